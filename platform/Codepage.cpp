@@ -1,0 +1,120 @@
+#include "platform/Codepage.h"
+
+#include <QHash>
+#include <array>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace {
+
+// The tables are read once from glibc's iconv, so the byte mapping is the system's own.
+struct Tables
+{
+    std::array<char16_t, 256> toUnicode{};
+    std::array<bool, 256> defined{};
+    QHash<char16_t, unsigned char> fromUnicode;
+
+    Tables()
+    {
+        iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+        if (cd == iconv_t(-1))
+            throw std::runtime_error("iconv has no CP1251 converter");
+        for (int b = 0; b < 256; ++b) {
+            char in = char(b);
+            char out[8] = {};
+            char* inp = &in;
+            char* outp = out;
+            size_t inLeft = 1;
+            size_t outLeft = sizeof(out);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && outLeft == sizeof(out) - 2) {
+                const char16_t u = char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+                toUnicode[b] = u;
+                defined[b] = true;
+                fromUnicode.insert(u, uint8_t(b));
+            } else {
+                toUnicode[b] = 0xFFFD;
+            }
+        }
+        iconv_close(cd);
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+} // namespace
+
+namespace Cp1251 {
+
+bool fromUnicode(const QString& text, QByteArray& bytes)
+{
+    const Tables& t = tables();
+    bytes.clear();
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            bytes.append(char(u));
+            continue;
+        }
+        const auto it = t.fromUnicode.constFind(u);
+        if (it == t.fromUnicode.constEnd())
+            return false;
+        bytes.append(char(it.value()));
+    }
+    return true;
+}
+
+QByteArray fromUnicodeLossy(const QString& text)
+{
+    const Tables& t = tables();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            bytes.append(char(u));
+            continue;
+        }
+        const auto it = t.fromUnicode.constFind(u);
+        bytes.append(it == t.fromUnicode.constEnd() ? '?' : char(it.value()));
+    }
+    return bytes;
+}
+
+bool canEncode(const QString& text)
+{
+    const Tables& t = tables();
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x80 && !t.fromUnicode.contains(ch.unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool toUnicode(const QByteArray& bytes, QString& text)
+{
+    const Tables& t = tables();
+    bool ok = true;
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        out[i] = QChar(t.toUnicode[b]);
+        ok = ok && t.defined[b];
+    }
+    return ok;
+}
+
+QString toUnicode(const QByteArray& bytes)
+{
+    QString text;
+    toUnicode(bytes, text);
+    return text;
+}
+
+} // namespace Cp1251

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Code page 1251 exists only at the boundaries where bytes are fixed (URL encoding,
+// hashed passwords, 1251 files). Every conversion goes through here.
+namespace Cp1251 {
+
+// False when a character has no 1251 byte; `bytes` then holds the text up to it.
+bool fromUnicode(const QString& text, QByteArray& bytes);
+// Characters without a 1251 byte become '?'.
+QByteArray fromUnicodeLossy(const QString& text);
+// True when every character of the text has a 1251 byte.
+bool canEncode(const QString& text);
+
+// False when a byte is undefined in 1251 (0x98); it is then read as U+FFFD.
+bool toUnicode(const QByteArray& bytes, QString& text);
+QString toUnicode(const QByteArray& bytes);
+
+} // namespace Cp1251
