@@ -1,0 +1,82 @@
+#include "platform/ui/ProcessRunner.h"
+
+#include <QMutex>
+#include <QProcess>
+
+namespace ui {
+namespace {
+
+class QtProcessRunner final : public IProcessRunner
+{
+public:
+    ProcessResult run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                      int timeoutMs) override
+    {
+        ProcessResult r;
+        QProcess p;
+        if (!workingFolder.isEmpty())
+            p.setWorkingDirectory(workingFolder);
+        p.start(program, arguments);
+        if (!p.waitForStarted()) {
+            r.errorText = p.errorString();
+            return r;
+        }
+        r.started = true;
+        if (!p.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+            r.timedOut = p.state() != QProcess::NotRunning;
+            p.kill();
+            p.waitForFinished(5000);
+            r.errorText = r.timedOut ? QStringLiteral("Timeout") : p.errorString();
+        }
+        r.output = p.readAllStandardOutput();
+        r.errors = p.readAllStandardError();
+        if (!r.timedOut) {
+            r.exitCode = p.exitCode();
+            if (p.exitStatus() == QProcess::CrashExit)
+                r.errorText = p.errorString();
+        }
+        return r;
+    }
+
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                       QString& error) override
+    {
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments(arguments);
+        if (!workingFolder.isEmpty())
+            p.setWorkingDirectory(workingFolder);
+        if (!p.startDetached()) {
+            error = p.errorString();
+            return false;
+        }
+        error.clear();
+        return true;
+    }
+};
+
+QMutex g_mutex;
+IProcessRunnerPtr g_runner;
+
+} // namespace
+
+IProcessRunnerPtr qtProcessRunner()
+{
+    return std::make_shared<QtProcessRunner>();
+}
+
+IProcessRunner& processes()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_runner)
+        g_runner = qtProcessRunner();
+    return *g_runner;
+}
+
+void setProcessRunner(IProcessRunnerPtr runner)
+{
+    QMutexLocker lock(&g_mutex);
+    g_runner = std::move(runner);
+}
+
+} // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ui/MessageService.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace ui {
+
+// For tests: records every message and answers from a script (OK, the given value, no file by default).
+class RecordingMessageService final : public IMessageService
+{
+public:
+    struct Shown
+    {
+        MessageKind kind;
+        QString title;
+        QString text;
+    };
+
+    QList<Shown> shown;
+    QQueue<Answer> answers;          // answers to the next boxes; OK when empty
+    QQueue<QString> inputs;          // values for the next questions; cancelled when empty
+    QQueue<QString> files;           // paths for the next file or folder choices; cancelled when empty
+
+    Answer showMessage(MessageKind kind, const QString& title, const QString& text, QWidget*) override
+    {
+        shown.append({kind, title, text});
+        return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    }
+    bool inputValue(const QString& title, const QString& prompt, QString& value, QWidget*) override
+    {
+        shown.append({MessageKind::Information, title, prompt});
+        if (inputs.isEmpty())
+            return false;
+        value = inputs.dequeue();
+        return true;
+    }
+    QString chooseFile(const QString&, const QString&, const QString&, bool, QWidget*) override
+    {
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    QString chooseFolder(const QString&, const QString&, QWidget*) override
+    {
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+};
+
+} // namespace ui
