@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+// What the spreadsheet writer needs of a grid. The grid implements it; column
+// indexes are the grid's own (hidden columns included), records are 0-based.
+
+enum class TExportFieldType {
+    None, // the column has no field
+    String,
+    SmallInt,
+    Integer,
+    Word,
+    Float,
+    Currency,
+    BCD,
+    DateTime,
+    Bytes,
+    AutoInc,
+    LargeInt,
+    Boolean,
+    Date,
+    Time,
+    Other,
+};
+
+struct TExportColumn {
+    QString title;
+    QString fieldName;
+    TExportFieldType fieldType = TExportFieldType::None;
+    bool visible = true;
+    // Columns drawn as bars export what they show, whatever their field holds.
+    bool specialBar = false;
+};
+
+struct TExportCell {
+    QVariant value;       // null = Variant::null()
+    QString text;         // the field's own text
+    QString displayText;  // what the grid shows
+    bool calculated = false;
+};
+
+enum class TExportFooterKind { None, Sum, Count, Other };
+
+struct TExportFooter {
+    TExportFooterKind kind = TExportFooterKind::None;
+    QString fieldName;    // empty: the column's field
+    QString text;         // what the grid shows for kinds other than sum and count
+};
+
+enum class TGridSelectionKind { None, Bookmarks, Rectangle, Columns, All };
+
+struct TGridSelection {
+    TGridSelectionKind kind = TGridSelectionKind::None;
+    QList<int> bookmarks;  // records
+    int leftColumn = 0, rightColumn = -1;
+    int topRecord = 0, bottomRecord = -1;
+    QList<int> columns;
+};
+
+class IGridExportSource
+{
+public:
+    virtual ~IGridExportSource() = default;
+
+    virtual int columnCount() const = 0;
+    virtual TExportColumn column(int column) const = 0;
+    virtual bool showsTitles() const = 0;
+
+    virtual int recordCount() const = 0;
+    virtual TExportCell cell(int record, int column) const = 0;
+    // False when the records have no field of that name.
+    virtual bool fieldValue(int record, const QString& fieldName, QVariant& value) const = 0;
+
+    virtual int footerRowCount() const = 0;
+    virtual TExportFooter footer(int footerRow, int column) const = 0;
+
+    virtual TGridSelection selection() const = 0;
+
+    // Around every export, whatever its outcome: the grid stops following the
+    // data set and gets its current record back afterwards.
+    virtual void beginExport() const {}
+    virtual void endExport() const {}
+};
+
+// Writes a grid as an Excel 97-2003 workbook (BIFF8, one sheet, in a compound file
+// with a "Workbook" stream).
+class TDBGridEhExportAsXLS8
+{
+public:
+    static constexpr int MaxColumns = 256;
+    static constexpr int MaxRows = 65536;
+
+    explicit TDBGridEhExportAsXLS8(const IGridExportSource& grid);
+    ~TDBGridEhExportAsXLS8();
+
+    // The file is written under a temporary name beside FileName and replaces it only
+    // when complete; a refused export leaves an existing file as it was.
+    bool ExportToFile(const QString& FileName, bool ExportAll, QString& error);
+    // Stream must be open for writing and seekable; the workbook starts at its position.
+    bool ExportToStream(QIODevice& Stream, bool ExportAll, QString& error);
+
+    // False, with the text for the error box, when the sheet cannot hold the table.
+    static bool TestExportSize(int Columns, int Rows, QString& error);
+
+    // The number a spreadsheet shows as this date and time (1900 date system).
+    static double DateTimeSerial(const QDateTime& value);
+
+private:
+    struct Plan {
+        bool any = false;
+        QList<int> columns;  // exported, in order
+        QList<int> records;
+        int rows = 0;        // title, data and footer rows
+    };
+    struct Content {
+        enum Kind { Blank, Number, Text } kind = Blank;
+        double number = 0;
+        uint16_t xf = 0;
+        QString text;
+    };
+
+    Plan MakePlan(bool exportAll) const;
+    bool Export(QIODevice& stream, const Plan& plan, QString& error);
+
+    Content TitleContent(int column) const;
+    Content DataContent(int record, int column) const;
+    Content FooterContent(int footerRow, int exportedColumn) const;
+
+    void WritePrefix();
+    void CollectStrings();
+    void WriteSSTAndFinishWB();
+    void StartWS();
+    void WriteTitle();
+    void WriteDataRow(int record);
+    void WriteDataCell(int record, int column);
+    void WriteFooterCell(int footerRow, int exportedColumn);
+    void WriteSuffix();
+    void CalcFooterValues(int record);
+
+    void AddString(const QString& text);
+    void WriteContent(const Content& content);
+    void NextCell();
+    void WriteRecord(uint16_t type, const QByteArray& data);
+    void WriteBytes(const QByteArray& bytes);
+
+    const IGridExportSource& FDBGridEh;
+    QIODevice* FStream = nullptr;
+    qint64 FStreamStart = 0;
+    bool FWriteFailed = false;
+    Plan FPlan;
+
+    uint16_t FCol = 0;
+    uint16_t FRow = 0;
+
+    // The shared string table, its CONTINUE records included.
+    QByteArray Fsst;
+    int Fsstsizeoffset = 0;   // length field of the record being filled
+    int Fsstblockoffset = 0;  // data bytes used in that record
+    uint32_t FSSTIndex = 0;   // strings added, then the next string cell's index
+
+    qint64 FStreamBOFOffsetPosition = 0;
+    qint64 FStreamBOFOffset = 0;
+
+    // Value x 10,000 per footer row and exported column.
+    std::vector<std::vector<int64_t>> FooterValues;
+};
