@@ -1,0 +1,47 @@
+#pragma once
+
+// The benchmark answer: 100,000 rows x 20 columns of mixed cells ("str" with Cyrillic text,
+// "int", "decimal", "datetime") in the server's answer layout.
+#include <string>
+
+namespace bench {
+
+constexpr int kAnswerRows = 100000;
+constexpr int kAnswerCols = 20;
+
+inline std::string MakeAnswer(int rows = kAnswerRows, int cols = kAnswerCols)
+{
+    static const char* const types[] = {"str", "int", "decimal", "datetime"};
+    static const char* const words[] = {"Иванов Пётр", "ООО «Ромашка»", "Payment 42", "Оплата услуг связи",
+                                        "Москва, ул. Тверская, д. 7", "terminal-0815"};
+    std::string s;
+    s.reserve(size_t(rows) * size_t(cols) * 32);
+    s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status><result>0</result>"
+         "<result_text>Операция успешно завершена.</result_text><date>20261215101530</date>"
+         "<transact>123456789</transact><ext_transact>987654321</ext_transact>"
+         "<status_text>Команда выполнена</status_text><advanced><count>" + std::to_string(rows) + "</count></advanced>";
+    s += "<table name=\"list\" col=\"" + std::to_string(cols) + "\" row=\"" + std::to_string(rows) + "\"><colnames>";
+    for (int c = 0; c < cols; ++c)
+        s += "<f" + std::to_string(c) + " type=\"" + types[c % 4] + "\">Поле " + std::to_string(c) + "</f" +
+             std::to_string(c) + ">";
+    s += "</colnames>";
+    for (int r = 0; r < rows; ++r) {
+        s += "<colvalues>";
+        for (int c = 0; c < cols; ++c) {
+            const std::string tag = "f" + std::to_string(c);
+            s += "<" + tag + ">";
+            switch (c % 4) {
+            case 0: s += words[(r + c) % 6]; break;
+            case 1: s += std::to_string(r * 31 + c); break;
+            case 2: s += std::to_string(r) + "." + std::to_string((r * 7 + c) % 100); break;
+            default: s += "2026-12-" + std::to_string(10 + c % 18) + " 10:2" + std::to_string(c % 10) + ":00"; break;
+            }
+            s += "</" + tag + ">";
+        }
+        s += "</colvalues>";
+    }
+    s += "</table></response>";
+    return s;
+}
+
+} // namespace bench

@@ -1,0 +1,184 @@
+// The road of a big list to the screen: the 100,000 x 20 answer parsed, copied into the
+// grid's table and shown in a grid offscreen until its first paint; then a jump to the last
+// row. Prints each stage and the ratio (copy + first paint) / parse.
+#include "AnswerGenerator.h"
+
+#include "core/AnswerParser.h"
+#include "core/GridTableCopy.h"
+#include "platform/grid/Grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const QByteArray& answer()
+{
+    static const QByteArray bytes = QByteArray::fromStdString(bench::MakeAnswer());
+    return bytes;
+}
+
+IDataSetPtr parsed()
+{
+    static IResultCMDPtr res;
+    if (!res) {
+        QString err;
+        ParseXML("getlist", nullptr, "semtra/krv.py", answer(), res, err);
+    }
+    return res ? res->GetDefaultTable() : nullptr;
+}
+
+TMemTable& copied()
+{
+    static TMemTable table;
+    if (!table.Active()) {
+        QString err;
+        CopyTo(parsed(), table, nullptr, err);
+    }
+    return table;
+}
+
+// Notes when the view's viewport has been painted.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+double gParse = 0, gCopy = 0, gPaint = 0, gScroll = 0;
+
+double seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ParseXML(benchmark::State& state)
+{
+    double best = 1e9;
+    for (auto _ : state) {
+        IResultCMDPtr res;
+        QString err;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!ParseXML("getlist", nullptr, "semtra/krv.py", answer(), res, err))
+            state.SkipWithError("ParseXML failed");
+        best = std::min(best, seconds(t0));
+        state.PauseTiming();
+        res.reset();
+        state.ResumeTiming();
+    }
+    gParse = best;
+}
+
+void BM_CopyTo(benchmark::State& state)
+{
+    const IDataSetPtr table = parsed();
+    double best = 1e9;
+    for (auto _ : state) {
+        TMemTable mem;
+        QString err;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != bench::kAnswerRows)
+            state.SkipWithError("CopyTo failed");
+        best = std::min(best, seconds(t0));
+        state.PauseTiming();
+        mem.Close();
+        state.ResumeTiming();
+    }
+    gCopy = best;
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    TMemTable& table = copied();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TGrid grid;
+        grid.resize(1280, 800);
+        grid.SetTable(&table);
+        grid.SetFooterVisible(true);
+        grid.SetFooter(2, TFooterKind::Sum);
+        PaintWatch watch;
+        grid.View()->viewport()->installEventFilter(&watch);
+        grid.show();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        best = std::min(best, seconds(t0));
+        state.PauseTiming();
+        grid.hide();
+        state.ResumeTiming();
+    }
+    gPaint = best;
+}
+
+void BM_ScrollToLast(benchmark::State& state)
+{
+    TMemTable& table = copied();
+    TGrid grid;
+    grid.resize(1280, 800);
+    grid.SetTable(&table);
+    grid.show();
+    QCoreApplication::processEvents();
+    double best = 1e9;
+    for (auto _ : state) {
+        grid.View()->scrollToTop();
+        grid.View()->viewport()->repaint();
+        const auto t0 = std::chrono::steady_clock::now();
+        grid.View()->scrollToBottom();
+        grid.View()->viewport()->repaint();
+        best = std::min(best, seconds(t0));
+    }
+    gScroll = best;
+}
+
+// The search panel looking for a text no row shows: every shown cell is formatted once.
+void BM_SearchMiss(benchmark::State& state)
+{
+    TMemTable& table = copied();
+    TGrid grid;
+    grid.SetTable(&table);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid.FindText(QStringLiteral("no such text"), false));
+}
+
+BENCHMARK(BM_ParseXML)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScrollToLast)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SearchMiss)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gParse > 0 && gCopy > 0 && gPaint > 0) {
+        std::printf("answer: %.1f MB, %d rows x %d columns (best run of each stage)\n", answer().size() / 1e6,
+                    bench::kAnswerRows, bench::kAnswerCols);
+        std::printf("ParseXML:          %8.1f ms\n", gParse * 1e3);
+        std::printf("CopyTo:            %8.1f ms\n", gCopy * 1e3);
+        std::printf("grid first paint:  %8.1f ms\n", gPaint * 1e3);
+        std::printf("scroll to last row:%8.1f ms\n", gScroll * 1e3);
+        std::printf("(copy + first paint) / parse: %.2f (goal <= 1.0)\n", (gCopy + gPaint) / gParse);
+    }
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "core/GridTableCopy.h"
+
+#include "core/TextUtils.h"
+
+#include "platform/Variant.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+const QString kNone = QStringLiteral("None");
+
+bool isNoneOrEmpty(const QVariant& cell)
+{
+    if (!cell.isValid() || Variant::isNull(cell))
+        return true;
+    if (cell.metaType() != QMetaType::fromType<QString>())
+        return false;
+    const QString& text = *static_cast<const QString*>(cell.constData());
+    return text.isEmpty() || text == kNone || QStringView(text).trimmed().isEmpty();
+}
+
+} // namespace
+
+QStringList CreateWorkColumnNames(const IDataSetPtr& table, const IStringCollectionPtr& columnNames)
+{
+    QStringList names;
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    const bool all = !columnNames || columnNames->GetCount() == 0;
+    for (int i = 0; i < header->GetCount(); ++i) {
+        const QString name = header->GetItemByIndex(i)->GetName();
+        if (all || columnNames->IndexOf(name) >= 0)
+            names.append(name);
+    }
+    return names;
+}
+
+TFieldType ItemTypeToFieldType(TColumnItemType type)
+{
+    return type == ctBoolean ? TFieldType::Boolean : TFieldType::Variant;
+}
+
+TFieldType GetFieldType(const IColumnHeadItemPtr& column, int& size, bool& known)
+{
+    const QString t = column->GetProcType().trimmed();
+    known = true;
+    size = 0;
+    if (t.isEmpty()) {
+        const TFieldType type = ItemTypeToFieldType(column->GetTypeOf());
+        if (type == TFieldType::Variant)
+            size = 255;
+        return type;
+    }
+    if (SameText(t, QStringLiteral("str")) || SameText(t, QStringLiteral("date")))
+        return TFieldType::Variant;
+    if (SameText(t, QStringLiteral("int")))
+        return TFieldType::Largeint;
+    if (SameText(t, QStringLiteral("decimal")))
+        return TFieldType::Decimal;
+    if (SameText(t, QStringLiteral("datetime")))
+        return TFieldType::DateTime;
+    if (SameText(t, QStringLiteral("internal_str"))) {
+        size = 65536;
+        return TFieldType::String;
+    }
+    known = false;
+    size = 255;
+    return TFieldType::Variant;
+}
+
+bool AddColumns(const IDataSetPtr& table, TMemTable& memTable, const QStringList& names, QString& error)
+{
+    memTable.SetFieldDefs({});
+    if (names.isEmpty()) {
+        error = QStringLiteral("Empty column names");
+        return false;
+    }
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    std::vector<TFieldDef> defs;
+    defs.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        const IColumnHeadItemPtr column = header->GetItemByName(name);
+        TFieldDef def;
+        bool known = true;
+        def.Name = name;
+        def.DataType = GetFieldType(column, def.Size, known);
+        def.DisplayLabel = column->GetCaption();
+        def.Visible = column->GetVisible();
+        defs.push_back(std::move(def));
+    }
+    memTable.SetFieldDefs(std::move(defs));
+    memTable.Open();
+    return true;
+}
+
+bool GetDecimalValue(const QVariant& cell, QVariant& value, QString& error)
+{
+    return TMemTable::ConvertValue(TFieldType::Decimal, cell, value, error);
+}
+
+bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollectionPtr& columnNames, QString& error)
+{
+    return CopyTo(table, memTable, columnNames, false, error);
+}
+
+bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollectionPtr& columnNames, bool allAsText,
+            QString& error)
+{
+    error.clear();
+    if (!table) {
+        error = QStringLiteral("No table to copy");
+        return false;
+    }
+    bool controlsDisabled = false;
+    try {
+        memTable.Close();
+        const QStringList names = CreateWorkColumnNames(table, columnNames);
+        const IColumnHeadCollectionPtr header = table->GetHeader();
+        if (allAsText)
+            for (const QString& name : names)
+                header->GetItemByName(name)->SetProcType(QStringLiteral("internal_str"));
+        if (!AddColumns(table, memTable, names, error))
+            return false;
+
+        // Where "None" means no value: every field but the texts of the answer.
+        struct TColumnCopy
+        {
+            int Column;
+            int Field;
+            bool NoneIsNull;
+        };
+        std::vector<TColumnCopy> columns;
+        for (int field = 0; field < memTable.FieldCount(); ++field) {
+            const IColumnHeadItemPtr head = header->GetItemByName(names[field]);
+            const TFieldType type = memTable.Field(field).DataType;
+            bool noneIsNull = type != TFieldType::String;
+            if (type == TFieldType::Variant)
+                noneIsNull = SameText(head->GetProcType().trimmed(), QStringLiteral("date"));
+            columns.push_back({header->IndexOf(names[field]), field, noneIsNull});
+        }
+
+        memTable.DisableControls();
+        controlsDisabled = true;
+        const int rows = table->GetRowCount();
+        memTable.ReserveRows(rows);
+        table->ResetRowCur();
+        for (int row = 0; row < rows; ++row) {
+            memTable.Append();
+            for (auto c = columns.rbegin(); c != columns.rend(); ++c) {
+                const QVariant cell = table->GetItem(row, c->Column);
+                const TFieldType type = memTable.Field(c->Field).DataType;
+                bool ok = true;
+                if (type == TFieldType::String)
+                    ok = memTable.SetValue(c->Field, cell, error);
+                else if (c->NoneIsNull ? isNoneOrEmpty(cell)
+                                       : (!cell.isValid() || Variant::isNull(cell) ||
+                                          (cell.metaType() == QMetaType::fromType<QString>() &&
+                                           static_cast<const QString*>(cell.constData())->isEmpty())))
+                    continue; // stays null
+                else
+                    ok = memTable.SetValue(c->Field, cell, error);
+                if (!ok) {
+                    memTable.Cancel();
+                    memTable.EnableControls();
+                    return false;
+                }
+            }
+            memTable.Post();
+        }
+        if (!memTable.IsEmpty())
+            memTable.First();
+        memTable.EnableControls();
+        return true;
+    } catch (const std::exception& e) {
+        if (memTable.State() == TMemTable::TState::Insert || memTable.State() == TMemTable::TState::Edit)
+            memTable.Cancel();
+        if (controlsDisabled)
+            memTable.EnableControls();
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One HTTPS POST over libcurl (OpenSSL backend): a new easy handle per call, TLS 1.2 only,
+// the server verified against one CA file, no redirects, no decoding of the body.
+
+using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The socket events the channel turns into its progress states.
+enum class THttpEvent { Resolving, SocketCreated, Bound, Connected, Read, Waiting };
+
+struct THttpProxy
+{
+    QString Host;
+    QString Port;
+    QString User;
+    QString Password;
+};
+
+struct THttpPostRequest
+{
+    QString Url;
+    QByteArray Body;
+    QByteArray ContentType = "application/x-www-form-urlencoded";
+    QList<QByteArray> ExtraHeaders;     // whole lines, e.g. "Accept-Encoding: gzip, deflate"
+    QString CAFile;                     // always verified against; a missing file fails the TLS set-up
+    QString CertFile;                   // client certificate and key, PEM; both or none
+    QString KeyFile;
+    std::optional<THttpProxy> Proxy;
+    int TimeoutMs = 240000;
+    // Read: detail is the running total of body bytes of this call.
+    std::function<void(THttpEvent event, const QString& detail, qint64 bytesRead)> OnEvent;
+};
+
+// Socket codes the channel's texts are written for.
+enum : int { SocketCodeReset = 10054, SocketCodeTimeout = 10060, SocketCodeTls = 10091 };
+
+struct THttpPostResult
+{
+    bool Completed = false;   // an HTTP answer was read to its end
+    int Status = 0;
+    QString Reason;
+    THttpHeaders Headers;     // of the final answer, values untrimmed but without the line end
+    QByteArray Body;
+    int CurlCode = 0;
+    int SocketCode = 0;       // 0 when completed; otherwise 10054, 10060, 10091 or curl's own code
+    QString SocketDescr;
+};
+
+// An exception thrown by OnEvent is rethrown from here after the handle is cleaned up.
+THttpPostResult HttpPost(const THttpPostRequest& request);
+
+// The socket code of a failed transfer: a reset connection 10054, a time-out 10060, any TLS
+// failure (the server's certificate unverifiable included) 10091, otherwise the curl code.
+int SocketCodeOfCurlError(int curlCode, const QString& description);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The program's folders, computed once at start before any window or thread exists.
+// Every path ends with "/".
+
+// The folder of the program file; its "Template/" seeds the data subfolders.
+const QString& PathProgram();
+// <application data>/Zentavo/Brevanto/: everything the program keeps for the user.
+const QString& PathData();
+const QString& PathParameters();  // PathData + "parameters/"
+const QString& PathTemporary();   // PathData + "temporary/"
+const QString& PathImages();      // PathParameters + "Img/"
+
+// Computes and prepares the folders: the data folder, then "parameters/", "temporary/",
+// "Logs/", "parameters/Lang/" and "parameters/Img/", each seeded from "Template" when
+// missing. Throws std::runtime_error with the reason (UTF-8) when a folder cannot be made.
+void InitGlobalVars();
+// The same with the program folder and the application-data folder given.
+void InitGlobalVars(const QString& programFolder, const QString& appDataFolder);
+
+// Base + Sub, made when missing: a copy of PathProgram + "Template/" + Sub (the seed is
+// found by the subfolder's own name) when that exists, else an empty folder. A folder
+// that exists is left as it is. Throws std::runtime_error when it cannot be made.
+QString GetTemplateDirictory(const QString& base, const QString& sub);
+
+// Copies the folder `from` with everything in it to `to`, which must not exist yet. The
+// copy is made beside `to` and renamed at the end, so a failure leaves nothing behind.
+bool CopyFolder(const QString& from, const QString& to);
+
+// True when the folder exists or could be made (one level); otherwise false with the reason.
+bool DoCreateFolder(const QString& folder, QString& reason);

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to ParseXML and walks whatever it builds: every cell, the XML
+// and text forms of each table, and a text-form round trip.
+#include "core/AnswerParser.h"
+#include "core/VariantText.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void walk(const IDataSetPtr& table)
+{
+    table->ResetRowCur();
+    while (table->Next())
+        for (int c = 0; c < table->GetColCount(); ++c)
+            (void)VarToStr(table->GetFieldByIndex(c));
+    (void)table->ToString();
+
+    QString csv, err;
+    if (!table->SaveToCSVBuffer(csv, err))
+        std::abort();
+    const IDataSetPtr back = CreateDataSet(0, 0, QString());
+    if (table->GetColCount() == 0)
+        return;
+    if (!back->LoadFromCSVBuffer(csv, err) || back->GetColCount() != table->GetColCount()
+        || back->GetRowCount() != table->GetRowCount())
+        std::abort();
+    for (int r = 0; r < table->GetRowCount(); ++r)
+        for (int c = 0; c < table->GetColCount(); ++c)
+            if (VarToStr(back->GetItem(r, c)) != VarToStr(table->GetItem(r, c)))
+                std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    IResultCMDPtr res;
+    QString err;
+    try {
+        if (!ParseXML(QStringLiteral("cmd"), CreateHybridArray(), QStringLiteral("semtra/krv.py"), text, res, err))
+            return 0;
+    } catch (const EAnswerFormat&) {
+        return 0; // malformed XML, status, result or date: the documented refusal
+    }
+    (void)res->GetAnswerValue(QStringLiteral("id"));
+    for (const IDataSetPtr& table : *res->GetTables())
+        walk(table);
+    return 0;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+// The text of an INI file with the semantics of the Windows profile functions: section
+// and key names match without regard to case, the first section or key of a name wins,
+// values are trimmed and lose one pair of enclosing quotes, and a write changes one line
+// in place while every other line (comments, blank lines, unknown entries) keeps its
+// exact bytes. Held as UTF-8; no I/O here.
+class TIniDocument
+{
+public:
+    TIniDocument() = default;
+    explicit TIniDocument(const QByteArray& bytes) { Parse(bytes); }
+
+    void Parse(const QByteArray& bytes);
+    QByteArray Serialize() const;
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    // The value as read (trimmed, quotes removed); `def` when the key is absent.
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Key names of the section in file order; empty when the section is absent.
+    QStringList ReadSection(const QString& section) const;
+    // Key and value pairs of the section in file order.
+    QList<std::pair<QString, QString>> ReadSectionValues(const QString& section) const;
+
+    // False with a reason when a name or value would change the file's structure
+    // (line breaks, "]" in a section name, "=" in a key name, an empty name).
+    static bool CheckEntry(const QString& section, const QString& key, const QString& value,
+                           QString& reason);
+    // The key's line is rewritten in place, or a new line is added at the end of the
+    // section, or the section is added at the end of the file. Call CheckEntry first.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    // Every line of the key in the section that reads use.
+    void DeleteKey(const QString& section, const QString& key);
+    // Every section of the name.
+    void EraseSection(const QString& section);
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line
+    {
+        QByteArray raw;  // without the line end
+        QByteArray eol;  // the line's own end; empty for a last line without one
+        Kind kind = Kind::Other;
+        QString name;    // section or key name, trimmed
+        QString value;   // a key's value as read
+    };
+
+    static Line ParseLine(const QByteArray& raw);
+    Line NewLine(const QByteArray& raw) const;
+    // Index of the section's first header, -1 when absent.
+    int FindSection(const QString& section) const;
+    // One past the last line of the section that starts at `header`.
+    int SectionEnd(int header) const;
+    int FindKey(int header, const QString& key) const;
+
+    std::vector<Line> FLines;
+    QByteArray FEol = "\n";
+    bool FBom = false;
+};
+
+// An INI file on disk: read once when made; every write reads the file again, changes
+// one entry and replaces the file atomically (temporary file, then rename), so another
+// writer's entries are kept and a crash never leaves half a file. A missing file reads
+// as empty and the first write creates it.
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString& fileName);
+
+    const QString& FileName() const { return FFileName; }
+    // Empty when the file was read or does not exist; otherwise why it could not be read.
+    const QString& LoadError() const { return FLoadError; }
+
+    bool SectionExists(const QString& section) const { return FDoc.SectionExists(section); }
+    bool ValueExists(const QString& section, const QString& key) const { return FDoc.ValueExists(section, key); }
+    QString ReadString(const QString& section, const QString& key, const QString& def) const
+    {
+        return FDoc.ReadString(section, key, def);
+    }
+    // Decimal text with an optional sign; anything else reads as `def`.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // Read as an integer, non-zero meaning true.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    QStringList ReadSection(const QString& section) const { return FDoc.ReadSection(section); }
+    QList<std::pair<QString, QString>> ReadSectionValues(const QString& section) const
+    {
+        return FDoc.ReadSectionValues(section);
+    }
+
+    bool WriteString(const QString& section, const QString& key, const QString& value, QString& reason);
+    bool WriteInteger(const QString& section, const QString& key, int value, QString& reason);
+    // "1" or "0".
+    bool WriteBool(const QString& section, const QString& key, bool value, QString& reason);
+    bool DeleteKey(const QString& section, const QString& key, QString& reason);
+    bool EraseSection(const QString& section, QString& reason);
+
+    // Strict decimal integer of 32 bits, optional sign; false for anything else.
+    static bool ParseInteger(const QString& text, int& value);
+
+private:
+    template <typename Change> bool Update(Change&& change, QString& reason);
+    bool ReadFile(QByteArray& bytes, QString& reason) const;
+
+    QString FFileName;
+    QString FLoadError;
+    TIniDocument FDoc;
+};

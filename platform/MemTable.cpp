@@ -1,0 +1,689 @@
+#include "platform/MemTable.h"
+
+#include "platform/Variant.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <numeric>
+
+struct TWallClock
+{
+    qint64 Ms; // milliseconds since the start of Julian day 0, local wall clock
+};
+Q_DECLARE_METATYPE(TWallClock)
+
+namespace {
+
+QString lowerLatin(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(char16_t(c.unicode() + 32));
+    return out;
+}
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Reads 1..maxDigits digits at `i`.
+bool readNumber(QStringView s, qsizetype& i, int minDigits, int maxDigits, int& value)
+{
+    int n = 0;
+    value = 0;
+    while (i < s.size() && n < maxDigits && isDigit(s[i])) {
+        value = value * 10 + (s[i].unicode() - '0');
+        ++i;
+        ++n;
+    }
+    return n >= minDigits;
+}
+
+// "yyyy-mm-dd", optionally blanks and "hh:mm" or "hh:mm:ss"; blanks around.
+bool parseDateTime(QStringView s, QDate& date, QTime& time)
+{
+    s = s.trimmed();
+    qsizetype i = 0;
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    if (!readNumber(s, i, 4, 4, y) || i >= s.size() || s[i++] != u'-' || !readNumber(s, i, 1, 2, mo) ||
+        i >= s.size() || s[i++] != u'-' || !readNumber(s, i, 1, 2, d))
+        return false;
+    if (i < s.size()) {
+        if (s[i] != u' ')
+            return false;
+        while (i < s.size() && s[i] == u' ')
+            ++i;
+        if (!readNumber(s, i, 1, 2, h) || i >= s.size() || s[i++] != u':' || !readNumber(s, i, 1, 2, mi))
+            return false;
+        if (i < s.size() && (s[i++] != u':' || !readNumber(s, i, 1, 2, se)))
+            return false;
+        if (i != s.size())
+            return false;
+    }
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, se);
+    return date.isValid() && time.isValid();
+}
+
+bool parseDateTime(QStringView s, QDateTime& out)
+{
+    QDate date;
+    QTime time;
+    if (!parseDateTime(s, date, time))
+        return false;
+    out = QDateTime(date, time);
+    return true;
+}
+
+constexpr qint64 kMsPerDay = 86400000;
+
+QVariant wallClock(QDate date, QTime time)
+{
+    return QVariant::fromValue(TWallClock{date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay()});
+}
+
+const QString* textOf(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
+bool isIntegerType(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString quoted(const QVariant& v) { return QLatin1Char('\'') + v.toString() + QLatin1Char('\''); }
+
+const QVariant kNull;
+
+} // namespace
+
+TMemTable::TMemTable(QObject* parent) : QObject(parent) {}
+TMemTable::~TMemTable() = default;
+
+// ---- Structure --------------------------------------------------------------------------
+
+void TMemTable::SetFieldDefs(std::vector<TFieldDef> defs)
+{
+    beginReset();
+    FCells.clear();
+    FCells.shrink_to_fit();
+    FMarks.clear();
+    FOrder.clear();
+    FBuffer.clear();
+    FMarkedCount = 0;
+    FSortField = -1;
+    FSortAscending = true;
+    FFields = std::move(defs);
+    FLowerNames.clear();
+    for (const TFieldDef& f : FFields)
+        FLowerNames.push_back(lowerLatin(f.Name));
+    FState = TState::Inactive;
+    FCur = -1;
+    FEof = true;
+    endReset();
+}
+
+const TFieldDef& TMemTable::Field(int field) const
+{
+    if (field < 0 || field >= FieldCount())
+        throw EMemTable(QStringLiteral("Field index out of range: %1").arg(field));
+    return FFields[size_t(field)];
+}
+
+void TMemTable::SetDisplayLabel(int field, const QString& label)
+{
+    Field(field);
+    FFields[size_t(field)].DisplayLabel = label;
+}
+
+int TMemTable::FindField(const QString& name) const
+{
+    const QString key = lowerLatin(name);
+    for (int i = FieldCount() - 1; i >= 0; --i)
+        if (FLowerNames[size_t(i)] == key)
+            return i;
+    return -1;
+}
+
+int TMemTable::FieldByName(const QString& name) const
+{
+    const int i = FindField(name);
+    if (i < 0)
+        throw EMemTable(QStringLiteral("Field '%1' not found").arg(name));
+    return i;
+}
+
+// ---- Open and close ---------------------------------------------------------------------
+
+void TMemTable::Open()
+{
+    if (Active())
+        return;
+    beginReset();
+    FState = TState::Browse;
+    FCur = FOrder.empty() ? -1 : 0;
+    FEof = FOrder.empty();
+    endReset();
+}
+
+void TMemTable::Close()
+{
+    beginReset();
+    FCells.clear();
+    FMarks.clear();
+    FOrder.clear();
+    FBuffer.clear();
+    FMarkedCount = 0;
+    FState = TState::Inactive;
+    FCur = -1;
+    FEof = true;
+    endReset();
+}
+
+void TMemTable::ReserveRows(int rows)
+{
+    if (rows > 0) {
+        FCells.reserve(size_t(rows) * FFields.size());
+        FMarks.reserve(size_t(rows));
+        FOrder.reserve(size_t(rows));
+    }
+}
+
+// ---- Rows and cursor --------------------------------------------------------------------
+
+int TMemTable::storageRow(int row) const
+{
+    checkRow(row);
+    return FOrder[size_t(row)];
+}
+
+void TMemTable::checkRow(int row) const
+{
+    if (row < 0 || row >= RecordCount())
+        throw EMemTable(QStringLiteral("Row out of range: %1").arg(row));
+}
+
+void TMemTable::setCurrent(int row)
+{
+    if (row == FCur)
+        return;
+    FCur = row;
+    if (!ControlsDisabled())
+        emit currentChanged(row);
+}
+
+void TMemTable::SetRecNo(int row)
+{
+    checkRow(row);
+    FEof = false;
+    setCurrent(row);
+}
+
+bool TMemTable::First()
+{
+    FEof = FOrder.empty();
+    setCurrent(FEof ? -1 : 0);
+    return !FEof;
+}
+
+bool TMemTable::Next()
+{
+    if (FEof)
+        return false;
+    if (FCur + 1 >= RecordCount()) {
+        FEof = true;
+        return false;
+    }
+    setCurrent(FCur + 1);
+    return true;
+}
+
+QVariant TMemTable::fromStored(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<TWallClock>())
+        return value;
+    const qint64 ms = static_cast<const TWallClock*>(value.constData())->Ms;
+    return QDateTime(QDate::fromJulianDay(ms / kMsPerDay), QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)));
+}
+
+bool TMemTable::toStored(TFieldType type, const QVariant& value, QVariant& out, QString& error)
+{
+    if (type == TFieldType::DateTime) {
+        if (const QString* text = textOf(value); text && !QStringView(*text).trimmed().isEmpty()) {
+            QDate date;
+            QTime time;
+            if (!parseDateTime(*text, date, time)) {
+                error = quoted(value) + QStringLiteral(" is not a valid date and time");
+                return false;
+            }
+            out = wallClock(date, time);
+            return true;
+        }
+        if (!ConvertValue(type, value, out, error))
+            return false;
+        if (out.isValid()) {
+            const QDateTime local = out.toDateTime().toLocalTime();
+            out = wallClock(local.date(), local.time());
+        }
+        return true;
+    }
+    return ConvertValue(type, value, out, error);
+}
+
+QVariant TMemTable::Value(int field) const
+{
+    Field(field);
+    if (FState == TState::Edit || FState == TState::Insert)
+        return fromStored(FBuffer[size_t(field)]);
+    if (FCur < 0)
+        throw EMemTable(QStringLiteral("No current record"));
+    return Cell(FCur, field);
+}
+
+QVariant TMemTable::Cell(int row, int field) const { return fromStored(stored(row, field)); }
+
+const QVariant& TMemTable::stored(int row, int field) const
+{
+    const int s = storageRow(row);
+    if (field < 0 || field >= FieldCount())
+        return kNull;
+    return FCells[size_t(s) * FFields.size() + size_t(field)];
+}
+
+// ---- Editing ----------------------------------------------------------------------------
+
+void TMemTable::Append()
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FState != TState::Browse)
+        Post();
+    FBuffer.assign(FFields.size(), QVariant());
+    FState = TState::Insert;
+}
+
+void TMemTable::Edit()
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FState != TState::Browse)
+        return;
+    if (FCur < 0)
+        throw EMemTable(QStringLiteral("No current record"));
+    const size_t base = size_t(FOrder[size_t(FCur)]) * FFields.size();
+    FBuffer.assign(FCells.begin() + qsizetype(base), FCells.begin() + qsizetype(base + FFields.size()));
+    FState = TState::Edit;
+}
+
+bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& out, QString& error)
+{
+    out = QVariant();
+    if (!value.isValid() || Variant::isNull(value))
+        return true;
+    const QString* text = textOf(value);
+    if (text && type != TFieldType::String && type != TFieldType::Variant && QStringView(*text).trimmed().isEmpty())
+        return true;
+
+    switch (type) {
+    case TFieldType::Largeint: {
+        if (isIntegerType(value)) {
+            out = value.toLongLong();
+            return true;
+        }
+        bool ok = false;
+        qlonglong v = 0;
+        if (text)
+            v = QStringView(*text).trimmed().toLongLong(&ok);
+        else if (value.metaType() == QMetaType::fromType<bool>())
+            v = value.toBool() ? 1 : 0, ok = true;
+        else if (value.metaType() == QMetaType::fromType<Decimal>()) {
+            const Decimal d = value.value<Decimal>();
+            ok = d.raw() % Decimal::Scale == 0;
+            v = d.raw() / Decimal::Scale;
+        }
+        if (!ok) {
+            error = quoted(value) + QStringLiteral(" is not a valid integer value");
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    case TFieldType::Decimal: {
+        std::optional<Decimal> d;
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            d = value.value<Decimal>();
+        else if (Variant::isCurrency(value))
+            d = Decimal::fromCurrency(value.value<Currency>());
+        else if (isIntegerType(value))
+            d = Decimal::fromInt(value.toLongLong());
+        else if (text)
+            d = Decimal::parse(*text);
+        else if (value.metaType() == QMetaType::fromType<double>() ||
+                 value.metaType() == QMetaType::fromType<float>())
+            d = Decimal::parse(QString::number(value.toDouble(), 'f', Decimal::Decimals));
+        if (!d) {
+            error = quoted(value) + QStringLiteral(" is not a valid decimal value");
+            return false;
+        }
+        out = QVariant::fromValue(*d);
+        return true;
+    }
+    case TFieldType::DateTime: {
+        QDateTime dt;
+        if (value.metaType() == QMetaType::fromType<QDateTime>())
+            dt = value.toDateTime();
+        else if (value.metaType() == QMetaType::fromType<QDate>())
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else if (text)
+            parseDateTime(*text, dt);
+        if (!dt.isValid()) {
+            error = quoted(value) + QStringLiteral(" is not a valid date and time");
+            return false;
+        }
+        out = dt;
+        return true;
+    }
+    case TFieldType::Boolean: {
+        if (value.metaType() == QMetaType::fromType<bool>()) {
+            out = value;
+            return true;
+        }
+        if (isIntegerType(value)) {
+            out = value.toLongLong() != 0;
+            return true;
+        }
+        if (text) {
+            const QStringView t = QStringView(*text).trimmed();
+            if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1") {
+                out = true;
+                return true;
+            }
+            if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0") {
+                out = false;
+                return true;
+            }
+        }
+        error = quoted(value) + QStringLiteral(" is not a valid Boolean value");
+        return false;
+    }
+    case TFieldType::String:
+        if (text)
+            out = value;
+        else if (value.metaType() == QMetaType::fromType<Decimal>())
+            out = value.value<Decimal>().toPlainString();
+        else if (value.canConvert<QString>())
+            out = value.toString();
+        else {
+            error = QStringLiteral("A value of type %1 is not a text").arg(QString::fromLatin1(value.typeName()));
+            return false;
+        }
+        return true;
+    case TFieldType::Variant:
+        out = value;
+        return true;
+    }
+    return true;
+}
+
+bool TMemTable::SetValue(int field, const QVariant& value, QString& error)
+{
+    const TFieldDef& f = Field(field);
+    if (FState != TState::Edit && FState != TState::Insert)
+        throw EMemTable(QStringLiteral("Dataset not in edit or insert mode"));
+    QVariant v;
+    if (!toStored(f.DataType, value, v, error))
+        return false;
+    FBuffer[size_t(field)] = std::move(v);
+    return true;
+}
+
+void TMemTable::SetValue(int field, const QVariant& value)
+{
+    QString error;
+    if (!SetValue(field, value, error))
+        throw EMemTable(error);
+}
+
+void TMemTable::Post()
+{
+    if (FState == TState::Insert) {
+        const int storage = int(FMarks.size());
+        const int row = RecordCount();
+        if (!ControlsDisabled())
+            emit rowAboutToInsert(row);
+        for (QVariant& v : FBuffer)
+            FCells.push_back(std::move(v));
+        FMarks.push_back(0);
+        FOrder.push_back(storage);
+        FBuffer.clear();
+        FState = TState::Browse;
+        FEof = false;
+        if (!ControlsDisabled())
+            emit rowInserted(row);
+        setCurrent(row);
+    } else if (FState == TState::Edit) {
+        const size_t base = size_t(FOrder[size_t(FCur)]) * FFields.size();
+        std::move(FBuffer.begin(), FBuffer.end(), FCells.begin() + qsizetype(base));
+        FBuffer.clear();
+        FState = TState::Browse;
+        if (!ControlsDisabled())
+            emit rowChanged(FCur);
+    }
+}
+
+void TMemTable::Cancel()
+{
+    if (FState == TState::Edit || FState == TState::Insert) {
+        FBuffer.clear();
+        FState = TState::Browse;
+    }
+}
+
+void TMemTable::Delete()
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    Cancel();
+    if (FCur < 0)
+        throw EMemTable(QStringLiteral("No current record"));
+    const int row = FCur;
+    const int storage = FOrder[size_t(row)];
+    if (!ControlsDisabled())
+        emit rowAboutToRemove(row);
+    const size_t n = FFields.size();
+    FCells.erase(FCells.begin() + qsizetype(size_t(storage) * n), FCells.begin() + qsizetype(size_t(storage + 1) * n));
+    FMarkedCount -= FMarks[size_t(storage)] ? 1 : 0;
+    FMarks.erase(FMarks.begin() + storage);
+    FOrder.erase(FOrder.begin() + row);
+    for (int& s : FOrder)
+        if (s > storage)
+            --s;
+    if (!ControlsDisabled())
+        emit rowRemoved(row);
+    FCur = -1;
+    if (FOrder.empty())
+        FEof = true;
+    setCurrent(FOrder.empty() ? -1 : std::min(row, RecordCount() - 1));
+}
+
+// ---- Bound controls ---------------------------------------------------------------------
+
+void TMemTable::DisableControls()
+{
+    if (FDisabled++ == 0)
+        emit tableAboutToReset();
+}
+
+void TMemTable::EnableControls()
+{
+    if (FDisabled == 0)
+        return;
+    if (--FDisabled == 0)
+        emit tableReset();
+}
+
+void TMemTable::beginReset()
+{
+    if (!ControlsDisabled())
+        emit tableAboutToReset();
+}
+
+void TMemTable::endReset()
+{
+    if (!ControlsDisabled())
+        emit tableReset();
+}
+
+// ---- Local sort -------------------------------------------------------------------------
+
+QString TMemTable::SortOrder() const
+{
+    if (FSortField < 0)
+        return QString();
+    return QLatin1Char('[') + FFields[size_t(FSortField)].Name +
+           (FSortAscending ? QStringLiteral("] ASC") : QStringLiteral("] DESC"));
+}
+
+void TMemTable::SetSortOrder(const QString& order)
+{
+    const QString t = order.trimmed();
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    int field = -1;
+    bool ascending = true;
+    if (t.startsWith(QLatin1Char('[')) && close > 1) {
+        field = FindField(t.mid(1, close - 1));
+        const QString dir = t.mid(close + 1).trimmed();
+        if (dir.compare(u"DESC", Qt::CaseInsensitive) == 0)
+            ascending = false;
+        else if (!dir.isEmpty() && dir.compare(u"ASC", Qt::CaseInsensitive) != 0)
+            field = -1;
+    }
+    if (field < 0) {
+        if (FSortField >= 0) {
+            FSortField = -1;
+            rebuildOrder();
+        }
+        return;
+    }
+    SortByField(field, ascending);
+}
+
+void TMemTable::SortByField(int field, bool ascending)
+{
+    Field(field);
+    FSortField = field;
+    FSortAscending = ascending;
+    rebuildOrder();
+}
+
+namespace {
+
+// Nulls first; numbers by value; texts ignoring case, then with case.
+int compareVariants(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return int(a.isValid()) - int(b.isValid());
+    const QString* ta = textOf(a);
+    const QString* tb = textOf(b);
+    if (ta && tb) {
+        const int c = ta->compare(*tb, Qt::CaseInsensitive);
+        return c != 0 ? c : ta->compare(*tb, Qt::CaseSensitive);
+    }
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    if (o == QPartialOrdering::Equivalent)
+        return 0;
+    const QString sa = a.toString(), sb = b.toString();
+    const int c = sa.compare(sb, Qt::CaseInsensitive);
+    return c != 0 ? c : sa.compare(sb, Qt::CaseSensitive);
+}
+
+} // namespace
+
+void TMemTable::rebuildOrder()
+{
+    const int current = FCur >= 0 && FCur < RecordCount() ? FOrder[size_t(FCur)] : -1;
+    if (!ControlsDisabled())
+        emit orderAboutToChange();
+    const int n = int(FMarks.size());
+    FOrder.resize(size_t(n));
+    std::iota(FOrder.begin(), FOrder.end(), 0);
+    if (FSortField >= 0 && n > 1) {
+        const size_t width = FFields.size();
+        const size_t f = size_t(FSortField);
+        const TFieldType type = FFields[f].DataType;
+        const bool asc = FSortAscending;
+        if (type == TFieldType::Largeint || type == TFieldType::Decimal || type == TFieldType::Boolean ||
+            type == TFieldType::DateTime) {
+            // One integer key per row, nulls below every value.
+            std::vector<std::pair<bool, int64_t>> keys(static_cast<size_t>(n));
+            for (int s = 0; s < n; ++s) {
+                const QVariant& v = FCells[size_t(s) * width + f];
+                if (!v.isValid())
+                    continue;
+                int64_t k = 0;
+                switch (type) {
+                case TFieldType::Largeint: k = v.toLongLong(); break;
+                case TFieldType::Decimal: k = v.value<Decimal>().raw(); break;
+                case TFieldType::Boolean: k = v.toBool() ? 1 : 0; break;
+                default: k = static_cast<const TWallClock*>(v.constData())->Ms; break;
+                }
+                keys[size_t(s)] = {true, k};
+            }
+            std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
+                return asc ? keys[size_t(x)] < keys[size_t(y)] : keys[size_t(y)] < keys[size_t(x)];
+            });
+        } else {
+            std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
+                const int c = compareVariants(FCells[size_t(x) * width + f], FCells[size_t(y) * width + f]);
+                return asc ? c < 0 : c > 0;
+            });
+        }
+    }
+    if (current >= 0)
+        FCur = int(std::find(FOrder.begin(), FOrder.end(), current) - FOrder.begin());
+    if (!ControlsDisabled())
+        emit orderChanged();
+}
+
+// ---- Marks ------------------------------------------------------------------------------
+
+bool TMemTable::IsMarked(int row) const { return FMarks[size_t(storageRow(row))] != 0; }
+
+void TMemTable::SetMarked(int row, bool marked)
+{
+    uint8_t& m = FMarks[size_t(storageRow(row))];
+    if (bool(m) == marked)
+        return;
+    m = marked ? 1 : 0;
+    FMarkedCount += marked ? 1 : -1;
+    if (!ControlsDisabled())
+        emit markChanged(row);
+}
+
+void TMemTable::SetAllMarked(bool marked)
+{
+    std::fill(FMarks.begin(), FMarks.end(), marked ? 1 : 0);
+    FMarkedCount = marked ? int(FMarks.size()) : 0;
+    if (!ControlsDisabled())
+        emit allMarksChanged();
+}
+
+std::vector<int> TMemTable::MarkedRows() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < RecordCount(); ++r)
+        if (FMarks[size_t(FOrder[size_t(r)])])
+            rows.push_back(r);
+    return rows;
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "platform/Decimal.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+// Field types of the in-memory table.
+enum class TFieldType {
+    Largeint, // 64-bit integer (qlonglong)
+    Decimal,  // exact fixed point with eight decimals (Decimal)
+    DateTime, // QDateTime
+    Boolean,  // bool
+    String,   // QString
+    Variant,  // the value as it was given
+};
+
+struct TFieldDef
+{
+    QString Name;
+    TFieldType DataType = TFieldType::Variant;
+    int Size = 0;          // a hint for text fields; nothing is cut
+    QString DisplayLabel;  // the column caption; the name when empty
+    bool Visible = true;   // the column's own visibility, before any stored layout
+};
+
+// A programming error on the table (no such field, no current record, wrong state) or a
+// value its field cannot take.
+class EMemTable : public std::runtime_error
+{
+public:
+    explicit EMemTable(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+// The in-memory table behind every grid: typed fields, rows of null-able cells kept
+// contiguously (one QVariant per cell, no other allocation per cell), a cursor over the
+// rows in their shown order, the append/edit/post/cancel cycle of one record, a local sort
+// order and the marks of a grid's check column. Rows are addressed in the shown (sorted)
+// order everywhere. Belongs to the user-interface thread.
+class TMemTable : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TState { Inactive, Browse, Edit, Insert };
+
+    explicit TMemTable(QObject* parent = nullptr);
+    ~TMemTable() override;
+
+    // ---- Structure
+    // Closes the table, drops every row and replaces the fields.
+    void SetFieldDefs(std::vector<TFieldDef> defs);
+    const std::vector<TFieldDef>& FieldDefs() const { return FFields; }
+    int FieldCount() const { return int(FFields.size()); }
+    const TFieldDef& Field(int field) const;
+    void SetDisplayLabel(int field, const QString& label);
+    // Index of the field whose name equals `name` ignoring the case of Latin letters; -1.
+    int FindField(const QString& name) const;
+    // The same, EMemTable "Field '<name>' not found" when absent.
+    int FieldByName(const QString& name) const;
+
+    // ---- Open and close
+    void Open();
+    // Drops every row; the fields stay.
+    void Close();
+    bool Active() const { return FState != TState::Inactive; }
+    TState State() const { return FState; }
+    void ReserveRows(int rows);
+
+    // ---- Rows and cursor
+    int RecordCount() const { return int(FOrder.size()); }
+    bool IsEmpty() const { return FOrder.empty(); }
+    // Current row, -1 without rows.
+    int RecNo() const { return FCur; }
+    void SetRecNo(int row);
+    bool First();
+    bool Next();
+    bool Eof() const { return FEof; }
+
+    // The cell of the current record (the edit buffer while editing or inserting); a null
+    // cell reads as an invalid QVariant.
+    QVariant Value(int field) const;
+    QVariant Value(const QString& name) const { return Value(FieldByName(name)); }
+    // The cell of any row; `row` in the shown order.
+    QVariant Cell(int row, int field) const;
+    bool IsNull(int row, int field) const { return !stored(row, field).isValid(); }
+
+    // ---- Editing
+    void Append();
+    void Edit();
+    // Converts the value for the field (null, unassigned, empty text where the field is not
+    // a text: null); false with the conversion message when it cannot. EMemTable when the
+    // table is neither editing nor inserting.
+    bool SetValue(int field, const QVariant& value, QString& error);
+    void SetValue(int field, const QVariant& value);
+    void SetValue(const QString& name, const QVariant& value) { SetValue(FieldByName(name), value); }
+    void Post();
+    void Cancel();
+    void Delete();
+    // The conversion SetValue applies; for callers that fill cells in bulk.
+    static bool ConvertValue(TFieldType type, const QVariant& value, QVariant& out, QString& error);
+
+    // ---- Bound controls
+    // While disabled the table tells its views nothing; enabling again resets them.
+    // Calls nest.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisabled > 0; }
+
+    // ---- Local sort
+    // "[field] ASC" or "[field] DESC"; empty for the order the rows were added in.
+    QString SortOrder() const;
+    // Unknown fields and malformed texts give the unsorted order. The current record stays
+    // current.
+    void SetSortOrder(const QString& order);
+    void SortByField(int field, bool ascending);
+    int SortField() const { return FSortField; }
+    bool SortAscending() const { return FSortAscending; }
+
+    // The row in the order rows were added, which a sort does not change.
+    int StorageRow(int row) const { return storageRow(row); }
+
+    // ---- Marks of the check column
+    bool IsMarked(int row) const;
+    void SetMarked(int row, bool marked);
+    void SetAllMarked(bool marked);
+    int MarkedCount() const { return FMarkedCount; }
+    // Rows in the shown order.
+    std::vector<int> MarkedRows() const;
+
+signals:
+    void tableAboutToReset();
+    void tableReset();
+    void rowAboutToInsert(int row);
+    void rowInserted(int row);
+    void rowAboutToRemove(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void markChanged(int row);
+    void allMarksChanged();
+    // The shown order changes (a sort); rows and fields stay.
+    void orderAboutToChange();
+    void orderChanged();
+    void currentChanged(int row);
+
+private:
+    // Date-times are kept as wall-clock ticks and become local QDateTimes when read: making
+    // a local QDateTime asks the time-zone rules, far too slow for every cell of a big fill.
+    static bool toStored(TFieldType type, const QVariant& value, QVariant& out, QString& error);
+    static QVariant fromStored(const QVariant& value);
+    const QVariant& stored(int row, int field) const;
+    int storageRow(int row) const;
+    void checkRow(int row) const;
+    void beginReset();
+    void endReset();
+    void rebuildOrder();
+    void setCurrent(int row);
+
+    std::vector<TFieldDef> FFields;
+    std::vector<QString> FLowerNames;
+    std::vector<QVariant> FCells;       // storage rows × fields, in the order rows were added
+    std::vector<uint8_t> FMarks;        // per storage row
+    std::vector<int> FOrder;            // shown row → storage row
+    std::vector<QVariant> FBuffer;      // the record being edited or inserted
+    TState FState = TState::Inactive;
+    int FCur = -1;
+    bool FEof = true;
+    int FDisabled = 0;
+    bool FResetPending = false;
+    int FSortField = -1;
+    bool FSortAscending = true;
+    int FMarkedCount = 0;
+};

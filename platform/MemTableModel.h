@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/MemTable.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+
+// A row's colours from a screen's status rule; leave a colour invalid to keep the default.
+using TRowColorHook = std::function<void(const TMemTable& table, int row, QColor& background, QColor& foreground)>;
+
+// The Qt model over a TMemTable: reads cells in place, formats them only when a view asks
+// for a visible cell. Column 0 is the check column (the table's marks), the fields follow.
+class TMemTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Role of the cell's value as stored (invalid for null).
+    static constexpr int ValueRole = Qt::UserRole + 1;
+
+    explicit TMemTableModel(TMemTable* table, QObject* parent = nullptr);
+
+    TMemTable* Table() const { return FTable; }
+    static int ColumnOfField(int field) { return field + 1; }
+    static int FieldOfColumn(int column) { return column - 1; }
+
+    // Per field, by name, kept while the table is refilled with the same columns.
+    void SetAlignment(const QString& field, Qt::Alignment alignment);
+    Qt::Alignment Alignment(int field) const;
+    // A QDateTime format for date-time cells; empty for the default ("dd.MM.yyyy" at
+    // midnight, "dd.MM.yyyy hh:mm:ss" otherwise).
+    void SetDisplayFormat(const QString& field, const QString& format);
+    QString DisplayFormat(int field) const;
+    void SetRowColorHook(TRowColorHook hook);
+    // The decimal separator of the shown numbers; "," by default.
+    void SetDecimalSeparator(QChar separator);
+    QChar DecimalSeparator() const { return FDecimalSeparator; }
+
+    // The text a cell shows.
+    QString DisplayText(int row, int field) const;
+    QString FormatValue(int field, const QVariant& value) const;
+    // The grouping between thousands of shown numbers.
+    static QChar GroupSeparator() { return QChar(0x00A0); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The field captions changed.
+    void CaptionsChanged();
+
+private:
+    struct TStyle
+    {
+        bool HasAlignment = false;
+        Qt::Alignment Align;
+        QString Format;
+    };
+    const TStyle* style(int field) const;
+    bool valid() const { return FTable && FTable->Active(); }
+    void beforeOrderChange();
+    void afterOrderChange();
+
+    QPointer<TMemTable> FTable;
+    QHash<QString, TStyle> FStyles; // by field name, Latin letters lowered
+    TRowColorHook FColorHook;
+    QChar FDecimalSeparator = QLatin1Char(',');
+    QModelIndexList FPersistent;
+    std::vector<int> FPersistentStorage;
+};

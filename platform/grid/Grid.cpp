@@ -1,0 +1,448 @@
+#include "platform/grid/Grid.h"
+
+#include "platform/grid/GridFooter.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString int128ToString(__int128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    const bool negative = v < 0;
+    using u128 = unsigned __int128;
+    u128 u = negative ? u128(-(v + 1)) + 1 : u128(v);
+    char buf[48];
+    int n = 0;
+    while (u != 0) {
+        buf[n++] = char('0' + int(u % 10));
+        u /= 10;
+    }
+    QString s;
+    if (negative)
+        s += QLatin1Char('-');
+    while (n > 0)
+        s += QLatin1Char(buf[--n]);
+    return s;
+}
+
+} // namespace
+
+TGrid::TGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FSearchPanel = new QWidget(this);
+    FSearchPanel->setObjectName(QStringLiteral("pnlSearch"));
+    auto* searchLayout = new QHBoxLayout(FSearchPanel);
+    searchLayout->setContentsMargins(2, 2, 2, 2);
+    FSearch = new QLineEdit(FSearchPanel);
+    FSearch->setObjectName(QStringLiteral("edSearch"));
+    FSearch->setClearButtonEnabled(true);
+    searchLayout->addWidget(FSearch);
+    FSearchPanel->hide();
+    layout->addWidget(FSearchPanel);
+    connect(FSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!t.isEmpty())
+            FindText(t, false);
+    });
+    connect(FSearch, &QLineEdit::returnPressed, this, [this] { FindText(FSearch->text(), true); });
+
+    FView = new QTableView(this);
+    FView->setObjectName(QStringLiteral("view"));
+    FView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FView->setSelectionMode(QAbstractItemView::SingleSelection);
+    FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FView->setWordWrap(false);
+    FView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FView->verticalHeader()->hide();
+    // Fixed row heights keep a view of many rows from measuring any of them.
+    FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* header = FView->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setDefaultSectionSize(80);
+    QPalette pal = FView->palette();
+    pal.setColor(QPalette::Highlight, QColor(141, 163, 220));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    FView->setPalette(pal);
+    layout->addWidget(FView, 1);
+
+    FFooter = new TGridFooter(this);
+    FFooter->hide();
+    layout->addWidget(FFooter);
+
+    connect(header, &QHeaderView::sectionClicked, this, &TGrid::onSectionClicked);
+    connect(header, &QHeaderView::sectionResized, this, &TGrid::onSectionResized);
+    connect(header, &QHeaderView::sectionMoved, FFooter, [this] { FFooter->update(); });
+    connect(header, &QHeaderView::geometriesChanged, FFooter, [this] { FFooter->update(); });
+    connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, [this] { FFooter->update(); });
+
+    SetTable(nullptr);
+}
+
+TGrid::~TGrid() = default;
+
+QString TGrid::key(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(char16_t(c.unicode() + 32));
+    return out;
+}
+
+void TGrid::SetTable(TMemTable* table)
+{
+    if (FModel && FModel->Table() == table && table)
+        return;
+    FTable = table;
+    auto* old = FModel;
+    FModel = new TMemTableModel(table, this);
+    FView->setModel(FModel);
+    delete old;
+    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (FSyncing || !FTable || !current.isValid() || current.row() >= FTable->RecordCount())
+                    return;
+                FSyncing = true;
+                FTable->SetRecNo(current.row());
+                FSyncing = false;
+                emit currentRowChanged(current.row());
+            });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnState();
+        syncMarker();
+        syncCurrent();
+        invalidateFooter();
+    });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
+        syncMarker();
+        syncCurrent();
+    });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, &TGrid::invalidateFooter);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TGrid::invalidateFooter);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, &TGrid::invalidateFooter);
+    if (table)
+        connect(table, &TMemTable::currentChanged, this, [this] { syncCurrent(); });
+    applyColumnState();
+    syncMarker();
+    syncCurrent();
+    invalidateFooter();
+}
+
+// ---- Columns ------------------------------------------------------------------------------
+
+int TGrid::FieldCount() const { return FTable ? FTable->FieldCount() : 0; }
+
+QString TGrid::FieldName(int field) const { return FTable ? FTable->Field(field).Name : QString(); }
+
+int TGrid::FindColumn(const QString& fieldName) const { return FTable ? FTable->FindField(fieldName) : -1; }
+
+TGrid::TColumnState* TGrid::state(int field)
+{
+    if (!FTable || field < 0 || field >= FTable->FieldCount())
+        return nullptr;
+    return &FColumns[key(FTable->Field(field).Name)];
+}
+
+const TGrid::TColumnState* TGrid::state(int field) const
+{
+    if (!FTable || field < 0 || field >= FTable->FieldCount())
+        return nullptr;
+    const auto it = FColumns.constFind(key(FTable->Field(field).Name));
+    return it == FColumns.constEnd() ? nullptr : &*it;
+}
+
+void TGrid::applyColumnState()
+{
+    FApplying = true;
+    QHeaderView* header = FView->horizontalHeader();
+    FView->setColumnHidden(0, !FCheckColumn);
+    if (FCheckColumn)
+        header->resizeSection(0, 24);
+    for (int field = 0; field < FieldCount(); ++field) {
+        const int section = TMemTableModel::ColumnOfField(field);
+        const TColumnState* s = state(field);
+        if (!s) {
+            FView->setColumnHidden(section, !FTable->Field(field).Visible);
+            continue;
+        }
+        if (s->Width > 0)
+            header->resizeSection(section, s->Width);
+        FView->setColumnHidden(section, s->Hidden.value_or(!FTable->Field(field).Visible));
+    }
+    FApplying = false;
+    FFooter->update();
+}
+
+int TGrid::ColumnWidth(int field) const
+{
+    if (const TColumnState* s = state(field); s && s->Width > 0)
+        return s->Width;
+    return FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(field));
+}
+
+void TGrid::SetColumnWidth(int field, int width)
+{
+    TColumnState* s = state(field);
+    if (!s || width <= 0)
+        return;
+    s->Width = width;
+    FApplying = true;
+    FView->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(field), width);
+    FApplying = false;
+}
+
+bool TGrid::ColumnVisible(int field) const
+{
+    return FTable && field >= 0 && field < FieldCount() &&
+           !FView->isColumnHidden(TMemTableModel::ColumnOfField(field));
+}
+
+void TGrid::SetColumnVisible(int field, bool visible)
+{
+    TColumnState* s = state(field);
+    if (!s)
+        return;
+    if (s->Width <= 0)
+        s->Width = ColumnWidth(field);
+    s->Hidden = !visible;
+    FApplying = true;
+    FView->setColumnHidden(TMemTableModel::ColumnOfField(field), !visible);
+    if (visible && s->Width > 0)
+        FView->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(field), s->Width);
+    FApplying = false;
+    FFooter->update();
+}
+
+void TGrid::SetColumnAlignment(int field, Qt::Alignment alignment)
+{
+    if (state(field))
+        FModel->SetAlignment(FieldName(field), alignment);
+}
+
+void TGrid::SetColumnDisplayFormat(int field, const QString& format)
+{
+    if (state(field))
+        FModel->SetDisplayFormat(FieldName(field), format);
+}
+
+QString TGrid::ColumnCaption(int field) const
+{
+    if (!state(field) && (!FTable || field < 0 || field >= FieldCount()))
+        return QString();
+    return FModel->headerData(TMemTableModel::ColumnOfField(field), Qt::Horizontal).toString();
+}
+
+void TGrid::SetColumnCaption(int field, const QString& caption)
+{
+    if (!FTable || field < 0 || field >= FieldCount())
+        return;
+    FTable->SetDisplayLabel(field, caption);
+    FModel->CaptionsChanged();
+}
+
+void TGrid::onSectionResized(int section, int, int newSize)
+{
+    if (FApplying || newSize <= 0)
+        return;
+    if (TColumnState* s = state(TMemTableModel::FieldOfColumn(section)))
+        s->Width = newSize;
+    FFooter->update();
+}
+
+// ---- Sort ---------------------------------------------------------------------------------
+
+void TGrid::SortByField(int field, Qt::SortOrder order)
+{
+    if (!FTable || field < 0 || field >= FieldCount())
+        return;
+    FTable->SortByField(field, order == Qt::AscendingOrder);
+    syncMarker();
+}
+
+void TGrid::ClearSort()
+{
+    if (FTable)
+        FTable->SetSortOrder(QString());
+    syncMarker();
+}
+
+std::optional<Qt::SortOrder> TGrid::SortMarker(int field) const
+{
+    const QHeaderView* header = FView->horizontalHeader();
+    if (field < 0 || header->sortIndicatorSection() != TMemTableModel::ColumnOfField(field))
+        return std::nullopt;
+    return header->sortIndicatorOrder();
+}
+
+void TGrid::syncMarker()
+{
+    const int field = FTable && FTable->Active() ? FTable->SortField() : -1;
+    QHeaderView* header = FView->horizontalHeader();
+    if (field < 0)
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        header->setSortIndicator(TMemTableModel::ColumnOfField(field),
+                                 FTable->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TGrid::ClickTitle(int field)
+{
+    if (!FTable || !FTable->Active() || field < 0 || field >= FieldCount())
+        return;
+    const std::optional<Qt::SortOrder> marker = SortMarker(field);
+    const bool ascending = !marker || *marker == Qt::DescendingOrder;
+    FTable->SortByField(field, ascending);
+    syncMarker();
+    if (FTitleClick)
+        FTitleClick(*this, field);
+}
+
+void TGrid::onSectionClicked(int section)
+{
+    // The header has flipped its own marker already; the table's order decides it.
+    syncMarker();
+    const int field = TMemTableModel::FieldOfColumn(section);
+    if (field >= 0)
+        ClickTitle(field);
+}
+
+void TGrid::syncCurrent()
+{
+    if (FSyncing || !FTable || !FTable->Active())
+        return;
+    const int row = FTable->RecNo();
+    if (row < 0 || row >= FModel->rowCount())
+        return;
+    FSyncing = true;
+    int column = FView->currentIndex().isValid() ? FView->currentIndex().column() : 1;
+    FView->setCurrentIndex(FModel->index(row, column));
+    FSyncing = false;
+}
+
+// ---- Footer -------------------------------------------------------------------------------
+
+void TGrid::SetFooterVisible(bool visible) { FFooter->setVisible(visible); }
+
+bool TGrid::FooterVisible() const { return !FFooter->isHidden(); }
+
+void TGrid::SetFooter(int field, TFooterKind kind, const QString& text)
+{
+    TColumnState* s = state(field);
+    if (!s)
+        return;
+    s->Footer = kind;
+    s->FooterText = text;
+    invalidateFooter();
+}
+
+void TGrid::invalidateFooter()
+{
+    FFooterDirty = true;
+    if (FFooter->isVisible())
+        FFooter->update();
+}
+
+void TGrid::computeFooter() const
+{
+    FFooterDirty = false;
+    const int fields = FieldCount();
+    FFooterTexts.assign(size_t(fields), QString());
+    if (!FTable || !FTable->Active())
+        return;
+    const int rows = FTable->RecordCount();
+    for (int field = 0; field < fields; ++field) {
+        const TColumnState* s = state(field);
+        if (!s)
+            continue;
+        QString& out = FFooterTexts[size_t(field)];
+        switch (s->Footer) {
+        case TFooterKind::None:
+            break;
+        case TFooterKind::Text:
+            out = s->FooterText;
+            break;
+        case TFooterKind::Count:
+            out = QString::number(rows);
+            break;
+        case TFooterKind::Sum: {
+            const TFieldType type = FTable->Field(field).DataType;
+            // Wider than any cell, so a sum of many large values cannot overflow.
+            __int128 sum = 0;
+            if (type == TFieldType::Decimal) {
+                for (int r = 0; r < rows; ++r)
+                    if (const QVariant& v = FTable->Cell(r, field); v.isValid())
+                        sum += v.value<Decimal>().raw();
+                out = Decimal::format(sum, 2, 8, FModel->DecimalSeparator(), TMemTableModel::GroupSeparator());
+            } else if (type == TFieldType::Largeint) {
+                for (int r = 0; r < rows; ++r)
+                    if (const QVariant& v = FTable->Cell(r, field); v.isValid())
+                        sum += v.toLongLong();
+                out = int128ToString(sum);
+            }
+            break;
+        }
+        }
+    }
+}
+
+QString TGrid::FooterText(int field) const
+{
+    if (FFooterDirty || FFooterTexts.size() != size_t(FieldCount()))
+        computeFooter();
+    return field >= 0 && size_t(field) < FFooterTexts.size() ? FFooterTexts[size_t(field)] : QString();
+}
+
+// ---- Search panel -------------------------------------------------------------------------
+
+void TGrid::SetSearchPanelVisible(bool visible) { FSearchPanel->setVisible(visible); }
+
+bool TGrid::SearchPanelVisible() const { return !FSearchPanel->isHidden(); }
+
+bool TGrid::FindText(const QString& text, bool next)
+{
+    if (!FTable || !FTable->Active() || text.isEmpty() || FTable->IsEmpty())
+        return false;
+    const int rows = FTable->RecordCount();
+    std::vector<int> fields;
+    for (int f = 0; f < FieldCount(); ++f)
+        if (ColumnVisible(f))
+            fields.push_back(f);
+    const int start = next ? FTable->RecNo() + 1 : 0;
+    for (int k = 0; k < rows; ++k) {
+        const int row = (start + k) % rows;
+        if (!next && start + k >= rows)
+            break;
+        for (int f : fields)
+            if (FModel->DisplayText(row, f).contains(text, Qt::CaseInsensitive)) {
+                FTable->SetRecNo(row);
+                FView->scrollTo(FModel->index(row, TMemTableModel::ColumnOfField(f)));
+                return true;
+            }
+    }
+    return false;
+}
+
+// ---- Check column -------------------------------------------------------------------------
+
+void TGrid::SetCheckColumnVisible(bool visible)
+{
+    FCheckColumn = visible;
+    applyColumnState();
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/ui/LocalizableGrid.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QTableView;
+class TGridFooter;
+
+enum class TFooterKind { None, Sum, Count, Text };
+
+// The list grid of every screen: a QTableView over a TMemTable with captions from the
+// fields, alignment and formats by field type, local sort by a title click with its
+// marker, a footer row, an optional search panel, a check column and a row colour hook.
+// Columns are addressed by field index; widths, visibility and footers are kept by field
+// name, so a refill with the same columns keeps them.
+class TGrid : public QWidget, public ui::ILocalizableGrid
+{
+    Q_OBJECT
+public:
+    using TTitleClickHandler = std::function<void(TGrid& grid, int field)>;
+
+    explicit TGrid(QWidget* parent = nullptr);
+    ~TGrid() override;
+
+    // The table stays the caller's; the grid forgets it when it is destroyed.
+    void SetTable(TMemTable* table);
+    TMemTable* Table() const { return FTable; }
+    QTableView* View() const { return FView; }
+    TMemTableModel* Model() const { return FModel; }
+
+    // ---- Columns
+    int FieldCount() const;
+    QString FieldName(int field) const;
+    // -1 when the table has no such field.
+    int FindColumn(const QString& fieldName) const;
+    int ColumnWidth(int field) const;
+    void SetColumnWidth(int field, int width);
+    bool ColumnVisible(int field) const;
+    void SetColumnVisible(int field, bool visible);
+    void SetColumnAlignment(int field, Qt::Alignment alignment);
+    void SetColumnDisplayFormat(int field, const QString& format);
+    QString ColumnCaption(int field) const;
+    void SetColumnCaption(int field, const QString& caption);
+
+    // ---- Sort
+    // Sorts the table; the marker follows.
+    void SortByField(int field, Qt::SortOrder order);
+    void ClearSort();
+    // The marker of a column: its order, or none.
+    std::optional<Qt::SortOrder> SortMarker(int field) const;
+    // What a click on a column title does: moves the marker (none → up → down → up), sorts,
+    // then calls the title-click handler.
+    void ClickTitle(int field);
+    void SetTitleClickHandler(TTitleClickHandler handler) { FTitleClick = std::move(handler); }
+    // The key of the grid's stored layout (the help keyword of the grid).
+    const QString& GridKey() const { return FGridKey; }
+    void SetGridKey(const QString& key) { FGridKey = key; }
+
+    // ---- Footer
+    void SetFooterVisible(bool visible);
+    bool FooterVisible() const;
+    // Sum: the exact sum of an integer or decimal field; Count: the number of rows;
+    // Text: `text` as it is.
+    void SetFooter(int field, TFooterKind kind, const QString& text = QString());
+    QString FooterText(int field) const;
+
+    // ---- Search panel
+    void SetSearchPanelVisible(bool visible);
+    bool SearchPanelVisible() const;
+    QLineEdit* SearchEdit() const { return FSearch; }
+    // Makes the first row at or after the first row (`next`: after the current row, from
+    // the top again past the last) current whose shown text in a visible column contains
+    // `text` ignoring case. False when none does.
+    bool FindText(const QString& text, bool next);
+
+    // ---- Check column (the table's marks)
+    void SetCheckColumnVisible(bool visible);
+    bool CheckColumnVisible() const { return FCheckColumn; }
+
+    void SetRowColorHook(TRowColorHook hook) { FModel->SetRowColorHook(std::move(hook)); }
+
+    // ---- ui::ILocalizableGrid
+    int bandCount() const override { return 0; }
+    void setBandCaption(int, const QString&) override {}
+    int columnCount() const override { return FieldCount(); }
+    void setColumnCaption(int column, const QString& caption) override { SetColumnCaption(column, caption); }
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    struct TColumnState
+    {
+        int Width = -1;
+        std::optional<bool> Hidden; // the field's own visibility until set
+        TFooterKind Footer = TFooterKind::None;
+        QString FooterText;
+    };
+    static QString key(const QString& name);
+    TColumnState* state(int field);
+    const TColumnState* state(int field) const;
+    void applyColumnState();
+    void syncMarker();
+    void syncCurrent();
+    void onSectionClicked(int section);
+    void onSectionResized(int section, int oldSize, int newSize);
+    void invalidateFooter();
+    void computeFooter() const;
+
+    QPointer<TMemTable> FTable;
+    TMemTableModel* FModel = nullptr;
+    QTableView* FView = nullptr;
+    QWidget* FSearchPanel = nullptr;
+    QLineEdit* FSearch = nullptr;
+    TGridFooter* FFooter = nullptr;
+    QHash<QString, TColumnState> FColumns;
+    QString FGridKey;
+    TTitleClickHandler FTitleClick;
+    bool FCheckColumn = false;
+    bool FApplying = false;
+    bool FSyncing = false;
+    mutable bool FFooterDirty = true;
+    mutable std::vector<QString> FFooterTexts;
+
+    friend class TGridFooter;
+};

@@ -1,0 +1,871 @@
+#include "platform/report/Report.h"
+
+#include "platform/Variant.h"
+#include "platform/ui/MessageService.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSet>
+#include <QToolBar>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text is laid out and drawn in hundredths of a millimetre, so that fonts get whole
+// pixel sizes fine enough for every device and measuring does not depend on one.
+constexpr double TextUnit = 100.0;
+constexpr double TextPad = 0.5;  // mm inside a text's frame
+// A spreadsheet's default character is about seven pixels at 96 dpi.
+constexpr double MmPerCharacter = 7 * 25.4 / 96;
+
+const QString PagePlaceholder = QStringLiteral("\x01P\x01");
+const QString TotalPagesPlaceholder = QStringLiteral("\x01T\x01");
+
+QFont qfont(const TReportFont& f)
+{
+    QFont font(f.family);
+    font.setPixelSize(std::max(1, int(std::lround(f.size * 25.4 / 72.0 * TextUnit))));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+int textFlags(Qt::Alignment align, bool wrap)
+{
+    return int(align) | (wrap ? int(Qt::TextWordWrap) : 0);
+}
+
+double textHeight(const QString& text, const TReportFont& font, double width, bool wrap, Qt::Alignment align)
+{
+    const QFontMetricsF fm(qfont(font));
+    const Qt::Alignment h = align & Qt::AlignHorizontal_Mask;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(0.0, width - 2 * TextPad) * TextUnit, 1e7),
+                                     textFlags(h | Qt::AlignTop, wrap), text.isEmpty() ? QStringLiteral(" ") : text);
+    return r.height() / TextUnit + 2 * TextPad;
+}
+
+bool truthy(const QVariant& v)
+{
+    if (!v.isValid() || Variant::isNull(v))
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (Variant::isCurrency(v))
+        return v.value<Currency>().raw() != 0;
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+        const QString s = v.toString().trimmed();
+        return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d != 0;
+}
+
+std::optional<Currency> toCurrency(const QVariant& v)
+{
+    if (Variant::isCurrency(v))
+        return v.value<Currency>();
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+        if (std::llabs(v.toLongLong()) < 900000000000000LL)
+            return Currency::fromInt(v.toLongLong());
+        return std::nullopt;
+    case QMetaType::Double: case QMetaType::Float:
+        if (std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) < 9e14)
+            return Currency::fromDouble(v.toDouble());
+        return std::nullopt;
+    case QMetaType::QString:
+        return Currency::parse(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd.MM.yyyy HH:mm:ss",
+                              "dd.MM.yyyy"}) {
+            const QDateTime d = QDateTime::fromString(s, QString::fromLatin1(f));
+            if (d.isValid())
+                return d;
+        }
+    }
+    return QDateTime();
+}
+
+QString groupThousands(const QString& number)
+{
+    const qsizetype sep = number.indexOf(QLatin1Char(','));
+    QString whole = sep < 0 ? number : number.left(sep);
+    const QString rest = sep < 0 ? QString() : number.mid(sep);
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    if (negative)
+        whole.remove(0, 1);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(' '));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+QString css(double mm)
+{
+    return QString::number(mm, 'f', 2) + QStringLiteral("mm");
+}
+
+QString fileSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+} // namespace
+
+bool TReport::LoadFromFile(const QString& path, QString& error)
+{
+    TReportTemplate t;
+    if (!TReportTemplate::Load(path, t, error))
+        return false;
+    m_template = t;
+    m_loaded = true;
+    m_prepared = false;
+    return true;
+}
+
+bool TReport::LoadFromXml(const QByteArray& xml, const QString& baseDir, QString& error)
+{
+    TReportTemplate t;
+    if (!TReportTemplate::Parse(xml, baseDir, t, error))
+        return false;
+    m_template = t;
+    m_loaded = true;
+    m_prepared = false;
+    return true;
+}
+
+void TReport::AddDataSource(const TReportDataSourcePtr& source)
+{
+    if (!source)
+        return;
+    for (auto& s : m_sources)
+        if (s->Name().compare(source->Name(), Qt::CaseInsensitive) == 0) {
+            s = source;
+            m_prepared = false;
+            return;
+        }
+    m_sources.append(source);
+    m_prepared = false;
+}
+
+void TReport::ClearDataSources()
+{
+    m_sources.clear();
+    m_prepared = false;
+}
+
+void TReport::SetVariable(const QString& name, const QVariant& value)
+{
+    m_variables.insert(name.toLower(), value);
+    m_prepared = false;
+}
+
+void TReport::ClearVariables()
+{
+    m_variables.clear();
+    m_prepared = false;
+}
+
+bool TReport::Resolve(const QString& name, const Context& ctx, QVariant& value, QString& error) const
+{
+    if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0 && !m_variables.contains(QStringLiteral("line"))) {
+        value = ctx.line;
+        return true;
+    }
+    auto var = m_variables.constFind(name.toLower());
+    if (var != m_variables.constEnd()) {
+        value = *var;
+        return true;
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        error = QStringLiteral("Переменная отчёта не задана: ") + name;
+        return false;
+    }
+    const QString sourceName = name.left(dot).trimmed();
+    const QString column = name.mid(dot + 1).trimmed();
+    for (const auto& s : m_sources) {
+        if (s->Name().compare(sourceName, Qt::CaseInsensitive) != 0)
+            continue;
+        value = s->Value(s.get() == ctx.source ? ctx.row : 0, column);
+        return true;
+    }
+    error = QStringLiteral("Источник данных отчёта не найден: ") + sourceName;
+    return false;
+}
+
+QString TReport::Format(const QVariant& value, const QString& format) const
+{
+    if (!value.isValid() || Variant::isNull(value))
+        return QString();
+    const qsizetype colon = format.indexOf(QLatin1Char(':'));
+    const QString kind = format.left(colon).trimmed().toLower();
+    const QString arg = colon < 0 ? QString() : format.mid(colon + 1);
+
+    if (kind == QLatin1String("date")) {
+        const QDateTime d = toDateTime(value);
+        return d.isValid() ? d.toString(arg.isEmpty() ? QStringLiteral("dd.MM.yyyy") : arg) : value.toString();
+    }
+    if (kind == QLatin1String("number") || kind == QLatin1String("money")) {
+        const int decimals = std::clamp(arg.isEmpty() ? 2 : arg.toInt(), 0, 4);
+        const std::optional<Currency> c = toCurrency(value);
+        if (!c)
+            return value.toString();
+        const QString text = c->toString(decimals, QLatin1Char(','));
+        return kind == QLatin1String("money") ? groupThousands(text) : text;
+    }
+
+    if (Variant::isCurrency(value))
+        return value.value<Currency>().toPlainString(QLatin1Char(','));
+    switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double: case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    default: return value.toString();
+    }
+}
+
+bool TReport::Fill(const TReportBand& band, const Context& ctx, Instance& instance, QString& error) const
+{
+    instance = Instance();
+    instance.height = band.height;
+    for (const TReportItem& item : band.items) {
+        TReportPageItem p;
+        p.kind = item.kind;
+        p.band = band.type;
+        p.rect = item.rect;
+        switch (item.kind) {
+        case TReportItemKind::Text: {
+            p.font = item.font;
+            p.align = item.align;
+            p.wrap = item.wrap;
+            p.border = item.border;
+            p.borderWidth = item.borderWidth;
+            for (const TReportSegment& s : item.segments) {
+                if (!s.reference) {
+                    p.text += s.text;
+                } else if (s.text.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0) {
+                    p.text += PagePlaceholder;
+                } else if (s.text.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0) {
+                    p.text += TotalPagesPlaceholder;
+                } else {
+                    QVariant v;
+                    if (!Resolve(s.text, ctx, v, error))
+                        return false;
+                    p.text += Format(v, item.format);
+                    if (item.segments.size() == 1 && item.format.isEmpty() && !Variant::isNull(v))
+                        p.value = v;
+                }
+            }
+            if (item.grow) {
+                const double needed = textHeight(p.text, p.font, p.rect.width(), p.wrap, p.align);
+                if (needed > p.rect.height())
+                    p.rect.setHeight(needed);
+            }
+            break;
+        }
+        case TReportItemKind::Line:
+            p.line = item.line;
+            p.lineWidth = item.lineWidth;
+            p.rect = QRectF(item.line.p1(), item.line.p2()).normalized();
+            break;
+        case TReportItemKind::Image:
+            p.image = item.image;
+            if (!item.field.isEmpty()) {
+                QVariant v;
+                if (!Resolve(item.field, ctx, v, error))
+                    return false;
+                if (v.typeId() == QMetaType::QImage)
+                    p.image = v.value<QImage>();
+                else if (v.typeId() == QMetaType::QByteArray)
+                    p.image = QImage::fromData(v.toByteArray());
+            }
+            break;
+        case TReportItemKind::Check: {
+            p.borderWidth = item.borderWidth;
+            QVariant v;
+            if (!Resolve(item.field, ctx, v, error))
+                return false;
+            p.checked = truthy(v);
+            break;
+        }
+        }
+        instance.height = std::max(instance.height, p.rect.bottom());
+        instance.items.append(p);
+    }
+    return true;
+}
+
+bool TReport::Prepare(QString& error)
+{
+    m_prepared = false;
+    m_pages.clear();
+    if (!m_loaded) {
+        error = QStringLiteral("Шаблон отчёта не загружен");
+        return false;
+    }
+
+    const TReportBand* title = nullptr;
+    const TReportBand* header = nullptr;
+    const TReportBand* footer = nullptr;
+    QList<const TReportBand*> body, summaries;
+    for (const TReportBand& b : m_template.bands) {
+        switch (b.type) {
+        case TReportBandType::Title: if (!title) title = &b; break;
+        case TReportBandType::PageHeader: if (!header) header = &b; break;
+        case TReportBandType::PageFooter: if (!footer) footer = &b; break;
+        case TReportBandType::Summary: summaries.append(&b); break;
+        default: body.append(&b); break;
+        }
+    }
+    body += summaries;
+
+    const QSizeF page = m_template.PageSizeMm();
+    const QMarginsF margins = m_template.MarginsMm();
+    const double footerHeight = footer ? footer->height : 0;
+    const double bottom = page.height() - margins.bottom() - footerHeight;
+    constexpr double eps = 1e-6;
+
+    QList<TReportPage> pages;
+    double y = 0, bodyTop = 0;
+    auto add = [&](Instance& in, double top) {
+        for (TReportPageItem& item : in.items) {
+            item.rect.translate(margins.left(), top);
+            item.line.translate(margins.left(), top);
+            pages.last().items.append(item);
+        }
+    };
+    auto startPage = [&](bool first) {
+        pages.append(TReportPage());
+        y = margins.top();
+        Instance in;
+        if (first && title) {
+            if (!Fill(*title, Context(), in, error))
+                return false;
+            add(in, y);
+            y += in.height;
+        }
+        if (header) {
+            if (!Fill(*header, Context(), in, error))
+                return false;
+            add(in, y);
+            y += in.height;
+        }
+        bodyTop = y;
+        return true;
+    };
+    auto endPage = [&]() {
+        if (!footer)
+            return true;
+        Instance in;
+        if (!Fill(*footer, Context(), in, error))
+            return false;
+        add(in, bottom);
+        return true;
+    };
+    auto place = [&](Instance& in) {
+        // A band that does not fit goes to the next page, unless the page holds nothing
+        // else yet: a band taller than a page is cut rather than moved on for ever.
+        if (y + in.height > bottom + eps && y > bodyTop + eps) {
+            if (!endPage() || !startPage(false))
+                return false;
+        }
+        add(in, y);
+        y += in.height;
+        return true;
+    };
+
+    if (!startPage(true))
+        return false;
+    for (const TReportBand* band : body) {
+        if (band->type != TReportBandType::MasterData) {
+            Instance in;
+            if (!Fill(*band, Context(), in, error) || !place(in))
+                return false;
+            continue;
+        }
+        const TReportDataSource* source = nullptr;
+        for (const auto& s : m_sources)
+            if (s->Name().compare(band->source, Qt::CaseInsensitive) == 0)
+                source = s.get();
+        if (!source) {
+            error = QStringLiteral("Источник данных отчёта не найден: ") + band->source;
+            return false;
+        }
+        for (int row = 0; row < source->RowCount(); ++row) {
+            Instance in;
+            if (!Fill(*band, Context{source, row, row + 1}, in, error) || !place(in))
+                return false;
+        }
+    }
+    if (!endPage())
+        return false;
+
+    const QString total = QString::number(pages.size());
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        for (TReportPageItem& item : pages[i].items)
+            if (item.kind == TReportItemKind::Text && item.text.contains(QLatin1Char('\x01')))
+                item.text.replace(PagePlaceholder, number).replace(TotalPagesPlaceholder, total);
+    }
+    m_pages = pages;
+    m_prepared = true;
+    return true;
+}
+
+bool TReport::EnsurePrepared(QString& error)
+{
+    return m_prepared || Prepare(error);
+}
+
+void TReport::PaintPage(QPainter& painter, int index) const
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    painter.save();
+    painter.scale(painter.device()->logicalDpiX() / 25.4, painter.device()->logicalDpiY() / 25.4);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto pen = [](double width) {
+        QPen p(Qt::black, width);
+        p.setCapStyle(Qt::FlatCap);
+        return p;
+    };
+
+    for (const TReportPageItem& item : m_pages[index].items) {
+        switch (item.kind) {
+        case TReportItemKind::Text: {
+            const QRectF r = item.rect;
+            if (!item.text.isEmpty()) {
+                painter.save();
+                painter.setClipRect(r);
+                painter.scale(1 / TextUnit, 1 / TextUnit);
+                painter.setFont(qfont(item.font));
+                painter.setPen(Qt::black);
+                const QRectF inner = r.adjusted(TextPad, TextPad, -TextPad, -TextPad);
+                painter.drawText(QRectF(inner.x() * TextUnit, inner.y() * TextUnit, inner.width() * TextUnit,
+                                        inner.height() * TextUnit),
+                                 textFlags(item.align, item.wrap), item.text);
+                painter.restore();
+            }
+            if (!item.border.isEmpty()) {
+                painter.setPen(pen(item.borderWidth));
+                if (item.border.contains(QLatin1Char('l')))
+                    painter.drawLine(r.topLeft(), r.bottomLeft());
+                if (item.border.contains(QLatin1Char('t')))
+                    painter.drawLine(r.topLeft(), r.topRight());
+                if (item.border.contains(QLatin1Char('r')))
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                if (item.border.contains(QLatin1Char('b')))
+                    painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+            break;
+        }
+        case TReportItemKind::Line:
+            painter.setPen(pen(item.lineWidth));
+            painter.drawLine(item.line);
+            break;
+        case TReportItemKind::Image: {
+            if (item.image.isNull() || item.rect.isEmpty())
+                break;
+            QSizeF size = QSizeF(item.image.size()).scaled(item.rect.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(0, 0), size);
+            target.moveCenter(item.rect.center());
+            painter.drawImage(target, item.image);
+            break;
+        }
+        case TReportItemKind::Check: {
+            painter.setPen(pen(item.borderWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(item.rect);
+            if (item.checked) {
+                const QRectF x = item.rect.adjusted(item.rect.width() * 0.2, item.rect.height() * 0.2,
+                                                    -item.rect.width() * 0.2, -item.rect.height() * 0.2);
+                painter.setPen(pen(std::max(item.borderWidth, 0.3)));
+                painter.drawLine(x.topLeft(), x.bottomRight());
+                painter.drawLine(x.topRight(), x.bottomLeft());
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void TReport::SetUpPrinter(QPrinter& printer) const
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(m_template.layout.pageSize(), m_template.layout.orientation(),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    if (!m_template.name.isEmpty())
+        printer.setDocName(m_template.name);
+}
+
+bool TReport::Print(QPrinter& printer, QString& error)
+{
+    if (!EnsurePrepared(error))
+        return false;
+    SetUpPrinter(printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        error = QStringLiteral("Не удалось начать печать");
+        return false;
+    }
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            error = QStringLiteral("Не удалось начать печать новой страницы");
+            return false;
+        }
+        PaintPage(painter, i);
+    }
+    if (!painter.end()) {
+        error = QStringLiteral("Не удалось завершить печать");
+        return false;
+    }
+    return true;
+}
+
+bool TReport::ExportToPdf(const QString& path, QString& error)
+{
+    if (!EnsurePrepared(error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(m_template.layout.pageSize(), m_template.layout.orientation(),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        pdf.setTitle(m_template.name);
+        pdf.setCreator(QStringLiteral("Brevanto"));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            error = QStringLiteral("Не удалось записать файл %1").arg(path);
+            return false;
+        }
+        for (int i = 0; i < m_pages.size(); ++i) {
+            if (i > 0)
+                pdf.newPage();
+            PaintPage(painter, i);
+        }
+        painter.end();
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TReport::ExportToHtml(const QString& path, QString& error)
+{
+    if (!EnsurePrepared(error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QSizeF page = m_template.PageSizeMm();
+    QXmlStreamWriter w(&file);
+    w.writeDTD(QStringLiteral("<!DOCTYPE html>"));
+    w.writeStartElement(QStringLiteral("html"));
+    w.writeStartElement(QStringLiteral("head"));
+    w.writeEmptyElement(QStringLiteral("meta"));
+    w.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
+    w.writeTextElement(QStringLiteral("title"), m_template.name);
+    w.writeTextElement(QStringLiteral("style"),
+                       QStringLiteral("body{background:#999;margin:0;padding:4mm}"
+                                      ".page{position:relative;background:#fff;margin:0 auto 4mm;overflow:hidden}"
+                                      ".t{position:absolute;display:flex;flex-direction:column;overflow:hidden;"
+                                      "box-sizing:border-box;padding:%1mm;color:#000}"
+                                      ".i,.c{position:absolute}.c{box-sizing:border-box;border:0.2mm solid #000}"
+                                      "svg{position:absolute;left:0;top:0}"
+                                      "@media print{body{background:none;padding:0}"
+                                      ".page{margin:0;page-break-after:always}}")
+                           .arg(TextPad));
+    w.writeEndElement();  // head
+    w.writeStartElement(QStringLiteral("body"));
+
+    for (const TReportPage& p : m_pages) {
+        w.writeStartElement(QStringLiteral("div"));
+        w.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
+        w.writeAttribute(QStringLiteral("style"),
+                         QStringLiteral("width:%1;height:%2").arg(css(page.width()), css(page.height())));
+
+        // Lines, frames and crosses in one drawing under the texts.
+        w.writeStartElement(QStringLiteral("svg"));
+        w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
+        w.writeAttribute(QStringLiteral("width"), css(page.width()));
+        w.writeAttribute(QStringLiteral("height"), css(page.height()));
+        w.writeAttribute(QStringLiteral("viewBox"),
+                         QStringLiteral("0 0 %1 %2").arg(page.width()).arg(page.height()));
+        auto line = [&w](QPointF a, QPointF b, double width) {
+            w.writeEmptyElement(QStringLiteral("line"));
+            w.writeAttribute(QStringLiteral("x1"), QString::number(a.x(), 'f', 2));
+            w.writeAttribute(QStringLiteral("y1"), QString::number(a.y(), 'f', 2));
+            w.writeAttribute(QStringLiteral("x2"), QString::number(b.x(), 'f', 2));
+            w.writeAttribute(QStringLiteral("y2"), QString::number(b.y(), 'f', 2));
+            w.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000"));
+            w.writeAttribute(QStringLiteral("stroke-width"), QString::number(width, 'f', 2));
+        };
+        for (const TReportPageItem& item : p.items) {
+            const QRectF r = item.rect;
+            if (item.kind == TReportItemKind::Line) {
+                line(item.line.p1(), item.line.p2(), item.lineWidth);
+            } else if (item.kind == TReportItemKind::Text) {
+                if (item.border.contains(QLatin1Char('l'))) line(r.topLeft(), r.bottomLeft(), item.borderWidth);
+                if (item.border.contains(QLatin1Char('t'))) line(r.topLeft(), r.topRight(), item.borderWidth);
+                if (item.border.contains(QLatin1Char('r'))) line(r.topRight(), r.bottomRight(), item.borderWidth);
+                if (item.border.contains(QLatin1Char('b'))) line(r.bottomLeft(), r.bottomRight(), item.borderWidth);
+            } else if (item.kind == TReportItemKind::Check && item.checked) {
+                const QRectF x = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
+                line(x.topLeft(), x.bottomRight(), std::max(item.borderWidth, 0.3));
+                line(x.topRight(), x.bottomLeft(), std::max(item.borderWidth, 0.3));
+            }
+        }
+        w.writeEndElement();  // svg
+
+        for (const TReportPageItem& item : p.items) {
+            const QRectF r = item.rect;
+            const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4")
+                                    .arg(css(r.left()), css(r.top()), css(r.width()), css(r.height()));
+            if (item.kind == TReportItemKind::Text) {
+                if (item.text.isEmpty())
+                    continue;
+                const Qt::Alignment v = item.align & Qt::AlignVertical_Mask;
+                const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
+                QString style = box
+                    + QStringLiteral(";justify-content:%1;font-family:'%2';font-size:%3pt")
+                          .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
+                                   : v == Qt::AlignBottom ? QStringLiteral("flex-end")
+                                                          : QStringLiteral("flex-start"),
+                               QString(item.font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')))
+                          .arg(item.font.size);
+                if (item.font.bold) style += QStringLiteral(";font-weight:bold");
+                if (item.font.italic) style += QStringLiteral(";font-style:italic");
+                if (item.font.underline) style += QStringLiteral(";text-decoration:underline");
+                w.writeStartElement(QStringLiteral("div"));
+                w.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
+                w.writeAttribute(QStringLiteral("style"), style);
+                w.writeStartElement(QStringLiteral("div"));
+                w.writeAttribute(QStringLiteral("style"),
+                                 QStringLiteral("white-space:%1;text-align:%2")
+                                     .arg(item.wrap ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
+                                          h == Qt::AlignHCenter ? QStringLiteral("center")
+                                              : h == Qt::AlignRight ? QStringLiteral("right")
+                                              : h == Qt::AlignJustify ? QStringLiteral("justify")
+                                                                      : QStringLiteral("left")));
+                w.writeCharacters(item.text);
+                w.writeEndElement();
+                w.writeEndElement();
+            } else if (item.kind == TReportItemKind::Image && !item.image.isNull()) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                item.image.save(&buffer, "PNG");
+                w.writeEmptyElement(QStringLiteral("img"));
+                w.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
+                w.writeAttribute(QStringLiteral("style"), box + QStringLiteral(";object-fit:contain"));
+                w.writeAttribute(QStringLiteral("alt"), QString());
+                w.writeAttribute(QStringLiteral("src"),
+                                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+            } else if (item.kind == TReportItemKind::Check) {
+                w.writeStartElement(QStringLiteral("div"));
+                w.writeAttribute(QStringLiteral("class"), QStringLiteral("c"));
+                w.writeAttribute(QStringLiteral("style"), box);
+                w.writeAttribute(QStringLiteral("data-checked"), item.checked ? QStringLiteral("1") : QStringLiteral("0"));
+                w.writeEndElement();
+            }
+        }
+        w.writeEndElement();  // page
+    }
+    w.writeEndElement();  // body
+    w.writeEndElement();  // html
+    w.writeEndDocument();
+    if (w.hasError() || !file.commit()) {
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TReport::ExportToXlsx(const QString& path, QString& error)
+{
+    if (!EnsurePrepared(error))
+        return false;
+
+    // Texts go into a grid: a column for every distinct left edge, a row for every
+    // distinct top edge of a page. The page header shows once; page footers not at all.
+    struct Entry
+    {
+        int page;
+        const TReportPageItem* item;
+    };
+    QList<Entry> entries;
+    for (int i = 0; i < m_pages.size(); ++i)
+        for (const TReportPageItem& item : m_pages[i].items) {
+            if (item.band == TReportBandType::PageFooter || (item.band == TReportBandType::PageHeader && i > 0))
+                continue;
+            if (item.kind == TReportItemKind::Text || item.kind == TReportItemKind::Check)
+                entries.append({i, &item});
+        }
+    auto snap = [](double mm) { return std::lround(mm * 2); };  // half millimetres
+
+    QList<long> lefts;
+    for (const Entry& e : entries)
+        lefts.append(snap(e.item->rect.left()));
+    std::sort(lefts.begin(), lefts.end());
+    lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+
+    QMap<std::pair<int, long>, int> rowOf;  // (page, top) -> row
+    {
+        QList<std::pair<int, long>> tops;
+        for (const Entry& e : entries)
+            tops.append({e.page, snap(e.item->rect.top())});
+        std::sort(tops.begin(), tops.end());
+        tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+        for (int i = 0; i < tops.size(); ++i)
+            rowOf.insert(tops[i], i);
+    }
+
+    TWorkbook wb(m_template.name.isEmpty() ? QStringLiteral("Отчёт") : m_template.name);
+    QMap<int, double> heights;
+    QMap<int, double> lastWidths;
+    QSet<quint64> starts;
+    for (const Entry& e : entries)
+        starts.insert((quint64(rowOf.value({e.page, snap(e.item->rect.top())})) << 20)
+                      | quint64(lefts.indexOf(snap(e.item->rect.left()))));
+    for (const Entry& e : entries) {
+        const TReportPageItem& item = *e.item;
+        const int row = rowOf.value({e.page, snap(item.rect.top())});
+        const int col = int(lefts.indexOf(snap(item.rect.left())));
+        const TCellRange cell{row, col, row, col};
+        if (item.kind == TReportItemKind::Check)
+            wb.SetValue(row, col, item.checked ? QStringLiteral("X") : QString());
+        else
+            wb.SetValue(row, col, item.value.isValid() ? item.value : QVariant(item.text));
+        if (item.kind == TReportItemKind::Text) {
+            wb.SetBold(cell, item.font.bold);
+            wb.SetFontSize(cell, item.font.size);
+            const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
+            wb.SetHAlign(cell, h == Qt::AlignHCenter ? TCellHAlign::Center
+                               : h == Qt::AlignRight ? TCellHAlign::Right
+                               : h == Qt::AlignJustify ? TCellHAlign::Justify
+                                                       : TCellHAlign::Left);
+        }
+        if (!item.border.isEmpty() || item.kind == TReportItemKind::Check)
+            wb.SetBorder(cell, TCellBorder::Thin);
+        // Wide texts span the columns they cover while no other text starts there.
+        int last = col;
+        while (last + 1 < lefts.size() && lefts[last + 1] < snap(item.rect.right()) - 1
+               && !starts.contains((quint64(row) << 20) | quint64(last + 1)))
+            ++last;
+        if (last > col)
+            wb.Merge(TCellRange{row, col, row, last});
+        if (col + 1 == lefts.size())
+            lastWidths[col] = std::max(lastWidths.value(col), item.rect.width());
+        heights[row] = std::max(heights.value(row), item.rect.height() * 72 / 25.4);
+    }
+    for (int c = 0; c < lefts.size(); ++c) {
+        const double mm = c + 1 < lefts.size() ? (lefts[c + 1] - lefts[c]) / 2.0 : lastWidths.value(c, 20);
+        wb.SetColumnWidth(c, mm / MmPerCharacter);
+    }
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it)
+        wb.SetRowHeight(it.key(), it.value());
+    return wb.SaveAs(path, error);
+}
+
+bool TReport::ExportToFile(const QString& path, QString& error)
+{
+    const QString suffix = fileSuffix(path);
+    if (suffix == QLatin1String("pdf"))
+        return ExportToPdf(path, error);
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return ExportToHtml(path, error);
+    if (suffix == QLatin1String("xlsx"))
+        return ExportToXlsx(path, error);
+    error = QStringLiteral("Неизвестный формат файла: ") + path;
+    return false;
+}
+
+QPrintPreviewDialog* TReport::CreatePreview(QPrinter& printer, QWidget* parent, QString& error)
+{
+    if (!EnsurePrepared(error))
+        return nullptr;
+    SetUpPrinter(printer);
+    auto* dialog = new QPrintPreviewDialog(&printer, parent);
+    dialog->setObjectName(QStringLiteral("frxPreview"));
+    if (!m_template.name.isEmpty())
+        dialog->setWindowTitle(m_template.name);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [this](QPrinter* target) {
+        QPainter painter(target);
+        for (int i = 0; i < m_pages.size(); ++i) {
+            if (i > 0)
+                target->newPage();
+            PaintPage(painter, i);
+        }
+    });
+    if (auto* bar = dialog->findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* save = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
+                                       QStringLiteral("Сохранить..."));
+        save->setObjectName(QStringLiteral("actSave"));
+        QObject::connect(save, &QAction::triggered, dialog, [this, dialog]() {
+            QString path = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
+                                                     QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm);;Excel (*.xlsx)"),
+                                                     true, dialog);
+            if (path.isEmpty())
+                return;
+            if (QFileInfo(path).suffix().isEmpty())
+                path += QStringLiteral(".pdf");
+            QString error;
+            if (!ExportToFile(path, error))
+                ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, dialog);
+        });
+    }
+    return dialog;
+}
+
+bool TReport::ShowPreview(QWidget* parent, QString& error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog* dialog = CreatePreview(printer, parent, error);
+    if (!dialog)
+        return false;
+    dialog->exec();
+    delete dialog;
+    return true;
+}

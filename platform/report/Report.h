@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QPainter;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+// A filled page: every item placed in millimetres from the page's top left corner.
+struct TReportPageItem
+{
+    TReportItemKind kind = TReportItemKind::Text;
+    TReportBandType band = TReportBandType::MasterData;
+    QRectF rect;
+    QString text;
+    // The value itself when the text is one reference with no format, for spreadsheets.
+    QVariant value;
+    TReportFont font;
+    Qt::Alignment align;
+    bool wrap = true;
+    QString border;
+    double borderWidth = 0;
+    QLineF line;
+    double lineWidth = 0;
+    QImage image;
+    bool checked = false;
+};
+
+struct TReportPage
+{
+    QList<TReportPageItem> items;
+};
+
+// Fills a template from named data sources and variables, lays it out on pages and
+// gives the pages to the preview, the printer, PDF, HTML and spreadsheet files. The same
+// painting code draws every page on every device.
+class TReport
+{
+public:
+    bool LoadFromFile(const QString& path, QString& error);
+    bool LoadFromXml(const QByteArray& xml, const QString& baseDir, QString& error);
+    const TReportTemplate& Template() const { return m_template; }
+
+    // A later source of the same name replaces the earlier one.
+    void AddDataSource(const TReportDataSourcePtr& source);
+    void ClearDataSources();
+    void SetVariable(const QString& name, const QVariant& value);
+    void ClearVariables();
+
+    // Fills and lays out the pages. A reference to a source or variable that does not
+    // exist fails; a column missing from an existing source prints empty.
+    bool Prepare(QString& error);
+    int PageCount() const { return int(m_pages.size()); }
+    const TReportPage& Page(int index) const { return m_pages[index]; }
+
+    // Draws one page with the painter's device's resolution, its origin at the paper's corner.
+    void PaintPage(QPainter& painter, int index) const;
+
+    // The outputs prepare the report first when it has not been.
+    bool Print(QPrinter& printer, QString& error);
+    // Files are written whole under a temporary name and then replace `path`.
+    bool ExportToPdf(const QString& path, QString& error);
+    bool ExportToHtml(const QString& path, QString& error);
+    bool ExportToXlsx(const QString& path, QString& error);
+    // Chooses the output by the file's suffix (.pdf, .html/.htm, .xlsx).
+    bool ExportToFile(const QString& path, QString& error);
+
+    // The preview with print and save; the caller shows it. Null (with the reason) when
+    // the report cannot be prepared. `printer` must outlive the dialog.
+    QPrintPreviewDialog* CreatePreview(QPrinter& printer, QWidget* parent, QString& error);
+    // Shows the preview modally; false with the reason when the report cannot be prepared.
+    bool ShowPreview(QWidget* parent, QString& error);
+
+    // Applies the template's paper, orientation and margins to a printer.
+    void SetUpPrinter(QPrinter& printer) const;
+
+private:
+    struct Context
+    {
+        const TReportDataSource* source = nullptr;  // the master data band's source
+        int row = 0;
+        int line = 0;
+    };
+    struct Instance
+    {
+        double height = 0;
+        QList<TReportPageItem> items;  // rects within the band
+    };
+
+    bool Resolve(const QString& name, const Context& ctx, QVariant& value, QString& error) const;
+    bool Fill(const TReportBand& band, const Context& ctx, Instance& instance, QString& error) const;
+    QString Format(const QVariant& value, const QString& format) const;
+    bool EnsurePrepared(QString& error);
+
+    TReportTemplate m_template;
+    bool m_loaded = false;
+    QList<TReportDataSourcePtr> m_sources;
+    QHash<QString, QVariant> m_variables;
+    QList<TReportPage> m_pages;
+    bool m_prepared = false;
+};

@@ -1,0 +1,294 @@
+#include "core/AnswerParser.h"
+#include "core/SEMTRA.h"
+#include "core/VariantText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+struct Parsed
+{
+    bool ok = false;
+    IResultCMDPtr res;
+    QString err;
+};
+
+Parsed parse(const QByteArray& text)
+{
+    Parsed p;
+    p.ok = ParseXML("cmd", CreateHybridArray(), "semtra/krv.py", text, p.res, p.err);
+    return p;
+}
+
+Parsed parseBody(const QByteArray& body) { return parse(QByteArray(kHead) + "<response>" + body + "</response>"); }
+
+TEST(AnswerParser, ReadsHeaderValuesNamedValuesAndTables)
+{
+    auto params = CreateHybridArray();
+    params->SetItems("uid", 7);
+    IResultCMDPtr res;
+    QString err;
+    const QByteArray text = QByteArray(kHead) + R"(<answer>
+        <status>1</status><status>2</status><result>0</result>
+        <result_text>Операция успешно завершена.</result_text><status_text>Команда выполнена</status_text>
+        <date>20230913102030</date><transact>9000000000</transact><ext_transact>x12</ext_transact>
+        <advanced><id>5</id><ID>6</ID><name>Пётр &amp; Co</name></advanced>
+        <table name="list" col="2" row="2">
+          <colnames><id type="int">  Номер </id><name type="str" display="hide">Имя</name></colnames>
+          <colvalues><id>1</id><name>Иван</name></colvalues>
+          <colvalues><ID>2</ID><NAME></NAME></colvalues>
+        </table>
+        <table name="empty" col="0" row="0"/>
+      </answer>)";
+    ASSERT_TRUE(ParseXML("getlist", params, "semtra/krv.py", text, res, err)) << err.toStdString();
+    EXPECT_EQ(res->GetCmd(), "getlist");
+    EXPECT_EQ(res->GetScript(), "semtra/krv.py");
+    EXPECT_EQ(res->GetParams(), params);
+    EXPECT_EQ(res->GetStatus(), 2); // the last of two counts
+    EXPECT_EQ(res->GetResult(), 0);
+    EXPECT_EQ(res->GetResult_text(), QString::fromUtf8("Операция успешно завершена."));
+    EXPECT_EQ(res->GetStatus_text(), QString::fromUtf8("Команда выполнена"));
+    EXPECT_EQ(res->GetDateLabel(), QDateTime(QDate(2023, 9, 13), QTime(10, 20, 30)));
+    EXPECT_EQ(res->GetTransact(), 9000000000LL);
+    EXPECT_EQ(res->GetExt_transact(), 0); // not a number
+    EXPECT_EQ(res->GetAnswer()->Count(), 3);
+    EXPECT_EQ(res->GetAnswerValue("id"), "6");
+    EXPECT_EQ(res->GetAnswerValue("name"), QString::fromUtf8("Пётр & Co"));
+
+    ASSERT_EQ(res->GetTables()->GetCount(), 2);
+    IDataSetPtr t = res->GetDefaultTable();
+    EXPECT_EQ(t->GetName(), "list");
+    EXPECT_EQ(t->GetCurRowIndex(), -1);
+    ASSERT_EQ(t->GetColCount(), 2);
+    const IColumnHeadItemPtr id = t->GetHeader()->GetItemByIndex(0);
+    EXPECT_EQ(id->GetCaption(), QString::fromUtf8("Номер"));
+    EXPECT_EQ(id->GetProcType(), "int");
+    EXPECT_TRUE(id->GetVisible());
+    EXPECT_EQ(id->GetTypeOf(), ctNone);
+    EXPECT_FALSE(t->GetHeader()->GetItemByIndex(1)->GetVisible());
+    ASSERT_TRUE(t->Next());
+    EXPECT_EQ(t->GetFieldByName("name").toString(), QString::fromUtf8("Иван"));
+    ASSERT_TRUE(t->Next());
+    EXPECT_EQ(t->GetFieldByName("ID").toString(), "2");
+    EXPECT_EQ(t->GetFieldByName("name").toString(), "");
+    EXPECT_FALSE(t->Next());
+
+    IDataSetPtr e;
+    ASSERT_TRUE(res->GetTableByName("EMPTY", e, err));
+    EXPECT_EQ(e->GetColCount(), 0);
+    EXPECT_EQ(e->GetRowCount(), 0);
+}
+
+TEST(AnswerParser, AbsentElementsKeepInitialValues)
+{
+    const Parsed p = parseBody("<status>2</status>");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.res->GetResult(), 0);
+    EXPECT_EQ(p.res->GetTransact(), 0);
+    EXPECT_FALSE(p.res->GetDateLabel().isValid());
+    EXPECT_EQ(p.res->GetTables()->GetCount(), 0);
+    EXPECT_EQ(p.res->GetAnswer()->Count(), 0);
+
+    const Parsed d = parseBody("<date>20230913</date>");
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.res->GetDateLabel(), QDateTime(QDate(2023, 9, 13), QTime(0, 0)));
+}
+
+TEST(AnswerParser, StatusAndResultAreThirtyTwoBit)
+{
+    const Parsed big = parseBody("<status>2</status><result>65536</result>");
+    ASSERT_TRUE(big.ok);
+    EXPECT_EQ(big.res->GetResult(), 65536); // not 0: no false success
+    const Parsed neg = parseBody("<result>-2147483648</result>");
+    ASSERT_TRUE(neg.ok);
+    EXPECT_EQ(neg.res->GetResult(), INT32_MIN);
+    EXPECT_THROW(parseBody("<result>2147483648</result>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<status>-2147483649</status>"), EAnswerFormat);
+}
+
+TEST(AnswerParser, MalformedInputRaises)
+{
+    EXPECT_THROW(parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><status>2</r>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<status>two</status>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<result></result>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<date>20231301</date>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<date/>"), EAnswerFormat);
+    EXPECT_THROW(parseBody("<date>13.09.2023</date>"), EAnswerFormat);
+}
+
+TEST(AnswerParser, ShapeErrorsGiveTheirTexts)
+{
+    struct Case
+    {
+        QByteArray text;
+        const char* error;
+    };
+    const QByteArray h(kHead);
+    const Case cases[] = {
+        {"", ""},
+        {"<r/>", "XML head not assigned"},
+        {h, "XML root not assigned"},
+        {"<?xml encoding=\"UTF-8\"?><r/>", "Attr not exist:VERSION"},
+        {"<?xml version=\"1.0\"?><r/>", "Attr not exist:ENCODING"},
+        {"<?xml version=\"1.1\" encoding=\"UTF-8\"?><r/>", "Wrong xml VersionStr:1.1"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", "Source code page not supported:ISO-8859-1"},
+        {h + "<r><status>2</status><!-- note --></r>", "Unknown conversation XML node type ID:8"},
+        {h + "<r><a><![CDATA[x]]></a></r>", "Unknown conversation XML node type ID:4"},
+        {h + "<r><?pi x?></r>", "Unknown conversation XML node type ID:7"},
+        {h + "<r><table row=\"0\"/></r>", "Не найден атрибут: [col]"},
+        {h + "<r><table col=\"0\"/></r>", "Не найден атрибут: [row]"},
+        {h + "<r><table name=\"t\" col=\"0\" row=\"3\"/></r>",
+         "[ColCount] равна нулю, при этом [RowCount] не равно нулю:3"},
+        {h + "<r><table name=\"t\" col=\"1\" row=\"0\"/></r>", "Не найдена секция: [colnames]"},
+        {h + "<r><table name=\"t\" col=\"2\" row=\"0\"><colnames><a/></colnames></table></r>",
+         "Не совпадает число реальных и заявленных столбцов. [t]"},
+        {h + "<r><table name=\"t\" col=\"1\" row=\"2\"><colnames><a/></colnames><colvalues><a/></colvalues></table></r>",
+         "Не совпадает число реальных и заявленных строк. [t]"},
+        {h + "<r><table name=\"t\" col=\"2\" row=\"1\"><colnames><a/><b/></colnames>"
+             "<colvalues><a/></colvalues></table></r>",
+         "Строка:[0]. Разное количество записей в элементе строки XML и в заголовке XML (2<>1)"},
+        {h + "<r><table name=\"t\" col=\"3\" row=\"2\"><colnames><a/><b/><c/></colnames>"
+             "<colvalues><a/><b/><c/></colvalues><colvalues><b/><a/><c/></colvalues></table></r>",
+         "Строка:[1]. Различны имя поля в строке данных:[b] и в заголовке XML:[a]."},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text.toStdString();
+        EXPECT_EQ(p.err, QString::fromUtf8(c.error)) << c.text.toStdString();
+    }
+}
+
+TEST(AnswerParser, OnlyNodesInsideTheRootAreRefused)
+{
+    const Parsed outside = parse(QByteArray(kHead) + "<!-- before --><?pi x?><r><status>2</status></r><!-- after -->");
+    EXPECT_TRUE(outside.ok) << outside.err.toStdString();
+    const Parsed deep = parse(QByteArray(kHead) + "<?pi x?><r><a><b><?pi y?></b></a></r>");
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.err, "Unknown conversation XML node type ID:7");
+    // "<!" and "<?" inside texts and attributes are escaped, so they are no nodes.
+    const Parsed escaped = parseBody("<result_text a=\"&lt;!x\">&lt;?y &lt;!-- z</result_text>");
+    ASSERT_TRUE(escaped.ok);
+    EXPECT_EQ(escaped.res->GetResult_text(), "<?y <!-- z");
+}
+
+// Inputs the fuzzer found faults with.
+TEST(AnswerParser, FuzzFindings)
+{
+    // A "<" as the very last byte after the declaration was read past the end.
+    const Parsed p = parse(QByteArray("<?xml?>\0<", 9));
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.err, "XML root not assigned");
+    EXPECT_THROW(parse(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><")), EAnswerFormat);
+}
+
+TEST(AnswerParser, RowsAreIgnoredWithoutADeclaredRowCount)
+{
+    const Parsed p = parseBody("<table name=\"t\" col=\"1\" row=\"0\"><colnames><a>A</a></colnames>"
+                               "<colvalues><a>1</a></colvalues></table>");
+    ASSERT_TRUE(p.ok) << p.err.toStdString();
+    EXPECT_EQ(p.res->GetDefaultTable()->GetColCount(), 1);
+    EXPECT_EQ(p.res->GetDefaultTable()->GetRowCount(), 0);
+}
+
+TEST(AnswerParser, TablesBeforeAFailingTableStay)
+{
+    const Parsed p = parseBody("<table name=\"a\" col=\"0\" row=\"0\"/><table name=\"b\" col=\"1\" row=\"0\"/>");
+    EXPECT_FALSE(p.ok);
+    ASSERT_TRUE(p.res);
+    EXPECT_EQ(p.res->GetTables()->GetCount(), 2);
+}
+
+TEST(AnswerParser, RepeatedTableNameAddsToTheSameTable)
+{
+    const Parsed p = parseBody("<table name=\"t\" col=\"1\" row=\"1\"><colnames><a/></colnames><colvalues><a>1</a>"
+                               "</colvalues></table><table name=\"T\" col=\"1\" row=\"1\"><colnames><b/></colnames>"
+                               "<colvalues><b>2</b></colvalues></table>");
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.res->GetTables()->GetCount(), 1);
+    EXPECT_EQ(p.err, QString::fromUtf8("Строка:[0]. Разное количество записей в элементе строки XML и в заголовке XML (2<>1)"));
+}
+
+TEST(AnswerParser, CodePages)
+{
+    // Declared in the client's own code page: read as 1251 bytes.
+    const QByteArray cp = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r><result_text>\xcf\xf0\xe8\xe2\xe5\xf2"
+                          "</result_text><table name=\"\xf2\" col=\"1\" row=\"1\"><colnames><a>\xc8\xec\xff</a>"
+                          "</colnames><colvalues><A>\xe4\xe0</A></colvalues></table></r>";
+    const Parsed p = parse(cp);
+    ASSERT_TRUE(p.ok) << p.err.toStdString();
+    EXPECT_EQ(p.res->GetResult_text(), QString::fromUtf8("Привет"));
+    IDataSetPtr t;
+    QString err;
+    ASSERT_TRUE(p.res->GetTableByName(QString::fromUtf8("т"), t, err));
+    EXPECT_EQ(t->GetHeader()->GetItemByIndex(0)->GetCaption(), QString::fromUtf8("Имя"));
+    EXPECT_EQ(t->GetItem(0, 0).toString(), QString::fromUtf8("да"));
+
+    // Characters beyond 1251 are kept rather than lost.
+    const Parsed u = parseBody("<result_text>€ 中 😀</result_text>");
+    ASSERT_TRUE(u.ok);
+    EXPECT_EQ(u.res->GetResult_text(), QString::fromUtf8("€ 中 😀"));
+
+    // Invalid UTF-8 becomes U+FFFD, in cells as in header values.
+    const Parsed bad = parseBody("<result_text>a\xff</result_text><table name=\"t\" col=\"1\" row=\"1\"><colnames><a/>"
+                                 "</colnames><colvalues><a>\xc3(\xe2\x82</a></colvalues></table>");
+    ASSERT_TRUE(bad.ok);
+    EXPECT_EQ(bad.res->GetResult_text(), QString::fromUtf8("a\xef\xbf\xbd"));
+    EXPECT_EQ(bad.res->GetDefaultTable()->GetItem(0, 0).toString(),
+              QString::fromUtf8("\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd"));
+}
+
+TEST(AnswerParser, CellsSharingARowBlockStayIndependent)
+{
+    const Parsed p = parseBody("<table name=\"t\" col=\"3\" row=\"1\"><colnames><a/><b/><c/></colnames>"
+                               "<colvalues><a>один</a><b>two</b><c>три</c></colvalues></table>");
+    ASSERT_TRUE(p.ok);
+    IDataSetPtr t = p.res->GetDefaultTable();
+    QString b = t->GetItem(0, 1).toString();
+    QString a = t->GetItem(0, 0).toString();
+    p.res->GetTables().reset();
+    t.reset();
+    Parsed keep = p;
+    keep.res.reset();
+    b += QStringLiteral(" and more text that grows the string");
+    a.append(QLatin1Char('!'));
+    EXPECT_EQ(a, QString::fromUtf8("один!"));
+    EXPECT_EQ(b, "two and more text that grows the string");
+    EXPECT_EQ(a.utf16()[a.size()], 0);
+}
+
+TEST(SEMTRA, RoundTripWithCyrillic)
+{
+    TSEMTRA semtra(4711);
+    pugi::xml_node t = semtra.GetTable("Клиенты");
+    EXPECT_EQ(semtra.GetTable(QString::fromUtf8("Клиенты")), t);
+    t.append_attribute("col").set_value(2);
+    t.append_attribute("row").set_value(1);
+    pugi::xml_node names = t.append_child("colnames");
+    names.append_child("id").text().set("Номер");
+    names.append_child("name").text().set("Имя <клиента> & \"кавычки\"");
+    pugi::xml_node row = t.append_child("colvalues");
+    row.append_child("id").text().set("1");
+    row.append_child("name").text().set("Ёлкин Пётр");
+
+    const QString text = semtra.ToString();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status>"
+                                "<result_text>Операция успешно завершена.</result_text><result>0</result><date>"));
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(ParseXML("local", nullptr, "", text, res, err)) << err.toStdString();
+    EXPECT_EQ(res->GetStatus(), 2);
+    EXPECT_EQ(res->GetResult(), 0);
+    EXPECT_EQ(res->GetExt_transact(), 4711);
+    EXPECT_EQ(res->GetStatus_text(), QString::fromUtf8("Команда выполнена"));
+    EXPECT_LE(qAbs(res->GetDateLabel().secsTo(QDateTime::currentDateTime())), 5);
+    IDataSetPtr table;
+    EXPECT_FALSE(res->GetTableByName(QString::fromUtf8("клиенты"), table, err)); // Cyrillic case is exact
+    ASSERT_TRUE(res->GetTableByName(QString::fromUtf8("Клиенты"), table, err));
+    EXPECT_EQ(table->GetHeader()->GetItemByName("name")->GetCaption(),
+              QString::fromUtf8("Имя <клиента> & \"кавычки\""));
+    EXPECT_EQ(table->GetItem(0, 1).toString(), QString::fromUtf8("Ёлкин Пётр"));
+}
+
+} // namespace

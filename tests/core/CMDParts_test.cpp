@@ -1,0 +1,116 @@
+// Parts of the channel that need no server: body decoding, the redaction list, texts.
+#include "core/CMD.h"
+#include "core/LogRedaction.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray gzip(const QByteArray& data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.truncate(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+TEST(DecodeHTTPData, ByContentEncoding)
+{
+    const QByteArray text = "<?xml version=\"1.0\"?><response>Привет</response>";
+    const QByteArray packed = gzip(text);
+    struct Case { const char* name; THttpHeaders headers; QByteArray body; bool ok; QByteArray data; QString err; };
+    const QList<Case> cases = {
+        {"no header", {{"Content-Type", "text/xml"}}, text, true, text, {}},
+        {"gzip", {{"Content-Encoding", "gzip"}}, packed, true, text, {}},
+        {"upper case, blanks", {{"content-encoding", " GZIP "}}, packed, true, text, {}},
+        {"two gzip members", {{"Content-Encoding", "gzip"}}, packed + gzip("tail"), true, text + "tail", {}},
+        {"deflate", {{"Content-Encoding", "deflate"}}, packed, false, {},
+         QStringLiteral("Compress method not implemented: deflate")},
+        {"other", {{"Content-Encoding", "br"}}, packed, false, {}, QStringLiteral("Unknown compress method: br")},
+        {"not gzip", {{"Content-Encoding", "gzip"}}, text, false, {},
+         QStringLiteral("Gzip decoding error: incorrect header check")},
+        {"truncated", {{"Content-Encoding", "gzip"}}, packed.left(packed.size() / 2), false, {},
+         QStringLiteral("Gzip decoding error: unexpected end of data")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data = "stale";
+        QString err;
+        EXPECT_EQ(DecodeHTTPData(c.headers, c.body, data, err), c.ok);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(err, c.err);
+    }
+}
+
+TEST(LogRedaction, SecretNames)
+{
+    for (const char* name : {"password", "new_password", "OldPassword", "passwd2", "p_key", "ONE_KEY", "control_code",
+                             "protect_code", "secret_word", "cvc", "card_pass", "list_pincode", "skeys", "ident",
+                             "disposable_keys", "key", "dekey", "pfx", "crt"})
+        EXPECT_TRUE(LogRedaction::IsSecretName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"login", "uid", "keys", "monkey", "identity", "pass", "cmd", "crt_date"})
+        EXPECT_FALSE(LogRedaction::IsSecretName(QString::fromLatin1(name))) << name;
+}
+
+TEST(LogRedaction, AnswerElements)
+{
+    struct Case { QString in; QString out; };
+    const QList<Case> cases = {
+        {"<a><key>S</key><b>v</b></a>", "<a><key>***</key><b>v</b></a>"},
+        {"<KEY attr=\"1\">line1\nline2</KEY >", "<KEY attr=\"1\">***</KEY >"},
+        {"<pfx/><crt>C</crt>", "<pfx/><crt>***</crt>"},
+        {"<monkey>visible</monkey><key>x", "<monkey>visible</monkey><key>***"},
+        {"<colvalues><number>1</number><cvc>123</cvc></colvalues>", "<colvalues><number>1</number><cvc>***</cvc></colvalues>"},
+        {"<user_password>p</user_password>", "<user_password>***</user_password>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogRedaction::RedactAnswer(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(LogRedaction, RequestParamsKeepOrderAndMaskValues)
+{
+    auto bag = CreateHybridArray();
+    bag->SetItems(QStringLiteral("cmd"), QStringLiteral("x"));
+    bag->SetItems(QStringLiteral("password"), QStringLiteral("h"));
+    bag->SetItems(QStringLiteral("uid"), 5);
+    EXPECT_EQ(LogRedaction::RedactedParams(bag), QStringLiteral("cmd=x&password=***&uid=5"));
+    EXPECT_EQ(bag->GetItems(QStringLiteral("password")).toString(), QStringLiteral("h"));
+}
+
+TEST(CMDTexts, StatusCaptions)
+{
+    EXPECT_EQ(CMDStatusToString(csResolving), QStringLiteral("Определение параметров соединения"));
+    EXPECT_EQ(CMDStatusToString(csCreate), QStringLiteral("Создание сокета"));
+    EXPECT_EQ(CMDStatusToString(csBind), QStringLiteral("Привязка к IP"));
+    EXPECT_EQ(CMDStatusToString(csConnect), QStringLiteral("Соединение"));
+    EXPECT_EQ(CMDStatusToString(csRead), QStringLiteral("Чтение данных"));
+    EXPECT_EQ(CMDStatusToString(csWait), QStringLiteral("Ожидание"));
+    EXPECT_EQ(CMDStatusToString(csParseResponse), QStringLiteral("Парсинг ответа"));
+    EXPECT_EQ(CMDStatusToString(7), QStringLiteral("Неизвестен"));
+    EXPECT_EQ(CMDStatusToString(-1), QStringLiteral("Неизвестен"));
+}
+
+TEST(CMDTexts, MacAddressFormatAndMd5)
+{
+    const QString mac = GetMACAddress();
+    if (!mac.isEmpty()) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{2}(-[0-9A-F]{2}){5}$")).match(mac).hasMatch())
+            << mac.toStdString();
+    }
+    auto cmd = CreateCMD(QStringLiteral("h"), nullptr, QString(), QString(), QString(), QString(), false);
+    EXPECT_EQ(cmd->md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    // 1251 bytes: "я" is 0xFF.
+    EXPECT_EQ(cmd->md5(QStringLiteral("я")), QStringLiteral("00594fd4f42ba43fc1ca0427a0576295"));
+}
+
+} // namespace

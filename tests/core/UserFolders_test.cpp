@@ -1,0 +1,111 @@
+#include "core/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+void Touch(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QString ErrorOf(const QString& program, const QString& appData)
+{
+    try {
+        InitGlobalVars(program, appData);
+    } catch (const std::runtime_error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(UserFolders, FirstStartSeedsEachSubfolderByItsOwnName)
+{
+    QTemporaryDir program, appData;
+    const QString seed = program.filePath("Template/");
+    Touch(seed + "temporary/readme.txt");
+    Touch(seed + "Img/status.png", "png");      // seeds parameters/Img
+    Touch(seed + "Lang/ru.xml", "<ru/>");      // seeds parameters/Lang
+    Touch(seed + "parameters/keep.txt");
+    Touch(seed + "parameters/Lang/from-parameters.xml");  // comes along with parameters/
+    Touch(seed + "Logs/sub/deep.txt", "deep");
+
+    ASSERT_EQ(ErrorOf(program.path(), appData.path()), QString());
+    const QString data = appData.filePath("Zentavo/Brevanto/");
+    EXPECT_EQ(PathData(), data);
+    EXPECT_EQ(PathProgram(), program.path() + "/");
+    EXPECT_EQ(PathParameters(), data + "parameters/");
+    EXPECT_EQ(PathTemporary(), data + "temporary/");
+    EXPECT_EQ(PathImages(), data + "parameters/Img/");
+
+    EXPECT_TRUE(QFile::exists(data + "temporary/readme.txt"));
+    EXPECT_TRUE(QFile::exists(data + "parameters/keep.txt"));
+    EXPECT_TRUE(QFile::exists(data + "Logs/sub/deep.txt"));
+    // Lang came with parameters/ and was then found existing: the Template/Lang seed is not used.
+    EXPECT_TRUE(QFile::exists(data + "parameters/Lang/from-parameters.xml"));
+    EXPECT_FALSE(QFile::exists(data + "parameters/Lang/ru.xml"));
+    QFile png(data + "parameters/Img/status.png");
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(png.readAll(), "png");
+    // No half copies are left beside the folders.
+    EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"Logs", "parameters", "temporary"}));
+}
+
+TEST(UserFolders, ExistingFoldersAreLeftAsTheyAre)
+{
+    QTemporaryDir program, appData;
+    Touch(program.filePath("Template/temporary/new.txt"));
+    Touch(appData.filePath("Zentavo/Brevanto/temporary/old.txt"));
+    ASSERT_EQ(ErrorOf(program.path(), appData.path()), QString());
+    EXPECT_TRUE(QFile::exists(PathTemporary() + "old.txt"));
+    EXPECT_FALSE(QFile::exists(PathTemporary() + "new.txt"));
+}
+
+TEST(UserFolders, WithoutSeedEveryFolderIsMadeEmpty)
+{
+    QTemporaryDir program, appData;
+    ASSERT_EQ(ErrorOf(program.path(), appData.path()), QString());
+    for (const char* sub : {"parameters", "temporary", "Logs", "parameters/Lang", "parameters/Img"})
+        EXPECT_TRUE(QFileInfo(PathData() + sub).isDir()) << sub;
+    EXPECT_TRUE(QDir(PathImages()).isEmpty());
+}
+
+TEST(UserFolders, AFolderThatCannotBeMadeStopsTheStart)
+{
+    QTemporaryDir program, dir;
+    // The application-data folder is a file: nothing can be made in it (for root too).
+    Touch(dir.filePath("appdata"));
+    const QString error = ErrorOf(program.path(), dir.filePath("appdata"));
+    EXPECT_TRUE(error.startsWith("Cant create dir:" + dir.filePath("appdata/Zentavo"))) << error.toStdString();
+
+    // A subfolder blocked by a file of its name.
+    QTemporaryDir appData;
+    Touch(appData.filePath("Zentavo/Brevanto/temporary"));
+    const QString sub = ErrorOf(program.path(), appData.path());
+    EXPECT_TRUE(sub.startsWith("Не удается создать директорию: Cant create dir:")) << sub.toStdString();
+}
+
+TEST(UserFolders, ASeedThatCannotBeCopiedStopsTheStartAndLeavesNoPart)
+{
+    QTemporaryDir program, appData;
+    Touch(program.filePath("Template/parameters/a.txt"));
+    // A dangling link cannot be copied.
+    ASSERT_TRUE(QFile::link(program.filePath("Template/nowhere"), program.filePath("Template/parameters/b.txt")));
+    const QString error = ErrorOf(program.path(), appData.path());
+    EXPECT_EQ(error, "Не удается копировать папку " + program.filePath("Template/parameters/") + " в "
+                         + appData.filePath("Zentavo/Brevanto/parameters/"));
+    EXPECT_EQ(QDir(appData.filePath("Zentavo/Brevanto")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+}

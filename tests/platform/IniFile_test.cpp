@@ -1,0 +1,207 @@
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(IniDocument, MatchesNamesWithoutCaseAndTrimsValues)
+{
+    const TIniDocument doc(
+        "; comment\n"
+        "[Sign]\n"
+        "  Type = SimpleHash  \n"
+        "quoted=\"  two words \"\n"
+        "single='x'\n"
+        "half=\"x\n"
+        "noequals\n"
+        "Type=second\n"
+        "[sign]\n"
+        "type=later section\n"
+        "[Пример]\n"
+        "Ключ=значение\n");
+    EXPECT_TRUE(doc.SectionExists("SIGN"));
+    EXPECT_EQ(doc.ReadString("sign", "TYPE", "d"), "SimpleHash");  // first key, first section
+    EXPECT_EQ(doc.ReadString("Sign", "quoted", "d"), "  two words ");
+    EXPECT_EQ(doc.ReadString("Sign", "single", "d"), "x");
+    EXPECT_EQ(doc.ReadString("Sign", "half", "d"), "\"x");
+    EXPECT_EQ(doc.ReadString("Sign", "noequals", "d"), "d");
+    EXPECT_EQ(doc.ReadString("Sign", "missing", "d"), "d");
+    EXPECT_EQ(doc.ReadString("Other", "Type", "d"), "d");
+    EXPECT_EQ(doc.ReadString("пример", "ключ", "d"), "значение");
+    EXPECT_EQ(doc.ReadSection("Sign"), QStringList({"Type", "quoted", "single", "half"}));
+}
+
+TEST(IniDocument, WriteChangesOneLineAndKeepsTheRest)
+{
+    const QByteArray original =
+        "\xEF\xBB\xBF; keep me\r\n"
+        "[Main]\r\n"
+        "Lang = en\r\n"
+        "odd line \xFF\xFE bytes\r\n"
+        "\r\n"
+        "[Colors]\r\n"
+        "clrRed=$009797FF";
+    TIniDocument doc(original);
+    doc.WriteString("MAIN", "lang", "ru");
+    doc.WriteString("main", "SaveLogs", "1");
+    doc.WriteString("Proxy", "port", "8080");
+    EXPECT_EQ(doc.Serialize(),
+              QByteArray("\xEF\xBB\xBF; keep me\r\n"
+                         "[Main]\r\n"
+                         "Lang=ru\r\n"
+                         "odd line \xFF\xFE bytes\r\n"
+                         "SaveLogs=1\r\n"
+                         "\r\n"
+                         "[Colors]\r\n"
+                         "clrRed=$009797FF\r\n"
+                         "[Proxy]\r\n"
+                         "port=8080\r\n"));
+    // Untouched text survives a round trip byte for byte.
+    EXPECT_EQ(TIniDocument(original).Serialize(), original);
+}
+
+// Found by fuzzing: a name that begins with U+FEFF lost it when its line was read back.
+TEST(IniDocument, NamesKeepALeadingByteOrderMark)
+{
+    TIniDocument doc("[A]\nx=1\n");
+    doc.WriteString("[A", QString(2, QChar(0xFEFF)) + "k", "v");
+    const TIniDocument again(doc.Serialize());
+    EXPECT_EQ(again.ReadString("[A", QString(2, QChar(0xFEFF)) + "k", "d"), "v");
+    EXPECT_EQ(again.ReadString("[A", "k", "d"), "d");
+    EXPECT_EQ(again.ReadString("A", "x", "d"), "1");
+}
+
+TEST(IniDocument, DeleteAndEraseAffectOnlyTheirEntries)
+{
+    TIniDocument doc("[A]\nx=1\ny=2\nX=again\n[B]\nz=3\n[C]\nw=4\n[b]\nz=old\n");
+    doc.DeleteKey("a", "X");
+    doc.EraseSection("b");
+    EXPECT_EQ(doc.Serialize(), QByteArray("[A]\ny=2\n[C]\nw=4\n"));
+    EXPECT_FALSE(doc.ValueExists("B", "z"));
+}
+
+TEST(IniDocument, RefusesEntriesThatWouldChangeTheFileStructure)
+{
+    struct Case { const char* section; const char* key; const char* value; };
+    const Case bad[] = {
+        {"Main", "Lang", "ru\n[Authorization]"}, {"Main", "Lang", "ru\r"}, {"Ma]in", "k", "v"},
+        {"Main", "a=b", "v"}, {"", "k", "v"}, {"Main", " ", "v"}, {"Main", ";k", "v"}, {"M\nx", "k", "v"},
+    };
+    for (const Case& c : bad) {
+        QString reason;
+        EXPECT_FALSE(TIniDocument::CheckEntry(c.section, c.key, c.value, reason)) << c.section << c.key;
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    QString reason;
+    EXPECT_TRUE(TIniDocument::CheckEntry("Main", "Lang", "a=b;[c]", reason));
+}
+
+TEST(IniFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Options.ini");
+    TIniFile ini(path);
+    EXPECT_TRUE(ini.LoadError().isEmpty());
+    EXPECT_EQ(ini.ReadInteger("Place", "CountryCode", 643), 643);
+    EXPECT_FALSE(QFile::exists(path));
+
+    QString reason;
+    ASSERT_TRUE(ini.WriteInteger("Place", "CountryCode", 398, reason)) << reason.toStdString();
+    ASSERT_TRUE(ini.WriteBool("Main", "SaveLogs", false, reason));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Place]\nCountryCode=398\n[Main]\nSaveLogs=0\n"));
+    EXPECT_EQ(ini.ReadInteger("place", "countrycode", 0), 398);
+    EXPECT_EQ(TIniFile(path).ReadBool("MAIN", "savelogs", true), false);
+}
+
+TEST(IniFile, IntegerAndBooleanForms)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    WriteAll(path, "[S]\na=42\nb=-7\nc=+3\nd=12a\ne=\nf=0x10\ng=99999999999\nt=2\nz=0\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("S", "a", 1), 42);
+    EXPECT_EQ(ini.ReadInteger("S", "b", 1), -7);
+    EXPECT_EQ(ini.ReadInteger("S", "c", 1), 3);
+    for (const char* key : {"d", "e", "f", "g", "missing"})
+        EXPECT_EQ(ini.ReadInteger("S", key, 5), 5) << key;
+    EXPECT_TRUE(ini.ReadBool("S", "t", false));
+    EXPECT_FALSE(ini.ReadBool("S", "z", true));
+    EXPECT_TRUE(ini.ReadBool("S", "d", true));
+}
+
+TEST(IniFile, WriteStartsFromTheFileOnDiskSoOtherWritersAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Options.ini");
+    TIniFile first(path);
+    TIniFile second(path);
+    QString reason;
+    ASSERT_TRUE(first.WriteString("Servers", "1", "host-a;A", reason));
+    ASSERT_TRUE(second.WriteString("Main", "Lang", "en", reason));
+    const TIniFile fresh(path);
+    EXPECT_EQ(fresh.ReadString("Servers", "1", ""), "host-a;A");
+    EXPECT_EQ(fresh.ReadString("Main", "Lang", ""), "en");
+    // The writer's own view follows its write.
+    EXPECT_EQ(second.ReadString("Servers", "1", ""), "host-a;A");
+}
+
+TEST(IniFile, WriteFailureKeepsTheFileAndGivesAReason)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: it can be neither read as a file nor replaced.
+    const QString blocked = dir.filePath("Options.ini");
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    QString reason;
+    TIniFile onFolder(blocked);
+    EXPECT_FALSE(onFolder.WriteString("Main", "Lang", "en", reason));
+    EXPECT_FALSE(reason.isEmpty());
+
+    // A file whose folder is a file.
+    WriteAll(dir.filePath("plain"), "x");
+    TIniFile noFolder(dir.filePath("plain/Options.ini"));
+    reason.clear();
+    EXPECT_FALSE(noFolder.WriteString("Main", "Lang", "en", reason));
+    EXPECT_FALSE(reason.isEmpty());
+
+    // A refused value leaves the file as it was.
+    const QString path = dir.filePath("ok.ini");
+    WriteAll(path, "[Main]\nLang=ru\n");
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.WriteString("Main", "Lang", "en\n[Authorization]\nHost=x", reason));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nLang=ru\n"));
+    EXPECT_EQ(ini.ReadString("Main", "Lang", ""), "ru");
+}
+
+TEST(IniFile, ReplaceLeavesNoTemporaryFilesBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sort.ini");
+    TIniFile ini(path);
+    QString reason;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ini.WriteInteger("grid_field_sort", "n", i, reason));
+    ASSERT_TRUE(ini.EraseSection("GRID_field_sort", reason));
+    ASSERT_TRUE(ini.WriteString("x", "k", "v", reason));
+    ASSERT_TRUE(ini.DeleteKey("X", "K", reason));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sort.ini"}));
+    EXPECT_EQ(ReadAll(path), QByteArray("[x]\n"));
+}

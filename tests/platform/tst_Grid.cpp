@@ -1,0 +1,290 @@
+#include "platform/IniFile.h"
+#include "platform/grid/Grid.h"
+#include "platform/grid/GridLayout.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// id, amount, made, name: four rows with one null amount.
+void fill(TMemTable& t)
+{
+    t.SetFieldDefs({{"id", TFieldType::Largeint, 0, "Номер", true},
+                    {"amount", TFieldType::Decimal, 0, "Сумма", true},
+                    {"made", TFieldType::DateTime, 0, "Дата", true},
+                    {"name", TFieldType::Variant, 255, "Имя", true}});
+    t.Open();
+    const char* rows[][4] = {{"3", "92233720368.5", "2023-09-13 10:20:30", "Пётр"},
+                             {"1", "92233720368.5", "2023-09-12", "анна"},
+                             {"2", "", "2023-09-14", "Борис"},
+                             {"4", "-0.00000001", "2023-09-11", "Вера"}};
+    for (auto& r : rows) {
+        t.Append();
+        for (int f = 0; f < 4; ++f)
+            t.SetValue(f, QString::fromUtf8(r[f]));
+        t.Post();
+    }
+}
+
+QString iniText(const QString& file, const QString& section, const QString& key)
+{
+    return TIniFile(file).ReadString(section, key, "<none>");
+}
+
+} // namespace
+
+class tst_Grid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void footerSumsAreExactAndFollowChanges();
+    void titleClickSortsMovesTheMarkerAndStoresOnlyTheLastOrder();
+    void layoutIsSavedAndRestoredPerGridKeyAndLayoutName();
+    void visibilityComesFromTheVisSectionOrTheAnswer();
+    void checkColumnMarksRows();
+    void searchPanelFindsShownTexts();
+    void captionsFromTheLanguageFileAndColourHook();
+    void tableGoneBeforeTheGrid();
+    void screenshot();
+};
+
+void tst_Grid::tableGoneBeforeTheGrid()
+{
+    TGrid g;
+    {
+        TMemTable t;
+        fill(t);
+        g.SetTable(&t);
+        g.SetFooterVisible(true);
+        g.SetFooter(1, TFooterKind::Sum);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+    }
+    QCOMPARE(g.Model()->rowCount(), 0);
+    QCOMPARE(g.FieldCount(), 0);
+    g.repaint();
+}
+
+void tst_Grid::footerSumsAreExactAndFollowChanges()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    g.SetFooterVisible(true);
+    g.SetFooter(0, TFooterKind::Sum);
+    g.SetFooter(1, TFooterKind::Sum);
+    g.SetFooter(3, TFooterKind::Count);
+    g.SetFooter(2, TFooterKind::Text, "Итого:");
+    QCOMPARE(g.FooterText(0), QString("10"));
+    // Beyond the 64 bits of one cell, to the last decimal.
+    QCOMPARE(g.FooterText(1), QString::fromUtf8("184\u00A0467\u00A0440\u00A0736,99999999"));
+    QCOMPARE(g.FooterText(3), QString("4"));
+    QCOMPARE(g.FooterText(2), QString::fromUtf8("Итого:"));
+    t.Append();
+    t.SetValue(0, 5);
+    t.Post();
+    QCOMPARE(g.FooterText(0), QString("15"));
+    QCOMPARE(g.FooterText(3), QString("5"));
+}
+
+void tst_Grid::titleClickSortsMovesTheMarkerAndStoresOnlyTheLastOrder()
+{
+    QTemporaryDir dir;
+    const TGridLayout layout(dir.path());
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    layout.LoadStringWidth(g, "getlist_test", nullptr);
+    QCOMPARE(g.GridKey(), QString("getlist_test"));
+    QVERIFY(!g.SortMarker(0));
+
+    // A real click on the title of "id".
+    g.show();
+    QHeaderView* header = g.View()->horizontalHeader();
+    const QPoint idTitle(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, idTitle);
+    QCOMPARE(g.SortMarker(0), std::optional(Qt::AscendingOrder));
+    QCOMPARE(t.Cell(0, 0).toLongLong(), 1LL);
+    QCOMPARE(iniText(layout.SortFile(), "getlist_test_field_sort", "id"), QString("[id] ASC"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, idTitle);
+    QCOMPARE(g.SortMarker(0), std::optional(Qt::DescendingOrder));
+    QCOMPARE(t.Cell(0, 0).toLongLong(), 4LL);
+    QCOMPARE(iniText(layout.SortFile(), "getlist_test_field_sort", "id"), QString("[id] DESC"));
+
+    g.ClickTitle(3); // name: Cyrillic ignoring case
+    QCOMPARE(g.SortMarker(3), std::optional(Qt::AscendingOrder));
+    QVERIFY(!g.SortMarker(0));
+    QCOMPARE(t.Cell(0, 3).toString(), QString::fromUtf8("анна"));
+    QCOMPARE(TIniFile(layout.SortFile()).ReadSection("getlist_test_field_sort"), QStringList{"name"});
+
+    // Opening the screen again sorts by the stored order and shows its marker.
+    TMemTable t2;
+    fill(t2);
+    TGrid g2;
+    g2.SetTable(&t2);
+    layout.SetColumnsNames(g2, "getlist_test");
+    QCOMPARE(g2.SortMarker(3), std::optional(Qt::AscendingOrder));
+    QCOMPARE(t2.SortOrder(), QString("[name] ASC"));
+    QCOMPARE(t2.Cell(3, 3).toString(), QString::fromUtf8("Пётр"));
+    QCOMPARE(g2.Model()->DisplayText(0, 2), QString("2023-09-12 00:00:00"));
+}
+
+void tst_Grid::layoutIsSavedAndRestoredPerGridKeyAndLayoutName()
+{
+    QTemporaryDir dir;
+    const TGridLayout layout(dir.path());
+    QCOMPARE(layout.LayoutSection("k1"), QString("k1Def"));
+    TMemTable t;
+    fill(t);
+    {
+        TGrid g;
+        g.SetTable(&t);
+        g.SetColumnWidth(0, 55);
+        g.SetColumnWidth(3, 222);
+        QString reason;
+        QVERIFY2(layout.SaveStringWidth(g, "k1", reason), qPrintable(reason));
+        QVERIFY(layout.SaveDefaultListFields("k1", "id;name", reason));
+    }
+    QCOMPARE(iniText(layout.FieldsFile(), "k1Def", "nameWdth"), QString("222"));
+    QCOMPARE(layout.GetListFields("k1"), QString("id;name"));
+    QCOMPARE(layout.GetListFields("k2"), QString());
+
+    // Another layout name of the same key starts from the current widths.
+    QString reason;
+    QVERIFY(TIniFile(layout.FieldsFile()).WriteString("k1", "CurrentDesk", "Wide", reason));
+    QCOMPARE(layout.LayoutSection("k1"), QString("k1Wide"));
+    TGrid g;
+    g.SetTable(&t);
+    const int before = g.ColumnWidth(3);
+    layout.LoadStringWidth(g, "k1", nullptr);
+    QCOMPARE(g.ColumnWidth(3), before);
+    QVERIFY(TIniFile(layout.FieldsFile()).WriteString("k1", "CurrentDesk", "Def", reason));
+    layout.LoadStringWidth(g, "k1", nullptr);
+    QCOMPARE(g.ColumnWidth(0), 55);
+    QCOMPARE(g.ColumnWidth(3), 222);
+    QCOMPARE(g.View()->horizontalHeader()->sectionSize(4), 222);
+    // A refill with the same columns keeps the widths.
+    fill(t);
+    QCOMPARE(g.View()->horizontalHeader()->sectionSize(4), 222);
+}
+
+void tst_Grid::visibilityComesFromTheVisSectionOrTheAnswer()
+{
+    QTemporaryDir dir;
+    const TGridLayout layout(dir.path());
+    QString reason;
+    QVERIFY(layout.SaveFieldVisible("k", "amount", false, reason));
+    QCOMPARE(iniText(layout.FieldsFile(), "k_vis", "amount"), QString("0"));
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    const QList<TColumnVisibility> answer = {{"id", true}, {"amount", true}, {"name", false}};
+    layout.LoadStringWidth(g, "k", &answer);
+    QVERIFY(g.ColumnVisible(0));
+    QVERIFY(!g.ColumnVisible(1)); // from "_vis"
+    QVERIFY(g.ColumnVisible(2));  // not an answer column: unchanged
+    QVERIFY(!g.ColumnVisible(3)); // the answer's own flag
+    // A hidden column keeps its width for the next save.
+    g.SetColumnWidth(1, 140);
+    QVERIFY(layout.SaveStringWidth(g, "k", reason));
+    QCOMPARE(iniText(layout.FieldsFile(), "kDef", "amountWdth"), QString("140"));
+}
+
+void tst_Grid::checkColumnMarksRows()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    QVERIFY(g.View()->isColumnHidden(0));
+    g.SetCheckColumnVisible(true);
+    QVERIFY(!g.View()->isColumnHidden(0));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QRect cell = g.View()->visualRect(g.Model()->index(2, 0));
+    QStyleOptionViewItem opt;
+    opt.initFrom(g.View());
+    opt.rect = cell;
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = g.View()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, g.View());
+    QTest::mouseClick(g.View()->viewport(), Qt::LeftButton, {}, box.center());
+    QVERIFY(t.IsMarked(2));
+    QCOMPARE(t.MarkedCount(), 1);
+    g.ClickTitle(0); // marks stay on their records
+    QCOMPARE(t.Cell(t.MarkedRows().front(), 0).toLongLong(), 2LL);
+}
+
+void tst_Grid::searchPanelFindsShownTexts()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    g.SetSearchPanelVisible(true);
+    QVERIFY(g.SearchPanelVisible());
+    g.SearchEdit()->setText(QString::fromUtf8("БОР"));
+    QCOMPARE(t.RecNo(), 2);
+    QVERIFY(g.FindText("13.09.2023", false)); // the shown date, not the stored value
+    QCOMPARE(t.RecNo(), 0);
+    QVERIFY(g.FindText("2023", true));
+    QCOMPARE(t.RecNo(), 1);
+    QVERIFY(!g.FindText("nothing", true));
+    QCOMPARE(g.View()->currentIndex().row(), 1);
+}
+
+void tst_Grid::captionsFromTheLanguageFileAndColourHook()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    ui::ILocalizableGrid& loc = g;
+    QCOMPARE(loc.columnCount(), 4);
+    loc.setColumnCaption(1, "Amount");
+    QCOMPARE(g.Model()->headerData(2, Qt::Horizontal).toString(), QString("Amount"));
+    g.SetRowColorHook([](const TMemTable& table, int row, QColor& bg, QColor&) {
+        if (table.IsNull(row, 1))
+            bg = Qt::yellow;
+    });
+    QCOMPARE(g.Model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    QVERIFY(!g.Model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+}
+
+void tst_Grid::screenshot()
+{
+    const QString target = qEnvironmentVariable("BREVANTO_GRID_SHOT");
+    if (target.isEmpty())
+        QSKIP("set BREVANTO_GRID_SHOT to a file name to save a picture of the grid");
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.resize(640, 260);
+    g.SetTable(&t);
+    g.SetCheckColumnVisible(true);
+    g.SetSearchPanelVisible(true);
+    g.SetFooterVisible(true);
+    g.SetFooter(0, TFooterKind::Count);
+    g.SetFooter(1, TFooterKind::Sum);
+    g.SetColumnWidth(1, 200);
+    g.SetColumnWidth(2, 150);
+    g.ClickTitle(3);
+    t.SetMarked(1, true);
+    g.SetRowColorHook([](const TMemTable& table, int row, QColor& bg, QColor&) {
+        if (table.IsNull(row, 1))
+            bg = QColor(255, 230, 230);
+    });
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QVERIFY(g.grab().save(target));
+}
+
+QTEST_MAIN(tst_Grid)
+#include "tst_Grid.moc"

@@ -1,0 +1,70 @@
+// brevanto-standin: the stand-in processing server on 127.0.0.1.
+//   brevanto-standin [--demo] [--port N] [--certs DIR] [--user LOGIN:PASSWORD]...
+// Prints the port and the certificate folder (ca.crt beside the program, user/global.crt and
+// user/global.key for the client), then serves until SIGINT or SIGTERM.
+#include "tests/standin/StandinServer.h"
+#include "tests/standin/TestCertificates.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in processing server for tests and the demo run"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("Serve the demo data set.")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+                      QStringLiteral("port"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("certs"), QStringLiteral("Folder for the generated certificates (kept)."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("A login the server accepts."),
+                      QStringLiteral("login:password")});
+    parser.process(app);
+
+    std::unique_ptr<standin::TestCertificates> certs =
+        parser.isSet(QStringLiteral("certs"))
+            ? std::make_unique<standin::TestCertificates>(parser.value(QStringLiteral("certs")))
+            : std::make_unique<standin::TestCertificates>();
+    if (!certs->isValid()) {
+        std::fprintf(stderr, "certificates: %s\n", qPrintable(certs->errorString()));
+        return 1;
+    }
+    standin::ServerOptions options;
+    options.port = parser.value(QStringLiteral("port")).toInt();
+    standin::Server server(*certs, options);
+    for (const QString& user : parser.values(QStringLiteral("user"))) {
+        const int colon = user.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            std::fprintf(stderr, "--user wants login:password\n");
+            return 2;
+        }
+        server.addUser(user.left(colon), user.mid(colon + 1));
+    }
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "start: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("port %d\ncertificates %s\n", server.port(), qPrintable(certs->folder()));
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop)
+        ::usleep(100 * 1000);
+    server.stop();
+    return 0;
+}
