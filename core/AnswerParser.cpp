@@ -236,21 +236,26 @@ bool ConversationXMLDocumentToAnsi(const pugi::xml_document& doc, bool mayHoldOt
 // past the declaration the node walk has nothing to find.
 bool mayHoldOtherNodes(const QByteArray& text)
 {
-    const char* begin = text.constData();
-    const size_t size = size_t(text.size());
-    if (memmem(begin, size, "<!", 2))
-        return true;
-    // Only the declaration may begin with "<?", and it comes before the root.
-    const char* pi = static_cast<const char*>(memmem(begin, size, "<?", 2));
-    if (!pi)
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    // The root begins at the first "<" that opens no declaration, PI or comment; what
+    // comes before it is outside the root. (A "<" inside a comment there only makes the
+    // start earlier, which checks more, never less.)
+    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        if (p + 1 == end)
+            return false; // nothing can follow
+        if (p[1] != '?' && p[1] != '!')
+            break;
+        ++p;
+    }
+    if (!p)
         return false;
-    const char* end = begin + size;
-    const char* root = static_cast<const char*>(std::memchr(pi + 2, '<', size_t(end - (pi + 2))));
-    if (!root || root + 1 == end)
-        return false; // nothing can follow
-    if (root[1] != '?')
-        return memmem(root, size_t(end - root), "<?", 2) != nullptr;
-    return true;
+    // "!" and "?" are rare in answers, so looking for them is faster than for "<".
+    for (const char mark : {'!', '?'})
+        for (const char* q = p + 1; (q = static_cast<const char*>(std::memchr(q, mark, size_t(end - q)))) != nullptr; ++q)
+            if (q[-1] == '<')
+                return true;
+    return false;
 }
 
 struct TableNodes

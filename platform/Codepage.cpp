@@ -50,7 +50,10 @@ const Tables& tables()
 
 namespace Cp1251 {
 
-bool fromUnicode(const QString& text, QByteArray& bytes)
+namespace {
+
+// Encodes until a character without a byte; that one is replaced when a replacement is given.
+bool encode(const QString& text, QByteArray& bytes, const char* replacement)
 {
     const Tables& t = tables();
     bytes.clear();
@@ -62,27 +65,27 @@ bool fromUnicode(const QString& text, QByteArray& bytes)
             continue;
         }
         const auto it = t.fromUnicode.constFind(u);
-        if (it == t.fromUnicode.constEnd())
+        if (it != t.fromUnicode.constEnd())
+            bytes.append(char(it.value()));
+        else if (replacement)
+            bytes.append(*replacement);
+        else
             return false;
-        bytes.append(char(it.value()));
     }
     return true;
 }
 
+} // namespace
+
+bool fromUnicode(const QString& text, QByteArray& bytes)
+{
+    return encode(text, bytes, nullptr);
+}
+
 QByteArray fromUnicodeLossy(const QString& text)
 {
-    const Tables& t = tables();
     QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80) {
-            bytes.append(char(u));
-            continue;
-        }
-        const auto it = t.fromUnicode.constFind(u);
-        bytes.append(it == t.fromUnicode.constEnd() ? '?' : char(it.value()));
-    }
+    encode(text, bytes, "?");
     return bytes;
 }
 

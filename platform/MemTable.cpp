@@ -289,6 +289,17 @@ QVariant TMemTable::Value(int field) const
 
 QVariant TMemTable::Cell(int row, int field) const { return fromStored(stored(row, field)); }
 
+bool TMemTable::CellWallClock(int row, int field, QDate& date, QTime& time) const
+{
+    const QVariant& v = stored(row, field);
+    if (v.metaType() != QMetaType::fromType<TWallClock>())
+        return false;
+    const qint64 ms = static_cast<const TWallClock*>(v.constData())->Ms;
+    date = QDate::fromJulianDay(ms / kMsPerDay);
+    time = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay));
+    return true;
+}
+
 const QVariant& TMemTable::stored(int row, int field) const
 {
     const int s = storageRow(row);

@@ -2,7 +2,9 @@
 
 #include "platform/Decimal.h"
 
+#include <QDate>
 #include <QObject>
+#include <QTime>
 #include <QString>
 #include <QVariant>
 
@@ -89,6 +91,8 @@ public:
     // The cell of any row; `row` in the shown order.
     QVariant Cell(int row, int field) const;
     bool IsNull(int row, int field) const { return !stored(row, field).isValid(); }
+    // The wall clock of a date-time cell without making a QDateTime; false for null.
+    bool CellWallClock(int row, int field, QDate& date, QTime& time) const;
 
     // ---- Editing
     void Append();

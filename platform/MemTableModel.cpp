@@ -151,10 +151,54 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
     return value.toString();
 }
 
+namespace {
+
+void put2(QChar*& p, int v)
+{
+    *p++ = QLatin1Char(char('0' + v / 10));
+    *p++ = QLatin1Char(char('0' + v % 10));
+}
+
+// "dd.MM.yyyy", with " hh:mm:ss" unless at midnight: the default date-time text, written
+// without the date-time classes, since a search formats every cell of the table.
+QString wallClockText(QDate date, QTime time)
+{
+    const int y = date.year();
+    if (y < 1000 || y > 9999)
+        return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    const bool midnight = time.msecsSinceStartOfDay() == 0;
+    QString s(midnight ? 10 : 19, Qt::Uninitialized);
+    QChar* p = s.data();
+    put2(p, date.day());
+    *p++ = QLatin1Char('.');
+    put2(p, date.month());
+    *p++ = QLatin1Char('.');
+    put2(p, y / 100);
+    put2(p, y % 100);
+    if (!midnight) {
+        *p++ = QLatin1Char(' ');
+        put2(p, time.hour());
+        *p++ = QLatin1Char(':');
+        put2(p, time.minute());
+        *p++ = QLatin1Char(':');
+        put2(p, time.second());
+    }
+    return s;
+}
+
+} // namespace
+
 QString TMemTableModel::DisplayText(int row, int field) const
 {
     if (!valid())
         return QString();
+    QDate date;
+    QTime time;
+    if (FTable->CellWallClock(row, field, date, time)) {
+        const QString format = DisplayFormat(field);
+        // The cell's wall clock as it is; no time-zone rule is asked.
+        return format.isEmpty() ? wallClockText(date, time) : QDateTime(date, time, Qt::UTC).toString(format);
+    }
     return FormatValue(field, FTable->Cell(row, field));
 }
 

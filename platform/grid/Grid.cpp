@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,10 +52,15 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     searchLayout->addWidget(FSearch);
     FSearchPanel->hide();
     layout->addWidget(FSearchPanel);
-    connect(FSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!t.isEmpty())
-            FindText(t, false);
+    // Typing searches once it pauses, so a big table is not searched per key.
+    auto* searchTimer = new QTimer(this);
+    searchTimer->setSingleShot(true);
+    searchTimer->setInterval(250);
+    connect(searchTimer, &QTimer::timeout, this, [this] {
+        if (!FSearch->text().isEmpty())
+            FindText(FSearch->text(), false);
     });
+    connect(FSearch, &QLineEdit::textChanged, searchTimer, qOverload<>(&QTimer::start));
     connect(FSearch, &QLineEdit::returnPressed, this, [this] { FindText(FSearch->text(), true); });
 
     FView = new QTableView(this);
@@ -244,7 +250,7 @@ void TGrid::SetColumnDisplayFormat(int field, const QString& format)
 
 QString TGrid::ColumnCaption(int field) const
 {
-    if (!state(field) && (!FTable || field < 0 || field >= FieldCount()))
+    if (!FTable || field < 0 || field >= FieldCount())
         return QString();
     return FModel->headerData(TMemTableModel::ColumnOfField(field), Qt::Horizontal).toString();
 }

@@ -3,6 +3,8 @@
 
 #include <QLocale>
 
+#include "tests/support/LocaleTest.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,22 +12,7 @@
 
 namespace {
 
-class AmountInWords : public ::testing::TestWithParam<const char*>
-{
-protected:
-    void SetUp() override
-    {
-        if (!std::setlocale(LC_ALL, GetParam()))
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()).section(u'.', 0, 0)));
-        InitGSxBigInt();
-    }
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        QLocale::setDefault(QLocale::c());
-    }
-};
+using AmountInWords = LocaleTest;
 
 TEST_P(AmountInWords, BoundaryAmounts)
 {

@@ -171,6 +171,11 @@ TEST(AnswerParser, OnlyNodesInsideTheRootAreRefused)
     const Parsed escaped = parseBody("<result_text a=\"&lt;!x\">&lt;?y &lt;!-- z</result_text>");
     ASSERT_TRUE(escaped.ok);
     EXPECT_EQ(escaped.res->GetResult_text(), "<?y <!-- z");
+    const Parsed marks = parseBody("<result_text>Что?! Да!</result_text>");
+    ASSERT_TRUE(marks.ok);
+    const Parsed lt = parse(QByteArray(kHead) + "<!-- a < b --><r><x/><!-- c --></r>");
+    EXPECT_FALSE(lt.ok);
+    EXPECT_EQ(lt.err, "Unknown conversation XML node type ID:8");
 }
 
 // Inputs the fuzzer found faults with.

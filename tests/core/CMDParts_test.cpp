@@ -1,6 +1,7 @@
 // Parts of the channel that need no server: body decoding, the redaction list, texts.
 #include "core/CMD.h"
 #include "core/LogRedaction.h"
+#include "tests/standin/StandinServer.h"
 
 #include <QRegularExpression>
 
@@ -11,17 +12,7 @@ namespace {
 
 QByteArray gzip(const QByteArray& data)
 {
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.truncate(int(zs.total_out));
-    deflateEnd(&zs);
-    return out;
+    return standin::zlibCompress(data, 15 + 16);
 }
 
 TEST(DecodeHTTPData, ByContentEncoding)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include "tests/support/LocaleTest.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -21,23 +23,7 @@
 
 namespace {
 
-// Number conversions must not depend on the process locale: run them under C and Russian.
-class NumbersUnderLocale : public ::testing::TestWithParam<const char*>
-{
-protected:
-    void SetUp() override
-    {
-        if (!std::setlocale(LC_ALL, GetParam()))
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()).section(u'.', 0, 0)));
-        InitGSxBigInt();
-    }
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        QLocale::setDefault(QLocale::c());
-    }
-};
+using NumbersUnderLocale = LocaleTest;
 
 TEST_P(NumbersUnderLocale, StrToFloatingReadsUserAndServerForms)
 {

@@ -231,7 +231,7 @@ void tst_Grid::searchPanelFindsShownTexts()
     g.SetSearchPanelVisible(true);
     QVERIFY(g.SearchPanelVisible());
     g.SearchEdit()->setText(QString::fromUtf8("БОР"));
-    QCOMPARE(t.RecNo(), 2);
+    QTRY_COMPARE(t.RecNo(), 2);
     QVERIFY(g.FindText("13.09.2023", false)); // the shown date, not the stored value
     QCOMPARE(t.RecNo(), 0);
     QVERIFY(g.FindText("2023", true));

@@ -112,21 +112,6 @@ QList<QPair<QString, QString>> parseForm(const QByteArray& body)
     return out;
 }
 
-QByteArray zlibCompress(const QByteArray& data, int windowBits)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.truncate(int(zs.total_out));
-    deflateEnd(&zs);
-    return out;
-}
 
 QString peerSubject(const SSL* ssl)
 {
@@ -162,6 +147,22 @@ void resetConnection(const SSL* ssl)
 const char* const kContentType = "application/xml; charset=utf-8";
 
 } // namespace
+
+QByteArray zlibCompress(const QByteArray& data, int windowBits)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.truncate(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
 
 // ---- Server --------------------------------------------------------------------------------
 

@@ -13,6 +13,9 @@
 
 namespace standin {
 
+// zlib stream (windowBits 15), or gzip (15 + 16), of the data.
+QByteArray zlibCompress(const QByteArray& data, int windowBits);
+
 // One request as the stand-in saw it.
 struct RecordedRequest
 {

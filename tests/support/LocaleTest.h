@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/TextUtils.h"
+
+#include <QLocale>
+#include <QString>
+#include <clocale>
+#include <gtest/gtest.h>
+
+// A test run once per locale name: number conversions must not depend on the process locale.
+class LocaleTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_ALL, GetParam()))
+            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()).section(u'.', 0, 0)));
+        InitGSxBigInt();
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        QLocale::setDefault(QLocale::c());
+    }
+};
