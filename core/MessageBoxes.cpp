@@ -1,0 +1,58 @@
+#include "core/MessageBoxes.h"
+
+#include "core/ThreadLog.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <atomic>
+
+namespace {
+
+std::atomic<TThreadLog*> g_log{nullptr};
+
+QWidget* owner()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+}
+
+} // namespace
+
+void SetMessageLog(TThreadLog* log)
+{
+    g_log = log;
+}
+
+void ShowError(const QString& text, int)
+{
+    ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), text, owner());
+    if (TThreadLog* log = g_log.load())
+        log->WriteError(text);
+}
+
+int ShowInfo(const QString& text, int)
+{
+    return int(ui::messages().showMessage(ui::MessageKind::Information, QStringLiteral("Информация"), text, owner()));
+}
+
+int ShowConfirm(const QString& text, int)
+{
+    return int(ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), text, owner()));
+}
+
+void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl)
+{
+    ui::MessageKind kind = ui::MessageKind::Information;
+    QString title = QStringLiteral("Информация");
+    switch (type) {
+    case TMsgDlgType::mtWarning: kind = ui::MessageKind::Warning; title = QStringLiteral("Предупреждение"); break;
+    case TMsgDlgType::mtError: kind = ui::MessageKind::Error; title = QStringLiteral("Ошибка"); break;
+    case TMsgDlgType::mtInformation: break;
+    // A confirmation here has a single OK button, so it is shown as information.
+    case TMsgDlgType::mtConfirmation: title = QStringLiteral("Подтвердить"); break;
+    }
+    ui::messages().showMessage(kind, title, text, owner());
+    if (focusControl && focusControl->isEnabled() && focusControl->isVisible()
+        && focusControl->focusPolicy() != Qt::NoFocus)
+        focusControl->setFocus();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The small borderless window that covers a running request.
+class TfmWaitMini : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmWaitMini(QWidget* owner = nullptr);
+
+    // The background "wait_<lang>.png" of the language folder. When it is missing it is copied there from
+    // the seed folder's "LANG" (never overwriting) for the next start, and the built-in look stays this
+    // time. False, with the reason, when that copy fails.
+    bool LoadBackground(const QString& pathLang, const QString& lang, const QString& templateLangFolder,
+                        QString& error);
+
+    void FormWaitMiniStart(const QString& text, int max = 0);
+    void FormWaitMiniUpdateTitle(const QString& text, const QString& detail = QString());
+    void FormWaitMiniUpdateProgress(qint64 position);
+    void FormWaitMiniUpdateProgress(const QString& text);
+    void FormWaitMiniHide();
+
+    QString StatusText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    QPixmap m_background;
+    QLabel* lblStatus = nullptr;
+    QWidget* JvGIFAnimator1 = nullptr;
+};
