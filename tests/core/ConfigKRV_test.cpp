@@ -7,15 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/FileHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ConfigKRVTest : public ::testing::Test
 {
