@@ -152,6 +152,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
                      ? BuiltInSEMTRAVer
                      : ini->ReadString(SectionName, QStringLiteral("SEMTRAVer"), BuiltInSEMTRAVer);
     fStoragelPeriod = IndexToStoragePeriodType(ini->ReadInteger(SectionName, QStringLiteral("StoragelPeriod"), 0));
+    fUpdatePublicKey = ini->ReadString(SectionName, QStringLiteral("UpdatePublicKey"), QString());
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -212,6 +213,12 @@ void TMainOpt::SetStoragelPeriod(TStoragePeriodType value)
     const int days = StoragePeriodTypeToDay(value);
     WriteInteger(QStringLiteral("StoragelPeriod"), days);
     fStoragelPeriod = IndexToStoragePeriodType(days);
+}
+
+void TMainOpt::SetUpdatePublicKey(const QString& value)
+{
+    fUpdatePublicKey = value;
+    WriteString(QStringLiteral("UpdatePublicKey"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------

@@ -107,6 +107,9 @@ public:
     bool RecommendedSEMTRAVer() const { return fRecommendedSEMTRAVer; }
     const QString& SEMTRAVer() const { return fSEMTRAVer; }
     TStoragePeriodType StoragelPeriod() const { return fStoragelPeriod; }
+    // The publisher's public key that program updates must be signed with: PEM, its lines
+    // joined into one as an INI value must be; empty: no update is accepted.
+    const QString& UpdatePublicKey() const { return fUpdatePublicKey; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -120,6 +123,7 @@ public:
     void SetSEMTRAVer(const QString& version);
     // Stored as a day count: -2 for spNone, -1 for spAll.
     void SetStoragelPeriod(TStoragePeriodType value);
+    void SetUpdatePublicKey(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -129,6 +133,7 @@ private:
     bool fSaveLogs = false, fRecommendedSEMTRAVer = false;
     QString fSEMTRAVer;
     TStoragePeriodType fStoragelPeriod = spNone;
+    QString fUpdatePublicKey;
 };
 
 // [Sign], written as [sign]: the file signer and the registry-exchange folders.

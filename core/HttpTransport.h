@@ -27,6 +27,7 @@ struct THttpProxy
 struct THttpPostRequest
 {
     QString Url;
+    QByteArray Method = "POST";         // "GET" or "HEAD" for a plain download; Body is then not sent
     QByteArray Body;
     QByteArray ContentType = "application/x-www-form-urlencoded";
     QList<QByteArray> ExtraHeaders;     // whole lines, e.g. "Accept-Encoding: gzip, deflate"

@@ -183,6 +183,7 @@ struct Server::Impl
 
     void handle(const httplib::Request& req, httplib::Response& res);
     QHash<QString, QString> fixtures;
+    QHash<QString, QByteArray> files;
     QByteArray normalBody(const RecordedRequest& r);
     void sendBody(const RecordedRequest& r, httplib::Response& res, const QByteArray& body);
 };
@@ -255,6 +256,22 @@ bool Server::start(QString* error)
     }
     d->http->set_tcp_nodelay(true);
     d->http->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); });
+    d->http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest r;
+        r.path = QString::fromStdString(req.path);
+        for (const auto& [k, v] : req.headers)
+            r.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
+        r.clientSubject = peerSubject(req.ssl);
+        std::lock_guard g(d->lock);
+        d->recorded.append(r);
+        const auto it = d->files.constFind(r.path);
+        if (it == d->files.constEnd()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.set_content(it->toStdString(), "application/octet-stream");
+    });
 
     if (d->options.port > 0) {
         if (!d->http->bind_to_port("127.0.0.1", d->options.port)) {
@@ -335,6 +352,12 @@ int Server::requestCount() const
 {
     std::lock_guard g(d->lock);
     return int(d->recorded.size());
+}
+
+void Server::serveFile(const QString& path, const QByteArray& content)
+{
+    std::lock_guard g(d->lock);
+    d->files.insert(path, content);
 }
 
 void Server::clearRequests()

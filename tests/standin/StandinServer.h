@@ -86,7 +86,7 @@ struct ServerOptions
 class TestCertificates;
 
 // HTTPS stand-in of the processing server on 127.0.0.1 (TLS 1.2 only). Answers POSTs on any
-// path. Thread-safe: handlers run on the server's threads.
+// path, and GETs of the files given to serveFile. Thread-safe: handlers run on the server's threads.
 class Server
 {
 public:
@@ -116,6 +116,8 @@ public:
     // Logins the server knows, with their passwords. A request with a known login is
     // checked; a wrong hash or an unknown login is refused with result 1.
     void addUser(const QString& login, const QString& password);
+    // GET (and HEAD) of path answers these bytes; other GET paths answer 404. Recorded too.
+    void serveFile(const QString& path, const QByteArray& content);
 
     QList<RecordedRequest> requests() const;
     int requestCount() const;
