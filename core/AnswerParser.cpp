@@ -10,6 +10,9 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <vector>
 
@@ -35,11 +38,13 @@ struct Decoder
 };
 
 // The element's text as a DOM reader gives it: the text of every descendant in order.
+// The document is parsed with its character data embedded: an element's first text
+// (before any child) is its own value.
 QByteArray textBytes(const pugi::xml_node& node)
 {
-    QByteArray out;
+    QByteArray out(node.value());
     for (pugi::xml_node n = node.first_child(); n;) {
-        if (n.type() == pugi::node_pcdata)
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_element)
             out += n.value();
         if (n.first_child()) {
             n = n.first_child();
@@ -56,11 +61,10 @@ QByteArray textBytes(const pugi::xml_node& node)
 
 QString nodeText(const pugi::xml_node& node, const Decoder& decode)
 {
-    const pugi::xml_node first = node.first_child();
-    if (!first)
-        return QString();
-    if (first.type() == pugi::node_pcdata && !first.next_sibling())
-        return decode(first.value());
+    if (!node.first_child()) {
+        const char* own = node.value();
+        return *own ? decode(own) : QString();
+    }
     const QByteArray b = textBytes(node);
     return decode(b.constData(), size_t(b.size()));
 }
@@ -250,11 +254,23 @@ bool mayHoldOtherNodes(const QByteArray& text)
     }
     if (!p)
         return false;
-    // "!" and "?" are rare in answers, so looking for them is faster than for "<".
-    for (const char mark : {'!', '?'})
-        for (const char* q = p + 1; (q = static_cast<const char*>(std::memchr(q, mark, size_t(end - q)))) != nullptr; ++q)
-            if (q[-1] == '<')
+    // "!" and "?" are rare in answers, so looking for them is faster than for "<"; both
+    // are sought in one pass, as a long answer is read from memory, not from the cache.
+    const char* q = p + 1;
+#ifdef __SSE2__
+    const __m128i bang = _mm_set1_epi8('!'), question = _mm_set1_epi8('?');
+    for (; end - q >= 16; q += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        unsigned hits = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, bang), _mm_cmpeq_epi8(chunk, question))));
+        for (; hits; hits &= hits - 1)
+            if (q[__builtin_ctz(hits) - 1] == '<')
                 return true;
+    }
+#endif
+    for (; q < end; ++q)
+        if ((*q == '!' || *q == '?') && q[-1] == '<')
+            return true;
     return false;
 }
 
@@ -401,41 +417,43 @@ void fillRowUtf8(const std::vector<pugi::xml_node>& cells, TArrayOfVariant& row)
         t = textsHeap.data();
         len = lengthsHeap.data();
     }
-    qsizetype total = 0;
+    qsizetype total = 0, nonEmpty = 0;
     for (size_t c = 0; c < n; ++c) {
-        const pugi::xml_node first = cells[c].first_child();
-        if (!first) {
-            t[c] = "";
-            len[c] = 0;
-        } else if (first.type() == pugi::node_pcdata && !first.next_sibling()) {
-            t[c] = first.value();
+        if (!cells[c].first_child()) {
+            t[c] = cells[c].value();
             len[c] = std::strlen(t[c]);
         } else {
             joined.push_back(textBytes(cells[c]));
             t[c] = joined.back().constData();
             len[c] = size_t(joined.back().size());
         }
-        total += qsizetype(len[c]) + 1;
+        if (len[c] != 0) {
+            total += qsizetype(len[c]) + 1;
+            ++nonEmpty;
+        }
+    }
+    if (nonEmpty == 0) {
+        for (size_t c = 0; c < n; ++c)
+            row.emplaceBack(QString());
+        return;
     }
     auto [header, data] = Data::allocate(total);
     if (!header)
         throw std::bad_alloc();
+    // The block is not shared yet: every cell's reference is counted at once.
+    header->ref_.storeRelaxed(int(nonEmpty));
     char16_t* p = data;
     for (size_t c = 0; c < n; ++c) {
         if (len[c] == 0) {
-            row[qsizetype(c)] = QVariant(QString());
+            row.emplaceBack(QString());
             continue;
         }
         const qsizetype units =
             decodeUtf8(reinterpret_cast<const unsigned char*>(t[c]), qsizetype(len[c]), p);
         p[units] = 0;
-        header->ref();
-        row[qsizetype(c)] = QVariant(QString(QString::DataPointer(header, p, units)));
+        row.emplaceBack(QString(QString::DataPointer(header, p, units)));
         p += units + 1;
     }
-    // The cells hold their own references; the block goes with the last of them.
-    if (!header->deref())
-        Data::deallocate(header);
 }
 
 bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_node>& rows, const Decoder& decode,
@@ -473,12 +491,13 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
                 return false;
             }
         }
-        TArrayOfVariant row(colCount);
+        TArrayOfVariant row;
+        row.reserve(colCount);
         if (decode.source == Source::Utf8) {
             fillRowUtf8(cells, row);
         } else {
             for (int c = 0; c < colCount; ++c)
-                row[c] = QVariant(nodeText(cells[size_t(c)], decode));
+                row.emplaceBack(nodeText(cells[size_t(c)], decode));
         }
         dataSet->AddRow(row);
     }
@@ -495,7 +514,10 @@ bool ParseXML(const QString& cmd, const IHybridArrayPtr& params, const QString& 
         return false;
 
     pugi::xml_document doc;
-    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+    // Character data embedded in its element halves the nodes of an answer's cells; the
+    // text readers above take it from there.
+    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                             pugi::parse_embed_pcdata;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.constData(), size_t(text.size()), options, pugi::encoding_utf8);
     if (!parsed && parsed.status != pugi::status_no_document_element)

@@ -244,6 +244,30 @@ TEST(AnswerParser, CodePages)
               QString::fromUtf8("\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd"));
 }
 
+TEST(AnswerParser, ElementTextJoinsEveryDescendantInOrder)
+{
+    const QByteArray body = "<result_text>a<b>b<c>c</c>d</b>e</result_text><advanced><n>1<i>2</i></n></advanced>"
+                            "<table name=\"t\" col=\"3\" row=\"1\"><colnames><a> Cap<i>tion</i> </a><b/><c/></colnames>"
+                            "<colvalues><a>x<i>y</i>z</a><b><i/></b><c/></colvalues></table>";
+    const Parsed p = parseBody(body);
+    ASSERT_TRUE(p.ok) << p.err.toStdString();
+    EXPECT_EQ(p.res->GetResult_text(), "abcde");
+    EXPECT_EQ(p.res->GetAnswer()->GetItems(0)->GetValue(), "12");
+    const IDataSetPtr t = p.res->GetDefaultTable();
+    EXPECT_EQ(t->GetHeader()->GetItemByIndex(0)->GetCaption(), "Caption");
+    EXPECT_EQ(t->GetItem(0, 0).toString(), "xyz");
+    for (int c : {1, 2}) {
+        EXPECT_EQ(t->GetItem(0, c).metaType().id(), QMetaType::QString);
+        EXPECT_TRUE(t->GetItem(0, c).toString().isEmpty());
+    }
+
+    // The same in the client's own code page.
+    const Parsed cp = parse("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r><table name=\"t\" col=\"1\" row=\"1\">"
+                            "<colnames><a/></colnames><colvalues><a>\xe4<i>\xe0</i>!</a></colvalues></table></r>");
+    ASSERT_TRUE(cp.ok) << cp.err.toStdString();
+    EXPECT_EQ(cp.res->GetDefaultTable()->GetItem(0, 0).toString(), QString::fromUtf8("да!"));
+}
+
 TEST(AnswerParser, CellsSharingARowBlockStayIndependent)
 {
     const Parsed p = parseBody("<table name=\"t\" col=\"3\" row=\"1\"><colnames><a/><b/><c/></colnames>"
