@@ -17,18 +17,6 @@
 
 namespace {
 
-// Blanks and control characters at both ends, as the plain form trims.
-QString trimControls(const QString& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 32)
-        --e;
-    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
-}
-
 QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
 QByteArray toUtf8(const QString& s) { return s.toUtf8(); }
 
@@ -351,7 +339,7 @@ QString UrlEncode1251(const QString& text)
 
 QString PrintPairByName(const QString& name, const QString& valueText, QChar separator, QChar delimiter)
 {
-    QString s = trimControls(name) + separator + trimControls(valueText);
+    QString s = TrimControls(name) + separator + TrimControls(valueText);
     if (!delimiter.isNull())
         s += delimiter;
     return s;
@@ -359,7 +347,7 @@ QString PrintPairByName(const QString& name, const QString& valueText, QChar sep
 
 QString PrintPairByNameUrlEncode(const QString& name, const QString& valueText, QChar separator, QChar delimiter)
 {
-    QString s = UrlEncode1251(trimControls(name)) + separator + UrlEncode1251(valueText);
+    QString s = UrlEncode1251(TrimControls(name)) + separator + UrlEncode1251(valueText);
     if (!delimiter.isNull())
         s += delimiter;
     return s;

@@ -24,8 +24,10 @@
 namespace {
 std::atomic<char16_t> gDecimalSeparator{u','};
 
-// Delphi-style trim: blanks and control characters at both ends.
-QString trimControls(const QString& text)
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+} // namespace
+
+QString TrimControls(const QString& text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -33,11 +35,8 @@ QString trimControls(const QString& text)
         ++b;
     while (e > b && text.at(e - 1).unicode() <= 32)
         --e;
-    return text.mid(b, e - b);
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
 }
-
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-} // namespace
 
 void InitGSxBigInt() { gDecimalSeparator.store(u','); }
 
@@ -51,7 +50,7 @@ QString BigIntToStr(int64_t value) { return QString::number(qlonglong(value)); }
 
 int64_t StrToBigInt(const QString& text)
 {
-    const QString s = trimControls(DeleteSpaceInNumber(text));
+    const QString s = TrimControls(DeleteSpaceInNumber(text));
     qsizetype i = 0;
     bool negative = false;
     if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-')) {
@@ -82,7 +81,7 @@ int32_t StrToInteger(const QString& text) { return int32_t(uint32_t(uint64_t(Str
 
 double StrToFloating(const QString& text)
 {
-    QString s = trimControls(DeleteSpaceInNumber(text));
+    QString s = TrimControls(DeleteSpaceInNumber(text));
     const QChar sep = DecimalSeparator();
     if (sep == u',') {
         const qsizetype dot = s.indexOf(u'.');
@@ -167,7 +166,7 @@ bool TrySQLFormatToDateTime(const QString& text, QDateTime& value)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: +(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
-    const auto m = re.match(trimControls(text));
+    const auto m = re.match(TrimControls(text));
     if (!m.hasMatch())
         return false;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

@@ -21,6 +21,8 @@ QChar DecimalSeparator();
 // ---- Numbers -----------------------------------------------------------------------
 
 QString IntegerToStr(int32_t value);
+// Blanks and control characters (codes 0 to 32) removed at both ends.
+QString TrimControls(const QString& text);
 QString BigIntToStr(int64_t value);
 // Blanks removed, trimmed, read as a decimal 64-bit integer; 0 when it does not read.
 int64_t StrToBigInt(const QString& text);
