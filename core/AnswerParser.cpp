@@ -396,6 +396,15 @@ qsizetype decodeUtf8(const unsigned char* s, qsizetype n, char16_t* out)
     return o - out;
 }
 
+// Appends a text cell taking over `text`'s reference: QVariant(const QString&) would add one
+// and the temporary's destructor drop it again, two atomic operations per cell on a block
+// that the row's cells share.
+void appendText(TArrayOfVariant& row, QString&& text)
+{
+    row.emplaceBack(QString());
+    static_cast<QString*>(row.back().data())->swap(text);
+}
+
 // The texts of one row's cells as QStrings that share one allocation: a long answer then
 // costs one allocation per row instead of one per cell. Each cell holds a reference to
 // the block, so the block lives while any of its cells does; writing to a cell detaches
@@ -451,7 +460,7 @@ void fillRowUtf8(const std::vector<pugi::xml_node>& cells, TArrayOfVariant& row)
         const qsizetype units =
             decodeUtf8(reinterpret_cast<const unsigned char*>(t[c]), qsizetype(len[c]), p);
         p[units] = 0;
-        row.emplaceBack(QString(QString::DataPointer(header, p, units)));
+        appendText(row, QString(QString::DataPointer(header, p, units)));
         p += units + 1;
     }
 }
@@ -497,7 +506,7 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
             fillRowUtf8(cells, row);
         } else {
             for (int c = 0; c < colCount; ++c)
-                row.emplaceBack(nodeText(cells[size_t(c)], decode));
+                appendText(row, nodeText(cells[size_t(c)], decode));
         }
         dataSet->AddRow(row);
     }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 // Raised by ParseXML for an answer that is not well-formed XML or whose "status",
-// "result" or "date" does not convert; the channel lets it reach its caller.
+// "result" or "date" does not convert; the channel reports it as an unreadable answer.
 class EAnswerFormat : public std::runtime_error
 {
 public:
