@@ -530,6 +530,16 @@ void TReport::SetUpPrinter(QPrinter& printer) const
         printer.setDocName(m_template.name);
 }
 
+bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device) const
+{
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        PaintPage(painter, i);
+    }
+    return true;
+}
+
 bool TReport::Print(QPrinter& printer, QString& error)
 {
     if (!EnsurePrepared(error))
@@ -540,12 +550,9 @@ bool TReport::Print(QPrinter& printer, QString& error)
         error = QStringLiteral("Не удалось начать печать");
         return false;
     }
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            error = QStringLiteral("Не удалось начать печать новой страницы");
-            return false;
-        }
-        PaintPage(painter, i);
+    if (!PaintPages(painter, printer)) {
+        error = QStringLiteral("Не удалось начать печать новой страницы");
+        return false;
     }
     if (!painter.end()) {
         error = QStringLiteral("Не удалось завершить печать");
@@ -575,12 +582,12 @@ bool TReport::ExportToPdf(const QString& path, QString& error)
             error = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
         }
-        for (int i = 0; i < m_pages.size(); ++i) {
-            if (i > 0)
-                pdf.newPage();
-            PaintPage(painter, i);
-        }
+        const bool painted = PaintPages(painter, pdf);
         painter.end();
+        if (!painted) {
+            error = QStringLiteral("Не удалось записать файл %1").arg(path);
+            return false;
+        }
     }
     if (!file.commit()) {
         error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());

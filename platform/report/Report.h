@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPagedPaintDevice>
+
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportTemplate.h"
 
@@ -63,6 +65,8 @@ public:
 
     // Draws one page with the painter's device's resolution, its origin at the paper's corner.
     void PaintPage(QPainter& painter, int index) const;
+    // Every page, a new device page before each but the first; false when one cannot be started.
+    bool PaintPages(QPainter& painter, QPagedPaintDevice& device) const;
 
     // The outputs prepare the report first when it has not been.
     bool Print(QPrinter& printer, QString& error);
