@@ -1,0 +1,472 @@
+#include "core/dmApi.h"
+
+#include "core/ConfigKRV.h"
+#include "core/DataSet.h"
+#include "core/LoadDB.h"
+#include "core/MessageBoxes.h"
+#include "core/OlderCMD.h"
+#include "core/ResultCmdCollection.h"
+#include "core/ThreadLog.h"
+#include "core/UpdateDialog.h"
+#include "core/UserFolders.h"
+#include "core/WaitWindow.h"
+#include "platform/ui/ProcessRunner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTextEdit>
+
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+TdmApi* dmApi = nullptr;
+
+namespace {
+
+bool HaveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QString StripSlash(QString path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+TdmApi::TdmApi(QObject* parent) : QObject(parent)
+{
+    DataModuleCreate();
+    dmApi = this;
+}
+
+TdmApi::~TdmApi()
+{
+    if (dmApi == this)
+        dmApi = nullptr;
+    DataModuleDestroy();
+}
+
+void TdmApi::DataModuleCreate()
+{
+    FCache = CreateCmdCache();
+    PathSettings = PathData();
+    PathTemplate = PathProgram() + QStringLiteral("Template/");
+    PathXML = GetTemplateDirictory(PathSettings, QStringLiteral("XML/"));
+    PathDraft = StripSlash(GetTemplateDirictory(PathSettings, QStringLiteral("Draft/")));
+    PathReport = GetTemplateDirictory(PathSettings, QStringLiteral("Reports/"));
+    PathLogs = GetTemplateDirictory(PathSettings, QStringLiteral("Logs/"));
+
+    TConfigEvents events;
+    events.Warning = [this](const QString& messageName, const QString& detail) {
+        if (FLog)
+            FLog->WriteWarning(LangMsg.GetMessage(messageName) + QStringLiteral(" ") + detail);
+    };
+    events.LangChanged = [this](const QString& code) {
+        LangFile = PathLang + code + QStringLiteral(".xml");
+        QString err;
+        if (!ReloadLanguage(err))
+            WriteError(err);
+    };
+    ConfigKRV = std::make_unique<TConfigKRV>(PathSettings, events);
+
+    FCMD_ = std::make_unique<uCMD_::TCMD>(this);
+    CreateSigner();
+    LoadDB = std::make_unique<TLoadDB>(this);
+    UserConnected = false;
+
+    PathLang = GetTemplateDirictory(PathSettings, QStringLiteral("LANG/"));
+    const QString lang = ConfigKRV->Main->Lang();
+    LangFile = PathLang + lang + QStringLiteral(".xml");
+    if (!QFileInfo::exists(LangFile)) {
+        QFile seed(PathTemplate + QStringLiteral("LANG/") + lang + QStringLiteral(".xml"));
+        if (!seed.copy(LangFile))
+            throw std::runtime_error((QStringLiteral("Возникла ошибка: ") + QString::number(int(seed.error()))
+                                      + QStringLiteral("\rпри загрузке файла: ") + LangFile)
+                                         .toStdString());
+    }
+    QString langError;
+    ReloadLanguage(langError);
+
+    if (HaveWidgets()) {
+        fmWaitMiniApi = new TfmWaitMini();
+        QString err;
+        fmWaitMiniApi->LoadBackground(PathLang, lang, PathTemplate + QStringLiteral("LANG/"), err);
+        CreateVisualResources();
+    }
+
+    const QString dirLogs = ConfigKRV->Main->DirLogs();
+    FLogDir = dirLogs.isEmpty() ? PathLogs : StripSlash(dirLogs) + QLatin1Char('/');
+    FLogFileName = FLogDir + QStringLiteral("Brevanto.log");
+    FLog = std::make_unique<TThreadLog>(FLogFileName);
+    ConfigKRV->SetProgramLog(FLog.get());
+    SetMessageLog(FLog.get());
+    if (!langError.isEmpty())
+        FLog->WriteError(langError);
+}
+
+void TdmApi::DataModuleDestroy()
+{
+    FFilesInfo.reset();
+    SetMessageLog(nullptr);
+    if (ConfigKRV)
+        ConfigKRV->SetProgramLog(nullptr);
+    FLog.reset();
+    LoadDB.reset();
+    ConfigKRV.reset();
+    FCMD_.reset();
+    DetachHandlers(FCMD);
+    FCMD.reset();
+    LangLst = TLangList();
+    LangMsg = TLangMessages();
+    FSign.reset();
+    delete fmWaitMiniApi.data();
+    delete FPmStandart;
+    FPmStandart = nullptr;
+}
+
+bool TdmApi::ReloadLanguage(QString& Err)
+{
+    TLangMessages messages;
+    const bool ok = messages.Load(LangFile, Err);
+    LangMsg = messages;
+    LangLst.Load(LangFile);
+    yes_text = LangMsg.GetMessage(QStringLiteral("message641"));
+    no_text = LangMsg.GetMessage(QStringLiteral("message642"));
+    return ok;
+}
+
+void TdmApi::CreateSigner()
+{
+    const TSignOpt& sign = *ConfigKRV->Sign;
+    const QString type = sign.SignType();
+    if (type.compare(QStringLiteral("SimpleHash"), Qt::CaseInsensitive) == 0) {
+        FSign = std::make_unique<TDigitalSignatureHashFunction>(sign.ParamKey(), QString(), &Md5Digest,
+                                                                TDigitalSignatureEncodeType::dsetPEM,
+                                                                sign.HashPrefix(), sign.HashSuffix());
+    } else if (type == QStringLiteral("SignalCom")) {
+        FSign = std::make_unique<TDigitalSignatureMessagePro>(
+            sign.ParamMesPro(), sign.Password(), sign.ParamServerCert(), TDigitalSignatureEncodeType::dsetPEM,
+            sign.ParamCert(), sign.ParamCrl(), sign.ParamCa(), sign.ParamKey(), sign.ParamPse());
+    }
+}
+
+void TdmApi::CreateVisualResources()
+{
+    FPmStandart = new QMenu();
+    FPmStandart->setObjectName(QStringLiteral("pmStandart"));
+    struct Item { const char* name; const char* caption; QKeySequence keys; };
+    const Item items[] = {
+        {"actUndo", "&Отменить", QKeySequence::Undo},     {nullptr, nullptr, {}},
+        {"actCut", "&Вырезать", QKeySequence::Cut},       {"actCopy", "&Копировать", QKeySequence::Copy},
+        {"actPaste", "Вст&авить", QKeySequence::Paste},   {"actDelete", "&Удалить", QKeySequence::Delete},
+        {nullptr, nullptr, {}},                           {"actSelectAll", "Выделить в&се", QKeySequence::SelectAll},
+    };
+    for (const Item& item : items) {
+        if (!item.name) {
+            FPmStandart->addSeparator();
+            continue;
+        }
+        QAction* action = FPmStandart->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setShortcut(item.keys);
+        const QString name = action->objectName();
+        connect(action, &QAction::triggered, this, [name] {
+            QWidget* w = QApplication::focusWidget();
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                if (name == QLatin1String("actUndo")) edit->undo();
+                else if (name == QLatin1String("actCut")) edit->cut();
+                else if (name == QLatin1String("actCopy")) edit->copy();
+                else if (name == QLatin1String("actPaste")) edit->paste();
+                else if (name == QLatin1String("actDelete")) edit->del();
+                else edit->selectAll();
+            } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+                if (name == QLatin1String("actUndo")) text->undo();
+                else if (name == QLatin1String("actCut")) text->cut();
+                else if (name == QLatin1String("actCopy")) text->copy();
+                else if (name == QLatin1String("actPaste")) text->paste();
+                else if (name == QLatin1String("actDelete")) text->textCursor().removeSelectedText();
+                else text->selectAll();
+            } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+                if (name == QLatin1String("actUndo")) rich->undo();
+                else if (name == QLatin1String("actCut")) rich->cut();
+                else if (name == QLatin1String("actCopy")) rich->copy();
+                else if (name == QLatin1String("actPaste")) rich->paste();
+                else if (name == QLatin1String("actDelete")) rich->textCursor().removeSelectedText();
+                else rich->selectAll();
+            }
+        });
+    }
+
+    const QPalette palette = QApplication::palette();
+    const QColor caption = palette.color(QPalette::Active, QPalette::Highlight).lighter(150);
+    QFont tahoma(QStringLiteral("Tahoma"), 8);
+    QFont bold = tahoma;
+    bold.setBold(true);
+    QFont italic = tahoma;
+    italic.setItalic(true);
+    cxStyle1 = {bold, Qt::black, caption};
+    cxStyle2 = {tahoma, palette.color(QPalette::ToolTipText), palette.color(QPalette::ToolTipBase)};
+    cxStyle3 = {tahoma, palette.color(QPalette::Text), caption};
+    cxStyleHeader = cxStyle3;
+    cxStyle4 = {italic, palette.color(QPalette::Text), palette.color(QPalette::Base)};
+}
+
+void TdmApi::OnGuiThread(std::function<void()> f)
+{
+    if (QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void TdmApi::AttachHandlers(const ICMDPtr& channel)
+{
+    if (!channel)
+        return;
+    channel->SetOnWorkStart([this](ICMD* sender, const QString& title, qint64 min, qint64 max) {
+        OnWorkBegin(sender, title, max, min);
+    });
+    channel->SetOnWorkStatusChange([this](ICMD* sender, TCMDStatus state, const QString& detail) {
+        OnWorkStatusChange(sender, state, detail);
+    });
+    channel->SetOnWorkEnd([this](ICMD* sender) { OnWorkEnd(sender); });
+}
+
+void TdmApi::DetachHandlers(const ICMDPtr& channel)
+{
+    if (!channel)
+        return;
+    channel->SetOnWorkStart({});
+    channel->SetOnWorkStatusChange({});
+    channel->SetOnWorkEnd({});
+}
+
+void TdmApi::SetCMD(const ICMDPtr& channel)
+{
+    if (FCMD == channel)
+        return;
+    DetachHandlers(FCMD);
+    FCMD = channel;
+    AttachHandlers(FCMD);
+}
+
+void TdmApi::OnWorkBegin(ICMD*, const QString& Title, qint64 Max, qint64)
+{
+    OnGuiThread([this, Title, Max] {
+        if (fmWaitMiniApi)
+            fmWaitMiniApi->FormWaitMiniStart(Title, int(Max));
+    });
+}
+
+void TdmApi::OnWorkStatusChange(ICMD*, TCMDStatus State, const QString& Detail)
+{
+    OnGuiThread([this, State, Detail] {
+        if (fmWaitMiniApi)
+            fmWaitMiniApi->FormWaitMiniUpdateTitle(CMDStatusToString(State), Detail);
+    });
+}
+
+void TdmApi::OnWorkEnd(ICMD*)
+{
+    OnGuiThread([this] {
+        try {
+            if (fmWaitMiniApi)
+                fmWaitMiniApi->FormWaitMiniHide();
+        } catch (const std::exception& e) {
+            WriteError(QStringLiteral("OnWorkEnd : ") + QString::fromUtf8(e.what()) + QStringLiteral(" [ ")
+                       + QStringLiteral(" ] "));
+        }
+    });
+}
+
+void TdmApi::WriteError(const QString& Text)
+{
+    if (FLog)
+        FLog->WriteError(Text);
+}
+
+IProxyParamsPtr TdmApi::SettingsProxy() const
+{
+    const TProxy& proxy = *ConfigKRV->Proxy;
+    if (proxy.Server().isEmpty() || proxy.Login().isEmpty() || proxy.Password().isEmpty())
+        return nullptr;
+    return CreateProxyParams(proxy.Server(), QString::number(proxy.Port()), proxy.Login(), proxy.Password());
+}
+
+bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& Script,
+                       const IHybridArrayPtr& Params, int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err,
+                       const IProxyParamsPtr& Proxy, bool Gzip, const QString& ExtTransact, bool PlainPassword,
+                       bool CheckResult, bool ShowProgress)
+{
+    if (!FCMD) {
+        Err = QStringLiteral("CMD is empty");
+        return false;
+    }
+    if (FBusy) {
+        Err = QStringLiteral("Предыдущий запрос к серверу ещё не завершён");
+        return false;
+    }
+    const ICMDPtr channel = FCMD;
+    const QString mark = ExtTransact.isEmpty() ? channel->GetExtTransact() : ExtTransact;
+    const IProxyParamsPtr proxy = Proxy ? Proxy : SettingsProxy();
+
+    bool sent = false;
+    std::exception_ptr failure;
+    auto send = [&] {
+        try {
+            sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
+                                      PlainPassword, ShowProgress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+
+    FBusy = true;
+    if (QCoreApplication::instance() && QThread::currentThread() == thread()) {
+        QEventLoop loop;
+        std::thread worker([&] {
+            send();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        // The progress handlers' last calls were queued before the quit; let them reach the window.
+        QCoreApplication::sendPostedEvents(this);
+    } else {
+        send();
+    }
+    FBusy = false;
+
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!sent)
+        return false;
+    if (CheckResult && Res && Res->GetResult() != 0) {
+        Err = Res->GetResult_text();
+        return false;
+    }
+    return true;
+}
+
+bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer)
+{
+    auto params = CreateHybridArray();
+    params->SetItems(QStringLiteral("version"), Version);
+    QString err;
+    if (!SendCMDUI(QStringLiteral("Получение списка текущих обновлений"), QStringLiteral("getlist_program_update"),
+                   QStringLiteral("semtra/updates.py"), params, 2, 100, Answer, err)) {
+        ShowError(err);
+        return false;
+    }
+    const QString installer = PathSettings + QLatin1String(UpdateInstallerName);
+    if (QFileInfo::exists(installer)) {
+        QFile file(installer);
+        if (!file.remove()) {
+            ShowError(QStringLiteral("Cant delete file ") + installer + QStringLiteral(". Code error:")
+                      + QString::number(int(file.error())));
+            return false;
+        }
+    }
+    IDataSetCollectionPtr tables = Answer ? Answer->GetTables() : nullptr;
+    if (!tables || tables->GetCount() == 0) {
+        ShowError(QStringLiteral("Empty response table count"));
+        return false;
+    }
+    IDataSetPtr table;
+    try {
+        table = tables->GetItemByIndex(0);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!table || table->GetRowCount() == 0)
+        return false;
+    table->First();
+    const QString newVersion = table->GetFieldByName(QStringLiteral("version")).toString();
+    if (!IsOldVersion(Version, newVersion))
+        return false;
+    const QString code = table->GetFieldByName(QStringLiteral("code")).toString();
+    if (code.compare(QStringLiteral("None"), Qt::CaseInsensitive) == 0) {
+        ShowError(QStringLiteral("При получении списка обновлений не удалось получить номер программы: ") + code);
+        return false;
+    }
+    RUpdateData data;
+    data.Code = code.toInt();
+    data.Active = table->GetFieldByName(QStringLiteral("active")).toString() == QStringLiteral("1");
+    data.Version = newVersion.left(16);
+    data.Description = table->GetFieldByName(QStringLiteral("description")).toString();
+    data.URL = table->GetFieldByName(QStringLiteral("url")).toString().left(255);
+
+    TUpdateSource source;
+    source.DataFolder = PathSettings;
+    source.PublicKey = ConfigKRV->Main->UpdatePublicKey();
+    TfmUpdateForm form(data, source, Window);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    if (Window)
+        QMetaObject::invokeMethod(Window, "close", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
+}
+
+bool TdmApi::StartAdminClient(const QString& Server)
+{
+    if (!UserKey)
+        return false;
+    // The values become arguments of another program: none may pass for an option or carry control characters.
+    static const QRegularExpression hostPattern(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*)(:[0-9]{1,5})?$"));
+    auto sound = [](const QString& v) {
+        if (v.startsWith(QLatin1Char('-')))
+            return false;
+        for (QChar c : v)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return false;
+        return true;
+    };
+    const QString login = UserKey->GetLogin(), password = UserKey->GetPassword(), id = UserKey->GetID();
+    if (!sound(login) || !sound(password) || !sound(id)) {
+        WriteError(QStringLiteral("StartAdminClient: refused an unsound argument"));
+        return false;
+    }
+    QStringList arguments{QStringLiteral("-l"), login, QStringLiteral("-p"), password, QStringLiteral("-i"), id};
+    if (!Server.isEmpty()) {
+        if (!hostPattern.match(Server).hasMatch()) {
+            WriteError(QStringLiteral("StartAdminClient: refused the server name ") + Server.left(100));
+            return false;
+        }
+        arguments << QStringLiteral("-s") << Server;
+    }
+    const QString program = PathProgram() + QStringLiteral("admin/Client.exe");
+    QString error;
+    if (!ui::processes().startDetached(program, arguments, PathProgram() + QStringLiteral("admin"), error)) {
+        WriteError(QStringLiteral("StartAdminClient: ") + error);
+        return false;
+    }
+    return true;
+}
+
+IDataSetPtr TdmApi::GetTablePassports()
+{
+    if (!FTablePassports && LoadTablePassports) {
+        QString err;
+        FTablePassports = LoadTablePassports(err);
+        if (!FTablePassports && !err.isEmpty())
+            ShowError(err);
+    }
+    return FTablePassports;
+}

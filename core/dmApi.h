@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/CMD.h"
+#include "core/DataSet.h"
+#include "core/FileSignature.h"
+#include "core/HybridArray.h"
+#include "core/LangFile.h"
+#include "core/ResultCMD.h"
+#include "core/UserKey.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TConfigKRV;
+class TThreadLog;
+class TfmWaitMini;
+class TLoadDB;
+class ICmdCache;
+using ICmdCachePtr = std::shared_ptr<ICmdCache>;
+namespace uCMD_ { class TCMD; }
+
+// A grid style of the shared visual resources.
+struct TGridStyle
+{
+    QFont Font;
+    QColor TextColor;
+    QColor Color;
+};
+
+// The application-wide service object: the settings, the log, the language tables, the user key, the shared
+// folders and the session channel. Its single instance is `dmApi`, made once at start and freed at exit.
+class TdmApi : public QObject
+{
+    Q_OBJECT
+public:
+    // Runs DataModuleCreate; throws std::runtime_error with the reason when the start-up cannot go on
+    // (a data folder that cannot be made, a language file that is missing and cannot be seeded).
+    // The per-user data folder and the program folder are those of UserFolders (InitGlobalVars first).
+    explicit TdmApi(QObject* parent = nullptr);
+    ~TdmApi() override;
+    TdmApi(const TdmApi&) = delete;
+    TdmApi& operator=(const TdmApi&) = delete;
+
+    // The screens' gateway to the session channel. The transfer runs off the calling thread while a local
+    // event loop keeps the windows alive; a second call while one runs is refused. With CheckResult a
+    // non-zero result gives false and the answer's result text in Err (the answer stays in Res).
+    bool SendCMDUI(const QString& Title, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
+                   int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err, const IProxyParamsPtr& Proxy = nullptr,
+                   bool Gzip = true, const QString& ExtTransact = QString(), bool PlainPassword = false,
+                   bool CheckResult = true, bool ShowProgress = true);
+    // True while a gateway request is under way.
+    bool Busy() const { return FBusy; }
+
+    uCMD_::TCMD* GetCMD_() const { return FCMD_.get(); }
+    uCMD_::TCMD* CMD_() const { return FCMD_.get(); }
+
+    // The update check at login: true when the user accepted an update (the window's loop is then ended).
+    bool InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer);
+    // Starts the terminal-management client "admin/Client.exe" of the program folder; false when it is not
+    // there or a value would not make a sound argument.
+    bool StartAdminClient(const QString& Server = QString());
+
+    // The three progress handlers of the session channel. Called on any thread; the window is touched only
+    // on the user-interface thread.
+    void OnWorkBegin(ICMD* Sender, const QString& Title, qint64 Max, qint64 Pos);
+    void OnWorkStatusChange(ICMD* Sender, TCMDStatus State, const QString& Detail);
+    void OnWorkEnd(ICMD* Sender);
+
+    void WriteError(const QString& Text);
+    QString GetAbout() const { return FAbout; }
+    void SetAbout(const QString& Text) { FAbout = Text; }
+    // The digital-passport series table, read through the dictionary cache on first use.
+    IDataSetPtr GetTablePassports();
+
+    ICmdCachePtr Cache() const { return FCache; }
+    TThreadLog* Log() const { return FLog.get(); }
+    QString LogDir() const { return FLogDir; }
+    QString LogFileName() const { return FLogFileName; }
+
+    // The session channel: absent before the first login. Setting it attaches the three progress handlers
+    // (and detaches them from the one it replaces).
+    ICMDPtr CMD() const { return FCMD; }
+    void SetCMD(const ICMDPtr& channel);
+
+    // Loads the message table and the language list from LangFile again (after a language change).
+    bool ReloadLanguage(QString& Err);
+
+    // Owned for the whole run.
+    QString PathSettings;   // the per-user data folder
+    QString PathTemplate;   // the program folder's "Template/"
+    QString PathXML, PathDraft, PathReport, PathLogs, PathLang;
+    QString LangFile;
+    std::unique_ptr<TConfigKRV> ConfigKRV;
+    TDigitalSignaturePtr FSign;
+    std::unique_ptr<TLoadDB> LoadDB;
+    TLangMessages LangMsg;
+    TLangList LangLst;
+    QString yes_text, no_text;
+    QPointer<TfmWaitMini> fmWaitMiniApi;
+
+    // Session, set by the login and replaced by the next one.
+    IUserKeyPtr UserKey;
+    QString PathUser;               // "users_cms/<ID>/" of the data folder
+    double TimeDifference = 0;      // local time minus the server's, in days
+    bool UserConnected = false;
+
+    // Answer tables the screens share.
+    IDataSetPtr Keywords, KeywordsVal, CheckParam;
+    IDataSetPtr FFilesInfo;
+    IDataSetPtr FTablePassports, FTablePassportsGrps;
+    IDataSetPtr FCommisType, FTableTransactForms, TableFormsTransact, TableHows, dbUserVer;
+
+    // Shared visual resources.
+    QMenu* pmStandart() const { return FPmStandart; }
+    TGridStyle cxStyle1, cxStyle2, cxStyle3, cxStyle4, cxStyleHeader;
+
+    // What the dictionary cache supplies (set by it; a stand-in for tests).
+    std::function<IDataSetPtr(QString& Err)> LoadTablePassports;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void CreateSigner();
+    void CreateVisualResources();
+    void AttachHandlers(const ICMDPtr& channel);
+    static void DetachHandlers(const ICMDPtr& channel);
+    // Runs f on the user-interface thread (at once when already there).
+    void OnGuiThread(std::function<void()> f);
+    IProxyParamsPtr SettingsProxy() const;
+
+    ICmdCachePtr FCache;
+    std::unique_ptr<uCMD_::TCMD> FCMD_;
+    ICMDPtr FCMD;
+    QString FLogDir, FLogFileName;
+    std::unique_ptr<TThreadLog> FLog;
+    QString FAbout;
+    QMenu* FPmStandart = nullptr;
+    bool FBusy = false;
+};
+
+// The single instance; null before the start-up made it and after exit.
+extern TdmApi* dmApi;

@@ -1,0 +1,171 @@
+// The service object's gateway against the stand-in server.
+#include "core/ConfigKRV.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "tests/standin/ConnectProxy.h"
+#include "tests/support/FileHelpers.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace standin;
+using testsupport::ServiceFixture;
+
+namespace {
+
+const QString kScript = QStringLiteral("semtra/krv.py");
+
+bool Send(TdmApi& api, const QString& cmd, IResultCMDPtr& res, QString& err, bool check = true,
+          const IProxyParamsPtr& proxy = nullptr)
+{
+    return api.SendCMDUI(QStringLiteral("Проверка"), cmd, kScript, CreateHybridArray(), 1, 0, res, err, proxy, true,
+                         QString(), false, check);
+}
+
+TEST(ServiceObject, CreationPreparesFoldersLogAndLanguage)
+{
+    ServiceFixture f;
+    TdmApi& api = *f.api;
+    EXPECT_EQ(dmApi, &api);
+    for (const QString& folder : {api.PathXML, api.PathReport, api.PathLogs, api.PathLang})
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(api.PathDraft).isDir());
+    EXPECT_FALSE(api.PathDraft.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(api.LogFileName(), api.PathLogs + QStringLiteral("Brevanto.log"));
+    EXPECT_TRUE(QFileInfo::exists(api.LangFile));
+    EXPECT_FALSE(api.yes_text.isEmpty());
+    EXPECT_FALSE(api.UserConnected);
+    EXPECT_FALSE(api.CMD());
+}
+
+TEST(ServiceObject, LogFolderFollowsTheSetting)
+{
+    QTemporaryDir logs;
+    ServiceFixture f;
+    f.api.reset();
+    TConfigKRV(PathData()).Main->SetDirLogs(logs.path());
+    TdmApi api;
+    EXPECT_EQ(api.LogFileName(), logs.path() + QStringLiteral("/Brevanto.log"));
+}
+
+TEST(ServiceObject, MissingLanguageFileThatCannotBeSeededStopsTheStart)
+{
+    ServiceFixture f;
+    f.api.reset();
+    TConfigKRV(PathData()).Main->SetLang(QStringLiteral("xx"));
+    try {
+        TdmApi api;
+        FAIL() << "no language file";
+    } catch (const std::runtime_error& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Возникла ошибка: "))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("при загрузке файла: "))) << e.what();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("xx.xml"))) << e.what();
+    }
+    EXPECT_EQ(dmApi, nullptr);
+}
+
+TEST(ServiceObject, GatewayBeforeLoginSaysCmdIsEmpty)
+{
+    ServiceFixture f;
+    IResultCMDPtr res;
+    QString err;
+    EXPECT_FALSE(Send(*f.api, QStringLiteral("getlist_users"), res, err));
+    EXPECT_EQ(err, QStringLiteral("CMD is empty"));
+    EXPECT_EQ(f.server->requestCount(), 0);
+}
+
+TEST(ServiceObject, GatewayChecksTheResultOnlyWhenAsked)
+{
+    ServiceFixture f;
+    f.LogIn();
+    f.server->onCommand(QStringLiteral("refused"), [](const RecordedRequest&) {
+        Answer a;
+        a.status = 2;
+        a.result = 3;
+        a.resultText = QStringLiteral("Недостаточно прав");
+        return a;
+    });
+    IResultCMDPtr res;
+    QString err;
+    EXPECT_FALSE(Send(*f.api, QStringLiteral("refused"), res, err, true));
+    EXPECT_EQ(err, QStringLiteral("Недостаточно прав"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->GetResult(), 3);
+
+    res.reset();
+    err.clear();
+    EXPECT_TRUE(Send(*f.api, QStringLiteral("refused"), res, err, false)) << err.toStdString();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->GetStatus(), 2);
+
+    res.reset();
+    EXPECT_TRUE(Send(*f.api, QStringLiteral("getlist_users"), res, err)) << err.toStdString();
+    const RecordedRequest last = f.server->requests().last();
+    EXPECT_EQ(last.param(QStringLiteral("login")), ServiceFixture::Login);
+    EXPECT_FALSE(last.param(QStringLiteral("ext_transact")).isEmpty());
+}
+
+TEST(ServiceObject, GatewayUsesTheGivenMark)
+{
+    ServiceFixture f;
+    f.LogIn();
+    IResultCMDPtr res;
+    QString err;
+    const QString mark = QStringLiteral("20001234567890123");
+    ASSERT_TRUE(f.api->SendCMDUI(QStringLiteral("t"), QStringLiteral("getlist_users"), kScript, CreateHybridArray(), 1,
+                                 0, res, err, nullptr, true, mark))
+        << err.toStdString();
+    EXPECT_EQ(f.server->requests().last().param(QStringLiteral("ext_transact")), mark);
+}
+
+// The caller's proxy wins; the settings' proxy counts only with server, login and password all set.
+TEST(ServiceObject, GatewayProxyChoice)
+{
+    ServiceFixture f;
+    f.LogIn();
+    ConnectProxy settingsProxy, callerProxy;
+    settingsProxy.requireCredentials(QStringLiteral("u"), QStringLiteral("p"));
+    callerProxy.requireCredentials(QStringLiteral("c"), QStringLiteral("q"));
+    ASSERT_TRUE(settingsProxy.start());
+    ASSERT_TRUE(callerProxy.start());
+    TProxy& proxy = *f.api->ConfigKRV->Proxy;
+    proxy.SetServer(QStringLiteral("127.0.0.1"));
+    proxy.SetPort(settingsProxy.port());
+    proxy.SetLogin(QStringLiteral("u"));
+    proxy.SetPassword(QStringLiteral("p"));
+
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(Send(*f.api, QStringLiteral("getlist_users"), res, err)) << err.toStdString();
+    EXPECT_EQ(settingsProxy.requests().size(), 1);
+
+    res.reset();
+    auto own = CreateProxyParams(QStringLiteral("127.0.0.1"), QString::number(callerProxy.port()), QStringLiteral("c"),
+                                 QStringLiteral("q"));
+    ASSERT_TRUE(Send(*f.api, QStringLiteral("getlist_users"), res, err, true, own)) << err.toStdString();
+    EXPECT_EQ(callerProxy.requests().size(), 1);
+    EXPECT_EQ(settingsProxy.requests().size(), 1);
+
+    res.reset();
+    proxy.SetPassword(QString());
+    ASSERT_TRUE(Send(*f.api, QStringLiteral("getlist_users"), res, err)) << err.toStdString();
+    EXPECT_EQ(settingsProxy.requests().size(), 1) << "an empty password means no proxy";
+    EXPECT_EQ(f.server->requestCount(), 3);
+}
+
+TEST(ServiceObject, ChannelErrorsPassThroughTheGateway)
+{
+    ServiceFixture f;
+    f.LogIn();
+    f.api->CMD()->SetServerName(QString());
+    IResultCMDPtr res;
+    QString err;
+    EXPECT_THROW(Send(*f.api, QStringLiteral("getlist_users"), res, err), std::runtime_error);
+    EXPECT_FALSE(f.api->Busy());
+}
+
+} // namespace
