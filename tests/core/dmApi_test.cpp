@@ -2,6 +2,8 @@
 #include "core/ConfigKRV.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
+#include "core/AnswerParser.h"
+#include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/ConnectProxy.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/support/ServiceFixture.h"
@@ -166,6 +168,72 @@ TEST(ServiceObject, ChannelErrorsPassThroughTheGateway)
     QString err;
     EXPECT_THROW(Send(*f.api, QStringLiteral("getlist_users"), res, err), std::runtime_error);
     EXPECT_FALSE(f.api->Busy());
+}
+
+} // namespace
+
+namespace {
+
+IResultCMDPtr ParsedAnswer(const Answer& answer)
+{
+    IResultCMDPtr res;
+    QString err;
+    EXPECT_TRUE(ParseXML(QStringLiteral("getlist_program_update"), CreateHybridArray(),
+                         QStringLiteral("semtra/updates.py"), writeAnswer(answer), res, err))
+        << err.toStdString();
+    return res;
+}
+
+AnswerColumn Column(const char* name)
+{
+    AnswerColumn c;
+    c.name = c.caption = QString::fromLatin1(name);
+    return c;
+}
+
+Answer UpdateList(const QString& version)
+{
+    Answer a;
+    a.tables.append({QStringLiteral("updates"),
+                     {Column("code"), Column("version"), Column("active"), Column("description"), Column("url")},
+                     {{QStringLiteral("7"), version, QStringLiteral("1"), QStringLiteral("новое"),
+                       QStringLiteral("https://127.0.0.1/setup.exe")}}});
+    return a;
+}
+
+// The login hands in the answer it fetched; it is used as it is, and fetched again only for a retry code.
+TEST(ServiceObject, UpdateCheckUsesTheAnswerHandedIn)
+{
+    ServiceFixture f;
+    f.LogIn();
+    EXPECT_FALSE(f.api->InstallUpdate(nullptr, QStringLiteral("1.2.0.0"), ParsedAnswer(UpdateList(QStringLiteral("1.1.0.0")))));
+    EXPECT_EQ(f.server->requestCount(), 0);
+
+    f.server->onCommand(QStringLiteral("getlist_program_update"), [](const RecordedRequest&) {
+        return UpdateList(QStringLiteral("1.0.0.0"));
+    });
+    EXPECT_FALSE(f.api->InstallUpdate(nullptr, QStringLiteral("1.2.0.0"),
+                                      ParsedAnswer(Answer::refusal(5601, QStringLiteral("Повторите")))));
+    ASSERT_EQ(f.server->requestCount(), 1);
+    EXPECT_EQ(f.server->requests().first().param(QStringLiteral("version")), QStringLiteral("1.2.0.0"));
+}
+
+TEST(ServiceObject, UpdateCheckRefusals)
+{
+    ServiceFixture f;
+    f.LogIn();
+    auto messages = std::make_shared<ui::RecordingMessageService>();
+    ui::setMessageService(messages);
+    EXPECT_FALSE(f.api->InstallUpdate(nullptr, QStringLiteral("1.2.0.0"), ParsedAnswer(Answer::success())));
+    Answer noCode = UpdateList(QStringLiteral("9.0.0.0"));
+    noCode.tables[0].rows[0][0] = QStringLiteral("None");
+    EXPECT_FALSE(f.api->InstallUpdate(nullptr, QStringLiteral("1.2.0.0"), ParsedAnswer(noCode)));
+    ui::setMessageService(nullptr);
+    ASSERT_EQ(messages->shown.size(), 2);
+    EXPECT_EQ(messages->shown[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("Empty response table count"));
+    EXPECT_EQ(messages->shown[1].text,
+              QStringLiteral("При получении списка обновлений не удалось получить номер программы: None"));
 }
 
 } // namespace
