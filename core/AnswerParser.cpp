@@ -13,7 +13,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <algorithm>
 #include <new>
+#include <thread>
 #include <vector>
 
 EAnswerFormat::EAnswerFormat(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -465,6 +467,45 @@ void fillRowUtf8(const std::vector<pugi::xml_node>& cells, TArrayOfVariant& row)
     }
 }
 
+// One row's cells checked against the header and converted. False with the reason.
+bool ReadRow(const pugi::xml_node& rowNode, size_t i, const std::vector<QByteArray>& names,
+             const IColumnHeadCollectionPtr& header, const Decoder& decode, std::vector<pugi::xml_node>& cells,
+             TArrayOfVariant& row, QString& err)
+{
+    const qsizetype colCount = qsizetype(names.size());
+    cells.clear();
+    for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            cells.push_back(c);
+    if (qint64(cells.size()) != colCount) {
+        err = QStringLiteral("Строка:[%1]. Разное количество записей в элементе строки XML и в заголовке XML (%2<>%3)")
+                  .arg(i)
+                  .arg(colCount)
+                  .arg(cells.size());
+        return false;
+    }
+    for (qsizetype c = colCount - 1; c >= 0; --c) {
+        const pugi::xml_node& cell = cells[size_t(c)];
+        if (!sameLatin(cell.name(), names[size_t(c)].constData())) {
+            err = QStringLiteral("Строка:[%1]. Различны имя поля в строке данных:[%2] и в заголовке XML:[%3].")
+                      .arg(i)
+                      .arg(header->GetItemByIndex(int(c))->GetName(), decode(cell.name()));
+            return false;
+        }
+    }
+    row.reserve(colCount);
+    if (decode.source == Source::Utf8) {
+        fillRowUtf8(cells, row);
+    } else {
+        for (qsizetype c = 0; c < colCount; ++c)
+            appendText(row, nodeText(cells[size_t(c)], decode));
+    }
+    return true;
+}
+
+// Answers below this many cells are converted on the calling thread alone.
+constexpr size_t kParallelCells = 100000;
+
 bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_node>& rows, const Decoder& decode,
                      QString& err)
 {
@@ -477,40 +518,61 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
         const QString name = header->GetItemByIndex(c)->GetName();
         names.push_back(decode.source == Source::Utf8 ? name.toUtf8() : Cp1251::fromUnicodeLossy(name));
     }
-    std::vector<pugi::xml_node> cells;
-    cells.reserve(size_t(colCount));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        cells.clear();
-        for (pugi::xml_node c = rows[i].first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element)
-                cells.push_back(c);
-        if (qint64(cells.size()) != colCount) {
-            err = QStringLiteral("Строка:[%1]. Разное количество записей в элементе строки XML и в заголовке XML (%2<>%3)")
-                      .arg(i)
-                      .arg(colCount)
-                      .arg(cells.size());
-            return false;
-        }
-        for (int c = colCount - 1; c >= 0; --c) {
-            const pugi::xml_node& cell = cells[size_t(c)];
-            if (!sameLatin(cell.name(), names[size_t(c)].constData())) {
-                err = QStringLiteral("Строка:[%1]. Различны имя поля в строке данных:[%2] и в заголовке XML:[%3].")
-                          .arg(i)
-                          .arg(header->GetItemByIndex(c)->GetName(), decode(cell.name()));
+
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = rows.size() * size_t(std::max(colCount, 1)) < kParallelCells
+                               ? 1
+                               : std::min({cores, size_t(4), rows.size() / 1000 + 1});
+    if (workers <= 1) {
+        std::vector<pugi::xml_node> cells;
+        cells.reserve(size_t(colCount));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            TArrayOfVariant row;
+            if (!ReadRow(rows[i], i, names, header, decode, cells, row, err))
                 return false;
-            }
+            dataSet->AddRow(row);
         }
-        TArrayOfVariant row;
-        row.reserve(colCount);
-        if (decode.source == Source::Utf8) {
-            fillRowUtf8(cells, row);
-        } else {
-            for (int c = 0; c < colCount; ++c)
-                appendText(row, nodeText(cells[size_t(c)], decode));
-        }
-        dataSet->AddRow(row);
+        return true;
     }
-    return true;
+
+    // A long answer: its rows are converted in slices on several threads (the document is only read), then
+    // appended in order. The first bad row in order decides, as it would one thread at a time.
+    std::vector<TArrayOfVariant> converted(rows.size());
+    struct Slice { size_t begin = 0, end = 0, failedAt = SIZE_MAX; QString err; };
+    std::vector<Slice> slices(workers);
+    const size_t step = (rows.size() + workers - 1) / workers;
+    for (size_t w = 0; w < workers; ++w) {
+        slices[w].begin = std::min(rows.size(), w * step);
+        slices[w].end = std::min(rows.size(), (w + 1) * step);
+    }
+    auto convert = [&](Slice& slice) {
+        std::vector<pugi::xml_node> cells;
+        cells.reserve(size_t(colCount));
+        for (size_t i = slice.begin; i < slice.end; ++i)
+            if (!ReadRow(rows[i], i, names, header, decode, cells, converted[i], slice.err)) {
+                slice.failedAt = i;
+                return;
+            }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(convert, std::ref(slices[w]));
+    convert(slices[0]);
+    for (std::thread& t : threads)
+        t.join();
+
+    size_t failedAt = SIZE_MAX;
+    for (const Slice& slice : slices)
+        if (slice.failedAt != SIZE_MAX) {
+            failedAt = slice.failedAt;
+            err = slice.err;
+            break;
+        }
+    const size_t usable = std::min(failedAt, rows.size());
+    for (size_t i = 0; i < usable; ++i)
+        dataSet->AddRow(converted[i]);
+    return failedAt == SIZE_MAX;
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 
 #include "platform/Variant.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const QString kNone = QStringLiteral("None");
+
+// Tables below this many cells are converted on the calling thread alone.
+constexpr size_t kParallelCells = 100000;
 
 bool isNoneOrEmpty(const QVariant& cell)
 {
@@ -145,28 +150,60 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
         const int rows = table->GetRowCount();
         memTable.ReserveRows(rows);
         table->ResetRowCur();
-        for (int row = 0; row < rows; ++row) {
-            memTable.Append();
+
+        // One cell as the sequential fill stores it; false with the reason.
+        const size_t width = size_t(memTable.FieldCount());
+        auto storeRow = [&](int row, QVariant* out, QString& why) {
             for (auto c = columns.rbegin(); c != columns.rend(); ++c) {
                 const QVariant cell = table->GetItem(row, c->Column);
                 const TFieldType type = memTable.Field(c->Field).DataType;
-                bool ok = true;
-                if (type == TFieldType::String)
-                    ok = memTable.SetValue(c->Field, cell, error);
-                else if (c->NoneIsNull ? isNoneOrEmpty(cell)
-                                       : (!cell.isValid() || Variant::isNull(cell) ||
-                                          (cell.metaType() == QMetaType::fromType<QString>() &&
-                                           static_cast<const QString*>(cell.constData())->isEmpty())))
+                if (type != TFieldType::String &&
+                    (c->NoneIsNull ? isNoneOrEmpty(cell)
+                                   : (!cell.isValid() || Variant::isNull(cell) ||
+                                      (cell.metaType() == QMetaType::fromType<QString>() &&
+                                       static_cast<const QString*>(cell.constData())->isEmpty()))))
                     continue; // stays null
-                else
-                    ok = memTable.SetValue(c->Field, cell, error);
-                if (!ok) {
-                    memTable.Cancel();
-                    memTable.EnableControls();
+                if (!TMemTable::StoredValue(type, cell, out[c->Field], why))
                     return false;
-                }
             }
-            memTable.Post();
+            return true;
+        };
+
+        // A big answer is converted in slices on several threads (the answer table is only read), then
+        // appended in order; the first bad row in order decides, and the rows before it stay.
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t workers = size_t(rows) * width < kParallelCells
+                                   ? 1
+                                   : std::min({cores, size_t(4), size_t(rows) / 1000 + 1});
+        struct Slice { int begin = 0, end = 0, failedAt = -1; QString err; std::vector<QVariant> cells; };
+        std::vector<Slice> slices(workers);
+        const int step = int((size_t(rows) + workers - 1) / workers);
+        for (size_t w = 0; w < workers; ++w) {
+            slices[w].begin = std::min(rows, int(w) * step);
+            slices[w].end = std::min(rows, int(w + 1) * step);
+        }
+        auto convert = [&](Slice& slice) {
+            slice.cells.resize(size_t(slice.end - slice.begin) * width);
+            for (int row = slice.begin; row < slice.end; ++row)
+                if (!storeRow(row, slice.cells.data() + size_t(row - slice.begin) * width, slice.err)) {
+                    slice.failedAt = row;
+                    slice.cells.resize(size_t(row - slice.begin) * width);
+                    return;
+                }
+        };
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(convert, std::ref(slices[w]));
+        convert(slices[0]);
+        for (std::thread& t : threads)
+            t.join();
+        for (Slice& slice : slices) {
+            memTable.AppendStoredRows(std::move(slice.cells));
+            if (slice.failedAt >= 0) {
+                error = slice.err;
+                memTable.EnableControls();
+                return false;
+            }
         }
         if (!memTable.IsEmpty())
             memTable.First();

@@ -462,6 +462,32 @@ void TMemTable::SetValue(int field, const QVariant& value)
         throw EMemTable(error);
 }
 
+void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FState != TState::Browse)
+        Post();
+    const size_t width = FFields.size();
+    if (width == 0 || cells.empty())
+        return;
+    if (cells.size() % width != 0)
+        throw EMemTable(QStringLiteral("Wrong cell count: %1").arg(cells.size()));
+    const int count = int(cells.size() / width);
+    const int first = RecordCount();
+    if (!ControlsDisabled())
+        beginReset();
+    FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    for (int i = 0; i < count; ++i) {
+        FMarks.push_back(0);
+        FOrder.push_back(int(FMarks.size()) - 1);
+    }
+    FEof = false;
+    if (!ControlsDisabled())
+        endReset();
+    setCurrent(first + count - 1);
+}
+
 void TMemTable::Post()
 {
     if (FState == TState::Insert) {

@@ -112,6 +112,16 @@ public:
     // ---- Bound controls
     // While disabled the table tells its views nothing; enabling again resets them.
     // Calls nest.
+    // A value as a cell of a field of that type keeps it; thread-safe, for fills that convert rows
+    // elsewhere and append them with AppendStoredRows.
+    static bool StoredValue(TFieldType type, const QVariant& value, QVariant& out, QString& error)
+    {
+        return toStored(type, value, out, error);
+    }
+    // Appends whole rows of StoredValue cells, FieldCount() per row in field order (an invalid QVariant is
+    // a null cell); the cursor goes to the last of them as Post would leave it.
+    void AppendStoredRows(std::vector<QVariant>&& cells);
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisabled > 0; }

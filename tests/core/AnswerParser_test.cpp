@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -318,6 +320,53 @@ TEST(SEMTRA, RoundTripWithCyrillic)
     EXPECT_EQ(table->GetHeader()->GetItemByName("name")->GetCaption(),
               QString::fromUtf8("Имя <клиента> & \"кавычки\""));
     EXPECT_EQ(table->GetItem(0, 1).toString(), QString::fromUtf8("Ёлкин Пётр"));
+}
+
+} // namespace
+
+namespace {
+
+// A long answer (converted on several threads) with an optional bad row: one whose cell is misnamed.
+QByteArray LongAnswer(int rows, std::initializer_list<int> badRows)
+{
+    QByteArray t("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status>"
+                 "<result>0</result><table name=\"t\" col=\"20\" row=\"");
+    t += QByteArray::number(rows) + "\"><colnames>";
+    for (int c = 0; c < 20; ++c)
+        t += "<c" + QByteArray::number(c) + " type=\"str\">C</c" + QByteArray::number(c) + ">";
+    t += "</colnames>";
+    const QByteArray word = QString::fromUtf8("ячейка").toUtf8();
+    for (int r = 0; r < rows; ++r) {
+        t += "<colvalues>";
+        const bool bad = std::find(badRows.begin(), badRows.end(), r) != badRows.end();
+        for (int c = 0; c < 20; ++c) {
+            const QByteArray name = (bad && c == 7) ? "x" : "c" + QByteArray::number(c);
+            t += "<" + name + ">" + (c % 5 == 0 ? QByteArray() : word + QByteArray::number(r * 20 + c)) + "</" + name
+                 + ">";
+        }
+        t += "</colvalues>";
+    }
+    return t + "</table></response>";
+}
+
+TEST(AnswerParser, LongAnswerKeepsEveryCellInOrder)
+{
+    const Parsed p = parse(LongAnswer(6000, {}));
+    ASSERT_TRUE(p.ok) << p.err.toStdString();
+    const IDataSetPtr t = p.res->GetDefaultTable();
+    ASSERT_EQ(t->GetRowCount(), 6000);
+    for (int r : {0, 1, 999, 1500, 2999, 3000, 4321, 5999})
+        for (int c : {0, 1, 7, 19}) {
+            const QString expected = c % 5 == 0 ? QString() : QStringLiteral("ячейка%1").arg(r * 20 + c);
+            EXPECT_EQ(t->GetItem(r, c).toString(), expected) << r << "," << c;
+        }
+}
+
+TEST(AnswerParser, LongAnswerReportsItsFirstBadRow)
+{
+    const Parsed p = parse(LongAnswer(6000, {5500, 3100, 4000}));
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.err.startsWith(QStringLiteral("Строка:[3100]."))) << p.err.toStdString();
 }
 
 } // namespace

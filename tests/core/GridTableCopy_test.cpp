@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,4 +131,53 @@ TEST(GridTableCopy, TableWithoutRowsGivesEveryFieldAndNoRows)
     EXPECT_EQ(mem.FieldCount(), 1);
     EXPECT_TRUE(mem.Active());
     EXPECT_TRUE(mem.IsEmpty());
+}
+
+namespace {
+
+// A table big enough to be converted in slices: an int, a decimal and a date-time column among texts.
+IDataSetPtr bigTable(int rows, std::initializer_list<int> badRows)
+{
+    IDataSetPtr t = CreateDataSet(1, 16, "list");
+    t->AddColumn("n", "N", ctNone, true, "int");
+    t->AddColumn("sum", "Сумма", ctNone, true, "decimal");
+    t->AddColumn("at", "Дата", ctNone, true, "datetime");
+    for (int c = 0; c < 17; ++c)
+        t->AddColumn(QStringLiteral("s%1").arg(c), "S", ctNone, true, "str");
+    for (int r = 0; r < rows; ++r) {
+        TArrayOfVariant row;
+        const bool bad = std::find(badRows.begin(), badRows.end(), r) != badRows.end();
+        row << QString::number(r) << (bad ? QStringLiteral("x%1").arg(r) : QStringLiteral("%1.25").arg(r))
+            << QStringLiteral("2023-09-13 10:20:30");
+        for (int c = 0; c < 17; ++c)
+            row << QStringLiteral("т%1").arg(r);
+        t->AddRow(row);
+    }
+    return t;
+}
+
+} // namespace
+
+TEST(GridTableCopy, BigTableKeepsRowsInOrderAndTypes)
+{
+    TMemTable mem;
+    QString err;
+    ASSERT_TRUE(CopyTo(bigTable(6000, {}), mem, nullptr, err)) << err.toStdString();
+    ASSERT_EQ(mem.RecordCount(), 6000);
+    EXPECT_EQ(mem.RecNo(), 0);
+    for (int r : {0, 1499, 1500, 3001, 5999}) {
+        EXPECT_EQ(mem.Cell(r, 0), QVariant(qlonglong(r)));
+        EXPECT_EQ(mem.Cell(r, 1).value<Decimal>().toString(), Decimal::fromRaw(qint64(r) * 100000000 + 25000000).toString());
+        EXPECT_EQ(mem.Cell(r, 2).toDateTime(), QDateTime(QDate(2023, 9, 13), QTime(10, 20, 30)));
+        EXPECT_EQ(mem.Cell(r, 19).toString(), QStringLiteral("т%1").arg(r));
+    }
+}
+
+TEST(GridTableCopy, BigTableStopsAtItsFirstBadRow)
+{
+    TMemTable mem;
+    QString err;
+    EXPECT_FALSE(CopyTo(bigTable(6000, {5000, 2500}), mem, nullptr, err));
+    EXPECT_TRUE(err.contains(QStringLiteral("x2500"))) << err.toStdString();
+    EXPECT_EQ(mem.RecordCount(), 2500) << "the rows before the bad one stay, as a row-by-row copy leaves them";
 }
