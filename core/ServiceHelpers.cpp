@@ -481,3 +481,150 @@ void StrToClipbrdRus(const QString& text, TThreadLog* log)
     info(log, QStringLiteral("Keyboard layout not switched: the desktop does not let a program change it"));
     SetClipboardText(text);
 }
+
+// ---- Outside programs ------------------------------------------------------------------------------
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString systemError(int code)
+{
+    return QStringLiteral("Error code: ") + QString::number(code) + QStringLiteral(" (")
+        + QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
+}
+
+constexpr int kWaitStepMs = 500;
+
+} // namespace
+
+TShellProcess::TShellProcess() = default;
+
+TShellProcess::~TShellProcess()
+{
+    if (!FProcess)
+        return;
+    if (FProcess->state() == QProcess::NotRunning) {
+        delete FProcess;
+        return;
+    }
+    // Destroying a QProcess ends its program, and the program must outlive its handle: the QProcess
+    // stays until the program ends, then reaps it and goes.
+    QProcess* p = FProcess;
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            p->deleteLater();
+    });
+}
+
+bool TShellProcess::Start(const QString& program, const QStringList& arguments, QString& error)
+{
+    error.clear();
+    if (FProcess) {
+        error = QStringLiteral("The program has been started already");
+        return false;
+    }
+    FProcess = new QProcess;
+    // Nobody reads the program's output: a pipe would fill and stall it.
+    FProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    FProcess->setStandardInputFile(QProcess::nullDevice());
+    FProcess->start(program, arguments);
+    if (FProcess->state() == QProcess::NotRunning) {
+        error = QStringLiteral("Error code: ") + FProcess->errorString();
+        return false;
+    }
+    return true;
+}
+
+TShellProcess::TStartState TShellProcess::WaitStarted(int ms, QString& error)
+{
+    error.clear();
+    if (!FProcess) {
+        error = systemError(ESRCH);
+        return TStartState::Failed;
+    }
+    switch (FProcess->state()) {
+    case QProcess::Running:
+        return TStartState::Started;
+    case QProcess::Starting:
+        if (FProcess->waitForStarted(ms))
+            return TStartState::Started;
+        if (FProcess->state() == QProcess::Starting)
+            return TStartState::Pending;
+        break;
+    case QProcess::NotRunning:
+        break;
+    }
+    // Not running: either it never could, or it ran and has ended already.
+    if (FProcess->error() != QProcess::FailedToStart)
+        return TStartState::Started;
+    error = QStringLiteral("Error code: ") + FProcess->errorString();
+    return TStartState::Failed;
+}
+
+qint64 TShellProcess::ProcessId() const
+{
+    return FProcess ? FProcess->processId() : 0;
+}
+
+bool ShellExecProgram(const QString& verb, const QString& fileName, const QStringList& parameters,
+                      TShellProcessPtr& process, QString& Err)
+{
+    process.reset();
+    Err.clear();
+    // Only programs are run here; there is no other verb to honour.
+    if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) {
+        Err = systemError(EINVAL);
+        return false;
+    }
+    // A bare name is looked up on PATH, as the shell would; a path is taken as it is.
+    const QString path = fileName.contains(QLatin1Char('/')) ? fileName : QStandardPaths::findExecutable(fileName);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        Err = systemError(ENOENT);
+        return false;
+    }
+    if (!info.isFile() || !info.isExecutable()) {
+        Err = systemError(EACCES);
+        return false;
+    }
+    auto started = std::make_unique<TShellProcess>();
+    if (!started->Start(info.absoluteFilePath(), parameters, Err))
+        return false;
+    process = std::move(started);
+    return true;
+}
+
+bool WaitForShellExecProgInitialize(TShellProcess* process, QString& Err, int timeoutMs,
+                                    const std::function<void()>& onProgress)
+{
+    Err.clear();
+    const bool unlimited = timeoutMs == -1;
+    const int steps = unlimited ? 0 : timeoutMs / kWaitStepMs;
+    if (!unlimited && steps <= 0)
+        return true;
+    if (!process) {
+        Err = systemError(ESRCH);
+        return true;
+    }
+    for (int used = 0;;) {
+        switch (process->WaitStarted(kWaitStepMs, Err)) {
+        case TShellProcess::TStartState::Started:
+        case TShellProcess::TStartState::Failed:
+            return true;
+        case TShellProcess::TStartState::Pending:
+            break;
+        }
+        if (onProgress)
+            onProgress();
+        if (!unlimited && ++used >= steps) {
+            Err = QStringLiteral("Timeout");
+            return true;
+        }
+    }
+}

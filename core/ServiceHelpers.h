@@ -116,3 +116,48 @@ void StrToClipbrd(const QString& text, TThreadLog* log);
 // The keyboard layout of the desktop cannot be switched from here: the text goes on the
 // clipboard and `log` says why the layout stays.
 void StrToClipbrdRus(const QString& text, TThreadLog* log);
+
+// ---- Outside programs ----------------------------------------------------------------------------
+
+#include <memory>
+
+class QProcess;
+
+// A program started by ShellExecProgram; the caller owns this object. Letting it go does not end the
+// program: it runs on and is reaped when it ends.
+class TShellProcess
+{
+public:
+    enum class TStartState { Started, Pending, Failed };
+
+    TShellProcess();
+    virtual ~TShellProcess();
+    TShellProcess(const TShellProcess&) = delete;
+    TShellProcess& operator=(const TShellProcess&) = delete;
+
+    // Launches `program` with `arguments` as they are (no shell), in the current folder, with no
+    // standard input; its output goes where ours goes. False with the reason when it cannot be launched.
+    bool Start(const QString& program, const QStringList& arguments, QString& error);
+    // Waits up to `ms` for the program to be running. Failed, with the reason, when it could not be run.
+    virtual TStartState WaitStarted(int ms, QString& error);
+    // The system's process number once running, else 0.
+    qint64 ProcessId() const;
+
+private:
+    QProcess* FProcess = nullptr;
+};
+
+using TShellProcessPtr = std::unique_ptr<TShellProcess>;
+
+// Starts `fileName` with its argument list. The verb may be empty or "open"; any other verb, a file that
+// does not exist or one that may not be run gives false with Err "Error code: " + the system error number
+// and its text. True with the running (or still starting) program in `process`.
+bool ShellExecProgram(const QString& verb, const QString& fileName, const QStringList& parameters,
+                      TShellProcessPtr& process, QString& Err);
+
+// Waits, in steps of 500 milliseconds, until the program has started: `timeoutMs` / 500 steps, no limit
+// for -1, no waiting at all below 500. After each step that ends unfinished `onProgress` runs. The
+// outcome is in Err: empty when started, "Timeout" when every step was used, "Error code: " + the
+// reason when the program could not be run. Always true.
+bool WaitForShellExecProgInitialize(TShellProcess* process, QString& Err, int timeoutMs,
+                                    const std::function<void()>& onProgress = {});

@@ -206,3 +206,199 @@ TEST(ServiceHelpersFiles, FileVersionOnlyForTheProgramItself)
 }
 
 } // namespace
+
+// ---- Outside programs ----------------------------------------------------------------------------
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// Ends a test's real program even when an assertion fails first.
+struct KillAtEnd
+{
+    qint64 pid = 0;
+    ~KillAtEnd()
+    {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(path) && t.elapsed() < 5000)
+        QThread::msleep(10);
+    return QFile::exists(path);
+}
+
+TEST(ServiceHelpersPrograms, ShellExecRefusesWhatCannotBeRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath("plain.txt");
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const struct {
+        QString verb, file, errPrefix;
+    } cases[] = {
+        {"print", "/bin/true", "Error code: 22 "},      // no verb but opening a program exists here
+        {"runas", "/bin/true", "Error code: 22 "},
+        {"", "/no/such/program", "Error code: 2 "},
+        {"", "", "Error code: 2 "},
+        {"open", "no-such-program-on-the-path", "Error code: 2 "},
+        {"", plain, "Error code: 13 "},                 // not executable
+        {"", dir.path(), "Error code: 13 "},            // a folder
+    };
+    for (const auto& c : cases) {
+        TShellProcessPtr process;
+        QString err;
+        EXPECT_FALSE(ShellExecProgram(c.verb, c.file, {"-x"}, process, err)) << c.file.toStdString();
+        EXPECT_TRUE(err.startsWith(c.errPrefix)) << c.file.toStdString() << ": " << err.toStdString();
+        EXPECT_EQ(process, nullptr);
+    }
+}
+
+TEST(ServiceHelpersPrograms, ArgumentsReachTheProgramVerbatim)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("source");
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    // Text a shell would split, expand or chain: one argument all the same.
+    const QString target = dir.filePath("a b;$(touch pwned)`id`*.txt");
+
+    for (const QString& verb : {QString(), QStringLiteral("OPEN")}) {
+        QFile::remove(target);
+        TShellProcessPtr process;
+        QString err;
+        ASSERT_TRUE(ShellExecProgram(verb, "cp", {source, target}, process, err)) << err.toStdString();
+        ASSERT_NE(process, nullptr);
+        EXPECT_TRUE(WaitForShellExecProgInitialize(process.get(), err, 5000));
+        EXPECT_EQ(err, "");
+        EXPECT_TRUE(waitForFile(target));
+    }
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
+}
+
+TEST(ServiceHelpersPrograms, StartedProgramOutlivesItsHandle)
+{
+    TShellProcessPtr process;
+    QString err;
+    ASSERT_TRUE(ShellExecProgram("", "/bin/sleep", {"30"}, process, err)) << err.toStdString();
+    int progress = 0;
+    EXPECT_TRUE(WaitForShellExecProgInitialize(process.get(), err, 5000, [&] { ++progress; }));
+    EXPECT_EQ(err, "");
+    KillAtEnd guard{process->ProcessId()};
+    ASSERT_TRUE(processAlive(guard.pid));
+    // Waiting again on a running program answers at once.
+    EXPECT_TRUE(WaitForShellExecProgInitialize(process.get(), err, 1000));
+    EXPECT_EQ(err, "");
+
+    process.reset();
+    QThread::msleep(50);
+    EXPECT_TRUE(processAlive(guard.pid)) << "dropping the handle must not end the program";
+}
+
+TEST(ServiceHelpersPrograms, FileThatTheSystemCannotRunFailsInTheWait)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString broken = dir.filePath("broken");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x7f" "ELF", 4) + QByteArray(12, '\0'));
+    f.close();
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+
+    TShellProcessPtr process;
+    QString err;
+    if (!ShellExecProgram("", broken, {}, process, err)) {
+        EXPECT_TRUE(err.startsWith("Error code: ")) << err.toStdString();
+        return;
+    }
+    EXPECT_TRUE(WaitForShellExecProgInitialize(process.get(), err, 5000));
+    EXPECT_TRUE(err.startsWith("Error code: ")) << err.toStdString();
+    EXPECT_NE(err, "Error code: ");
+}
+
+// Answers the wait with a scripted sequence of outcomes; the last one repeats.
+class ScriptedProcess : public TShellProcess
+{
+public:
+    explicit ScriptedProcess(QList<TStartState> outcomes) : FOutcomes(std::move(outcomes)) {}
+    TStartState WaitStarted(int ms, QString& error) override
+    {
+        waits << ms;
+        const TStartState s = FOutcomes.size() > 1 ? FOutcomes.takeFirst() : FOutcomes.first();
+        error = s == TStartState::Failed ? QStringLiteral("Error code: scripted") : QString();
+        return s;
+    }
+    QList<int> waits;
+
+private:
+    QList<TStartState> FOutcomes;
+};
+
+TEST(ServiceHelpersPrograms, WaitStepsProgressAndTimeout)
+{
+    using S = TShellProcess::TStartState;
+    const QList<S> never{S::Pending};
+    const struct {
+        int timeoutMs;
+        QList<S> outcomes;
+        int progress;
+        int waits;
+        QString err;
+    } cases[] = {
+        {1000, never, 2, 2, "Timeout"},
+        {1499, never, 2, 2, "Timeout"},
+        {499, never, 0, 0, ""},                       // no step: nothing is waited for
+        {0, never, 0, 0, ""},
+        {-5, never, 0, 0, ""},
+        {1500, {S::Pending, S::Started}, 1, 2, ""},
+        {1000, {S::Started}, 0, 1, ""},
+        {1000, {S::Failed}, 0, 1, "Error code: scripted"},
+        {-1, {S::Pending, S::Pending, S::Pending, S::Pending, S::Pending, S::Started}, 5, 6, ""},
+        {-1, {S::Pending, S::Failed}, 1, 2, "Error code: scripted"},
+    };
+    for (const auto& c : cases) {
+        ScriptedProcess process(c.outcomes);
+        int progress = 0;
+        QString err = "stale";
+        EXPECT_TRUE(WaitForShellExecProgInitialize(&process, err, c.timeoutMs, [&] { ++progress; }));
+        EXPECT_EQ(err, c.err) << c.timeoutMs;
+        EXPECT_EQ(progress, c.progress) << c.timeoutMs;
+        EXPECT_EQ(process.waits.size(), c.waits) << c.timeoutMs;
+        for (int ms : process.waits)
+            EXPECT_EQ(ms, 500);
+    }
+    // Without a progress handler the steps run all the same.
+    ScriptedProcess silent(never);
+    QString err;
+    EXPECT_TRUE(WaitForShellExecProgInitialize(&silent, err, 1000));
+    EXPECT_EQ(err, "Timeout");
+    EXPECT_TRUE(WaitForShellExecProgInitialize(nullptr, err, 1000));
+    EXPECT_TRUE(err.startsWith("Error code: "));
+}
+
+} // namespace
