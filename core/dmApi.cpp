@@ -85,7 +85,7 @@ void TdmApi::DataModuleCreate()
     ConfigKRV = std::make_unique<TConfigKRV>(PathSettings, events);
 
     FCMD_ = std::make_unique<uCMD_::TCMD>(this);
-    CreateSigner();
+    FSign = MakeSigner(*ConfigKRV->Sign);
     LoadDB = std::make_unique<TLoadDB>(this);
     UserConnected = false;
 
@@ -150,19 +150,18 @@ bool TdmApi::ReloadLanguage(QString& Err)
     return ok;
 }
 
-void TdmApi::CreateSigner()
+TDigitalSignaturePtr TdmApi::MakeSigner(const TSignOpt& sign)
 {
-    const TSignOpt& sign = *ConfigKRV->Sign;
     const QString type = sign.SignType();
-    if (type.compare(QStringLiteral("SimpleHash"), Qt::CaseInsensitive) == 0) {
-        FSign = std::make_unique<TDigitalSignatureHashFunction>(sign.ParamKey(), QString(), &Md5Digest,
-                                                                TDigitalSignatureEncodeType::dsetPEM,
-                                                                sign.HashPrefix(), sign.HashSuffix());
-    } else if (type == QStringLiteral("SignalCom")) {
-        FSign = std::make_unique<TDigitalSignatureMessagePro>(
+    if (type.compare(QStringLiteral("SimpleHash"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TDigitalSignatureHashFunction>(sign.ParamKey(), QString(), &Md5Digest,
+                                                               TDigitalSignatureEncodeType::dsetPEM,
+                                                               sign.HashPrefix(), sign.HashSuffix());
+    if (type == QStringLiteral("SignalCom"))
+        return std::make_unique<TDigitalSignatureMessagePro>(
             sign.ParamMesPro(), sign.Password(), sign.ParamServerCert(), TDigitalSignatureEncodeType::dsetPEM,
             sign.ParamCert(), sign.ParamCrl(), sign.ParamCa(), sign.ParamKey(), sign.ParamPse());
-    }
+    return nullptr;
 }
 
 void TdmApi::CreateVisualResources()

@@ -21,6 +21,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TConfigKRV;
+class TSignOpt;
 class TThreadLog;
 class TfmWaitMini;
 class TLoadDB;
@@ -91,6 +92,9 @@ public:
     ICMDPtr CMD() const { return FCMD; }
     void SetCMD(const ICMDPtr& channel);
 
+    // The file signer the signing settings choose ("SimpleHash" any case, "SignalCom"); none for another type.
+    static TDigitalSignaturePtr MakeSigner(const TSignOpt& sign);
+
     // Loads the message table and the language list from LangFile again (after a language change).
     bool ReloadLanguage(QString& Err);
 
@@ -129,7 +133,6 @@ public:
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
-    void CreateSigner();
     void CreateVisualResources();
     void AttachHandlers(const ICMDPtr& channel);
     static void DetachHandlers(const ICMDPtr& channel);
