@@ -3,8 +3,10 @@
 #include "core/ConfigKRV.h"
 #include "core/DataSet.h"
 #include "core/LoadDB.h"
+#include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/OlderCMD.h"
+#include "core/PrintDataSources.h"
 #include "core/ResultCmdCollection.h"
 #include "core/ThreadLog.h"
 #include "core/UpdateDialog.h"
@@ -88,6 +90,8 @@ void TdmApi::DataModuleCreate()
     FSign = MakeSigner(*ConfigKRV->Sign);
     LoadDB = std::make_unique<TLoadDB>(this);
     UserConnected = false;
+    Print = std::make_unique<TPrintDataSources>(this);
+    LoadTablePassports = &TLocalData::LoadTablePassports;
 
     PathLang = GetTemplateDirictory(PathSettings, QStringLiteral("LANG/"));
     const QString lang = ConfigKRV->Main->Lang();
@@ -127,6 +131,7 @@ void TdmApi::DataModuleDestroy()
         ConfigKRV->SetProgramLog(nullptr);
     FLog.reset();
     LoadDB.reset();
+    Print.reset();
     ConfigKRV.reset();
     FCMD_.reset();
     DetachHandlers(FCMD);

@@ -25,6 +25,7 @@ class TSignOpt;
 class TThreadLog;
 class TfmWaitMini;
 class TLoadDB;
+class TPrintDataSources;
 class ICmdCache;
 using ICmdCachePtr = std::shared_ptr<ICmdCache>;
 namespace uCMD_ { class TCMD; }
@@ -106,6 +107,8 @@ public:
     std::unique_ptr<TConfigKRV> ConfigKRV;
     TDigitalSignaturePtr FSign;
     std::unique_ptr<TLoadDB> LoadDB;
+    // The printable reports fed by answers.
+    std::unique_ptr<TPrintDataSources> Print;
     TLangMessages LangMsg;
     TLangList LangLst;
     QString yes_text, no_text;

@@ -704,3 +704,19 @@ void TDBGridEhExportAsXLS8::WriteSuffix()
     if (!FStream->seek(end))
         FWriteFailed = true;
 }
+
+QString WithXlsSuffix(const QString& FileName)
+{
+    if (FileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return FileName;
+    return FileName + QStringLiteral(".xls");
+}
+
+bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                   QString* written)
+{
+    const QString path = WithXlsSuffix(ChosenName);
+    if (written)
+        *written = path;
+    return TDBGridEhExportAsXLS8(grid).ExportToFile(path, ExportAll, error);
+}

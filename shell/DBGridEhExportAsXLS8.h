@@ -173,3 +173,12 @@ private:
     // Value x 10,000 per footer row and exported column.
     std::vector<std::vector<int64_t>> FooterValues;
 };
+
+// The name a grid is saved under for a name chosen in the save dialog: ".xls" is added unless
+// the name already ends with it (in any letter case), so "a" and "a.xls" give the same file.
+QString WithXlsSuffix(const QString& FileName);
+
+// The screens' entry point for saving a grid as a spreadsheet: the grid goes to the chosen name
+// with its ".xls" suffix; `written`, when given, receives that path.
+bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                   QString* written = nullptr);
