@@ -1,0 +1,178 @@
+#include "shell/DlgSelectSubdealerOne.h"
+
+#include "core/Face.h"
+#include "core/LangFile.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "platform/ui/MessageService.h"
+#include "shell/PickListSupport.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using picklists::LangText;
+
+TfmDlgSelectSubdealerOne::TfmDlgSelectSubdealerOne(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmDlgSelectSubdealerOne"));
+    setWindowTitle(QStringLiteral("Выбор субдилера"));
+
+    lblSelect = new QLabel(QStringLiteral("Выберите субдилера:"), this);
+    lblSelect->setObjectName(QStringLiteral("lblSelect"));
+    cbId = new QComboBox(this);
+    cbId->setObjectName(QStringLiteral("cbId"));
+    cbId->setEditable(false);
+    cbId->setMinimumWidth(360);
+    lblSelect->setBuddy(cbId);
+
+    auto button = [this](const char* objectName, const QString& caption, void (TfmDlgSelectSubdealerOne::*slot)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(objectName));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    btnOk = button("btnOk", QStringLiteral("OK"), &TfmDlgSelectSubdealerOne::btnOkClick);
+    btnOk->setDefault(true);
+    btnCancel = button("btnCancel", QStringLiteral("Отмена"), &QDialog::reject);
+    btnRefresh = button("btnRefresh", QStringLiteral("Обновить список"), &TfmDlgSelectSubdealerOne::btnRefreshClick);
+    btnFind = button("btnFind", QStringLiteral("Найти"), &TfmDlgSelectSubdealerOne::btnFindClick);
+    btnFindNext = button("btnFindNext", QStringLiteral("Найти далее"), &TfmDlgSelectSubdealerOne::btnFindNextClick);
+    btnFindNext->setEnabled(false);
+    btnCopyId = button("btnCopyId", QStringLiteral("Копировать ID"), &TfmDlgSelectSubdealerOne::btnCopyIdClick);
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(btnRefresh);
+    tools->addWidget(btnFind);
+    tools->addWidget(btnFindNext);
+    tools->addWidget(btnCopyId);
+    tools->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSelect);
+    layout->addWidget(cbId);
+    layout->addLayout(tools);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    FindS.clear();
+    btnRefreshClick();
+}
+
+void TfmDlgSelectSubdealerOne::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (dmApi) {
+        TFormLangOptions options;
+        options.fillPeriod = [](QComboBox* combo) { TFace::FillPeriod(*combo); };
+        QString err;
+        SetFormLang(this, dmApi->LangFile, options, err);
+    }
+    ok = false;
+}
+
+void TfmDlgSelectSubdealerOne::btnRefreshClick()
+{
+    cbId->clear();
+    IResultCMDPtr res;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Получение списка субдилеров"), QStringLiteral("sub_getlist_id"),
+                         QStringLiteral("semtra/subdealer.py"), CreateHybridArray(), 1, 0, res, err)) {
+        ShowError(err);
+        return;
+    }
+    const IDataSetPtr table = picklists::AnswerTable(res, QString(), err);
+    if (!table || table->GetColCount() < 2) {
+        ShowError(table ? QStringLiteral("В списке субдилеров нет столбца с именем") : err);
+        return;
+    }
+    for (int row = 0; row < table->GetRowCount(); ++row) {
+        const QString value = table->GetItem(row, 0).toString();
+        cbId->addItem(value + QLatin1Char(' ') + table->GetItem(row, 1).toString(), value);
+    }
+}
+
+void TfmDlgSelectSubdealerOne::btnOkClick()
+{
+    const int index = cbId->currentIndex();
+    if (index < 0) {
+        ShowInfo(LangText(QStringLiteral("message685")));
+        return;
+    }
+    id = cbId->itemData(index).toString();
+    // The item reads "<ID> <name>": the name is what follows the ID and its blank, whatever
+    // the ID's length.
+    const QString text = cbId->itemText(index);
+    name = text.startsWith(id + QLatin1Char(' ')) ? text.mid(id.size() + 1) : text.mid(16);
+    ok = true;
+    accept();
+}
+
+int TfmDlgSelectSubdealerOne::findFrom(int from) const
+{
+    for (int i = std::max(from, 0); i < cbId->count(); ++i)
+        if (cbId->itemText(i).contains(FindS, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+void TfmDlgSelectSubdealerOne::btnFindClick()
+{
+    QString text;
+    if (!ui::messages().inputValue(LangText(QStringLiteral("message680")), LangText(QStringLiteral("message681")),
+                                   text, this) ||
+        text.isEmpty())
+        return;
+    FindS = text;
+    btnFindNext->setEnabled(true);
+    const int hit = findFrom(0);
+    if (hit >= 0)
+        cbId->setCurrentIndex(hit);
+    else
+        ShowInfo(LangText(QStringLiteral("message682")));
+}
+
+void TfmDlgSelectSubdealerOne::btnFindNextClick()
+{
+    if (FindS.isEmpty())
+        return;
+    const int current = cbId->currentIndex();
+    if (current == cbId->count() - 1) {
+        ShowInfo(LangText(QStringLiteral("message683")));
+        return;
+    }
+    if (const int hit = findFrom(current + 1); hit >= 0) {
+        cbId->setCurrentIndex(hit);
+        return;
+    }
+    if (current == 0)
+        return;
+    if (ShowConfirm(LangText(QStringLiteral("message684"))) != 1)
+        return;
+    // From the top again; the first item itself is not looked at.
+    cbId->setCurrentIndex(0);
+    if (const int hit = findFrom(1); hit >= 0)
+        cbId->setCurrentIndex(hit);
+}
+
+void TfmDlgSelectSubdealerOne::btnCopyIdClick()
+{
+    if (cbId->currentIndex() < 0)
+        return;
+    try {
+        StrToClipbrd(cbId->currentData().toString(), dmApi ? dmApi->Log() : nullptr);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
