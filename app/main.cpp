@@ -1,0 +1,18 @@
+// Brevanto: the back-office client of the processing centre.
+#include "shell/ApplicationStart.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brevanto"));
+
+    // The subsystems register their screens' openers here (shell/Openers.h) as they arrive.
+
+    TApplicationStart start;
+    if (!start.Start())
+        return 1;
+    start.ShowMain();
+    return app.exec();
+}

@@ -1,0 +1,71 @@
+#include "shell/ApplicationStart.h"
+
+#include "core/UserFolders.h"
+#include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
+#include "shell/MainForm.h"
+#include "shell/StartForm.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+TApplicationStart::TApplicationStart(const QString& ProgramFolder, const QString& AppDataFolder)
+    : FProgramFolder(ProgramFolder), FAppDataFolder(AppDataFolder)
+{
+}
+
+TApplicationStart::~TApplicationStart()
+{
+    // Reverse order of creation: the service object, then the main window with the screens in its tabs.
+    FApi.reset();
+    FMain.reset();
+    FSplash.reset();
+}
+
+void TApplicationStart::Fail(const QString& text)
+{
+    FSplash.reset();
+    ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"),
+                               QStringLiteral("Программа не может быть запущена.\n") + text, nullptr);
+}
+
+bool TApplicationStart::Start()
+{
+    try {
+        if (FProgramFolder.isEmpty() && FAppDataFolder.isEmpty())
+            InitGlobalVars();
+        else
+            InitGlobalVars(FProgramFolder, FAppDataFolder);
+    } catch (const std::exception& e) {
+        Fail(QString::fromUtf8(e.what()));
+        return false;
+    }
+    FSteps << QStringLiteral("folders");
+
+    try {
+        FSplash = std::make_unique<TfmStartForm>();
+        FSplash->show();
+        FSteps << QStringLiteral("splash");
+        QCoreApplication::processEvents();
+
+        FMain = std::make_unique<TfmMain>();
+        FSteps << QStringLiteral("main window");
+        FApi = std::make_unique<TdmApi>();
+        FSteps << QStringLiteral("service object");
+    } catch (const std::exception& e) {
+        FApi.reset();
+        FMain.reset();
+        Fail(QString::fromUtf8(e.what()));
+        return false;
+    }
+    FSplash.reset();
+    FSteps << QStringLiteral("splash closed");
+    return true;
+}
+
+void TApplicationStart::ShowMain()
+{
+    if (FMain)
+        FMain->showMaximized();
+}

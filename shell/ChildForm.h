@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+
+// The base of every list screen that opens in a tab of the main window. One class serves both ways: embedded
+// in a tab sheet (no border, no caption, filling the sheet) or as an ordinary window of its own (for example
+// a list shown modally as a picker).
+class TChildForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // An ordinary window owned by `owner`.
+    explicit TChildForm(QWidget* owner);
+    // Embedded in `tabSheet`, which it fills; destroyed with the sheet's window.
+    TChildForm(QWidget* owner, QWidget* tabSheet);
+
+    bool AsChild() const { return FAsChild; }
+    QWidget* TempParent() const { return FTempParent; }
+
+    virtual bool CanChange() { return true; }
+
+    // The main window's two hidden hot keys (Ctrl+Alt+T, Ctrl+Alt+S) run these actions of the screen in the
+    // active tab; a screen without them leaves the keys as they were.
+    enum class THotKey { StepOne, StepTwo };
+    virtual QAction* HotKeyAction(THotKey key);
+
+private:
+    bool FAsChild = false;
+    QWidget* FTempParent = nullptr;
+};

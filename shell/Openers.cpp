@@ -1,0 +1,131 @@
+#include "shell/Openers.h"
+
+#include "core/MessageBoxes.h"
+
+void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
+{
+    FScreens.insert(name, std::move(factory));
+    emit Changed();
+}
+
+void TOpenerRegistry::RegisterDialog(const QString& name, TDialogOpener opener)
+{
+    FDialogs.insert(name, std::move(opener));
+    emit Changed();
+}
+
+void TOpenerRegistry::Clear()
+{
+    FScreens.clear();
+    FDialogs.clear();
+    FInformer = nullptr;
+    FCRL = nullptr;
+    emit Changed();
+}
+
+bool TOpenerRegistry::HasScreen(const QString& name) const
+{
+    return FScreens.contains(name) && FScreens.value(name);
+}
+
+bool TOpenerRegistry::HasDialog(const QString& name) const
+{
+    return FDialogs.contains(name) && FDialogs.value(name);
+}
+
+TScreenFactory TOpenerRegistry::Screen(const QString& name) const
+{
+    return FScreens.value(name);
+}
+
+TDialogOpener TOpenerRegistry::Dialog(const QString& name) const
+{
+    return FDialogs.value(name);
+}
+
+void TOpenerRegistry::SetThreadInformer(TThreadInformerStart start)
+{
+    FInformer = std::move(start);
+}
+
+void TOpenerRegistry::SetThreadCRL(TThreadCRLStart start)
+{
+    FCRL = std::move(start);
+}
+
+TOpenerRegistry& Openers()
+{
+    static TOpenerRegistry registry;
+    return registry;
+}
+
+QString NotYetAvailableHint()
+{
+    return QStringLiteral("Раздел появится в следующей версии программы");
+}
+
+bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent)
+{
+    const TDialogOpener opener = Openers().Dialog(name);
+    if (!opener) {
+        ShowInfo(NotYetAvailableHint());
+        return false;
+    }
+    return opener(parent, args);
+}
+
+void ViewFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
+                   QWidget* parent)
+{
+    RunDialog(QStringLiteral("ViewFinParams"),
+              {{QStringLiteral("FTransactNum"), FTransactNum}, {QStringLiteral("FSubdealers"), FSubdealers},
+               {QStringLiteral("FTypeLocal"), FTypeLocal}, {QStringLiteral("FIsArchive"), FIsArchive}},
+              parent);
+}
+
+void ViewManyFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
+                       QWidget* parent)
+{
+    RunDialog(QStringLiteral("ViewManyFinParams"),
+              {{QStringLiteral("FTransactNum"), FTransactNum}, {QStringLiteral("FSubdealers"), FSubdealers},
+               {QStringLiteral("FTypeLocal"), FTypeLocal}, {QStringLiteral("FIsArchive"), FIsArchive}},
+              parent);
+}
+
+void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid, QWidget* parent)
+{
+    RunDialog(QStringLiteral("CreateSpecialKey"),
+              {{QStringLiteral("Caption"), Caption}, {QStringLiteral("LabelText"), LabelText},
+               {QStringLiteral("uid"), Uid}},
+              parent);
+}
+
+void GetSubTransfer(const QString& Uid, QWidget* parent)
+{
+    RunDialog(QStringLiteral("GetSubTransfer"), {{QStringLiteral("uid"), Uid}}, parent);
+}
+
+void ViewHistoryBalance(const QString& Account, QWidget* parent)
+{
+    RunDialog(QStringLiteral("ViewHistoryBalance"), {{QStringLiteral("edtAccount"), Account}}, parent);
+}
+
+void GetFmMassReg(QWidget* parent)
+{
+    RunDialog(QStringLiteral("GetFmMassReg"), {}, parent);
+}
+
+void GenerateCard2(QWidget* parent)
+{
+    RunDialog(QStringLiteral("GenerateCard2"), {}, parent);
+}
+
+bool UpdateAdd(const QString& Text, QWidget* parent)
+{
+    return RunDialog(QStringLiteral("UpdateAdd"), {{QStringLiteral("Text"), Text}}, parent);
+}
+
+bool GetDateBeginEnd(QWidget* parent)
+{
+    return RunDialog(QStringLiteral("GetDateBeginEnd"), {}, parent);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// How the main window and the shared code reach screens, dialogs and workers of other subsystems: each
+// subsystem registers its openers here by name at start, so that nothing above the shell includes another
+// subsystem's forms. A command whose opener is not registered stays visible and disabled with a hint.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class IUserKey;
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QWidget;
+class TChildForm;
+class TMainOpt;
+
+// What an opener receives besides its parent: the fields the main window sets on a new screen or dialog
+// before showing it, by the field's own name ("FCodeGroup" 313, "FSub", "FAdmin", "admin", "CodeGroup",
+// "subdealer", "card_type", "type_payrequest", "dtpBegin"/"dtpEnd" as QDateTime, ...).
+using TOpenArgs = QVariantMap;
+
+// Makes a tab screen embedded in `sheet` (TChildForm(owner, sheet)) with the arguments applied; the main
+// window shows it. A screen that needs something after it is shown does that itself.
+using TScreenFactory = std::function<TChildForm*(QWidget* owner, QWidget* sheet, const TOpenArgs& args)>;
+// Runs a dialog or an operation (create, fill from args, show modally, free); true when the user confirmed.
+// Throws for the failures the screen would show (the caller shows them in the error box).
+using TDialogOpener = std::function<bool(QWidget* parent, const TOpenArgs& args)>;
+
+// What the notifications worker is started with. Widgets are guarded: the worker touches them only on the
+// user-interface thread (through its synchronisation or its end notification) and only while they exist.
+struct TInformerParams
+{
+    QString Server;
+    TMainOpt* MainOpt = nullptr;
+    std::shared_ptr<IUserKey> UserKey;
+    QString PathSettings;          // the per-user data folder; the worker logs into its "Logs/"
+    QString ReadedMessages;        // numbers of the news items read since the login, joined by ","
+    QStringList* InformatorNumList = nullptr;
+    QPointer<QScrollArea> ScrollMaxNews;
+    bool OnlyNew = true;
+    QPointer<QWidget> SupportTopicSheet;
+    std::function<void(int number)> BandExpand;
+    QPointer<QLabel> GifMessages, GifMoney, GifNew;
+    QPointer<QAbstractButton> RefreshButton;   // the worker enables it again when it has run
+    std::function<void()> DoTerminate;         // to be run on the user-interface thread when the worker ends
+};
+// Starts the worker (lower priority, frees itself when done); throws when it cannot be started.
+using TThreadInformerStart = std::function<void(const TInformerParams& params)>;
+// Starts the revoked-certificates worker (normal priority, frees itself); throws when it cannot be started.
+using TThreadCRLStart = std::function<void()>;
+
+class TOpenerRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    void RegisterScreen(const QString& name, TScreenFactory factory);
+    void RegisterDialog(const QString& name, TDialogOpener opener);
+    // Forgets every opener and worker (tests start from an empty registry).
+    void Clear();
+
+    bool HasScreen(const QString& name) const;
+    bool HasDialog(const QString& name) const;
+    TScreenFactory Screen(const QString& name) const;
+    TDialogOpener Dialog(const QString& name) const;
+
+    void SetThreadInformer(TThreadInformerStart start);
+    void SetThreadCRL(TThreadCRLStart start);
+    const TThreadInformerStart& ThreadInformer() const { return FInformer; }
+    const TThreadCRLStart& ThreadCRL() const { return FCRL; }
+
+signals:
+    // An opener was added or the registry cleared: the main window re-applies its access table.
+    void Changed();
+
+private:
+    QHash<QString, TScreenFactory> FScreens;
+    QHash<QString, TDialogOpener> FDialogs;
+    TThreadInformerStart FInformer;
+    TThreadCRLStart FCRL;
+};
+
+// The program's registry.
+TOpenerRegistry& Openers();
+
+// The hint of a command whose screen has not been built into this version.
+QString NotYetAvailableHint();
+
+// Typed entry points for the shared code (grid helpers, users list, accounts dialog). Each runs the
+// registered opener of the same name; when none is registered the information box says so and nothing
+// else happens. They return what the opener returned (false when there is none).
+void ViewFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
+                   QWidget* parent = nullptr);
+void ViewManyFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
+                       QWidget* parent = nullptr);
+void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid,
+                      QWidget* parent = nullptr);
+void GetSubTransfer(const QString& Uid, QWidget* parent = nullptr);
+void ViewHistoryBalance(const QString& Account, QWidget* parent = nullptr);
+void GetFmMassReg(QWidget* parent = nullptr);
+void GenerateCard2(QWidget* parent = nullptr);
+bool UpdateAdd(const QString& Text, QWidget* parent = nullptr);
+bool GetDateBeginEnd(QWidget* parent = nullptr);
+// Runs the opener `name` with `args`; false (and the information box) when none is registered.
+bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);

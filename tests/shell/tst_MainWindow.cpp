@@ -1,0 +1,749 @@
+// The main window: access by command number over the one command table, tab screens opened once, the
+// login hand-over, hot keys, timers, log clean-up and the start-up sequence.
+#include "core/Abort.h"
+#include "core/AccessHelpers.h"
+#include "core/ConfigKRV.h"
+#include "core/ThreadLog.h"
+#include "core/UserFolders.h"
+#include "core/dmApi.h"
+#include "platform/ui/DesktopService.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "shell/ApplicationStart.h"
+#include "shell/ChildForm.h"
+#include "shell/EncashmentBackupUtils.h"
+#include "shell/MainEntries.h"
+#include "shell/MainForm.h"
+#include "shell/MainTimers.h"
+#include "shell/Openers.h"
+#include "shell/StartForm.h"
+#include "shell/Version.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/keyfile/KeyFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct ScreenLog
+{
+    int created = 0;
+    int closed = 0;
+    int destroyed = 0;
+    int hotKeyOne = 0;
+    QList<TOpenArgs> args;
+};
+
+class FakeScreen : public TChildForm
+{
+public:
+    FakeScreen(QWidget* owner, QWidget* sheet, ScreenLog& log, const TOpenArgs& args, bool hotKeys)
+        : TChildForm(owner, sheet), FLog(log)
+    {
+        ++FLog.created;
+        FLog.args << args;
+        if (hotKeys) {
+            FOne = new QAction(this);
+            connect(FOne, &QAction::triggered, this, [this] { ++FLog.hotKeyOne; });
+        }
+    }
+    ~FakeScreen() override { ++FLog.destroyed; }
+    QAction* HotKeyAction(THotKey key) override { return key == THotKey::StepOne ? FOne : nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++FLog.closed;
+        TChildForm::closeEvent(event);
+    }
+
+private:
+    ScreenLog& FLog;
+    QAction* FOne = nullptr;
+};
+
+void RegisterFake(const QString& name, ScreenLog& log, bool hotKeys = false)
+{
+    Openers().RegisterScreen(name, [&log, hotKeys](QWidget* owner, QWidget* sheet, const TOpenArgs& args) {
+        return new FakeScreen(owner, sheet, log, args, hotKeys);
+    });
+}
+
+// Every screen and dialog the table names, so that only the access rule decides.
+void RegisterEverything()
+{
+    for (const TMainEntry& e : MainEntries()) {
+        if (e.Kind == TEntryKind::Tab)
+            Openers().RegisterScreen(e.Opener, [](QWidget* owner, QWidget* sheet, const TOpenArgs&) {
+                return new TChildForm(owner, sheet);
+            });
+        else if (e.Kind == TEntryKind::Dialog)
+            Openers().RegisterDialog(e.Opener, [](QWidget*, const TOpenArgs&) { return false; });
+    }
+}
+
+QString ReadLog()
+{
+    dmApi->Log()->Flush();
+    QFile f(dmApi->Log()->CurrentFilePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A service object over throw-away folders, the main window and a login that grants the numbers asked for.
+class Session
+{
+public:
+    explicit Session()
+    {
+        window = std::make_unique<TfmMain>();
+        window->Authorize = [this](QString& server) { return Login(server); };
+    }
+    ~Session() { window.reset(); }
+
+    void LogIn(const QList<int32_t>& numbers)
+    {
+        granted = numbers;
+        window->mMnInputClick();
+    }
+
+    testsupport::ServiceFixture f;
+    std::unique_ptr<TfmMain> window;
+    QList<int32_t> granted;
+    int logins = 0;
+
+private:
+    bool Login(QString& server)
+    {
+        f.LogIn();
+        const QString keyFile = f.api->PathSettings + QStringLiteral("demo.dat");
+        testkey::KeyFields fields;
+        fields.id = "100" + QByteArray::number(++logins);
+        if (!testkey::WriteKeyFile(keyFile, fields))
+            return false;
+        IUserKeyPtr key = CreateUserKey();
+        QString reason;
+        if (!key->Open(keyFile, reason))
+            return false;
+        key->SetAccessComands(granted);
+        f.api->UserKey = key;
+        f.api->ConfigKRV->Authorization->SetIsAuth(true);
+        server = QStringLiteral("Демо-сервер");
+        return true;
+    }
+};
+
+int SheetIndex(const TfmMain& w, const char* name)
+{
+    return w.pgCtrlMain->indexOf(w.Sheet(QString::fromLatin1(name)));
+}
+
+bool TabVisible(const TfmMain& w, const char* name)
+{
+    return w.pgCtrlMain->isTabVisible(SheetIndex(w, name));
+}
+
+bool TabEnabled(const TfmMain& w, const char* name)
+{
+    return w.pgCtrlMain->isTabEnabled(SheetIndex(w, name));
+}
+
+void MakeDayFolder(const QDir& root, const QString& name, const QStringList& files)
+{
+    root.mkpath(name);
+    for (const QString& file : files) {
+        QFile f(root.filePath(name + u'/' + file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("line\n");
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<ui::RecordingMessageService> m_messages;
+    std::shared_ptr<ui::RecordingDesktopService> m_desktop;
+
+private slots:
+    void init()
+    {
+        Openers().Clear();
+        m_messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(m_messages);
+        m_desktop = std::make_shared<ui::RecordingDesktopService>();
+        ui::setDesktopService(m_desktop);
+    }
+    void cleanup()
+    {
+        Openers().Clear();
+        ui::setMessageService(nullptr);
+        ui::setDesktopService(nullptr);
+    }
+
+    void theTableIsConsistent()
+    {
+        QCOMPARE(MainSheets().size(), 85);
+        QCOMPARE(MainSheets().first().Name, QStringLiteral("tsHello"));
+        QSet<QString> keys, sheets;
+        for (const TSheetDef& s : MainSheets())
+            sheets.insert(s.Name);
+        for (const TMainEntry& e : MainEntries()) {
+            QVERIFY2(!keys.contains(e.Key), qPrintable(e.Key));
+            keys.insert(e.Key);
+            if (e.Kind == TEntryKind::Tab)
+                QVERIFY2(sheets.contains(e.Sheet), qPrintable(e.Key + " -> " + e.Sheet));
+        }
+        // Hidden commands are reachable by name.
+        QVERIFY(FindMainEntry(QStringLiteral("Регистрация/Терминалы оплаты")));
+        QVERIFY(!FindMainEntry(QStringLiteral("Регистрация/Терминалы оплаты"))->Visible);
+    }
+
+    void beforeLoginOnlyNegativeNumbersRespond()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        const QStringList enabled{QStringLiteral("bnLogin"), QStringLiteral("bnOptions"), QStringLiteral("bnExit"),
+                                  QStringLiteral("pmSetup/Лог программы")};
+        for (const TMainEntry& e : MainEntries()) {
+            if (QAction* a = w.EntryAction(e.Key))
+                QVERIFY2(a->isEnabled() == enabled.contains(e.Key), qPrintable(e.Key));
+        }
+        // The others of "Настройки" with -1 wait for their dialogs; the item carries the hint meanwhile.
+        QAction* params = w.EntryAction(QStringLiteral("pmSetup/Настройки программы"));
+        QCOMPARE(params->toolTip(), NotYetAvailableHint());
+
+        QVERIFY(TabVisible(w, "tsHello") && TabEnabled(w, "tsHello"));
+        QVERIFY(TabVisible(w, "tsOpZenk") && !TabEnabled(w, "tsOpZenk"));
+        QVERIFY(TabVisible(w, "tsFinStOnline") && !TabEnabled(w, "tsFinStOnline"));
+        QVERIFY(!TabVisible(w, "tsAdmListUsers"));
+        QVERIFY(!w.pnlInformator->isEnabled());
+
+        QVERIFY(w.Trigger(QStringLiteral("pmSetup/Лог программы")));
+        QCOMPARE(m_desktop->opened, QStringList{PathData() + QStringLiteral("Logs/")});
+        QVERIFY(!w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+    }
+
+    void anEntryBecomesLiveWhenItsOpenerIsRegistered()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QAction* params = w.EntryAction(QStringLiteral("pmSetup/Настройки программы"));
+        QVERIFY(!params->isEnabled());
+        int runs = 0;
+        Openers().RegisterDialog(QStringLiteral("TfmParams"), [&runs](QWidget* parent, const TOpenArgs&) {
+            ++runs;
+            return parent != nullptr;
+        });
+        QVERIFY(params->isEnabled());
+        QCOMPARE(params->toolTip(), QStringLiteral("Настройки программы"));
+        params->trigger();
+        QCOMPARE(runs, 1);
+
+        // A screen of another subsystem: granted but not built stays disabled until registered.
+        s.LogIn({73401});
+        QAction* users = w.EntryAction(QStringLiteral("pmUsers/Список пользователей"));
+        QVERIFY(!users->isEnabled());
+        ScreenLog log;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), log);
+        QVERIFY(users->isEnabled());
+    }
+
+    void afterLoginTheKeyDecidesEveryControl_data()
+    {
+        QTest::addColumn<QList<int32_t>>("granted");
+        QTest::newRow("nothing granted") << QList<int32_t>{};
+        QTest::newRow("some granted") << QList<int32_t>{73401, 41011, 78911, 12331, 75700};
+    }
+    void afterLoginTheKeyDecidesEveryControl()
+    {
+        QFETCH(QList<int32_t>, granted);
+        RegisterEverything();
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn(granted);
+        QVERIFY(w.LoggedIn());
+        int checked = 0;
+        for (const TMainEntry& e : MainEntries()) {
+            QAction* a = w.EntryAction(e.Key);
+            if (!a)
+                continue;
+            ++checked;
+            const bool expected = e.Command < 1 || granted.contains(e.Command);
+            QVERIFY2(a->isEnabled() == expected, qPrintable(e.Key));
+        }
+        QVERIFY(checked > 60);
+        QVERIFY(w.EntryAction(QStringLiteral("pmManagement/Антифрод"))->isEnabled());
+        QVERIFY(w.EntryAction(QStringLiteral("pmStat/Проводки по счету"))->isEnabled());
+        QCOMPARE(w.EntryAction(QStringLiteral("pmProvider/Настройка тарифов"))->isEnabled(), granted.contains(78911));
+        QCOMPARE(w.EntryAction(QStringLiteral("bnRegistry"))->isEnabled(), granted.contains(75700));
+        QCOMPARE(TabEnabled(w, "tsFinStOnline"), granted.contains(41011));
+        QCOMPARE(TabEnabled(w, "tsOpZenk"), granted.contains(12331));
+        QVERIFY(TabVisible(w, "tsFinStOnline") && TabVisible(w, "tsOpZenk"));
+        // Tabs of number 0 are enabled for every logged-in user once opened.
+        QVERIFY(TabEnabled(w, "tsAdmAntifraud"));
+
+        QCOMPARE(w.spID->text(), QStringLiteral("ID: 1001"));
+        QCOMPARE(w.spServer->text(), QStringLiteral("Демо-сервер"));
+        QCOMPARE(w.spUserName->text(), QStringLiteral("Иванов Иван"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Иванов Иван (1001). Brevanto"));
+        QVERIFY(w.pnlInformator->isEnabled());
+        QVERIFY(w.tmrCrl->isActive());
+    }
+
+    void aCancelledLoginChangesNothing()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        w.Authorize = [](QString&) { return false; };
+        w.mMnInputClick();
+        QVERIFY(!w.LoggedIn());
+        QVERIFY(!w.tmrCrl->isActive());
+        QVERIFY(!w.EntryAction(QStringLiteral("bnUsers"))->isEnabled());
+    }
+
+    void aTabScreenOpensOnceAndIsForgottenWhenClosed()
+    {
+        ScreenLog users, deposits;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), users);
+        RegisterFake(QStringLiteral("TfmPayDepositList"), deposits);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({73401, 73402, 73311});
+
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        w.pgCtrlMain->setCurrentWidget(w.tsHello);
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        QCOMPARE(users.created, 1);
+        QVERIFY(TabVisible(w, "tsAdmListUsers"));
+        QCOMPARE(w.pgCtrlMain->currentIndex(), SheetIndex(w, "tsAdmListUsers"));
+        TChildForm* screen = w.Screen(QStringLiteral("TfmAdmListUsers"));
+        QVERIFY(screen && screen->AsChild() && !screen->isWindow());
+        QCOMPARE(screen->TempParent(), w.Sheet(QStringLiteral("tsAdmListUsers")));
+
+        // A new screen gets its fields; a second opening keeps the first screen and its fields.
+        QVERIFY(w.Trigger(QStringLiteral("pmDepositAndCredit/Вклады")));
+        QVERIFY(w.Trigger(QStringLiteral("Операции/Депозиты и вклады/Список вкладов")));
+        QCOMPARE(deposits.created, 1);
+        QCOMPARE(deposits.args.first().value(QStringLiteral("FAdmin")).toBool(), true);
+
+        w.pgCtrlMainClose(SheetIndex(w, "tsAdmListUsers"));
+        QCOMPARE(users.closed, 1);
+        QCOMPARE(users.destroyed, 1);
+        QVERIFY(!TabVisible(w, "tsAdmListUsers"));
+        QCOMPARE(w.pgCtrlMain->currentWidget(), w.tsHello);
+        QVERIFY(!w.Screen(QStringLiteral("TfmAdmListUsers")));
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        QCOMPARE(users.created, 2);
+    }
+
+    void theEventsTabCannotBeClosed()
+    {
+        ScreenLog users;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), users);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({73401});
+        w.pgCtrlMainClose(0);
+        QVERIFY(TabVisible(w, "tsHello"));
+        QCOMPARE(w.pgCtrlMain->currentWidget(), w.tsHello);
+        auto closeButton = [&w](int index) {
+            QWidget* b = w.pgCtrlMain->tabBar()->tabButton(index, QTabBar::RightSide);
+            return b ? b : w.pgCtrlMain->tabBar()->tabButton(index, QTabBar::LeftSide);
+        };
+        QVERIFY(!closeButton(0) || closeButton(0)->isHidden());
+        // Only the active tab other than "События" offers its close button.
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        const int users_ = SheetIndex(w, "tsAdmListUsers");
+        QVERIFY(closeButton(users_) && !closeButton(users_)->isHidden());
+        QVERIFY(!closeButton(SheetIndex(w, "tsOpZenk")) || closeButton(SheetIndex(w, "tsOpZenk"))->isHidden());
+    }
+
+    void aNewLoginClosesEveryScreen()
+    {
+        ScreenLog users, fin, zenk;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), users);
+        RegisterFake(QStringLiteral("TfmFinStOnline"), fin);
+        RegisterFake(QStringLiteral("TfmOpZenk"), zenk);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({73401, 73402, 41011, 12331});
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        w.pgCtrlMain->setCurrentIndex(SheetIndex(w, "tsFinStOnline"));   // created when its sheet is shown
+        QCOMPARE(fin.created, 1);
+        w.pgCtrlMain->setCurrentIndex(SheetIndex(w, "tsOpZenk"));
+        QCOMPARE(zenk.created, 1);
+
+        s.LogIn({73401, 41011, 12331});
+        QCOMPARE(users.closed, 1);     // its close handler ran
+        QCOMPARE(users.destroyed, 1);
+        QCOMPARE(fin.closed, 0);       // freed at once
+        QCOMPARE(fin.destroyed, 1);
+        QCOMPARE(zenk.destroyed, 1);
+        QVERIFY(!TabVisible(w, "tsAdmListUsers"));
+        QVERIFY(TabVisible(w, "tsFinStOnline") && TabVisible(w, "tsOpZenk"));
+        QCOMPARE(w.pgCtrlMain->currentWidget(), w.tsHello);
+        QCOMPARE(w.spID->text(), QStringLiteral("ID: 1002"));
+
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        QCOMPARE(users.created, 2);
+        w.pgCtrlMain->setCurrentIndex(SheetIndex(w, "tsFinStOnline"));
+        QCOMPARE(fin.created, 2);
+    }
+
+    void hotKeysFollowTheScreenAndNeverOutliveIt()
+    {
+        ScreenLog users;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), users, true);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({73401, 73402});
+        w.StepOneExecute();
+        QVERIFY(ReadLog().contains(QStringLiteral("Main : Ctrl + Alt + T")));
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        w.pgCtrlMain->setCurrentWidget(w.tsHello);
+        w.StepOneExecute();
+        QCOMPARE(users.hotKeyOne, 1);
+        w.pgCtrlMainClose(SheetIndex(w, "tsAdmListUsers"));
+        dmApi->Log()->WriteInfo(QStringLiteral("between"));   // the log drops a line equal to the last
+        w.StepOneExecute();
+        QCOMPARE(users.hotKeyOne, 1);
+        QCOMPARE(ReadLog().count(QStringLiteral("Main : Ctrl + Alt + T")), 2);
+    }
+
+    void readNewsNumbersAreJoinedAndForgottenAtLogin()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({});
+        w.JvScrollMaxBand1Expand(12);
+        w.JvScrollMaxBand1Expand(15);
+        QCOMPARE(w.ReadedMessages(), QStringLiteral("12,15"));
+        s.LogIn({});
+        QCOMPARE(w.ReadedMessages(), QString());
+    }
+
+    void workersStartOnTheirScheduleOnlyWhenProvided()
+    {
+        QList<TInformerParams> informers;
+        int crlRuns = 0;
+        Openers().SetThreadInformer([&informers](const TInformerParams& p) { informers << p; });
+        Openers().SetThreadCRL([&crlRuns] {
+            if (++crlRuns == 2)
+                throw std::runtime_error("no thread");
+        });
+        Session s;
+        TfmMain& w = *s.window;
+        w.btnShowInformatorClick();   // nobody logged in: nothing starts
+        QTest::qWait(30);
+        QVERIFY(informers.isEmpty());
+
+        s.LogIn({89021});
+        QTRY_COMPARE(informers.size(), 1);
+        QVERIFY(!w.btnShowInformator->isEnabled());   // the worker enables it again
+        QCOMPARE(informers.first().ReadedMessages, QString());
+        QVERIFY(informers.first().OnlyNew);
+        QCOMPARE(informers.first().UserKey, dmApi->UserKey);
+        informers.first().BandExpand(7);
+        QCOMPARE(w.ReadedMessages(), QStringLiteral("7"));
+
+        QVERIFY(w.tmrCrl->isActive());
+        w.tmrCrlTimer();
+        w.tmrCrlTimer();
+        QCOMPARE(crlRuns, 2);
+        QVERIFY(ReadLog().contains(QStringLiteral("tmrCrlTimer: no thread")));
+
+        // Without workers the refresh leaves the button alone.
+        Openers().Clear();
+        w.btnShowInformator->setEnabled(true);
+        w.btnShowInformatorClick();
+        QVERIFY(w.btnShowInformator->isEnabled());
+    }
+
+    void theIdIsCopiedOnlyWhileLoggedIn()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        w.ID1Click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        s.LogIn({});
+        w.ID1Click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1001"));
+    }
+
+    void handlerErrorsAreShownAndSilentAbortsAreNot()
+    {
+        Openers().RegisterDialog(QStringLiteral("TfmSecOneKey"),
+                                 [](QWidget*, const TOpenArgs&) -> bool { throw std::runtime_error("сбой диалога"); });
+        Openers().RegisterDialog(QStringLiteral("TfmSecWeb"), [](QWidget*, const TOpenArgs&) -> bool { Abort(); });
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({24032, 24503});
+        QVERIFY(w.Trigger(QStringLiteral("pmSetup/Одноразовые ключи администратора")));
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
+        QCOMPARE(m_messages->lastText(), QStringLiteral("сбой диалога"));
+        QVERIFY(w.Trigger(QStringLiteral("pmSetup/Доступ в Web-кабинет")));
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(w.Trigger(QStringLiteral("Пин-коды/Статистика продаж")));
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Код не реализован"));
+        QVERIFY(w.isVisible() == false && w.LoggedIn());
+    }
+
+    void dialogsReceiveTheirFields()
+    {
+        QList<TOpenArgs> seen;
+        auto record = [&seen](QWidget*, const TOpenArgs& args) {
+            seen << args;
+            return false;
+        };
+        Openers().RegisterDialog(QStringLiteral("TfmSubCorrOver"), record);
+        Openers().RegisterDialog(QStringLiteral("TfmRegDealer"), record);
+        Openers().RegisterDialog(QStringLiteral("TfmRegSubdealer"), record);
+        ScreenLog history;
+        RegisterFake(QStringLiteral("TfmHistoryBalance"), history);
+        Session s;
+        TfmMain& w = *s.window;
+        const QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
+        w.SetClock([now] { return now; });
+        s.LogIn({79069, 42172});
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Списание овердрафта")));
+        QVERIFY(w.Trigger(QStringLiteral("Администрирование/Принудительное списание овердрафта")));
+        QVERIFY(w.Trigger(QStringLiteral("Регистрация/Регистрация в качестве дилера/Дилер по денежным переводам")));
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Регистрация юридического лица или ИП")));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0].value(QStringLiteral("admin")).toBool(), false);
+        QCOMPARE(seen[1].value(QStringLiteral("admin")).toBool(), true);
+        QCOMPARE(seen[2].value(QStringLiteral("CodeGroup")).toInt(), 316);
+        QCOMPARE(seen[3].value(QStringLiteral("FSubdealer")).toBool(), true);
+        QVERIFY(seen[3].contains(QStringLiteral("FRegServer")));
+
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/История баланса")));
+        QCOMPARE(history.args.first().value(QStringLiteral("dtpBegin")).toDateTime(), now.addDays(-7));
+        QCOMPARE(history.args.first().value(QStringLiteral("dtpEnd")).toDateTime(), now);
+    }
+
+    void clockText_data()
+    {
+        QTest::addColumn<double>("difference");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<qint64>("shiftMs");
+        QTest::newRow("no login") << 0.0 << QString() << qint64(0);
+        QTest::newRow("server three hours behind") << 0.125 << QStringLiteral("В Москве: ") << qint64(-3 * 3600000);
+        QTest::newRow("server ahead") << -0.5 << QStringLiteral("В Москве: ") << qint64(12 * 3600000);
+    }
+    void clockText()
+    {
+        QFETCH(double, difference);
+        QFETCH(QString, prefix);
+        QFETCH(qint64, shiftMs);
+        const QDateTime now(QDate(2026, 12, 14), QTime(10, 0, 5));
+        QCOMPARE(ClockText(now, difference), prefix + DefaultDateTimeText(now.addMSecs(shiftMs)));
+        QVERIFY(DefaultDateTimeText(now).contains(QStringLiteral("10:00:05")));
+
+        Session s;
+        TfmMain& w = *s.window;
+        w.SetClock([now] { return now; });
+        dmApi->TimeDifference = difference;
+        w.TimerTimeTimer();
+        QCOMPARE(w.spDateTime->text(), ClockText(now, difference));
+    }
+
+    void logCleanup_data()
+    {
+        QTest::addColumn<bool>("saveLogs");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QStringList>("gone");
+        const QStringList none;
+        QTest::newRow("week") << true << int(spWeek) << QStringList{"2026-12-07", "2026-11-01"};
+        QTest::newRow("month") << true << int(spMonth) << QStringList{"2026-11-01"};
+        QTest::newRow("all kept") << true << int(spAll) << none;
+        QTest::newRow("nothing stored") << true << int(spNone) << none;
+        QTest::newRow("logs off") << false << int(spWeek)
+                                  << QStringList{"2026-12-14", "2026-12-08", "2026-12-07", "2026-11-01"};
+    }
+    void logCleanup()
+    {
+        QFETCH(bool, saveLogs);
+        QFETCH(int, period);
+        QFETCH(QStringList, gone);
+        QTemporaryDir tmp;
+        const QDir root(tmp.filePath(QStringLiteral("Logs")));
+        QDir().mkpath(root.path());
+        const QStringList dated{"2026-12-14", "2026-12-08", "2026-12-07", "2026-11-01"};
+        for (const QString& day : dated)
+            MakeDayFolder(root, day, {QStringLiteral("Brevanto.log"), QStringLiteral("Informator.log")});
+        // Never ours: a dated folder holding something else, names that are no dates, a file, a link.
+        MakeDayFolder(root, QStringLiteral("2026-10-01"), {QStringLiteral("Brevanto.log"), QStringLiteral("notes.txt")});
+        MakeDayFolder(root, QStringLiteral("2026-13-01"), {QStringLiteral("Brevanto.log")});
+        MakeDayFolder(root, QStringLiteral("archive"), {QStringLiteral("Brevanto.log")});
+        QFile(root.filePath(QStringLiteral("2026-09-01"))).open(QIODevice::WriteOnly);
+        QTemporaryDir outside;
+        MakeDayFolder(QDir(outside.path()), QStringLiteral("keep"), {QStringLiteral("Brevanto.log")});
+        QFile::link(outside.filePath(QStringLiteral("keep")), root.filePath(QStringLiteral("2026-08-01")));
+
+        ClearLogs(root.path() + u'/', saveLogs, TStoragePeriodType(period), QDateTime(QDate(2026, 12, 14), QTime(10, 0)),
+                  nullptr);
+
+        QVERIFY(root.exists());
+        for (const QString& day : dated)
+            QVERIFY2(root.exists(day) != gone.contains(day), qPrintable(day));
+        QVERIFY(root.exists(QStringLiteral("2026-10-01/notes.txt")));
+        // Our file leaves a foreign folder exactly when the folder's day is due.
+        QCOMPARE(root.exists(QStringLiteral("2026-10-01/Brevanto.log")), saveLogs && (period == spAll || period == spNone));
+        QVERIFY(root.exists(QStringLiteral("2026-13-01/Brevanto.log")));
+        QVERIFY(root.exists(QStringLiteral("archive/Brevanto.log")));
+        QVERIFY(QFileInfo(root.filePath(QStringLiteral("2026-09-01"))).isFile());
+        QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("keep/Brevanto.log"))));
+    }
+
+    void aLogRootThatCannotBeEnteredIsReported()
+    {
+        QTemporaryDir tmp;
+        TThreadLog log(tmp.filePath(QStringLiteral("Brevanto.log")));
+        const QString missing = tmp.filePath(QStringLiteral("nowhere"));
+        ClearLogs(missing, true, spWeek, QDateTime::currentDateTime(), &log);
+        ClearLogs(missing, false, spWeek, QDateTime::currentDateTime(), &log);
+        log.Flush();
+        QFile f(log.CurrentFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QCOMPARE(text.count(QStringLiteral("Не удается очистить каталог: \r") + missing + u'/'), 1);
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void theWindowCleansItsOwnLogFolder()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        dmApi->ConfigKRV->Main->SetSaveLogs(true);
+        dmApi->ConfigKRV->Main->SetStoragelPeriod(spWeek);
+        const QDir root(dmApi->LogDir());
+        MakeDayFolder(root, QStringLiteral("2020-01-01"), {QStringLiteral("Brevanto.log")});
+        w.TimerClearLogsTimer();
+        QVERIFY(!root.exists(QStringLiteral("2020-01-01")));
+        QVERIFY(root.exists());
+        QCOMPARE(w.TimerClearLogs->interval(), 21600000);
+        QVERIFY(w.TimerClearLogs->isActive());
+        QCOMPARE(w.tmrCrl->interval(), 21600000);
+    }
+
+    void foldersThatCannotBeMadeAreShownAndTheStartGoesOn()
+    {
+        testsupport::ServiceFixture f;
+        QFile(PathData() + QStringLiteral("Registers")).open(QIODevice::WriteOnly);
+        QTemporaryDir temp;
+        QFile(temp.filePath(QStringLiteral("Ulvenor"))).open(QIODevice::WriteOnly);
+        const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        {
+            TfmMain w;
+            QCOMPARE(m_messages->shown.size(), 2);   // "Ulvenor/Oruma-Brevanto" is not tried
+            QVERIFY(m_messages->shown[0].text.startsWith(QStringLiteral("Cant create dir: ") + PathData()
+                                                         + QStringLiteral("Registers. Error code: ")));
+            QVERIFY(m_messages->shown[1].text.startsWith(QStringLiteral("Cant create dir: ") + temp.path()));
+            QVERIFY(!m_messages->shown[1].text.contains(QStringLiteral("Oruma-Brevanto")));
+        }
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+        m_messages->shown.clear();
+        TfmMain w;
+        QVERIFY(m_messages->shown.size() == 1);   // only "Registers", which is still a file
+        QVERIFY(QFileInfo(QDir::tempPath() + QStringLiteral("/Ulvenor/Oruma-Brevanto")).isDir());
+    }
+
+    void checkAndFixDirectoryMakesEveryMissingParent()
+    {
+        QTemporaryDir tmp;
+        QString error = QStringLiteral("old");
+        const QString deep = tmp.filePath(QStringLiteral("a/b/c"));
+        QVERIFY(uEncashmentBackupUtils::CheckAndFixDirectory(deep, error));
+        QVERIFY(error.isEmpty() && QFileInfo(deep).isDir());
+        QVERIFY(uEncashmentBackupUtils::CheckAndFixDirectory(deep, error));
+        QFile(tmp.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+        QVERIFY(!uEncashmentBackupUtils::CheckAndFixDirectory(tmp.filePath(QStringLiteral("file/sub")), error));
+        QVERIFY(error.startsWith(QStringLiteral("Cant create dir: ") + tmp.filePath(QStringLiteral("file/sub"))
+                                 + QStringLiteral(". Error code: ")));
+    }
+
+    void theStartRunsInOrderAndStopsOnAFolderFailure()
+    {
+        QTemporaryDir program, appData;
+        testsupport::SeedLanguageFiles(program.filePath(QStringLiteral("Template/LANG")));
+        {
+            TApplicationStart start(program.path() + u'/', appData.path());
+            QVERIFY(start.Start());
+            QCOMPARE(start.Steps(), (QStringList{"folders", "splash", "main window", "service object", "splash closed"}));
+            QVERIFY(start.MainWindow() && start.Service() && dmApi == start.Service());
+            QVERIFY(!start.MainWindow()->isVisible());
+            QVERIFY(QFileInfo(PathData() + QStringLiteral("Registers")).isDir());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                QVERIFY(!qobject_cast<TfmStartForm*>(top) || !top->isVisible());
+        }
+        QCOMPARE(dmApi, nullptr);
+        QVERIFY(m_messages->shown.isEmpty());
+
+        // The data folder cannot be made: a file stands where its parent should be.
+        QTemporaryDir blockedData;
+        QFile blocker(blockedData.filePath(QStringLiteral("Zentavo")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TApplicationStart failing(program.path() + u'/', blockedData.path());
+        QVERIFY(!failing.Start());
+        QCOMPARE(failing.Steps(), QStringList());
+        QVERIFY(!failing.MainWindow());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().kind, ui::MessageKind::Error);
+    }
+
+    void theSplashShowsTheVersion()
+    {
+        QCOMPARE(VersionText(ParseVersion(QStringLiteral("1.2.18.831"))), QStringLiteral("Версия: 1.2.18.831"));
+        QCOMPARE(VersionText(ParseVersion(QStringLiteral("2.x"))), QStringLiteral("Версия: 2.0.0.0"));
+        TfmStartForm splash;
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash.size(), QSize(595, 441));
+        splash.show();
+        QCOMPARE(splash.lblVersion->text(), ProgramVersionText());
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Версия: ") + QStringLiteral(BREVANTO_VERSION));
+    }
+
+    void anEmbeddedScreenFillsItsSheetAndAnOrdinaryOneIsAWindow()
+    {
+        QWidget owner;
+        QWidget sheet(&owner);
+        sheet.resize(400, 300);
+        TChildForm embedded(&owner, &sheet);
+        owner.show();
+        sheet.show();
+        QVERIFY(embedded.AsChild() && !embedded.isWindow());
+        sheet.resize(500, 320);
+        QTRY_COMPARE(embedded.size(), QSize(500, 320));
+        TChildForm window(&owner);
+        QVERIFY(!window.AsChild() && window.isWindow());
+        QVERIFY(window.CanChange());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"
