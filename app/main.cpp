@@ -1,5 +1,6 @@
 // Brevanto: the back-office client of the processing centre.
 #include "shell/ApplicationStart.h"
+#include "shell/ShellOpeners.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Brevanto"));
 
     // The subsystems register their screens' openers here (shell/Openers.h) as they arrive.
+    RegisterShellOpeners();
 
     TApplicationStart start;
     if (!start.Start())
