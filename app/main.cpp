@@ -1,5 +1,6 @@
 // Brevanto: the back-office client of the processing centre.
 #include "shell/ApplicationStart.h"
+#include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 
     // The subsystems register their screens' openers here (shell/Openers.h) as they arrive.
     RegisterShellOpeners();
+    InstallRegistrationOpeners();
 
     TApplicationStart start;
     if (!start.Start())

@@ -15,7 +15,7 @@ const QStringList& secretNames()
         QStringLiteral("card_pass"),    QStringLiteral("list_pincode"), QStringLiteral("skeys"),
         QStringLiteral("ident"),        QStringLiteral("disposable_keys"),
         QStringLiteral("key"),          QStringLiteral("dekey"),        QStringLiteral("pfx"),
-        QStringLiteral("crt"),
+        QStringLiteral("crt"),          QStringLiteral("num"),          QStringLiteral("num_crt"),
     };
     return names;
 }

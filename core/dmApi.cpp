@@ -87,6 +87,7 @@ void TdmApi::DataModuleCreate()
     ConfigKRV = std::make_unique<TConfigKRV>(PathSettings, events);
 
     FCMD_ = std::make_unique<uCMD_::TCMD>(this);
+    FCMD_->RefreshResponsPerson = &TLocalData::UpdateResponsPerson;
     FSign = MakeSigner(*ConfigKRV->Sign);
     LoadDB = std::make_unique<TLoadDB>(this);
     UserConnected = false;

@@ -9,6 +9,7 @@
 #include "core/dmApi.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+#include "tests/support/keyfile/KeyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,35 @@ public:
         QDir().mkpath(api->PathUser);
         api->SetCMD(channel);
         api->UserConnected = true;
+    }
+
+    // Logs in with a user key opened from a key file that carries the test client certificate and key, as
+    // workers' own channels need. False, with the reason, when the file cannot be written or opened.
+    bool LogInWithKeyFile(QString& reason)
+    {
+        LogIn();
+        standin::TestCertificates& certs = SharedCertificates();
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        testkey::KeyFields fields;
+        fields.certificate = read(certs.clientCertFile());
+        fields.privateKey = read(certs.clientKeyFile());
+        const QString path = api->PathSettings + QStringLiteral("user.dat");
+        if (!testkey::WriteKeyFile(path, fields)) {
+            reason = QStringLiteral("cannot write ") + path;
+            return false;
+        }
+        TUserKeyEnvironment env;
+        env.DataFolder = api->PathSettings;
+        IUserKeyPtr key = CreateUserKey(env);
+        if (!key->Open(path, reason))
+            return false;
+        key->SetLogin(Login);
+        key->SetPassword(Password);
+        api->UserKey = key;
+        return true;
     }
 
     QString ProgramFolder() const { return programDir.path() + QLatin1Char('/'); }
