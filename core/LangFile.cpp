@@ -280,6 +280,8 @@ bool SetFormLang(QWidget* form, const QString& langFileName, const TFormLangOpti
         const QString name = component->objectName();
         if (name.isEmpty())
             continue;
+        if (options.matchColours)
+            options.matchColours(component);
         const QByteArray key = name.toUtf8();
         const pugi::xml_node node = formNode.child(key.constData());
         if (!node)

@@ -6,6 +6,7 @@
 
 class QWidget;
 class QComboBox;
+class QObject;
 
 // The message table of the language file: names and texts in file order.
 class TLangMessages
@@ -42,6 +43,8 @@ struct TFormLangOptions
     std::function<void(QComboBox*)> fillPeriod;
     // Shows a component's error (text + " ON COMPONENT " + name); the pass goes on.
     std::function<void(const QString&)> showInfo;
+    // Matches each named component's colours to the active skin before its texts are applied.
+    std::function<void(QObject*)> matchColours;
 };
 
 // Localises a form from its section of the language file: the form's caption, then every named

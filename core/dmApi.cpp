@@ -1,6 +1,7 @@
 #include "core/dmApi.h"
 
 #include "core/ConfigKRV.h"
+#include "core/Face.h"
 #include "core/DataSet.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
@@ -13,6 +14,8 @@
 #include "core/UserFolders.h"
 #include "core/WaitWindow.h"
 #include "platform/ui/ProcessRunner.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Skins.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +29,11 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QThread>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
+#include <QWizard>
 
 #include <exception>
 #include <stdexcept>
@@ -474,4 +481,62 @@ IDataSetPtr TdmApi::GetTablePassports()
             ShowError(err);
     }
     return FTablePassports;
+}
+
+bool TdmApi::SetFormLang(QWidget* Form)
+{
+    TFormLangOptions options;
+    options.fillPeriod = [](QComboBox* combo) { TFace::FillPeriod(*combo); };
+    options.showInfo = [](const QString& text) { ShowInfo(text); };
+    options.matchColours = &TdmApi::MatchSkinColours;
+    QString error;
+    const bool ok = ::SetFormLang(Form, LangFile, options, error);
+    if (!ok)
+        WriteError(error);
+    return ok;
+}
+
+void TdmApi::DoInternalCall(QWidget* Form, int Index)
+{
+    const QList<QObject*> components = Form->findChildren<QObject*>();
+    if (Index >= 0 && Index < components.size())
+        MatchSkinColours(components[Index]);
+}
+
+void TdmApi::MatchSkinColours(QObject* Component)
+{
+    if (!ui::SkinManager::Active())
+        return;
+    auto* widget = qobject_cast<QWidget*>(Component);
+    if (!widget)
+        return;
+    const QPalette skin = QApplication::palette();
+    const QColor g = skin.color(QPalette::Window), s = skin.color(QPalette::Mid), h = skin.color(QPalette::Highlight),
+                 f = skin.color(QPalette::WindowText);
+    QPalette p = widget->palette();
+    if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
+        for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+            QPalette hp = header->palette();
+            hp.setColor(QPalette::Button, g);
+            header->setPalette(hp);
+        }
+        return;
+    }
+    if (qobject_cast<QTabWidget*>(widget)) {
+        p.setColor(QPalette::Window, g);
+        p.setColor(QPalette::Button, g);
+        p.setColor(QPalette::Base, s);
+        p.setColor(QPalette::Highlight, h);
+        p.setColor(QPalette::WindowText, f);
+        p.setColor(QPalette::ButtonText, f);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(qMin(255, f.red() + 0x11), qMin(255, f.green() + 0x11), qMin(255, f.blue() + 0x11)));
+        widget->setPalette(p);
+        return;
+    }
+    if (qobject_cast<ui::RadioGroup*>(widget) || qobject_cast<QWizard*>(widget) || qobject_cast<QWizardPage*>(widget) ||
+        qobject_cast<QTabWidget*>(widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
+        // Radio groups, wizards and their pages, and the sheets of a page control take the skin's colour.
+        p.setColor(QPalette::Window, g);
+        widget->setPalette(p);
+    }
 }

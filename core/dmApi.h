@@ -96,6 +96,13 @@ public:
     // The file signer the signing settings choose ("SimpleHash" any case, "SignalCom"); none for another type.
     static TDigitalSignaturePtr MakeSigner(const TSignOpt& sign);
 
+    // Localises a form from the language file, with the period presets and the skin's colours.
+    bool SetFormLang(QWidget* Form);
+    // Matches the colours of the form's component number Index (in the form's component order) to the active
+    // skin; nothing while skins are off.
+    void DoInternalCall(QWidget* Form, int Index);
+    static void MatchSkinColours(QObject* Component);
+
     // Loads the message table and the language list from LangFile again (after a language change).
     bool ReloadLanguage(QString& Err);
 

@@ -1,8 +1,821 @@
 #include "shell/Authorization.h"
 
-// Placeholder until the login dialog lands.
-bool UserAuthorization(const QString&, const QString&, bool, QString& ServerText, QWidget*)
+#include "core/CMDOruma.h"
+#include "core/ConfigKRV.h"
+#include "core/LangFile.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/OlderCMD.h"
+#include "core/SEMTRAOperation.h"
+#include "core/ServiceHelpers.h"
+#include "core/ThreadLog.h"
+#include "core/UserFolders.h"
+#include "core/dmApi.h"
+#include "platform/IniFile.h"
+#include "platform/ui/MessageService.h"
+#include "shell/LoginTemplates.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneValueDialogs.h"
+#include "shell/ServerList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
+
+namespace {
+
+const QString LoginScript = QStringLiteral("semtra/krv.py");
+const QString KeyFileFilter = QStringLiteral("Файл ключа (*.dlk *.dat);;Все файлы (*)");
+const QString NewTemplateValue = QStringLiteral("-1");
+
+TRegistrationOpener& RegistrationOpener()
+{
+    static TRegistrationOpener opener;
+    return opener;
+}
+
+QString OptionsFile(const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    return (dmApi ? dmApi->PathSettings : PathData()) + QStringLiteral("Options.ini");
+}
+
+QIcon ThemeIcon(const QString& name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
+}
+
+QString LangMessage(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
+
+void LogInfo(const QString& text)
+{
+    if (dmApi && dmApi->Log())
+        dmApi->Log()->WriteInfo(text);
+}
+
+// The program file's version, four numbers.
+QString ProgramVersion()
+{
+    const QString version = FileVersion(QCoreApplication::applicationFilePath());
+    return version.isEmpty() ? QStringLiteral("0.0.0.0") : version;
+}
+
+QList<int> VersionNumbers(const QString& version)
+{
+    QList<int> n;
+    for (const QString& part : version.split(u'.'))
+        n.append(part.trimmed().toInt());
+    while (n.size() < 4)
+        n.append(0);
+    return n;
+}
+
+// Runs `send` on a thread of its own while a local event loop keeps the windows alive (the wait window is
+// fed by the channel's progress events meanwhile). An exception of `send` is raised again here.
+bool SendOffThread(const std::function<bool()>& send)
+{
+    bool ok = false;
+    std::exception_ptr failure;
+    auto run = [&] {
+        try {
+            ok = send();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QCoreApplication::instance() && dmApi && QThread::currentThread() == dmApi->thread()) {
+        QEventLoop loop;
+        std::thread worker([&] {
+            run();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        QCoreApplication::sendPostedEvents(dmApi);
+    } else {
+        run();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return ok;
+}
+
+// The items of a comma-separated answer value, blank ones left out.
+QStringList CommaList(const QString& text)
+{
+    QStringList items;
+    for (const QString& piece : text.split(u','))
+        if (!piece.trimmed().isEmpty())
+            items.append(piece.trimmed());
+    return items;
+}
+
+void AttachProgress(const ICMDPtr& channel)
+{
+    TdmApi* api = dmApi;
+    channel->SetOnWorkStart([api](ICMD* sender, const QString& title, qint64 min, qint64 max) {
+        api->OnWorkBegin(sender, title, max, min);
+    });
+    channel->SetOnWorkStatusChange([api](ICMD* sender, TCMDStatus state, const QString& detail) {
+        api->OnWorkStatusChange(sender, state, detail);
+    });
+    channel->SetOnWorkEnd([api](ICMD* sender) { api->OnWorkEnd(sender); });
+}
+
+} // namespace
+
+// What the service object holds of a session; taken before the new one is installed for the post-login
+// steps and put back when one of them fails, so a failed login never leaves the old screens sending with
+// new credentials.
+struct TfmAuthorization::TSession
+{
+    ICMDPtr CMD;
+    IUserKeyPtr UserKey;
+    double TimeDifference = 0;
+    QString PathUser;
+    QString OlderServer;
+    IDataSetPtr Keywords, KeywordsVal, CheckParam, FilesInfo;
+
+    static TSession Take()
+    {
+        TSession s;
+        s.CMD = dmApi->CMD();
+        s.UserKey = dmApi->UserKey;
+        s.TimeDifference = dmApi->TimeDifference;
+        s.PathUser = dmApi->PathUser;
+        if (dmApi->CMD_())
+            s.OlderServer = dmApi->CMD_()->ServerName;
+        s.Keywords = dmApi->Keywords;
+        s.KeywordsVal = dmApi->KeywordsVal;
+        s.CheckParam = dmApi->CheckParam;
+        s.FilesInfo = dmApi->FFilesInfo;
+        return s;
+    }
+
+    void Install() const
+    {
+        dmApi->UserKey = UserKey;
+        dmApi->TimeDifference = TimeDifference;
+        dmApi->PathUser = PathUser;
+        if (dmApi->CMD_())
+            dmApi->CMD_()->ServerName = OlderServer;
+        dmApi->Keywords = Keywords;
+        dmApi->KeywordsVal = KeywordsVal;
+        dmApi->CheckParam = CheckParam;
+        dmApi->FFilesInfo = FilesInfo;
+        dmApi->SetCMD(CMD);
+    }
+};
+
+QList<int32_t> ParseAccessCommands(const QString& Text)
+{
+    QList<int32_t> numbers;
+    for (const QString& piece : Text.split(u',')) {
+        bool ok = false;
+        const int n = piece.trimmed().toInt(&ok);
+        if (ok)
+            numbers.append(n);
+    }
+    return numbers;
+}
+
+double AnswerTimeDifference(const QDateTime& Local, const QDateTime& AnswerDate)
+{
+    if (!AnswerDate.isValid() || !Local.isValid())
+        return 0;
+    // Both are wall-clock times: compare them as such, whatever the zone's rules.
+    const QDateTime a(Local.date(), Local.time(), Qt::UTC);
+    const QDateTime b(AnswerDate.date(), AnswerDate.time(), Qt::UTC);
+    return double(b.msecsTo(a)) / 86400000.0;
+}
+
+QString FormatVersionLabel(const QString& Format, const QString& Version)
+{
+    const QList<int> n = VersionNumbers(Version);
+    const QString text = QStringLiteral("%1.%2.%3 (Сборка:%4)").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
+    QString out = Format;
+    return out.replace(QStringLiteral("__v__"), text);
+}
+
+void SetRegistrationOpener(TRegistrationOpener opener) { RegistrationOpener() = std::move(opener); }
+
+TfmAuthorization::TfmAuthorization(QWidget* parent, const QString& IniFileName) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAuthorization"));
+    setWindowTitle(QStringLiteral("Вход пользователя"));
+
+    auto* band = new QFrame(this);
+    band->setObjectName(QStringLiteral("pnlTop"));
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, QColor(0x2B, 0x57, 0x9A));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    band->setPalette(palette);
+    lblAppName = new QLabel(QStringLiteral("Oruma"), band);
+    lblAppName->setObjectName(QStringLiteral("lblAppName"));
+    QFont title = lblAppName->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.6);
+    lblAppName->setFont(title);
+    lblVersion = new QLabel(QStringLiteral("Версия __v__"), band);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    auto* bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(14, 10, 14, 10);
+    bandLayout->addWidget(lblAppName);
+    bandLayout->addWidget(lblVersion);
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    lblUserName = new QLabel(QStringLiteral("<>"), this);
+    lblUserName->setObjectName(QStringLiteral("lblUserName"));
+    QFont bold = lblUserName->font();
+    bold.setBold(true);
+    lblUserName->setFont(bold);
+
+    cbTemplate = new QComboBox(this);
+    cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
+    cbTemplate->setEnabled(false);
+    btnDel = new QToolButton(this);
+    btnDel->setObjectName(QStringLiteral("btnDel"));
+    btnDel->setIcon(ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
+    btnDel->setToolTip(QStringLiteral("Удалить шаблон"));
+    btnDel->setEnabled(false);
+
+    edtLogin = new QLineEdit(this);
+    edtLogin->setObjectName(QStringLiteral("edtLogin"));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtKeyFileName = new QLineEdit(this);
+    edtKeyFileName->setObjectName(QStringLiteral("edtKeyFileName"));
+    actKeyFile = edtKeyFileName->addAction(ThemeIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
+                                           QLineEdit::TrailingPosition);
+    actKeyFile->setObjectName(QStringLiteral("OpenDialog"));
+    actKeyFile->setToolTip(QStringLiteral("Выбрать файл ключа"));
+
+    cbServerName = new QComboBox(this);
+    cbServerName->setObjectName(QStringLiteral("cbServerName"));
+    btnEditServers = new QToolButton(this);
+    btnEditServers->setObjectName(QStringLiteral("btnEditServers"));
+    btnEditServers->setIcon(ThemeIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogDetailedView));
+    btnEditServers->setToolTip(QStringLiteral("Сервера"));
+
+    btnAuthorizate = new QPushButton(QStringLiteral("Войти"), this);
+    btnAuthorizate->setObjectName(QStringLiteral("btnAuthorizate"));
+    btnAuthorizate->setDefault(true);
+    btnRegister = new QPushButton(QStringLiteral("Регистрация"), this);
+    btnRegister->setObjectName(QStringLiteral("btnRegister"));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(14, 10, 14, 4);
+    grid->setHorizontalSpacing(8);
+    int row = 0;
+    grid->addWidget(label("lblUser", QStringLiteral("Пользователь:")), row, 0);
+    grid->addWidget(lblUserName, row++, 1, 1, 2);
+    grid->addWidget(label("lblTemplate", QStringLiteral("Шаблоны:")), row, 0);
+    grid->addWidget(cbTemplate, row, 1);
+    grid->addWidget(btnDel, row++, 2);
+    grid->addWidget(label("lblLogin", QStringLiteral("Логин:")), row, 0);
+    grid->addWidget(edtLogin, row++, 1, 1, 2);
+    grid->addWidget(label("lblPassword", QStringLiteral("Пароль:")), row, 0);
+    grid->addWidget(edtPassword, row++, 1, 1, 2);
+    grid->addWidget(label("lblKey", QStringLiteral("Ключ:")), row, 0);
+    grid->addWidget(edtKeyFileName, row++, 1, 1, 2);
+    grid->addWidget(label("lblServer", QStringLiteral("Сервер:")), row, 0);
+    grid->addWidget(cbServerName, row, 1);
+    grid->addWidget(btnEditServers, row++, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(14, 6, 14, 12);
+    buttons->addWidget(btnRegister);
+    buttons->addStretch();
+    buttons->addWidget(btnAuthorizate);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(band);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(460, sizeHint().height());
+
+    connect(cbTemplate, &QComboBox::activated, this, [this] { cbTemplateChange(); });
+    connect(btnDel, &QToolButton::clicked, this, &TfmAuthorization::btnDelClick);
+    connect(btnEditServers, &QToolButton::clicked, this, &TfmAuthorization::btnEditServersClick);
+    connect(cbServerName, &QComboBox::activated, this, &TfmAuthorization::cbServerNameChange);
+    connect(actKeyFile, &QAction::triggered, this, &TfmAuthorization::btnKeyFileClick);
+    connect(btnAuthorizate, &QPushButton::clicked, this, &TfmAuthorization::btnAuthorizateClick);
+    connect(btnRegister, &QPushButton::clicked, this, &TfmAuthorization::btnRegisterClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfmAuthorization::reject);
+
+    // Opening: templates first, then the server list; so the first server is selected whatever the
+    // template named, while the template's login, password and key stay filled.
+    FIni = std::make_unique<TIniFile>(OptionsFile(IniFileName));
+    GetListTemplates(*cbTemplate, *FIni);
+
+    cbServerName->clear();
+    if (dmApi) {
+        QString err;
+        if (!SetFormLang(this, dmApi->LangFile, {}, err))
+            dmApi->WriteError(err);
+    }
+    AppendServers(*cbServerName, *FIni);
+    cbServerName->setCurrentIndex(cbServerName->count() > 0 ? 0 : -1);
+
+    lblAppName->setText(lblAppName->text() + QStringLiteral(". Brevanto"));
+    lblVersion->setText(FormatVersionLabel(lblVersion->text(), ProgramVersion()));
+}
+
+TfmAuthorization::~TfmAuthorization() = default;
+
+void TfmAuthorization::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QString version = FileVersion(QCoreApplication::applicationFilePath());
+    if (!version.isEmpty()) {
+        const QList<int> n = VersionNumbers(version);
+        FVersion = QStringLiteral("v%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
+        lblVersion->setText(FVersion);
+    }
+}
+
+void TfmAuthorization::reject()
+{
+    // Closing while a request or the post-login batch runs would pull the dialog from under them.
+    if (FBusy)
+        return;
+    QDialog::reject();
+}
+
+// ---- templates --------------------------------------------------------------------------------------------
+
+void TfmAuthorization::GetListTemplates(QComboBox& List, TIniFile& Ini)
+{
+    const QSignalBlocker block(&List);
+    List.clear();
+    List.addItem(QStringLiteral("Новый шаблон"), NewTemplateValue);
+    const QStringList ids = TemplateIds(Ini);
+    if (!ids.isEmpty())
+        List.setEnabled(true);
+    for (const QString& id : ids)
+        List.addItem(Ini.ReadString(TemplateSection, QStringLiteral("TemplateName_") + id, QString()), id);
+    if (List.count() == 2) {
+        List.setCurrentIndex(1);
+        btnAuthorizate->setFocus();
+    } else {
+        List.setCurrentIndex(0);
+    }
+    cbTemplateChange();
+}
+
+void TfmAuthorization::cbTemplateChange()
+{
+    const QString id = cbTemplate->currentData().toString();
+    const bool saved = cbTemplate->currentIndex() > 0 && id != NewTemplateValue;
+    btnDel->setEnabled(saved);
+
+    const TLoginTemplate t = saved ? ReadTemplate(*FIni, id) : TLoginTemplate{};
+    edtLogin->setText(t.User);
+    edtPassword->setText(t.Password);
+    edtKeyFileName->setText(t.Key);
+    SelectServerByAddress(t.Server);
+
+    if (edtKeyFileName->text().isEmpty()) {
+        lblUserName->setText(QStringLiteral("<>"));
+        return;
+    }
+    IUserKeyPtr key = CreateUserKey();
+    QString reason;
+    if (key->Open(edtKeyFileName->text(), reason)) {
+        lblUserName->setText(key->GetUserName());
+        return;
+    }
+    lblUserName->clear();
+    const QString question = QStringLiteral("Ошибка при загрузке файла ключа:") + reason + QStringLiteral(".")
+                             + QStringLiteral("\r") + QStringLiteral("Сбросить имя файла ключа?");
+    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), question, this)
+        == ui::Answer::Ok)
+        edtKeyFileName->clear();
+}
+
+void TfmAuthorization::btnDelClick()
+{
+    const QString id = cbTemplate->currentData().toString();
+    if (cbTemplate->currentIndex() <= 0 || id == NewTemplateValue)
+        return;
+    QString err;
+    if (!DeleteTemplate(*FIni, id, err))
+        ShowError(err);
+    GetListTemplates(*cbTemplate, *FIni);
+    btnDel->setEnabled(false);
+}
+
+bool TfmAuthorization::AskSaveTemplate()
+{
+    return ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Запрос на сохранение шаблона"),
+                                      QStringLiteral("Сохранить шаблон?"), this)
+           == ui::Answer::Ok;
+}
+
+void TfmAuthorization::OfferTemplate(const QString& TemplateName, const QString& Login, const QString& Password,
+                                     const QString& KeyFile, const QString& Server)
+{
+    const QString id = cbTemplate->currentData().toString();
+    if (cbTemplate->currentIndex() <= 0 || id == NewTemplateValue) {
+        if (AskSaveTemplate())
+            DoSaveTemplate(TemplateName, QString(), Login, *FIni, Server, KeyFile, Password);
+        return;
+    }
+    const TLoginTemplate t = ReadTemplate(*FIni, id);
+    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    if (same(t.User, Login) && same(t.Password, Password) && same(t.Key, KeyFile) && same(t.Server, Server))
+        return;
+    if (AskSaveTemplate())
+        DoSaveTemplate(cbTemplate->currentText(), id, Login, *FIni, Server, KeyFile, Password);
+}
+
+// ---- servers ----------------------------------------------------------------------------------------------
+
+void TfmAuthorization::SelectServerByAddress(const QString& Address)
+{
+    const QSignalBlocker block(cbServerName);
+    int found = -1;
+    for (int i = 0; i < cbServerName->count() && !Address.isEmpty(); ++i)
+        if (cbServerName->itemData(i).toString() == Address) {
+            found = i;
+            break;
+        }
+    cbServerName->setCurrentIndex(found);
+}
+
+QString TfmAuthorization::SelectedServer() const
+{
+    return cbServerName->currentIndex() < 0 ? QString() : cbServerName->currentData().toString();
+}
+
+void TfmAuthorization::btnEditServersClick()
+{
+    QString name, address;
+    ServersEditing(*cbServerName, name, address, FIni->FileName());
+    // The dialog wrote the file through its own object: read it again.
+    FIni = std::make_unique<TIniFile>(FIni->FileName());
+    const QSignalBlocker block(cbServerName);
+    cbServerName->clear();
+    AppendServers(*cbServerName, *FIni);
+    int found = -1;
+    for (int i = 0; i < cbServerName->count() && !name.isEmpty(); ++i)
+        if (cbServerName->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    cbServerName->setCurrentIndex(found);
+}
+
+void TfmAuthorization::cbServerNameChange(int)
+{
+    const QString server = SelectedServer();
+    if (!server.isEmpty())
+        TLocalData::LoadCMDDict(server);
+}
+
+// ---- key file ---------------------------------------------------------------------------------------------
+
+void TfmAuthorization::btnKeyFileClick()
+{
+    const QString start = edtKeyFileName->text().isEmpty()
+                              ? FIni->ReadString(TemplateSection, QStringLiteral("KeyPath"), QString())
+                              : edtKeyFileName->text();
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Файл ключа"), start, KeyFileFilter, false, this);
+    if (chosen.isEmpty())
+        return;
+    IUserKeyPtr key = CreateUserKey();
+    QString reason;
+    if (!key->Open(chosen, reason)) {
+        ShowError(QStringLiteral("Ошибка при загрузке ключа: ") + reason);
+        lblUserName->clear();
+        return;
+    }
+    edtKeyFileName->setText(chosen);
+    ShowInfo(QStringLiteral("Ключ успешно загружен.\r Имя пользователя: ") + key->GetUserName());
+    lblUserName->setText(key->GetUserName());
+    QString folder = QFileInfo(chosen).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    QString err;
+    if (!FIni->WriteString(TemplateSection, QStringLiteral("KeyPath"), folder, err))
+        LogInfo(QStringLiteral("KeyPath not saved: ") + err);
+}
+
+// ---- login ------------------------------------------------------------------------------------------------
+
+bool TfmAuthorization::DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err)
+{
+    Err.clear();
+    return Key->Open(FileName, Err);
+}
+
+bool TfmAuthorization::PreProcessresponse(const ICMDPtr&, const IResultCMDPtr& Answer, QString& Err)
+{
+    Err.clear();
+    if (!Answer) {
+        Err = QStringLiteral("Нет ответа сервера");
+        return false;
+    }
+    switch (Answer->GetResult()) {
+    case 0:
+        return true;
+    case 6085:
+    case 6088:
+        return false;
+    default:
+        Err = Answer->GetResult_text();
+        return false;
+    }
+}
+
+bool TfmAuthorization::ProcessResponse(const ICMDPtr&, const IResultCMDPtr&, QString& Err)
+{
+    Err.clear();
+    TConfigKRV& config = *dmApi->ConfigKRV;
+    config.UserOpt.reset();
+    config.UserOpt = std::make_unique<TUserOpt>(config, dmApi->UserKey->GetID());
+    return true;
+}
+
+bool TfmAuthorization::GetFileInfo(IResultCMDPtr& Answer)
+{
+    QString err;
+    if (!dmApi->SendCMDUI(QStringLiteral("Получение информации по загружаемым файлам"),
+                          QStringLiteral("getlist_files_info"), QStringLiteral("semtra/direct.py"), CreateHybridArray(),
+                          1, 0, Answer, err)) {
+        ShowError(err);
+        return false;
+    }
+    IDataSetPtr table;
+    if (!Answer->GetTableByName(QStringLiteral("type_files_info"), table, err)) {
+        ShowError(err);
+        return false;
+    }
+    dmApi->FFilesInfo = table;
+    return true;
+}
+
+bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Password, QString& Err,
+                                     QList<int32_t>& AccessCommands, ICMDPtr& Channel, const QString& MacAddress,
+                                     const QString& Script, const QString& CmdName, const QString& Caption,
+                                     const QString& Server, const QString& KeyFile)
+{
+    Err.clear();
+    AccessCommands.clear();
+    Channel.reset();
+    FUpdateAccepted = false;
+    if (Login.isEmpty()) {
+        Err = LangMessage(QStringLiteral("set_login"));
+        return false;
+    }
+    if (Password.isEmpty()) {
+        Err = LangMessage(QStringLiteral("set_password"));
+        return false;
+    }
+    if (KeyFile.isEmpty()) {
+        Err = LangMessage(QStringLiteral("select_key_file"));
+        return false;
+    }
+
+    const IUserKeyPtr key = CreateUserKey();
+    bool oneTimePassword = false;
+    const QString lang = dmApi->ConfigKRV->Main->Lang();
+    const QString semtraVersion = SessionSemtraVersion();
+    for (;;) {
+        if (!DoLoadKey(key, KeyFile, Err))
+            return false;
+        try {
+            Channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login,
+                                     Password, true, semtraVersion, key->GetID(), MacAddress, lang, {},
+                                     QStringLiteral("1.1"), OrumaProgramCode);
+        } catch (const std::exception& e) {
+            Err = QString::fromUtf8(e.what());
+            return false;
+        }
+        AttachProgress(Channel);
+
+        const IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("id"), key->GetID());
+        params->SetItems(QStringLiteral("p_key"), key->GetpKey());
+        if (oneTimePassword) {
+            QString value;
+            if (!GetValue(QStringLiteral("Введите одноразовый пароль"), QStringLiteral("Одноразовый пароль"), false,
+                          value)) {
+                Err = QStringLiteral("Отменено пользователем.");
+                return false;
+            }
+            params->SetItems(QStringLiteral("one_key"), value);
+        }
+
+        FResultCmd.reset();
+        const ICMDPtr channel = Channel;
+        const QString mark = channel->GetExtTransact();
+        IResultCMDPtr answer;
+        QString sendErr;
+        bool sent = false;
+        try {
+            sent = SendOffThread([&] {
+                return channel->SendCMDUI(Caption, CmdName, Script, params, 1, 0, answer, sendErr, mark, nullptr,
+                                          true, false, true);
+            });
+        } catch (const std::exception& e) {
+            sendErr = QString::fromUtf8(e.what());
+        }
+        FResultCmd = answer;
+        if (!sent) {
+            Err = sendErr;
+            return false;
+        }
+        if (PreProcessresponse(channel, FResultCmd, Err))
+            break;
+        if (!Err.isEmpty())
+            return false;
+        oneTimePassword = true;
+    }
+
+    key->SetLogin(Login);
+    key->SetPassword(Password);
+    key->SetPassports(CommaList(FResultCmd->GetAnswerValue(QStringLiteral("passport_serial"))));
+    key->SetPassportsCode(CommaList(FResultCmd->GetAnswerValue(QStringLiteral("passport_code"))));
+    key->SetFormPersonofication(FResultCmd->GetAnswerValue(QStringLiteral("form_pay_agent_personification")));
+
+    // The new session goes into the service object for the steps below (the parallel workers and the
+    // dictionary loaders read it there); it is taken back unless every step succeeds.
+    const TSession previous = TSession::Take();
+    TSession next;
+    next.CMD = Channel;
+    next.UserKey = key;
+    next.TimeDifference = AnswerTimeDifference(QDateTime::currentDateTime(), FResultCmd->GetDateLabel());
+    next.PathUser = QFileInfo(key->GetCrtFile()).absolutePath() + u'/';
+    next.OlderServer = Server;
+    next.Keywords = previous.Keywords;
+    next.KeywordsVal = previous.KeywordsVal;
+    next.CheckParam = previous.CheckParam;
+    next.FilesInfo = previous.FilesInfo;
+    next.Install();
+
+    bool ok = false;
+    try {
+        ok = RunSessionSteps(FResultCmd, AccessCommands, Err);
+    } catch (...) {
+        previous.Install();
+        throw;
+    }
+    if (!ok) {
+        previous.Install();
+        AccessCommands.clear();
+        return false;
+    }
+    return ProcessResponse(Channel, FResultCmd, Err);
+}
+
+bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<int32_t>& AccessCommands,
+                                       QString& Err)
+{
+    const QString version = ProgramVersion();
+    const ISEMTRAOperationPtr update =
+        CreateSEMTRAOperation(QStringLiteral("getlist_program_update"), QStringLiteral("semtra/updates.py"));
+    update->GetParams()->SetItems(QStringLiteral("version"), version);
+    const ISEMTRAOperationPtr cmdParams =
+        CreateSEMTRAOperation(QStringLiteral("getlist_semtra_cmd_params"), QStringLiteral("semtra/options.py"));
+    const ISEMTRAOperationPtr keywords =
+        CreateSEMTRAOperation(QStringLiteral("getlist_keywords"), QStringLiteral("qm/direct.py"));
+    const ISEMTRAOperationPtr filesInfo =
+        CreateSEMTRAOperation(QStringLiteral("getlist_files_info"), QStringLiteral("semtra/direct.py"));
+    const ICollectionOperationPtr batch = CreateCollectionOperation({update, cmdParams, keywords, filesInfo});
+    CreateThreadCollection()->Run(batch);
+
+    if (dmApi->InstallUpdate(this, version, batch->GetResult(QStringLiteral("getlist_program_update")))) {
+        FUpdateAccepted = true;
+        Err.clear();
+        return false;
+    }
+
+    QString value, lookupErr;
+    if (LoginAnswer->GetAnswerValue(QStringLiteral("access_comands"), value, lookupErr))
+        AccessCommands = ParseAccessCommands(value);
+    else
+        ShowError(lookupErr);
+
+    IResultCMDPtr answer = batch->GetResult(QStringLiteral("getlist_semtra_cmd_params"));
+    if (!TLocalData::GetListSemtraCmdParams(answer))
+        return false;
+    answer = batch->GetResult(QStringLiteral("getlist_keywords"));
+    if (!TLocalData::GetListKeywords(answer))
+        return false;
+    answer = batch->GetResult(QStringLiteral("getlist_files_info"));
+    if (!GetFileInfo(answer))
+        return false;
+    return true;
+}
+
+void TfmAuthorization::btnAuthorizateClick()
+{
+    if (FBusy)
+        return;
+    LogInfo(QStringLiteral("Brevanto ") + lblVersion->text());
+    if (cbServerName->currentIndex() < 0) {
+        ShowError(QStringLiteral("Необходимо выбрать сервер!"));
+        return;
+    }
+    const QString server = SelectedServer();
+    const QString login = edtLogin->text(), password = edtPassword->text(), keyFile = edtKeyFileName->text();
+
+    QString err;
+    QList<int32_t> access;
+    ICMDPtr channel;
+    bool ok = false;
+    FBusy = true;
+    try {
+        ok = DoAuthorizate(login, password, err, access, channel, GetMACAddress(), LoginScript, FCMDName, FCMDCaption,
+                           server, keyFile);
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    FBusy = false;
+    if (!ok) {
+        if (FUpdateAccepted) {
+            reject();
+            return;
+        }
+        if (!err.isEmpty())
+            ShowError(err);
+        return;
+    }
+
+    const QString templateName =
+        cbTemplate->currentIndex() > 0 && cbTemplate->currentData().toString() != NewTemplateValue
+            ? cbTemplate->currentText()
+            : lblUserName->text() + QStringLiteral(" / ") + login + QStringLiteral(" (") + server + QStringLiteral(")");
+
+    TAuthorization& auth = *dmApi->ConfigKRV->Authorization;
+    auth.SetIsAuth(true);
+    auth.SetHost(server);
+    auth.SetKeyFile(keyFile);
+    auth.SetLogin(login);
+    auth.SetPassword(password);
+
+    OfferTemplate(templateName, login, password, keyFile, server);
+
+    dmApi->UserKey->SetLogin(login);
+    dmApi->UserKey->SetPassword(password);
+    dmApi->UserKey->SetAccessComands(access);
+    accept();
+}
+
+void TfmAuthorization::btnRegisterClick()
+{
+    const QString server = SelectedServer();
+    if (server.isEmpty()) {
+        ShowInfo(QStringLiteral("Необходимо выбрать сервер!"));
+        return;
+    }
+    if (const TRegistrationOpener& open = RegistrationOpener())
+        open(server, LangMessage(QStringLiteral("reg_user")), this);
+}
+
+bool UserAuthorization(const QString& Caption, const QString& CmdName, bool EnableRegister, QString& ServerText,
+                       QWidget* parent)
 {
     ServerText.clear();
-    return false;
+    TfmAuthorization form(parent);
+    form.btnRegister->setEnabled(EnableRegister && bool(RegistrationOpener()));
+    form.FCMDCaption = Caption;
+    form.FCMDName = CmdName;
+    if (ExecModal(form) != QDialog::Accepted)
+        return false;
+    dmApi->UserConnected = true;
+    ServerText = form.cbServerName->currentText();
+    return true;
 }

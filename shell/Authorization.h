@@ -1,10 +1,118 @@
 #pragma once
 
+#include "core/CMD.h"
+#include "core/ResultCMD.h"
+#include "core/UserKey.h"
+
+#include <QDialog>
+#include <QList>
 #include <QString>
 
-class QWidget;
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TIniFile;
 
 // The login dialog and sequence: true when a session was opened (dmApi then holds the channel, the user key
 // and the dictionaries); ServerText receives the displayed name of the chosen server.
 bool UserAuthorization(const QString& Caption, const QString& CmdName, bool EnableRegister, QString& ServerText,
                        QWidget* parent = nullptr);
+
+// Opens the new-user registration for a server address, with its heading text. "Регистрация" stays disabled
+// while none is set.
+using TRegistrationOpener = std::function<void(const QString& Server, const QString& Heading, QWidget* parent)>;
+void SetRegistrationOpener(TRegistrationOpener opener);
+
+// "Вход пользователя": the key file, login, password and server of a session, with the saved templates and
+// the server list.
+class TfmAuthorization : public QDialog
+{
+    Q_OBJECT
+public:
+    // Works on Options.ini of the data folder (or IniFileName when given).
+    explicit TfmAuthorization(QWidget* parent = nullptr, const QString& IniFileName = QString());
+    ~TfmAuthorization() override;
+
+    // The login request and everything after it. Only when every step succeeds does the service object
+    // keep the new session (channel, key, time difference, dictionaries); otherwise what it held before is
+    // put back whole. False with Err (empty when a step showed its own reason or an update was accepted).
+    bool DoAuthorizate(const QString& Login, const QString& Password, QString& Err, QList<int32_t>& AccessCommands,
+                       ICMDPtr& Channel, const QString& MacAddress, const QString& Script, const QString& CmdName,
+                       const QString& Caption, const QString& Server, const QString& KeyFile);
+    bool DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err);
+    // The login answer's result: 0 true; 6085 and 6088 (a one-time password is wanted) false with an empty
+    // Err; anything else false with the answer's result text.
+    bool PreProcessresponse(const ICMDPtr& Channel, const IResultCMDPtr& Answer, QString& Err);
+    // The settings' section of the newly logged-in key.
+    bool ProcessResponse(const ICMDPtr& Channel, const IResultCMDPtr& Answer, QString& Err);
+    // The upload file types from the answer of "getlist_files_info".
+    bool GetFileInfo(IResultCMDPtr& Answer);
+
+    void GetListTemplates(QComboBox& List, TIniFile& Ini);
+    void cbTemplateChange();
+    void btnDelClick();
+    void btnEditServersClick();
+    // The user picked another server: the command map of that server is refreshed in the background.
+    void cbServerNameChange(int index);
+    void btnKeyFileClick();
+    void btnAuthorizateClick();
+    void btnRegisterClick();
+
+    // True after "Войти" when the user accepted a program update (the dialog then closes as cancelled).
+    bool UpdateAccepted() const { return FUpdateAccepted; }
+    QString Version() const { return FVersion; }
+    void reject() override;
+
+    QLabel* lblAppName = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblUserName = nullptr;
+    QComboBox* cbTemplate = nullptr;
+    QToolButton* btnDel = nullptr;
+    QLineEdit* edtLogin = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QLineEdit* edtKeyFileName = nullptr;
+    QAction* actKeyFile = nullptr;     // the key field's browse button
+    QComboBox* cbServerName = nullptr;
+    QToolButton* btnEditServers = nullptr;
+    QPushButton* btnAuthorizate = nullptr;
+    QPushButton* btnRegister = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    QString FCMDName;
+    QString FCMDCaption;
+    IResultCMDPtr FResultCmd;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct TSession;
+    // The "Сохранить шаблон?" offer after a successful login.
+    void OfferTemplate(const QString& TemplateName, const QString& Login, const QString& Password,
+                       const QString& KeyFile, const QString& Server);
+    bool AskSaveTemplate();
+    // Selects the first server item whose value equals Address exactly; none selected otherwise.
+    void SelectServerByAddress(const QString& Address);
+    QString SelectedServer() const;
+    // Runs the post-login steps with the new session installed; false when one of them failed.
+    bool RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<int32_t>& AccessCommands, QString& Err);
+
+    std::unique_ptr<TIniFile> FIni;
+    QString FVersion;
+    bool FBusy = false;
+    bool FUpdateAccepted = false;
+};
+
+// The comma-separated command numbers of "access_comands"; pieces that are not numbers are skipped.
+QList<int32_t> ParseAccessCommands(const QString& Text);
+// Local date and time minus the answer's date, in days; 0 for an answer without a date.
+double AnswerTimeDifference(const QDateTime& Local, const QDateTime& AnswerDate);
+// The version label's text: "__v__" in Format replaced by the first three numbers of Version and
+// " (Сборка:<fourth>)".
+QString FormatVersionLabel(const QString& Format, const QString& Version);

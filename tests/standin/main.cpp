@@ -1,9 +1,16 @@
 // brevanto-standin: the stand-in processing server on 127.0.0.1.
-//   brevanto-standin [--demo] [--port N] [--certs DIR] [--user LOGIN:PASSWORD]...
+//   brevanto-standin [--demo [--prepare DATADIR] [--key-file FILE]] [--port N] [--certs DIR]
+//                    [--user LOGIN:PASSWORD]...
 // Prints the port and the certificate folder (ca.crt beside the program, user/global.crt and
-// user/global.key for the client), then serves until SIGINT or SIGTERM.
+// user/global.key for the client), then serves until SIGINT or SIGTERM. With --demo it serves the
+// demo data set; --prepare then writes the demo key file and the data folder's server entry and
+// login template for this server before the port is printed.
+#include "tests/standin/Demo.h"
+#include "tests/standin/DemoFiles.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+
+#include <QDir>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,7 +39,18 @@ int main(int argc, char** argv)
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("A login the server accepts."),
                       QStringLiteral("login:password")});
+    parser.addOption({QStringLiteral("prepare"),
+                      QStringLiteral("With --demo: the program data folder to prepare (Options.ini)."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("key-file"),
+                      QStringLiteral("With --prepare: where the demo key file goes (default: DATADIR/demo.dat)."),
+                      QStringLiteral("file")});
     parser.process(app);
+    const bool demo = parser.isSet(QStringLiteral("demo"));
+    if (parser.isSet(QStringLiteral("prepare")) && !demo) {
+        std::fprintf(stderr, "--prepare needs --demo\n");
+        return 2;
+    }
 
     std::unique_ptr<standin::TestCertificates> certs =
         parser.isSet(QStringLiteral("certs"))
@@ -45,6 +63,9 @@ int main(int argc, char** argv)
     standin::ServerOptions options;
     options.port = parser.value(QStringLiteral("port")).toInt();
     standin::Server server(*certs, options);
+    const standin::DemoUser demoUser;
+    if (demo)
+        standin::installDemo(server, demoUser);
     for (const QString& user : parser.values(QStringLiteral("user"))) {
         const int colon = user.indexOf(QLatin1Char(':'));
         if (colon <= 0) {
@@ -57,6 +78,18 @@ int main(int argc, char** argv)
     if (!server.start(&error)) {
         std::fprintf(stderr, "start: %s\n", qPrintable(error));
         return 1;
+    }
+    if (parser.isSet(QStringLiteral("prepare"))) {
+        const QString data = parser.value(QStringLiteral("prepare"));
+        const QString keyFile = parser.isSet(QStringLiteral("key-file"))
+                                    ? parser.value(QStringLiteral("key-file"))
+                                    : QDir(data).filePath(QStringLiteral("demo.dat"));
+        if (!standin::writeDemoDataFolder(data, keyFile, server.address(), *certs, demoUser, &error)) {
+            std::fprintf(stderr, "prepare: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("key %s\nlogin %s\npassword %s\n", qPrintable(keyFile), qPrintable(demoUser.login),
+                    qPrintable(demoUser.password));
     }
     std::printf("port %d\ncertificates %s\n", server.port(), qPrintable(certs->folder()));
     std::fflush(stdout);

@@ -1,0 +1,48 @@
+#include "tests/standin/Demo.h"
+
+#include "tests/standin/StandinServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace standin {
+
+DemoUser::DemoUser()
+{
+    static const int granted[] = {
+        11254, 11421, 11441, 11521, 11522, 11721, 11801, 11821, 12331, 14051, 15421, 16102, 16303, 18611, 18621,
+        18628, 18631, 19953, 21055, 21075, 22102, 24032, 24503, 31005, 32311, 35101, 35121, 36400, 36431, 36451,
+        37021, 37171, 37181, 37201, 38031, 41011, 41051, 41061, 41074, 41081, 41089, 41091, 41101, 42012, 42121,
+        42151, 42172, 42193, 42194, 47011, 48022, 48152, 51013, 51083, 51211, 53512, 73311, 73401, 73402, 74001,
+        75700, 75706, 78231, 78241, 78311, 78501, 78503, 78601, 78621, 78631, 78640, 78641, 78648, 78661, 78721,
+        78761, 78801, 78811, 78849, 78851, 78911, 78931, 79012, 79053, 79063, 79069, 79221, 82401, 82411, 89021,
+        89104, 89513, 94499};
+    QStringList numbers;
+    for (int n : granted)
+        numbers << QString::number(n);
+    accessCommands = numbers.join(u',');
+}
+
+void installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys)
+{
+    server.addUser(user.login, user.password);
+    server.onCommand(QStringLiteral("krv_authorize"), [user, otherKeys](const RecordedRequest& r) {
+        const QString id = r.param(QStringLiteral("id")), keyValue = r.param(QStringLiteral("p_key"));
+        const bool demoKey = id == user.keyId && keyValue == user.keyValue;
+        if (!demoKey && !(otherKeys && otherKeys(id, keyValue)))
+            return Answer::refusal(1, QStringLiteral("Ключ пользователя не зарегистрирован"));
+        return Answer::success()
+            .value(QStringLiteral("access_comands"), user.accessCommands)
+            .value(QStringLiteral("passport_serial"), user.passportSerial)
+            .value(QStringLiteral("passport_code"), user.passportCode)
+            .value(QStringLiteral("form_pay_agent_personification"), QStringLiteral("0"))
+            .value(QStringLiteral("name"), user.userName);
+    });
+    for (const QString& folder : {QStringLiteral("standin/dictionaries"), QStringLiteral("standin/demo")}) {
+        const QDir dir(QDir(Server::fixturesFolder()).filePath(folder));
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+            server.onCommandFixture(file.completeBaseName(), folder + u'/' + file.fileName());
+    }
+}
+
+} // namespace standin

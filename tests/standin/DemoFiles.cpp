@@ -1,0 +1,80 @@
+#include "tests/standin/DemoFiles.h"
+
+#include "core/PasswordCipher.h"
+#include "platform/IniFile.h"
+#include "tests/standin/TestCertificates.h"
+#include "tests/support/keyfile/KeyFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace standin {
+
+namespace {
+
+bool readAll(const QString& path, QByteArray& bytes, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
+} // namespace
+
+bool writeDemoDataFolder(const QString& dataFolder, const QString& keyFile, const QString& serverAddress,
+                         const TestCertificates& certs, const DemoUser& user, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QDir().mkpath(dataFolder) || !QDir().mkpath(QFileInfo(keyFile).absolutePath()))
+        return fail(QStringLiteral("cannot make ") + dataFolder);
+
+    testkey::KeyFields fields;
+    fields.id = user.keyId.toLatin1();
+    fields.number = user.keyNumber.toLatin1();
+    fields.userName = user.userName;
+    fields.keyValue = user.keyValue.toLatin1();
+    if (!readAll(certs.clientCertFile(), fields.certificate, error)
+        || !readAll(certs.clientKeyFile(), fields.privateKey, error))
+        return false;
+    fields.pfx.clear();
+    if (!testkey::WriteKeyFile(keyFile, fields))
+        return fail(QStringLiteral("cannot write ") + keyFile);
+
+    TIniFile ini(QDir(dataFolder).filePath(QStringLiteral("Options.ini")));
+    if (!ini.LoadError().isEmpty())
+        return fail(ini.LoadError());
+    const QString phrase = ini.ReadString(QStringLiteral("Cipher"), QStringLiteral("PassPhrase"), QString());
+    const QString password =
+        PackStringRC6(user.password, coOruma, phrase.isEmpty() ? GetXorPasswordHide() : phrase.toUtf8());
+    const QString keyPath = QFileInfo(keyFile).absoluteFilePath();
+    QString keyFolder = QFileInfo(keyFile).absolutePath();
+    if (!keyFolder.endsWith(u'/'))
+        keyFolder += u'/';
+
+    QString why;
+    const QString servers = QStringLiteral("Servers"), option = QStringLiteral("option");
+    const bool ok = ini.EraseSection(servers, why) && ini.EraseSection(option, why)
+                    && ini.WriteString(servers, QStringLiteral("Server_01"),
+                                       serverAddress + QStringLiteral(";Демо-сервер ") + serverAddress, why)
+                    && ini.WriteString(option, QStringLiteral("KeyPath"), keyFolder, why)
+                    && ini.WriteString(option, QStringLiteral("TemplateArray"), QStringLiteral("0"), why)
+                    && ini.WriteString(option, QStringLiteral("TemplateName_0"),
+                                       user.userName + QStringLiteral(" / ") + user.login, why)
+                    && ini.WriteString(option, QStringLiteral("TemplateUser_0"), user.login, why)
+                    && ini.WriteString(option, QStringLiteral("TemplatePassword_0"), password, why)
+                    && ini.WriteString(option, QStringLiteral("TemplateKey_0"), keyPath, why)
+                    && ini.WriteString(option, QStringLiteral("TemplateServer_0"), serverAddress, why);
+    return ok || fail(why);
+}
+
+} // namespace standin
