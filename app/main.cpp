@@ -2,6 +2,7 @@
 #include "shell/ApplicationStart.h"
 #include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
+#include "shell/Version.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevanto"));
+    QApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
 
     // The subsystems register their screens' openers here (shell/Openers.h) as they arrive.
     RegisterShellOpeners();

@@ -7,6 +7,7 @@
 // login template for this server before the port is printed.
 #include "tests/standin/Demo.h"
 #include "tests/standin/DemoFiles.h"
+#include "tests/standin/RegistrationHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
 
@@ -62,10 +63,26 @@ int main(int argc, char** argv)
     }
     standin::ServerOptions options;
     options.port = parser.value(QStringLiteral("port")).toInt();
+    // The registration of a new user comes before it has a certificate: the demo lets requests without
+    // one in; a certificate that is shown is still verified.
+    if (demo)
+        options.requireClientCert = false;
     standin::Server server(*certs, options);
     const standin::DemoUser demoUser;
-    if (demo)
-        standin::installDemo(server, demoUser);
+    standin::RegistrationDeskPtr desk;
+    if (demo) {
+        standin::RegistrationOptions registration;
+        // No mail goes out: the letter a new user would receive is printed instead.
+        registration.onLetter = [](const standin::RegistrationLetter& letter) {
+            std::printf("letter to %s: ID %s, certificate number %s, control code %s\n", qPrintable(letter.email),
+                        qPrintable(letter.uid), qPrintable(letter.certificateNumber), qPrintable(letter.controlCode));
+            std::fflush(stdout);
+        };
+        desk = standin::installRegistration(server, *certs, registration);
+        standin::installDemo(server, demoUser, [desk](const QString& id, const QString& key) {
+            return desk->isIssuedKey(id, key);
+        });
+    }
     for (const QString& user : parser.values(QStringLiteral("user"))) {
         const int colon = user.indexOf(QLatin1Char(':'));
         if (colon <= 0) {
