@@ -1,6 +1,8 @@
 #include "shell/ShellOpeners.h"
 
 #include "core/LocalData.h"
+#include "core/UserKey.h"
+#include "core/dmApi.h"
 #include "shell/About.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
@@ -22,6 +24,72 @@ TDialogOpener Refresh(std::function<bool(QString&)> update)
             throw std::runtime_error(err.toStdString());
         return true;
     };
+}
+
+// One dialog of another subsystem; false (and nothing shown) while that subsystem has not registered it.
+bool Step(const QString& name, const TOpenArgs& args, QWidget* parent)
+{
+    const TDialogOpener opener = Openers().Dialog(name);
+    return opener && opener(parent, args);
+}
+
+// The registration wizard after a login: acts only when the welcome window chose it (NextWizard 10).
+bool ShowWizardReg(QWidget* parent)
+{
+    while (fmMain && fmMain->NextWizard() == 10) {
+        // Its buttons set NextWizard to 21-24 and close it with OK.
+        if (!Step(QStringLiteral("TfmWizardReg"), {}, parent))
+            return false;
+        const int choice = fmMain->NextWizard();
+        const bool dealer = dmApi && dmApi->UserKey && dmApi->UserKey->HasAccess(11421);
+        if ((choice == 21 || choice == 22 || choice == 23) && !dealer &&
+            !Step(QStringLiteral("TfmRegDealer"), {{QStringLiteral("CodeGroup"), 313}, {QStringLiteral("subdealer"), QString()}},
+                  parent))
+            return false;
+        switch (choice) {
+        case 21:
+            if (!Step(QStringLiteral("TfmDlgDoIt"), {{QStringLiteral("DlgType"), 1}}, parent)) {
+                fmMain->SetNextWizard(10);
+                continue;
+            }
+            fmMain->Trigger(QStringLiteral("pmBtnTerm/Терминалы оплаты"));
+            fmMain->Trigger(QStringLiteral("pmBtnTerm/Зарегистрировать новый терминал"));
+            return true;
+        case 22:
+            if (!Step(QStringLiteral("TfmDlgDoIt"), {{QStringLiteral("DlgType"), 2}}, parent)) {
+                fmMain->SetNextWizard(10);
+                continue;
+            }
+            fmMain->Trigger(QStringLiteral("Регистрация/Точки по приему платежей"));
+            fmMain->Trigger(QStringLiteral("pmBtnTerm/Зарегистрировать новую точку"));
+            return true;
+        case 23:
+            if (!Step(QStringLiteral("TfmDlgDoIt"), {{QStringLiteral("DlgType"), 2}}, parent)) {
+                fmMain->SetNextWizard(10);
+                continue;
+            }
+            fmMain->Trigger(QStringLiteral("Регистрация/Точки по приему платежей"));
+            if (!Step(QStringLiteral("TfmRegisterPoint"),
+                      {{QStringLiteral("CreationForm"), 1}, {QStringLiteral("chkAutorize"), false},
+                       {QStringLiteral("chkAutorizeEnabled"), false}, {QStringLiteral("cbTypeObject"), QStringLiteral("26")},
+                       {QStringLiteral("RefreshPointList"), true}},
+                      parent)) {
+                fmMain->SetNextWizard(10);
+                continue;
+            }
+            fmMain->Trigger(QStringLiteral("pmBtnReg/Список дополнительных пользователей"));
+            if (Step(QStringLiteral("TfmRegAdvUser"), {}, parent))
+                throw std::runtime_error("Код не реализован");
+            return true;
+        case 24:
+            if (Step(QStringLiteral("TfmRegProvider"), {{QStringLiteral("NewProvider"), true}}, parent))
+                fmMain->Trigger(QStringLiteral("miTransactForms"));
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -55,6 +123,9 @@ void RegisterShellOpeners()
         }
         return result != QDialog::Rejected;
     });
+
+    registry.RegisterDialog(QStringLiteral("ShowWizardReg"),
+                            [](QWidget* parent, const TOpenArgs&) { return ShowWizardReg(parent); });
 
     registry.RegisterDialog(QStringLiteral("UpdateCountries"), Refresh(&TLocalData::UpdateCountries));
     registry.RegisterDialog(QStringLiteral("UpdateCountriesMini"), Refresh(&TLocalData::UpdateCountriesMini));

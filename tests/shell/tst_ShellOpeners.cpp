@@ -1,0 +1,95 @@
+// The shell's own openers: the registration wizard after a login and the dictionary refreshes.
+#include "core/LocalData.h"
+#include "core/dmApi.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "shell/ShellOpeners.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <stdexcept>
+
+class TestShellOpeners : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Openers().Clear();
+        RegisterShellOpeners();
+    }
+    void cleanup() { Openers().Clear(); }
+
+    void wizardReturnsToItsStartWhenAStepIsCancelled()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        TfmMain window;
+        QStringList steps;
+        QList<int> choices{22, 24};
+        Openers().RegisterDialog(QStringLiteral("TfmWizardReg"), [&](QWidget*, const TOpenArgs&) {
+            steps << QStringLiteral("wizard");
+            fmMain->SetNextWizard(choices.takeFirst());
+            return true;
+        });
+        Openers().RegisterDialog(QStringLiteral("TfmRegDealer"), [&](QWidget*, const TOpenArgs& args) {
+            steps << QStringLiteral("dealer %1").arg(args.value(QStringLiteral("CodeGroup")).toInt());
+            return true;
+        });
+        Openers().RegisterDialog(QStringLiteral("TfmDlgDoIt"), [&](QWidget*, const TOpenArgs& args) {
+            steps << QStringLiteral("howto %1").arg(args.value(QStringLiteral("DlgType")).toInt());
+            return false;
+        });
+        Openers().RegisterDialog(QStringLiteral("TfmRegProvider"), [&](QWidget*, const TOpenArgs& args) {
+            steps << QStringLiteral("provider %1").arg(args.value(QStringLiteral("NewProvider")).toBool());
+            return true;
+        });
+
+        window.SetNextWizard(0);
+        QVERIFY(!RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
+        QVERIFY(steps.isEmpty());
+
+        window.SetNextWizard(10);
+        QVERIFY(RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
+        QCOMPARE(steps, QStringList({QStringLiteral("wizard"), QStringLiteral("dealer 313"), QStringLiteral("howto 2"),
+                                     QStringLiteral("wizard"), QStringLiteral("provider 1")}));
+    }
+
+    void wizardWaitsForItsSubsystem()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        TfmMain window;
+        window.SetNextWizard(10);
+        QVERIFY(!RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
+        ui::setMessageService(nullptr);
+        QVERIFY2(messages->shown.isEmpty(), "no box after each login while the wizard is not there");
+    }
+
+    void dictionaryRefreshWritesTheAnswerOrThrowsItsReason()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        f.server->onCommandFixture(QStringLiteral("getlist_countries"),
+                                   QStringLiteral("standin/dictionaries/getlist_countries.xml"));
+        QVERIFY(RunDialog(QStringLiteral("UpdateCountries"), {}));
+        QVERIFY(QFile::exists(TLocalData::CountriesFile()));
+        QCOMPARE(f.server->requests().last().cmd(), QStringLiteral("getlist_countries"));
+
+        f.server->script(QStringLiteral("getlist_regions"), {standin::Step::retryCode(3, QStringLiteral("Отказано"))});
+        try {
+            RunDialog(QStringLiteral("UpdateRegions"), {});
+            QFAIL("a refused refresh throws");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Отказано"));
+        }
+    }
+};
+
+QTEST_MAIN(TestShellOpeners)
+#include "tst_ShellOpeners.moc"
