@@ -6,6 +6,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/OffThreadCall.h"
 #include "core/OlderCMD.h"
 #include "core/PrintDataSources.h"
 #include "core/ResultCmdCollection.h"
@@ -338,34 +339,20 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     const IProxyParamsPtr proxy = Proxy ? Proxy : SettingsProxy();
 
     bool sent = false;
-    std::exception_ptr failure;
-    auto send = [&] {
-        try {
-            sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
-                                      PlainPassword, ShowProgress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-
     FBusy = true;
-    if (QCoreApplication::instance() && QThread::currentThread() == thread()) {
-        QEventLoop loop;
-        std::thread worker([&] {
-            send();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        worker.join();
-        // The progress handlers' last calls were queued before the quit; let them reach the window.
-        QCoreApplication::sendPostedEvents(this);
-    } else {
-        send();
+    try {
+        RunOffThread(
+            [&] {
+                sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
+                                          PlainPassword, ShowProgress);
+            },
+            this);
+    } catch (...) {
+        FBusy = false;
+        throw;
     }
     FBusy = false;
 
-    if (failure)
-        std::rethrow_exception(failure);
     if (!sent)
         return false;
     if (CheckResult && Res && Res->GetResult() != 0) {

@@ -103,6 +103,8 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     LblSiteInfo->setGeometry(37, 407, 400, 16);
     for (QWidget* w : std::initializer_list<QWidget*>{ImgAbout, lblVersion, lblRights})
         w->installEventFilter(this);
+    if (dmApi)
+        dmApi->SetFormLang(this);
 }
 
 void TfmAbout::PrepareShowing()

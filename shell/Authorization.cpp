@@ -10,6 +10,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/ThreadLog.h"
 #include "core/UserFolders.h"
+#include "core/OffThreadCall.h"
 #include "core/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -94,28 +95,7 @@ QList<int> VersionNumbers(const QString& version)
 bool SendOffThread(const std::function<bool()>& send)
 {
     bool ok = false;
-    std::exception_ptr failure;
-    auto run = [&] {
-        try {
-            ok = send();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    if (QCoreApplication::instance() && dmApi && QThread::currentThread() == dmApi->thread()) {
-        QEventLoop loop;
-        std::thread worker([&] {
-            run();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        worker.join();
-        QCoreApplication::sendPostedEvents(dmApi);
-    } else {
-        run();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOffThread([&] { ok = send(); }, dmApi);
     return ok;
 }
 
@@ -341,9 +321,7 @@ TfmAuthorization::TfmAuthorization(QWidget* parent, const QString& IniFileName) 
 
     cbServerName->clear();
     if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err))
-            dmApi->WriteError(err);
+        dmApi->SetFormLang(this);
     }
     AppendServers(*cbServerName, *FIni);
     cbServerName->setCurrentIndex(cbServerName->count() > 0 ? 0 : -1);

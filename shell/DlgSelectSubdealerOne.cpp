@@ -73,12 +73,8 @@ void TfmDlgSelectSubdealerOne::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (dmApi) {
-        TFormLangOptions options;
-        options.fillPeriod = [](QComboBox* combo) { TFace::FillPeriod(*combo); };
-        QString err;
-        SetFormLang(this, dmApi->LangFile, options, err);
-    }
+    if (dmApi)
+        dmApi->SetFormLang(this);
     ok = false;
 }
 

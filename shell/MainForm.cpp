@@ -434,9 +434,7 @@ void TfmMain::FormShow()
                 if (style.compare(skin, Qt::CaseInsensitive) == 0)
                     QApplication::setStyle(style);
         }
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err) && !err.isEmpty())
-            WriteLog(err, true);
+        dmApi->SetFormLang(this);
         ShowUserInterface();
     }
     FApplicationTitle = windowTitle() + CurrentTitleTail();
@@ -952,15 +950,12 @@ void TfmMain::SetGlobalLang(const QString& code)
     if (!dmApi || !dmApi->ConfigKRV)
         return;
     dmApi->ConfigKRV->Main->SetLang(code);
-    QString err;
-    if (!SetFormLang(this, dmApi->LangFile, {}, err) && !err.isEmpty())
-        WriteLog(err, true);
+    dmApi->SetFormLang(this);
     if (QWidget* sheet = pgCtrlMain->currentWidget()) {
-        for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly)) {
-            if (!SetFormLang(s, dmApi->LangFile, {}, err) && !err.isEmpty())
-                WriteLog(err, true);
-        }
+        for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
+            dmApi->SetFormLang(s);
     }
+    QString err;
     if (dmApi->fmWaitMiniApi) {
         if (!dmApi->fmWaitMiniApi->LoadBackground(dmApi->PathLang, code, dmApi->PathTemplate + QStringLiteral("LANG/"),
                                                   err))

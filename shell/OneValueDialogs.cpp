@@ -195,8 +195,6 @@ TfmDlgShowInfo::TfmDlgShowInfo(QWidget* parent) : QDialog(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err))
-            dmApi->WriteError(err);
+        dmApi->SetFormLang(this);
     }
 }

@@ -480,8 +480,7 @@ void TfmParams::BuildDirectory()
 void TfmParams::FormCreate()
 {
     TConfigKRV& config = *dmApi->ConfigKRV;
-    QString error;
-    SetFormLang(this, dmApi->LangFile, {}, error);
+    dmApi->SetFormLang(this);
 
     QString reason;
     if (!LoadSigFields(config.Sign->SignType(), reason))
@@ -742,8 +741,7 @@ void TfmParams::btnSkinShowClick()
     if (SelectedSkin().isEmpty())
         return;
     ui::SkinManager::Apply(SelectedSkin());
-    QString error;
-    SetFormLang(this, dmApi->LangFile, {}, error);
+    dmApi->SetFormLang(this);
     FSkinShown = true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
 #include "core/WaitWindow.h"
+#include "core/OffThreadCall.h"
 #include "core/dmApi.h"
 
 #include <QCoreApplication>
@@ -78,21 +79,8 @@ bool SendRegCMD(const ICMDPtr& Channel, const QString& Title, const QString& Cmd
             failure = QStringLiteral("Unknown error");
         }
     };
-    // The transfer runs off this thread; the local loop keeps the wait window and the other windows
-    // painted meanwhile.
-    QObject* owner = dmApi;
-    if (QCoreApplication::instance() && owner && QThread::currentThread() == owner->thread()) {
-        QEventLoop loop;
-        std::thread worker([&] {
-            run();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        worker.join();
-        QCoreApplication::sendPostedEvents(owner);
-    } else {
-        run();
-    }
+    // The transfer runs off this thread; the local loop keeps the wait window and the other windows painted.
+    RunOffThread(run, dmApi);
     if (!failure.isEmpty()) {
         Err = failure;
         return false;

@@ -154,9 +154,7 @@ TfmRegKeyGeneration::TfmRegKeyGeneration(QWidget* parent, const QString& IniFile
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err))
-            dmApi->WriteError(err);
+        dmApi->SetFormLang(this);
     }
     cbServerName->clear();
     AppendServers(*cbServerName, *FIni);

@@ -158,9 +158,7 @@ TfmRegSubdealer::TfmRegSubdealer(QWidget* parent, const QString& IniFileName)
     connect(cbServerName, &QComboBox::activated, this, &TfmRegSubdealer::cbServerNameChange);
 
     if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err))
-            dmApi->WriteError(err);
+        dmApi->SetFormLang(this);
     }
     cbServerName->clear();
     AppendServers(*cbServerName, *FIni);

@@ -98,6 +98,8 @@ TfmWelcome::TfmWelcome(QWidget* parent) : QDialog(parent)
         TfmWhatNew window(parent);
         window.exec();
     };
+    if (dmApi)
+        dmApi->SetFormLang(this);
 }
 
 QPushButton* TfmWelcome::OptionButton(const QString& name, const QString& caption, const QString& heading,

@@ -1,3 +1,4 @@
+#include "core/dmApi.h"
 #include "shell/WhatNew.h"
 
 #include "shell/About.h"
@@ -95,6 +96,8 @@ TfmWhatNew::TfmWhatNew(QWidget* parent) : QDialog(parent)
         settings.exec();
     };
     SetItemExpanded(true);
+    if (dmApi)
+        dmApi->SetFormLang(this);
 }
 
 void TfmWhatNew::SetItemExpanded(bool expanded)

@@ -102,6 +102,7 @@ const char* const kRequiredMessages[] = {
     "message657", "message676", "message677", "message680", "message681", "message682", "message683",
     "message684", "message685", "message691", "message692", "message693", "message695", "message696",
     "message776", "set_login",  "set_password", "select_key_file", "reg_user", "reg_ulvenor_user",
+    "fill_with_terminal1", "fill_with_terminal2",
 };
 
 } // namespace
@@ -153,6 +154,7 @@ private slots:
     void filesAgreeOnFormsAndComponentsWithNoEmptyCaption()
     {
         QStringList shapes[2];
+        QList<bool> emptyCaptions[2];
         const QString codes[2] = {"ru", "en"};
         for (int i = 0; i < 2; ++i) {
             pugi::xml_document doc;
@@ -160,15 +162,20 @@ private slots:
             const pugi::xml_node forms = formsOf(doc);
             QVERIFY(forms);
             shapeOf(forms, {}, shapes[i]);
-            for (const pugi::xpath_node& x : doc.select_nodes("//forms//*")) {
+            // A form's own caption may be empty (a window without a title bar has none); its components'
+            // texts may not.
+            for (const pugi::xpath_node& x : doc.select_nodes("//forms/*/descendant::*")) {
                 for (const pugi::xml_attribute& a : x.node().attributes()) {
                     if (isShownText(a.name()))
                         QVERIFY2(*a.value() != '\0', qPrintable(codes[i] + ": " + x.node().name() + " " + a.name()));
                 }
             }
+            for (const pugi::xml_node& form : forms.children())
+                emptyCaptions[i] << (*form.attribute("caption").value() == '\0');
         }
         QVERIFY(!shapes[0].isEmpty());
         QCOMPARE(shapes[1], shapes[0]);
+        QCOMPARE(emptyCaptions[1], emptyCaptions[0]);
     }
 
     // The Russian file restates the designed texts, and every entry names a component the form has.
