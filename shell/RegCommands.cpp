@@ -6,15 +6,13 @@
 #include "core/ThreadLog.h"
 #include "core/WaitWindow.h"
 #include "core/OffThreadCall.h"
+#include "core/UserFolders.h"
 #include "core/dmApi.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
-#include <QThread>
 
-#include <exception>
-#include <thread>
 
 namespace {
 
@@ -179,3 +177,35 @@ bool WriteKeyFileWithWait(const QString& FileName, const TParamsFileKey& Record,
         });
     return ok;
 }
+
+namespace regform {
+
+QString OptionsFileName(const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    return (dmApi ? dmApi->PathSettings : PathData()) + QStringLiteral("Options.ini");
+}
+
+QString LangText(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
+
+QLabel* FieldLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit* Field(const char* name, QWidget* parent, bool password)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (password) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    }
+    return e;
+}
+
+} // namespace regform
+

@@ -51,3 +51,20 @@ bool WriteKeyFileWithWait(const QString& FileName, const TParamsFileKey& Record,
 QString LoggedKeyFileName(const QString& FileName, const QString& HiddenNumber);
 // Writes an information line to the main log.
 void RegLogInfo(const QString& Text);
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// What the two key dialogs build their forms with.
+namespace regform {
+inline const QString KeyFileFilter = QStringLiteral("Файл ключа (*.dat)");
+// The given settings file, or Options.ini of the data folder.
+QString OptionsFileName(const QString& given);
+// A language message, the name itself without a service object.
+QString LangText(const QString& name);
+QLabel* FieldLabel(const char* name, const QString& text, QWidget* parent);
+// A password field shows "*".
+QLineEdit* Field(const char* name, QWidget* parent, bool password = false);
+} // namespace regform
+

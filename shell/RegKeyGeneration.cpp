@@ -23,25 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace regform;
+
 namespace {
-
-const QString KeyFileFilter = QStringLiteral("Файл ключа (*.dat)");
-
-QString OptionsFileName(const QString& given)
-{
-    if (!given.isEmpty())
-        return given;
-    return (dmApi ? dmApi->PathSettings : PathData()) + QStringLiteral("Options.ini");
-}
-
-QString LangText(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
-
-QLabel* FieldLabel(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 QLabel* TextLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -50,12 +34,6 @@ QLabel* TextLabel(const char* name, const QString& text, QWidget* parent)
     return l;
 }
 
-QLineEdit* Field(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
 
 // What the server receives URL-encoded once more than the channel encodes it.
 QString Encoded(const QString& text) { return UrlEncode(text, false); }

@@ -23,38 +23,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString KeyFileFilter = QStringLiteral("Файл ключа (*.dat)");
-
-QString OptionsFileName(const QString& given)
-{
-    if (!given.isEmpty())
-        return given;
-    return (dmApi ? dmApi->PathSettings : PathData()) + QStringLiteral("Options.ini");
-}
-
-QString LangText(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
-
-QLabel* FieldLabel(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit* Field(const char* name, QWidget* parent, bool password = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (password) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    }
-    return e;
-}
-
-} // namespace
+using namespace regform;
 
 TfmRegSubdealer::TfmRegSubdealer(QWidget* parent, const QString& IniFileName)
     : QDialog(parent), FIni(std::make_unique<TIniFile>(OptionsFileName(IniFileName)))
