@@ -3,6 +3,10 @@
 #include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Version.h"
+#include "users/UserAccountOpeners.h"
+#include "users/RegDataOpeners.h"
+#include "users/UserCommandOpeners.h"
+#include "users/UsersListOpeners.h"
 
 #include <QApplication>
 
@@ -15,6 +19,10 @@ int main(int argc, char** argv)
     // The subsystems register their screens' openers here (shell/Openers.h) as they arrive.
     RegisterShellOpeners();
     InstallRegistrationOpeners();
+    RegisterUserAccountOpeners();
+    RegisterUserCommandOpeners();
+    RegisterRegDataOpeners();
+    RegisterUsersListOpeners();
 
     TApplicationStart start;
     if (!start.Start())

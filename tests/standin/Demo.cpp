@@ -38,11 +38,22 @@ void installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys)
             .value(QStringLiteral("form_pay_agent_personification"), QStringLiteral("0"))
             .value(QStringLiteral("name"), user.userName);
     });
-    for (const QString& folder : {QStringLiteral("standin/dictionaries"), QStringLiteral("standin/demo")}) {
+    // Each answer file is named after its command; a later folder's file wins over an earlier one's.
+    for (const QString& folder : {QStringLiteral("standin/dictionaries"), QStringLiteral("standin/users/dialogs"),
+                                  QStringLiteral("standin/users"), QStringLiteral("standin/demo")}) {
         const QDir dir(QDir(Server::fixturesFolder()).filePath(folder));
         for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
             server.onCommandFixture(file.completeBaseName(), folder + u'/' + file.fileName());
     }
+    // Commands that share an answer with another name.
+    const std::pair<const char*, const char*> aliases[] = {
+        {"sub_get_user_info", "standin/users/user_data.xml"},
+        {"get_user_info", "standin/users/user_data.xml"},
+        {"sub_set_user_info", "standin/users/set_user_info.xml"},
+        {"adm_getlist_zenk", "standin/users/getlist_zenk.xml"},
+    };
+    for (const auto& [cmd, file] : aliases)
+        server.onCommandFixture(QString::fromLatin1(cmd), QString::fromLatin1(file));
 }
 
 } // namespace standin

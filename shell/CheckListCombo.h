@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QListWidget;
+class QToolButton;
+
+// A check list that takes the room of one combo box: the button shows the checked items' texts (or the
+// empty text) and drops the list down when pressed. The list itself is a QListWidget of checkable items,
+// the check-combo convention of the shared helpers (the item's tag in Qt::UserRole).
+class TCheckListCombo : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TCheckListCombo(QWidget* parent = nullptr);
+    ~TCheckListCombo() override;
+
+    QListWidget* List() const { return FList; }
+    QToolButton* Button() const { return FButton; }
+    // Shown while nothing is checked.
+    void SetEmptyText(const QString& text);
+    QString Text() const;
+
+    void ShowList();
+
+private:
+    void updateText();
+
+    QToolButton* FButton = nullptr;
+    QFrame* FPopup = nullptr;
+    QListWidget* FList = nullptr;
+    QString FEmptyText;
+};

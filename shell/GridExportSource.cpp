@@ -1,0 +1,106 @@
+#include "shell/GridExportSource.h"
+
+#include "platform/Decimal.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/Variant.h"
+#include "platform/grid/Grid.h"
+
+namespace {
+
+TExportFieldType ExportType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::Largeint: return TExportFieldType::LargeInt;
+    case TFieldType::Decimal: return TExportFieldType::BCD;
+    case TFieldType::DateTime: return TExportFieldType::DateTime;
+    case TFieldType::Boolean: return TExportFieldType::Boolean;
+    case TFieldType::String:
+    case TFieldType::Variant: return TExportFieldType::String;
+    }
+    return TExportFieldType::String;
+}
+
+} // namespace
+
+TGridExportSource::TGridExportSource(const TGrid& grid) : FGrid(grid) {}
+
+int TGridExportSource::columnCount() const
+{
+    return FGrid.FieldCount();
+}
+
+TExportColumn TGridExportSource::column(int column) const
+{
+    TExportColumn c;
+    const TMemTable* table = FGrid.Table();
+    if (!table || column < 0 || column >= table->FieldCount())
+        return c;
+    c.title = FGrid.ColumnCaption(column);
+    c.fieldName = table->Field(column).Name;
+    c.fieldType = ExportType(table->Field(column).DataType);
+    c.visible = FGrid.ColumnVisible(column);
+    return c;
+}
+
+int TGridExportSource::recordCount() const
+{
+    const TMemTable* table = FGrid.Table();
+    return table && table->Active() ? table->RecordCount() : 0;
+}
+
+QVariant TGridExportSource::exportValue(int record, int field) const
+{
+    const TMemTable& table = *FGrid.Table();
+    if (table.IsNull(record, field))
+        return Variant::null();
+    const QVariant v = table.Cell(record, field);
+    // The writer reads numbers as doubles or currencies; an exact decimal goes as the currency it rounds to
+    // when it fits, which keeps four decimals exact.
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        const QString plain = v.value<Decimal>().toPlainString();
+        if (const std::optional<Currency> c = Currency::parse(plain))
+            return Variant::fromCurrency(*c);
+        return plain.toDouble();
+    }
+    return v;
+}
+
+TExportCell TGridExportSource::cell(int record, int column) const
+{
+    TExportCell c;
+    const TMemTable* table = FGrid.Table();
+    if (!table || record < 0 || record >= recordCount() || column < 0 || column >= table->FieldCount())
+        return c;
+    c.value = exportValue(record, column);
+    c.displayText = FGrid.Model()->DisplayText(record, column);
+    const QVariant raw = table->Cell(record, column);
+    c.text = raw.metaType() == QMetaType::fromType<Decimal>() ? raw.value<Decimal>().toPlainString() : raw.toString();
+    return c;
+}
+
+bool TGridExportSource::fieldValue(int record, const QString& fieldName, QVariant& value) const
+{
+    const TMemTable* table = FGrid.Table();
+    const int field = table ? table->FindField(fieldName) : -1;
+    if (field < 0 || record < 0 || record >= recordCount())
+        return false;
+    value = exportValue(record, field);
+    return true;
+}
+
+int TGridExportSource::footerRowCount() const
+{
+    return FGrid.FooterVisible() ? 1 : 0;
+}
+
+TExportFooter TGridExportSource::footer(int, int column) const
+{
+    TExportFooter f;
+    const QString text = FGrid.FooterText(column);
+    if (!text.isEmpty()) {
+        f.kind = TExportFooterKind::Other;
+        f.text = text;
+    }
+    return f;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/DBGridEhExportAsXLS8.h"
+
+class TGrid;
+
+// A list grid as the spreadsheet writer reads it: the grid's fields in field order with their captions and
+// visibility, every row in the order shown, the cells as stored and as shown, and the footer row when the
+// grid shows one.
+class TGridExportSource final : public IGridExportSource
+{
+public:
+    explicit TGridExportSource(const TGrid& grid);
+
+    int columnCount() const override;
+    TExportColumn column(int column) const override;
+    bool showsTitles() const override { return true; }
+
+    int recordCount() const override;
+    TExportCell cell(int record, int column) const override;
+    bool fieldValue(int record, const QString& fieldName, QVariant& value) const override;
+
+    int footerRowCount() const override;
+    TExportFooter footer(int footerRow, int column) const override;
+
+    TGridSelection selection() const override { return {}; }
+
+private:
+    // Cells are read in place; the grid's cursor does not move.
+    QVariant exportValue(int record, int field) const;
+
+    const TGrid& FGrid;
+};

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/DataSet.h"
+#include "core/HybridArray.h"
+#include "core/ResultCMD.h"
+#include "platform/report/ReportDataSource.h"
+#include "shell/ChildForm.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QVBoxLayout;
+class TGrid;
+class TGridTree;
+class TMemTable;
+
+// The base of list screens: a filter panel whose "Показать" button is marked as soon as a filter changes
+// and cleared once the list has been fetched, the fetch behind the wait window, the copy of the answer's
+// table into the grid, the grid's layout loaded on show and saved before a fetch and on close, the current
+// row kept by its key across a fetch, an optional tree, the pop-up that first makes the row under the
+// mouse current, the spreadsheet export of the grid and reports from templates of the report folder.
+//
+//   +-------------------------------------------+--------------+
+//   | FilterArea (the screen's own filters)      | ButtonArea   |
+//   +-------------------------------------------+--------------+
+//   | Grid                                                      |
+//   +-----------------------------------------------------------+
+//   | BottomArea (the screen's own panels)                      |
+//   +-----------------------------------------------------------+
+class TListScreen : public TChildForm
+{
+    Q_OBJECT
+public:
+    // A window of its own (a picker) or embedded in a tab sheet.
+    explicit TListScreen(QWidget* owner);
+    TListScreen(QWidget* owner, QWidget* tabSheet);
+    ~TListScreen() override;
+
+    // What one fetch sends.
+    struct TListRequest
+    {
+        QString Title;
+        QString Cmd;
+        QString Script;
+        IHybridArrayPtr Params;
+        int Tries = 2;
+        int WaitMs = 100;
+    };
+
+    // Fetches the list under the current filters (the screen builds the request). Failures are shown;
+    // false when no list was copied into the grid.
+    bool Refresh();
+
+    TGrid* Grid() const { return FGrid; }
+    TMemTable* DataSet() const { return FDataSet; }
+    QPushButton* ShowButton() const { return btnShow; }
+    // The answer of the last fetch (dropped when a fetch begins) and its table 0.
+    IResultCMDPtr ListAnswer() const { return FResShow; }
+    IDataSetPtr ListTable() const { return FTable; }
+    // A list has been fetched and copied into the grid.
+    bool WasShow() const { return FWasShow; }
+    // The grid's table is open and has rows.
+    bool HasRows() const;
+    // The text of a field of the current row; empty without a row or field.
+    QString CurrentValue(const QString& field) const;
+    QString Value(int row, const QString& field) const;
+    // The first row whose key field equals `key` (text, ignoring case); -1 when none.
+    int FindRow(const QString& keyField, const QString& key) const;
+
+    // Marks "Показать" whenever the control changes (edits, lists, check boxes, dates, numbers, check
+    // lists). A change made while the screen fills its own controls does not count.
+    void WatchFilter(QWidget* control);
+    void MarkShow(bool on);
+    bool ShowMarked() const;
+
+    // What the grid shows in place of rows while it has none.
+    void SetEmptyText(const QString& text);
+    QString EmptyText() const;
+
+    // The grid's stored layout (Fields.ini, Sort.ini) and the field that identifies a row.
+    const QString& GridKey() const { return FGridKey; }
+    void SetGridKey(const QString& key);
+    void SetRowKeyField(const QString& field) { FRowKeyField = field; }
+    // Shows the table as a tree by key and parent fields; a row whose parent is its own key is a root.
+    void SetTree(const QString& keyField, const QString& parentField);
+    TGridTree* Tree() const { return FTree; }
+
+    void LoadLayout();
+    void SaveLayout();
+
+    // Runs a handler of the screen: the silent abort ends it quietly, any other error is shown.
+    static void Guard(const std::function<void()>& handler);
+
+    // The spreadsheet export of the grid, all rows and the shown columns, to a file chosen in a save dialog
+    // (".xls" added when missing). False when cancelled or failed (the failure shown).
+    bool ExportToXls(QString* written = nullptr);
+
+    // A report from the template `fileName` of the report folder with the given sources and variables,
+    // shown as the service object shows its reports. A missing file shows `notFoundText` followed by the
+    // full path; false then and on any failure (shown).
+    static bool ShowTemplateReport(const QString& fileName, const QList<TReportDataSourcePtr>& sources,
+                                   const QList<QPair<QString, QVariant>>& variables, const QString& notFoundText);
+
+    // The pop-up of the grid: what PopupMenu gives when a row is right-clicked (none: no menu at all).
+    void ShowPopupAt(const QPoint& viewportPos);
+
+    // Shows the screen as an application-modal window of its own and returns when it has closed.
+    void ShowModal();
+
+signals:
+    // The screen's window was closed.
+    void closed();
+    // After every fetch, whether it succeeded or not.
+    void listFetched(bool ok);
+    // The marks of the grid's rows changed.
+    void marksChanged();
+
+protected:
+    // The request of a fetch; false (after showing why) stops it before anything is sent.
+    virtual bool BuildRequest(TListRequest& request) = 0;
+    // Before the answer's table is copied (fields may be adjusted there).
+    virtual void PrepareTable(const IDataSetPtr& table);
+    // After the copy and the layout: totals, visibility of columns.
+    virtual void AfterFill();
+    // The menu for a right click on a row; null for none.
+    virtual QMenu* PopupMenu();
+    // A double click on a data row.
+    virtual void RowDoubleClicked();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The parts of the screen.
+    QWidget* FilterArea() const { return FFilterArea; }
+    QVBoxLayout* ButtonArea() const { return FButtonArea; }
+    QVBoxLayout* BottomArea() const { return FBottomArea; }
+
+    // Runs `fill` with the filter watch suspended.
+    void Quietly(const std::function<void()>& fill);
+
+public:
+    QPushButton* btnShow = nullptr;
+
+protected:
+    IResultCMDPtr FResShow;
+    IDataSetPtr FTable;
+    bool FWasShow = false;
+    TMemTable* FDataSet = nullptr;
+
+private:
+    void build();
+    bool fetch();
+    void fitNewColumns();
+    void updateEmptyText();
+
+    TGrid* FGrid = nullptr;
+    TGridTree* FTree = nullptr;
+    QLabel* FEmptyLabel = nullptr;
+    QWidget* FFilterArea = nullptr;
+    QVBoxLayout* FButtonArea = nullptr;
+    QVBoxLayout* FBottomArea = nullptr;
+    QString FGridKey;
+    QString FRowKeyField;
+    int FQuiet = 0;
+    bool FLayoutLoaded = false;
+    bool FFetching = false;
+};

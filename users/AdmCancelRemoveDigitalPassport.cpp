@@ -1,0 +1,63 @@
+#include "users/AdmCancelRemoveDigitalPassport.h"
+
+#include "core/MessageBoxes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmAdmCancelRemoveDigitalPassport::TfmAdmCancelRemoveDigitalPassport(const QString& userId, QWidget* parent)
+    : TOneCommandDialog(parent)
+    , FUserId(userId)
+{
+    setObjectName(QStringLiteral("fmAdmCancelRemoveDigitalPassport"));
+    setWindowTitle(QStringLiteral("Отмена отложенного отзыва цифрового паспорта"));
+
+    lblComment = new QLabel(
+        QStringLiteral("Коментарий по причине отмены отзыва цифрового паспорта (обязательно) :"), this);
+    lblComment->setObjectName(QStringLiteral("lblComment"));
+    mComment = new QPlainTextEdit(this);
+    mComment->setObjectName(QStringLiteral("mComment"));
+    lblComment->setBuddy(mComment);
+    btnApply = new QPushButton(QStringLiteral("Применить"), this);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnApply->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnApply, &QPushButton::clicked, this, &TfmAdmCancelRemoveDigitalPassport::btnApplyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblComment);
+    layout->addWidget(mComment, 1);
+    layout->addLayout(buttons);
+    resize(440, 220);
+}
+
+void TfmAdmCancelRemoveDigitalPassport::btnApplyClick()
+{
+    GuardedAction([this] {
+        if (mComment->toPlainText().trimmed().isEmpty()) {
+            ShowMessage(QStringLiteral("Коментарий должен быть обязательно указан."), TMsgDlgType::mtInformation,
+                        mComment);
+            return;
+        }
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("uid"), FUserId);
+        params->SetItems(QStringLiteral("comment"), mComment->toPlainText());
+        SendAndClose({QStringLiteral("Отмена отзыва цифровых паспортов"),
+                      QStringLiteral("adm_passport_pending_review_delete"), QStringLiteral("semtra/admin.py"), params});
+    });
+}
+
+void CancelRemoveDigitalPassport(const QString& userId, QWidget* parent)
+{
+    TfmAdmCancelRemoveDigitalPassport dialog(userId, parent);
+    dialog.Execute();
+}

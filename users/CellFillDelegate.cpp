@@ -1,0 +1,57 @@
+#include "users/CellFillDelegate.h"
+
+#include "platform/MemTableModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+TCellFillDelegate::TCellFillDelegate(TContent content, QAbstractItemView* view)
+    : QStyledItemDelegate(view)
+    , FContent(content)
+{
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+QColor TCellFillDelegate::FillColor(bool underMouse, bool focused, int row, int currentRow)
+{
+    if (underMouse)
+        return QColor(0xFA, 0x96, 0x96);
+    if (focused)
+        return QColor(0xA6, 0xCA, 0xF0);   // sky blue
+    if (row == currentRow)
+        return QColor(0xC0, 0xDC, 0xC0);   // money green
+    // Record numbers count from 1: the first row is odd.
+    return row % 2 == 0 ? QColor(0xF5, 0xF5, 0xFF) : QColor(Qt::white);
+}
+
+void TCellFillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+    const int currentRow = model && model->Table() ? model->Table()->RecNo() : -1;
+    painter->save();
+    const QColor fill = FillColor(option.state & QStyle::State_MouseOver, option.state & QStyle::State_HasFocus,
+                                  index.row(), currentRow);
+    painter->fillRect(option.rect, fill);
+    if (FContent == TContent::Text) {
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect area = option.rect.adjusted(5, 2, -2, 0);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+    } else {
+        const QString value = index.data(TMemTableModel::ValueRole).toString();
+        if (!value.isEmpty()) {
+            const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+            const QIcon icon = style->standardIcon(value == QLatin1String("0") ? QStyle::SP_DialogCancelButton
+                                                                                : QStyle::SP_DialogApplyButton);
+            const QSize size(16, 16);
+            const QRect target(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            icon.paint(painter, target);
+        }
+    }
+    painter->restore();
+}

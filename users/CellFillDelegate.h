@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+// The cell look of the commissions and accounts grids: a fill by the cell's state (under the mouse, focused,
+// in the current row, on an odd or an even record) with either the cell's text in black 5 pixels right of
+// and 2 below the corner, or, for the state columns of accounts, only an icon in the middle: one for "0",
+// another for any other value, none for an empty cell.
+class TCellFillDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    enum class TContent { Text, StateIcon };
+
+    // Turns on hover tracking of the view.
+    TCellFillDelegate(TContent content, QAbstractItemView* view);
+
+    // The fill of a cell; `currentRow` is the table's current row.
+    static QColor FillColor(bool underMouse, bool focused, int row, int currentRow);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TContent FContent;
+};
