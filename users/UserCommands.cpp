@@ -1,5 +1,7 @@
 #include "users/UserCommands.h"
 
+#include "shell/SecretInput.h"
+
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
@@ -7,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/OneValueDialogs.h"
+#include "shell/SecretInput.h"
 #include "users/SecChangePassword.h"
 
 #include <QCoreApplication>
@@ -38,17 +41,7 @@ TOneCommand UidCommand(const QString& title, const QString& cmd, const QString& 
 bool AskSecret(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
 {
     value.clear();
-    TFmInput input(parent);
-    input.setWindowTitle(caption);
-    input.lblCaption->setText(caption);
-    input.lblInput->setText(prompt + QLatin1Char(':'));
-    input.lblHint->setText(prompt);
-    input.edtInput->setEchoMode(QLineEdit::Password);
-    input.SetFileButtonVisible(false);
-    if (ExecModal(input) != QDialog::Accepted)
-        return false;
-    value = input.edtInput->text();
-    return true;
+    return InputSecret(caption, prompt, value, parent);
 }
 
 // The new secret asked twice; false when cancelled or the two differ (then after the information box).
