@@ -7,6 +7,7 @@
 #include "shell/StartForm.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 
 #include <exception>
 
@@ -66,6 +67,10 @@ bool TApplicationStart::Start()
 
 void TApplicationStart::ShowMain()
 {
-    if (FMain)
-        FMain->showMaximized();
+    if (!FMain)
+        return;
+    // Without a window manager "maximised" has no effect: start with the screen's size then too.
+    if (QScreen* screen = FMain->screen())
+        FMain->setGeometry(screen->availableGeometry());
+    FMain->showMaximized();
 }
