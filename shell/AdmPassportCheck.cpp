@@ -6,6 +6,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/GroupedRows.h"
 #include "shell/PickListSupport.h"
 
 #include <QHBoxLayout>
@@ -23,45 +24,24 @@ namespace {
 const QString kGridKey = QStringLiteral("getlist_passports_from_cmd_trust");
 const QString kGroup = QStringLiteral("group");
 
-QColor GroupRowColor() { return QColor(247, 237, 172); }
-
-// Group headings span the row with the group's name; the series rows are drawn in the house
-// style, bold when "main" is "1".
-class TPassportDelegate : public QStyledItemDelegate
+// Series rows whose "main" is "1" are bold.
+class TPassportDelegate : public TGroupedRowsDelegate
 {
 public:
-    TPassportDelegate(const TfmAdmPassportCheck* form, QObject* parent) : QStyledItemDelegate(parent), FForm(form) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    TPassportDelegate(const TfmAdmPassportCheck* form, QObject* parent)
+        : TGroupedRowsDelegate([form](int row) { return form->IsGroupRow(row); },
+                               [form](int row) { return picklists::CellText(*form->DataSet(), row, kGroup); }, parent),
+          FForm(form)
     {
-        const TMemTable& table = *FForm->DataSet();
-        if (FForm->IsGroupRow(index.row())) {
-            painter->fillRect(option.rect, GroupRowColor());
-            painter->save();
-            QFont font = option.font;
-            font.setBold(true);
-            painter->setFont(font);
-            painter->setPen(Qt::black);
-            painter->drawText(option.rect.adjusted(6, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                              picklists::CellText(table, index.row(), kGroup));
-            painter->restore();
-            return;
-        }
-        QStyleOptionViewItem own = option;
-        if (picklists::CellText(table, index.row(), QStringLiteral("main")) == QLatin1String("1"))
-            own.font.setBold(true);
-        if (index.column() == 0)
-            QStyledItemDelegate::paint(painter, own, index);
-        else
-            TFace::DrawDataCell(*painter, own, index);
     }
 
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
+protected:
+    void PaintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (FForm->IsGroupRow(index.row()))
-            return true;
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        QStyleOptionViewItem own = option;
+        if (picklists::CellText(*FForm->DataSet(), index.row(), QStringLiteral("main")) == QLatin1String("1"))
+            own.font.setBold(true);
+        TGroupedRowsDelegate::PaintRow(painter, own, index);
     }
 
 private:
@@ -138,10 +118,7 @@ TfmAdmPassportCheck::~TfmAdmPassportCheck()
 
 bool TfmAdmPassportCheck::IsGroupRow(int row) const
 {
-    if (row < 0 || row >= FDataSet->RecordCount())
-        return false;
-    const size_t storage = size_t(FDataSet->StorageRow(row));
-    return storage < FGroupRows.size() && FGroupRows[storage];
+    return groupedrows::IsHeading(*FDataSet, FGroupRows, row);
 }
 
 bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& groups, const QString& checked)
@@ -185,39 +162,8 @@ bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& gr
         ShowError(err);
         return false;
     }
-    // Sorted by group (stable, so the server's order stays within a group), each group under a
-    // heading row.
     const int groupField = copy.FindField(kGroup);
-    std::vector<int> order(size_t(copy.RecordCount()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    auto groupOf = [&copy, groupField](int row) {
-        return groupField < 0 ? QString() : copy.Cell(row, groupField).toString();
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return groupOf(a) < groupOf(b); });
-
-    FDataSet->DisableControls();
-    FDataSet->SetFieldDefs(copy.FieldDefs());
-    FDataSet->Open();
-    FGroupRows.clear();
-    bool first = true;
-    QString current;
-    for (int row : order) {
-        if (groupField >= 0 && (first || groupOf(row) != current)) {
-            current = groupOf(row);
-            FDataSet->Append();
-            FDataSet->SetValue(groupField, current, err);
-            FDataSet->Post();
-            FGroupRows.push_back(true);
-        }
-        first = false;
-        FDataSet->Append();
-        for (int field = 0; field < copy.FieldCount(); ++field)
-            FDataSet->SetValue(field, copy.Cell(row, field), err);
-        FDataSet->Post();
-        FGroupRows.push_back(false);
-    }
-    FDataSet->EnableControls();
+    groupedrows::Fill(copy, *FDataSet, kGroup, FGroupRows, err);
 
     TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
     TFace::SetColumnsNames(*DBGridEh1, QString(), table);
@@ -225,10 +171,7 @@ bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& gr
         DBGridEh1->SetColumnVisible(groupField, false);
     QTableView* view = DBGridEh1->View();
     view->setItemDelegate(new TPassportDelegate(this, view));
-    view->clearSpans();
-    for (int row = 0; row < FDataSet->RecordCount(); ++row)
-        if (IsGroupRow(row))
-            view->setSpan(row, 0, 1, FDataSet->FieldCount() + 1);
+    groupedrows::SpanHeadings(*view, *FDataSet, FGroupRows);
 
     QStringList wanted = checked.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& code : wanted)

@@ -17,6 +17,7 @@
 #include "shell/LoginTemplates.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneValueDialogs.h"
+#include "shell/RegCommands.h"
 #include "shell/ServerList.h"
 
 #include <QAction>
@@ -107,18 +108,6 @@ QStringList CommaList(const QString& text)
         if (!piece.trimmed().isEmpty())
             items.append(piece.trimmed());
     return items;
-}
-
-void AttachProgress(const ICMDPtr& channel)
-{
-    TdmApi* api = dmApi;
-    channel->SetOnWorkStart([api](ICMD* sender, const QString& title, qint64 min, qint64 max) {
-        api->OnWorkBegin(sender, title, max, min);
-    });
-    channel->SetOnWorkStatusChange([api](ICMD* sender, TCMDStatus state, const QString& detail) {
-        api->OnWorkStatusChange(sender, state, detail);
-    });
-    channel->SetOnWorkEnd([api](ICMD* sender) { api->OnWorkEnd(sender); });
 }
 
 } // namespace
@@ -459,20 +448,7 @@ QString TfmAuthorization::SelectedServer() const
 
 void TfmAuthorization::btnEditServersClick()
 {
-    QString name, address;
-    ServersEditing(*cbServerName, name, address, FIni->FileName());
-    // The dialog wrote the file through its own object: read it again.
-    FIni = std::make_unique<TIniFile>(FIni->FileName());
-    const QSignalBlocker block(cbServerName);
-    cbServerName->clear();
-    AppendServers(*cbServerName, *FIni);
-    int found = -1;
-    for (int i = 0; i < cbServerName->count() && !name.isEmpty(); ++i)
-        if (cbServerName->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            found = i;
-            break;
-        }
-    cbServerName->setCurrentIndex(found);
+    EditServersAndReload(*cbServerName, FIni);
 }
 
 void TfmAuthorization::cbServerNameChange(int)
@@ -601,7 +577,7 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
             Err = QString::fromUtf8(e.what());
             return false;
         }
-        AttachProgress(Channel);
+        AttachWaitProgress(Channel);
 
         const IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("id"), key->GetID());

@@ -42,17 +42,23 @@ ICMDPtr CreateRegCMD(const QString& Server, bool progress)
     TThreadLog* log = dmApi ? dmApi->Log() : nullptr;
     ICMDPtr channel = CreateCMD(Server, log, QString(), QString(), QString(), QString(), false, {},
                                 QStringLiteral("1.0"));
-    if (progress && dmApi) {
-        TdmApi* api = dmApi;
-        channel->SetOnWorkStart([api](ICMD* sender, const QString& title, qint64 min, qint64 max) {
-            api->OnWorkBegin(sender, title, max, min);
-        });
-        channel->SetOnWorkStatusChange([api](ICMD* sender, TCMDStatus state, const QString& detail) {
-            api->OnWorkStatusChange(sender, state, detail);
-        });
-        channel->SetOnWorkEnd([api](ICMD* sender) { api->OnWorkEnd(sender); });
-    }
+    if (progress)
+        AttachWaitProgress(channel);
     return channel;
+}
+
+void AttachWaitProgress(const ICMDPtr& Channel)
+{
+    if (!dmApi || !Channel)
+        return;
+    TdmApi* api = dmApi;
+    Channel->SetOnWorkStart([api](ICMD* sender, const QString& title, qint64 min, qint64 max) {
+        api->OnWorkBegin(sender, title, max, min);
+    });
+    Channel->SetOnWorkStatusChange([api](ICMD* sender, TCMDStatus state, const QString& detail) {
+        api->OnWorkStatusChange(sender, state, detail);
+    });
+    Channel->SetOnWorkEnd([api](ICMD* sender) { api->OnWorkEnd(sender); });
 }
 
 bool SendRegCMD(const ICMDPtr& Channel, const QString& Title, const QString& Cmd, const QString& Script,

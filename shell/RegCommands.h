@@ -19,6 +19,9 @@ inline const QString KeyGenerationScript = QStringLiteral("qm/keygeneration.py")
 // Throws std::runtime_error when the channel cannot be made.
 ICMDPtr CreateRegCMD(const QString& Server, bool progress);
 
+// The channel's progress events go to the service object's wait window (nothing without a service object).
+void AttachWaitProgress(const ICMDPtr& Channel);
+
 // Sends on the channel with a fresh mark, gzip on, no proxy, off the user-interface thread while its
 // windows stay alive. False with the reason for a failed request (an exception included); the answer's
 // result is not judged here.

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -148,20 +147,7 @@ QString TfmRegKeyGeneration::SelectedServer() const
 
 void TfmRegKeyGeneration::btnEditServersClick()
 {
-    QString name, address;
-    ServersEditing(*cbServerName, name, address, FIni->FileName());
-    // The server dialog wrote the file through its own object.
-    FIni = std::make_unique<TIniFile>(FIni->FileName());
-    const QSignalBlocker block(cbServerName);
-    cbServerName->clear();
-    AppendServers(*cbServerName, *FIni);
-    int found = -1;
-    for (int i = 0; i < cbServerName->count() && !name.isEmpty(); ++i)
-        if (cbServerName->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            found = i;
-            break;
-        }
-    cbServerName->setCurrentIndex(found);
+    EditServersAndReload(*cbServerName, FIni);
 }
 
 void TfmRegKeyGeneration::btnSendClick()

@@ -206,17 +206,9 @@ void TFmServers::btnAddClick()
 {
     if (!CheckFields())
         return;
-    QString key, err;
+    QString key;
     GetSectionKey(key);
-    const QString address = edtServerValue->text(), name = edtServerName->text();
-    if (!FIni->WriteString(ServersSection, key, address + u';' + name, err)) {
-        ShowError(err);
-        return;
-    }
-    FServerValue = address;
-    FServerName = name;
-    LoadData();
-    accept();
+    storeEntry(key);
 }
 
 void TFmServers::btnEditClick()
@@ -225,9 +217,14 @@ void TFmServers::btnEditClick()
         return;
     if (FSectionKey.isEmpty())
         return;
+    storeEntry(FSectionKey);
+}
+
+void TFmServers::storeEntry(const QString& key)
+{
     QString err;
     const QString address = edtServerValue->text(), name = edtServerName->text();
-    if (!FIni->WriteString(ServersSection, FSectionKey, address + u';' + name, err)) {
+    if (!FIni->WriteString(ServersSection, key, address + u';' + name, err)) {
         ShowError(err);
         return;
     }
@@ -263,4 +260,22 @@ void ServersEditing(QComboBox& List, QString& Name, QString& Address, const QStr
         return;
     Name = form.ServerName();
     Address = form.ServerValue();
+}
+
+void EditServersAndReload(QComboBox& List, std::unique_ptr<TIniFile>& Ini)
+{
+    QString name, address;
+    ServersEditing(List, name, address, Ini->FileName());
+    // The dialog wrote the file through its own object: read it again.
+    Ini = std::make_unique<TIniFile>(Ini->FileName());
+    const QSignalBlocker block(List);
+    List.clear();
+    AppendServers(List, *Ini);
+    int found = -1;
+    for (int i = 0; i < List.count() && !name.isEmpty(); ++i)
+        if (List.itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    List.setCurrentIndex(found);
 }

@@ -60,6 +60,9 @@ public:
 private:
     // The two fields' checks; false after the error box.
     bool CheckFields() const;
+    // Writes the fields as the entry `key`, remembers them as the result and closes with OK; the error box
+    // and the dialog stays open when the file cannot be written.
+    void storeEntry(const QString& key);
 
     QString FSectionKey;
     QString FSectionValue;
@@ -72,3 +75,7 @@ private:
 // Opens the server dialog; when it closes with OK, Name and Address are those of the entry added or
 // changed, otherwise both are empty.
 void ServersEditing(QComboBox& List, QString& Name, QString& Address, const QString& IniFileName = QString());
+
+// Opens the server dialog for the list and `Ini`'s file, then reads that file again and refills the list,
+// selecting the entry added or changed by its name (none after a cancel). The list's signals stay quiet.
+void EditServersAndReload(QComboBox& List, std::unique_ptr<TIniFile>& Ini);

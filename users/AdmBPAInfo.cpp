@@ -147,10 +147,8 @@ void TfmAdmBPAInfo::LoadInfo(const QString& UserId)
     c.Script = kScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("uid"), UserId);
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
     IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    if (!userdlg::SendQuiet(c, res))
         return;
     FRes = res;
 

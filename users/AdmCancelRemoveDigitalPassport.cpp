@@ -1,6 +1,7 @@
 #include "users/AdmCancelRemoveDigitalPassport.h"
 
 #include "core/MessageBoxes.h"
+#include "users/UserDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,18 +22,9 @@ TfmAdmCancelRemoveDigitalPassport::TfmAdmCancelRemoveDigitalPassport(const QStri
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("mComment"));
     lblComment->setBuddy(mComment);
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QHBoxLayout* buttons = userdlg::ButtonRow(this, btnApply, QStringLiteral("btnApply"), QStringLiteral("Применить"),
+                                              btnCancel, QStringLiteral("Отмена"), true);
     connect(btnApply, &QPushButton::clicked, this, &TfmAdmCancelRemoveDigitalPassport::btnApplyClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblComment);
     layout->addWidget(mComment, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/MemTable.h"
 #include "shell/PickListSupport.h"
+#include "users/UserDialogSupport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,18 +58,9 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
     edtMaxLimit = field("edtMaxLimit", QStringLiteral("Максимальная сумма (sys_pay_maxlimit): *"), values.MaxLimit);
     edtFromDealer = field("edtFromDealer", QStringLiteral("Комиссия дилера (comiss_from_diler): *"), values.FromDealer);
 
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QHBoxLayout* buttons = userdlg::ButtonRow(this, btnApply, QStringLiteral("btnApply"), QStringLiteral("Применить"),
+                                              btnCancel, QStringLiteral("Отмена"), true);
     connect(btnApply, &QPushButton::clicked, this, &TfmAdmSetComiss::btnApplyClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -79,6 +79,27 @@ QString Cell(const IDataSetPtr& table, int row, const QString& column)
     return col < 0 ? QString() : table->GetItem(row, col).toString();
 }
 
+struct TChoice
+{
+    QString code, text;
+};
+
+// The choices of the drop-down `alias` in the choices table, in its order; a digital-passport series shows
+// its code before its name.
+QList<TChoice> ChoicesOf(const IDataSetPtr& table, const QString& alias, const QString& type)
+{
+    QList<TChoice> choices;
+    const bool passport = type == QLatin1String("DIGITAL_PASSPORT");
+    for (int r = 0; table && r < table->GetRowCount(); ++r) {
+        if (!Same(Cell(table, r, QStringLiteral("alias")), alias))
+            continue;
+        const QString code = Cell(table, r, QStringLiteral("code"));
+        const QString name = Cell(table, r, QStringLiteral("name"));
+        choices.append({code, passport ? code + QStringLiteral(": ") + name : name});
+    }
+    return choices;
+}
+
 QString Base64Text(const QString& part)
 {
     const QByteArray bytes = QByteArray::fromBase64(part.toLatin1());
@@ -219,11 +240,17 @@ TFmRegData::TFmRegData(QWidget* parent) : QDialog(parent)
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     root->addWidget(splitter);
+    // A named pane of the splitter with its column of controls.
+    auto pane = [splitter](const QString& name, const QMargins& margins, QWidget*& widget) {
+        widget = new QWidget(splitter);
+        widget->setObjectName(name);
+        auto* column = new QVBoxLayout(widget);
+        column->setContentsMargins(margins);
+        return column;
+    };
 
-    auto* left = new QWidget(splitter);
-    left->setObjectName(QStringLiteral("pnlLeft"));
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(4, 4, 4, 4);
+    QWidget* left = nullptr;
+    QVBoxLayout* leftLayout = pane(QStringLiteral("pnlLeft"), QMargins(4, 4, 4, 4), left);
     NavBar = new QTreeWidget(left);
     NavBar->setObjectName(QStringLiteral("NavBar"));
     NavBar->setHeaderHidden(true);
@@ -244,10 +271,8 @@ TFmRegData::TFmRegData(QWidget* parent) : QDialog(parent)
     mnCheckPassports->setFixedHeight(mnCheckPassports->fontMetrics().lineSpacing() * 3 + 10);
     leftLayout->addWidget(mnCheckPassports);
 
-    auto* right = new QWidget(splitter);
-    right->setObjectName(QStringLiteral("pnlRight"));
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(4, 6, 6, 6);
+    QWidget* right = nullptr;
+    QVBoxLayout* rightLayout = pane(QStringLiteral("pnlRight"), QMargins(4, 6, 6, 6), right);
     lblNameTab = new QLabel(right);
     lblNameTab->setObjectName(QStringLiteral("lblNameTab"));
     lblNameTab->setAlignment(Qt::AlignCenter);
@@ -977,16 +1002,9 @@ void TFmRegData::AddDataToComboBox(QComboBox* List, const QString& Alias, const 
         QString key, text, code;
     };
     QList<Entry> entries;
-    const bool passport = Type == QLatin1String("DIGITAL_PASSPORT");
-    for (int r = 0; FCBTable && r < FCBTable->GetRowCount(); ++r) {
-        if (!Same(Cell(FCBTable, r, QStringLiteral("alias")), Alias))
-            continue;
-        const QString code = Cell(FCBTable, r, QStringLiteral("code"));
-        const QString name = Cell(FCBTable, r, QStringLiteral("name"));
-        const QString text = passport ? code + QStringLiteral(": ") + name : name;
-        entries.append({code + QStringLiteral(":") + QString::fromLatin1(Cp1251::fromUnicodeLossy(text).toBase64()),
-                        text, code});
-    }
+    for (const TChoice& c : ChoicesOf(FCBTable, Alias, Type))
+        entries.append({c.code + QStringLiteral(":") + QString::fromLatin1(Cp1251::fromUnicodeLossy(c.text).toBase64()),
+                        c.text, c.code});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
     });
@@ -1003,26 +1021,20 @@ void TFmRegData::AddDataToCheckComboBox(TCheckComboBox* List, const QString& Ali
     for (const QString& item : Shown.split(QLatin1Char(',')))
         chosen.append(item.trimmed());
     QStringList texts;
-    const bool passport = Type == QLatin1String("DIGITAL_PASSPORT");
-    for (int r = 0; FCBTable && r < FCBTable->GetRowCount(); ++r) {
-        if (!Same(Cell(FCBTable, r, QStringLiteral("alias")), Alias))
-            continue;
-        const QString code = Cell(FCBTable, r, QStringLiteral("code"));
-        const QString name = Cell(FCBTable, r, QStringLiteral("name"));
+    for (const TChoice& c : ChoicesOf(FCBTable, Alias, Type)) {
         bool whole = false;
-        const int tag = code.trimmed().toInt(&whole);
+        const int tag = c.code.trimmed().toInt(&whole);
         if (!whole) {
             ShowError(QStringLiteral("При попытке получить значения для выпадающего списка произошла ошибка:"
                                      "Не удается преобразовать \"")
-                      + code + QStringLiteral("\" в число для параметра ") + Alias
+                      + c.code + QStringLiteral("\" в число для параметра ") + Alias
                       + QStringLiteral(". (При редактировании данных пользователя)"));
             break;
         }
-        const QString text = passport ? code + QStringLiteral(": ") + name : name;
-        List->AddEntry(text, tag);
+        List->AddEntry(c.text, tag);
         if (chosen.contains(QString::number(tag))) {
             List->SetChecked(List->EntryCount() - 1, true);
-            texts.append(text);
+            texts.append(c.text);
         }
     }
     List->SetShownText(texts.join(List->Separator()));

@@ -134,17 +134,9 @@ bool TFmGetListDocumentPrintType::LoadDocuments()
     c.Script = kScript;
     c.Tries = 2;
     c.WaitMs = 100;
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
-    IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    const IDataSetPtr table = userdlg::FetchTable(c);
+    if (!table)
         return false;
-    QString err;
-    IDataSetPtr table;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
-        return false;
-    }
     const int code = table->GetHeader()->IndexOf(QStringLiteral("code"));
     const int name = table->GetHeader()->IndexOf(QStringLiteral("name"));
     cbDocuments->clear();

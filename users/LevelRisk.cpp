@@ -18,16 +18,7 @@ TFmLevelRisk::TFmLevelRisk(QWidget* parent) : TOneCommandDialog(parent)
     setWindowTitle(QStringLiteral("Уровень риска"));
     setMinimumWidth(380);
 
-    auto* band = new QFrame(this);
-    band->setObjectName(QStringLiteral("pnlCaption"));
-    band->setFrameShape(QFrame::StyledPanel);
-    auto* lblCaption = new QLabel(QStringLiteral("Уровень риска"), band);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont bold = lblCaption->font();
-    bold.setBold(true);
-    lblCaption->setFont(bold);
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->addWidget(lblCaption);
+    QFrame* band = userdlg::CaptionBand(QStringLiteral("Уровень риска"), this);
 
     auto* lblLevel = new QLabel(QStringLiteral("Уровень риска:"), this);
     lblLevel->setObjectName(QStringLiteral("lblLevelRisk"));
@@ -35,27 +26,14 @@ TFmLevelRisk::TFmLevelRisk(QWidget* parent) : TOneCommandDialog(parent)
     cbLevelRisk->setObjectName(QStringLiteral("cbLevelRisk"));
     lblLevel->setBuddy(cbLevelRisk);
 
-    btnOk = new QPushButton(QStringLiteral("Ок"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    QHBoxLayout* buttons = userdlg::ButtonRow(this, btnOk, QStringLiteral("btnOk"), QStringLiteral("Ок"), btnCancel,
+                                              QStringLiteral("Отмена"), false);
     connect(btnOk, &QPushButton::clicked, this, &TFmLevelRisk::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* field = new QHBoxLayout;
     field->addWidget(lblLevel);
     field->addWidget(cbLevelRisk, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(band);
-    layout->addLayout(field);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    userdlg::StackLayout(this, band, field, buttons);
 
     userdlg::ApplyLang(this);
 }
@@ -69,17 +47,10 @@ void TFmLevelRisk::LoadLevels(const QString& UserId)
     c.Script = QStringLiteral("semtra/rights.py");
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("id_user"), UserId);
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
     IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    const IDataSetPtr table = userdlg::FetchTable(c, QStringLiteral("level_group"), &res);
+    if (!table)
         return;
-    QString err;
-    IDataSetPtr table;
-    if (!res->GetTableByName(QStringLiteral("level_group"), table, err)) {
-        ShowError(err);
-        return;
-    }
     const int text = table->GetHeader()->IndexOf(QStringLiteral("text"));
     const int serial = table->GetHeader()->IndexOf(QStringLiteral("serial"));
     const QSignalBlocker blocker(cbLevelRisk);

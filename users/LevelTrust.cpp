@@ -31,16 +31,7 @@ TFmLevelTrust::TFmLevelTrust(const QStringList& Uids, QWidget* parent) : TOneCom
     setWindowTitle(QStringLiteral("Установка уровня доверия"));
     setMinimumWidth(460);
 
-    auto* band = new QFrame(this);
-    band->setObjectName(QStringLiteral("pnlCaption"));
-    band->setFrameShape(QFrame::StyledPanel);
-    auto* lblCaption = new QLabel(QStringLiteral("Установка уровня доверия"), band);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont bold = lblCaption->font();
-    bold.setBold(true);
-    lblCaption->setFont(bold);
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->addWidget(lblCaption);
+    QFrame* band = userdlg::CaptionBand(QStringLiteral("Установка уровня доверия"), this);
 
     auto* lblLevel = new QLabel(QStringLiteral("Уровень доверия:"), this);
     lblLevel->setObjectName(QStringLiteral("lblLevel"));
@@ -58,14 +49,9 @@ TFmLevelTrust::TFmLevelTrust(const QStringList& Uids, QWidget* parent) : TOneCom
     chbErrorWithLevelTrustSetup->setObjectName(QStringLiteral("chbErrorWithLevelTrustSetup"));
     chbErrorWithLevelTrustSetup->setChecked(false);
 
-    btnSet = new QPushButton(QStringLiteral("Установить"), this);
-    btnSet->setObjectName(QStringLiteral("btnSet"));
-    btnSet->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    QHBoxLayout* buttons = userdlg::ButtonRow(this, btnSet, QStringLiteral("btnSet"), QStringLiteral("Установить"),
+                                              btnCancel, QStringLiteral("Отменить"), false);
     connect(btnSet, &QPushButton::clicked, this, &TFmLevelTrust::btnSetClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QGridLayout;
     fields->addWidget(lblLevel, 0, 0);
@@ -74,15 +60,7 @@ TFmLevelTrust::TFmLevelTrust(const QStringList& Uids, QWidget* parent) : TOneCom
     fields->addWidget(mmUidsForLevetTrust, 1, 1);
     fields->addWidget(chbErrorWithLevelTrustSetup, 2, 0, 1, 2);
     fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSet);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(band);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    userdlg::StackLayout(this, band, fields, buttons);
 
     userdlg::ApplyLang(this);
 }
@@ -93,17 +71,9 @@ bool TFmLevelTrust::LoadLevels()
     c.Title = QStringLiteral("Список доверия к пользователю");
     c.Cmd = QStringLiteral("getlist_level_trust");
     c.Script = kScript;
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
-    IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    const IDataSetPtr table = userdlg::FetchTable(c);
+    if (!table)
         return false;
-    QString err;
-    IDataSetPtr table;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
-        return false;
-    }
     const int code = table->GetHeader()->IndexOf(QStringLiteral("code"));
     const int text = table->GetHeader()->IndexOf(QStringLiteral("text"));
     if (code < 0 || text < 0) {

@@ -28,12 +28,7 @@ const QString kSubdealer = QStringLiteral("semtra/subdealer.py");
 TOneCommand MakeCommand(const QString& title, const QString& cmd, const QString& script, const QString& name,
                         const QString& value, const QString& uid, bool own)
 {
-    TOneCommand c;
-    c.Title = title;
-    c.Cmd = cmd;
-    c.Script = script;
-    c.Params = CreateHybridArray();
-    c.Params->SetItems(name, value);
+    TOneCommand c = userdlg::ParamCommand(title, cmd, script, name, value);
     if (!own)
         c.Params->SetItems(QStringLiteral("uid"), uid);
     return c;
@@ -58,7 +53,7 @@ TfmDlgSelectSubdealerOne& SharedSubdealerPicker()
     return *picker;
 }
 
-TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneCommandDialog(parent)
+TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneCommandDialog(parent), FTexts(texts)
 {
     setObjectName(texts.FormName);
     setWindowTitle(texts.Caption);
@@ -88,14 +83,9 @@ TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneC
     lblReValue->setObjectName(QStringLiteral("lblReValue"));
     lblReValue->setBuddy(edtReValue);
 
-    btnOk = new QPushButton(texts.Button, this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    QHBoxLayout* buttons = userdlg::ButtonRow(this, btnOk, QStringLiteral("btnOk"), texts.Button, btnCancel,
+                                              QStringLiteral("Отмена"), false);
     connect(btnOk, &QPushButton::clicked, this, &TSecChangeDialog::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QGridLayout;
     fields->addWidget(lblValue, 0, 0);
@@ -103,15 +93,7 @@ TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneC
     fields->addWidget(lblReValue, 1, 0);
     fields->addWidget(edtReValue, 1, 1);
     fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(band);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    userdlg::StackLayout(this, band, fields, buttons);
     setMinimumWidth(420);
 
     userdlg::ApplyLang(this);
@@ -134,19 +116,17 @@ void TSecChangeDialog::btnOkClick()
     GuardedAction([this] {
         const QString value = edtValue->text();
         if (value.trimmed().isEmpty()) {
-            ShowMessage(EmptyMessage(), TMsgDlgType::mtInformation, edtValue);
+            ShowMessage(message(FTexts.EmptyMessage), TMsgDlgType::mtInformation, edtValue);
             return;
         }
         // Compared exactly: a repeat that differs in letter case is a different secret.
         if (value != edtReValue->text()) {
-            ShowMessage(MismatchMessage(), TMsgDlgType::mtInformation, edtValue);
+            ShowMessage(message(FTexts.MismatchMessage), TMsgDlgType::mtInformation, edtValue);
             return;
         }
         const bool own = !admin;
-        TOneCommandReport report;
-        report.InfoOnSuccess = false;
         IResultCMDPtr res;
-        if (!SendOneCommand(Command(value, own), &res, nullptr, report))
+        if (!userdlg::SendQuiet(Command(value, own), res))
             return;
         if (own) {
             // The server has taken the new value: the dialog closes whatever happens to the session here.
@@ -159,6 +139,17 @@ void TSecChangeDialog::btnOkClick()
         ShowInfo(res->GetResult_text());
         accept();
     });
+}
+
+QString TSecChangeDialog::message(const QString& text) const
+{
+    return FTexts.LangMessages ? userdlg::Lang(text) : text;
+}
+
+TOneCommand TSecChangeDialog::Command(const QString& value, bool own) const
+{
+    return own ? MakeCommand(FTexts.OwnTitle, FTexts.OwnCmd, kSecurity, FTexts.ValueParam, value, uid, true)
+               : MakeCommand(FTexts.SubTitle, FTexts.SubCmd, kSubdealer, FTexts.ValueParam, value, uid, false);
 }
 
 void RenewSessionChannel()
@@ -175,31 +166,25 @@ void RenewSessionChannel()
 // ---- password ---------------------------------------------------------------------------------------------
 
 TfmSecChangePassword::TfmSecChangePassword(QWidget* parent)
-    : TSecChangeDialog({QStringLiteral("fmSecChangePassword"), QStringLiteral("Изменение пароля"),
-                        QStringLiteral("Задайте новый пароль для авторизации пользователя"),
-                        QStringLiteral("Новый пароль: *"), QStringLiteral("Повторите пароль: *"),
-                        QStringLiteral("edtPassword"), QStringLiteral("edtRePassword"),
-                        QStringLiteral("Изменить пароль"), true},
+    : TSecChangeDialog({.FormName = QStringLiteral("fmSecChangePassword"),
+                        .Caption = QStringLiteral("Изменение пароля"),
+                        .Band = QStringLiteral("Задайте новый пароль для авторизации пользователя"),
+                        .ValueLabel = QStringLiteral("Новый пароль: *"),
+                        .ReValueLabel = QStringLiteral("Повторите пароль: *"),
+                        .ValueName = QStringLiteral("edtPassword"),
+                        .ReValueName = QStringLiteral("edtRePassword"),
+                        .Button = QStringLiteral("Изменить пароль"),
+                        .Secret = true,
+                        .EmptyMessage = QStringLiteral("Введите пароль"),
+                        .MismatchMessage = QStringLiteral("Введенные пароли не совпадают"),
+                        .LangMessages = false,
+                        .OwnTitle = QStringLiteral("Изменение пароля"),
+                        .OwnCmd = QStringLiteral("change_password"),
+                        .SubTitle = QStringLiteral("Смена пароля субдилеру"),
+                        .SubCmd = QStringLiteral("sub_change_password"),
+                        .ValueParam = QStringLiteral("new_password")},
                        parent)
 {
-}
-
-QString TfmSecChangePassword::EmptyMessage() const
-{
-    return QStringLiteral("Введите пароль");
-}
-
-QString TfmSecChangePassword::MismatchMessage() const
-{
-    return QStringLiteral("Введенные пароли не совпадают");
-}
-
-TOneCommand TfmSecChangePassword::Command(const QString& value, bool own) const
-{
-    return own ? MakeCommand(QStringLiteral("Изменение пароля"), QStringLiteral("change_password"), kSecurity,
-                             QStringLiteral("new_password"), value, uid, true)
-               : MakeCommand(QStringLiteral("Смена пароля субдилеру"), QStringLiteral("sub_change_password"),
-                             kSubdealer, QStringLiteral("new_password"), value, uid, false);
 }
 
 void TfmSecChangePassword::OwnChangeDone(const QString& value)
@@ -213,32 +198,26 @@ void TfmSecChangePassword::OwnChangeDone(const QString& value)
 // ---- login ------------------------------------------------------------------------------------------------
 
 TfmSecChangeLogin::TfmSecChangeLogin(QWidget* parent)
-    : TSecChangeDialog({QStringLiteral("fmSecChangeLogin"), QStringLiteral("Изменение логина пользователя"),
-                        QStringLiteral("Логин служит для входа в эту программу и в другую клиентскую программу "
-                                       "системы"),
-                        QStringLiteral("Новый логин: *"), QStringLiteral("Повторите логин: *"),
-                        QStringLiteral("edtLogin"), QStringLiteral("edtReLogin"), QStringLiteral("Сохранить"),
-                        false},
+    : TSecChangeDialog({.FormName = QStringLiteral("fmSecChangeLogin"),
+                        .Caption = QStringLiteral("Изменение логина пользователя"),
+                        .Band = QStringLiteral("Логин служит для входа в эту программу и в другую клиентскую "
+                                               "программу системы"),
+                        .ValueLabel = QStringLiteral("Новый логин: *"),
+                        .ReValueLabel = QStringLiteral("Повторите логин: *"),
+                        .ValueName = QStringLiteral("edtLogin"),
+                        .ReValueName = QStringLiteral("edtReLogin"),
+                        .Button = QStringLiteral("Сохранить"),
+                        .Secret = false,
+                        .EmptyMessage = QStringLiteral("message391"),
+                        .MismatchMessage = QStringLiteral("message392"),
+                        .LangMessages = true,
+                        .OwnTitle = QStringLiteral("Изменение логина"),
+                        .OwnCmd = QStringLiteral("change_login"),
+                        .SubTitle = QStringLiteral("Смена логина субдилеру"),
+                        .SubCmd = QStringLiteral("sub_change_login"),
+                        .ValueParam = QStringLiteral("new_login")},
                        parent)
 {
-}
-
-QString TfmSecChangeLogin::EmptyMessage() const
-{
-    return userdlg::Lang(QStringLiteral("message391"));
-}
-
-QString TfmSecChangeLogin::MismatchMessage() const
-{
-    return userdlg::Lang(QStringLiteral("message392"));
-}
-
-TOneCommand TfmSecChangeLogin::Command(const QString& value, bool own) const
-{
-    return own ? MakeCommand(QStringLiteral("Изменение логина"), QStringLiteral("change_login"), kSecurity,
-                             QStringLiteral("new_login"), value, uid, true)
-               : MakeCommand(QStringLiteral("Смена логина субдилеру"), QStringLiteral("sub_change_login"), kSubdealer,
-                             QStringLiteral("new_login"), value, uid, false);
 }
 
 void TfmSecChangeLogin::OwnChangeDone(const QString& value)
@@ -252,28 +231,23 @@ void TfmSecChangeLogin::OwnChangeDone(const QString& value)
 // ---- payment password -------------------------------------------------------------------------------------
 
 TfmSecChangePayPassword::TfmSecChangePayPassword(QWidget* parent)
-    : TSecChangeDialog({QStringLiteral("fmSecChangePayPassword"), QStringLiteral("Смена платежного пароля"),
-                        QStringLiteral("Платежный пароль используется \nдля подтверждения финансовых операций"),
-                        QStringLiteral("Новый платежный пароль: *"), QStringLiteral("Повторите еще раз: *"),
-                        QStringLiteral("edtPassword"), QStringLiteral("edtRePassword"),
-                        QStringLiteral("Изменить платежный пароль"), true},
+    : TSecChangeDialog({.FormName = QStringLiteral("fmSecChangePayPassword"),
+                        .Caption = QStringLiteral("Смена платежного пароля"),
+                        .Band = QStringLiteral("Платежный пароль используется \nдля подтверждения финансовых операций"),
+                        .ValueLabel = QStringLiteral("Новый платежный пароль: *"),
+                        .ReValueLabel = QStringLiteral("Повторите еще раз: *"),
+                        .ValueName = QStringLiteral("edtPassword"),
+                        .ReValueName = QStringLiteral("edtRePassword"),
+                        .Button = QStringLiteral("Изменить платежный пароль"),
+                        .Secret = true,
+                        .EmptyMessage = QStringLiteral("message395"),
+                        .MismatchMessage = QStringLiteral("message396"),
+                        .LangMessages = true,
+                        .OwnTitle = QStringLiteral("Смена платежного пароля"),
+                        .OwnCmd = QStringLiteral("change_pay_password"),
+                        .SubTitle = QStringLiteral("Смена платежного пароля"),
+                        .SubCmd = QStringLiteral("sub_change_pay_password"),
+                        .ValueParam = QStringLiteral("new_password")},
                        parent)
 {
-}
-
-QString TfmSecChangePayPassword::EmptyMessage() const
-{
-    return userdlg::Lang(QStringLiteral("message395"));
-}
-
-QString TfmSecChangePayPassword::MismatchMessage() const
-{
-    return userdlg::Lang(QStringLiteral("message396"));
-}
-
-TOneCommand TfmSecChangePayPassword::Command(const QString& value, bool own) const
-{
-    return MakeCommand(QStringLiteral("Смена платежного пароля"),
-                       own ? QStringLiteral("change_pay_password") : QStringLiteral("sub_change_pay_password"),
-                       own ? kSecurity : kSubdealer, QStringLiteral("new_password"), value, uid, own);
 }

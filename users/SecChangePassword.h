@@ -39,17 +39,26 @@ protected:
     {
         QString FormName, Caption, Band, ValueLabel, ReValueLabel, ValueName, ReValueName, Button;
         bool Secret = false;
+        // The validation messages when the value (blanks removed) is empty and when the repeat differs:
+        // names of language messages when `LangMessages`, else the texts themselves.
+        QString EmptyMessage, MismatchMessage;
+        bool LangMessages = false;
+        // The logged-in user's own command ("semtra/security.py") and the one for another user
+        // ("semtra/subdealer.py", with "uid"); the value goes as `ValueParam`.
+        QString OwnTitle, OwnCmd, SubTitle, SubCmd, ValueParam;
     };
     TSecChangeDialog(const TTexts& texts, QWidget* parent);
 
-    // The validation message when the value (blanks removed) is empty, and when the repeat differs.
-    virtual QString EmptyMessage() const = 0;
-    virtual QString MismatchMessage() const = 0;
     // The command for the value typed; `own` when the logged-in user is concerned.
-    virtual TOneCommand Command(const QString& value, bool own) const = 0;
+    TOneCommand Command(const QString& value, bool own) const;
     // After the server accepted the logged-in user's own change; throws when the session could not be
     // renewed.
     virtual void OwnChangeDone(const QString& /*value*/) {}
+
+private:
+    QString message(const QString& text) const;
+
+    TTexts FTexts;
 };
 
 // The subdealer picker the credential dialogs share: made on first use and kept.
@@ -66,9 +75,6 @@ public:
     QLineEdit*& edtRePassword = edtReValue;
 
 protected:
-    QString EmptyMessage() const override;
-    QString MismatchMessage() const override;
-    TOneCommand Command(const QString& value, bool own) const override;
     void OwnChangeDone(const QString& value) override;
 };
 
@@ -83,9 +89,6 @@ public:
     QLineEdit*& edtReLogin = edtReValue;
 
 protected:
-    QString EmptyMessage() const override;
-    QString MismatchMessage() const override;
-    TOneCommand Command(const QString& value, bool own) const override;
     void OwnChangeDone(const QString& value) override;
 };
 
@@ -98,11 +101,6 @@ public:
 
     QLineEdit*& edtPassword = edtValue;
     QLineEdit*& edtRePassword = edtReValue;
-
-protected:
-    QString EmptyMessage() const override;
-    QString MismatchMessage() const override;
-    TOneCommand Command(const QString& value, bool own) const override;
 };
 
 // Replaces the session channel with one made for the same server from the user key's login and password

@@ -254,10 +254,8 @@ void TfmSecIp::LoadStatus()
     c.Params = CreateHybridArray();
     if (!FUserIP.isEmpty())
         c.Params->SetItems(QStringLiteral("uid"), FUserIP);
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
     IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    if (!userdlg::SendQuiet(c, res))
         return;
     auto value = [&res](const QString& name) { return res->GetAnswerValue(name); };
     const bool on = value(QStringLiteral("status")) == QLatin1String("1");

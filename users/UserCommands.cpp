@@ -11,6 +11,7 @@
 #include "shell/OneValueDialogs.h"
 #include "shell/SecretInput.h"
 #include "users/SecChangePassword.h"
+#include "users/UserDialogSupport.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,17 +26,7 @@ const QString kAdmin = QStringLiteral("semtra/admin.py");
 const QString kSubdealer = QStringLiteral("semtra/subdealer.py");
 const QString kMismatch = QStringLiteral("Введенные пароли не совпадают!");
 
-TOneCommand UidCommand(const QString& title, const QString& cmd, const QString& script, const QString& name,
-                       const QString& uid)
-{
-    TOneCommand c;
-    c.Title = title;
-    c.Cmd = cmd;
-    c.Script = script;
-    c.Params = CreateHybridArray();
-    c.Params->SetItems(name, uid);
-    return c;
-}
+using userdlg::ParamCommand;
 
 // One hidden input; false when cancelled.
 bool AskSecret(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
@@ -93,20 +84,20 @@ bool SendUserCommand(TUserCommand command, const QString& Uid)
     switch (command) {
     case TUserCommand::SmsLoginPassword:
         // The caption begins with a Latin "C", as the server's operators know it.
-        c = UidCommand(QStringLiteral("Cмена пароля у пользователя (пароль отправляется через SMS)"),
-                       QStringLiteral("adm_set_user_password"), kAdmin, QStringLiteral("uid"), Uid);
+        c = ParamCommand(QStringLiteral("Cмена пароля у пользователя (пароль отправляется через SMS)"),
+                         QStringLiteral("adm_set_user_password"), kAdmin, QStringLiteral("uid"), Uid);
         break;
     case TUserCommand::SmsPayPassword:
-        c = UidCommand(QStringLiteral("Смена платежного пароля (платежный пароль отправляется через SMS)"),
-                       QStringLiteral("adm_set_user_paypassword"), kAdmin, QStringLiteral("uid"), Uid);
+        c = ParamCommand(QStringLiteral("Смена платежного пароля (платежный пароль отправляется через SMS)"),
+                         QStringLiteral("adm_set_user_paypassword"), kAdmin, QStringLiteral("uid"), Uid);
         break;
     case TUserCommand::RepeatRegistration:
-        c = UidCommand(QStringLiteral("Повторная отправка подтверждения о регистрации"),
-                       QStringLiteral("adm_reg_email_iteration"), kAdmin, QStringLiteral("uid"), Uid);
+        c = ParamCommand(QStringLiteral("Повторная отправка подтверждения о регистрации"),
+                         QStringLiteral("adm_reg_email_iteration"), kAdmin, QStringLiteral("uid"), Uid);
         break;
     case TUserCommand::ConfirmRegistration:
-        c = UidCommand(QStringLiteral("Подтверждение авторизационных данных пользователя"),
-                       QStringLiteral("user_auth_login_confirm"), kAdmin, QStringLiteral("uid"), Uid);
+        c = ParamCommand(QStringLiteral("Подтверждение авторизационных данных пользователя"),
+                         QStringLiteral("user_auth_login_confirm"), kAdmin, QStringLiteral("uid"), Uid);
         break;
     }
     TOneCommandReport report;
@@ -121,14 +112,12 @@ bool SendUserCommand(TUserCommand command, const QString& Uid)
 
 bool DeleteUser(TListScreen& list)
 {
-    TOneCommand c = UidCommand(QStringLiteral("Удаление пользователя"), QStringLiteral("sub_delete_user"), kSubdealer,
-                               QStringLiteral("id_user"), list.CurrentValue(QStringLiteral("uid")));
+    TOneCommand c = ParamCommand(QStringLiteral("Удаление пользователя"), QStringLiteral("sub_delete_user"), kSubdealer,
+                                 QStringLiteral("id_user"), list.CurrentValue(QStringLiteral("uid")));
     c.Tries = 2;
     c.WaitMs = 100;
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
     IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    if (!userdlg::SendQuiet(c, res))
         return false;
     QPushButton* show = list.ShowButton();
     if (show)
@@ -145,8 +134,9 @@ bool SimplePersonification(TListScreen& list)
     if (!list.HasRows())
         return false;
     const QString uid = list.CurrentValue(QStringLiteral("uid"));
-    if (!SendOneCommand(UidCommand(QStringLiteral("Упрощённая персонификация"), QStringLiteral("simple_personification"),
-                                   QStringLiteral("semtra/rights.py"), QStringLiteral("uid"), uid)))
+    if (!SendOneCommand(ParamCommand(QStringLiteral("Упрощённая персонификация"),
+                                     QStringLiteral("simple_personification"), QStringLiteral("semtra/rights.py"),
+                                     QStringLiteral("uid"), uid)))
         return false;
     list.Refresh();
     const int row = list.FindRow(QStringLiteral("uid"), uid);
@@ -230,11 +220,11 @@ void ChangePayPasswords(TListScreen& list)
                       password, &list))
         return;
     WalkMarked(list, true, [&password](const QString& uid) {
-        TOneCommand c = UidCommand(QStringLiteral("Смена платежного пароля"), QStringLiteral("sub_change_pay_password"),
-                                   kSubdealer, QStringLiteral("new_password"), password);
+        TOneCommand c = ParamCommand(QStringLiteral("Смена платежного пароля"),
+                                     QStringLiteral("sub_change_pay_password"), kSubdealer,
+                                     QStringLiteral("new_password"), password);
         c.Params->SetItems(QStringLiteral("uid"), uid);
-        TOneCommandReport report;
-        report.InfoOnSuccess = false;
-        SendOneCommand(c, nullptr, nullptr, report);
+        IResultCMDPtr res;
+        userdlg::SendQuiet(c, res);
     });
 }

@@ -2,11 +2,20 @@
 
 // Small things the per-user dialogs of the users list share.
 
+#include "core/DataSet.h"
 #include "core/LangFile.h"
+#include "core/ResultCMD.h"
 #include "core/dmApi.h"
+#include "shell/OneCommandDialog.h"
 
 #include <QString>
 #include <QWidget>
+
+class QDialog;
+class QFrame;
+class QHBoxLayout;
+class QLayout;
+class QPushButton;
 
 namespace userdlg {
 
@@ -26,5 +35,28 @@ inline void ApplyLang(QWidget* form)
     if (!SetFormLang(form, dmApi->LangFile, {}, err) && !err.isEmpty())
         dmApi->WriteError(err);
 }
+
+// A command whose new parameter bag holds `name` = `value`.
+TOneCommand ParamCommand(const QString& title, const QString& cmd, const QString& script, const QString& name,
+                         const QString& value);
+
+// Sends the command with the error box on a failure or refusal but no information box on success; the
+// answer (if any) in `res`.
+bool SendQuiet(const TOneCommand& command, IResultCMDPtr& res);
+
+// Sends as SendQuiet does and hands back the answer's table of that name, or its first table when `name` is
+// empty; null after the error box. `res`, when given, receives the answer even when it holds no such table.
+IDataSetPtr FetchTable(const TOneCommand& command, const QString& name = QString(), IResultCMDPtr* res = nullptr);
+
+// The caption band at the top of a dialog: the framed panel "pnlCaption" with the bold label "lblCaption".
+QFrame* CaptionBand(const QString& text, QWidget* parent);
+
+// The confirming button (the default one) and the cancelling one, which rejects the dialog, right-aligned
+// in a row. The confirming button's click is left to the caller.
+QHBoxLayout* ButtonRow(QDialog* dialog, QPushButton*& ok, const QString& okName, const QString& okText,
+                       QPushButton*& cancel, const QString& cancelText, bool cancelAutoDefault);
+
+// The dialog's layout from top to bottom: the band, the fields, free space, the buttons.
+void StackLayout(QWidget* dialog, QWidget* band, QLayout* fields, QLayout* buttons);
 
 } // namespace userdlg

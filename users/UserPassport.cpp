@@ -10,7 +10,9 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/GroupedRows.h"
 #include "shell/Openers.h"
+#include "shell/PickListSupport.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -39,51 +41,7 @@ const QString kCode = QStringLiteral("code");
 // The series that needs a contract number.
 const QString kContractSeries = QStringLiteral("320");
 
-QColor GroupRowColor() { return QColor(247, 237, 172); }
-
-QString CellText(const TMemTable& table, int row, const QString& field)
-{
-    const int f = table.FindField(field);
-    return f < 0 || row < 0 || row >= table.RecordCount() ? QString() : table.Cell(row, f).toString();
-}
-
-// Group headings span the row with the group's name; series rows are drawn in the house style.
-class TGroupedDelegate : public QStyledItemDelegate
-{
-public:
-    TGroupedDelegate(const TfmUserPassport* form, QObject* parent) : QStyledItemDelegate(parent), FForm(form) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (FForm->IsGroupRow(index.row())) {
-            painter->fillRect(option.rect, GroupRowColor());
-            painter->save();
-            QFont font = option.font;
-            font.setBold(true);
-            painter->setFont(font);
-            painter->setPen(Qt::black);
-            painter->drawText(option.rect.adjusted(6, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                              CellText(*FForm->DataSet(), index.row(), kGroup));
-            painter->restore();
-            return;
-        }
-        if (index.column() == 0)
-            QStyledItemDelegate::paint(painter, option, index);
-        else
-            TFace::DrawDataCell(*painter, option, index);
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        if (FForm->IsGroupRow(index.row()))
-            return true;
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    const TfmUserPassport* FForm;
-};
+using picklists::CellText;
 
 } // namespace
 
@@ -189,10 +147,7 @@ TfmUserPassport::~TfmUserPassport()
 
 bool TfmUserPassport::IsGroupRow(int row) const
 {
-    if (row < 0 || row >= FDataSet->RecordCount())
-        return false;
-    const size_t storage = size_t(FDataSet->StorageRow(row));
-    return storage < FGroupRows.size() && FGroupRows[storage];
+    return groupedrows::IsHeading(*FDataSet, FGroupRows, row);
 }
 
 bool TfmUserPassport::fillGrid(const IDataSetPtr& table, QString& err)
@@ -200,39 +155,8 @@ bool TfmUserPassport::fillGrid(const IDataSetPtr& table, QString& err)
     TMemTable copy;
     if (!CopyTo(table, copy, nullptr, err))
         return false;
-    // Sorted by group, stable so that the server's order stays within a group; each group under a heading.
     const int groupField = copy.FindField(kGroup);
-    auto groupOf = [&copy, groupField](int row) {
-        return groupField < 0 ? QString() : copy.Cell(row, groupField).toString();
-    };
-    std::vector<int> order(size_t(copy.RecordCount()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    if (groupField >= 0)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return groupOf(a) < groupOf(b); });
-
-    FDataSet->DisableControls();
-    FDataSet->SetFieldDefs(copy.FieldDefs());
-    FDataSet->Open();
-    FGroupRows.clear();
-    QString current;
-    bool first = true;
-    for (int row : order) {
-        if (groupField >= 0 && (first || groupOf(row) != current)) {
-            current = groupOf(row);
-            FDataSet->Append();
-            FDataSet->SetValue(groupField, copy.Cell(row, groupField), err);
-            FDataSet->Post();
-            FGroupRows.push_back(true);
-        }
-        first = false;
-        FDataSet->Append();
-        for (int field = 0; field < copy.FieldCount(); ++field)
-            FDataSet->SetValue(field, copy.Cell(row, field), err);
-        FDataSet->Post();
-        FGroupRows.push_back(false);
-    }
-    FDataSet->EnableControls();
+    groupedrows::Fill(copy, *FDataSet, kGroup, FGroupRows, err);
     err.clear();
 
     TFace::SetColumnsNames(*DBGridEh1, QString(), table);
@@ -242,13 +166,23 @@ bool TfmUserPassport::fillGrid(const IDataSetPtr& table, QString& err)
     if (groupField >= 0)
         DBGridEh1->SetColumnVisible(groupField, false);
     QTableView* view = DBGridEh1->View();
-    view->setItemDelegate(new TGroupedDelegate(this, view));
-    view->clearSpans();
-    for (int row = 0; row < FDataSet->RecordCount(); ++row)
-        if (IsGroupRow(row))
-            view->setSpan(row, 0, 1, FDataSet->FieldCount() + 1);
+    view->setItemDelegate(new TGroupedRowsDelegate(
+        [this](int row) { return IsGroupRow(row); }, [this](int row) { return CellText(*FDataSet, row, kGroup); },
+        view));
+    groupedrows::SpanHeadings(*view, *FDataSet, FGroupRows);
     if (!FDataSet->IsEmpty())
         FDataSet->First();
+    return true;
+}
+
+bool TfmUserPassport::fetch(TOneCommand command)
+{
+    command.Tries = 2;
+    command.WaitMs = 100;
+    IResultCMDPtr res;
+    if (!userdlg::SendQuiet(command, res))
+        return false;
+    FResShow = res;
     return true;
 }
 
@@ -267,18 +201,12 @@ bool TfmUserPassport::LoadOneUser(const QString& UserId, const QString& Info)
     c.Script = kScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("id_user"), UserId);
-    c.Tries = 2;
-    c.WaitMs = 100;
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
-    IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    if (!fetch(c))
         return false;
-    FResShow = res;
     QString err;
     IDataSetPtr list, own;
-    if (!res->GetTableByName(QStringLiteral("passport_list"), list, err)
-        || !res->GetTableByName(QStringLiteral("passports"), own, err) || !fillGrid(list, err)) {
+    if (!FResShow->GetTableByName(QStringLiteral("passport_list"), list, err)
+        || !FResShow->GetTableByName(QStringLiteral("passports"), own, err) || !fillGrid(list, err)) {
         ShowError(err);
         return false;
     }
@@ -319,17 +247,11 @@ bool TfmUserPassport::LoadManyUsers(bool MultiSet, const QStringList& Uids)
     c.Script = kScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("hand_deliver"), QStringLiteral("1"));
-    c.Tries = 2;
-    c.WaitMs = 100;
-    TOneCommandReport report;
-    report.InfoOnSuccess = false;
-    IResultCMDPtr res;
-    if (!SendOneCommand(c, &res, nullptr, report))
+    if (!fetch(c))
         return false;
-    FResShow = res;
     QString err;
     IDataSetPtr table;
-    if (!res->GetTableByIndex(0, table, err) || !fillGrid(table, err)) {
+    if (!FResShow->GetTableByIndex(0, table, err) || !fillGrid(table, err)) {
         ShowError(err);
         return false;
     }

@@ -64,6 +64,8 @@ public slots:
 private:
     // Fills the grid from `table` under group headings; false with the reason.
     bool fillGrid(const IDataSetPtr& table, QString& err);
+    // Sends a list request (two tries); on success the answer becomes FResShow. False after the error box.
+    bool fetch(TOneCommand command);
     void rowClicked(int row);
     void apply();
 
