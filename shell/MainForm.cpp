@@ -483,9 +483,19 @@ void TfmMain::ApplyAccess()
             continue;
         const bool live = IsLive(e);
         a->setEnabled(IsEnable(CommandNumber(a), key) && live);
-        const QString tip = live ? (e.Hint.isEmpty() ? e.Caption : e.Hint) : NotYetAvailableHint();
-        a->setToolTip(tip);
-        a->setStatusTip(live ? QString() : tip);
+        // The tip of a live item is its own (built in, or from the language file): only the hint of an item
+        // not yet available replaces it for a while.
+        const QString notYet = NotYetAvailableHint();
+        if (live) {
+            if (a->toolTip() == notYet)
+                a->setToolTip(a->property("liveTip").toString());
+            a->setStatusTip(QString());
+        } else {
+            if (a->toolTip() != notYet)
+                a->setProperty("liveTip", a->toolTip());
+            a->setToolTip(notYet);
+            a->setStatusTip(notYet);
+        }
     }
     for (int i = 0; i < pgCtrlMain->count(); ++i)
         pgCtrlMain->setTabEnabled(i, IsEnable(CommandNumber(pgCtrlMain->widget(i)), key));

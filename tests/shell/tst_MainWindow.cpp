@@ -255,6 +255,10 @@ private slots:
         QCOMPARE(params->toolTip(), QStringLiteral("Настройки программы"));
         params->trigger();
         QCOMPARE(runs, 1);
+        // A tip the language file gave stays when the access is applied again.
+        params->setToolTip(QStringLiteral("Program settings"));
+        w.ApplyAccess();
+        QCOMPARE(params->toolTip(), QStringLiteral("Program settings"));
 
         // A screen of another subsystem: granted but not built stays disabled until registered.
         s.LogIn({73401});
