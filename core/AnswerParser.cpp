@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <thread>
 #include <vector>
@@ -538,7 +539,7 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
     // A long answer: its rows are converted in slices on several threads (the document is only read), then
     // appended in order. The first bad row in order decides, as it would one thread at a time.
     std::vector<TArrayOfVariant> converted(rows.size());
-    struct Slice { size_t begin = 0, end = 0, failedAt = SIZE_MAX; QString err; };
+    struct Slice { size_t begin = 0, end = 0, failedAt = SIZE_MAX; QString err; std::exception_ptr raised; };
     std::vector<Slice> slices(workers);
     const size_t step = (rows.size() + workers - 1) / workers;
     for (size_t w = 0; w < workers; ++w) {
@@ -548,11 +549,18 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
     auto convert = [&](Slice& slice) {
         std::vector<pugi::xml_node> cells;
         cells.reserve(size_t(colCount));
-        for (size_t i = slice.begin; i < slice.end; ++i)
-            if (!ReadRow(rows[i], i, names, header, decode, cells, converted[i], slice.err)) {
-                slice.failedAt = i;
-                return;
-            }
+        size_t i = slice.begin;
+        try {
+            for (; i < slice.end; ++i)
+                if (!ReadRow(rows[i], i, names, header, decode, cells, converted[i], slice.err)) {
+                    slice.failedAt = i;
+                    return;
+                }
+        } catch (...) {
+            // Raised again on the calling thread, as a one-thread pass would raise it there.
+            slice.failedAt = i;
+            slice.raised = std::current_exception();
+        }
     };
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
@@ -563,15 +571,19 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
         t.join();
 
     size_t failedAt = SIZE_MAX;
+    std::exception_ptr raised;
     for (const Slice& slice : slices)
         if (slice.failedAt != SIZE_MAX) {
             failedAt = slice.failedAt;
             err = slice.err;
+            raised = slice.raised;
             break;
         }
     const size_t usable = std::min(failedAt, rows.size());
     for (size_t i = 0; i < usable; ++i)
         dataSet->AddRow(converted[i]);
+    if (raised)
+        std::rethrow_exception(raised);
     return failedAt == SIZE_MAX;
 }
 

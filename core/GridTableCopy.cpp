@@ -175,7 +175,13 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
         const size_t workers = size_t(rows) * width < kParallelCells
                                    ? 1
                                    : std::min({cores, size_t(4), size_t(rows) / 1000 + 1});
-        struct Slice { int begin = 0, end = 0, failedAt = -1; QString err; std::vector<QVariant> cells; };
+        struct Slice
+        {
+            int begin = 0, end = 0, failedAt = -1;
+            QString err;
+            std::vector<QVariant> cells;
+            std::exception_ptr raised;
+        };
         std::vector<Slice> slices(workers);
         const int step = int((size_t(rows) + workers - 1) / workers);
         for (size_t w = 0; w < workers; ++w) {
@@ -183,13 +189,21 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
             slices[w].end = std::min(rows, int(w + 1) * step);
         }
         auto convert = [&](Slice& slice) {
-            slice.cells.resize(size_t(slice.end - slice.begin) * width);
-            for (int row = slice.begin; row < slice.end; ++row)
-                if (!storeRow(row, slice.cells.data() + size_t(row - slice.begin) * width, slice.err)) {
-                    slice.failedAt = row;
-                    slice.cells.resize(size_t(row - slice.begin) * width);
-                    return;
-                }
+            int row = slice.begin;
+            try {
+                slice.cells.resize(size_t(slice.end - slice.begin) * width);
+                for (; row < slice.end; ++row)
+                    if (!storeRow(row, slice.cells.data() + size_t(row - slice.begin) * width, slice.err)) {
+                        slice.failedAt = row;
+                        slice.cells.resize(size_t(row - slice.begin) * width);
+                        return;
+                    }
+            } catch (...) {
+                // Raised again on the calling thread, where the copy's own handler reports it.
+                slice.failedAt = row;
+                slice.cells.resize(std::min(slice.cells.size(), size_t(row - slice.begin) * width));
+                slice.raised = std::current_exception();
+            }
         };
         std::vector<std::thread> threads;
         for (size_t w = 1; w < workers; ++w)
@@ -199,6 +213,8 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
             t.join();
         for (Slice& slice : slices) {
             memTable.AppendStoredRows(std::move(slice.cells));
+            if (slice.raised)
+                std::rethrow_exception(slice.raised);
             if (slice.failedAt >= 0) {
                 error = slice.err;
                 memTable.EnableControls();
