@@ -5,6 +5,7 @@
 #include "core/CMDOruma.h"
 #include "core/ConfigKRV.h"
 #include "core/MessageBoxes.h"
+#include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/UserKey.h"
 #include "core/WaitWindow.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -27,7 +27,6 @@
 #include <atomic>
 #include <exception>
 #include <stdexcept>
-#include <thread>
 
 using namespace listload;
 
@@ -196,27 +195,7 @@ const TComboFill kCurrFill{QStringLiteral("code"), {QStringLiteral("small_name")
 // Runs `work` off the user-interface thread while a local event loop keeps the windows alive.
 void RunKeepingWindowsAlive(const std::function<void()>& work)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        work();
-        return;
-    }
-    QEventLoop loop;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    if (dmApi)
-        QCoreApplication::sendPostedEvents(dmApi);
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOffThread(work, dmApi ? static_cast<QObject*>(dmApi) : QCoreApplication::instance());
 }
 
 // Hides the wait window when the cache read ends, whichever way.
