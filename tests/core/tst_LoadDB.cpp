@@ -5,6 +5,7 @@
 #include "core/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/core/WorkerKeyLogin.h"
+#include "tests/support/ComboItems.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,21 +36,6 @@ Answer AccountAnswer(const QList<QStringList>& rows)
 
 const QList<QStringList> kTwoAccounts = {{"R100", "RUB", "150.00", "Основной"}, {"U200", "USD", "7.50", "Валютный"}};
 
-QStringList Texts(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts.append(combo.itemText(i));
-    return texts;
-}
-
-QStringList Values(const QComboBox& combo)
-{
-    QStringList values;
-    for (int i = 0; i < combo.count(); ++i)
-        values.append(combo.itemData(i).toString());
-    return values;
-}
 
 } // namespace
 

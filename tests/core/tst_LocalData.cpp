@@ -4,6 +4,7 @@
 #include "core/AnswerParser.h"
 #include "core/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "tests/support/ComboItems.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QAction>
@@ -46,21 +47,6 @@ QByteArray Without(const QByteArray& fixture, const QByteArray& marker)
     return text.toUtf8();
 }
 
-QStringList Texts(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts.append(combo.itemText(i));
-    return texts;
-}
-
-QStringList Values(const QComboBox& combo)
-{
-    QStringList values;
-    for (int i = 0; i < combo.count(); ++i)
-        values.append(combo.itemData(i).toString());
-    return values;
-}
 
 QStringList Texts(const QListWidget& list)
 {
