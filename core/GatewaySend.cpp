@@ -6,6 +6,30 @@
 #include <QDate>
 #include <QTime>
 
+namespace {
+
+// Status and result are 32-bit, as in the newer parser: a number beyond that is a conversion
+// error rather than a value cut to fit (a result of 65536 must never read as 0, success). A
+// text that is no number at all reads as 0, as every number of the older format does.
+qint32 HeaderNumber(const QString& text, const char* what)
+{
+    const QString s = TrimControls(DeleteSpaceInNumber(text));
+    qsizetype i = (s.startsWith(QLatin1Char('+')) || s.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == s.size())
+        return 0;
+    for (; i < s.size(); ++i)
+        if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const qint64 value = s.toLongLong(&ok);
+    if (!ok || value < INT32_MIN || value > INT32_MAX)
+        throw EConvertError(QStringLiteral("'") + text.left(100) + QStringLiteral("' is not a valid integer value (")
+                            + QLatin1String(what) + QLatin1Char(')'));
+    return qint32(value);
+}
+
+} // namespace
+
 uCMD_::TResultCMDPtr _ParseXML(const QByteArray& Text)
 {
     auto res = std::make_unique<uCMD_::TResultCMD>();
@@ -21,8 +45,8 @@ uCMD_::TResultCMDPtr _ParseXML(const QByteArray& Text)
     const QString date = GetXmlElement(response, QStringLiteral("date"));
     if (!TrimControls(date).isEmpty())
         res->date = DateDecode(date);
-    res->status = qint16(StrToBigInt(GetXmlElement(response, QStringLiteral("status"))));
-    res->result = qint16(StrToBigInt(GetXmlElement(response, QStringLiteral("result"))));
+    res->status = HeaderNumber(GetXmlElement(response, QStringLiteral("status")), "status");
+    res->result = HeaderNumber(GetXmlElement(response, QStringLiteral("result")), "result");
     res->result_text = GetXmlElement(response, QStringLiteral("result_text"));
 
     const QString advanced = GetXmlElement(response, QStringLiteral("advanced"));

@@ -17,7 +17,7 @@ public:
 
 // The older parser of answers (UTF-8 bytes) by text search. Empty text, or no "response"
 // element: status and result -1 and nothing else. A "date" that is present but not 14 digits
-// of a valid date-time raises EConvertError.
+// of a valid date-time, or a status or result beyond 32 bits, raises EConvertError.
 uCMD_::TResultCMDPtr _ParseXML(const QByteArray& Text);
 
 // "yyyyMMddhhmmss"; EConvertError for anything else.

@@ -54,8 +54,8 @@ TResultCMDPtr FromResult(const IResultCMDPtr& res)
     older->transact = res->GetTransact();
     older->ext_transact = res->GetExt_transact();
     older->date = res->GetDateLabel();
-    older->status = qint16(res->GetStatus());
-    older->result = qint16(res->GetResult());
+    older->status = res->GetStatus();
+    older->result = res->GetResult();
     older->result_text = res->GetResult_text();
     if (const IResultAnswerCollectionPtr answer = res->GetAnswer()) {
         for (int i = 0; i < answer->Count(); ++i) {

@@ -75,8 +75,8 @@ public:
     qint64 transact = 0;
     qint64 ext_transact = 0;
     QDateTime date;            // null when the answer has none
-    qint16 status = -1;        // -1 when there is no answer
-    qint16 result = -1;
+    qint32 status = -1;        // -1 when there is no answer
+    qint32 result = -1;
     QString result_text;
     QList<TResultAnswer> Answer;
     std::unique_ptr<TResultFields> Table;   // the first table, or none

@@ -82,7 +82,9 @@ TEST(OlderParser, DegenerateAnswers)
         {"unclosed response", "<response><status>2</status>", -1, -1, 0},
         {"numbers with blanks", "<response><status> 2 </status><result>1 2</result></response>", 2, 12, 0},
         {"not numbers", "<response><status>two</status><result></result></response>", 0, 0, 0},
-        {"kept in 16 bits", "<response><status>70000</status><result>-1</result></response>", 4464, -1, 0},
+        {"32 bits", "<response><status>70000</status><result>65536</result></response>", 70000, 65536, 0},
+        {"32-bit limits", "<response><status>-2147483648</status><result>+2147483647</result></response>",
+         INT32_MIN, INT32_MAX, 0},
         {"self-closed elements", "<response><status/><result>3</result><date/></response>", 0, 3, 0},
         {"table with blank body", "<response><result>0</result><table row=\"1\" col=\"1\" name=\"a\"> </table>"
                                   "<table row=\"1\" col=\"1\" name=\"b\"><colnames><x>X</x></colnames>"
@@ -183,6 +185,17 @@ TEST(OlderParser, MalformedDateIsAConversionError)
                      EConvertError);
     }
     EXPECT_EQ(DateDecode(" 20240229235959 "), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
+}
+
+TEST(OlderParser, StatusOrResultBeyond32BitsIsAConversionError)
+{
+    const char* bad[] = {"<status>2147483648</status><result>0</result>", "<status>2</status><result>-2147483649</result>",
+                         "<status>2</status><result>4294967296</result>",
+                         "<status>2</status><result>99999999999999999999999</result>"};
+    for (const char* body : bad) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(_ParseXML("<response>" + QByteArray(body) + "</response>"), EConvertError);
+    }
 }
 
 TEST(OlderParser, ChildElementsStopAtWhatCannotBeRead)

@@ -137,6 +137,34 @@ TEST_F(OlderCMDTest, RefusalWithCheckShowsTheTextAndAbortsSilently)
     EXPECT_EQ(messages->shown.size(), 1);
 }
 
+TEST_F(OlderCMDTest, ResultsBeyondSixteenBitsAreRefusals)
+{
+    f.LogIn();
+    // 65536 and 131072 are 0 in 16 bits: they must stay refusals.
+    for (int code : {65536, 131072, -65536}) {
+        SCOPED_TRACE(code);
+        messages->shown.clear();
+        f.server->onCommand(QStringLiteral("add_x"), [code](const RecordedRequest&) {
+            return Answer::refusal(code, QStringLiteral("Отказано"));
+        });
+        EXPECT_THROW(Older().SendCMD({}, QStringLiteral("add_x"), true, 100, 0, kScript), EAbort);
+        ASSERT_EQ(messages->shown.size(), 1);
+        EXPECT_EQ(messages->shown[0].kind, ui::MessageKind::Information);
+        EXPECT_EQ(messages->shown[0].text, QStringLiteral("Отказано"));
+        EXPECT_EQ(Older().SendCMD({}, QStringLiteral("add_x"), false, 100, 0, kScript)->result, code);
+    }
+
+    // Beyond 32 bits the answer is unreadable: the error box, and the handler ends.
+    messages->shown.clear();
+    QByteArray body = writeAnswer(Answer());
+    body.replace("<result>0</result>", "<result>4294967296</result>");
+    ASSERT_TRUE(body.contains("4294967296"));
+    f.server->script(QStringLiteral("add_y"), {Step::raw(body)});
+    EXPECT_THROW(Older().SendCMD({}, QStringLiteral("add_y"), true, 100, 0, kScript), EAbort);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].kind, ui::MessageKind::Error);
+}
+
 TEST_F(OlderCMDTest, TransportFailureShowsTheErrorAndAborts)
 {
     f.LogIn();
@@ -338,6 +366,8 @@ TEST_F(MiniCommandTest, FailuresShowTheirBoxAndAbort)
         {"not an answer", "<html>busy</html>", true, ui::MessageKind::Information, QString()},
         {"refused", "<response><result>5</result><result_text>Карта заблокирована</result_text></response>", true,
          ui::MessageKind::Information, QStringLiteral("Карта заблокирована")},
+        {"refused beyond 16 bits", "<response><result>65536</result><result_text>Отказ</result_text></response>",
+         true, ui::MessageKind::Information, QStringLiteral("Отказ")},
         {"missing", QByteArray(), false, ui::MessageKind::Error, QStringLiteral("HTTP code:[404].Descr.[")},
     };
     for (const Case& c : cases) {
