@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString LogCommandTypeToStr(TLogCommandType type)
@@ -136,9 +137,44 @@ QDateTime TThreadLog::Now() const
     return FOptions.clock ? FOptions.clock() : QDateTime::currentDateTime();
 }
 
+namespace {
+
+// An entry whose text is made when it is written.
+class TLogCommandLater : public TLogCommnads
+{
+public:
+    TLogCommandLater(std::function<QString()> make, const QDateTime& time)
+        : TLogCommnads(cnRecord, ctInfo, QString(), time), FMake(std::move(make))
+    {
+    }
+    QString GetMsg() const override
+    {
+        if (FMake) {
+            FText = FMake();
+            FMake = nullptr;
+        }
+        return FText;
+    }
+
+private:
+    mutable std::function<QString()> FMake;
+    mutable QString FText;
+};
+
+} // namespace
+
+void TThreadLog::WriteInfoLater(std::function<QString()> make)
+{
+    Enqueue(std::make_shared<TLogCommandLater>(std::move(make), Now()));
+}
+
 void TThreadLog::Write(TLogCommandType type, const QString& text)
 {
-    auto entry = CreateLogCommand(cnRecord, type, text, FOptions.clock);
+    Enqueue(CreateLogCommand(cnRecord, type, text, FOptions.clock));
+}
+
+void TThreadLog::Enqueue(const ILogCommandPtr& entry)
+{
     {
         std::lock_guard lock(FEventLock);
         FQueue.Append(entry);
@@ -237,12 +273,26 @@ void TThreadLog::WriteEntry(const ILogCommand& entry)
     if (FSubDirtorySlit) {
         const QString day = Now().date().toString(QStringLiteral("yyyy-MM-dd"));
         QDir folder(info.path());
+        const QString dayFolder = folder.filePath(day);
         // Another log may make the same day folder at the same moment.
-        if (!folder.exists(day) && !folder.mkdir(day) && !folder.exists(day))
+        if (!folder.exists(day) && ::mkdir(QFile::encodeName(dayFolder).constData(), 0700) != 0 && !folder.exists(day))
             return;
-        path = folder.filePath(day + u'/' + info.fileName());
+        path = dayFolder + u'/' + info.fileName();
+        if (dayFolder != FCheckedFolder) {
+            // Folders of an earlier run may have been made for everybody to read.
+            KeepOwnerOnly(dayFolder);
+            FCheckedFolder = dayFolder;
+        }
     }
     AppendLine(path, line.toUtf8());
+}
+
+void TThreadLog::KeepOwnerOnly(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(native.constData(), st.st_mode & 0700);
 }
 
 // Every line opens, appends and closes, so logs of this and other processes can share a
@@ -254,12 +304,20 @@ bool TThreadLog::AppendLine(const QString& path, const QByteArray& line)
     for (int attempt = 0; attempt < FOptions.openAttempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(FOptions.openRetryPause);
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // Logs tell what the user did and with whom: the owner's only.
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
             ::close(fd);
             continue;
+        }
+        if (path != FCheckedFile) {
+            // A file of an earlier run may have been made for everybody to read.
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
+                ::fchmod(fd, st.st_mode & 0700);
+            FCheckedFile = path;
         }
         // One write with O_APPEND: lines of different writers never mix within a line.
         const char* data = line.constData();

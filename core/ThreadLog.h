@@ -141,7 +141,8 @@ struct TThreadLogOptions
 // A log file written by its own thread. Write* only queue and may be called from any
 // thread; each line is appended with its own open-write-close so that several logs,
 // of this process or of others, can share one file. Lines go into a folder of the day
-// next to the file name: <folder of fileName>/yyyy-mm-dd/<file name of fileName>.
+// next to the file name: <folder of fileName>/yyyy-mm-dd/<file name of fileName>. Day
+// folders and files are the owner's only (0700, 0600), also those an earlier run made.
 class TThreadLog
 {
 public:
@@ -154,6 +155,9 @@ public:
     void WriteError(const QString& text) { Write(ctError, text); }
     void WriteWarning(const QString& text) { Write(ctWarning, text); }
     void WriteInfo(const QString& text) { Write(ctInfo, text); }
+    // Queues an information line whose text the writer thread makes, for a long text that would
+    // hold up the caller; `make` runs once, there, and must own everything it reads.
+    void WriteInfoLater(std::function<QString()> make);
 
     QString FileName() const { return FFileName; }
     // The file that a line written now goes to.
@@ -164,9 +168,12 @@ public:
 
 private:
     void Write(TLogCommandType type, const QString& text);
+    void Enqueue(const ILogCommandPtr& entry);
     void Run();
     void WriteEntry(const ILogCommand& entry);
     bool AppendLine(const QString& path, const QByteArray& line);
+    // Takes the group's and others' rights from a file or folder that has any (links are left alone).
+    static void KeepOwnerOnly(const QString& path);
     QDateTime Now() const;
 
     const TThreadLogOptions FOptions;
@@ -192,6 +199,8 @@ private:
     // Touched only by the writer thread.
     int FRepeatCount = 0;
     QString FBufferLast;
+    // The day folder and the file last made the owner's only.
+    QString FCheckedFolder, FCheckedFile;
 
     std::thread FThread;
 };

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cstring>
 #include <stdexcept>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,9 +46,11 @@ QString WithoutSlash(QString path)
     throw std::runtime_error(reason.toStdString());
 }
 
+constexpr QFile::Permissions OwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
 bool CopyTree(const QString& from, const QString& to)
 {
-    if (!QDir().mkdir(to))
+    if (!QDir().mkdir(to, OwnerOnlyFolder))
         return false;
     const QDir source(from);
     const auto entries = source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -59,14 +65,52 @@ bool CopyTree(const QString& from, const QString& to)
         } else {
             if (!QFile::copy(entry.filePath(), target))
                 return false;
-            // A read-only seed must not give read-only working files.
-            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+            // A read-only seed must not give read-only working files, nor a seed readable by all shared ones.
+            const QFile::Permissions owner = QFile::permissions(target) & (QFile::ExeOwner | QFile::ReadOwner);
+            QFile::setPermissions(target, owner | QFile::WriteOwner | QFile::ReadOwner);
         }
     }
     return true;
 }
 
+// Group's and others' rights off one entry; links are left alone, an entry not ours stays as it is.
+void OwnerOnly(const QByteArray& path, const struct stat& st)
+{
+    if ((st.st_mode & 077) == 0)
+        return;
+    ::chmod(path.constData(), S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0700));
+}
+
+void OwnerOnlyTree(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        OwnerOnly(path, st);
+        if (S_ISDIR(st.st_mode))
+            OwnerOnlyTree(path);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
+
+void KeepOwnerOnly(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(WithoutSlash(folder));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    OwnerOnly(native, st);
+    OwnerOnlyTree(native);
+}
 
 const QString& PathProgram() { return Folders().program; }
 const QString& PathData() { return Folders().data; }
@@ -76,7 +120,13 @@ const QString& PathImages() { return Folders().images; }
 
 bool DoCreateFolder(const QString& folder, QString& reason)
 {
-    return CheckAndFixDirectory(WithoutSlash(folder), reason);
+    const QString path = WithoutSlash(folder);
+    const bool existed = QFileInfo(path).isDir();
+    if (!CheckAndFixDirectory(path, reason))
+        return false;
+    if (!existed)
+        QFile::setPermissions(path, OwnerOnlyFolder);
+    return true;
 }
 
 bool CopyFolder(const QString& from, const QString& to)
@@ -131,6 +181,9 @@ void InitGlobalVars(const QString& programFolder, const QString& appDataFolder)
     GetTemplateDirictory(f.data, QStringLiteral("Logs/"));
     GetTemplateDirictory(f.parameters, QStringLiteral("Lang/"));
     f.images = GetTemplateDirictory(f.parameters, QStringLiteral("Img/"));
+    // Settings with enciphered passwords, logs and keys: folders and files an earlier version made
+    // readable by every local user become the owner's only.
+    KeepOwnerOnly(f.data);
 }
 
 void InitGlobalVars()

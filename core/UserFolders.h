@@ -16,6 +16,7 @@ const QString& PathImages();      // PathParameters + "Img/"
 // Computes and prepares the folders: the data folder, then "parameters/", "temporary/",
 // "Logs/", "parameters/Lang/" and "parameters/Img/", each seeded from "Template" when
 // missing. Throws std::runtime_error with the reason (UTF-8) when a folder cannot be made.
+// Everything in the data folder is then the owner's only (KeepOwnerOnly).
 void InitGlobalVars();
 // The same with the program folder and the application-data folder given.
 void InitGlobalVars(const QString& programFolder, const QString& appDataFolder);
@@ -30,4 +31,9 @@ QString GetTemplateDirictory(const QString& base, const QString& sub);
 bool CopyFolder(const QString& from, const QString& to);
 
 // True when the folder exists or could be made (one level); otherwise false with the reason.
+// A folder made here is the owner's only (0700).
 bool DoCreateFolder(const QString& folder, QString& reason);
+
+// Takes the group's and others' rights from the folder and everything in it: folders become 0700,
+// files keep only their owner's rights (0600 for a plain file). Links are neither changed nor followed.
+void KeepOwnerOnly(const QString& folder);

@@ -1,8 +1,13 @@
 #include "platform/IniFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -313,12 +318,15 @@ template <typename Change> bool TIniFile::Update(Change&& change, QString& reaso
     const QByteArray out = doc.Serialize();
 
     const QFileInfo info(FFileName);
-    if (info.exists() && !info.isWritable()) {
+    // A file marked read-only stays as it is even for a user the system would let replace it.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
         reason = QStringLiteral("Cannot write %1: the file is read-only").arg(FFileName);
         return false;
     }
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    // Settings hold enciphered passwords: the owner's only, also over an older file others could read.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(out) != out.size() || !file.commit()) {
         reason = QStringLiteral("Cannot write %1: %2").arg(FFileName, file.errorString());
         file.cancelWriting();
         return false;
@@ -352,4 +360,31 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key, QString& re
 bool TIniFile::EraseSection(const QString& section, QString& reason)
 {
     return Update([&](TIniDocument& doc) { doc.EraseSection(section); }, reason);
+}
+
+int TIniFile::RemoveStaleTemporaries(const QString& folder, std::chrono::seconds minAge)
+{
+    // What a replace leaves when the program ends between writing the temporary file and the rename:
+    // the file's name, a dot and six random letters of both cases. A suffix that reads as a word
+    // (backup, OLD, Backup) is somebody's copy and stays.
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.ini\\.([A-Za-z]{6})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAge.count());
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = pattern.match(entry.fileName());
+        if (!match.hasMatch() || entry.isSymLink() || entry.ownerId() != ::geteuid())
+            continue;
+        const QString suffix = match.captured(1);
+        const QString tail = suffix.mid(1);
+        if (suffix == suffix.toLower() || suffix == suffix.toUpper() || tail == tail.toLower())
+            continue;
+        // A younger one may belong to a save of another copy of the program still under way.
+        if (entry.lastModified().toUTC() > before)
+            continue;
+        if (QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }

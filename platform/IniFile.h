@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,7 @@ private:
 // An INI file on disk: read once when made; every write reads the file again, changes
 // one entry and replaces the file atomically (temporary file, then rename), so another
 // writer's entries are kept and a crash never leaves half a file. A missing file reads
-// as empty and the first write creates it.
+// as empty and the first write creates it. Written files are readable by the owner only.
 class TIniFile
 {
 public:
@@ -102,6 +103,11 @@ public:
     bool WriteBool(const QString& section, const QString& key, bool value, QString& reason);
     bool DeleteKey(const QString& section, const QString& key, QString& reason);
     bool EraseSection(const QString& section, QString& reason);
+
+    // Removes the temporary files ("<name>.ini.XXXXXX") that replaces in `folder` left behind when the
+    // program was ended in the middle of one; those younger than minAge, and names whose suffix reads as a
+    // word, are left alone. The count removed.
+    static int RemoveStaleTemporaries(const QString& folder, std::chrono::seconds minAge = std::chrono::seconds(60));
 
     // Strict decimal integer of 32 bits, optional sign; false for anything else.
     static bool ParseInteger(const QString& text, int& value);

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -213,6 +214,37 @@ TEST_F(ThreadLogTest, MissingLogFolderCostsTheLinesOnly)
         log.Flush();
     }
     EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+}
+
+TEST_F(ThreadLogTest, DayFoldersAndFilesAreTheOwnersOnlyAlsoWhenAnEarlierRunMadeThem)
+{
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString earlierDay = dir.filePath("2023-09-13");
+    ASSERT_TRUE(QDir().mkdir(earlierDay));
+    ASSERT_EQ(::chmod(QFile::encodeName(earlierDay).constData(), 0755), 0);
+    {
+        QFile old(dayFile("2023-09-13"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("12:00:00.000 info  - earlier\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dayFile("2023-09-13")).constData(), 0644), 0);
+
+    QDateTime now = kNoon;
+    {
+        TThreadLog log(logFile(), fastOptions([&] { return now; }));
+        log.WriteInfo("over the earlier file");
+        log.Flush();
+        now = kNoon.addDays(1);
+        log.WriteInfo("in a new day folder");
+    }
+    EXPECT_EQ(mode(earlierDay), 0700);
+    EXPECT_EQ(mode(dayFile("2023-09-13")), 0600);
+    EXPECT_EQ(mode(dir.filePath("2023-09-14")), 0700);
+    EXPECT_EQ(mode(dayFile("2023-09-14")), 0600);
+    EXPECT_EQ(readLines(dayFile("2023-09-13")).first().mid(13), "info  - earlier");
 }
 
 TEST(LogCommandQueue, FirstInFirstOut)

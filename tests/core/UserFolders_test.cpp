@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 void Touch(const QString& path, const QByteArray& content = "x")
@@ -108,4 +110,47 @@ TEST(UserFolders, ASeedThatCannotBeCopiedStopsTheStartAndLeavesNoPart)
                          + appData.filePath("Zentavo/Brevanto/parameters/"));
     EXPECT_EQ(QDir(appData.filePath("Zentavo/Brevanto")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+TEST(UserFolders, EverythingInTheDataFolderIsTheOwnersOnly)
+{
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    // First start: made and seeded folders and files.
+    {
+        QTemporaryDir program, appData;
+        Touch(program.filePath("Template/temporary/readme.txt"));
+        QFile::setPermissions(program.filePath("Template/temporary/readme.txt"),
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        Touch(program.filePath("Template/Img/run.sh"));
+        QFile::setPermissions(program.filePath("Template/Img/run.sh"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        ASSERT_EQ(ErrorOf(program.path(), appData.path()), QString());
+        for (const QString& folder : {appData.filePath("Zentavo"), PathData(), PathParameters(), PathTemporary(),
+                                      PathData() + "Logs", PathParameters() + "Lang", PathImages()})
+            EXPECT_EQ(mode(folder), 0700) << folder.toStdString();
+        EXPECT_EQ(mode(PathTemporary() + "readme.txt"), 0600);
+        EXPECT_EQ(mode(PathImages() + "run.sh"), 0700);
+    }
+    // A data folder an earlier version left readable by all; a link out of it is not followed.
+    QTemporaryDir program, appData, outside;
+    const QString data = appData.filePath("Zentavo/Brevanto/");
+    Touch(data + "Options.ini");
+    Touch(data + "Logs/2023-09-13/Brevanto.log");
+    Touch(outside.filePath("shared.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(outside.filePath("shared.txt")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(outside.path(), data + "elsewhere"));
+    for (const QString& path : {data, data + "Logs", data + "Logs/2023-09-13"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const QString& path : {data + "Options.ini", data + "Logs/2023-09-13/Brevanto.log"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    ASSERT_EQ(ErrorOf(program.path(), appData.path()), QString());
+    for (const QString& path : {data, data + "Logs", data + "Logs/2023-09-13"})
+        EXPECT_EQ(mode(path), 0700) << path.toStdString();
+    for (const QString& path : {data + "Options.ini", data + "Logs/2023-09-13/Brevanto.log"})
+        EXPECT_EQ(mode(path), 0600) << path.toStdString();
+    EXPECT_EQ(mode(outside.filePath("shared.txt")), 0644);
 }

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,4 +194,62 @@ TEST(IniFile, ReplaceLeavesNoTemporaryFilesBehind)
     ASSERT_TRUE(ini.DeleteKey("X", "K", reason));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sort.ini"}));
     EXPECT_EQ(ReadAll(path), QByteArray("[x]\n"));
+}
+
+TEST(IniFile, WrittenFilesAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("Options.ini");
+    const QString older = dir.filePath("Fields.ini");
+    WriteAll(older, "[a]\nb=1\n");
+    ASSERT_TRUE(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                 | QFile::ReadOther));
+    QString reason;
+    ASSERT_TRUE(TIniFile(fresh).WriteString("Proxy", "password", "x", reason)) << reason.toStdString();
+    ASSERT_TRUE(TIniFile(older).WriteString("a", "b", "2", reason)) << reason.toStdString();
+    for (const QString& path : {fresh, older})
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << path.toStdString();
+    EXPECT_EQ(ReadAll(older), QByteArray("[a]\nb=2\n"));
+}
+
+TEST(IniFile, AFileMarkedReadOnlyIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Options.ini");
+    WriteAll(path, "[Main]\nLang=ru\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString reason;
+    EXPECT_FALSE(TIniFile(path).WriteString("Main", "Lang", "en", reason));
+    EXPECT_TRUE(reason.contains("read-only")) << reason.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nLang=ru\n"));
+}
+
+TEST(IniFile, StaleTemporariesOfInterruptedSavesAreRemoved)
+{
+    QTemporaryDir dir;
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    auto make = [&](const QString& name, bool aged) {
+        const QString path = dir.filePath(name);
+        WriteAll(path, "[a]\n");
+        if (aged) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    make("Options.ini", true);
+    make("Options.ini.anViXl", true);    // left by a killed save
+    make("Sort.ini.SNGKTy", true);
+    make("Fields.ini.XcuUfg", false);    // another copy may be saving right now
+    for (const char* name : {"Options.ini.backup", "Options.ini.BACKUP", "Options.ini.Backup", "Options.ini.aBc123",
+                             "Options.ini.aBcDeFg", "notes.txt.anViXl"})
+        make(QString::fromLatin1(name), true);    // somebody's copies, not temporaries' names
+
+    EXPECT_EQ(TIniFile::RemoveStaleTemporaries(dir.path()), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"Fields.ini.XcuUfg", "Options.ini", "Options.ini.BACKUP", "Options.ini.Backup",
+                                 "Options.ini.aBc123", "Options.ini.aBcDeFg", "Options.ini.backup",
+                                 "notes.txt.anViXl"}))
+        << left.join(' ').toStdString();
 }
