@@ -14,6 +14,7 @@
 #include <gsf/gsf.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,7 @@ namespace {
 constexpr uint16_t rtBOF = 0x0809;
 constexpr uint16_t rtWINDOW1 = 0x003D;
 constexpr uint16_t rtFONT = 0x0031;
+constexpr uint16_t rtFORMAT = 0x041E;
 constexpr uint16_t rtBOUNDSHEET = 0x0085;
 constexpr uint16_t rtSST = 0x00FC;
 constexpr uint16_t rtCONTINUE = 0x003C;
@@ -44,9 +47,23 @@ constexpr int MaxRecordData = 8220;
 // A cell's text can hold no more characters than this.
 constexpr int MaxCellText = 32767;
 
-// Cell formats: 15 is the plain cell format, 16 shows the built-in date and time format.
+// Cell formats: 15 is the plain cell format, 16 shows the built-in date and time format, 17 an amount with
+// two decimals and grouped thousands, 18 a date without its time.
 constexpr uint16_t xfPlain = 15;
 constexpr uint16_t xfDateTime = 16;
+constexpr uint16_t xfAmount = 17;
+constexpr uint16_t xfDate = 18;
+
+// Number formats of our own (from 164 on, after the built-in ones).
+constexpr uint16_t fmtAmount = 164;
+constexpr uint16_t fmtDate = 165;
+const char* const AmountFormat = "#,##0.00";
+const char* const DateFormat = "dd.mm.yyyy";
+
+// Sheet widths are in 1/256 of a character; a screen column of 7 pixels holds one character.
+constexpr int PixelsPerCharacter = 7;
+constexpr int MinDateTimeCharacters = 16;
+constexpr int MaxColumnCharacters = 100;
 
 QByteArray fromHex(const char* hex)
 {
@@ -72,6 +89,8 @@ const char* const XFBytes[] = {
     "e0 00 14 00 00 00 00 00 f5 ff 20 00 00 f4 00 00 00 00 00 00 00 00 c0 20",
     "e0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 c0 20",
     "e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
+    "e0 00 14 00 00 00 a4 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
+    "e0 00 14 00 00 00 a5 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
 };
 
 const char* const StyleBytes[] = {
@@ -109,6 +128,11 @@ private:
 void putU16(QByteArray& data, int at, uint16_t v) { qToLittleEndian(v, data.data() + at); }
 void putU32(QByteArray& data, int at, uint32_t v) { qToLittleEndian(v, data.data() + at); }
 
+bool isAmountField(TExportFieldType t)
+{
+    return t == TExportFieldType::Float || t == TExportFieldType::Currency || t == TExportFieldType::BCD;
+}
+
 bool isNumberField(TExportFieldType t)
 {
     switch (t) {
@@ -144,6 +168,13 @@ int64_t scaledOf(const QVariant& v)
     if (Variant::isCurrency(v))
         return v.value<Currency>().raw();
     return std::llround(numberOf(v) * 10000.0);
+}
+
+// Characters of a number as the spreadsheet shows it, grouped with two decimals for an amount.
+int shownNumberLength(double v, bool amount)
+{
+    const int digits = int(QString::number(std::llround(std::fabs(v))).size());
+    return (v < 0 ? 1 : 0) + digits + (amount ? (digits - 1) / 3 + 3 : 0);
 }
 
 QString cellText(const QString& s)
@@ -421,6 +452,7 @@ bool TDBGridEhExportAsXLS8::Export(QIODevice& stream, const Plan& plan, QString&
     Fsst.clear();
     Fsst.squeeze();
     FooterValues.clear();
+    FShownLength.clear();
     FStream = nullptr;
     return ok;
 }
@@ -469,6 +501,10 @@ void TDBGridEhExportAsXLS8::WritePrefix()
             .u8(1)
             .utf16(fontName);
         WriteRecord(rtFONT, font.data());
+    }
+    for (const auto& [index, code] : {std::pair{fmtAmount, AmountFormat}, std::pair{fmtDate, DateFormat}}) {
+        const QString text = QString::fromLatin1(code);
+        WriteRecord(rtFORMAT, Bytes().u16(index).u16(uint16_t(text.size())).u8(1).utf16(text).data());
     }
     for (const char* xf : XFBytes)
         WriteBytes(fromHex(xf));
@@ -526,6 +562,7 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::TitleContent(int column) c
     c.text = FDBGridEh.column(column).title;
     c.kind = c.text.isEmpty() ? Content::Blank : Content::Text;
     c.xf = xfPlain;
+    c.shownLength = int(c.text.size());
     return c;
 }
 
@@ -539,6 +576,7 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::DataContent(int record, in
     if ((hasField && !cell.calculated && Variant::isNull(cell.value))
         || (cell.calculated && cell.displayText.isEmpty()))
         return c;
+    c.shownLength = int(cell.displayText.size());
     if (col.specialBar) {
         c.kind = Content::Text;
         c.text = cell.displayText;
@@ -547,8 +585,15 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::DataContent(int record, in
     if (isNumberField(col.fieldType)) {
         c.kind = Content::Number;
         c.number = numberOf(cell.value);
-        if (col.fieldType == TExportFieldType::DateTime)
-            c.xf = xfDateTime;
+        if (col.fieldType == TExportFieldType::DateTime) {
+            // Shown as the grid shows it: a date alone at midnight.
+            const bool midnight = cell.value.metaType() == QMetaType::fromType<QDate>()
+                || (cell.value.metaType() == QMetaType::fromType<QDateTime>()
+                    && cell.value.toDateTime().time() == QTime(0, 0));
+            c.xf = midnight ? xfDate : xfDateTime;
+        } else if (isAmountField(col.fieldType)) {
+            c.xf = xfAmount;
+        }
         return c;
     }
     if (col.fieldType == TExportFieldType::Boolean) {
@@ -560,6 +605,7 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::DataContent(int record, in
         return c;
     c.kind = Content::Text;
     c.text = (cell.calculated || !hasField) ? cell.displayText : cell.text;
+    c.shownLength = std::max(c.shownLength, int(c.text.size()));
     return c;
 }
 
@@ -573,32 +619,40 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::FooterContent(int footerRo
         c.kind = Content::Number;
         if (!FooterValues.empty())
             c.number = double(FooterValues[size_t(footerRow)][size_t(exportedColumn)]) / 10000.0;
-        if (FDBGridEh.column(column).fieldType == TExportFieldType::DateTime)
+        const TExportFieldType type = FDBGridEh.column(column).fieldType;
+        if (type == TExportFieldType::DateTime)
             c.xf = xfDateTime;
+        else if (footer.kind == TExportFooterKind::Sum && isAmountField(type))
+            c.xf = xfAmount;
+        c.shownLength = shownNumberLength(c.number, c.xf == xfAmount);
         return c;
     }
     if (!footer.text.isEmpty()) {
         c.kind = Content::Text;
         c.text = footer.text;
+        c.shownLength = int(c.text.size());
     }
     return c;
 }
 
 void TDBGridEhExportAsXLS8::CollectStrings()
 {
-    auto add = [this](const Content& c) {
+    FShownLength.assign(size_t(FPlan.columns.size()), 0);
+    auto add = [this](const Content& c, int exportedColumn) {
+        int& longest = FShownLength[size_t(exportedColumn)];
+        longest = std::max(longest, c.shownLength);
         if (c.kind == Content::Text)
             AddString(c.text);
     };
     if (FDBGridEh.showsTitles())
-        for (int column : FPlan.columns)
-            add(TitleContent(column));
+        for (int i = 0; i < FPlan.columns.size(); ++i)
+            add(TitleContent(FPlan.columns.at(i)), i);
     for (int record : FPlan.records)
-        for (int column : FPlan.columns)
-            add(DataContent(record, column));
+        for (int i = 0; i < FPlan.columns.size(); ++i)
+            add(DataContent(record, FPlan.columns.at(i)), i);
     for (int f = 0; f < int(FooterValues.size()); ++f)
         for (int c = 0; c < int(FPlan.columns.size()); ++c)
-            add(FooterContent(f, c));
+            add(FooterContent(f, c), c);
 }
 
 void TDBGridEhExportAsXLS8::WriteSSTAndFinishWB()
@@ -616,10 +670,23 @@ void TDBGridEhExportAsXLS8::WriteSSTAndFinishWB()
 void TDBGridEhExportAsXLS8::StartWS()
 {
     WriteRecord(rtBOF, Bytes().u16(0x0600).u16(0x0010).u16(3515).u16(1996).u32(0).u32(0x0600).data());
-    for (int i = 0; i < FPlan.columns.size(); ++i)
-        if (FDBGridEh.column(FPlan.columns.at(i)).fieldType == TExportFieldType::DateTime)
-            WriteRecord(rtCOLINFO,
-                        Bytes().u16(uint16_t(i)).u16(uint16_t(i)).u16(4096).u16(xfPlain).u16(0).u16(0).data());
+    // Each column as wide as on the screen, and wide enough for what it shows, so that neither the
+    // spreadsheet nor a print of it cuts a value.
+    for (int i = 0; i < FPlan.columns.size(); ++i) {
+        const TExportColumn col = FDBGridEh.column(FPlan.columns.at(i));
+        int characters = std::max(col.width / PixelsPerCharacter, FShownLength.at(size_t(i)) + 2);
+        if (col.fieldType == TExportFieldType::DateTime)
+            characters = std::max(characters, MinDateTimeCharacters);
+        characters = std::min(characters, MaxColumnCharacters);
+        WriteRecord(rtCOLINFO, Bytes()
+                                   .u16(uint16_t(i))
+                                   .u16(uint16_t(i))
+                                   .u16(uint16_t(characters * 256))
+                                   .u16(xfPlain)
+                                   .u16(0)
+                                   .u16(0)
+                                   .data());
+    }
     WriteRecord(rtDIMENSIONS,
                 Bytes().u32(0).u32(uint32_t(FPlan.rows)).u16(0).u16(uint16_t(FPlan.columns.size())).u16(0).data());
     WriteRecord(rtWINDOW2, Bytes().u16(0x06B6).u16(0).u16(0).u32(64).u16(0).u16(0).u32(0).data());

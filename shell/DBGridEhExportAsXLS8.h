@@ -39,6 +39,8 @@ struct TExportColumn {
     bool visible = true;
     // Columns drawn as bars export what they show, whatever their field holds.
     bool specialBar = false;
+    // The column's width on the screen in pixels; 0 when the grid has none.
+    int width = 0;
 };
 
 struct TExportCell {
@@ -126,6 +128,8 @@ private:
         double number = 0;
         uint16_t xf = 0;
         QString text;
+        // Characters the cell shows, for the column's width.
+        int shownLength = 0;
     };
 
     Plan MakePlan(bool exportAll) const;
@@ -172,6 +176,8 @@ private:
 
     // Value x 10,000 per footer row and exported column.
     std::vector<std::vector<int64_t>> FooterValues;
+    // The longest shown text per exported column, measured while the strings are collected.
+    std::vector<int> FShownLength;
 };
 
 // The name a grid is saved under for a name chosen in the save dialog: ".xls" is added unless

@@ -40,6 +40,7 @@ TExportColumn TGridExportSource::column(int column) const
     c.fieldName = table->Field(column).Name;
     c.fieldType = ExportType(table->Field(column).DataType);
     c.visible = FGrid.ColumnVisible(column);
+    c.width = FGrid.ColumnWidth(column);
     return c;
 }
 

@@ -97,6 +97,23 @@ std::optional<Currency> toCurrency(const QVariant& v)
     }
 }
 
+// A number or money field keeps its value for spreadsheets, shown the way the report shows it; a text that
+// is no number stays the text.
+void KeepNumber(const QVariant& v, const QString& format, TReportPageItem& item)
+{
+    const qsizetype colon = format.indexOf(QLatin1Char(':'));
+    const QString kind = format.left(colon).trimmed().toLower();
+    if (kind != QLatin1String("number") && kind != QLatin1String("money"))
+        return;
+    const std::optional<Currency> c = toCurrency(v);
+    if (!c)
+        return;
+    const int decimals = std::clamp(colon < 0 ? 2 : format.mid(colon + 1).toInt(), 0, 4);
+    const QString fraction = decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString();
+    item.value = Variant::fromCurrency(*c);
+    item.numberFormat = (kind == QLatin1String("money") ? QStringLiteral("#,##0") : QStringLiteral("0")) + fraction;
+}
+
 QDateTime toDateTime(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
@@ -285,6 +302,8 @@ bool TReport::Fill(const TReportBand& band, const Context& ctx, Instance& instan
                     p.text += Format(v, item.format);
                     if (item.segments.size() == 1 && item.format.isEmpty() && !Variant::isNull(v))
                         p.value = v;
+                    else if (item.segments.size() == 1 && !Variant::isNull(v))
+                        KeepNumber(v, item.format, p);
                 }
             }
             if (item.grow) {
@@ -784,6 +803,8 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
             wb.SetValue(row, col, item.checked ? QStringLiteral("X") : QString());
         else
             wb.SetValue(row, col, item.value.isValid() ? item.value : QVariant(item.text));
+        if (!item.numberFormat.isEmpty())
+            wb.SetNumberFormat(cell, item.numberFormat);
         if (item.kind == TReportItemKind::Text) {
             wb.SetBold(cell, item.font.bold);
             wb.SetFontSize(cell, item.font.size);

@@ -23,8 +23,10 @@ struct TReportPageItem
     TReportBandType band = TReportBandType::MasterData;
     QRectF rect;
     QString text;
-    // The value itself when the text is one reference with no format, for spreadsheets.
+    // The value itself when the text is one reference with no format, or a number with its
+    // number format, for spreadsheets.
     QVariant value;
+    QString numberFormat;
     TReportFont font;
     Qt::Alignment align;
     bool wrap = true;

@@ -1,5 +1,6 @@
 #include "platform/workbook/Workbook.h"
 
+#include "platform/Decimal.h"
 #include "platform/Variant.h"
 
 #include <QDate>
@@ -59,14 +60,14 @@ uint8_t toLxw(TCellBorder border)
     return LXW_BORDER_NONE;
 }
 
-enum class ValueKind { Blank, Text, Number, Boolean, Date, Time, DateTime };
+enum class ValueKind { Blank, Text, Number, Amount, Boolean, Date, Time, DateTime };
 
 ValueKind kindOf(const QVariant& v)
 {
     if (!v.isValid() || Variant::isNull(v))
         return ValueKind::Blank;
-    if (Variant::isCurrency(v))
-        return ValueKind::Number;
+    if (Variant::isCurrency(v) || v.metaType() == QMetaType::fromType<Decimal>())
+        return ValueKind::Amount;
     switch (v.typeId()) {
     case QMetaType::Bool: return ValueKind::Boolean;
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -87,6 +88,7 @@ const char* numFormat(ValueKind kind)
     case ValueKind::Date: return "dd.mm.yyyy";
     case ValueKind::Time: return "hh:mm:ss";
     case ValueKind::DateTime: return "dd.mm.yyyy hh:mm:ss";
+    case ValueKind::Amount: return "#,##0.00";
     default: return nullptr;
     }
 }
@@ -220,6 +222,11 @@ void TWorkbook::SetBorder(const TCellRange& range, TCellBorder border)
     ForEach(range, [border](Cell& c) { c.style.border = border; });
 }
 
+void TWorkbook::SetNumberFormat(const TCellRange& range, const QString& format)
+{
+    ForEach(range, [&format](Cell& c) { c.style.numberFormat = format; });
+}
+
 void TWorkbook::Merge(const TCellRange& range)
 {
     if (!Valid(range) || (range.firstRow == range.lastRow && range.firstCol == range.lastCol))
@@ -287,11 +294,11 @@ bool TWorkbook::Write(const QString& path, QString& error) const
     }
 
     // One format per distinct style and number format; the workbook owns them.
-    std::map<std::tuple<bool, double, int, int, int>, lxw_format*> formats;
+    std::map<std::tuple<bool, double, int, int, int, QString>, lxw_format*> formats;
     auto formatFor = [&](const Style& s, ValueKind kind) -> lxw_format* {
         if (s == Style() && !numFormat(kind))
             return nullptr;
-        const auto key = std::make_tuple(s.bold, s.fontSize, int(s.align), int(s.border), int(kind));
+        const auto key = std::make_tuple(s.bold, s.fontSize, int(s.align), int(s.border), int(kind), s.numberFormat);
         auto it = formats.find(key);
         if (it != formats.end())
             return it->second;
@@ -304,7 +311,9 @@ bool TWorkbook::Write(const QString& path, QString& error) const
             format_set_align(f, toLxw(s.align));
         if (s.border != TCellBorder::None)
             format_set_border(f, toLxw(s.border));
-        if (const char* nf = numFormat(kind))
+        if (!s.numberFormat.isEmpty())
+            format_set_num_format(f, s.numberFormat.toUtf8().constData());
+        else if (const char* nf = numFormat(kind))
             format_set_num_format(f, nf);
         formats.emplace(key, f);
         return f;
@@ -359,9 +368,13 @@ bool TWorkbook::Write(const QString& path, QString& error) const
                 check(worksheet_write_string(ws, row, col, text.constData(), f));
             break;
         }
-        case ValueKind::Number: {
-            const double n = Variant::isCurrency(cell.value) ? cell.value.value<Currency>().toDouble()
-                                                              : cell.value.toDouble();
+        case ValueKind::Number:
+            check(worksheet_write_number(ws, row, col, cell.value.toDouble(), f));
+            break;
+        case ValueKind::Amount: {
+            const double n = Variant::isCurrency(cell.value)
+                ? cell.value.value<Currency>().toDouble()
+                : double(cell.value.value<Decimal>().raw()) / double(Decimal::Scale);
             check(worksheet_write_number(ws, row, col, n, f));
             break;
         }

@@ -47,8 +47,10 @@ public:
     // "A1", "b7", "A1:G1" (either corner first); false for anything else or out of the sheet.
     static bool ParseRange(const QString& text, TCellRange& range);
 
-    // Text stays text; numbers, Currency, Booleans, dates and times keep their types;
-    // null and unassigned clear the value (the cell's formatting stays).
+    // Text stays text; numbers, Currency, Decimal, Booleans, dates and times keep their types;
+    // null and unassigned clear the value (the cell's formatting stays). Currency and Decimal
+    // amounts show two decimals with grouped thousands, dates as "dd.mm.yyyy" (with the time
+    // for date-times) unless the cell has a number format of its own.
     void SetValue(int row, int col, const QVariant& value);
     QVariant Value(int row, int col) const;
 
@@ -57,6 +59,8 @@ public:
     void SetHAlign(const TCellRange& range, TCellHAlign align);
     // Every edge of every cell in the range, the inner ones included.
     void SetBorder(const TCellRange& range, TCellBorder border);
+    // A spreadsheet number format ("#,##0.00", "dd.mm.yyyy"); empty for the value's own.
+    void SetNumberFormat(const TCellRange& range, const QString& format);
     // A merge that overlaps earlier ones replaces them; a single cell is not merged.
     void Merge(const TCellRange& range);
     void SetColumnWidth(int col, double characters);
@@ -74,6 +78,7 @@ private:
         double fontSize = 0;  // 0: the workbook's default
         TCellHAlign align = TCellHAlign::General;
         TCellBorder border = TCellBorder::None;
+        QString numberFormat;
         bool operator==(const Style&) const = default;
     };
     struct Cell

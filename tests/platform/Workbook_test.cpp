@@ -1,5 +1,6 @@
 #include "platform/workbook/Workbook.h"
 
+#include "platform/Decimal.h"
 #include "platform/Variant.h"
 #include "tests/platform/XlsxReader.h"
 
@@ -87,6 +88,9 @@ TEST_F(WorkbookFile, ValuesKeepTheirTypes)
     wb.SetValue(0, 7, Variant::null());
     wb.SetValue(1, 0, QString(TWorkbook::MaxCellText + 10, QLatin1Char('z')));
 
+    wb.SetValue(1, 1, QVariant::fromValue(*Decimal::parse(QStringLiteral("120450.12345678"))));
+    wb.SetValue(1, 2, 0.125);
+    wb.SetNumberFormat(range("C2"), QStringLiteral("0.000"));
     const QJsonObject book = saveAndRead(wb);
     EXPECT_EQ(book["sheets"].toArray().at(0).toString(), QStringLiteral("Пользователи"));
     const QJsonObject cells = book["cells"].toObject();
@@ -95,6 +99,13 @@ TEST_F(WorkbookFile, ValuesKeepTheirTypes)
     EXPECT_EQ(cells["C1"]["v"].toInt(), 42);
     EXPECT_DOUBLE_EQ(cells["D1"]["v"].toDouble(), -1234.5678);
     EXPECT_EQ(cells["E1"]["v"].toString(), "2024-02-29T00:00:00");
+    // Amounts are numbers an accountant can add up, shown with two decimals and grouped thousands.
+    EXPECT_EQ(cells["D1"]["type"].toString(), "float");
+    EXPECT_EQ(cells["D1"]["format"].toString(), "#,##0.00");
+    EXPECT_DOUBLE_EQ(cells["B2"]["v"].toDouble(), 120450.12345678);
+    EXPECT_EQ(cells["B2"]["format"].toString(), "#,##0.00");
+    EXPECT_EQ(cells["C2"]["format"].toString(), "0.000");
+    EXPECT_EQ(cells["C1"]["format"].toString(), "General");
     EXPECT_EQ(cells["E1"]["format"].toString(), "dd.mm.yyyy");
     EXPECT_EQ(cells["F1"]["v"].toString(), "2024-03-01T13:45:10");
     EXPECT_EQ(cells["G1"]["type"].toString(), "bool");

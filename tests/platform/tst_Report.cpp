@@ -269,7 +269,9 @@ private slots:
         QCOMPARE(cells["B2"]["v"].toString(), QStringLiteral("Фамилия Имя"));
         QCOMPARE(cells["A3"]["v"].toInt(), 1);
         QCOMPARE(cells["B3"]["v"].toString(), QStringLiteral("Пользователь Ёлкин-1"));
-        QCOMPARE(cells["C42"]["v"].toString(), QStringLiteral("49 382,71"));
+        // A money field keeps its value as a number, shown as the report shows it (49 382,71).
+        QCOMPARE(cells["C42"]["v"].toDouble(), 49382.712);
+        QCOMPARE(cells["C42"]["format"].toString(), QStringLiteral("#,##0.00"));
         QCOMPARE(cells["B42"]["v"].toString(), QStringLiteral("Пользователь Ёлкин-40"));
         QVERIFY(!cells.contains(QStringLiteral("B43")) || cells["B43"]["v"].toString() != QStringLiteral("Фамилия Имя"));
         int headers = 0;

@@ -89,6 +89,14 @@ double f64(const QByteArray& d, int at)
     return v;
 }
 QByteArray hex(const char* s) { return QByteArray::fromHex(QByteArray(s).replace(' ', "")); }
+// The UTF-16 bytes of a Latin-1 text.
+QByteArray latin16(const char* s)
+{
+    QByteArray out;
+    for (; *s; ++s)
+        out.append(*s).append('\0');
+    return out;
+}
 
 QList<Record> parse(const QByteArray& stream)
 {
@@ -195,6 +203,8 @@ FakeGrid sampleGrid()
                                   cellOf(Variant::fromCurrency(*Currency::parse("1234.5")))};
     g.cells << QList<TExportCell>{cellOf(QStringLiteral("Ёлка")), cellOf(Variant::null()),
                                   cellOf(Variant::fromCurrency(*Currency::parse("-0.01")))};
+    g.cells[0][1].displayText = QStringLiteral("17.05.2024 13:30");
+    g.columns[2].width = 140;
     return g;
 }
 
@@ -205,12 +215,13 @@ TEST(SpreadsheetWriter, WritesTheWorkbookRecordsInOrder)
     const QByteArray bytes = exportToBytes(sampleGrid());
     const QList<Record> recs = parse(bytes);
 
-    QList<uint16_t> expected{0x0809, 0x003D, 0x0031, 0x0031, 0x0031, 0x0031};
-    for (int i = 0; i < 17; ++i)
+    QList<uint16_t> expected{0x0809, 0x003D, 0x0031, 0x0031, 0x0031, 0x0031, 0x041E, 0x041E};
+    for (int i = 0; i < 19; ++i)
         expected << 0x00E0;
     for (int i = 0; i < 6; ++i)
         expected << 0x0293;
-    expected << 0x0085 << 0x00FC << 0x00FF << 0x000A << 0x0809 << 0x007D << 0x0200 << 0x023E;
+    // One COLINFO per column.
+    expected << 0x0085 << 0x00FC << 0x00FF << 0x000A << 0x0809 << 0x007D << 0x007D << 0x007D << 0x0200 << 0x023E;
     // title row; text, date, amount; text, null date, amount
     expected << 0x00FD << 0x00FD << 0x00FD << 0x00FD << 0x0203 << 0x0203 << 0x00FD << 0x0201 << 0x0203 << 0x000A;
     QList<uint16_t> types;
@@ -223,29 +234,38 @@ TEST(SpreadsheetWriter, WritesTheWorkbookRecordsInOrder)
     EXPECT_EQ(recs[2].data, hex("c8 00 00 00 00 00 90 01 00 00 00 02 cc 00 09 01"
                                 "41 00 72 00 69 00 61 00 6c 00 20 00 43 00 79 00 72 00"));
     EXPECT_EQ(u16(recs[5].data, 0), 260);
-    EXPECT_EQ(bytes.mid(int(recs[6].at), 24), hex("e0 00 14 00 00 00 00 00 f5 ff 20 00 00 80 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[21].at), 24), hex("e0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[22].at), 24), hex("e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[23].at), 48),
+    // The amount and date formats of our own, then the cell formats that use them (17 and 18).
+    EXPECT_EQ(recs[6].data, hex("a4 00 08 00 01") + latin16("#,##0.00"));
+    EXPECT_EQ(recs[7].data, hex("a5 00 0a 00 01") + latin16("dd.mm.yyyy"));
+    EXPECT_EQ(bytes.mid(int(recs[8].at), 24), hex("e0 00 14 00 00 00 00 00 f5 ff 20 00 00 80 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[23].at), 24), hex("e0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[24].at), 24), hex("e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[25].at), 24), hex("e0 00 14 00 00 00 a4 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[26].at), 24), hex("e0 00 14 00 00 00 a5 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[27].at), 48),
               hex("93 02 04 00 10 80 04 FF 93 02 04 00 11 80 07 FF 93 02 04 00 00 80 00 FF"
                   "93 02 04 00 12 80 05 FF 93 02 04 00 13 80 03 FF 93 02 04 00 14 80 06 FF"));
 
-    const Record& sheetBof = recs[33];
-    const Record& boundsheet = recs[29];
+    const Record& sheetBof = recs[37];
+    const Record& boundsheet = recs[33];
     EXPECT_EQ(u32(boundsheet.data, 0), uint32_t(sheetBof.at));
     EXPECT_EQ(boundsheet.data.mid(4), hex("00 00 0a 01") + QByteArray("W\0o\0r\0k\0S\0h\0e\0e\0t\0001\0", 20));
-    EXPECT_EQ(recs[31].data, hex("08 00"));
+    EXPECT_EQ(recs[35].data, hex("08 00"));
     EXPECT_EQ(sheetBof.data, hex("00 06 10 00 bb 0d cc 07 00 00 00 00 00 06 00 00"));
-    EXPECT_EQ(recs[34].data, hex("01 00 01 00 00 10 0f 00 00 00 00 00"));          // COLINFO of "Дата"
-    EXPECT_EQ(recs[35].data, hex("00 00 00 00 03 00 00 00 00 00 03 00 00 00"));    // DIMENSIONS
-    EXPECT_EQ(recs[36].data, hex("b6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"));
+    // Widths in 1/256 of a character: what the column shows and 2 more ("Привет, мир", "17.05.2024 13:30"),
+    // or the grid's width when wider (140 pixels, 20 characters).
+    EXPECT_EQ(recs[38].data, hex("00 00 00 00 00 0d 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[39].data, hex("01 00 01 00 00 12 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[40].data, hex("02 00 02 00 00 14 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[41].data, hex("00 00 00 00 03 00 00 00 00 00 03 00 00 00"));    // DIMENSIONS
+    EXPECT_EQ(recs[42].data, hex("b6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"));
 
     const Sheet sheet = decodeSheet(recs);
     EXPECT_EQ(sheet.at({0, 1}).text, QStringLiteral("Дата"));
     EXPECT_EQ(sheet.at({1, 0}).text, QStringLiteral("Привет, мир"));
     EXPECT_EQ(sheet.at({1, 1}).xf, 16);
     EXPECT_DOUBLE_EQ(sheet.at({1, 1}).number, 45429.5625);
-    EXPECT_EQ(sheet.at({1, 2}).xf, 15);
+    EXPECT_EQ(sheet.at({1, 2}).xf, 17);
     EXPECT_DOUBLE_EQ(sheet.at({1, 2}).number, 1234.5);
     EXPECT_EQ(sheet.at({2, 1}).type, 0x0201);
     EXPECT_DOUBLE_EQ(sheet.at({2, 2}).number, -0.01);
@@ -260,6 +280,7 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         uint16_t record;
         double number;
         QString text;
+        uint16_t xf = 15;
     };
     auto calc = [](const QString& display, const QVariant& value = Variant::null()) {
         TExportCell c = cellOf(value);
@@ -278,8 +299,13 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         {TExportFieldType::Integer, cellOf(-7), false, 0x0203, -7, {}},
         {TExportFieldType::SmallInt, cellOf(3), false, 0x0203, 3, {}},
         {TExportFieldType::LargeInt, cellOf(qlonglong(1) << 40), false, 0x0203, double(qlonglong(1) << 40), {}},
-        {TExportFieldType::Float, cellOf(2.5), false, 0x0203, 2.5, {}},
-        {TExportFieldType::BCD, cellOf(Variant::fromCurrency(*Currency::parse("10,25"))), false, 0x0203, 10.25, {}},
+        {TExportFieldType::Float, cellOf(2.5), false, 0x0203, 2.5, {}, 17},
+        {TExportFieldType::BCD, cellOf(Variant::fromCurrency(*Currency::parse("10,25"))), false, 0x0203, 10.25, {}, 17},
+        {TExportFieldType::Currency, cellOf(Variant::fromCurrency(*Currency::parse("-3"))), false, 0x0203, -3, {}, 17},
+        {TExportFieldType::BCD, cellOf(Variant::null()), false, 0x0201, 0, {}},
+        {TExportFieldType::DateTime, cellOf(QDateTime(QDate(2024, 5, 17), QTime(0, 0))), false, 0x0203, 45429, {}, 18},
+        {TExportFieldType::DateTime, cellOf(QDateTime(QDate(2024, 5, 17), QTime(0, 0, 1))), false, 0x0203,
+         45429 + 1.0 / 86400, {}, 16},
         {TExportFieldType::Boolean, cellOf(true), false, 0x0203, 1, {}},
         {TExportFieldType::Boolean, cellOf(false), false, 0x0203, 0, {}},
         {TExportFieldType::Integer, cellOf(Variant::null()), false, 0x0201, 0, {}},
@@ -288,7 +314,7 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         {TExportFieldType::String, emptyShown, false, 0x0201, 0, {}},
         {TExportFieldType::Date, cellOf(QStringLiteral("17.05.2024")), false, 0x00FD, 0, QStringLiteral("17.05.2024")},
         {TExportFieldType::Time, cellOf(QStringLiteral("13:30")), false, 0x00FD, 0, QStringLiteral("13:30")},
-        {TExportFieldType::Float, calc(QStringLiteral("1,5"), 1.5), false, 0x0203, 1.5, {}},
+        {TExportFieldType::Float, calc(QStringLiteral("1,5"), 1.5), false, 0x0203, 1.5, {}, 17},
         {TExportFieldType::String, calc(QStringLiteral("итого")), false, 0x00FD, 0, QStringLiteral("итого")},
         {TExportFieldType::String, calc(QString()), false, 0x0201, 0, {}},
         {TExportFieldType::Integer, bar, true, 0x00FD, 0, QStringLiteral("42 %")},
@@ -305,10 +331,26 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         ASSERT_EQ(sheet.size(), 1u) << "case " << i;
         const Cell& cell = sheet.begin()->second;
         EXPECT_EQ(cell.type, c.record) << "case " << i;
-        EXPECT_EQ(cell.xf, 15) << "case " << i;
+        EXPECT_EQ(cell.xf, c.xf) << "case " << i;
         EXPECT_EQ(cell.number, c.number) << "case " << i;
         EXPECT_EQ(cell.text, c.text) << "case " << i;
     }
+}
+
+TEST(SpreadsheetWriter, ColumnWidthsNeverCutAValue)
+{
+    FakeGrid g;
+    g.titles = false;
+    g.addColumn(QStringLiteral("Дата"), TExportFieldType::DateTime);
+    g.addColumn(QStringLiteral("Текст"), TExportFieldType::String);
+    g.columns[1].width = 7 * 500;
+    g.cells << QList<TExportCell>{cellOf(Variant::null()), cellOf(QStringLiteral("x"))};
+    QList<uint16_t> widths;
+    for (const Record& r : parse(exportToBytes(g)))
+        if (r.type == 0x007D)
+            widths << u16(r.data, 4);
+    // A date-time column is wide enough for a date and time even when empty; no column beyond 100 characters.
+    EXPECT_EQ(widths, (QList<uint16_t>{4096, 100 * 256}));
 }
 
 TEST(SpreadsheetWriter, DateTimesAreSerialNumbersOfThe1900System)

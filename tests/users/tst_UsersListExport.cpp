@@ -5,6 +5,7 @@
 #include "core/ServiceHelpers.h"
 #include "platform/Codepage.h"
 #include "platform/report/Report.h"
+#include "tests/platform/XlsxReader.h"
 #include "tests/users/UsersListFixture.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneValueDialogs.h"
@@ -69,7 +70,7 @@ struct ReportCatcher
     {
         Api.Print->ShowReport = [this](TReport& report, QString& err) {
             ++Shown;
-            if (!report.ExportToPdf(Pdf, err))
+            if (!report.ExportToPdf(Pdf, err) || !report.ExportToXlsx(Xlsx, err))
                 return false;
             Texts = PageTexts(report);
             return true;
@@ -84,6 +85,8 @@ struct ReportCatcher
     TdmApi& Api;
     QTemporaryDir Dir;
     QString Pdf = Dir.filePath(QStringLiteral("out.pdf"));
+    // The same report saved as a spreadsheet from the preview.
+    QString Xlsx = Dir.filePath(QStringLiteral("out.xlsx"));
     QStringList Texts;
     int Shown = 0;
 };
@@ -191,6 +194,45 @@ json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
         // Rows as the tree shows them.
         QCOMPARE(rows[1].toArray()[name].toString(), QStringLiteral("Жуков Олег Николаевич"));
         QCOMPARE(rows[2].toArray()[balance].toDouble(), 15200.5);
+
+        // With its formatting, as a spreadsheet program shows it: amounts with two decimals and grouped
+        // thousands, an empty balance empty, dates as dates, and every column wide enough for its values.
+        const char* formats = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sh = book.sheet_by_index(0)
+def fmt(r, c):
+    return book.format_map[book.xf_list[sh.cell_xf_index(r, c)].format_key].format_str
+cells = [[{"type": sh.cell_type(r, c), "format": fmt(r, c), "value": sh.cell_value(r, c)}
+          for c in range(sh.ncols)] for r in range(sh.nrows)]
+widths = [sh.colinfo_map[c].width if c in sh.colinfo_map else 0 for c in range(sh.ncols)]
+json.dump({"cells": cells, "widths": widths}, sys.stdout)
+)";
+        QProcess f;
+        f.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(formats), path});
+        QVERIFY(f.waitForFinished(120000));
+        QVERIFY2(f.exitCode() == 0, f.readAllStandardError().constData());
+        const QJsonObject book = QJsonDocument::fromJson(f.readAllStandardOutput()).object();
+        const QJsonArray cells = book[QStringLiteral("cells")].toArray();
+        const int date = int(titles.indexOf(QStringLiteral("Дата регистрации")));
+        QVERIFY(date >= 0);
+        auto cellAt = [&cells](int r, int c) { return cells[r].toArray()[c].toObject(); };
+        QCOMPARE(cellAt(2, balance)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        QCOMPARE(cellAt(2, balance)[QStringLiteral("type")].toInt(), 2);   // a number
+        QCOMPARE(cellAt(2, date)[QStringLiteral("type")].toInt(), 3);      // a date
+        int emptyBalances = 0;
+        for (int r = 1; r < cells.size(); ++r)
+            if (cellAt(r, name)[QStringLiteral("value")].toString() == QStringLiteral("ООО \"Вектор\"")) {
+                ++emptyBalances;
+                QCOMPARE(cellAt(r, balance)[QStringLiteral("value")].toString(), QString());
+            }
+        QCOMPARE(emptyBalances, 1);
+        const QJsonArray widths = book[QStringLiteral("widths")].toArray();
+        QCOMPARE(widths.size(), titles.size());
+        for (int c = 0; c < widths.size(); ++c)
+            QVERIFY2(widths[c].toInt() > 0, qPrintable(titles[c]));
+        // "ИП Борисов Игорь Петрович" and the like fit; a width is in 1/256 of a character.
+        QVERIFY(widths[name].toInt() >= 256 * 25);
     }
 
     void personalConf()
@@ -313,6 +355,20 @@ json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
         QVERIFY(texts.contains(QStringLiteral("ООО \"Альфа Дилер\"")));
         QVERIFY(texts.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
         QVERIFY(texts.contains(QStringLiteral("122 100,50")));
+
+        // Saved as a spreadsheet, the act's amounts are numbers shown as amounts.
+        QJsonObject book;
+        QString readError;
+        QVERIFY2(xlsxreader::read(catcher.Xlsx, book, readError), qPrintable(readError));
+        QMap<double, QJsonObject> amounts;
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        for (const QJsonValue& cell : cells)
+            if (cell[QStringLiteral("v")].isDouble())
+                amounts.insert(cell[QStringLiteral("v")].toDouble(), cell.toObject());
+        for (double expected : {125000.0, 48300.5, 51200.0, 122100.5, 10000.0, 1250.3, 625.15, 10625.15}) {
+            QVERIFY2(amounts.contains(expected), qPrintable(QString::number(expected)));
+            QCOMPARE(amounts[expected][QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        }
 
         // A refusal is told in the information box.
         *refuse = true;
