@@ -160,7 +160,7 @@ private slots:
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
         if (!p.waitForFinished(30000))
-            QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+            QFAIL("pdftotext is missing: poppler-utils is not installed (scripts/install-deps installs it)");
     }
 
     void fieldReadersFindRowsByName()

@@ -80,8 +80,11 @@ protected:
         EXPECT_EQ(desktop->opened, QStringList{excel.FileName()});
         written << excel.FileName();
         QJsonObject book;
-        if (!xlsxreader::available())
+        if (!xlsxreader::available()) {
+            ADD_FAILURE() << "/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps "
+                             "installs it)";
             return book;
+        }
         QString error;
         EXPECT_TRUE(xlsxreader::read(excel.FileName(), book, error)) << error.toStdString();
         return book;
@@ -113,7 +116,7 @@ TEST_F(ExcelExport, StringGridKeepsTextAndWidths)
     EXPECT_TRUE(excel.FileName().startsWith(QDir::tempPath()));
     const QJsonObject book = opened(excel);
     if (book.isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        GTEST_FAIL() << "the workbook could not be read back with openpyxl";
     const QJsonObject cells = book["cells"].toObject();
     EXPECT_EQ(book["sheets"].toArray().at(0).toString(), QStringLiteral("Список"));
     EXPECT_EQ(cells["A2"]["v"].toString(), "00123");
@@ -137,7 +140,7 @@ TEST_F(ExcelExport, MemTableHasNoHeaderRow)
     ASSERT_TRUE(excel.SaveAsExcelStringGrid(table, error)) << error.toStdString();
     const QJsonObject book = opened(excel);
     if (book.isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        GTEST_FAIL() << "the workbook could not be read back with openpyxl";
     const QJsonObject cells = book["cells"].toObject();
     EXPECT_EQ(book["maxRow"].toInt(), 2);
     EXPECT_EQ(cells["B1"]["v"].toString(), QStringLiteral("Петров"));
@@ -157,7 +160,7 @@ TEST_F(ExcelExport, TreeIsIndentedByColumns)
     ASSERT_TRUE(excel.SaveAsExcelTree(tree, error)) << error.toStdString();
     const QJsonObject book = opened(excel);
     if (book.isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        GTEST_FAIL() << "the workbook could not be read back with openpyxl";
     const QJsonObject cells = book["cells"].toObject();
     for (auto it = cells.begin(); it != cells.end(); ++it) {
         if (!it.value().toObject().value(QStringLiteral("v")).isNull()) {
@@ -189,7 +192,7 @@ TEST_F(ExcelExport, GridViewWritesCaptionsAndTypedValues)
     EXPECT_EQ(grid.ended, 1);
     const QJsonObject book = opened(excel);
     if (book.isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        GTEST_FAIL() << "the workbook could not be read back with openpyxl";
     const QJsonObject cells = book["cells"].toObject();
     EXPECT_EQ(cells["B1"]["v"].toString(), QStringLiteral("Сумма"));
     EXPECT_TRUE(cells["C1"]["bold"].toBool());
@@ -225,7 +228,8 @@ TEST_F(ExcelExport, ReportSheetBuiltCellByCell)
     written << fileName;
     EXPECT_TRUE(messages->shown.isEmpty());
     if (!xlsxreader::available())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        GTEST_FAIL() << "/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps "
+                        "installs it)";
     QJsonObject book;
     QString error;
     ASSERT_TRUE(xlsxreader::read(fileName, book, error)) << error.toStdString();

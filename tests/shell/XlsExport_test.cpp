@@ -102,7 +102,8 @@ TEST(XlsOfficeSuite, ConvertsAnExportedWorkbookToCsv)
     if (office.isEmpty())
         office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
     if (office.isEmpty())
-        GTEST_SKIP() << "no office suite installed (scripts/install-deps installs libreoffice-calc-nogui)";
+        GTEST_FAIL() << "soffice is missing: no office suite installed (scripts/install-deps installs "
+                        "libreoffice-calc-nogui)";
 
     QTemporaryDir dir, profile;
     ASSERT_TRUE(dir.isValid() && profile.isValid());

@@ -26,7 +26,7 @@ private slots:
         const QString program = QDir(QCoreApplication::applicationDirPath())
                                     .absoluteFilePath(QStringLiteral("../standin/brevanto-standin"));
         if (!QFile::exists(program))
-            QSKIP("brevanto-standin is not built");
+            QFAIL(qPrintable(QStringLiteral("brevanto-standin is missing: build it first (") + program + u')'));
 
         testsupport::ServiceFixture f;
         QTemporaryDir work;

@@ -23,10 +23,81 @@ DemoUser::DemoUser()
     accessCommands = numbers.join(u',');
 }
 
-void installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys)
+namespace {
+
+const QString kLogin = QStringLiteral("krv_authorize");
+
+// The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
+// the demo set.
+const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/demo"};
+
+// Commands that share an answer with another name.
+const std::pair<const char*, const char*> kAliases[] = {
+    {"sub_get_user_info", "standin/users/user_data.xml"},
+    {"get_user_info", "standin/users/user_data.xml"},
+    {"sub_set_user_info", "standin/users/set_user_info.xml"},
+};
+
+} // namespace
+
+bool demoAnswerFiles(const QString& fixturesRoot, QHash<QString, QString>& answers, QString* error)
 {
+    answers.clear();
+    const QDir root(fixturesRoot);
+    QStringList problems;
+    auto add = [&](const QString& cmd, const QString& file) {
+        if (cmd == kLogin)
+            problems << cmd + QStringLiteral(": ") + file + QStringLiteral(" and the login handler");
+        else if (answers.contains(cmd))
+            problems << cmd + QStringLiteral(": ") + answers.value(cmd) + QStringLiteral(" and ") + file;
+        else
+            answers.insert(cmd, file);
+    };
+    for (const char* folder : kDemoFolders) {
+        const QString name = QString::fromLatin1(folder);
+        const QDir dir(root.filePath(name));
+        if (!dir.exists()) {
+            problems << QStringLiteral("folder missing: ") + dir.path();
+            continue;
+        }
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+            add(file.completeBaseName(), name + u'/' + file.fileName());
+    }
+    for (const auto& [cmd, file] : kAliases) {
+        const QString path = QString::fromLatin1(file);
+        if (!QFileInfo::exists(root.filePath(path)))
+            problems << QString::fromLatin1(cmd) + QStringLiteral(": file missing: ") + path;
+        else
+            add(QString::fromLatin1(cmd), path);
+    }
+    if (problems.isEmpty())
+        return true;
+    answers.clear();
+    if (error)
+        *error = QStringLiteral("the demo set answers a command twice or lacks a file: ") + problems.join(QStringLiteral("; "));
+    return false;
+}
+
+bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, QString* error)
+{
+    QHash<QString, QString> answers;
+    if (!demoAnswerFiles(Server::fixturesFolder(), answers, error))
+        return false;
+    QStringList taken;
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        if (server.hasAnswer(it.key()))
+            taken << it.key();
+    if (server.hasAnswer(kLogin))
+        taken << kLogin;
+    if (!taken.isEmpty()) {
+        taken.sort();
+        if (error)
+            *error = QStringLiteral("the server already answers demo commands: ") + taken.join(QStringLiteral(", "));
+        return false;
+    }
+
     server.addUser(user.login, user.password);
-    server.onCommand(QStringLiteral("krv_authorize"), [user, otherKeys](const RecordedRequest& r) {
+    server.onCommand(kLogin, [user, otherKeys](const RecordedRequest& r) {
         const QString id = r.param(QStringLiteral("id")), keyValue = r.param(QStringLiteral("p_key"));
         const bool demoKey = id == user.keyId && keyValue == user.keyValue;
         if (!demoKey && !(otherKeys && otherKeys(id, keyValue)))
@@ -38,22 +109,9 @@ void installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys)
             .value(QStringLiteral("form_pay_agent_personification"), QStringLiteral("0"))
             .value(QStringLiteral("name"), user.userName);
     });
-    // Each answer file is named after its command; a later folder's file wins over an earlier one's.
-    for (const QString& folder : {QStringLiteral("standin/dictionaries"), QStringLiteral("standin/users/dialogs"),
-                                  QStringLiteral("standin/users"), QStringLiteral("standin/demo")}) {
-        const QDir dir(QDir(Server::fixturesFolder()).filePath(folder));
-        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
-            server.onCommandFixture(file.completeBaseName(), folder + u'/' + file.fileName());
-    }
-    // Commands that share an answer with another name.
-    const std::pair<const char*, const char*> aliases[] = {
-        {"sub_get_user_info", "standin/users/user_data.xml"},
-        {"get_user_info", "standin/users/user_data.xml"},
-        {"sub_set_user_info", "standin/users/set_user_info.xml"},
-        {"adm_getlist_zenk", "standin/users/getlist_zenk.xml"},
-    };
-    for (const auto& [cmd, file] : aliases)
-        server.onCommandFixture(QString::fromLatin1(cmd), QString::fromLatin1(file));
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        server.onCommandFixture(it.key(), it.value());
+    return true;
 }
 
 } // namespace standin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -28,9 +29,16 @@ struct DemoUser
 // Whether the login takes a key other than the demo user's (for instance one issued by the registration).
 using DemoKeyCheck = std::function<bool(const QString& keyId, const QString& keyValue)>;
 
+// The answer files of the demo set under fixturesRoot, by command, as paths relative to it: every file of
+// standin/dictionaries, standin/users and standin/demo is the answer of the command it is named after, and a
+// few commands share another's file. False, naming each command, when two files (or a file and the login
+// command) would answer the same command, or when a file the set names is missing.
+bool demoAnswerFiles(const QString& fixturesRoot, QHash<QString, QString>& answers, QString* error);
+
 // The demo data set: the login command "krv_authorize" (the key's ID and key value checked, the demo login
-// and password known) and, as answers of the commands named by their file names, every fixture under
-// standin/demo/ and standin/dictionaries/.
-void installDemo(Server& server, const DemoUser& user = DemoUser(), DemoKeyCheck otherKeys = {});
+// and password known) and the answer files of demoAnswerFiles. False, with nothing installed, when the set is
+// ambiguous or a command of it already has an answer on the server (a handler installed before).
+bool installDemo(Server& server, const DemoUser& user = DemoUser(), DemoKeyCheck otherKeys = {},
+                 QString* error = nullptr);
 
 } // namespace standin

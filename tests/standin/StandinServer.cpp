@@ -324,6 +324,12 @@ void Server::onCommandFixture(const QString& cmd, const QString& relativePath)
     d->fixtures[cmd] = QDir(fixturesFolder()).filePath(relativePath);
 }
 
+bool Server::hasAnswer(const QString& cmd) const
+{
+    std::lock_guard g(d->lock);
+    return d->handlers.contains(cmd) || d->fixtures.contains(cmd);
+}
+
 void Server::script(const QString& cmd, const QList<Step>& steps)
 {
     std::lock_guard g(d->lock);

@@ -109,6 +109,8 @@ public:
     void onCommand(const QString& cmd, Handler handler);
     // The bytes of tests/fixtures/<relativePath> as the answer of cmd.
     void onCommandFixture(const QString& cmd, const QString& relativePath);
+    // Whether cmd has a handler or a fixture.
+    bool hasAnswer(const QString& cmd) const;
     // Reactions to the next calls of cmd, one per call; "*" stands for any command and is
     // used when cmd has no steps of its own left.
     void script(const QString& cmd, const QList<Step>& steps);

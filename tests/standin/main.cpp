@@ -79,9 +79,13 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         };
         desk = standin::installRegistration(server, *certs, registration);
-        standin::installDemo(server, demoUser, [desk](const QString& id, const QString& key) {
-            return desk->isIssuedKey(id, key);
-        });
+        QString why;
+        if (!standin::installDemo(server, demoUser,
+                                  [desk](const QString& id, const QString& key) { return desk->isIssuedKey(id, key); },
+                                  &why)) {
+            std::fprintf(stderr, "demo: %s\n", qPrintable(why));
+            return 1;
+        }
     }
     for (const QString& user : parser.values(QStringLiteral("user"))) {
         const int colon = user.indexOf(QLatin1Char(':'));

@@ -283,8 +283,10 @@ private slots:
                                      "for r in range(s.nrows):\n"
                                      "    print('|'.join(str(v) for v in s.row_values(r)))\n"),
                       path});
-        if (!python.waitForFinished(30000) || python.exitCode() != 0)
-            QSKIP("python3-xlrd is not available");
+        // scripts/install-deps installs the reader: a missing one fails rather than hiding the check.
+        QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0,
+                 qPrintable(QStringLiteral("reading with xlrd of /usr/bin/python3 failed (python3-xlrd missing?): ")
+                            + QString::fromUtf8(python.readAllStandardError())));
         const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'),
                                                                                        Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);

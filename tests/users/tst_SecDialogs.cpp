@@ -332,7 +332,7 @@ private slots:
         ServiceFixture f;
         f.LogIn();
         f.server->onCommandFixture(QStringLiteral("get_access_ip_status"),
-                                   QStringLiteral("standin/users/dialogs/get_access_ip_status.xml"));
+                                   QStringLiteral("standin/users/get_access_ip_status.xml"));
         TfmSecIp dialog;
         dialog.FUserIP = QStringLiteral("100000000000042");
         dialog.LoadStatus();

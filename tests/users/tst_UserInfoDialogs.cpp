@@ -34,6 +34,7 @@ using testsupport::ServiceFixture;
 namespace {
 
 const QString kFixtures = QStringLiteral("standin/users/dialogs/");
+const QString kDemoFixtures = QStringLiteral("standin/users/");
 
 QStringList Items(const QComboBox& combo)
 {
@@ -97,7 +98,7 @@ private slots:
     {
         ServiceFixture f;
         f.LogIn();
-        f.server->onCommandFixture(QStringLiteral("adm_getlist_bpa_info"), kFixtures + "adm_getlist_bpa_info.xml");
+        f.server->onCommandFixture(QStringLiteral("adm_getlist_bpa_info"), kDemoFixtures + "adm_getlist_bpa_info.xml");
         TfmAdmBPAInfo dialog;
         QCOMPARE(dialog.width(), 368);
         QCOMPARE(dialog.cbRegistrator->count(), 7);   // the form's own entries until the answer replaces them
@@ -332,8 +333,8 @@ private slots:
         ServiceFixture f;
         f.LogIn();
         f.server->onCommandFixture(QStringLiteral("getlist_document_print_type"),
-                                   kFixtures + "getlist_document_print_type.xml");
-        f.server->onCommandFixture(QStringLiteral("document_print"), kFixtures + "document_print.xml");
+                                   kDemoFixtures + "getlist_document_print_type.xml");
+        f.server->onCommandFixture(QStringLiteral("document_print"), kDemoFixtures + "document_print.xml");
         TFmGetListDocumentPrintType dialog;
         dialog.FUId = QStringLiteral("100000000000042");
         QVERIFY(!dialog.btnSave->isEnabled());
@@ -389,7 +390,7 @@ private slots:
         ServiceFixture f;
         f.LogIn();
         f.server->onCommandFixture(QStringLiteral("getlist_document_print_type"),
-                                   kFixtures + "getlist_document_print_type.xml");
+                                   kDemoFixtures + "getlist_document_print_type.xml");
         f.server->onCommand(QStringLiteral("document_print"),
                             [](const RecordedRequest&) { return Answer::refusal(9, QStringLiteral("Анкета недоступна")); });
         TFmGetListDocumentPrintType dialog;
