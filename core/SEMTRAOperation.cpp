@@ -95,21 +95,35 @@ void TThreadCollection::Run(const ICollectionOperationPtr& Batch)
 {
     if (!Batch)
         return;
-    TThreadLog* const log = dmApi ? dmApi->Log() : nullptr;
-    const QPointer<TfmWaitMini> wait = dmApi ? dmApi->fmWaitMiniApi : QPointer<TfmWaitMini>();
-
     // Read here, on the user-interface thread, so that no worker reads what a login may replace
     // while the batch runs.
-    TWorkerChannelValues withLogin, withoutLogin;
+    TWorkerChannelValues session;
     QString valuesError;
     try {
-        withLogin = TakeWorkerChannelValues(true);
-        withoutLogin = withLogin;
-        withoutLogin.Login.clear();
-        withoutLogin.Password.clear();
+        session = TakeWorkerChannelValues(true);
     } catch (const std::exception& e) {
         valuesError = QString::fromUtf8(e.what());
     }
+    RunWith(Batch, session, valuesError);
+}
+
+void TThreadCollection::Run(const ICollectionOperationPtr& Batch, const TWorkerChannelValues& Session)
+{
+    if (Batch)
+        RunWith(Batch, Session, QString());
+}
+
+void TThreadCollection::RunWith(const ICollectionOperationPtr& Batch, const TWorkerChannelValues& Session,
+                                const QString& SessionError)
+{
+    TThreadLog* const log = dmApi ? dmApi->Log() : nullptr;
+    const QPointer<TfmWaitMini> wait = dmApi ? dmApi->fmWaitMiniApi : QPointer<TfmWaitMini>();
+
+    const TWorkerChannelValues& withLogin = Session;
+    TWorkerChannelValues withoutLogin = Session;
+    withoutLogin.Login.clear();
+    withoutLogin.Password.clear();
+    const QString& valuesError = SessionError;
 
     const int count = Batch->GetCount();
     int running = count;

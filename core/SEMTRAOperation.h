@@ -130,6 +130,9 @@ public:
     // operation's result to its worker's answer (absent when it got none). Absent entries are
     // left untouched. Callers judge status and result themselves.
     virtual void Run(const ICollectionOperationPtr& Batch) = 0;
+    // The same for a session the service object does not hold (yet): the workers' channels are made of
+    // Session's values.
+    virtual void Run(const ICollectionOperationPtr& Batch, const TWorkerChannelValues& Session) = 0;
 };
 using IThreadCollectionPtr = std::shared_ptr<IThreadCollection>;
 
@@ -138,6 +141,11 @@ class TThreadCollection : public IThreadCollection
 public:
     TThreadCollection() = default;
     void Run(const ICollectionOperationPtr& Batch) override;
+    void Run(const ICollectionOperationPtr& Batch, const TWorkerChannelValues& Session) override;
+
+private:
+    void RunWith(const ICollectionOperationPtr& Batch, const TWorkerChannelValues& Session,
+                 const QString& SessionError);
 };
 
 IThreadCollectionPtr CreateThreadCollection();

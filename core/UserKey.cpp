@@ -141,6 +141,8 @@ public:
     void SetFormPersonofication(const QString& value) override { FFormPersonofication = value; }
 
     bool Open(const QString& fileName, QString& reason) override;
+    bool OpenAside(const QString& fileName, const QString& certFolder, QString& reason) override;
+    bool SaveCertificates(QString& reason) override;
 
     bool AddDEKEY(const QByteArray& text, QString& reason) override
     {
@@ -170,8 +172,23 @@ private:
     }
     bool IsLastOpened(const QString& fileName) const;
 
+    // What a key file holds.
+    struct TOpenedKey
+    {
+        TParamsFileKey Record;
+        QString ID, NumberKey, UserName, pKey;
+    };
+    bool CheckName(const QString& fileName, QString& reason) const;
+    bool Read(const QString& fileName, TOpenedKey& opened, QString& reason) const;
+    bool WriteCertificates(const TParamsFileKey& record, const QString& folder, bool ownerOnly, QString& crtFile,
+                           QString& keyFile, QString& error) const;
+    QString DataFolder() const;
+    QString MakeUserFolder(const QString& id) const;
+    void Take(const QString& fileName, const TOpenedKey& opened, const QString& crtFile, const QString& keyFile);
+
     TUserKeyEnvironment FEnv;
     QString FLastFileName;
+    QString FOpenedFileName;   // the file the key was last read from, also by OpenAside
     TParamsFileKey FParamsFileKey;
     QList<int32_t> FAccessComands;
     QString FID;
@@ -191,28 +208,15 @@ bool TUserKey::IsLastOpened(const QString& fileName) const
     return !a.isEmpty() && a == QFileInfo(FLastFileName).canonicalFilePath();
 }
 
-bool TUserKey::Open(const QString& fileName, QString& reason)
+bool TUserKey::Read(const QString& fileName, TOpenedKey& opened, QString& reason) const
 {
-    reason.clear();
-    if (fileName.isEmpty()) {
-        reason = QStringLiteral("Empty key file name");
-        return false;
-    }
-    if (!QFileInfo::exists(fileName)) {
-        reason = QStringLiteral("File not exist:") + fileName;
-        return false;
-    }
-    if (IsLastOpened(fileName))
-        return true;
-
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
         return false;
     }
     const QByteArray head = file.read(TParamsFileKey::Size);
-    TParamsFileKey record;
-    if (!record.FromBytes(head)) {
+    if (!opened.Record.FromBytes(head)) {
         reason = file.error() != QFileDevice::NoError
                      ? file.errorString()
                      : QStringLiteral("Read error: the file holds %1 of the %2 bytes of a key record")
@@ -227,7 +231,7 @@ bool TUserKey::Open(const QString& fileName, QString& reason)
         return false;
     };
 
-    const QByteArray stored = GroupText(record.Dekey);
+    const QByteArray stored = GroupText(opened.Record.Dekey);
     QByteArray text = stored;
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = char(uint8_t(text[i]) - KeyTextOffsets[size_t(i) % KeyTextOffsets.size()]);
@@ -243,44 +247,141 @@ bool TUserKey::Open(const QString& fileName, QString& reason)
     const QByteArray id = text.left(lf1).left(MaxKeyIdLength);
     if (!IsKeyId(id))
         return fail(QStringLiteral("EKeyFormat"), QStringLiteral("the user ID must be Latin letters and digits"));
-    const QString numberKey = Cp1251::toUnicode(text.mid(lf1 + 1, lf2 - lf1 - 1));
+    opened.ID = QString::fromLatin1(id);
+    opened.NumberKey = Cp1251::toUnicode(text.mid(lf1 + 1, lf2 - lf1 - 1));
     // The name is kept in the file as it is, only its bounds come from the key text.
-    const QString userName = last > lf2 ? Cp1251::toUnicode(stored.mid(lf2 + 1, last - lf2 - 1)) : QString();
+    opened.UserName = last > lf2 ? Cp1251::toUnicode(stored.mid(lf2 + 1, last - lf2 - 1)) : QString();
     QByteArray value = text.mid(last + 1);
     if (closed)
         value.chop(1);
-    const QString pKey = Cp1251::toUnicode(value);
+    opened.pKey = Cp1251::toUnicode(value);
+    return true;
+}
 
-    const QString data = FEnv.DataFolder.isEmpty() ? PathData() : FEnv.DataFolder;
-    const QString users = data + QStringLiteral("users_cms");
-    const QString pathUser = users + u'/' + QString::fromLatin1(id) + u'/';
-    // The folders hold the user's private key: only the user may enter them.
-    QDir().mkdir(users, OwnerOnlyDir);
-    QDir().mkdir(pathUser, OwnerOnlyDir);
-
-    QString error;
+bool TUserKey::WriteCertificates(const TParamsFileKey& record, const QString& folder, bool ownerOnly,
+                                 QString& crtFile, QString& keyFile, QString& error) const
+{
     QByteArray crt = GroupText(record.CRT);
     crt.replace('\r', QByteArray()).replace('\n', QByteArray());
-    const QString crtFile = pathUser + QStringLiteral("global.crt");
-    if (!WriteFileReplacing(crtFile, QByteArray::fromBase64(crt), false, error))
-        return fail(QStringLiteral("EWriteError"), crtFile + QStringLiteral(": ") + error);
-
+    crtFile = folder + QStringLiteral("global.crt");
+    if (!WriteFileReplacing(crtFile, QByteArray::fromBase64(crt), ownerOnly, error)) {
+        error = crtFile + QStringLiteral(": ") + error;
+        return false;
+    }
     QByteArray key = GroupText(record.KEY);
     key.replace("\r\n", QByteArray());
-    const QString keyFile = pathUser + QStringLiteral("global.key");
-    if (!WriteFileReplacing(keyFile, QByteArray::fromBase64(key), true, error))
-        return fail(QStringLiteral("EWriteError"), keyFile + QStringLiteral(": ") + error);
+    keyFile = folder + QStringLiteral("global.key");
+    if (!WriteFileReplacing(keyFile, QByteArray::fromBase64(key), true, error)) {
+        error = keyFile + QStringLiteral(": ") + error;
+        return false;
+    }
+    return true;
+}
 
-    FParamsFileKey = record;
-    FID = QString::fromLatin1(id);
-    FNumberKey = numberKey;
-    FUserName = userName;
-    FpKey = pKey;
+QString TUserKey::DataFolder() const
+{
+    return FEnv.DataFolder.isEmpty() ? PathData() : FEnv.DataFolder;
+}
+
+// The user folder named by the ID, made when missing; the folders hold the user's private key, so only the
+// user may enter them. Failures to make them show when the files are written.
+QString TUserKey::MakeUserFolder(const QString& id) const
+{
+    const QString users = DataFolder() + QStringLiteral("users_cms");
+    const QString pathUser = users + u'/' + id + u'/';
+    QDir().mkdir(users, OwnerOnlyDir);
+    QDir().mkdir(pathUser, OwnerOnlyDir);
+    return pathUser;
+}
+
+void TUserKey::Take(const QString& fileName, const TOpenedKey& opened, const QString& crtFile,
+                    const QString& keyFile)
+{
+    FParamsFileKey = opened.Record;
+    FID = opened.ID;
+    FNumberKey = opened.NumberKey;
+    FUserName = opened.UserName;
+    FpKey = opened.pKey;
     FCrtFile = crtFile;
     FKeyFile = keyFile;
-    FRootFile = data + QStringLiteral("ca.crt");
+    FRootFile = DataFolder() + QStringLiteral("ca.crt");
     FAccessComands = {-1};
+    FOpenedFileName = fileName;
+}
+
+bool TUserKey::CheckName(const QString& fileName, QString& reason) const
+{
+    reason.clear();
+    if (fileName.isEmpty()) {
+        reason = QStringLiteral("Empty key file name");
+        return false;
+    }
+    if (!QFileInfo::exists(fileName)) {
+        reason = QStringLiteral("File not exist:") + fileName;
+        return false;
+    }
+    return true;
+}
+
+bool TUserKey::Open(const QString& fileName, QString& reason)
+{
+    if (!CheckName(fileName, reason))
+        return false;
+    if (IsLastOpened(fileName))
+        return true;
+    TOpenedKey opened;
+    if (!Read(fileName, opened, reason))
+        return false;
+    const QString pathUser = MakeUserFolder(opened.ID);
+    QString crtFile, keyFile, error;
+    if (!WriteCertificates(opened.Record, pathUser, false, crtFile, keyFile, error)) {
+        reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + fileName;
+        return false;
+    }
+    Take(fileName, opened, crtFile, keyFile);
     FLastFileName = fileName;
+    if (FEnv.OnPathUser)
+        FEnv.OnPathUser(pathUser);
+    return true;
+}
+
+bool TUserKey::OpenAside(const QString& fileName, const QString& certFolder, QString& reason)
+{
+    if (!CheckName(fileName, reason))
+        return false;
+    TOpenedKey opened;
+    if (!Read(fileName, opened, reason))
+        return false;
+    QString crtFile, keyFile, error;
+    if (!certFolder.isEmpty()) {
+        const QString folder = certFolder.endsWith(u'/') ? certFolder : certFolder + u'/';
+        if (!WriteCertificates(opened.Record, folder, true, crtFile, keyFile, error)) {
+            reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + fileName;
+            return false;
+        }
+    }
+    Take(fileName, opened, crtFile, keyFile);
+    // Nothing is in the user folder yet: a later Open of this file must write it.
+    FLastFileName.clear();
+    return true;
+}
+
+bool TUserKey::SaveCertificates(QString& reason)
+{
+    reason.clear();
+    if (FID.isEmpty()) {
+        reason = QStringLiteral("No key file is open");
+        return false;
+    }
+    const QString pathUser = MakeUserFolder(FID);
+    QString crtFile, keyFile, error;
+    if (!WriteCertificates(FParamsFileKey, pathUser, false, crtFile, keyFile, error)) {
+        reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + FOpenedFileName;
+        return false;
+    }
+    FCrtFile = crtFile;
+    FKeyFile = keyFile;
+    FLastFileName = FOpenedFileName;
     if (FEnv.OnPathUser)
         FEnv.OnPathUser(pathUser);
     return true;

@@ -77,6 +77,13 @@ public:
 
     // Reads a key file and writes its certificate and private key for the channel.
     virtual bool Open(const QString& fileName, QString& reason) = 0;
+    // Reads a key file as Open does but leaves the user folder alone: the certificate and private key go
+    // into certFolder (readable by the owner only), or nowhere when it is empty. A key opened to show its
+    // user name, or for a login that may still fail, must not replace the running session's certificate.
+    virtual bool OpenAside(const QString& fileName, const QString& certFolder, QString& reason) = 0;
+    // Writes the opened key's certificate and private key into its user folder, as Open does; GetCrtFile
+    // and GetKeyFile then name them there.
+    virtual bool SaveCertificates(QString& reason) = 0;
     // Stores a text into its group, 255 characters to a short string; a text longer
     // than the group is refused and the group left as it was.
     virtual bool AddDEKEY(const QByteArray& text, QString& reason) = 0;

@@ -362,13 +362,27 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     return true;
 }
 
-bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer)
+bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer, const ICMDPtr& Channel)
 {
     auto params = CreateHybridArray();
     params->SetItems(QStringLiteral("version"), Version);
+    const QString title = QStringLiteral("Получение списка текущих обновлений");
+    const QString cmd = QStringLiteral("getlist_program_update"), script = QStringLiteral("semtra/updates.py");
     QString err;
-    if (!SendCMDUI(QStringLiteral("Получение списка текущих обновлений"), QStringLiteral("getlist_program_update"),
-                   QStringLiteral("semtra/updates.py"), params, 2, 100, Answer, err)) {
+    bool checked = false;
+    if (Channel) {
+        const QString mark = Channel->GetExtTransact();
+        RunOffThread([&] { checked = Channel->SendCMDUI(title, cmd, script, params, 2, 100, Answer, err, mark,
+                                                        nullptr, true, false, true); },
+                     this);
+        if (checked && Answer && Answer->GetResult() != 0) {
+            err = Answer->GetResult_text();
+            checked = false;
+        }
+    } else {
+        checked = SendCMDUI(title, cmd, script, params, 2, 100, Answer, err);
+    }
+    if (!checked) {
         ShowError(err);
         return false;
     }

@@ -66,7 +66,9 @@ public:
     uCMD_::TCMD* CMD_() const { return FCMD_.get(); }
 
     // The update check at login: true when the user accepted an update (the window's loop is then ended).
-    bool InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer);
+    // Channel judges the answer (and asks again when there is none); the session channel when absent.
+    bool InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer,
+                       const ICMDPtr& Channel = nullptr);
     // Starts the terminal-management client "admin/Client.exe" of the program folder; false when it is not
     // there or a value would not make a sound argument.
     bool StartAdminClient(const QString& Server = QString());

@@ -35,11 +35,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -52,6 +54,12 @@ TRegistrationOpener& RegistrationOpener()
 {
     static TRegistrationOpener opener;
     return opener;
+}
+
+std::optional<TRegisteredUser>& RegisteredUser()
+{
+    static std::optional<TRegisteredUser> user;
+    return user;
 }
 
 QString OptionsFile(const QString& given)
@@ -100,6 +108,45 @@ bool SendOffThread(const std::function<bool()>& send)
     return ok;
 }
 
+// Judges an answer of a post-login step on a channel of the new session (sending the command again when
+// the batch brought none), as the service object's gateway does for the running session: false with the
+// reason for a failed request or a refusal.
+bool StepAnswer(const TWorkerChannelValues& Session, const QString& Caption, const QString& Cmd,
+                const QString& Script, IResultCMDPtr& Answer, QString& Err)
+{
+    Err.clear();
+    TWorkerChannelValues values = Session;
+    // As in the batch: "qm/" scripts go without login and password.
+    if (Script.contains(QStringLiteral("qm/"))) {
+        values.Login.clear();
+        values.Password.clear();
+    }
+    bool sent = false;
+    try {
+        const ICMDPtr channel = CreateWorkerCMD(values, dmApi->Log());
+        AttachWaitProgress(channel);
+        const QString mark = channel->GetExtTransact();
+        sent = SendOffThread([&] {
+            return channel->SendCMDUI(Caption, Cmd, Script, CreateHybridArray(), 2, 100, Answer, Err, mark, nullptr,
+                                      true, false, true);
+        });
+    } catch (const std::exception& e) {
+        Err = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (!sent)
+        return false;
+    if (!Answer) {
+        Err = QStringLiteral("Empty response");
+        return false;
+    }
+    if (Answer->GetResult() != 0) {
+        Err = Answer->GetResult_text();
+        return false;
+    }
+    return true;
+}
+
 // The items of a comma-separated answer value, blank ones left out.
 QStringList CommaList(const QString& text)
 {
@@ -112,9 +159,8 @@ QStringList CommaList(const QString& text)
 
 } // namespace
 
-// What the service object holds of a session; taken before the new one is installed for the post-login
-// steps and put back when one of them fails, so a failed login never leaves the old screens sending with
-// new credentials.
+// What the service object holds of a session. The login builds the new one aside and installs it whole
+// once every step after the login request succeeded, so a failed login never touches the running one.
 struct TfmAuthorization::TSession
 {
     ICMDPtr CMD;
@@ -123,22 +169,6 @@ struct TfmAuthorization::TSession
     QString PathUser;
     QString OlderServer;
     IDataSetPtr Keywords, KeywordsVal, CheckParam, FilesInfo;
-
-    static TSession Take()
-    {
-        TSession s;
-        s.CMD = dmApi->CMD();
-        s.UserKey = dmApi->UserKey;
-        s.TimeDifference = dmApi->TimeDifference;
-        s.PathUser = dmApi->PathUser;
-        if (dmApi->CMD_())
-            s.OlderServer = dmApi->CMD_()->ServerName;
-        s.Keywords = dmApi->Keywords;
-        s.KeywordsVal = dmApi->KeywordsVal;
-        s.CheckParam = dmApi->CheckParam;
-        s.FilesInfo = dmApi->FFilesInfo;
-        return s;
-    }
 
     void Install() const
     {
@@ -186,6 +216,8 @@ QString FormatVersionLabel(const QString& Format, const QString& Version)
 }
 
 void SetRegistrationOpener(TRegistrationOpener opener) { RegistrationOpener() = std::move(opener); }
+
+void SetRegisteredUser(const TRegisteredUser& User) { RegisteredUser() = User; }
 
 TfmAuthorization::TfmAuthorization(QWidget* parent, const QString& IniFileName) : QDialog(parent)
 {
@@ -317,6 +349,47 @@ TfmAuthorization::TfmAuthorization(QWidget* parent, const QString& IniFileName) 
 
     lblAppName->setText(lblAppName->text() + QStringLiteral(". Brevanto"));
     lblVersion->setText(FormatVersionLabel(lblVersion->text(), ProgramVersion()));
+    TakeRegisteredUser();
+}
+
+void TfmAuthorization::TakeRegisteredUser()
+{
+    std::optional<TRegisteredUser>& pending = RegisteredUser();
+    if (!pending)
+        return;
+    const TRegisteredUser user = *pending;
+    pending.reset();
+    {
+        // A new user: no saved template applies, and "Войти" offers to save one.
+        const QSignalBlocker block(cbTemplate);
+        cbTemplate->setCurrentIndex(0);
+    }
+    btnDel->setEnabled(false);
+    edtLogin->setText(user.Login);
+    edtPassword->clear();
+    edtKeyFileName->setText(user.KeyFile);
+    SelectServerByAddress(user.Server);
+    QString reason;
+    if (!ShowKeyUserName(user.KeyFile, reason))
+        LogInfo(QStringLiteral("The registered key file cannot be read: ") + reason);
+    edtPassword->setFocus();
+}
+
+bool TfmAuthorization::ShowKeyUserName(const QString& KeyFile, QString& Reason)
+{
+    Reason.clear();
+    if (KeyFile.isEmpty()) {
+        lblUserName->setText(QStringLiteral("<>"));
+        return true;
+    }
+    // Only read: the running session's certificate stays where it is.
+    IUserKeyPtr key = CreateUserKey();
+    if (!key->OpenAside(KeyFile, QString(), Reason)) {
+        lblUserName->clear();
+        return false;
+    }
+    lblUserName->setText(key->GetUserName());
+    return true;
 }
 
 TfmAuthorization::~TfmAuthorization() = default;
@@ -373,17 +446,9 @@ void TfmAuthorization::cbTemplateChange()
     edtKeyFileName->setText(t.Key);
     SelectServerByAddress(t.Server);
 
-    if (edtKeyFileName->text().isEmpty()) {
-        lblUserName->setText(QStringLiteral("<>"));
-        return;
-    }
-    IUserKeyPtr key = CreateUserKey();
     QString reason;
-    if (key->Open(edtKeyFileName->text(), reason)) {
-        lblUserName->setText(key->GetUserName());
+    if (ShowKeyUserName(edtKeyFileName->text(), reason))
         return;
-    }
-    lblUserName->clear();
     const QString question = QStringLiteral("Ошибка при загрузке файла ключа:") + reason + QStringLiteral(".")
                              + QStringLiteral("\r") + QStringLiteral("Сбросить имя файла ключа?");
     if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), question, this)
@@ -470,7 +535,7 @@ void TfmAuthorization::btnKeyFileClick()
         return;
     IUserKeyPtr key = CreateUserKey();
     QString reason;
-    if (!key->Open(chosen, reason)) {
+    if (!key->OpenAside(chosen, QString(), reason)) {
         ShowError(QStringLiteral("Ошибка при загрузке ключа: ") + reason);
         lblUserName->clear();
         return;
@@ -488,10 +553,11 @@ void TfmAuthorization::btnKeyFileClick()
 
 // ---- login ------------------------------------------------------------------------------------------------
 
-bool TfmAuthorization::DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err)
+bool TfmAuthorization::DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err,
+                                 const QString& CertFolder)
 {
     Err.clear();
-    return Key->Open(FileName, Err);
+    return Key->OpenAside(FileName, CertFolder, Err);
 }
 
 bool TfmAuthorization::PreProcessresponse(const ICMDPtr&, const IResultCMDPtr& Answer, QString& Err)
@@ -524,19 +590,29 @@ bool TfmAuthorization::ProcessResponse(const ICMDPtr&, const IResultCMDPtr&, QSt
 
 bool TfmAuthorization::GetFileInfo(IResultCMDPtr& Answer)
 {
-    QString err;
-    if (!dmApi->SendCMDUI(QStringLiteral("Получение информации по загружаемым файлам"),
-                          QStringLiteral("getlist_files_info"), QStringLiteral("semtra/direct.py"), CreateHybridArray(),
-                          1, 0, Answer, err)) {
-        ShowError(err);
+    TWorkerChannelValues session;
+    try {
+        session = TakeWorkerChannelValues(true);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
         return false;
     }
     IDataSetPtr table;
-    if (!Answer->GetTableByName(QStringLiteral("type_files_info"), table, err)) {
+    if (!ReadFileInfo(Answer, session, table))
+        return false;
+    dmApi->FFilesInfo = table;
+    return true;
+}
+
+bool TfmAuthorization::ReadFileInfo(IResultCMDPtr& Answer, const TWorkerChannelValues& Session, IDataSetPtr& Table)
+{
+    QString err;
+    if (!StepAnswer(Session, QStringLiteral("Получение информации по загружаемым файлам"),
+                    QStringLiteral("getlist_files_info"), QStringLiteral("semtra/direct.py"), Answer, err)
+        || !Answer->GetTableByName(QStringLiteral("type_files_info"), Table, err)) {
         ShowError(err);
         return false;
     }
-    dmApi->FFilesInfo = table;
     return true;
 }
 
@@ -562,22 +638,32 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
         return false;
     }
 
+    // The attempt's certificate and private key stay in a folder of its own (only the user may enter it;
+    // removed on return) until the login succeeded: the user folder may hold the running session's, of a
+    // key with the same ID.
+    QTemporaryDir attempt(QDir::tempPath() + QStringLiteral("/brevanto-login-XXXXXX"));
+    if (!attempt.isValid()) {
+        Err = QStringLiteral("Не удалось создать временную папку для ключа: ") + attempt.errorString();
+        return false;
+    }
+
     const IUserKeyPtr key = CreateUserKey();
     bool oneTimePassword = false;
     const QString lang = dmApi->ConfigKRV->Main->Lang();
     const QString semtraVersion = SessionSemtraVersion();
+    ICMDPtr channel;
     for (;;) {
-        if (!DoLoadKey(key, KeyFile, Err))
+        if (!DoLoadKey(key, KeyFile, Err, attempt.path()))
             return false;
         try {
-            Channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login,
+            channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login,
                                      Password, true, semtraVersion, key->GetID(), MacAddress, lang, {},
                                      QStringLiteral("1.1"), OrumaProgramCode);
         } catch (const std::exception& e) {
             Err = QString::fromUtf8(e.what());
             return false;
         }
-        AttachWaitProgress(Channel);
+        AttachWaitProgress(channel);
 
         const IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("id"), key->GetID());
@@ -593,7 +679,6 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
         }
 
         FResultCmd.reset();
-        const ICMDPtr channel = Channel;
         const QString mark = channel->GetExtTransact();
         IResultCMDPtr answer;
         QString sendErr;
@@ -624,38 +709,50 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
     key->SetPassportsCode(CommaList(FResultCmd->GetAnswerValue(QStringLiteral("passport_code"))));
     key->SetFormPersonofication(FResultCmd->GetAnswerValue(QStringLiteral("form_pay_agent_personification")));
 
-    // The new session goes into the service object for the steps below (the parallel workers and the
-    // dictionary loaders read it there); it is taken back unless every step succeeds.
-    const TSession previous = TSession::Take();
+    // The steps below work on the new session's own values; the service object keeps the running session
+    // until all of them succeeded.
+    TWorkerChannelValues session;
+    session.Server = Server;
+    session.KeyPath = key->GetCrtFile();
+    session.Login = Login;
+    session.Password = Password;
+    session.KeyId = key->GetID();
+    session.SemtraVersion = semtraVersion;
+    session.MacAddress = MacAddress;
+    session.Lang = lang;
     TSession next;
-    next.CMD = Channel;
+    if (!RunSessionSteps(FResultCmd, session, next, AccessCommands, Err)) {
+        AccessCommands.clear();
+        return false;
+    }
+
+    // Only now the certificate goes into the user folder, and the session channel is made for it there.
+    if (!key->SaveCertificates(Err)) {
+        AccessCommands.clear();
+        return false;
+    }
+    try {
+        channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login, Password,
+                                 true, semtraVersion, key->GetID(), MacAddress, lang, {}, QStringLiteral("1.1"),
+                                 OrumaProgramCode);
+    } catch (const std::exception& e) {
+        Err = QString::fromUtf8(e.what());
+        AccessCommands.clear();
+        return false;
+    }
+    AttachWaitProgress(channel);
+    next.CMD = channel;
     next.UserKey = key;
     next.TimeDifference = AnswerTimeDifference(QDateTime::currentDateTime(), FResultCmd->GetDateLabel());
     next.PathUser = QFileInfo(key->GetCrtFile()).absolutePath() + u'/';
     next.OlderServer = Server;
-    next.Keywords = previous.Keywords;
-    next.KeywordsVal = previous.KeywordsVal;
-    next.CheckParam = previous.CheckParam;
-    next.FilesInfo = previous.FilesInfo;
     next.Install();
-
-    bool ok = false;
-    try {
-        ok = RunSessionSteps(FResultCmd, AccessCommands, Err);
-    } catch (...) {
-        previous.Install();
-        throw;
-    }
-    if (!ok) {
-        previous.Install();
-        AccessCommands.clear();
-        return false;
-    }
+    Channel = channel;
     return ProcessResponse(Channel, FResultCmd, Err);
 }
 
-bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<int32_t>& AccessCommands,
-                                       QString& Err)
+bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, const TWorkerChannelValues& Session,
+                                       TSession& Next, QList<int32_t>& AccessCommands, QString& Err)
 {
     const QString version = ProgramVersion();
     const ISEMTRAOperationPtr update =
@@ -668,9 +765,17 @@ bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<i
     const ISEMTRAOperationPtr filesInfo =
         CreateSEMTRAOperation(QStringLiteral("getlist_files_info"), QStringLiteral("semtra/direct.py"));
     const ICollectionOperationPtr batch = CreateCollectionOperation({update, cmdParams, keywords, filesInfo});
-    CreateThreadCollection()->Run(batch);
+    CreateThreadCollection()->Run(batch, Session);
 
-    if (dmApi->InstallUpdate(this, version, batch->GetResult(QStringLiteral("getlist_program_update")))) {
+    ICMDPtr judge;
+    try {
+        judge = CreateWorkerCMD(Session, dmApi->Log());
+    } catch (const std::exception& e) {
+        Err = QString::fromUtf8(e.what());
+        return false;
+    }
+    AttachWaitProgress(judge);
+    if (dmApi->InstallUpdate(this, version, batch->GetResult(QStringLiteral("getlist_program_update")), judge)) {
         FUpdateAccepted = true;
         Err.clear();
         return false;
@@ -682,16 +787,28 @@ bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<i
     else
         ShowError(lookupErr);
 
+    // Each failure shows or logs its own reason; the login then stops without a further word.
+    QString err;
     IResultCMDPtr answer = batch->GetResult(QStringLiteral("getlist_semtra_cmd_params"));
-    if (!TLocalData::GetListSemtraCmdParams(answer))
+    if (!StepAnswer(Session, QStringLiteral("Получение списка параметров команды"),
+                    QStringLiteral("getlist_semtra_cmd_params"), QStringLiteral("semtra/options.py"), answer, err)
+        || !listload::NamedTable(answer, QStringLiteral("semtra_cmd_params"), Next.CheckParam, err)) {
+        ShowError(err);
         return false;
+    }
     answer = batch->GetResult(QStringLiteral("getlist_keywords"));
-    if (!TLocalData::GetListKeywords(answer))
+    if (!StepAnswer(Session, QStringLiteral("Получение списка ключевых слов"), QStringLiteral("getlist_keywords"),
+                    QStringLiteral("qm/direct.py"), answer, err)) {
+        ShowError(err);
         return false;
+    }
+    if (!listload::NamedTable(answer, QStringLiteral("keywords_group"), Next.Keywords, err)
+        || !listload::NamedTable(answer, QStringLiteral("keywords_values"), Next.KeywordsVal, err)) {
+        dmApi->WriteError(err);
+        return false;
+    }
     answer = batch->GetResult(QStringLiteral("getlist_files_info"));
-    if (!GetFileInfo(answer))
-        return false;
-    return true;
+    return ReadFileInfo(answer, Session, Next.FilesInfo);
 }
 
 void TfmAuthorization::btnAuthorizateClick()
@@ -755,8 +872,10 @@ void TfmAuthorization::btnRegisterClick()
         ShowInfo(QStringLiteral("Необходимо выбрать сервер!"));
         return;
     }
-    if (const TRegistrationOpener& open = RegistrationOpener())
+    if (const TRegistrationOpener& open = RegistrationOpener()) {
         open(server, LangMessage(QStringLiteral("reg_user")), this);
+        TakeRegisteredUser();
+    }
 }
 
 bool UserAuthorization(const QString& Caption, const QString& CmdName, bool EnableRegister, QString& ServerText,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/CMD.h"
+#include "core/CMDOruma.h"
+#include "core/DataSet.h"
 #include "core/ResultCMD.h"
 #include "core/UserKey.h"
 
@@ -29,6 +31,16 @@ bool UserAuthorization(const QString& Caption, const QString& CmdName, bool Enab
 using TRegistrationOpener = std::function<void(const QString& Server, const QString& Heading, QWidget* parent)>;
 void SetRegistrationOpener(TRegistrationOpener opener);
 
+// The user a completed registration made. The login dialog that is open, or else the next one opened, is
+// filled in with it (login, key file, server) once.
+struct TRegisteredUser
+{
+    QString Login;
+    QString KeyFile;   // empty when the key file was not saved
+    QString Server;
+};
+void SetRegisteredUser(const TRegisteredUser& User);
+
 // "Вход пользователя": the key file, login, password and server of a session, with the saved templates and
 // the server list.
 class TfmAuthorization : public QDialog
@@ -45,7 +57,10 @@ public:
     bool DoAuthorizate(const QString& Login, const QString& Password, QString& Err, QList<int32_t>& AccessCommands,
                        ICMDPtr& Channel, const QString& MacAddress, const QString& Script, const QString& CmdName,
                        const QString& Caption, const QString& Server, const QString& KeyFile);
-    bool DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err);
+    // Reads the key file; its certificate and private key go into CertFolder (nowhere when it is empty),
+    // never into the user folder, which may hold the running session's.
+    bool DoLoadKey(const IUserKeyPtr& Key, const QString& FileName, QString& Err,
+                   const QString& CertFolder = QString());
     // The login answer's result: 0 true; 6085 and 6088 (a one-time password is wanted) false with an empty
     // Err; anything else false with the answer's result text.
     bool PreProcessresponse(const ICMDPtr& Channel, const IResultCMDPtr& Answer, QString& Err);
@@ -97,11 +112,18 @@ private:
     void OfferTemplate(const QString& TemplateName, const QString& Login, const QString& Password,
                        const QString& KeyFile, const QString& Server);
     bool AskSaveTemplate();
+    // Fills the dialog with the user a registration just made, when there is one.
+    void TakeRegisteredUser();
+    // The user name of the key file in lblUserName ("<>" without a file); the reason when it cannot be read.
+    bool ShowKeyUserName(const QString& KeyFile, QString& Reason);
     // Selects the first server item whose value equals Address exactly; none selected otherwise.
     void SelectServerByAddress(const QString& Address);
     QString SelectedServer() const;
-    // Runs the post-login steps with the new session installed; false when one of them failed.
-    bool RunSessionSteps(const IResultCMDPtr& LoginAnswer, QList<int32_t>& AccessCommands, QString& Err);
+    // Runs the post-login steps on the new session's own channels, collecting what they bring into Next;
+    // false when one of them failed. The service object is not touched.
+    bool RunSessionSteps(const IResultCMDPtr& LoginAnswer, const TWorkerChannelValues& Session, TSession& Next,
+                         QList<int32_t>& AccessCommands, QString& Err);
+    bool ReadFileInfo(IResultCMDPtr& Answer, const TWorkerChannelValues& Session, IDataSetPtr& Table);
 
     std::unique_ptr<TIniFile> FIni;
     QString FVersion;

@@ -236,6 +236,54 @@ TEST_F(UserKeyTest, AFolderThatCannotTakeTheFilesFailsWithKindAndFile)
     EXPECT_TRUE(reason.endsWith(". File:" + file));
 }
 
+// A key read aside leaves the user folder (another key of the same ID may be in use there) until its
+// certificates are saved.
+TEST_F(UserKeyTest, OpenAsideWritesOnlyWhereToldUntilTheCertificatesAreSaved)
+{
+    const QString live = Write("live.dat", {});
+    const IUserKeyPtr running = Key();
+    QString reason;
+    ASSERT_TRUE(running->Open(live, reason));
+    pathUser.clear();
+    testkey::KeyFields sameId;
+    sameId.certificate = "second certificate";
+    sameId.privateKey = "second private key";
+    const QString second = Write("second.dat", sameId);
+
+    const IUserKeyPtr shown = Key();
+    ASSERT_TRUE(shown->OpenAside(second, QString(), reason)) << reason.toStdString();
+    EXPECT_EQ(shown->GetID(), "100200");
+    EXPECT_EQ(shown->GetUserName(), "Иванов Иван");
+    EXPECT_TRUE(shown->GetCrtFile().isEmpty());
+    EXPECT_TRUE(shown->GetKeyFile().isEmpty());
+
+    const QString aside = dir.filePath("aside/");
+    ASSERT_TRUE(QDir().mkpath(aside));
+    const IUserKeyPtr attempt = Key();
+    ASSERT_TRUE(attempt->OpenAside(second, aside, reason)) << reason.toStdString();
+    EXPECT_EQ(attempt->GetCrtFile(), aside + "global.crt");
+    EXPECT_EQ(ReadAll(attempt->GetCrtFile()), "second certificate");
+    EXPECT_EQ(ReadAll(attempt->GetKeyFile()), "second private key");
+    EXPECT_EQ(Mode(attempt->GetKeyFile()), 0600u);
+    EXPECT_EQ(Mode(attempt->GetCrtFile()), 0600u);
+    EXPECT_EQ(ReadAll(data + "users_cms/100200/global.crt"), "certificate bytes");
+    EXPECT_EQ(ReadAll(data + "users_cms/100200/global.key"), "private key bytes");
+    EXPECT_TRUE(pathUser.isEmpty());
+    EXPECT_FALSE(attempt->OpenAside(dir.filePath("none.dat"), aside, reason));
+    EXPECT_EQ(attempt->GetCrtFile(), aside + "global.crt");   // a failed read keeps the key as it was
+
+    ASSERT_TRUE(attempt->SaveCertificates(reason)) << reason.toStdString();
+    EXPECT_EQ(attempt->GetCrtFile(), data + "users_cms/100200/global.crt");
+    EXPECT_EQ(attempt->GetKeyFile(), data + "users_cms/100200/global.key");
+    EXPECT_EQ(ReadAll(attempt->GetCrtFile()), "second certificate");
+    EXPECT_EQ(ReadAll(attempt->GetKeyFile()), "second private key");
+    EXPECT_EQ(Mode(attempt->GetKeyFile()), 0600u);
+    EXPECT_EQ(pathUser, data + "users_cms/100200/");
+
+    EXPECT_FALSE(Key()->SaveCertificates(reason));   // nothing opened
+    EXPECT_FALSE(reason.isEmpty());
+}
+
 TEST_F(UserKeyTest, AddFillsShortStringsInTurnAndRefusesWhatDoesNotFit)
 {
     const IUserKeyPtr key = Key();

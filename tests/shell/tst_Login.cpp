@@ -3,15 +3,20 @@
 #include "core/dmApi.h"
 #include "shell/Authorization.h"
 #include "shell/FileTypes.h"
+#include "shell/LoginTemplates.h"
 #include "tests/shell/LoginFixture.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 using testsupport::LoginFixture;
 
@@ -29,6 +34,37 @@ standin::Answer DemoLoginAnswer(const standin::DemoUser& user)
         .value(QStringLiteral("passport_serial"), user.passportSerial)
         .value(QStringLiteral("passport_code"), user.passportCode)
         .value(QStringLiteral("form_pay_agent_personification"), QStringLiteral("1"));
+}
+
+// Samples, on the user-interface thread while a login runs, whether the service object still holds the
+// session it held at the start.
+class SessionWatch
+{
+public:
+    SessionWatch()
+        : FChannel(dmApi->CMD()), FKey(dmApi->UserKey), FPathUser(dmApi->PathUser)
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            ++samples;
+            if (dmApi->CMD() != FChannel || dmApi->UserKey != FKey || dmApi->PathUser != FPathUser)
+                ++changed;
+        });
+        FTimer.start(5);
+    }
+    int samples = 0;
+    int changed = 0;
+
+private:
+    ICMDPtr FChannel;
+    IUserKeyPtr FKey;
+    QString FPathUser;
+    QTimer FTimer;
+};
+
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 } // namespace
@@ -284,9 +320,14 @@ private slots:
         api.CMD_()->ServerName = QStringLiteral("old.example");
 
         t.f.server->script(cmd, {standin::Step::raw(answer)});
+        // The batch takes a while, so the watch sees the service object while the steps run.
+        t.f.server->script(QStringLiteral("getlist_program_update"), {standin::Step::stall(300)});
         auto dlg = t.dialog();
         t.fillDemo(*dlg);
+        SessionWatch watch;
         dlg->btnAuthorizate->click();
+        QVERIFY2(watch.samples > 10, qPrintable(QString::number(watch.samples)));
+        QCOMPARE(watch.changed, 0);
 
         QVERIFY(dlg->result() != QDialog::Accepted);
         QCOMPARE(t.requestsOf(cmd).size(), 1);
@@ -307,6 +348,130 @@ private slots:
         QString err;
         QVERIFY2(api.SendCMDUI("t", "getlist_two", "semtra/direct.py", CreateHybridArray(), 1, 0, res, err), qPrintable(err));
         QCOMPARE(t.f.server->requests().last().param(QStringLiteral("login")), testsupport::ServiceFixture::Login);
+    }
+
+    // The running session stays in the service object until every step after the login request is done;
+    // only then the new one replaces it, whole.
+    void theRunningSessionStaysUntilTheLoginSucceeded()
+    {
+        LoginFixture t;
+        t.f.LogIn();
+        const ICMDPtr oldChannel = dmApi->CMD();
+        t.f.server->script(QStringLiteral("getlist_keywords"), {standin::Step::stall(300)});
+        auto dlg = t.dialog();
+        t.fillDemo(*dlg);
+        t.messages->answers.enqueue(ui::Answer::Cancel);   // "Сохранить шаблон?"
+        int changedWhileRunning = 0, samples = 0;
+        {
+            SessionWatch watch;
+            QObject::connect(dlg.get(), &QDialog::accepted, [&] {
+                changedWhileRunning = watch.changed;
+                samples = watch.samples;
+            });
+            dlg->btnAuthorizate->click();
+        }
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QVERIFY(samples > 10);
+        QCOMPARE(changedWhileRunning, 0);
+        QVERIFY(dmApi->CMD() != oldChannel);
+        QCOMPARE(dmApi->UserKey->GetCrtFile(),
+                 dmApi->PathSettings + QStringLiteral("users_cms/") + t.user.keyId + QStringLiteral("/global.crt"));
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(dmApi->SendCMDUI("t", "getlist_two", "semtra/direct.py", CreateHybridArray(), 1, 0, res, err),
+                 qPrintable(err));
+        QCOMPARE(t.f.server->requests().last().param(QStringLiteral("login")), QStringLiteral("demo"));
+    }
+
+    // Two key files of one ID: choosing the other one (through a template, the browse button or a failed
+    // login) and cancelling leaves the running session's certificate in place.
+    void anotherKeyOfTheSameIdLeavesTheLiveCertificate()
+    {
+        LoginFixture t;
+        {
+            auto first = t.dialog();
+            t.fillDemo(*first);
+            t.messages->answers.enqueue(ui::Answer::Cancel);   // "Сохранить шаблон?"
+            first->btnAuthorizate->click();
+            QCOMPARE(first->result(), int(QDialog::Accepted));
+        }
+        const QString userFolder = dmApi->PathSettings + QStringLiteral("users_cms/") + t.user.keyId + u'/';
+        const QByteArray liveCertificate = testsupport::FileBytes(userFolder + QStringLiteral("global.crt"));
+        const QByteArray liveKey = testsupport::FileBytes(userFolder + QStringLiteral("global.key"));
+        QCOMPARE(liveCertificate, testsupport::FileBytes(testsupport::SharedCertificates().clientCertFile()));
+        const ICMDPtr liveChannel = dmApi->CMD();
+        const QString livePathUser = dmApi->PathUser;
+
+        // The second key: same ID, a certificate of its own.
+        QTemporaryDir certs;
+        QString err;
+        QVERIFY2(testsupport::SharedCertificates().issueClientCertificate(certs.path(), QStringLiteral("other"),
+                                                                          QStringLiteral("other-user"), &err),
+                 qPrintable(err));
+        testkey::KeyFields fields;
+        fields.id = t.user.keyId.toLatin1();
+        fields.number = "2";
+        fields.userName = QStringLiteral("Второй ключ");
+        fields.keyValue = t.user.keyValue.toLatin1();
+        fields.certificate = testsupport::FileBytes(certs.filePath(QStringLiteral("other.crt")));
+        fields.privateKey = testsupport::FileBytes(certs.filePath(QStringLiteral("other.key")));
+        const QString secondKey = QDir(t.f.appDataDir.path()).filePath(QStringLiteral("keys/second.dat"));
+        QVERIFY(testkey::WriteKeyFile(secondKey, fields));
+        {
+            TIniFile ini(t.optionsFile);
+            TLoginTemplate tpl;
+            QVERIFY(GetTemplateValue(ini, tpl.Id, err));
+            tpl.Name = QStringLiteral("Второй");
+            tpl.User = t.user.login;
+            tpl.Password = t.user.password;
+            tpl.Key = secondKey;
+            tpl.Server = t.address();
+            QVERIFY(WriteTemplate(ini, tpl, err));
+        }
+
+        // The attempt's certificate lives in a private folder while the request runs.
+        struct Seen
+        {
+            QString subject, folder;
+            int folderMode = -1, keyMode = -1;
+        } seen;
+        t.f.server->onCommand(QStringLiteral("krv_authorize"), [&](const standin::RecordedRequest& r) {
+            seen.subject = r.clientSubject;
+            const QDir temp(QDir::tempPath());
+            for (const QString& name : temp.entryList({QStringLiteral("brevanto-login-*")}, QDir::Dirs)) {
+                const QString folder = temp.filePath(name);
+                if (testsupport::FileBytes(folder + QStringLiteral("/global.crt")) == fields.certificate) {
+                    seen.folder = folder;
+                    seen.folderMode = FileMode(folder);
+                    seen.keyMode = FileMode(folder + QStringLiteral("/global.key"));
+                }
+            }
+            return standin::Answer::refusal(1, QStringLiteral("Ключ пользователя не зарегистрирован"));
+        });
+
+        t.messages->shown.clear();
+        auto dlg = t.dialog();
+        QCOMPARE(dlg->lblUserName->text(), QStringLiteral("Второй ключ"));   // the template's key was read
+        t.messages->files.enqueue(secondKey);
+        dlg->actKeyFile->trigger();
+        QCOMPARE(t.messages->shown.value(0).kind, ui::MessageKind::Information);
+        dlg->btnAuthorizate->click();
+        QCOMPARE(t.messages->lastText(), QStringLiteral("Ключ пользователя не зарегистрирован"));
+        QVERIFY(seen.subject.contains(QStringLiteral("other-user")));
+        QVERIFY(!seen.folder.isEmpty());
+        QCOMPARE(seen.folderMode, 0700);
+        QCOMPARE(seen.keyMode, 0600);
+        QVERIFY(!QFileInfo::exists(seen.folder));
+        dlg->reject();
+
+        QCOMPARE(testsupport::FileBytes(userFolder + QStringLiteral("global.crt")), liveCertificate);
+        QCOMPARE(testsupport::FileBytes(userFolder + QStringLiteral("global.key")), liveKey);
+        QCOMPARE(dmApi->CMD(), liveChannel);
+        QCOMPARE(dmApi->PathUser, livePathUser);
+        IResultCMDPtr res;
+        QVERIFY2(dmApi->SendCMDUI("t", "getlist_two", "semtra/direct.py", CreateHybridArray(), 1, 0, res, err),
+                 qPrintable(err));
+        QVERIFY(t.f.server->requests().last().clientSubject.contains(standin::TestCertificates::clientCommonName()));
     }
 
     void userAuthorizationHandsBackTheServerName()
