@@ -3,6 +3,7 @@
 #include "core/AnswerParser.h"
 #include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
+#include "core/UserFolders.h"
 #include "platform/Codepage.h"
 
 #include <QCoreApplication>
@@ -528,21 +529,31 @@ bool TCMD::ParseXML(const QString& Cmd, const IHybridArrayPtr& Params, const QSt
 
 QString TCMD::GetCMDScript(const QString& Cmd, const QString& Server)
 {
-    const QString file = QDir(programFolder(FOptions)).filePath(QStringLiteral("xml/cmd.xml"));
+    // The map the background refresh keeps in the data folder first; the one shipped beside the program
+    // answers when there is none or it does not name the command.
+    QStringList files;
+    if (!PathData().isEmpty())
+        files.append(PathData() + QStringLiteral("XML/cmd.xml"));
+    files.append(QDir(programFolder(FOptions)).filePath(QStringLiteral("xml/cmd.xml")));
+    const std::string cmd = Cmd.toStdString();
     QString found;
     bool hit = false;
-    // A second reading catches a map that was being rewritten at the first one.
-    for (int pass = 0; pass < 2 && !hit; ++pass) {
-        pugi::xml_document doc;
-        if (!doc.load_file(QFile::encodeName(file).constData()))
-            continue;
-        const std::string cmd = Cmd.toStdString();
-        for (pugi::xml_node n : doc.document_element().children("cmd")) {
-            if (cmd == n.attribute("cmd").value()) {
-                found = QString::fromUtf8(n.attribute("script_name").value());
-                hit = true;
+    for (const QString& file : std::as_const(files)) {
+        // A second reading catches a map that was being rewritten at the first one.
+        for (int pass = 0; pass < 2 && !hit; ++pass) {
+            pugi::xml_document doc;
+            if (!doc.load_file(QFile::encodeName(file).constData()))
+                continue;
+            for (pugi::xml_node n : doc.document_element().children("cmd")) {
+                if (cmd == n.attribute("cmd").value()) {
+                    found = QString::fromUtf8(n.attribute("script_name").value());
+                    hit = true;
+                }
             }
+            break;
         }
+        if (hit)
+            break;
     }
     if (found.contains(QLatin1String("://")))
         return found;

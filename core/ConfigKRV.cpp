@@ -153,6 +153,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
                      : ini->ReadString(SectionName, QStringLiteral("SEMTRAVer"), BuiltInSEMTRAVer);
     fStoragelPeriod = IndexToStoragePeriodType(ini->ReadInteger(SectionName, QStringLiteral("StoragelPeriod"), 0));
     fUpdatePublicKey = ini->ReadString(SectionName, QStringLiteral("UpdatePublicKey"), QString());
+    fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
+    fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -219,6 +221,18 @@ void TMainOpt::SetUpdatePublicKey(const QString& value)
 {
     fUpdatePublicKey = value;
     WriteString(QStringLiteral("UpdatePublicKey"), value);
+}
+
+void TMainOpt::SetCmdDictUid(const QString& value)
+{
+    fCmdDictUid = value;
+    WriteString(QStringLiteral("CmdDictUid"), value);
+}
+
+void TMainOpt::SetCmdDictVer(const QString& value)
+{
+    fCmdDictVer = value;
+    WriteString(QStringLiteral("CmdDictVer"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------

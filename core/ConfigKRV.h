@@ -110,6 +110,9 @@ public:
     // The publisher's public key that program updates must be signed with: PEM, its lines
     // joined into one as an INI value must be; empty: no update is accepted.
     const QString& UpdatePublicKey() const { return fUpdatePublicKey; }
+    // The identity the background command-map refresh sends as "uid" and "ver".
+    const QString& CmdDictUid() const { return fCmdDictUid; }
+    const QString& CmdDictVer() const { return fCmdDictVer; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -124,6 +127,8 @@ public:
     // Stored as a day count: -2 for spNone, -1 for spAll.
     void SetStoragelPeriod(TStoragePeriodType value);
     void SetUpdatePublicKey(const QString& value);
+    void SetCmdDictUid(const QString& value);
+    void SetCmdDictVer(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -134,6 +139,8 @@ private:
     QString fSEMTRAVer;
     TStoragePeriodType fStoragelPeriod = spNone;
     QString fUpdatePublicKey;
+    QString fCmdDictUid = QStringLiteral("314724064529851");
+    QString fCmdDictVer = QStringLiteral("3095489103");
 };
 
 // [Sign], written as [sign]: the file signer and the registry-exchange folders.

@@ -107,7 +107,9 @@ bool TLoadDB::Send(const QString& Caption, const QString& Cmd, const QString& Sc
                    int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err)
 {
     Err.clear();
-    return FApi->SendCMDUI(Caption, Cmd, Script, Params ? Params : CreateHybridArray(), Tries, WaitMs, Res, Err);
+    if (!FApi->SendCMDUI(Caption, Cmd, Script, Params ? Params : CreateHybridArray(), Tries, WaitMs, Res, Err))
+        return false;
+    return Accepted(Res, Err);
 }
 
 // ---------------------------------------------------------------- combo boxes
@@ -137,7 +139,7 @@ bool TLoadDB::LoadZenks(QComboBox* Combo, QString& Err, const QString& Summ, con
     if (!Send(kZenkCaption, request.cmd, request.script, request.params, 2, 100, res, Err)
         || !ZenkTable(res, table, Err)) {
         ShowError(Err);
-        return true;
+        return false;
     }
     const QSignalBlocker blocker(Combo);
     for (const auto& [text, zenk] : ZenkItems(table))
@@ -686,10 +688,8 @@ void TThreadListZenk::run()
         if (!FChannel->SendCMDUI(kZenkCaption, FCmd, FScript, FParams, 2, 100, res, FErr, mark, nullptr, true, false,
                                  false))
             return;
-        if (res && res->GetResult() != 0) {
-            FErr = res->GetResult_text();
+        if (!Accepted(res, FErr))
             return;
-        }
         if (!ZenkTable(res, FTable, FErr)) {
             FTable.reset();
             return;

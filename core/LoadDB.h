@@ -30,7 +30,8 @@ public:
     // ---- combo boxes
     // Accounts: "getlist_zenk", or "sub_getlist_zenk" for a subdealer UID. With Async the request runs on
     // a worker and the combo shows "Идет загрузка..." until the accounts arrive (never, when the combo is
-    // gone by then). True in every case; failures go to the error box.
+    // gone by then), and the call returns true at once. Otherwise a failed or refused request gives false
+    // with Err, after the error box, and leaves the loading text.
     bool LoadZenks(QComboBox* Combo, QString& Err, const QString& Summ, const QString& StatCode, const QString& UID,
                    const QString& AllText, bool AddAll, bool Async);
     bool LoadZenkTypes(QComboBox* Combo, QString& Err, const QString& AllText, bool AddAll);
@@ -54,7 +55,8 @@ public:
     bool LoadZenks(QListWidget* CheckCombo, QString& Err, const QString& Summ, const QString& StatCode,
                    const QString& UID);
     bool LoadListHows(QListWidget* CheckCombo, QObject* Sender);
-    // False at once before login.
+    // False at once before login, and after the error box when the request fails or is refused; an
+    // answer without the programs' table is shown and gives true.
     bool LoadPrograms(QListWidget* CheckCombo, IResultCMDPtr& Answer);
     void LoadOperatorsGroup(QListWidget* CheckCombo, IResultCMDPtr& Answer);
 

@@ -42,12 +42,15 @@ TdmApi& Api()
     return *dmApi;
 }
 
-// One list request through the gateway: progress shown, the result checked.
+// One list request through the gateway: progress shown, the result checked (and the status, unless the
+// caller reads it itself).
 bool Request(const QString& caption, const QString& cmd, const QString& script, const IHybridArrayPtr& params,
-             IResultCMDPtr& res, QString& err, int tries = 2, int waitMs = 100)
+             IResultCMDPtr& res, QString& err, int tries = 2, int waitMs = 100, bool checkStatus = true)
 {
     err.clear();
-    return Api().SendCMDUI(caption, cmd, script, params ? params : CreateHybridArray(), tries, waitMs, res, err);
+    if (!Api().SendCMDUI(caption, cmd, script, params ? params : CreateHybridArray(), tries, waitMs, res, err))
+        return false;
+    return !checkStatus || Accepted(res, err);
 }
 
 bool SameText(const QString& a, const QString& b)
@@ -294,6 +297,23 @@ bool FetchPassports(IDataSetPtr& groups, IDataSetPtr& passports, IResultCMDPtr& 
 } // namespace
 
 namespace listload {
+
+bool Accepted(const IResultCMDPtr& res, QString& err)
+{
+    if (!res) {
+        err = QStringLiteral("Empty response");
+        return false;
+    }
+    if (res->GetStatus() == 2 && res->GetResult() == 0)
+        return true;
+    err = res->GetResult_text();
+    if (err.isEmpty())
+        err = res->GetStatus_text();
+    if (err.isEmpty())
+        err = QStringLiteral("Status:") + QString::number(res->GetStatus()) + QStringLiteral(". Result:")
+              + QString::number(res->GetResult());
+    return false;
+}
 
 bool FirstTable(const IResultCMDPtr& res, IDataSetPtr& table, QString& err)
 {
@@ -828,6 +848,8 @@ TThreadLoadCmdDict::TThreadLoadCmdDict(bool CreateSuspended, const QString& Serv
     FLogFile = api.LogDir() + QStringLiteral("LogThreadOperation.log");
     FTargetFile = api.PathXML + QStringLiteral("cmd.xml");
     FLang = api.ConfigKRV->Main->Lang();
+    FUid = api.ConfigKRV->Main->CmdDictUid();
+    FVer = api.ConfigKRV->Main->CmdDictVer();
     FSemtraVersion = SessionSemtraVersion();
     FMacAddress = GetMACAddress();
     if (!CreateSuspended)
@@ -866,8 +888,7 @@ void TThreadLoadCmdDict::LoadCmdDict()
         ICMDPtr channel = CreateCMDOruma(FServer, &log, QStringLiteral("global"), QString(), QString(), QString(), false,
                                          FSemtraVersion, QString(), FMacAddress, FLang);
         channel->SetTitle(QStringLiteral("Получение справочника команд"));
-        const IHybridArrayPtr params =
-            Bag({{"uid", QStringLiteral("314724064529851")}, {"ver", QStringLiteral("3095489103")}});
+        const IHybridArrayPtr params = Bag({{"uid", FUid}, {"ver", FVer}});
         const QString mark = channel->GetExtTransact();
         const int tries = 2;
         QString err;
@@ -990,7 +1011,7 @@ bool TLocalData::LoadLevelTrust(QComboBox* Combo)
                  kRights, CreateHybridArray(), res, err)
         || !FirstTable(res, table, err) || !HasColumnCount(table, 2, err)) {
         ShowError(err);
-        return true;
+        return false;
     }
     if (!Combo)
         return true;
@@ -1009,7 +1030,8 @@ void TLocalData::LoadRegTypeDocument(QComboBox* Combo, const QString& Value)
     QString err;
     if (!Request(QStringLiteral("Получение списка типов документов"), QStringLiteral("gettype_document"),
                  QStringLiteral("semtra/western.py"),
-                 Bag({{"user_data_visible", QStringLiteral("1")}, {"format", QStringLiteral("pipe")}}), res, err)) {
+                 Bag({{"user_data_visible", QStringLiteral("1")}, {"format", QStringLiteral("pipe")}}), res, err, 2,
+                 100, false)) {
         ShowError(err);
         return;
     }

@@ -32,6 +32,9 @@ inline constexpr int CheckListGroupRole = Qt::UserRole + 1;
 
 // Reading the answers of list commands.
 namespace listload {
+// False with the answer's own words when the server refused: a status other than 2 or a result
+// other than 0 (a status-1 answer may carry result 0).
+bool Accepted(const IResultCMDPtr& res, QString& err);
 // The answer's table 0; false with the result's own reason.
 bool FirstTable(const IResultCMDPtr& res, IDataSetPtr& table, QString& err);
 bool NamedTable(const IResultCMDPtr& res, const QString& name, IDataSetPtr& table, QString& err);
@@ -137,6 +140,7 @@ public:
     // Text = number: "<num_point> - <name>" = "<num_point>", after the all text = "-1" when AddAll.
     static bool LoadPoints(IHybridArrayPtr& Map, QString& Err, IResultCMDPtr& Answer, const QString& UserID,
                            const QString& AllText, bool AddAll);
+    // False, after the error box, when the request fails, is refused or brings no trust table.
     static bool LoadLevelTrust(QComboBox* Combo);
     static void LoadRegTypeDocument(QComboBox* Combo, const QString& Value);
     static bool LoadListPersons(IDataSetPtr& Table, QComboBox* Combo);
@@ -158,7 +162,8 @@ public:
 };
 
 // One background refresh of the command map: "new" on "qm/dict_cmd.py", an answer "+<document>" replaces
-// PathXML + "cmd.xml". Everything it needs from the service object is read when it is made.
+// PathXML + "cmd.xml", which the channels read before the map shipped beside the program. Everything it
+// needs from the service object is read when it is made.
 class TThreadLoadCmdDict : public QThread
 {
     Q_OBJECT
@@ -182,5 +187,6 @@ private:
     QString FLogFile;
     QString FTargetFile;
     QString FLang, FSemtraVersion, FMacAddress;
+    QString FUid, FVer;   // the program's identity from the settings ([Main] CmdDictUid, CmdDictVer)
     bool FFreeOnTerminate = false;
 };

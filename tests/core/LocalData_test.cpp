@@ -2,6 +2,7 @@
 #include "core/LocalData.h"
 
 #include "core/AnswerParser.h"
+#include "core/ConfigKRV.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/Codepage.h"
@@ -126,12 +127,22 @@ TEST_F(LocalData, AFailedUpdateKeepsTheOldFile)
 {
     ServiceFixture f;
     f.LogIn();
-    const QByteArray old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response>old</response>";
-    WriteAll(TLocalData::RegionsFile(), old);
+    ServeDictionaries(*f.server, {QStringLiteral("getlist_regions")});
+    QString first;
+    ASSERT_TRUE(TLocalData::UpdateRegions(first)) << first.toStdString();
+    const QByteArray old = ReadAll(TLocalData::RegionsFile());
+    ASSERT_EQ(old, Fixture(QStringLiteral("getlist_regions")));
+
+    // A refusal by status alone carries result 0 and a table of its own.
+    Answer byStatus;
+    byStatus.status = 1;
+    byStatus.resultText = QStringLiteral("Справочник недоступен");
+    byStatus.tables.append({QStringLiteral("regions"), {{QStringLiteral("code"), QString()}}, {{"1"}}});
 
     struct Failure { const char* what; QList<Step> steps; QString err; };
     const QList<Failure> failures = {
         {"refusal", {Step::retryCode(3, QStringLiteral("Нет прав на справочник"))}, QStringLiteral("Нет прав на справочник")},
+        {"refusal by status", {Step::raw(writeAnswer(byStatus))}, QStringLiteral("Справочник недоступен")},
         {"transport", {Step::http(500), Step::http(500)}, QString()},
         {"malformed", {Step::malformedXml()}, QString()},
     };
@@ -147,7 +158,7 @@ TEST_F(LocalData, AFailedUpdateKeepsTheOldFile)
         EXPECT_EQ(ReadAll(TLocalData::RegionsFile()), old);
     }
     // Two tries: the second transport failure was the last request.
-    EXPECT_EQ(f.server->requestCount(), 1 + 2 + 1);
+    EXPECT_EQ(f.server->requestCount(), 1 + 1 + 1 + 2 + 1);
 }
 
 TEST_F(LocalData, UpdatesBeforeLoginFailWithoutTouchingFiles)
@@ -411,14 +422,17 @@ TEST_F(LocalData, CommandMapAnswerReplacesTheStoredMap)
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cmds><cmd cmd=\"getlist_zenk\" "
                                 "script_name=\"semtra/zenk.py\"/></cmds>\n";
     map.server->script(QStringLiteral("new"), {Step::raw("+" + document)});
+    // The program's identity is a setting.
+    f.api->ConfigKRV->Main->SetCmdDictUid(QStringLiteral("100200300400500"));
+    f.api->ConfigKRV->Main->SetCmdDictVer(QStringLiteral("77"));
     RunMapRefresh(map.server->address());
     const QString file = f.api->PathXML + QStringLiteral("cmd.xml");
     EXPECT_EQ(ReadAll(file), document);
 
     const RecordedRequest request = map.server->requests().last();
     EXPECT_EQ(request.path, QStringLiteral("/qm/dict_cmd.py"));
-    EXPECT_EQ(request.param(QStringLiteral("uid")), QStringLiteral("314724064529851"));
-    EXPECT_EQ(request.param(QStringLiteral("ver")), QStringLiteral("3095489103"));
+    EXPECT_EQ(request.param(QStringLiteral("uid")), QStringLiteral("100200300400500"));
+    EXPECT_EQ(request.param(QStringLiteral("ver")), QStringLiteral("77"));
     EXPECT_FALSE(request.has(QStringLiteral("login")));
     EXPECT_TRUE(request.clientSubject.isEmpty());
 
@@ -439,6 +453,33 @@ TEST_F(LocalData, CommandMapAnswerReplacesTheStoredMap)
     const QString text = QString::fromUtf8(ReadAll(log));
     EXPECT_TRUE(text.contains(QStringLiteral("Нет справочника"))) << log.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("not well-formed")));
+}
+
+TEST_F(LocalData, TheSessionFollowsTheRefreshedCommandMap)
+{
+    ServiceFixture f;
+    f.LogIn();
+    QDir().mkpath(f.ProgramFolder() + QStringLiteral("xml"));
+    WriteAll(f.ProgramFolder() + QStringLiteral("xml/cmd.xml"),
+             "<cmds><cmd cmd=\"getlist_a\" script_name=\"semtra/shipped_a.py\"/>"
+             "<cmd cmd=\"getlist_b\" script_name=\"semtra/shipped_b.py\"/></cmds>");
+    auto pathOf = [&f](const QString& cmd) {
+        IResultCMDPtr res;
+        QString err;
+        EXPECT_TRUE(f.api->SendCMDUI(QStringLiteral("t"), cmd, QString(), CreateHybridArray(), 1, 0, res, err))
+            << err.toStdString();
+        return f.server->requests().last().path;
+    };
+    EXPECT_EQ(pathOf(QStringLiteral("getlist_a")), QStringLiteral("/semtra/shipped_a.py"));
+
+    MapServer map;
+    map.server->script(QStringLiteral("new"),
+                       {Step::raw("+<cmds><cmd cmd=\"getlist_a\" script_name=\"semtra/refreshed_a.py\"/></cmds>")});
+    RunMapRefresh(map.server->address());
+    ASSERT_TRUE(QFileInfo::exists(f.api->PathXML + QStringLiteral("cmd.xml")));
+    EXPECT_EQ(pathOf(QStringLiteral("getlist_a")), QStringLiteral("/semtra/refreshed_a.py"));
+    // What the refreshed map does not name still follows the shipped one.
+    EXPECT_EQ(pathOf(QStringLiteral("getlist_b")), QStringLiteral("/semtra/shipped_b.py"));
 }
 
 TEST_F(LocalData, CommandMapRefreshRunsInTheBackground)

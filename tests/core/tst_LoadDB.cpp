@@ -116,11 +116,84 @@ private slots:
                            [](const RecordedRequest&) { return Answer::refusal(5, QStringLiteral("Нет доступа")); });
         QComboBox combo;
         QString err;
-        QVERIFY(loader().LoadZenks(&combo, err, QString(), QStringLiteral("1"), QString(), QString(), false, false));
+        QVERIFY(!loader().LoadZenks(&combo, err, QString(), QStringLiteral("1"), QString(), QString(), false, false));
         QCOMPARE(err, QStringLiteral("Нет доступа"));
         QCOMPARE(m_messages->lastText(), QStringLiteral("Нет доступа"));
         QVERIFY(combo.isEditable());
         QCOMPARE(combo.currentText(), QStringLiteral("Идет загрузка..."));
+    }
+
+    // Later screens rely on these loaders failing: a refusal, a refusal by status alone and a dead server
+    // each give false after the error box with the reason.
+    void refusedOrFailedListsReturnFalse_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("failure");
+        for (const char* loader : {"LoadZenks", "LoadPrograms", "LoadLevelTrust"})
+            for (const char* failure : {"refusal", "status 1", "transport"})
+                QTest::addRow("%s, %s", loader, failure) << QString::fromLatin1(loader) << QString::fromLatin1(failure);
+    }
+    void refusedOrFailedListsReturnFalse()
+    {
+        QFETCH(QString, loader);
+        QFETCH(QString, failure);
+        const QString cmd = loader == QLatin1String("LoadZenks")      ? QStringLiteral("getlist_zenk")
+                            : loader == QLatin1String("LoadPrograms") ? QStringLiteral("getlist_program")
+                                                                      : QStringLiteral("getlist_level_trust");
+        // A good answer would fill every one of them.
+        AnswerTable table = Accounts(kTwoAccounts);
+        table.columns.append({QStringLiteral("num_program"), QString()});
+        for (QStringList& row : table.rows)
+            row.append(QStringLiteral("1"));
+        Answer good;
+        good.tables.append(table);
+        server().onCommand(cmd, [good](const RecordedRequest&) { return good; });
+        QString expected = QStringLiteral("Справочник недоступен");
+        if (failure == QLatin1String("refusal")) {
+            server().script(cmd, {Step::raw(writeAnswer(Answer::refusal(7, expected)))});
+        } else if (failure == QLatin1String("status 1")) {
+            Answer refused;
+            refused.status = 1;
+            refused.resultText = expected;
+            refused.tables.append(table);
+            server().script(cmd, {Step::raw(writeAnswer(refused))});
+        } else {
+            server().script(cmd, {Step::http(503), Step::http(503)});
+            expected = QStringLiteral("503");
+        }
+
+        QComboBox combo;
+        QListWidget list;
+        IResultCMDPtr answer;
+        QString err;
+        bool ok = true;
+        if (loader == QLatin1String("LoadZenks")) {
+            ok = this->loader().LoadZenks(&combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
+                                          false);
+            QVERIFY(err.contains(expected));
+        } else if (loader == QLatin1String("LoadPrograms")) {
+            ok = this->loader().LoadPrograms(&list, answer);
+        } else {
+            ok = TLocalData::LoadLevelTrust(&combo);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown[0].kind, ui::MessageKind::Error);
+        QVERIFY2(m_messages->shown[0].text.contains(expected), qPrintable(m_messages->shown[0].text));
+        QCOMPARE(list.count(), 0);
+        QVERIFY(combo.count() == 0 || combo.isEditable());
+
+        // The same loader succeeds on the good answer.
+        m_messages->shown.clear();
+        answer.reset();  // a handed-in answer would be read again instead of sending
+        if (loader == QLatin1String("LoadZenks"))
+            QVERIFY(this->loader().LoadZenks(&combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
+                                             false));
+        else if (loader == QLatin1String("LoadPrograms"))
+            QVERIFY(this->loader().LoadPrograms(&list, answer));
+        else
+            QVERIFY(TLocalData::LoadLevelTrust(&combo));
+        QVERIFY(m_messages->shown.isEmpty());
     }
 
     void backgroundAccountsArriveAfterTheCall()
