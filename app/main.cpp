@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     RegisterUserCommandOpeners();
     RegisterRegDataOpeners();
     RegisterUsersListOpeners();
+    RegisterUserPickers();
 
     TApplicationStart start;
     if (!start.Start())

@@ -19,12 +19,17 @@ public:
     bool AsChild() const { return FAsChild; }
     QWidget* TempParent() const { return FTempParent; }
 
+    // False while the screen must stay (a run over its rows goes on): the main window keeps its tab open.
     virtual bool CanChange() { return true; }
 
     // The main window's two hidden hot keys (Ctrl+Alt+T, Ctrl+Alt+S) run these actions of the screen in the
     // active tab; a screen without them leaves the keys as they were.
     enum class THotKey { StepOne, StepTwo };
     virtual QAction* HotKeyAction(THotKey key);
+
+signals:
+    // CanChange may answer otherwise now.
+    void canChangeChanged();
 
 private:
     bool FAsChild = false;

@@ -97,6 +97,11 @@ void TListScreen::build()
     btnShow->setObjectName(QStringLiteral("btnShow"));
     btnShow->setMinimumWidth(110);
     FButtonArea->addWidget(btnShow);
+    btnStop = new QPushButton(QStringLiteral("Остановить"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setMinimumWidth(110);
+    btnStop->hide();
+    FButtonArea->addWidget(btnStop);
     top->addLayout(FButtonArea);
     root->addLayout(top);
 
@@ -118,10 +123,11 @@ void TListScreen::build()
         Guard([&] { ShowPopupAt(pos); });
     });
     connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && TMemTableModel::FieldOfColumn(index.column()) >= 0)
+        if (!FRunning && index.isValid() && TMemTableModel::FieldOfColumn(index.column()) >= 0)
             Guard([this] { RowDoubleClicked(); });
     });
     connect(btnShow, &QPushButton::clicked, this, [this] { Guard([this] { Refresh(); }); });
+    connect(btnStop, &QPushButton::clicked, this, &TListScreen::StopRun);
     FEmptyLabel = new QLabel(view->viewport());
     FEmptyLabel->setObjectName(QStringLiteral("lblEmptyData"));
     FEmptyLabel->setAlignment(Qt::AlignCenter);
@@ -275,7 +281,8 @@ int TListScreen::FindRow(const QString& keyField, const QString& key) const
 
 bool TListScreen::Refresh()
 {
-    if (FFetching)
+    // A run reads the rows it walks from the grid's table: no fetch may replace them under it.
+    if (FFetching || FRunning)
         return false;
     FFetching = true;
     bool ok = false;
@@ -340,6 +347,7 @@ bool TListScreen::fetch()
         return false;
     }
     FTable = table;
+    ++FFillCount;
     PrepareTable(table);
     if (FTree)
         TFace::TreeViewInDbGridEh(FTree->KeyField(), FTree->ParentField(), *FDataSet, table);
@@ -402,6 +410,8 @@ void TListScreen::RowDoubleClicked() {}
 
 void TListScreen::ShowPopupAt(const QPoint& viewportPos)
 {
+    if (FRunning)
+        return;
     QTableView* view = FGrid->View();
     const QModelIndex index = view->indexAt(viewportPos);
     if (index.isValid() && FDataSet->Active() && index.row() < FDataSet->RecordCount())
@@ -421,6 +431,11 @@ void TListScreen::showEvent(QShowEvent* event)
 
 void TListScreen::closeEvent(QCloseEvent* event)
 {
+    if (FRunning) {
+        StopRun();
+        event->ignore();
+        return;
+    }
     SaveLayout();
     TChildForm::closeEvent(event);
     if (event->isAccepted())
@@ -439,6 +454,8 @@ void TListScreen::ShowModal()
 
 bool TListScreen::ExportToXls(QString* written)
 {
+    if (FRunning)
+        return false;
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
                                                      QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
     if (chosen.isEmpty())
@@ -476,4 +493,121 @@ bool TListScreen::ShowTemplateReport(const QString& fileName, const QList<TRepor
     if (!shown)
         ShowError(err);
     return shown;
+}
+
+// ---- Runs over the marked rows ------------------------------------------------------------------
+
+void TListScreen::LockWhileRunning(QWidget* control)
+{
+    if (control && !FRunLocked.contains(control))
+        FRunLocked.append(control);
+}
+
+void TListScreen::StopRun()
+{
+    if (FRunning)
+        FStopRequested = true;
+}
+
+void TListScreen::setRunning(bool running)
+{
+    FRunning = running;
+    if (running) {
+        FRunDisabled.clear();
+        auto disable = [this](QWidget* w) {
+            if (!w || w == btnStop)
+                return;
+            FRunDisabled.append({QPointer<QWidget>(w), w->isEnabled()});
+            w->setEnabled(false);
+        };
+        disable(FFilterArea);
+        for (int i = 0; i < FButtonArea->count(); ++i)
+            disable(FButtonArea->itemAt(i)->widget());
+        for (const QPointer<QWidget>& w : FRunLocked)
+            disable(w);
+        btnStop->setEnabled(true);
+        btnStop->show();
+    } else {
+        btnStop->hide();
+        // Back to the states before the run, in reverse, so that a control listed twice ends as it was.
+        for (auto it = FRunDisabled.crbegin(); it != FRunDisabled.crend(); ++it)
+            if (it->first)
+                it->first->setEnabled(it->second);
+        FRunDisabled.clear();
+    }
+    emit runningChanged(running);
+    emit canChangeChanged();
+}
+
+bool TListScreen::RunMarked(const std::function<void(int row)>& step, bool freezeDisplay)
+{
+    if (FRunning || FFetching || !FDataSet->Active())
+        return false;
+    TMemTable& table = *FDataSet;
+    const quint64 fill = FFillCount;
+    const int count = table.RecordCount();
+    // The rows by their place in storage, which a sort does not change, in the order shown now.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        order[size_t(row)] = table.StorageRow(row);
+    std::vector<int> shownOf(static_cast<size_t>(count));
+    auto mapShown = [&] {
+        for (int row = 0; row < table.RecordCount(); ++row)
+            shownOf[size_t(table.StorageRow(row))] = row;
+    };
+    mapShown();
+    const int current = table.RecNo();
+    const int currentStorage = current >= 0 && current < count ? table.StorageRow(current) : -1;
+
+    // The screen may be destroyed while events are processed (a new login discards every screen).
+    QPointer<TListScreen> alive(this);
+    FStopRequested = false;
+    setRunning(true);
+    if (freezeDisplay)
+        table.DisableControls();
+    auto unchanged = [&] { return FFillCount == fill && table.Active() && table.RecordCount() == count; };
+    bool completed = false;
+    {
+        Finally done([&] {
+            if (!alive)
+                return;
+            if (freezeDisplay)
+                table.EnableControls();
+            if (unchanged() && count > 0) {
+                mapShown();
+                table.SetRecNo(currentStorage >= 0 ? shownOf[size_t(currentStorage)] : 0);
+            }
+            setRunning(false);
+        });
+        completed = true;
+        for (int storage : order) {
+            if (FStopRequested || !unchanged()) {
+                completed = false;
+                break;
+            }
+            int row = shownOf[size_t(storage)];
+            if (table.StorageRow(row) != storage) {
+                mapShown();
+                row = shownOf[size_t(storage)];
+            }
+            if (!table.IsMarked(row))
+                continue;
+            step(row);
+            if (!alive)
+                return false;
+            if (!unchanged()) {
+                completed = false;
+                break;
+            }
+            if (table.StorageRow(row) != storage) {
+                mapShown();
+                row = shownOf[size_t(storage)];
+            }
+            table.SetMarked(row, false);
+            QCoreApplication::processEvents();
+            if (!alive)
+                return false;
+        }
+    }
+    return completed;
 }

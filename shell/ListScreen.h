@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -118,6 +119,24 @@ public:
     // Shows the screen as an application-modal window of its own and returns when it has closed.
     void ShowModal();
 
+    // ---- A run over the marked rows (bulk operations on the users the operator marked)
+    // Runs `step` for every row that is marked when its turn comes, in the order the rows were shown when
+    // the run began; `step` gets the row's index in the shown order of that moment. Each row is unmarked
+    // after its step whatever came of it, and pending events are then processed so that the grid shows the
+    // progress. While the run goes, "Показать", the filters, the screen's buttons, the export, the pop-up
+    // and the tab's close are disabled, Refresh refuses, and "Остановить" ends the run after the current
+    // row. The run ends without touching another row when the list was replaced under it, or when the
+    // screen was destroyed. Afterwards the row that was current is current again (the first row when it
+    // is gone). `freezeDisplay`: the grid is redrawn only at the end. False when the run could not start
+    // (another run, a fetch, no list) or did not reach the end.
+    bool RunMarked(const std::function<void(int row)>& step, bool freezeDisplay = false);
+    bool Running() const { return FRunning; }
+    // Ends the run after the row in progress.
+    void StopRun();
+    // A control of the screen's own that must not be used while a run goes (disabled for its length).
+    void LockWhileRunning(QWidget* control);
+    bool CanChange() override { return !FRunning; }
+
 signals:
     // The screen's window was closed.
     void closed();
@@ -125,6 +144,8 @@ signals:
     void listFetched(bool ok);
     // The marks of the grid's rows changed.
     void marksChanged();
+    // A run over the marked rows began or ended.
+    void runningChanged(bool running);
 
 protected:
     // The request of a fetch; false (after showing why) stops it before anything is sent.
@@ -152,6 +173,7 @@ protected:
 
 public:
     QPushButton* btnShow = nullptr;
+    QPushButton* btnStop = nullptr;   // shown while a run goes
 
 protected:
     IResultCMDPtr FResShow;
@@ -164,6 +186,7 @@ private:
     bool fetch();
     void fitNewColumns();
     void updateEmptyText();
+    void setRunning(bool running);
 
     TGrid* FGrid = nullptr;
     TGridTree* FTree = nullptr;
@@ -176,4 +199,10 @@ private:
     int FQuiet = 0;
     bool FLayoutLoaded = false;
     bool FFetching = false;
+    bool FRunning = false;
+    bool FStopRequested = false;
+    // Counts the fills of the grid's table, so that a run can tell that its rows were replaced.
+    quint64 FFillCount = 0;
+    QList<QPointer<QWidget>> FRunLocked;
+    QList<QPair<QPointer<QWidget>, bool>> FRunDisabled;   // what a run disabled, with its state before
 };

@@ -3,6 +3,8 @@
 // How the main window and the shared code reach screens, dialogs and workers of other subsystems: each
 // subsystem registers its openers here by name at start, so that nothing above the shell includes another
 // subsystem's forms. A command whose opener is not registered stays visible and disabled with a hint.
+// Pickers and dialogs that give results back (users, registration fields, addresses) have typed entry
+// points of their own in shell/Pickers.h.
 
 #include <QHash>
 #include <QObject>

@@ -429,6 +429,8 @@ void TfmAdmListUsers::buildSummary()
     BottomArea()->addWidget(pnlMany);
     BottomArea()->addWidget(pnlSummary);
     BottomArea()->addWidget(pnlSelect);
+    // The several-users actions take the marks a run over them is using up.
+    LockWhileRunning(pnlMany);
 }
 
 QAction* TfmAdmListUsers::addItem(QMenu* menu, const QString& objectName, const QString& caption,
@@ -724,11 +726,11 @@ QStringList TfmAdmListUsers::MarkedUids() const
     return ids;
 }
 
-bool GetSubdialer(bool many, QString& ids, QString& names)
+bool GetSubdialer(bool many, QString& ids, QString& names, QWidget* parent)
 {
     ids.clear();
     names.clear();
-    auto form = std::make_unique<TfmAdmListUsers>(QApplication::activeWindow());
+    auto form = std::make_unique<TfmAdmListUsers>(parent ? parent : QApplication::activeWindow());
     form->SetSelectMode(many ? stMany : stOne);
     form->ShowModal();
     if (!form->Confirmed())

@@ -237,5 +237,6 @@ private:
 // The user pickers of every screen: the users list as a modal window. One user (`many` false): its ID and
 // name; several: the marked users' IDs joined by "," and an empty name. Both outputs are cleared first and
 // set only when the user confirmed with "Выбрать".
-bool GetSubdialer(bool many, QString& ids, QString& names);
+// Owned by `parent`, or by the active window when none is given.
+bool GetSubdialer(bool many, QString& ids, QString& names, QWidget* parent = nullptr);
 bool GetSubdialers(QString& ids);

@@ -13,7 +13,6 @@
 #include "users/SecChangePassword.h"
 #include "users/UserDialogSupport.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,26 +48,12 @@ bool AskNewSecret(const QString& caption, const QString& prompt, const QString& 
     return true;
 }
 
-// Runs `set` for every marked row in table order, unmarking each after its request whatever came of it,
-// then makes the remembered row current again (the first row when it is gone).
+// Runs `set` for the user of every marked row in table order under the list's run guard (each row is
+// unmarked after its request whatever came of it; the current row comes back afterwards).
 template <typename Set>
 void WalkMarked(TListScreen& list, bool freeze, Set set)
 {
-    TMemTable& table = *list.DataSet();
-    const int remembered = table.RecNo();
-    if (freeze)
-        table.DisableControls();
-    for (int row = 0; row < table.RecordCount(); ++row) {
-        if (!table.IsMarked(row))
-            continue;
-        set(list.Value(row, QStringLiteral("uid")));
-        table.SetMarked(row, false);
-        QCoreApplication::processEvents();
-    }
-    if (table.RecordCount() > 0)
-        table.SetRecNo(remembered >= 0 && remembered < table.RecordCount() ? remembered : 0);
-    if (freeze)
-        table.EnableControls();
+    list.RunMarked([&list, &set](int row) { set(list.Value(row, QStringLiteral("uid"))); }, freeze);
 }
 
 bool HasMarks(const TListScreen& list)

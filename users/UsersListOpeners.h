@@ -1,6 +1,9 @@
 #pragma once
 
-// Registers the users list ("TfmAdmListUsers", the main window's tab screen) and the user pickers
-// ("GetSubdialer": args "many"; the picked "ids" and "names" are not returned through the registry, so
-// screens call GetSubdialer directly).
+// Registers the users list ("TfmAdmListUsers", the main window's tab screen).
 void RegisterUsersListOpeners();
+
+// Sets the users subsystem's typed entry points of shell/Pickers.h, through which screens of the other
+// subsystems pick users, registration fields and addresses and open the trust-level and digital-passport
+// dialogs without including their forms.
+void RegisterUserPickers();

@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <mutex>
 
@@ -216,6 +217,42 @@ private slots:
         ChangeLoginPasswords(list);
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("sub_change_password")).size(), 1);
         QCOMPARE(list.DataSet()->MarkedCount(), 1);
+    }
+
+    void bulkPasswordChangeRunsLockedAndStopsAfterTheCurrentRow()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        TServerUsers users;
+        users.Install(*f.server);
+        TUsers list;
+        QVERIFY(list.Refresh());
+        for (const char* uid : {"1", "2", "3"})
+            list.DataSet()->SetMarked(Row(list, uid), true);
+        // Once the run has begun the operator finds the list locked and presses "Остановить" while the first
+        // request is on its way.
+        QString during;
+        connect(&list, &TListScreen::runningChanged, &list, [&](bool running) {
+            if (!running)
+                return;
+            QTimer::singleShot(0, &list, [&] {
+                during = QStringLiteral("show %1, stop %2, close %3")
+                             .arg(int(list.ShowButton()->isEnabled()))
+                             .arg(int(!list.btnStop->isHidden() && list.btnStop->isEnabled()))
+                             .arg(int(list.CanChange()));
+                list.btnStop->click();
+            });
+        });
+        testsupport::DialogScript script;
+        SetInputs({QStringLiteral("Pw-7"), QStringLiteral("Pw-7")});
+        ChangeLoginPasswords(list);
+        QCOMPARE(during, QStringLiteral("show 0, stop 1, close 0"));
+        const auto sent = RequestsOf(*f.server, QStringLiteral("sub_change_password"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(OwnParams(sent.first()), (QStringList{"new_password=Pw-7", "uid=1"}));
+        QVERIFY(!list.DataSet()->IsMarked(Row(list, "1")));
+        QCOMPARE(list.DataSet()->MarkedCount(), 2);
+        QVERIFY(list.ShowButton()->isEnabled() && list.CanChange() && !list.Running());
     }
 
     void withoutMarksTheDialogsOpenForTheCurrentUser()

@@ -1,0 +1,94 @@
+#include "shell/Pickers.h"
+
+#include "core/MessageBoxes.h"
+#include "shell/Openers.h"
+
+namespace pickers {
+
+namespace {
+
+// The entry point when it is set; otherwise the box that says the screen is not there yet.
+template <typename F>
+const F* Available(const F& entry)
+{
+    if (entry)
+        return &entry;
+    ShowInfo(NotYetAvailableHint());
+    return nullptr;
+}
+
+} // namespace
+
+TEntryPoints& EntryPoints()
+{
+    static TEntryPoints points;
+    return points;
+}
+
+bool GetSubdialer(bool many, QString& ids, QString& names, QWidget* parent)
+{
+    ids.clear();
+    names.clear();
+    const auto* entry = Available(EntryPoints().GetSubdialer);
+    if (!entry)
+        return false;
+    QString pickedIds, pickedNames;
+    if (!(*entry)(many, pickedIds, pickedNames, parent))
+        return false;
+    ids = pickedIds;
+    names = pickedNames;
+    return true;
+}
+
+bool GetSubdialers(QString& ids, QWidget* parent)
+{
+    QString names;
+    return GetSubdialer(true, ids, names, parent);
+}
+
+bool SelectField(QString& FieldNumber, QString& FieldName, QWidget* parent)
+{
+    const auto* entry = Available(EntryPoints().SelectField);
+    if (!entry)
+        return false;
+    QString number, name;
+    if (!(*entry)(number, name, parent))
+        return false;
+    FieldNumber = number;
+    FieldName = name;
+    return true;
+}
+
+bool GetAddressFromUser(QString& AddressCode, QString& FullAddress, QString& HomeOrOffice, bool EnableHomeOrOffice,
+                        const QString& Script, QWidget* parent)
+{
+    const auto* entry = Available(EntryPoints().GetAddressFromUser);
+    return entry && (*entry)(AddressCode, FullAddress, HomeOrOffice, EnableHomeOrOffice, Script, parent);
+}
+
+bool GetFastFullAddress(const QString& AddressCode, const QString& Script, QString& FullAddress)
+{
+    const auto* entry = Available(EntryPoints().GetFastFullAddress);
+    return entry && (*entry)(AddressCode, Script, FullAddress);
+}
+
+bool SetLevelTrust(const QStringList& Uids, QWidget* parent)
+{
+    const auto* entry = Available(EntryPoints().SetLevelTrust);
+    return entry && (*entry)(Uids, parent);
+}
+
+bool SetUsersDigitalParssport(bool MultiSet, const QStringList& Uids, QWidget* parent)
+{
+    const auto* entry = Available(EntryPoints().SetUsersDigitalParssport);
+    return entry && (*entry)(MultiSet, Uids, parent);
+}
+
+bool SetUsersDigitalParssport(const QString& UserId, const QString& PassportSerial, const QString& Info,
+                              QWidget* parent)
+{
+    const auto* entry = Available(EntryPoints().SetUserDigitalParssport);
+    return entry && (*entry)(UserId, PassportSerial, Info, parent);
+}
+
+} // namespace pickers
