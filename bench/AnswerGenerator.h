@@ -9,7 +9,9 @@ namespace bench {
 constexpr int kAnswerRows = 100000;
 constexpr int kAnswerCols = 20;
 
-inline std::string MakeAnswer(int rows = kAnswerRows, int cols = kAnswerCols)
+// lastColumn, when given, names the last column instead of "f<n>" (a name of the log's secret list
+// makes the request log mask that column in every row).
+inline std::string MakeAnswer(int rows = kAnswerRows, int cols = kAnswerCols, const std::string& lastColumn = {})
 {
     static const char* const types[] = {"str", "int", "decimal", "datetime"};
     static const char* const words[] = {"Иванов Пётр", "ООО «Ромашка»", "Payment 42", "Оплата услуг связи",
@@ -21,14 +23,16 @@ inline std::string MakeAnswer(int rows = kAnswerRows, int cols = kAnswerCols)
          "<transact>123456789</transact><ext_transact>987654321</ext_transact>"
          "<status_text>Команда выполнена</status_text><advanced><count>" + std::to_string(rows) + "</count></advanced>";
     s += "<table name=\"list\" col=\"" + std::to_string(cols) + "\" row=\"" + std::to_string(rows) + "\"><colnames>";
+    auto column = [&](int c) {
+        return c == cols - 1 && !lastColumn.empty() ? lastColumn : "f" + std::to_string(c);
+    };
     for (int c = 0; c < cols; ++c)
-        s += "<f" + std::to_string(c) + " type=\"" + types[c % 4] + "\">Поле " + std::to_string(c) + "</f" +
-             std::to_string(c) + ">";
+        s += "<" + column(c) + " type=\"" + types[c % 4] + "\">Поле " + std::to_string(c) + "</" + column(c) + ">";
     s += "</colnames>";
     for (int r = 0; r < rows; ++r) {
         s += "<colvalues>";
         for (int c = 0; c < cols; ++c) {
-            const std::string tag = "f" + std::to_string(c);
+            const std::string tag = column(c);
             s += "<" + tag + ">";
             switch (c % 4) {
             case 0: s += words[(r + c) % 6]; break;

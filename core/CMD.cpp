@@ -63,7 +63,7 @@ QString answerText(const QByteArray& body)
     return text;
 }
 
-bool gunzip(const QByteArray& in, QByteArray& out, QString& err)
+bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes)
 {
     out.clear();
     z_stream zs{};
@@ -73,13 +73,31 @@ bool gunzip(const QByteArray& in, QByteArray& out, QString& err)
     }
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
     zs.avail_in = uInt(in.size());
+    // The gzip trailer states the unpacked size (modulo 4 GB): one allocation instead of a
+    // chain of growing copies. Only a hint, never trusted past the limit.
+    if (in.size() >= 18) {
+        const auto* t = reinterpret_cast<const uchar*>(in.constData() + in.size() - 4);
+        const qint64 stated = qint64(t[0]) | qint64(t[1]) << 8 | qint64(t[2]) << 16 | qint64(t[3]) << 24;
+        out.reserve(qsizetype(qMin(stated, maxBytes)));
+    }
     char buffer[16384];
     int rc = Z_OK;
     for (;;) {
         zs.next_out = reinterpret_cast<Bytef*>(buffer);
         zs.avail_out = sizeof buffer;
         rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        const qsizetype produced = qsizetype(sizeof buffer - zs.avail_out);
+        // A small body may unpack to gigabytes: stop before holding more than any answer can be.
+        if (out.size() + produced > maxBytes) {
+            err = QStringLiteral("Gzip decoding error: the answer unpacks to more than %1 MB, the largest "
+                                 "answer accepted")
+                      .arg(maxBytes / (1024 * 1024));
+            inflateEnd(&zs);
+            out.clear();
+            out.squeeze();
+            return false;
+        }
+        out.append(buffer, produced);
         if (rc == Z_STREAM_END) {
             if (zs.avail_in == 0)
                 break;
@@ -211,7 +229,8 @@ QString GetMACAddress()
     return {};
 }
 
-bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteArray& Data, QString& Err)
+bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteArray& Data, QString& Err,
+                    qint64 MaxBytes)
 {
     const QByteArray* encoding = nullptr;
     for (const auto& h : Headers)
@@ -223,7 +242,7 @@ bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteAr
     }
     const QByteArray method = encoding->trimmed();
     if (method.compare("gzip", Qt::CaseInsensitive) == 0)
-        return gunzip(Body, Data, Err);
+        return gunzip(Body, Data, Err, MaxBytes);
     Data.clear();
     if (method.compare("deflate", Qt::CaseInsensitive) == 0) {
         Err = QStringLiteral("Compress method not implemented: deflate");
@@ -324,8 +343,15 @@ bool TCMD::SendCMD(const QString& Cmd, const QString& Script, const IHybridArray
     bool resent = false;
     for (int k = 1; k <= Tries; ++k) {
         Err.clear();
-        const quint8 outcome =
-            SendCMDO(Cmd, Script, Params, Res, Err, ExtTransact, Proxy, Gzip, PlainPassword, ShowProgress);
+        FAttemptsLeft = Tries - k;
+        quint8 outcome = cmdRetry;
+        try {
+            outcome = SendCMDO(Cmd, Script, Params, Res, Err, ExtTransact, Proxy, Gzip, PlainPassword, ShowProgress);
+        } catch (...) {
+            FAttemptsLeft = 0;
+            throw;
+        }
+        FAttemptsLeft = 0;
         if (outcome == cmdDone) {
             result = true;
             break;
@@ -364,12 +390,22 @@ quint8 TCMD::SendCMDO(const QString& Cmd, const QString& Script, const IHybridAr
                       QString& Err, const QString& ExtTransact, const IProxyParamsPtr& Proxy, bool Gzip,
                       bool PlainPassword, bool ShowProgress)
 {
+    FResendFollows = false;
     if (ShowProgress && FOnWorkStart)
         FOnWorkStart(this, FTitle, -1, -1);
     FTotalBytesRead = 0;
     const TWorkEndEvent endEvent = FOnWorkEnd;
     EndEventGuard guard{this, endEvent};
+    const quint8 outcome = Attempt(Cmd, Script, Params, Res, Err, ExtTransact, Proxy, Gzip, PlainPassword);
+    // Known before the end event fires, so its handler can tell a pause from the end of the call.
+    FResendFollows = outcome == cmdRetry && FAttemptsLeft > 0;
+    return outcome;
+}
 
+quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params, IResultCMDPtr& Res,
+                     QString& Err, const QString& ExtTransact, const IProxyParamsPtr& Proxy, bool Gzip,
+                     bool PlainPassword)
+{
     if (Res)
         return CheckResultCode(Res, Err, nullptr);
 
@@ -472,8 +508,10 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
             FOnWorkStatusChange(this, statusOf(event), detail);
     };
 
+    // The command actually sent: a caller's "cmd" replaces the channel's.
+    const QString sentCmd = set->GetItems(QStringLiteral("cmd")).toString();
     Info(QStringLiteral("URL:[") + request.Url + QStringLiteral("]"));
-    QString plain = LogRedaction::RedactedParams(set);
+    QString plain = LogRedaction::RedactedParams(set, sentCmd);
     plain.replace(QLatin1Char('&'), QStringLiteral("\r\t"));
     Info(QStringLiteral("Post param buffer:[\r\t") + plain + QStringLiteral("]"));
 
@@ -484,10 +522,15 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Info(statusLine);
         bool ok = false;
         if (reply.Status == 200) {
-            ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err);
-            if (ok)
-                Info(QStringLiteral("Response:[") + LogRedaction::RedactAnswer(answerText(Answer))
-                     + QStringLiteral("]"));
+            ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
+            if (ok && FLog) {
+                // Masking and converting a large answer is the log's work, not the caller's: the
+                // writer thread does it from the bytes, which the answer shares without a copy.
+                FLog->WriteInfoLater([body = Answer, sentCmd] {
+                    return QStringLiteral("Response:[") + answerText(LogRedaction::RedactAnswerBytes(body, sentCmd))
+                           + QStringLiteral("]");
+                });
+            }
         } else {
             if (reply.Status == 400)
                 QThread::msleep(10);

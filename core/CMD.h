@@ -76,10 +76,13 @@ IProxyParamsPtr CreateProxyParams(const QString& Host, const QString& Port, cons
 // What a channel reads from its surroundings; tests replace it.
 struct TCMDOptions
 {
+    static constexpr qint64 DefaultMaxAnswerBytes = qint64(512) * 1024 * 1024;
+
     int TimeoutMs = 240000;                 // per attempt
     QString ProgramFolder;                  // holds ca.crt and xml/cmd.xml; empty: the program's folder
     std::function<QDateTime()> Clock;       // empty: the local time now
     std::function<int()> Random;            // 0-999; empty: the system's generator
+    qint64 MaxAnswerBytes = DefaultMaxAnswerBytes; // an answer unpacks to at most this many bytes
 };
 
 // The options CreateCMD takes when given none (set once by test set-ups).
@@ -150,6 +153,9 @@ public:
     virtual QString GetExtTransact() = 0;
     // Lower-case hex MD5 of the text's 1251 bytes.
     virtual QString md5(const QString& Text) = 0;
+    // Read from the end event: true when the attempt that ends is to be followed by another one
+    // of the same call (so a wait window stays up through the pause).
+    virtual bool ResendFollows() const = 0;
 };
 
 // Throws std::runtime_error with "Empty path value" or "File not found: <path>" when
@@ -199,6 +205,7 @@ public:
     QString GetCMDScript(const QString& Cmd, const QString& Server) override;
     QString GetExtTransact() override;
     QString md5(const QString& Text) override;
+    bool ResendFollows() const override { return FResendFollows; }
 
     // The request set: defaults, cmd, ext_transact, device_fingerprint, login, password, then
     // the caller's entries, each later one replacing an earlier one in place.
@@ -214,6 +221,9 @@ public:
     QString GetHttpVersion() const { return FHttpVersion; }
 
 private:
+    quint8 Attempt(const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params, IResultCMDPtr& Res,
+                   QString& Err, const QString& ExtTransact, const IProxyParamsPtr& Proxy, bool Gzip,
+                   bool PlainPassword);
     quint8 CheckResultCode(const IResultCMDPtr& Res, QString& Err, const QByteArray* Body);
     void Info(const QString& text) const;
     void Warning(const QString& text) const;
@@ -235,6 +245,8 @@ private:
     QString FTitle;
     QString FHttpVersion;
     TCMDOptions FOptions;
+    int FAttemptsLeft = 0;          // after the running attempt, within one SendCMD
+    bool FResendFollows = false;
 };
 
 // The CA file beside the program, and the certificate and key of a user from the folder of
@@ -252,9 +264,10 @@ bool GetUserKeyCAFile(const QString& ProgramFolder, QString& CAFile, QString& Er
 QString GetMACAddress();
 
 // The body of an answer by its "Content-Encoding": none, the body as it is; "gzip" (trimmed,
-// any case), gunzipped; "deflate", refused ("Compress method not implemented: deflate");
-// anything else "Unknown compress method: <value>".
-bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteArray& Data, QString& Err);
+// any case), gunzipped, refused when it unpacks to more than MaxBytes; "deflate", refused
+// ("Compress method not implemented: deflate"); anything else "Unknown compress method: <value>".
+bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteArray& Data, QString& Err,
+                    qint64 MaxBytes = TCMDOptions::DefaultMaxAnswerBytes);
 
 // The day number of a date, 1 January of year 1 being day 1 (13 September 2023: 738776).
 qint64 DayNumber(const QDate& date);

@@ -153,6 +153,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
                      : ini->ReadString(SectionName, QStringLiteral("SEMTRAVer"), BuiltInSEMTRAVer);
     fStoragelPeriod = IndexToStoragePeriodType(ini->ReadInteger(SectionName, QStringLiteral("StoragelPeriod"), 0));
     fUpdatePublicKey = ini->ReadString(SectionName, QStringLiteral("UpdatePublicKey"), QString());
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxAnswerMB"), fMaxAnswerMB); mb > 0)
+        fMaxAnswerMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
 }

@@ -110,6 +110,8 @@ public:
     // The publisher's public key that program updates must be signed with: PEM, its lines
     // joined into one as an INI value must be; empty: no update is accepted.
     const QString& UpdatePublicKey() const { return fUpdatePublicKey; }
+    // MaxAnswerMB: the largest answer, unpacked, that a channel accepts, in megabytes (512 unless set).
+    int MaxAnswerMB() const { return fMaxAnswerMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -139,6 +141,7 @@ private:
     QString fSEMTRAVer;
     TStoragePeriodType fStoragelPeriod = spNone;
     QString fUpdatePublicKey;
+    int fMaxAnswerMB = 512;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
 };

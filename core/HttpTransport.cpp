@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <mutex>
@@ -26,9 +27,11 @@ void globalInit()
 
 struct Transfer
 {
+    CURL* curl = nullptr;
     const THttpPostRequest* request = nullptr;
     THttpPostResult* result = nullptr;
     qint64 bytesRead = 0;
+    bool connectedSent = false;
     bool waitingSent = false;
     std::exception_ptr error;
 
@@ -96,12 +99,32 @@ int onSockopt(void* user, curl_socket_t, curlsocktype)
     return t->fire(THttpEvent::Bound, QString()) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
-int onPrereq(void* user, char* primaryIp, char*, int primaryPort, int)
+bool fireConnected(Transfer* t, CURL* curl)
+{
+    if (t->connectedSent)
+        return true;
+    t->connectedSent = true;
+    char* ip = nullptr;
+    long port = 0;
+    curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &ip);
+    curl_easy_getinfo(curl, CURLINFO_PRIMARY_PORT, &port);
+    const QString detail = ip && *ip ? QStringLiteral("%1:%2").arg(QLatin1String(ip)).arg(port) : QString();
+    return t->fire(THttpEvent::Connected, detail);
+}
+
+// The first bytes that go out (the TLS client hello, or the CONNECT to a proxy) mean the TCP
+// connection is up; curl has no callback of its own for that moment. The data itself is ignored.
+int onDebug(CURL* curl, curl_infotype type, char*, size_t, void* user)
+{
+    if (type == CURLINFO_SSL_DATA_OUT || type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT)
+        fireConnected(static_cast<Transfer*>(user), curl);
+    return 0;
+}
+
+int onPrereq(void* user, char*, char*, int, int)
 {
     auto* t = static_cast<Transfer*>(user);
-    return t->fire(THttpEvent::Connected, QStringLiteral("%1:%2").arg(QLatin1String(primaryIp)).arg(primaryPort))
-               ? CURL_PREREQFUNC_OK
-               : CURL_PREREQFUNC_ABORT;
+    return fireConnected(t, t->curl) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
@@ -142,14 +165,24 @@ bool isTlsError(int code)
 
 } // namespace
 
-int SocketCodeOfCurlError(int curlCode, const QString& description)
+int SocketCodeOfCurlError(int curlCode, const QString& description, int osErrno)
 {
     if (curlCode == CURLE_OPERATION_TIMEDOUT)
         return SocketCodeTimeout;
     if (isTlsError(curlCode))
         return SocketCodeTls;
+    if (curlCode == CURLE_COULDNT_RESOLVE_HOST || curlCode == CURLE_COULDNT_RESOLVE_PROXY)
+        return SocketCodeHostNotFound;
+    if (curlCode == CURLE_COULDNT_CONNECT) {
+        if (osErrno == ECONNREFUSED || description.contains(QLatin1String("Connection refused")))
+            return SocketCodeRefused;
+        if (osErrno == ETIMEDOUT)
+            return SocketCodeTimeout;
+        if (osErrno == ECONNRESET)
+            return SocketCodeReset;
+    }
     if ((curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR)
-        && (description.contains(QLatin1String("reset"), Qt::CaseInsensitive)
+        && (osErrno == ECONNRESET || osErrno == EPIPE || description.contains(QLatin1String("reset"), Qt::CaseInsensitive)
             || description.contains(QLatin1String("errno 104")) || description.contains(QLatin1String("Broken pipe"))))
         return SocketCodeReset;
     return curlCode;
@@ -160,10 +193,11 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
     globalInit();
     THttpPostResult result;
     Transfer t;
+    t.curl = curl_easy_init();
     t.request = &request;
     t.result = &result;
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = t.curl;
     if (!curl) {
         result.CurlCode = CURLE_FAILED_INIT;
         result.SocketCode = CURLE_FAILED_INIT;
@@ -244,6 +278,9 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrereq);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
@@ -259,7 +296,9 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
         } else {
             result.SocketDescr = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                                 : QString::fromUtf8(curl_easy_strerror(code));
-            result.SocketCode = SocketCodeOfCurlError(int(code), result.SocketDescr);
+            long osErrno = 0;
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+            result.SocketCode = SocketCodeOfCurlError(int(code), result.SocketDescr, int(osErrno));
         }
     }
     curl_slist_free_all(headers);

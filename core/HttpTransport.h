@@ -13,7 +13,8 @@
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// The socket events the channel turns into its progress states.
+// The socket events the channel turns into its progress states. Connected comes once the TCP
+// connection (to the server or the proxy) is up, before the TLS handshake.
 enum class THttpEvent { Resolving, SocketCreated, Bound, Connected, Read, Waiting };
 
 struct THttpProxy
@@ -40,8 +41,15 @@ struct THttpPostRequest
     std::function<void(THttpEvent event, const QString& detail, qint64 bytesRead)> OnEvent;
 };
 
-// Socket codes the channel's texts are written for.
-enum : int { SocketCodeReset = 10054, SocketCodeTimeout = 10060, SocketCodeTls = 10091 };
+// Socket codes the channel's texts are written for (the Windows socket numbers the server's
+// operators know), and the TLS layer's failure.
+enum : int {
+    SocketCodeReset = 10054,
+    SocketCodeTimeout = 10060,
+    SocketCodeRefused = 10061,
+    SocketCodeTls = 10091,
+    SocketCodeHostNotFound = 11001
+};
 
 struct THttpPostResult
 {
@@ -51,13 +59,15 @@ struct THttpPostResult
     THttpHeaders Headers;     // of the final answer, values untrimmed but without the line end
     QByteArray Body;
     int CurlCode = 0;
-    int SocketCode = 0;       // 0 when completed; otherwise 10054, 10060, 10091 or curl's own code
+    int SocketCode = 0;       // 0 when completed; otherwise a socket code above or curl's own code
     QString SocketDescr;
 };
 
 // An exception thrown by OnEvent is rethrown from here after the handle is cleaned up.
 THttpPostResult HttpPost(const THttpPostRequest& request);
 
-// The socket code of a failed transfer: a reset connection 10054, a time-out 10060, any TLS
-// failure (the server's certificate unverifiable included) 10091, otherwise the curl code.
-int SocketCodeOfCurlError(int curlCode, const QString& description);
+// The socket code of a failed transfer: a reset connection 10054, a time-out 10060, a refused
+// connection 10061, an unknown host (or proxy) 11001, any TLS failure (the server's certificate
+// unverifiable included) 10091, otherwise the curl code. osErrno is the system's error number
+// of the failure (CURLINFO_OS_ERRNO), 0 when unknown.
+int SocketCodeOfCurlError(int curlCode, const QString& description, int osErrno = 0);

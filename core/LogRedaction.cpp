@@ -1,12 +1,16 @@
 #include "core/LogRedaction.h"
 
-#include <QRegularExpression>
+#include <string>
+#include <type_traits>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace LogRedaction {
 
 namespace {
 
-// Exact names (ignoring case).
+// Exact names (ignoring case), secret in every command.
 const QStringList& secretNames()
 {
     static const QStringList names = {
@@ -15,7 +19,7 @@ const QStringList& secretNames()
         QStringLiteral("card_pass"),    QStringLiteral("list_pincode"), QStringLiteral("skeys"),
         QStringLiteral("ident"),        QStringLiteral("disposable_keys"),
         QStringLiteral("key"),          QStringLiteral("dekey"),        QStringLiteral("pfx"),
-        QStringLiteral("crt"),          QStringLiteral("num"),          QStringLiteral("num_crt"),
+        QStringLiteral("crt"),          QStringLiteral("num_crt"),
     };
     return names;
 }
@@ -27,9 +31,292 @@ const QStringList& secretFragments()
     return fragments;
 }
 
+// Names secret only in one command (both compared ignoring case). Elsewhere the same name is
+// ordinary data: "num" is the code of a gateway, a form or a status in most lists.
+struct CommandSecret
+{
+    QString cmd;
+    QString name;
+};
+
+const QList<CommandSecret>& commandSecrets()
+{
+    static const QList<CommandSecret> entries = {
+        // The registration letter's number: with the control code it fetches the private key.
+        {QStringLiteral("end"), QStringLiteral("num")},
+        {QStringLiteral("key_generation"), QStringLiteral("num")},
+    };
+    return entries;
+}
+
+bool sameText(QStringView a, QLatin1String b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- the one-pass scanner ------------------------------------------------------------------
+
+template <typename Ch>
+bool isNameChar(Ch c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == '.' || c == ':' || static_cast<std::make_unsigned_t<Ch>>(c) > 0x7f;
+}
+
+template <typename Ch>
+bool isBlank(Ch c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+template <typename Ch>
+Ch lower(Ch c)
+{
+    return (c >= 'A' && c <= 'Z') ? Ch(c - 'A' + 'a') : c;
+}
+
+template <typename Ch>
+bool equalsAscii(std::basic_string_view<Ch> s, std::string_view ascii)
+{
+    if (s.size() != ascii.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (lower(s[i]) != Ch(ascii[i]))
+            return false;
+    return true;
+}
+
+template <typename Ch>
+QString toQString(std::basic_string_view<Ch> s)
+{
+    if constexpr (sizeof(Ch) == 1)
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    else
+        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
+
+template <typename Ch, typename Out>
+class Redactor
+{
+    using View = std::basic_string_view<Ch>;
+
+public:
+    Redactor(View text, const QString& cmd) : s(text), FCmd(cmd) {}
+
+    Out run()
+    {
+        Out out;
+        out.reserve(qsizetype(s.size()));
+        size_t pos = 0;   // start of the part not yet copied
+        size_t i = 0;
+        bool maskRowValues = false;
+        while (i < s.size()) {
+            const size_t lt = s.find(Ch('<'), i);
+            if (lt == View::npos)
+                break;
+            if (lt + 1 >= s.size())
+                break;
+            const Ch next = s[lt + 1];
+            if (next == '!' || next == '?') {
+                i = skipMarkup(lt);
+                continue;
+            }
+            if (next == '/') {
+                const View name = nameAt(lt + 2);
+                if (equalsAscii(name, "colvalues"))
+                    maskRowValues = false;
+                i = lt + 2 + name.size();
+                continue;
+            }
+            const View name = nameAt(lt + 1);
+            if (name.empty()) {
+                i = lt + 1;
+                continue;
+            }
+            const size_t gt = tagEnd(lt + 1 + name.size());
+            if (gt == View::npos) {
+                i = lt + 1;
+                continue;
+            }
+            i = gt + 1;
+            if (s[gt - 1] == '/')
+                continue;
+            if (equalsAscii(name, "colvalues")) {
+                maskRowValues = rowNamesSecret(i);
+                continue;
+            }
+            const bool secret = isSecret(name)
+                                || (maskRowValues && (equalsAscii(name, "value") || equalsAscii(name, "value_text")));
+            if (!secret)
+                continue;
+            const size_t close = closingTag(name, i);
+            append(out, pos, i);
+            appendMask(out);
+            pos = close;
+            i = close;
+        }
+        append(out, pos, s.size());
+        return out;
+    }
+
+private:
+    View nameAt(size_t from) const
+    {
+        size_t end = from;
+        while (end < s.size() && isNameChar(s[end]))
+            ++end;
+        return s.substr(from, end - from);
+    }
+
+    // The '>' that ends a tag, quoted attribute values skipped; none before the next '<' (which
+    // no attribute value holds) means this was no tag, so a scan never runs past it.
+    size_t tagEnd(size_t from) const
+    {
+        Ch quote = 0;
+        for (size_t k = from; k < s.size(); ++k) {
+            const Ch c = s[k];
+            if (c == '<')
+                return View::npos;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return k;
+            }
+        }
+        return View::npos;
+    }
+
+    // Past a comment, CDATA section, declaration or processing instruction starting at lt.
+    size_t skipMarkup(size_t lt) const
+    {
+        auto past = [&](std::string_view terminator) {
+            for (size_t k = lt + 2; k + terminator.size() <= s.size(); ++k) {
+                bool match = true;
+                for (size_t t = 0; t < terminator.size() && match; ++t)
+                    match = s[k + t] == Ch(terminator[t]);
+                if (match)
+                    return k + terminator.size();
+            }
+            return s.size();
+        };
+        if (s.substr(lt, 4) == View(literal("<!--").data(), 4))
+            return past("-->");
+        if (s.substr(lt, 9) == View(literal("<![CDATA[").data(), 9))
+            return past("]]>");
+        if (s[lt + 1] == '?')
+            return past("?>");
+        return past(">");
+    }
+
+    static std::basic_string<Ch> literal(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+
+    // Where the closing tag of `name` begins (letter case ignored), or the end of the text.
+    size_t closingTag(View name, size_t from) const
+    {
+        size_t k = from;
+        while ((k = s.find(Ch('<'), k)) != View::npos) {
+            if (k + 1 < s.size() && s[k + 1] == '/') {
+                const View candidate = nameAt(k + 2);
+                if (candidate.size() == name.size() && sameName(candidate, name)) {
+                    size_t e = k + 2 + candidate.size();
+                    while (e < s.size() && isBlank(s[e]))
+                        ++e;
+                    if (e < s.size() && s[e] == '>')
+                        return k;
+                }
+            }
+            ++k;
+        }
+        return s.size();
+    }
+
+    static bool sameName(View a, View b)
+    {
+        for (size_t k = 0; k < a.size(); ++k)
+            if (lower(a[k]) != lower(b[k]))
+                return false;
+        return true;
+    }
+
+    // Whether the row starting at `from` has an "alias" (or "param") cell naming a secret.
+    bool rowNamesSecret(size_t from)
+    {
+        size_t k = from;
+        while ((k = s.find(Ch('<'), k)) != View::npos) {
+            if (k + 1 >= s.size())
+                break;
+            if (s[k + 1] == '/') {
+                if (equalsAscii(nameAt(k + 2), "colvalues"))
+                    break;
+                ++k;
+                continue;
+            }
+            const View name = nameAt(k + 1);
+            if (equalsAscii(name, "colvalues"))
+                break; // the row was never closed
+            if (equalsAscii(name, "alias") || equalsAscii(name, "param")) {
+                const size_t gt = tagEnd(k + 1 + name.size());
+                if (gt == View::npos)
+                    break;
+                if (s[gt - 1] != '/') {
+                    size_t end = s.find(Ch('<'), gt + 1);
+                    if (end == View::npos)
+                        end = s.size();
+                    View value = s.substr(gt + 1, end - gt - 1);
+                    while (!value.empty() && isBlank(value.front()))
+                        value.remove_prefix(1);
+                    while (!value.empty() && isBlank(value.back()))
+                        value.remove_suffix(1);
+                    if (!value.empty() && isSecret(value))
+                        return true;
+                }
+            }
+            ++k;
+        }
+        return false;
+    }
+
+    // The list is asked once per distinct name: an answer repeats a handful of names.
+    bool isSecret(View name)
+    {
+        for (const auto& [known, secret] : FCache)
+            if (View(known) == name)
+                return secret;
+        const bool secret = IsSecretName(toQString(name), FCmd);
+        if (FCache.size() < 256)
+            FCache.emplace_back(std::basic_string<Ch>(name), secret);
+        return secret;
+    }
+
+    void append(Out& out, size_t from, size_t to) const
+    {
+        if (to <= from)
+            return;
+        if constexpr (sizeof(Ch) == 1)
+            out.append(s.data() + from, qsizetype(to - from));
+        else
+            out.append(reinterpret_cast<const QChar*>(s.data() + from), qsizetype(to - from));
+    }
+
+    static void appendMask(Out& out)
+    {
+        if constexpr (sizeof(Ch) == 1)
+            out.append(Mask().toLatin1());
+        else
+            out.append(Mask());
+    }
+
+    View s;
+    const QString& FCmd;
+    std::vector<std::pair<std::basic_string<Ch>, bool>> FCache;
+};
+
 } // namespace
 
-bool IsSecretName(const QString& name)
+bool IsSecretName(const QString& name, const QString& cmd)
 {
     const QString n = name.trimmed();
     for (const QString& s : secretNames())
@@ -38,46 +325,46 @@ bool IsSecretName(const QString& name)
     for (const QString& f : secretFragments())
         if (n.contains(f, Qt::CaseInsensitive))
             return true;
+    if (!cmd.isEmpty()) {
+        const QString c = cmd.trimmed();
+        for (const CommandSecret& e : commandSecrets())
+            if (c.compare(e.cmd, Qt::CaseInsensitive) == 0 && n.compare(e.name, Qt::CaseInsensitive) == 0)
+                return true;
+    }
     return false;
 }
 
-QString RedactedParams(const IHybridArrayPtr& params)
+QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
 {
     if (!params)
         return {};
     IHybridArrayPtr copy = CreateHybridArray(params);
-    for (const QString& name : copy->GetNames())
-        if (IsSecretName(name))
+    const TArrayOfNames names = copy->GetNames();
+    bool maskValues = false;
+    for (const QString& name : names) {
+        if (IsSecretName(name, cmd))
             copy->SetItems(name, Mask());
+        else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))
+                 && IsSecretName(copy->GetItems(name).toString(), cmd))
+            maskValues = true;
+    }
+    if (maskValues)
+        for (const QString& name : names)
+            if (sameText(name, QLatin1String("value")) || sameText(name, QLatin1String("value_text")))
+                copy->SetItems(name, Mask());
     return HybridArrayToString(copy, QLatin1Char('='), QLatin1Char('&'));
 }
 
-QString RedactAnswer(const QString& text)
+QString RedactAnswer(const QString& text, const QString& cmd)
 {
-    static const QRegularExpression openTag(QStringLiteral(R"(<([A-Za-z_][\w.\-]*)(\s[^<>]*)?>)"));
-    QString out;
-    out.reserve(text.size());
-    qsizetype pos = 0;
-    auto it = openTag.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() < pos)
-            continue; // inside a part already masked
-        const QString name = m.captured(1);
-        if (!IsSecretName(name) || m.captured(0).endsWith(QLatin1String("/>")))
-            continue;
-        const qsizetype contentStart = m.capturedEnd();
-        const QRegularExpression closeTag(QStringLiteral("</") + QRegularExpression::escape(name)
-                                              + QStringLiteral(R"(\s*>)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch close = closeTag.match(text, contentStart);
-        const qsizetype contentEnd = close.hasMatch() ? close.capturedStart() : text.size();
-        out += QStringView(text).mid(pos, contentStart - pos);
-        out += Mask();
-        pos = contentEnd;
-    }
-    out += QStringView(text).mid(pos);
-    return out;
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return Redactor<char16_t, QString>(view, cmd).run();
+}
+
+QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd)
+{
+    const std::string_view view(text.constData(), size_t(text.size()));
+    return Redactor<char, QByteArray>(view, cmd).run();
 }
 
 } // namespace LogRedaction

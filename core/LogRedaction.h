@@ -2,26 +2,32 @@
 
 #include "core/HybridArray.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The one list of secrets that never reach a log: names of request parameters and of answer
-// elements. Add names in LogRedaction.cpp; do not build a second mechanism.
+// elements, most of them secret in every command, some only in one command. Add names in
+// LogRedaction.cpp; do not build a second mechanism.
 namespace LogRedaction {
 
 // What a log shows in place of a secret.
 inline QString Mask() { return QStringLiteral("***"); }
 
-// True for a name of the list (compared ignoring case) and for every name that contains
-// "password" or "passwd".
-bool IsSecretName(const QString& name);
+// True for a name of the list (compared ignoring case), for every name that contains
+// "password" or "passwd", and for the names that are secret only in the command `cmd`.
+bool IsSecretName(const QString& name, const QString& cmd = QString());
 
 // The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
-// every secret entry replaced by the mask.
-QString RedactedParams(const IHybridArrayPtr& params);
+// every secret entry replaced by the mask. A set that names a secret in "alias" (or "param")
+// has its "value" and "value_text" masked too.
+QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QString());
 
-// An answer text with the contents of every element named by the list replaced by the mask.
-// Works on the text itself, so a malformed answer is redacted too; an element that is never
-// closed is masked up to the end of the text.
-QString RedactAnswer(const QString& text);
+// An answer text with the contents of every element named by the list replaced by the mask,
+// and in every table row ("colvalues") whose "alias" (or "param") cell names a secret, the
+// "value" and "value_text" cells too. One pass over the text, which is not parsed, so a
+// malformed answer is redacted too; an element that is never closed is masked up to the end.
+QString RedactAnswer(const QString& text, const QString& cmd = QString());
+// The same over the answer's bytes (UTF-8 or 1251: element names are ASCII in both).
+QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd = QString());
 
 } // namespace LogRedaction

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -60,8 +61,19 @@ TfmWaitMini::TfmWaitMini(QWidget* owner)
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);
     lblStatus->setWordWrap(true);
+    lblState = new QLabel(this);
+    lblState->setObjectName(QStringLiteral("lblState"));
+    lblState->setAlignment(Qt::AlignCenter);
+    QFont small = lblState->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lblState->setFont(small);
+    auto* texts = new QVBoxLayout;
+    texts->addStretch(1);
+    texts->addWidget(lblStatus);
+    texts->addWidget(lblState);
+    texts->addStretch(1);
     layout->addWidget(JvGIFAnimator1);
-    layout->addWidget(lblStatus, 1);
+    layout->addLayout(texts, 1);
 }
 
 bool TfmWaitMini::LoadBackground(const QString& pathLang, const QString& lang, const QString& templateLangFolder,
@@ -110,6 +122,7 @@ void TfmWaitMini::FormWaitMiniStart(const QString& text, int)
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - rect().center());
     lblStatus->setText(text);
+    lblState->clear();
     show();
     raise();
     refresh();
@@ -118,6 +131,12 @@ void TfmWaitMini::FormWaitMiniStart(const QString& text, int)
 void TfmWaitMini::FormWaitMiniUpdateTitle(const QString& text, const QString&)
 {
     lblStatus->setText(text);
+    refresh();
+}
+
+void TfmWaitMini::FormWaitMiniUpdateState(const QString& state)
+{
+    lblState->setText(state);
     refresh();
 }
 
@@ -139,4 +158,9 @@ void TfmWaitMini::FormWaitMiniHide()
 QString TfmWaitMini::StatusText() const
 {
     return lblStatus->text();
+}
+
+QString TfmWaitMini::StateText() const
+{
+    return lblState->text();
 }

@@ -17,13 +17,18 @@ public:
     bool LoadBackground(const QString& pathLang, const QString& lang, const QString& templateLangFolder,
                         QString& error);
 
+    // Shows the window with `text` as its status; the state line is cleared.
     void FormWaitMiniStart(const QString& text, int max = 0);
     void FormWaitMiniUpdateTitle(const QString& text, const QString& detail = QString());
+    // The request's connection state in the small line under the status, which keeps saying what
+    // is waited for.
+    void FormWaitMiniUpdateState(const QString& state);
     void FormWaitMiniUpdateProgress(qint64 position);
     void FormWaitMiniUpdateProgress(const QString& text);
     void FormWaitMiniHide();
 
     QString StatusText() const;
+    QString StateText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,5 +38,6 @@ private:
 
     QPixmap m_background;
     QLabel* lblStatus = nullptr;
+    QLabel* lblState = nullptr;
     QWidget* JvGIFAnimator1 = nullptr;
 };

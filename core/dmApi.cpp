@@ -93,6 +93,10 @@ void TdmApi::DataModuleCreate()
             WriteError(err);
     };
     ConfigKRV = std::make_unique<TConfigKRV>(PathSettings, events);
+    // Every channel made from now on takes the answer size limit of the settings.
+    TCMDOptions channelOptions = DefaultCMDOptions();
+    channelOptions.MaxAnswerBytes = qint64(ConfigKRV->Main->MaxAnswerMB()) * 1024 * 1024;
+    SetDefaultCMDOptions(channelOptions);
 
     FCMD_ = std::make_unique<uCMD_::TCMD>(this);
     FCMD_->RefreshResponsPerson = &TLocalData::UpdateResponsPerson;
@@ -286,19 +290,23 @@ void TdmApi::OnWorkBegin(ICMD*, const QString& Title, qint64 Max, qint64)
     });
 }
 
-void TdmApi::OnWorkStatusChange(ICMD*, TCMDStatus State, const QString& Detail)
+void TdmApi::OnWorkStatusChange(ICMD*, TCMDStatus State, const QString&)
 {
-    OnGuiThread([this, State, Detail] {
+    // The status keeps naming the operation; the state goes to the line under it.
+    OnGuiThread([this, State] {
         if (fmWaitMiniApi)
-            fmWaitMiniApi->FormWaitMiniUpdateTitle(CMDStatusToString(State), Detail);
+            fmWaitMiniApi->FormWaitMiniUpdateState(CMDStatusToString(State));
     });
 }
 
-void TdmApi::OnWorkEnd(ICMD*)
+void TdmApi::OnWorkEnd(ICMD* Sender)
 {
-    OnGuiThread([this] {
+    // Asked here, on the sending thread, while the channel still stands at this attempt's end.
+    // Between two tries the window stays up, so nothing is clicked into the pause.
+    const bool resend = Sender && Sender->ResendFollows();
+    OnGuiThread([this, resend] {
         try {
-            if (fmWaitMiniApi)
+            if (fmWaitMiniApi && !resend)
                 fmWaitMiniApi->FormWaitMiniHide();
         } catch (const std::exception& e) {
             WriteError(QStringLiteral("OnWorkEnd : ") + QString::fromUtf8(e.what()) + QStringLiteral(" [ ")

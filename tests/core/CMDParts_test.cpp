@@ -43,13 +43,29 @@ TEST(DecodeHTTPData, ByContentEncoding)
     }
 }
 
+TEST(DecodeHTTPData, UnpackedSizeLimit)
+{
+    const QByteArray text(3 * 1024 * 1024, 'x');
+    const QByteArray packed = gzip(text);
+    const THttpHeaders headers = {{"Content-Encoding", "gzip"}};
+    QByteArray data;
+    QString err;
+    EXPECT_TRUE(DecodeHTTPData(headers, packed, data, err, text.size())) << "exactly the limit";
+    EXPECT_EQ(data.size(), text.size());
+    EXPECT_FALSE(DecodeHTTPData(headers, packed, data, err, 2 * 1024 * 1024));
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 2 MB, the largest answer accepted"));
+    // Two members together count.
+    EXPECT_FALSE(DecodeHTTPData(headers, packed + gzip("y"), data, err, text.size()));
+}
+
 TEST(LogRedaction, SecretNames)
 {
     for (const char* name : {"password", "new_password", "OldPassword", "passwd2", "p_key", "ONE_KEY", "control_code",
                              "protect_code", "secret_word", "cvc", "card_pass", "list_pincode", "skeys", "ident",
                              "disposable_keys", "key", "dekey", "pfx", "crt"})
         EXPECT_TRUE(LogRedaction::IsSecretName(QString::fromLatin1(name))) << name;
-    for (const char* name : {"login", "uid", "keys", "monkey", "identity", "pass", "cmd", "crt_date"})
+    for (const char* name : {"login", "uid", "keys", "monkey", "identity", "pass", "cmd", "crt_date", "num"})
         EXPECT_FALSE(LogRedaction::IsSecretName(QString::fromLatin1(name))) << name;
 }
 
@@ -66,6 +82,66 @@ TEST(LogRedaction, AnswerElements)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogRedaction::RedactAnswer(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(LogRedaction, CommandScopedNames)
+{
+    struct Case { const char* name; const char* cmd; bool secret; };
+    const QList<Case> cases = {
+        {"num", "end", true},           {"NUM", "Key_Generation", true}, {"num", "getlist_how", false},
+        {"num", "", false},             {"num_crt", "", true},           {"control_code", "getlist_how", true},
+        {"new_password", "any", true},  {"uid", "end", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogRedaction::IsSecretName(QString::fromLatin1(c.name), QString::fromLatin1(c.cmd)), c.secret)
+            << c.name << " in " << c.cmd;
+}
+
+TEST(LogRedaction, AliasRowsOfAnswers)
+{
+    struct Case { const char* name; QString cmd; QString in; QString out; };
+    const QList<Case> cases = {
+        {"secret alias", {},
+         "<colvalues><alias>pay_password</alias><value>1</value><value_text>2</value_text></colvalues>",
+         "<colvalues><alias>pay_password</alias><value>***</value><value_text>***</value_text></colvalues>"},
+        {"value before alias, other letter case", {},
+         "<COLVALUES><Value>1</Value><ALIAS> Secret_Word </ALIAS></COLVALUES>",
+         "<COLVALUES><Value>***</Value><ALIAS> Secret_Word </ALIAS></COLVALUES>"},
+        {"older answer's param column", {}, "<colvalues><param>cvc</param><value>123</value></colvalues>",
+         "<colvalues><param>cvc</param><value>***</value></colvalues>"},
+        {"ordinary alias", {}, "<colvalues><alias>full_name</alias><value>Иван</value></colvalues>",
+         "<colvalues><alias>full_name</alias><value>Иван</value></colvalues>"},
+        {"only its own row", {},
+         "<colvalues><alias>key</alias><value>S</value></colvalues><colvalues><alias>a</alias><value>v</value></colvalues>",
+         "<colvalues><alias>key</alias><value>***</value></colvalues><colvalues><alias>a</alias><value>v</value></colvalues>"},
+        {"command-scoped alias", QStringLiteral("end"), "<colvalues><alias>num</alias><value>7</value></colvalues>",
+         "<colvalues><alias>num</alias><value>***</value></colvalues>"},
+        {"same alias elsewhere", QStringLiteral("getlist"), "<colvalues><alias>num</alias><value>7</value></colvalues>",
+         "<colvalues><alias>num</alias><value>7</value></colvalues>"},
+        {"row never closed", {}, "<colvalues><alias>crt</alias><value>C", "<colvalues><alias>crt</alias><value>***"},
+        {"markup is not a tag", {}, "<!-- <key> --><![CDATA[<key>x</key>]]><?pi <key>?><b>v</b>",
+         "<!-- <key> --><![CDATA[<key>x</key>]]><?pi <key>?><b>v</b>"},
+        {"a stray '<'", {}, "<a>1 < 2</a><key a=\"x>y\">S</key>", "<a>1 < 2</a><key a=\"x>y\">***</key>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LogRedaction::RedactAnswer(c.in, c.cmd), c.out);
+        EXPECT_EQ(LogRedaction::RedactAnswerBytes(c.in.toUtf8(), c.cmd), c.out.toUtf8());
+    }
+}
+
+TEST(LogRedaction, AliasEntriesOfRequests)
+{
+    auto bag = CreateHybridArray();
+    bag->SetItems(QStringLiteral("alias"), QStringLiteral("Protect_Code"));
+    bag->SetItems(QStringLiteral("value"), QStringLiteral("S1"));
+    bag->SetItems(QStringLiteral("value_text"), QStringLiteral("S2"));
+    bag->SetItems(QStringLiteral("num"), 5);
+    EXPECT_EQ(LogRedaction::RedactedParams(bag), QStringLiteral("alias=Protect_Code&value=***&value_text=***&num=5"));
+    EXPECT_EQ(LogRedaction::RedactedParams(bag, QStringLiteral("key_generation")),
+              QStringLiteral("alias=Protect_Code&value=***&value_text=***&num=***"));
+    bag->SetItems(QStringLiteral("alias"), QStringLiteral("full_name"));
+    EXPECT_EQ(LogRedaction::RedactedParams(bag), QStringLiteral("alias=full_name&value=S1&value_text=S2&num=5"));
 }
 
 TEST(LogRedaction, RequestParamsKeepOrderAndMaskValues)

@@ -1,6 +1,7 @@
 // The command channel against the stand-in server over real HTTPS with client certificates.
 #include "core/CMD.h"
 #include "core/ThreadLog.h"
+#include "tests/core/SilentServer.h"
 #include "tests/standin/ConnectProxy.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
@@ -377,15 +378,44 @@ TEST_F(ChannelTest, TransportFailuresGiveTheirSocketTexts)
     EXPECT_TRUE(text.contains(QStringLiteral("info  - HTTP code:[500].Descr.[Internal Server Error]")));
     EXPECT_TRUE(text.contains(QStringLiteral("error - HTTP code:[500].Descr.[Internal Server Error]")));
 
-    // Nobody listening: curl's own code.
+    // Failures before any answer carry the socket code of their kind, then the transport's own text.
     const QString address = server->address();
     server->stop();
+    struct Refused { const char* name; QString server; QString prefix; };
+    const QList<Refused> refused = {
+        {"nobody listening", address, QStringLiteral("Socket code:10061.Drscr.:[")},
+        {"host not found", QStringLiteral("nonexistent.invalid"), QStringLiteral("Socket code:11001.Drscr.:[")},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        IResultCMDPtr res;
+        QString err;
+        auto gone = CreateCMD(c.server, log.get(), QStringLiteral("global"), certs->clientCertFile(), QString(),
+                              QString(), true, {}, QStringLiteral("1.1"), options);
+        EXPECT_FALSE(send(gone, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
+        EXPECT_TRUE(err.startsWith(c.prefix)) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(QLatin1Char(']')));
+        EXPECT_GT(err.size(), c.prefix.size() + 1) << "the transport's text follows the code";
+    }
+}
+
+TEST_F(ChannelTest, ConnectionStateComesOnceTcpIsUpBeforeTheTlsHandshake)
+{
+    testsupport::SilentServer silent;
+    ASSERT_TRUE(silent.isValid());
+    options.TimeoutMs = 500;
+    auto cmd = CreateCMD(silent.address(), log.get(), QStringLiteral("global"), certs->clientCertFile(), QString(),
+                         QString(), true, {}, QStringLiteral("1.1"), options);
+    QList<TCMDStatus> states;
+    cmd->SetOnWorkStatusChange([&](ICMD*, TCMDStatus state, const QString&) { states << state; });
     IResultCMDPtr res;
     QString err;
-    auto gone = CreateCMD(address, log.get(), QStringLiteral("global"), certs->clientCertFile(), QString(), QString(),
-                          true, {}, QStringLiteral("1.1"), options);
-    EXPECT_FALSE(send(gone, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Socket code:7.Drscr.:["))) << err.toStdString();
+    EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Произошла ошибка при попытке установить соединение.\n\r"
+                                              "Попробуйте повторить действие чуть позже. code:10060.Drscr.:[")))
+        << err.toStdString();
+    EXPECT_TRUE(states.contains(csConnect)) << "the TCP connection was up while the handshake waited";
+    EXPECT_FALSE(states.contains(csRead));
 }
 
 TEST_F(ChannelTest, UnverifiableServersAreRefusedLikeTlsFailures)
@@ -524,6 +554,83 @@ TEST_F(ChannelTest, RequestLogShowsNoSecret)
     EXPECT_EQ(res->GetAnswerValue(QStringLiteral("key")), QStringLiteral("PRIVATE-KEY-PEM"));
 }
 
+TEST_F(ChannelTest, CommandScopedSecretsAndAliasRowsAreMaskedInRequestAndAnswerLogs)
+{
+    server->onCommand(QStringLiteral("end"), [](const RecordedRequest&) {
+        Answer a;
+        a.value(QStringLiteral("num"), QStringLiteral("END-ANSWER-NUM"));
+        a.tables.append({QStringLiteral("user_data"),
+                         {{QStringLiteral("alias"), QStringLiteral("Поле")},
+                          {QStringLiteral("value"), QStringLiteral("Значение")},
+                          {QStringLiteral("value_text"), QStringLiteral("Текст")}},
+                         {{QStringLiteral("full_name"), QStringLiteral("visible-name"), QStringLiteral("visible-text")},
+                          {QStringLiteral("pay_password"), QStringLiteral("ROW-PW-VALUE"), QStringLiteral("ROW-PW-TEXT")},
+                          {QStringLiteral("NUM"), QStringLiteral("ROW-NUM-VALUE"), QString()}}});
+        return a;
+    });
+    server->onCommand(QStringLiteral("getlist_how"), [](const RecordedRequest&) {
+        Answer a;
+        a.tables.append({QStringLiteral("hows"),
+                         {{QStringLiteral("alias"), QStringLiteral("Поле")}, {QStringLiteral("value"), QStringLiteral("З")}},
+                         {{QStringLiteral("num"), QStringLiteral("HOW-ROW-VISIBLE")}}});
+        return a.value(QStringLiteral("num"), QStringLiteral("HOW-ANSWER-VISIBLE"));
+    });
+    auto cmd = channel();
+    IResultCMDPtr res;
+    QString err;
+
+    auto end = CreateHybridArray();
+    end->SetItems(QStringLiteral("num"), QStringLiteral("END-REQUEST-NUM"));
+    end->SetItems(QStringLiteral("alias"), QStringLiteral("secret_word"));
+    end->SetItems(QStringLiteral("value"), QStringLiteral("REQUEST-ALIAS-VALUE"));
+    end->SetItems(QStringLiteral("uid"), QStringLiteral("visible-uid"));
+    ASSERT_TRUE(send(cmd, QStringLiteral("end"), end, 1, 0, res, err)) << err.toStdString();
+    EXPECT_EQ(res->GetAnswerValue(QStringLiteral("num")), QStringLiteral("END-ANSWER-NUM")) << "only the log is masked";
+
+    // "num" is a secret of the registration commands only: a gateway's number stays readable.
+    auto how = CreateHybridArray();
+    how->SetItems(QStringLiteral("num"), QStringLiteral("HOW-REQUEST-VISIBLE"));
+    how->SetItems(QStringLiteral("alias"), QStringLiteral("login"));
+    how->SetItems(QStringLiteral("value"), QStringLiteral("HOW-ALIAS-VISIBLE"));
+    res.reset();
+    ASSERT_TRUE(send(cmd, QStringLiteral("getlist_how"), how, 1, 0, res, err)) << err.toStdString();
+
+    const QString text = logText();
+    for (const char* secret : {"END-ANSWER-NUM", "END-REQUEST-NUM", "REQUEST-ALIAS-VALUE", "ROW-PW-VALUE", "ROW-PW-TEXT",
+                               "ROW-NUM-VALUE"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+    for (const char* visible : {"visible-uid", "visible-name", "visible-text", "HOW-REQUEST-VISIBLE", "HOW-ALIAS-VISIBLE",
+                                "HOW-ROW-VISIBLE", "HOW-ANSWER-VISIBLE"})
+        EXPECT_TRUE(text.contains(QLatin1String(visible))) << visible;
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\tnum=***\r\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\tvalue=***\r\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<alias>pay_password</alias><value>***</value><value_text>***</value_text>")))
+        << text.toStdString();
+}
+
+TEST_F(ChannelTest, GzipAnswerUnpackingPastTheLimitIsRefusedWithAClearError)
+{
+    options.MaxAnswerBytes = 1024 * 1024;
+    auto cmd = channel();
+    // 8 MB of blanks after a valid beginning, packed into a few kilobytes.
+    const QByteArray inflated = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status>")
+                                + QByteArray(8 * 1024 * 1024, ' ') + "</response>";
+    const QByteArray bomb = standin::zlibCompress(inflated, 15 + 16);
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    server->script(QStringLiteral("t"), {Step::raw(bomb, {{"Content-Encoding", "gzip"}})});
+    IResultCMDPtr res;
+    QString err;
+    EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
+    EXPECT_EQ(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 1 MB, the largest answer accepted"));
+    EXPECT_FALSE(res);
+    EXPECT_TRUE(logText().contains(QStringLiteral("error - Gzip decoding error: the answer unpacks to more than 1 MB")));
+
+    // An answer within the limit still comes through packed.
+    res.reset();
+    EXPECT_TRUE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err)) << err.toStdString();
+    EXPECT_EQ(TCMDOptions().MaxAnswerBytes, qint64(512) * 1024 * 1024) << "the limit a channel has by default";
+}
+
 TEST_F(ChannelTest, ProxyRouteWithCredentialsAndNoPasswordInTheLog)
 {
     ConnectProxy proxy;
@@ -553,7 +660,7 @@ TEST_F(ChannelTest, ProxyRouteWithCredentialsAndNoPasswordInTheLog)
     EXPECT_FALSE(cmd->SendCMDUI(QStringLiteral("T"), QStringLiteral("t"), kScript, CreateHybridArray(), 1, 0, res, err,
                                 cmd->GetExtTransact(),
                                 CreateProxyParams(QStringLiteral("127.0.0.1"), QStringLiteral("1"), QString(), QString())));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Socket code:7.Drscr.:["))) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Socket code:10061.Drscr.:["))) << err.toStdString();
 
     const QString text = logText();
     EXPECT_TRUE(text.contains(QStringLiteral("ProxyHost:[127.0.0.1]")));
@@ -582,7 +689,11 @@ TEST_F(ChannelTest, ProgressEventsOfEachAttempt)
         if (events.isEmpty() || events.last() != CMDStatusToString(state))
             events << CMDStatusToString(state);
     });
-    cmd->SetOnWorkEnd([&](ICMD*) { events << QStringLiteral("end"); });
+    QList<bool> resendFollows;
+    cmd->SetOnWorkEnd([&](ICMD* s) {
+        events << QStringLiteral("end");
+        resendFollows << s->ResendFollows();
+    });
     IResultCMDPtr res;
     QString err;
     ASSERT_TRUE(cmd->SendCMDUI(QStringLiteral("Загрузка"), QStringLiteral("t"), kScript, CreateHybridArray(), 2, 0,
@@ -594,6 +705,18 @@ TEST_F(ChannelTest, ProgressEventsOfEachAttempt)
                                  QStringLiteral("end")};
     EXPECT_EQ(events, attempt + attempt);
     EXPECT_GT(lastRead.toLongLong(), 0);
+    EXPECT_EQ(resendFollows, (QList<bool>{true, false})) << "the end of the first try announces the second";
+
+    // The last try ending in a retry code has nothing after it; nor has a try of a one-try call.
+    resendFollows.clear();
+    server->script(QStringLiteral("t"), {Step::retryCode(7020), Step::retryCode(7020), Step::retryCode(7020)});
+    res.reset();
+    EXPECT_FALSE(cmd->SendCMDUI(QStringLiteral("З"), QStringLiteral("t"), kScript, CreateHybridArray(), 2, 0, res,
+                                err, cmd->GetExtTransact()));
+    res.reset();
+    EXPECT_FALSE(cmd->SendCMDUI(QStringLiteral("З"), QStringLiteral("t"), kScript, CreateHybridArray(), 1, 0, res,
+                                err, cmd->GetExtTransact()));
+    EXPECT_EQ(resendFollows, (QList<bool>{true, false, false}));
 }
 
 // ---- command map -----------------------------------------------------------------------------
