@@ -40,8 +40,6 @@ namespace GridFill {
 
 namespace {
 
-constexpr int kMaxCount = 32767;
-
 QString Message(const QString& name)
 {
     return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
@@ -137,14 +135,15 @@ bool IsListed(const QStringList& listed, const QString& field)
     return listed.isEmpty() || listed.contains(field);
 }
 
+// Every row and column the answer holds: a fill never stops short of the answer without a word.
 int RowsOf(const TResultFields& table)
 {
-    return qMin(qMin(table.RowCount, qint32(table.Data.size())), qint32(kMaxCount));
+    return int(qBound(qsizetype(0), qsizetype(table.RowCount), table.Data.size()));
 }
 
 int ColsOf(const TResultFields& table)
 {
-    return qMin(qMin(table.ColCount, qint32(table.ColName.size())), qint32(kMaxCount - 1));
+    return int(qBound(qsizetype(0), qsizetype(table.ColCount), table.ColName.size()));
 }
 
 // The cell itself, so that a fill may change the answer; the row grows when it is short.

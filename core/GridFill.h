@@ -26,7 +26,7 @@ inline constexpr const char* kHelpKeywordProperty = "helpKeyword";
 // field + "Chk" (shown, default 1) and field + "Wdth" (width, default 80); list views keep
 // "Column.<n>.Width" in the section Key (default 150). Without a Key every column is shown
 // with the default widths. A column list is field names joined by ","; empty lists them all.
-// The cell "None" is shown empty. At most 32,767 rows and columns are filled.
+// The cell "None" is shown empty. Every row and column of the answer is filled.
 namespace GridFill {
 
 // The named table (TableName given) or the first one; none when it is absent.

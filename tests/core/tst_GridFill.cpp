@@ -437,6 +437,76 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, FillSubdealerTree(&tree));
     }
 
+    // Counters of 16 bits once stopped every fill at 32,767 rows without a word.
+    void fillsTakeEveryRowBeyondSixteenBits()
+    {
+        Service s;
+        s.f.LogIn();
+        constexpr int kRows = 40000;
+        QList<QStringList> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r)
+            rows.append({QString::number(r + 1), QStringLiteral("n") + QString::number(r)});
+        TResultCMDPtr res = Answer(Table(QStringLiteral("t"), {"id", "name"}, rows));
+
+        QTableWidget grid;
+        ShowResInGrid(&grid, res.get(), QString(), QString(), QString(), 0, QString(), QString());
+        QCOMPARE(grid.rowCount(), kRows + 1);
+        QCOMPARE(Cell(grid, kRows, 0), QString::number(kRows));
+        QCOMPARE(Cell(grid, kRows, 2), QStringLiteral("n39999"));
+
+        QTableWidget view;
+        ShowResInDev(&view, res.get(), 0, false, QString());
+        QCOMPARE(view.rowCount(), kRows);
+        QCOMPARE(Cell(view, kRows - 1, 1), QString::number(kRows));
+
+        QTreeWidget list;
+        ShowResInListView(&list, res.get(), QString(), QString(), false, QString());
+        QCOMPARE(list.topLevelItemCount(), kRows);
+
+        QComboBox combo;
+        ShowResInCombo(&combo, res.get(), 1, 0, false, QString());
+        QCOMPARE(combo.count(), kRows);
+        QCOMPARE(combo.itemData(kRows - 1).toString(), QString::number(kRows));
+
+        QListWidget box;
+        QList<int> codes;
+        ShowResInList(&box, res.get(), codes, QStringLiteral(" "), QString(), QString(), QString(),
+                      QStringLiteral("id"), QStringLiteral("name"));
+        QCOMPARE(box.count(), kRows);
+        QCOMPARE(codes.last(), kRows);
+
+        // The subdealer tree from the server: every child of the root.
+        testkey::KeyFields fields;
+        fields.id = "100";
+        const QString keyFile = s.f.api->PathSettings + QStringLiteral("user.dat");
+        QVERIFY(testkey::WriteKeyFile(keyFile, fields));
+        IUserKeyPtr key = CreateUserKey();
+        QString reason;
+        QVERIFY2(key->Open(keyFile, reason), qPrintable(reason));
+        s.f.api->UserKey = key;
+        s.f.server->onCommand(QStringLiteral("sub_get_tree"), [](const standin::RecordedRequest&) {
+            standin::Answer a;
+            QList<standin::AnswerColumn> columns;
+            for (const char* n : {"parent", "id", "login", "count", "name"}) {
+                standin::AnswerColumn c;
+                c.name = c.caption = QString::fromLatin1(n);
+                columns.append(c);
+            }
+            QList<QStringList> children;
+            for (int r = 0; r < kRows; ++r)
+                children.append({QStringLiteral("100"), QString::number(200 + r), QStringLiteral("l"),
+                                 QStringLiteral("0"), QStringLiteral("n")});
+            a.tables.append({QStringLiteral("tree"), columns, children});
+            return a;
+        });
+        QTreeWidget tree;
+        TResultCMDPtr answer = FillSubdealerTree(&tree);
+        QCOMPARE(tree.topLevelItem(0)->childCount(), kRows);
+        QCOMPARE(tree.topLevelItem(0)->child(kRows - 1)->text(0), QString::number(200 + kRows - 1) + QStringLiteral(" n"));
+        QVERIFY(s.messages->shown.isEmpty());
+    }
+
     void comboFromACommand()
     {
         Service s;
