@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -44,8 +45,24 @@ bool Technical(const QString& text)
     return false;
 }
 
-// Closes each modal window an operation opens once it has stood still for a while (its first fetches
-// done: the wait window of a request is left alone), and remembers which ones it met.
+// The button that confirms a dialog: its default button, else one named as the forms name it.
+QPushButton* ConfirmButton(QWidget* dialog)
+{
+    static const QStringList names{QStringLiteral("btnOk"),   QStringLiteral("btnOK"),  QStringLiteral("btnSave"),
+                                   QStringLiteral("btnApply"), QStringLiteral("btnSet"), QStringLiteral("btnSelect")};
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        if (b->isDefault() && b->isVisible() && b->isEnabled())
+            return b;
+    for (QPushButton* b : buttons)
+        if (names.contains(b->objectName()) && b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+// Works each modal window an operation opens once it has stood still for a while (its first fetches done:
+// the wait window of a request is left alone): with Confirm set, its confirming button is pressed once
+// first; then it is closed. Remembers which windows it met.
 class ModalCloser
 {
 public:
@@ -55,6 +72,7 @@ public:
         QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
         FTimer.start();
     }
+    bool Confirm = false;
     QStringList Met;
 
 private:
@@ -72,9 +90,17 @@ private:
         }
         if (++FStill < 8)
             return;
-        Met << QString::fromLatin1(w->metaObject()->className());
         FSeen = nullptr;
         FStill = 0;
+        if (Confirm && !FConfirmed.contains(w)) {
+            FConfirmed.append(w);
+            if (QPushButton* ok = ConfirmButton(w)) {
+                Met << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" (") + ok->text() + u')';
+                ok->click();
+                return;
+            }
+        }
+        Met << QString::fromLatin1(w->metaObject()->className());
         if (auto* dialog = qobject_cast<QDialog*>(w))
             dialog->reject();
         else
@@ -83,6 +109,7 @@ private:
 
     QTimer FTimer;
     QPointer<QWidget> FSeen;
+    QList<QPointer<QWidget>> FConfirmed;
     int FStill = 0;
 };
 
@@ -222,11 +249,17 @@ private slots:
         };
         walk(list->pmUser, plain, QString());
         walk(list->pmUser, recalled, QStringLiteral("(recalled) "));
+        // Again, each dialog confirmed with what it shows first.
+        closer.Confirm = true;
+        walk(list->pmUser, plain, QStringLiteral("(confirmed) "));
+        closer.Confirm = false;
         list->DataSet()->SetMarked(0, true);
         list->DataSet()->SetMarked(1, true);
         list->UpdateMarks();
         QCOMPARE(list->CurrentPopup(), list->pmUsers);
         walk(list->pmUsers, plain, QStringLiteral("(several) "));
+        closer.Confirm = true;
+        walk(list->pmUsers, plain, QStringLiteral("(several, confirmed) "));
         QVERIFY(walked > 40);
         qInfo("walked %d operations; dialogs met: %s", walked, qPrintable(closer.Met.join(u',')));
         for (const QString& failure : failures)
