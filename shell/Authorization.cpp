@@ -217,7 +217,13 @@ QString FormatVersionLabel(const QString& Format, const QString& Version)
 
 void SetRegistrationOpener(TRegistrationOpener opener) { RegistrationOpener() = std::move(opener); }
 
-void SetRegisteredUser(const TRegisteredUser& User) { RegisteredUser() = User; }
+void SetRegisteredUser(const TRegisteredUser& User)
+{
+    if (User.Login.isEmpty())
+        RegisteredUser().reset();
+    else
+        RegisteredUser() = User;
+}
 
 TfmAuthorization::TfmAuthorization(QWidget* parent, const QString& IniFileName) : QDialog(parent)
 {

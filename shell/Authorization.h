@@ -32,7 +32,7 @@ using TRegistrationOpener = std::function<void(const QString& Server, const QStr
 void SetRegistrationOpener(TRegistrationOpener opener);
 
 // The user a completed registration made. The login dialog that is open, or else the next one opened, is
-// filled in with it (login, key file, server) once.
+// filled in with it (login, key file, server) once. A user without a login drops the one waiting.
 struct TRegisteredUser
 {
     QString Login;

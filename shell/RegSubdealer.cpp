@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RadioGroup.h"
+#include "shell/Authorization.h"
 #include "shell/RegCommands.h"
 #include "shell/ServerList.h"
 
@@ -237,13 +238,19 @@ void TfmRegSubdealer::btnEndClick()
         ShowError(reason);
         return;
     }
-    SaveKeyFile(*key, answer);
+    FSavedKeyFile = SaveKeyFile(*key, answer);
     key.reset();
-    ShowInfo(answer->GetResult_text());
+    ShowInfo(answer->GetResult_text() + QStringLiteral("\n\r")
+             + (FSavedKeyFile.isEmpty() ? QStringLiteral("Файл ключа не сохранён.")
+                                        : QStringLiteral("Файл ключа сохранён: ") + FSavedKeyFile));
+    // The new user's login is the e-mail address; the login dialog opens with it, the key file and the
+    // server. A subdealer registered by a logged-in user does not log in here.
+    if (!FSubdealer)
+        SetRegisteredUser({edtEmail->text().trimmed(), FSavedKeyFile, FRegServer});
     accept();
 }
 
-bool TfmRegSubdealer::SaveKeyFile(const IUserKey& Key, const IResultCMDPtr& Answer)
+QString TfmRegSubdealer::SaveKeyFile(const IUserKey& Key, const IResultCMDPtr& Answer)
 {
     const QString number = Answer->GetAnswerValue(QStringLiteral("num_crt")).trimmed();
     const QString start = PathProgram() + SafeBaseName(number);
@@ -252,12 +259,12 @@ bool TfmRegSubdealer::SaveKeyFile(const IUserKey& Key, const IResultCMDPtr& Answ
         QString chosen =
             ui::messages().chooseFile(QStringLiteral("Сохранение файла ключа"), start, KeyFileFilter, true, this);
         if (chosen.isEmpty())
-            return false;
+            return QString();
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".dat");
         QString reason;
         if (WriteKeyFileWithWait(chosen, Key.GetParamsFileKey(), FRandom, number, reason))
-            return true;
+            return chosen;
         // The key exists only in memory now: the user may choose another place.
         ShowError(QStringLiteral("Не удалось записать файл ключа: ") + reason);
     }

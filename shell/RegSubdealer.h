@@ -63,15 +63,18 @@ public:
 
     // The "code" of the answer of "reg".
     QString RegCode() const { return FRegCode; }
+    // The key file the completed registration wrote; empty when the user cancelled the save.
+    QString SavedKeyFile() const { return FSavedKeyFile; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void MakeChannel();
-    // Offers to save the new key file until it is written or the user cancels; true when written.
-    bool SaveKeyFile(const IUserKey& Key, const IResultCMDPtr& Answer);
+    // Offers to save the new key file until it is written or the user cancels; the file written, or empty.
+    QString SaveKeyFile(const IUserKey& Key, const IResultCMDPtr& Answer);
 
     std::unique_ptr<TIniFile> FIni;
     QString FRegCode;
+    QString FSavedKeyFile;
 };

@@ -5,6 +5,7 @@
 #include "core/dmApi.h"
 #include "shell/About.h"
 #include "shell/MainForm.h"
+#include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Params.h"
 #include "shell/Welcome.h"
@@ -110,7 +111,7 @@ void RegisterShellOpeners()
     });
     registry.RegisterDialog(QStringLiteral("ShowWelcomeDialog"), [](QWidget* parent, const TOpenArgs&) {
         TfmWelcome welcome(parent);
-        const int result = welcome.exec();
+        const int result = ExecModal(welcome);
         if (!fmMain)
             return result != QDialog::Rejected;
         if (result == TfmWelcome::ResultYes) {
@@ -118,7 +119,7 @@ void RegisterShellOpeners()
             fmMain->mMnInputClick();
         } else if (result == QDialog::Accepted && welcome.NextWizard() == 10) {
             fmMain->SetNextWizard(10);
-            if (RunDialog(QStringLiteral("TfmRegSubdealer"), {}, parent))
+            if (RunDialog(QStringLiteral("TfmRegSubdealer"), WelcomeRegistrationArgs(), parent))
                 fmMain->mMnInputClick();
         }
         return result != QDialog::Rejected;

@@ -2,9 +2,12 @@
 
 #include "core/ConfigKRV.h"
 #include "core/dmApi.h"
+#include "platform/IniFile.h"
+#include "shell/ServerList.h"
 #include "shell/WhatNew.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -154,4 +157,22 @@ void TfmWelcome::done(int result)
 {
     dmApi->ConfigKRV->Main->SetShowWelcomeDialog(chkShow->isChecked());
     QDialog::done(result);
+}
+
+TOpenArgs WelcomeRegistrationArgs()
+{
+    TOpenArgs args;
+    if (!dmApi || !dmApi->ConfigKRV)
+        return args;
+    QString server = dmApi->ConfigKRV->Authorization->Host();
+    if (server.isEmpty()) {
+        QComboBox servers;
+        AppendServers(servers, TIniFile(dmApi->ConfigKRV->ConfigFileName));
+        if (servers.count() > 0)
+            server = servers.itemData(0).toString();
+    }
+    args.insert(QStringLiteral("FRegServer"), server);
+    args.insert(QStringLiteral("Caption"), dmApi->LangMsg.GetMessage(QStringLiteral("reg_ulvenor_user")));
+    args.insert(QStringLiteral("lblCaption"), dmApi->LangMsg.GetMessage(QStringLiteral("reg_user")));
+    return args;
 }

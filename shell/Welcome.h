@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Openers.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -37,3 +39,8 @@ private:
     QPushButton *btnWizard = nullptr, *btnWhatNew = nullptr, *btnLogin = nullptr, *btnAboutFeatures = nullptr;
     int FNextWizard = 0;
 };
+
+// What the welcome window's registration road opens the registration with, as the login dialog would: the
+// settings' host as the server (before any login, when there is none, the first server of the list, which
+// the login dialog selects), the caption "reg_ulvenor_user" and the heading "reg_user" of the language file.
+TOpenArgs WelcomeRegistrationArgs();

@@ -1,10 +1,15 @@
 // The about box, the welcome window and the what's-new window.
 #include "core/ConfigKRV.h"
 #include "core/dmApi.h"
+#include "platform/IniFile.h"
 #include "shell/About.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "shell/ShellOpeners.h"
 #include "shell/Version.h"
 #include "shell/Welcome.h"
 #include "shell/WhatNew.h"
+#include "tests/shell/DialogScript.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QCheckBox>
@@ -60,6 +65,55 @@ private slots:
         again.findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
         QCOMPARE(again.result(), int(TfmWelcome::ResultYes));
         QCOMPARE(again.NextWizard(), 0);
+    }
+
+    // "Мастер регистрации и настройки" opens the registration for the settings' host (before any login, the
+    // first server of the list, which the login dialog would select), with the caption and heading the
+    // language file gives; the login follows a completed registration.
+    void welcomeRoadOpensTheRegistrationAsTheLoginDialogDoes()
+    {
+        ServiceFixture f;
+        Openers().Clear();
+        RegisterShellOpeners();
+        QString err;
+        TIniFile ini(f.api->ConfigKRV->ConfigFileName);
+        QVERIFY(ini.WriteString(QStringLiteral("Servers"), QStringLiteral("Server_01"),
+                                QStringLiteral("first.example:8443;Первый"), err));
+        QVERIFY(ini.WriteString(QStringLiteral("Servers"), QStringLiteral("Server_02"),
+                                QStringLiteral("second.example:8443;Второй"), err));
+        TfmMain window;
+        int logins = 0;
+        window.Authorize = [&](QString&) {
+            ++logins;
+            return false;
+        };
+        TOpenArgs opened;
+        Openers().RegisterDialog(QStringLiteral("TfmRegSubdealer"), [&](QWidget*, const TOpenArgs& args) {
+            opened = args;
+            return true;
+        });
+        testsupport::DialogScript dialogs;
+        const auto chooseWizard = [](QDialog& d) {
+            d.findChild<QPushButton*>(QStringLiteral("btnWizard"))->click();
+            return d.result();
+        };
+
+        for (const QString& host : {QString(), QStringLiteral("second.example:8443")}) {
+            f.api->ConfigKRV->Authorization->SetHost(host);
+            opened.clear();
+            dialogs.then(chooseWizard);
+            QVERIFY(RunDialog(QStringLiteral("ShowWelcomeDialog"), {}, &window));
+            QCOMPARE(opened.value(QStringLiteral("FRegServer")).toString(),
+                     host.isEmpty() ? QStringLiteral("first.example:8443") : host);
+            QCOMPARE(opened.value(QStringLiteral("Caption")).toString(),
+                     f.api->LangMsg.GetMessage(QStringLiteral("reg_ulvenor_user")));
+            QCOMPARE(opened.value(QStringLiteral("lblCaption")).toString(),
+                     f.api->LangMsg.GetMessage(QStringLiteral("reg_user")));
+            QVERIFY(opened.value(QStringLiteral("Caption")).toString() != QStringLiteral("reg_ulvenor_user"));
+        }
+        QCOMPARE(logins, 2);
+        QCOMPARE(window.NextWizard(), 10);
+        Openers().Clear();
     }
 
     void whatsNewLinkOpensTheSkinSettingsAndTheFrameFollowsTheItem()

@@ -8,12 +8,14 @@
 #include "platform/IniFile.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/Authorization.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/RegCommands.h"
 #include "shell/RegKeyGeneration.h"
 #include "shell/RegSubdealer.h"
 #include "shell/RegistrationOpeners.h"
+#include "tests/shell/DialogScript.h"
 #include "tests/standin/RegistrationHandlers.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/support/ServiceFixture.h"
@@ -176,6 +178,7 @@ private slots:
 
     void cleanup()
     {
+        SetRegisteredUser({});
         SetModalRunner({});
         Openers().Clear();
         desk.reset();
@@ -233,6 +236,16 @@ private slots:
         QCOMPARE(end.param(QStringLiteral("lang")), f->api->ConfigKRV->Main->Lang());
 
         const QString keyFile = dir->filePath(QStringLiteral("romashka.dat"));
+        QVERIFY(messages->lastText().endsWith(QStringLiteral("Файл ключа сохранён: ") + keyFile));
+        // The next login dialog (the login that follows the registration) opens for the new user.
+        {
+            TfmAuthorization login;
+            QCOMPARE(login.edtLogin->text(), email);
+            QCOMPARE(login.edtKeyFileName->text(), keyFile);
+            QCOMPARE(login.cbServerName->currentData().toString(), RegAddress());
+            QCOMPARE(login.lblUserName->text(), FullName);
+        }
+        QVERIFY(TfmAuthorization().edtLogin->text().isEmpty());   // once
         const QByteArray bytes = ReadAll(keyFile);
         QVERIFY2(bytes.size() >= MinKeyFile && bytes.size() <= MaxKeyFile, qPrintable(QString::number(bytes.size())));
         QVERIFY(!bytes.mid(TParamsFileKey::Size).contains(char(255)));
@@ -405,6 +418,55 @@ private slots:
         QCOMPARE(messages->shown.last().kind, ui::MessageKind::Information);
         QCOMPARE(QDir(PathProgram()).entryList(QDir::Files), before);
         QVERIFY(QDir(dir->path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(messages->lastText().endsWith(QStringLiteral("Файл ключа не сохранён.")));
+        TfmAuthorization login;
+        QCOMPARE(login.edtLogin->text(), email);
+        QVERIFY(login.edtKeyFileName->text().isEmpty());
+        QCOMPARE(login.lblUserName->text(), QStringLiteral("<>"));
+    }
+
+    // "Регистрация" of the login dialog: once the registration is complete the dialog holds the new user's
+    // login, key file and server, and its own entries of another user are gone.
+    void registrationFromTheLoginDialogFillsItIn()
+    {
+        InstallRegistrationOpeners();
+        const QString email = QStringLiteral("aster@example.org");
+        const QString keyFile = dir->filePath(QStringLiteral("aster.dat"));
+        TfmAuthorization login;
+        login.edtLogin->setText(QStringLiteral("someone.else"));
+        login.edtPassword->setText(QStringLiteral("their password"));
+        login.edtKeyFileName->setText(dir->filePath(QStringLiteral("theirs.dat")));
+        QCOMPARE(login.cbServerName->currentData().toString(), RegAddress());
+
+        testsupport::DialogScript dialogs;
+        QString heading;
+        dialogs.then([&](QDialog& d) {
+            auto& form = static_cast<TfmRegSubdealer&>(d);
+            heading = form.lblCaption->text();
+            form.FormShow();
+            FillFirstStep(form, email);
+            form.btnFirstRegClick();
+            FillLetter(form, LetterFor(email));
+            messages->files.enqueue(keyFile);
+            form.btnEndClick();
+            return form.result();
+        });
+        login.btnRegister->click();
+        QCOMPARE(dialogs.shown, QStringList{QStringLiteral("fmRegSubdealer")});
+        QCOMPARE(heading, f->api->LangMsg.GetMessage(QStringLiteral("reg_user")));
+        QVERIFY(messages->lastText().endsWith(QStringLiteral("Файл ключа сохранён: ") + keyFile));
+        QCOMPARE(login.edtLogin->text(), email);
+        QVERIFY(login.edtPassword->text().isEmpty());
+        QCOMPARE(login.edtKeyFileName->text(), keyFile);
+        QCOMPARE(login.cbServerName->currentData().toString(), RegAddress());
+        QCOMPARE(login.lblUserName->text(), FullName);
+        QCOMPARE(login.cbTemplate->currentIndex(), 0);
+
+        // A registration that is not completed leaves the dialog as it is.
+        dialogs.then([](QDialog& d) { return d.result(); });
+        login.btnRegister->click();
+        QCOMPARE(login.edtLogin->text(), email);
+        QCOMPARE(login.edtKeyFileName->text(), keyFile);
     }
 
     void keyGenerationWritesThreeFilesAndLogsIn()
