@@ -268,21 +268,24 @@ int TFmAddress::LoadAddress(const QString& code, QString& err)
         tree->ResetRowCur();
         while (tree->Next()) {
             TFIASComboBox* combo = ComboOfTable(CellText(tree, QStringLiteral("name")));
-            if (!combo)
-                continue;
-            const QString value = CellText(tree, QStringLiteral("code"));
-            combo->SelectValue(value);
-            if (combo == cbHouse) {
-                bool found = false;
-                edtPostIndex->setText(HousePostcode(value, found));
-            }
+            // The house shown is the one asked for, whatever house the tree names: choosing another one
+            // here would replace the address when only the flat was edited.
+            if (combo && combo != cbHouse)
+                combo->SelectValue(CellText(tree, QStringLiteral("code")));
         }
     } catch (const std::exception& e) {
         FFilling = false;
         err = QString::fromUtf8(e.what());
         return -1;
     }
+    const bool listed = cbHouse->SelectValue(code);
     FFilling = false;
+    if (!listed) {
+        err = QStringLiteral("Адрес не найден (") + code + QStringLiteral(").");
+        return -1;
+    }
+    bool found = false;
+    edtPostIndex->setText(HousePostcode(code, found));
     FFillAddress = true;
     return 0;
 }
@@ -459,10 +462,12 @@ bool GetFastFullAddress(const QString& AddressCode, const QString& Script, QStri
     try {
         for (int row = 0; row < tree->GetRowCount(); ++row) {
             tree->GotoIndex(row);
-            const QString code = CellText(tree, QStringLiteral("code"));
+            const QString level = CellText(tree, QStringLiteral("name"));
+            const bool house = level.compare(QStringLiteral("house"), Qt::CaseInsensitive) == 0;
+            // The house is the one asked for; the tree gives the levels above it.
+            const QString code = house ? AddressCode : CellText(tree, QStringLiteral("code"));
             if (code.isEmpty())
                 continue;
-            const QString level = CellText(tree, QStringLiteral("name"));
             QString missing;
             const IDataSetPtr table = picklists::AnswerTable(res, level, missing);
             if (!table) {
@@ -474,7 +479,7 @@ bool GetFastFullAddress(const QString& AddressCode, const QString& Script, QStri
                 if (CellText(table, QStringLiteral("code")) != code)
                     continue;
                 text += QStringLiteral(", ") + CellText(table, QStringLiteral("name"));
-                if (level.compare(QStringLiteral("house"), Qt::CaseInsensitive) == 0)
+                if (house)
                     postcode = CellText(table, QStringLiteral("postcode"));
             }
         }

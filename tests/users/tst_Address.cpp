@@ -2,6 +2,7 @@
 // an address shown from its house code, a house added, and the one-line text of an address.
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/shell/WhenModal.h"
+#include "tests/standin/Demo.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 #include "users/Address.h"
@@ -427,6 +428,58 @@ private slots:
         QCOMPARE(dialog.edtPostIndex->text(), QStringLiteral("125010"));
         QCOMPARE(dialog.Address(), QStringLiteral("9003"));
         QCOMPARE(int(m_messages->shown.size()), messages + 1);
+    }
+
+    // The demo's classifier names one house in its tree whatever house is asked for: the editor keeps the
+    // house it was given (and a house chosen), and never writes the tree's house instead.
+    void houseIsKeptWithTheDemoClassifier()
+    {
+        QHash<QString, QString> demo;
+        QString error;
+        QVERIFY2(demoAnswerFiles(Server::fixturesFolder(), demo, &error), qPrintable(error));
+        QVERIFY(demo.contains(QStringLiteral("getlist_address")));
+        m_fixture = std::make_unique<ServiceFixture>();
+        m_fixture->LogIn();
+        m_fixture->server->onCommandFixture(QStringLiteral("getlist_address"), demo.value(QStringLiteral("getlist_address")));
+
+        struct Case
+        {
+            const char* code;
+            const char* house;   // shown when the editor opens; "" when the classifier has no such house
+            const char* text;
+        };
+        const Case cases[] = {
+            {"1001", "д. 1", "125009, Россия, г. Москва, Москва, ул. Тверская, д. 1"},
+            {"9002", "д. 12", "Россия, г. Москва, Москва, ул. Тверская, д. 12"},
+            {"4242", "", ""},
+        };
+        for (const Case& c : cases) {
+            m_messages->shown.clear();
+            const QString given = QString::fromLatin1(c.code);
+            const bool known = *c.house != 0;
+            QString shown;
+            WhenModal<TFmAddress>([&shown, known](TFmAddress* dialog) {
+                shown = dialog->cbHouse->currentText();
+                dialog->edtHomeOrOffice->setText(QStringLiteral("кв. 14"));
+                if (known)
+                    dialog->btnSave->click();
+                else
+                    dialog->reject();
+            });
+            QString code = given, full, flat = QStringLiteral("кв. 1");
+            QCOMPARE(GetAddressFromUser(code, full, flat, true, kScript), known);
+            QCOMPARE(shown, QString::fromUtf8(c.house));
+            QCOMPARE(code, given);
+            if (!known) {
+                // Told, and nothing changed.
+                QCOMPARE(m_messages->lastText(), QStringLiteral("Адрес не найден (4242)."));
+                QCOMPARE(flat, QStringLiteral("кв. 1"));
+                continue;
+            }
+            QCOMPARE(full, QString::fromUtf8(c.text));
+            QCOMPARE(flat, QStringLiteral("кв. 14"));
+            QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastText()));
+        }
     }
 
 private:
