@@ -51,9 +51,11 @@ public:
     explicit TfmAuthorization(QWidget* parent = nullptr, const QString& IniFileName = QString());
     ~TfmAuthorization() override;
 
-    // The login request and everything after it. Only when every step succeeds does the service object
-    // keep the new session (channel, key, time difference, dictionaries); otherwise what it held before is
-    // put back whole. False with Err (empty when a step showed its own reason or an update was accepted).
+    // The login request and everything after it. The steps run on the new session's own channels; only
+    // when every one succeeded are the key's certificate files written to the user folder and the new
+    // session (channel, key, time difference, dictionaries) installed in the service object, whole; until
+    // then it holds what it held before. False with Err (empty when a step showed its own reason or an
+    // update was accepted).
     bool DoAuthorizate(const QString& Login, const QString& Password, QString& Err, QList<int32_t>& AccessCommands,
                        ICMDPtr& Channel, const QString& MacAddress, const QString& Script, const QString& CmdName,
                        const QString& Caption, const QString& Server, const QString& KeyFile);

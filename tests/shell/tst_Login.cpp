@@ -350,6 +350,25 @@ private slots:
         QCOMPARE(t.f.server->requests().last().param(QStringLiteral("login")), testsupport::ServiceFixture::Login);
     }
 
+    // A post-login command the batch got no answer for is asked again on the new session's channel (there is
+    // no session before the first login to ask on).
+    void aStepWithoutAnswerIsAskedAgainOnTheNewSession()
+    {
+        LoginFixture t;
+        t.f.server->script(QStringLiteral("getlist_semtra_cmd_params"), {standin::Step::reset(), standin::Step::reset()});
+        auto dlg = t.dialog();
+        t.fillDemo(*dlg);
+        t.messages->answers.enqueue(ui::Answer::Cancel);   // "Сохранить шаблон?"
+        dlg->btnAuthorizate->click();
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(t.shownTexts(), QStringList{QStringLiteral("Сохранить шаблон?")});
+        const auto asked = t.requestsOf(QStringLiteral("getlist_semtra_cmd_params"));
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.last().param(QStringLiteral("login")), QStringLiteral("demo"));
+        QVERIFY(asked.last().passwordOk);
+        QVERIFY(dmApi->CheckParam);
+    }
+
     // The running session stays in the service object until every step after the login request is done;
     // only then the new one replaces it, whole.
     void theRunningSessionStaysUntilTheLoginSucceeded()
