@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/LoginTemplates.h"
+#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneValueDialogs.h"
 #include "shell/RegCommands.h"
@@ -182,6 +183,7 @@ struct TfmAuthorization::TSession
         dmApi->CheckParam = CheckParam;
         dmApi->FFilesInfo = FilesInfo;
         dmApi->SetCMD(CMD);
+        DropSharedSubdealerPicker();
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -95,7 +96,9 @@ void TfmDlgSelectSubdealerOne::btnRefreshClick()
     }
     for (int row = 0; row < table->GetRowCount(); ++row) {
         const QString value = table->GetItem(row, 0).toString();
-        cbId->addItem(value + QLatin1Char(' ') + table->GetItem(row, 1).toString(), value);
+        const QString itemName = table->GetItem(row, 1).toString();
+        cbId->addItem(value + QLatin1Char(' ') + itemName, value);
+        cbId->setItemData(cbId->count() - 1, itemName, NameRole);
     }
 }
 
@@ -107,10 +110,7 @@ void TfmDlgSelectSubdealerOne::btnOkClick()
         return;
     }
     id = cbId->itemData(index).toString();
-    // The item reads "<ID> <name>": the name is what follows the ID and its blank, whatever
-    // the ID's length.
-    const QString text = cbId->itemText(index);
-    name = text.startsWith(id + QLatin1Char(' ')) ? text.mid(id.size() + 1) : text.mid(16);
+    name = cbId->itemData(index, NameRole).toString();
     ok = true;
     accept();
 }
@@ -171,4 +171,62 @@ void TfmDlgSelectSubdealerOne::btnCopyIdClick()
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
+}
+
+namespace {
+
+// A weak reference, so that holding it keeps no session alive; `held` tells a session that has gone
+// from one that never was.
+template <typename T>
+struct TSessionPart
+{
+    std::weak_ptr<T> object;
+    bool held = false;
+
+    void Set(const std::shared_ptr<T>& now)
+    {
+        object = now;
+        held = bool(now);
+    }
+    bool Is(const std::shared_ptr<T>& now) const { return held ? !object.expired() && object.lock() == now : !now; }
+};
+
+// The shared picker and the session it was made for.
+struct TSharedPicker
+{
+    QPointer<TfmDlgSelectSubdealerOne> picker;
+    TSessionPart<ICMD> channel;
+    TSessionPart<IUserKey> key;
+};
+
+TSharedPicker& Shared()
+{
+    static TSharedPicker shared;
+    return shared;
+}
+
+} // namespace
+
+TfmDlgSelectSubdealerOne& SharedSubdealerPicker()
+{
+    TSharedPicker& shared = Shared();
+    const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
+    const IUserKeyPtr key = dmApi ? dmApi->UserKey : nullptr;
+    if (shared.picker && (!shared.channel.Is(channel) || !shared.key.Is(key)))
+        DropSharedSubdealerPicker();
+    if (!shared.picker) {
+        shared.channel.Set(channel);
+        shared.key.Set(key);
+        shared.picker = new TfmDlgSelectSubdealerOne(nullptr);
+    }
+    return *shared.picker;
+}
+
+void DropSharedSubdealerPicker()
+{
+    TSharedPicker& shared = Shared();
+    delete shared.picker.data();
+    shared.picker.clear();
+    shared.channel = {};
+    shared.key = {};
 }

@@ -45,14 +45,6 @@ IUserKey& SessionKey()
 
 // ---- shared part --------------------------------------------------------------------------------------
 
-TfmDlgSelectSubdealerOne& SharedSubdealerPicker()
-{
-    static QPointer<TfmDlgSelectSubdealerOne> picker;
-    if (!picker)
-        picker = new TfmDlgSelectSubdealerOne(nullptr);
-    return *picker;
-}
-
 TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneCommandDialog(parent), FTexts(texts)
 {
     setObjectName(texts.FormName);

@@ -7,7 +7,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfmDlgSelectSubdealerOne;
 
 // What the three credential dialogs share: a band text, a value and its repeat, a confirming button, and
 // the user concerned. `uid` empty and `admin` off: the logged-in user; `admin` on: another user, picked
@@ -60,9 +59,6 @@ private:
 
     TTexts FTexts;
 };
-
-// The subdealer picker the credential dialogs share: made on first use and kept.
-TfmDlgSelectSubdealerOne& SharedSubdealerPicker();
 
 // "Изменение пароля": the login password.
 class TfmSecChangePassword : public TSecChangeDialog

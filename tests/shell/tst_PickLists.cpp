@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -177,6 +178,72 @@ private slots:
         dialog.btnCopyIdClick();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("100000000000002"));
         Screenshot(&dialog, QStringLiteral("subdealer-picker"));
+    }
+
+    void subdealerIdAndNameComeBackWhateverTheirLength()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        const QString longName = QString(300, QChar(u'Я'));
+        const QList<QStringList> rows{{"1", "Короткий ID"},
+                                      {"123456789012345678901234", "Длинный ID"},
+                                      {"100000000000001", longName},
+                                      {"100000000000002", ""},
+                                      {"100000000000003", " Пробелы  по краям "},
+                                      {"100000000000004", "100000000000004 Имя с ID"}};
+        f.server->onCommand(QStringLiteral("sub_getlist_id"), [rows](const RecordedRequest&) {
+            return WithTables({Table(QStringLiteral("subdealers"), {"id", "name"}, rows)});
+        });
+        TfmDlgSelectSubdealerOne dialog;
+        QCOMPARE(dialog.cbId->count(), int(rows.size()));
+        for (int i = 0; i < rows.size(); ++i) {
+            // The shown text plays no part: a localised or shortened caption changes nothing.
+            dialog.cbId->setItemText(i, QStringLiteral("x"));
+            dialog.show();
+            dialog.cbId->setCurrentIndex(i);
+            dialog.btnOkClick();
+            QVERIFY(dialog.ok);
+            QCOMPARE(dialog.id, rows[i][0]);
+            QCOMPARE(dialog.name, rows[i][1]);
+        }
+    }
+
+    // The shared picker belongs to one session: after another login it lists the new user's subdealers.
+    void sharedPickerFollowsTheLogin()
+    {
+        ServiceFixture f;
+        f.server->addUser(QStringLiteral("bob"), QStringLiteral("bobs-secret"));
+        f.server->onCommand(QStringLiteral("sub_getlist_id"), [](const RecordedRequest& request) {
+            const QList<QStringList> rows = request.param(QStringLiteral("login")) == QLatin1String("bob")
+                                                ? QList<QStringList>{{"200000000000001", "Боба"}}
+                                                : kSubdealers;
+            return WithTables({Table(QStringLiteral("subdealers"), {"id", "name"}, rows)});
+        });
+        f.LogIn();
+        QPointer<TfmDlgSelectSubdealerOne> first = &SharedSubdealerPicker();
+        QCOMPARE(first->cbId->count(), int(kSubdealers.size()));
+        QCOMPARE(&SharedSubdealerPicker(), first.data());   // kept within the session
+        QCOMPARE(f.server->requestCount(), 1);
+
+        ICMDPtr channel = CreateCMD(f.server->address(), f.api->Log(), QStringLiteral("global"),
+                                    testsupport::SharedCertificates().clientCertFile(), QStringLiteral("bob"),
+                                    QStringLiteral("bobs-secret"), true);
+        IUserKeyPtr key = CreateUserKey();
+        key->SetLogin(QStringLiteral("bob"));
+        f.api->UserKey = key;
+        f.api->SetCMD(channel);
+        TfmDlgSelectSubdealerOne& second = SharedSubdealerPicker();
+        QVERIFY(first.isNull());
+        QCOMPARE(second.cbId->count(), 1);
+        QCOMPARE(second.cbId->itemData(0).toString(), QStringLiteral("200000000000001"));
+        QCOMPARE(f.server->requests().last().param(QStringLiteral("login")), QStringLiteral("bob"));
+
+        // The login drops it outright as well.
+        QPointer<TfmDlgSelectSubdealerOne> kept = &second;
+        DropSharedSubdealerPicker();
+        QVERIFY(kept.isNull());
+        QVERIFY(m_messages->shown.isEmpty());
+        DropSharedSubdealerPicker();
     }
 
     void subdealerSearch()
