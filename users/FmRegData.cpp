@@ -357,6 +357,9 @@ void TFmRegData::SetUser(const QString& UserID, bool IsAdmin)
 {
     FUId = UserID;
     FIsAdmin = IsAdmin;
+    if (FCaption.isEmpty())
+        FCaption = windowTitle();
+    setWindowTitle(UserID.isEmpty() ? FCaption : FCaption + QLatin1Char(' ') + UserID);
     if (FIsAdmin) {
         FCmd = QStringLiteral("sub_set_user_info");
         FScript = QStringLiteral("semtra/subdealer.py");
@@ -470,7 +473,48 @@ bool TFmRegData::SetData(const IResultCMDPtr& Answer)
     }
     if (!CreateTabs(tabs))
         return false;
-    return CreateGroups(groups);
+    const bool shown = CreateGroups(groups);
+    FLoaded.clear();
+    for (int row = 0; row < FUData->GetRowCount(); ++row)
+        FLoaded << Field(row, QStringLiteral("value")) << Field(row, QStringLiteral("visible"));
+    return shown;
+}
+
+bool TFmRegData::HasUnsavedEdits() const
+{
+    if (!FUData)
+        return false;
+    for (int row = 0; row < FUData->GetRowCount(); ++row) {
+        if (2 * row + 1 >= FLoaded.size() || Field(row, QStringLiteral("value")) != FLoaded.at(2 * row)
+            || Field(row, QStringLiteral("visible")) != FLoaded.at(2 * row + 1))
+            return true;
+        const QString alias = Field(row, QStringLiteral("alias"));
+        if (FSetVerification && FSetVerification->NameExist(alias)
+            && FSetVerification->GetItems(alias).toString() != Field(row, QStringLiteral("verification")))
+            return true;
+    }
+    return false;
+}
+
+void TFmRegData::reject()
+{
+    if (!HasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    switch (ui::messages().showMessage(ui::MessageKind::SaveChanges, QStringLiteral("Подтвердить"),
+                                       QStringLiteral("Регистрационные данные изменены. Сохранить изменения?"),
+                                       this)) {
+    case ui::Answer::Ok:
+        // A failed save keeps the editor open with the edits.
+        btnSaveClick();
+        break;
+    case ui::Answer::Discard:
+        QDialog::reject();
+        break;
+    case ui::Answer::Cancel:
+        break;
+    }
 }
 
 bool TFmRegData::CreateTabs(const IDataSetPtr& Tabs)

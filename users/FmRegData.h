@@ -94,6 +94,11 @@ public:
     void btnCancelClick();
 
     // The evaluator's variable callback: the value of the row of that alias (case ignored).
+    // Esc, the window's close button and btnCancelClick: with unsaved edits the user is asked to save them,
+    // discard them or return to the editor.
+    void reject() override;
+    // A value, a public-data box or a verification box differs from what was loaded.
+    bool HasUnsavedEdits() const;
     void GetNameValue(const QString& Name, int Index, QString& Value, bool WantNumber);
     QColor GetColor(const QString& Alias) const;
 
@@ -160,6 +165,9 @@ private:
     int FBoxExtra = 0;
     bool FBuilding = false;
 };
+    // The values and public-data flags as loaded, one pair per row.
+    QStringList FLoaded;
+    QString FCaption;
 
 // Loads the user's accounts, the digital-passport series and the registration data one request after
 // the other, then shows the editor modally; true when the user saved.

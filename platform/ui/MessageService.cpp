@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPushButton>
 
 namespace ui {
 namespace {
@@ -22,6 +23,18 @@ public:
         case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
         case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
         case MessageKind::Confirmation: box.setIcon(QMessageBox::Information); break;
+        case MessageKind::SaveChanges: box.setIcon(QMessageBox::Question); break;
+        }
+        if (kind == MessageKind::SaveChanges) {
+            QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+            QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+            QPushButton* back = box.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole);
+            box.setDefaultButton(save);
+            box.setEscapeButton(back);
+            box.exec();
+            return box.clickedButton() == save ? Answer::Ok
+                 : box.clickedButton() == discard ? Answer::Discard
+                                                  : Answer::Cancel;
         }
         if (kind == MessageKind::Confirmation) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace ui {
 
-enum class MessageKind { Error, Warning, Information, Confirmation };
-enum class Answer { Ok = 1, Cancel = 2 };
+// SaveChanges asks about unsaved edits: "Сохранить" (Ok), "Не сохранять" (Discard) or "Вернуться" (Cancel).
+enum class MessageKind { Error, Warning, Information, Confirmation, SaveChanges };
+enum class Answer { Ok = 1, Cancel = 2, Discard = 3 };
 
 // Every message box, one-value question and file choice goes through this interface, so that
 // tests install a recording service and no test ever waits on a modal window.
@@ -18,7 +19,8 @@ class IMessageService
 public:
     virtual ~IMessageService() = default;
 
-    // A box with the given title and kind; Confirmation offers OK and Cancel, the others OK.
+    // A box with the given title and kind; Confirmation offers OK and Cancel, SaveChanges its three
+    // answers, the others OK.
     virtual Answer showMessage(MessageKind kind, const QString& title, const QString& text, QWidget* parent) = 0;
     // One line of text; false when the user cancels.
     virtual bool inputValue(const QString& title, const QString& prompt, QString& value, QWidget* parent) = 0;

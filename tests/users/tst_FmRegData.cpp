@@ -474,6 +474,57 @@ private slots:
         QCOMPARE(form->Field(form->RowOf("last_name"), "value"), QStringLiteral("Петров"));
     }
 
+    void escapeAsksBeforeDiscardingEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("save") << int(ui::Answer::Ok) << true << false;
+        QTest::newRow("discard") << int(ui::Answer::Discard) << false << false;
+        QTest::newRow("return") << int(ui::Answer::Cancel) << false << true;
+    }
+
+    void escapeAsksBeforeDiscardingEdits()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QFETCH(bool, open);
+        auto form = this->open(true);
+        QVERIFY(form);
+        QVERIFY(form->windowTitle().contains(kUid));
+        form->show();
+        QVERIFY(!form->HasUnsavedEdits());
+        control<QLineEdit>(*form, "last_name")->setText("Петров");
+        QVERIFY(form->HasUnsavedEdits());
+        messages->answers.enqueue(ui::Answer(answer));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QCOMPARE(messages->shown.size(), saved ? 2 : 1);
+        QCOMPARE(messages->shown.first().kind, ui::MessageKind::SaveChanges);
+        QCOMPARE(messages->shown.first().text, QStringLiteral("Регистрационные данные изменены. Сохранить изменения?"));
+        QCOMPARE(commands().contains("sub_set_user_info"), saved);
+        if (saved)
+            QCOMPARE(CallerParams(last("sub_set_user_info")).value("last_name"), QStringLiteral("Петров"));
+        QCOMPARE(form->isVisible(), open);
+        if (!open)
+            QCOMPARE(form->result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(form->Field(form->RowOf("last_name"), "value"), QStringLiteral("Петров"));
+    }
+
+    void escapeWithoutEditsClosesWithoutAQuestion()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        form->show();
+        // Showing another group and coming back edits nothing.
+        showGroup(*form, QStringLiteral("Адреса"));
+        showGroup(*form, QStringLiteral("Основные сведения"));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(messages->shown.isEmpty());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Rejected));
+        QVERIFY(!commands().contains("sub_set_user_info"));
+    }
+
     void aConditionThatFailsShowsTheErrorAndSendsNothing()
     {
         overrides.insert("sub_get_user_info", [](const RecordedRequest&) {
