@@ -119,7 +119,8 @@ public:
                           quint16 ProgressShare = 100, quint16 ProgressStart = 0, const QString& Script = QString());
     // GETs a whole https address without a session and parses it with the older parser. A
     // failed request (its box shown) or a result other than 0 (its text in the information
-    // box) ends with a silent abort. A malformed answer date raises EConvertError.
+    // box) ends with a silent abort. A malformed answer date, or a status or result beyond 32 bits,
+    // raises EConvertError.
     TResultCMDPtr miniCMD(const QString& Url);
     // One GET of Url, the server checked against ca.crt, no client certificate. HTTP 200: the
     // body as received and true; otherwise the error box with the HTTP code or the socket
