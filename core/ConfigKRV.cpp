@@ -40,7 +40,8 @@ std::unique_ptr<TIniFile> TConfigSection::OpenForReading()
 {
     auto ini = std::make_unique<TIniFile>(FOwner.ConfigFileName);
     if (!ini->LoadError().isEmpty()) {
-        ReadFailed(ini->LoadError());
+        // The same for every section: the service object shows it once.
+        FOwner.Warn(MsgReadFailed, ini->LoadError());
         return nullptr;
     }
     return ini;
@@ -143,7 +144,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
         return;
     fAutoRate = ini->ReadInteger(SectionName, QStringLiteral("AutoRate"), 0);
     fStParamsStyle = ini->ReadInteger(SectionName, QStringLiteral("StParamsStyle"), 1);
-    fLang = ini->ReadString(SectionName, QStringLiteral("Lang"), QStringLiteral("ru"));
+    fLang = ini->ReadString(SectionName, QStringLiteral("Lang"), DefaultLang);
     fShowWelcomeDialog = ini->ReadBool(SectionName, QStringLiteral("ShowWelcomeDialog"), true);
     fDirLogs = ini->ReadString(SectionName, QStringLiteral("DirLogs"), QString());
     fSaveLogs = ini->ReadBool(SectionName, QStringLiteral("SaveLogs"), true);
@@ -171,11 +172,13 @@ void TMainOpt::SetStParamsStyle(int value)
     WriteInteger(QStringLiteral("StParamsStyle"), value);
 }
 
-void TMainOpt::SetLang(const QString& code)
+bool TMainOpt::SetLang(const QString& code)
 {
+    if (!FOwner.NotifyLangChanged(code))
+        return false;
     fLang = code;
     WriteString(QStringLiteral("Lang"), code);
-    FOwner.NotifyLangChanged(code);
+    return true;
 }
 
 void TMainOpt::SetShowWelcomeDialog(bool value)
@@ -421,8 +424,7 @@ void TConfigKRV::Warn(const QString& messageName, const QString& detail) const
         qWarning().noquote() << line;
 }
 
-void TConfigKRV::NotifyLangChanged(const QString& code) const
+bool TConfigKRV::NotifyLangChanged(const QString& code) const
 {
-    if (FEvents.LangChanged)
-        FEvents.LangChanged(code);
+    return !FEvents.LangChanged || FEvents.LangChanged(code);
 }

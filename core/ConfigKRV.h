@@ -17,10 +17,11 @@ class TIniFile;
 struct TConfigEvents
 {
     // A failed write ("message655") or read ("message656") of Options.ini; `detail` says
-    // which key and why, for the log.
+    // which key and why (a file that cannot be read gives the same detail for every section).
     std::function<void(const QString& messageName, const QString& detail)> Warning;
-    // TMainOpt::SetLang: the service object loads the language file of the new code.
-    std::function<void(const QString& code)> LangChanged;
+    // TMainOpt::SetLang: the service object loads the language file of the new code; false
+    // when it could not (it has said so), and the language stays as it was.
+    std::function<bool(const QString& code)> LangChanged;
 };
 
 // One section of Options.ini: read whole when made, each setter writes its key at once.
@@ -95,6 +96,7 @@ class TMainOpt : public TConfigSection
 {
 public:
     static inline const QString BuiltInSEMTRAVer = QStringLiteral("1.124.*.*");
+    static inline const QString DefaultLang = QStringLiteral("ru");
 
     explicit TMainOpt(TConfigKRV& owner);
 
@@ -118,8 +120,9 @@ public:
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
-    // Writes Lang, then lets the service object load that language.
-    void SetLang(const QString& code);
+    // Lets the service object load that language, then writes Lang. A language that cannot
+    // be loaded changes nothing, so the next start does not stop on it: false.
+    bool SetLang(const QString& code);
     void SetShowWelcomeDialog(bool value);
     void SetDirLogs(const QString& value);
     void SetSaveLogs(bool value);
@@ -290,7 +293,8 @@ public:
     TThreadLog* ProgramLog() const { return FLog; }
 
     void Warn(const QString& messageName, const QString& detail) const;
-    void NotifyLangChanged(const QString& code) const;
+    // True without a handler.
+    bool NotifyLangChanged(const QString& code) const;
 
     std::unique_ptr<TAuthorization> Authorization;
     std::unique_ptr<TPlace> Place;

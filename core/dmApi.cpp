@@ -14,6 +14,7 @@
 #include "core/UpdateDialog.h"
 #include "core/UserFolders.h"
 #include "core/WaitWindow.h"
+#include "platform/IniFile.h"
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Skins.h"
@@ -24,6 +25,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
@@ -80,18 +83,13 @@ void TdmApi::DataModuleCreate()
     PathDraft = StripSlash(GetTemplateDirictory(PathSettings, QStringLiteral("Draft/")));
     PathReport = GetTemplateDirictory(PathSettings, QStringLiteral("Reports/"));
     PathLogs = GetTemplateDirictory(PathSettings, QStringLiteral("Logs/"));
+    TIniFile::RemoveStaleTemporaries(PathSettings);
 
     TConfigEvents events;
     events.Warning = [this](const QString& messageName, const QString& detail) {
-        if (FLog)
-            FLog->WriteWarning(LangMsg.GetMessage(messageName) + QStringLiteral(" ") + detail);
+        SettingsWarning(messageName, detail);
     };
-    events.LangChanged = [this](const QString& code) {
-        LangFile = PathLang + code + QStringLiteral(".xml");
-        QString err;
-        if (!ReloadLanguage(err))
-            WriteError(err);
-    };
+    events.LangChanged = [this](const QString& code) { return ChangeLanguage(code); };
     ConfigKRV = std::make_unique<TConfigKRV>(PathSettings, events);
     // Every channel made from now on takes the answer size limit of the settings.
     TCMDOptions channelOptions = DefaultCMDOptions();
@@ -109,15 +107,24 @@ void TdmApi::DataModuleCreate()
     PathLang = GetTemplateDirictory(PathSettings, QStringLiteral("LANG/"));
     const QString lang = ConfigKRV->Main->Lang();
     LangFile = PathLang + lang + QStringLiteral(".xml");
+    const auto stopStart = [&](const QString& cause) {
+        // Without the [Main] section the language is a consequence; the settings are the cause.
+        const QString text = lang.isEmpty() && !FPendingWarnings.isEmpty() ? UnreadSettingsText() : cause;
+        throw std::runtime_error(text.toStdString());
+    };
     if (!QFileInfo::exists(LangFile)) {
         QFile seed(PathTemplate + QStringLiteral("LANG/") + lang + QStringLiteral(".xml"));
         if (!seed.copy(LangFile))
-            throw std::runtime_error((QStringLiteral("Возникла ошибка: ") + QString::number(int(seed.error()))
-                                      + QStringLiteral("\rпри загрузке файла: ") + LangFile)
-                                         .toStdString());
+            stopStart(QStringLiteral("Возникла ошибка: ") + QString::number(int(seed.error()))
+                      + QStringLiteral("\rпри загрузке файла: ") + LangFile);
     }
     QString langError;
-    ReloadLanguage(langError);
+    if (!ReloadLanguage(langError))
+        stopStart(QStringLiteral("Возникла ошибка: ") + langError + QStringLiteral("\rпри загрузке файла: ") + LangFile);
+    // The settings' failures so far waited for the texts to say them in.
+    FLangReady = true;
+    for (const auto& [name, detail] : FPendingWarnings)
+        ShowMessage(LangMsg.GetMessage(name) + QLatin1Char('\n') + detail, TMsgDlgType::mtWarning);
 
     if (HaveWidgets()) {
         fmWaitMiniApi = new TfmWaitMini();
@@ -132,8 +139,87 @@ void TdmApi::DataModuleCreate()
     FLog = std::make_unique<TThreadLog>(FLogFileName);
     ConfigKRV->SetProgramLog(FLog.get());
     SetMessageLog(FLog.get());
-    if (!langError.isEmpty())
-        FLog->WriteError(langError);
+    for (const auto& [name, detail] : FPendingWarnings)
+        FLog->WriteWarning(LangMsg.GetMessage(name) + QStringLiteral(" ") + detail);
+    FPendingWarnings.clear();
+}
+
+void TdmApi::SettingsWarning(const QString& messageName, const QString& detail)
+{
+    if (!FLangReady || !FLog) {
+        const std::pair<QString, QString> warning{messageName, detail};
+        // An unreadable file fails every section alike: once is enough.
+        if (!FPendingWarnings.contains(warning))
+            FPendingWarnings.append(warning);
+        if (FLangReady)
+            ShowMessage(LangMsg.GetMessage(messageName) + QLatin1Char('\n') + detail, TMsgDlgType::mtWarning);
+        return;
+    }
+    const QString text = LangMsg.GetMessage(messageName);
+    ShowMessage(text + QLatin1Char('\n') + detail, TMsgDlgType::mtWarning);
+    FLog->WriteWarning(text + QStringLiteral(" ") + detail);
+}
+
+QString TdmApi::UnreadSettingsText() const
+{
+    // No language could be read yet: the texts of the shipped default language.
+    TLangMessages seed;
+    QString ignored;
+    seed.Load(PathTemplate + QStringLiteral("LANG/") + TMainOpt::DefaultLang + QStringLiteral(".xml"), ignored);
+    QStringList lines;
+    for (const auto& [name, detail] : FPendingWarnings) {
+        const QString text = seed.GetMessage(name);
+        if (!lines.contains(text))
+            lines << text;
+        lines << detail;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TdmApi::ChangeLanguage(const QString& Code)
+{
+    const QString previous = LangFile;
+    LangFile = PathLang + Code + QStringLiteral(".xml");
+    QString err;
+    if (ReloadLanguage(err))
+        return true;
+    LangFile = previous;
+    WriteError(err);
+    ShowMessage(LangMsg.GetMessage(QStringLiteral("message657")) + QLatin1Char('\n') + err,
+                TMsgDlgType::mtInformation);
+    return false;
+}
+
+void TdmApi::LoadLanguage(QMenu* Menu, const QString& Section, const std::function<void(QAction*)>& OnItemClick,
+                          const std::function<void(QAction*)>& /*OnAdd*/)
+{
+    if (!Menu)
+        return;
+    const auto add = [&](const QString& caption, int image) {
+        QAction* action = Menu->addAction(caption);
+        action->setData(image);
+        if (OnItemClick)
+            connect(action, &QAction::triggered, action, [OnItemClick, action] { OnItemClick(action); });
+    };
+    const TIniFile fields(PathSettings + QStringLiteral("Fields.ini"));
+    if (!fields.LoadError().isEmpty())
+        WriteError(fields.LoadError());
+    int added = 0;
+    for (const auto& [key, value] : fields.ReadSectionValues(Section)) {
+        const QJsonObject entry = QJsonDocument::fromJson(value.toUtf8()).object();
+        const QJsonValue caption = entry.value(QStringLiteral("caption"));
+        if (!caption.isString()) {
+            WriteError(QStringLiteral("Fields.ini [%1] %2: not a language entry: %3").arg(Section, key, value.left(200)));
+            continue;
+        }
+        const QJsonValue image = entry.value(QStringLiteral("ImageIndex"));
+        add(caption.toString(), image.isString() ? image.toString().toInt() : image.toInt(-1));
+        ++added;
+    }
+    if (added == 0) {
+        add(QStringLiteral("RU"), 0);
+        add(QStringLiteral("EN"), 1);
+    }
 }
 
 void TdmApi::DataModuleDestroy()
@@ -160,12 +246,13 @@ void TdmApi::DataModuleDestroy()
 bool TdmApi::ReloadLanguage(QString& Err)
 {
     TLangMessages messages;
-    const bool ok = messages.Load(LangFile, Err);
+    if (!messages.Load(LangFile, Err))
+        return false;
     LangMsg = messages;
     LangLst.Load(LangFile);
     yes_text = LangMsg.GetMessage(QStringLiteral("message641"));
     no_text = LangMsg.GetMessage(QStringLiteral("message642"));
-    return ok;
+    return true;
 }
 
 TDigitalSignaturePtr TdmApi::MakeSigner(const TSignOpt& sign)

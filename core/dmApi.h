@@ -10,12 +10,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -45,7 +47,9 @@ class TdmApi : public QObject
     Q_OBJECT
 public:
     // Runs DataModuleCreate; throws std::runtime_error with the reason when the start-up cannot go on
-    // (a data folder that cannot be made, a language file that is missing and cannot be seeded).
+    // (a data folder that cannot be made, a language file that is missing and cannot be seeded or that
+    // cannot be read; settings that cannot be read and so name no language are said to be the cause).
+    // Failed reads of the settings that let the start go on are shown once the language is loaded.
     // The per-user data folder and the program folder are those of UserFolders (InitGlobalVars first).
     explicit TdmApi(QObject* parent = nullptr);
     ~TdmApi() override;
@@ -105,8 +109,19 @@ public:
     void DoInternalCall(QWidget* Form, int Index);
     static void MatchSkinColours(QObject* Component);
 
-    // Loads the message table and the language list from LangFile again (after a language change).
+    // Loads the message table and the language list from LangFile again. False, with the reason, when
+    // the file cannot be loaded: the tables in force stay.
     bool ReloadLanguage(QString& Err);
+    // The language of the code (the language folder + Code + ".xml"): true when loaded. Otherwise the
+    // "message657" box, and the file and tables in force stay.
+    bool ChangeLanguage(const QString& Code);
+
+    // Fills the language-choice menu of the editors that keep a text per language from the section
+    // of Fields.ini in the data folder: one item per entry ({"caption": ..., "ImageIndex": n}), in
+    // order, its picture number as the item's data; "RU" (0) and "EN" (1) when the section gives
+    // none. A click runs OnItemClick with the item. OnAdd is accepted and not used.
+    void LoadLanguage(QMenu* Menu, const QString& Section, const std::function<void(QAction*)>& OnItemClick,
+                      const std::function<void(QAction*)>& OnAdd = {});
 
     // Owned for the whole run.
     QString PathSettings;   // the per-user data folder
@@ -151,6 +166,11 @@ private:
     // Runs f on the user-interface thread (at once when already there).
     void OnGuiThread(std::function<void()> f);
     IProxyParamsPtr SettingsProxy() const;
+    // A failed write or read of the settings: the warning box and the log. Until the language and the log
+    // are there, kept for them.
+    void SettingsWarning(const QString& messageName, const QString& detail);
+    // Why the start stops when the settings could not be read, before any language was.
+    QString UnreadSettingsText() const;
 
     ICmdCachePtr FCache;
     std::unique_ptr<uCMD_::TCMD> FCMD_;
@@ -160,6 +180,8 @@ private:
     QString FAbout;
     QMenu* FPmStandart = nullptr;
     bool FBusy = false;
+    bool FLangReady = false;
+    QList<std::pair<QString, QString>> FPendingWarnings;
 };
 
 // The single instance; null before the start-up made it and after exit.

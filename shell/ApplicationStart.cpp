@@ -27,8 +27,11 @@ TApplicationStart::~TApplicationStart()
 void TApplicationStart::Fail(const QString& text)
 {
     FSplash.reset();
+    // Texts made for carriage-return line ends break their lines here too.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"),
-                               QStringLiteral("Программа не может быть запущена.\n") + text, nullptr);
+                               QStringLiteral("Программа не может быть запущена.\n") + shown, nullptr);
 }
 
 bool TApplicationStart::Start()

@@ -959,7 +959,9 @@ void TfmMain::SetGlobalLang(const QString& code)
 {
     if (!dmApi || !dmApi->ConfigKRV)
         return;
-    dmApi->ConfigKRV->Main->SetLang(code);
+    // A language that cannot be loaded has been reported and changes nothing.
+    if (!dmApi->ConfigKRV->Main->SetLang(code))
+        return;
     dmApi->SetFormLang(this);
     if (QWidget* sheet = pgCtrlMain->currentWidget()) {
         for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))

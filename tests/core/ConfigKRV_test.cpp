@@ -24,7 +24,10 @@ protected:
             warnings << name;
             details << detail;
         };
-        events.LangChanged = [this](const QString& code) { langs << code; };
+        events.LangChanged = [this](const QString& code) {
+            langs << code;
+            return code != "zz";  // the service object could not load that one
+        };
     }
     void WriteOptions(const QByteArray& text)
     {
@@ -93,6 +96,9 @@ TEST_F(ConfigKRVTest, ReadOnceAndEachSetterWritesItsKeyAtOnce)
     config->Main->SetShowWelcomeDialog(false);
     config->Main->SetLang("ru");
     EXPECT_EQ(langs, QStringList({"ru"}));
+    // A language that could not be loaded is neither kept nor written.
+    EXPECT_FALSE(config->Main->SetLang("zz"));
+    EXPECT_EQ(config->Main->Lang(), "ru");
     const TIniFile now(file);
     EXPECT_EQ(now.ReadString("Place", "RegionCode", ""), "50");
     EXPECT_EQ(now.ReadString("Place", "CountryCode", ""), "398");

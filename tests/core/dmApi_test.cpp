@@ -3,13 +3,18 @@
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "core/AnswerParser.h"
+#include "platform/IniFile.h"
+#include "platform/ui/RecordingProcessRunner.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/ConnectProxy.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/support/ServiceFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +239,203 @@ TEST(ServiceObject, UpdateCheckRefusals)
     EXPECT_EQ(messages->shown[0].text, QStringLiteral("Empty response table count"));
     EXPECT_EQ(messages->shown[1].text,
               QStringLiteral("При получении списка обновлений не удалось получить номер программы: None"));
+}
+
+// ---- settings, language and files ------------------------------------------------------------------
+
+// Installs a recording message service for one test.
+struct RecordedBoxes
+{
+    RecordedBoxes() { ui::setMessageService(boxes); }
+    ~RecordedBoxes() { ui::setMessageService(nullptr); }
+    std::shared_ptr<ui::RecordingMessageService> boxes = std::make_shared<ui::RecordingMessageService>();
+};
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QString LogText(TdmApi& api)
+{
+    api.Log()->Flush();
+    return QString::fromUtf8(ReadAll(api.Log()->CurrentFilePath()));
+}
+
+TEST(ServiceObject, AFailedSettingsWriteIsShownAndTheValueKept)
+{
+    ServiceFixture f;
+    RecordedBoxes r;
+    const QString options = f.api->ConfigKRV->ConfigFileName;
+    const QByteArray before = ReadAll(options);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(options, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    f.api->ConfigKRV->Place->SetCountryCode(398);
+    EXPECT_EQ(f.api->ConfigKRV->Place->CountryCode(), 398);
+    EXPECT_EQ(ReadAll(options), before);
+    ASSERT_EQ(r.boxes->shown.size(), 1);
+    EXPECT_EQ(r.boxes->shown[0].kind, ui::MessageKind::Warning);
+    const QString text = r.boxes->shown[0].text;
+    EXPECT_TRUE(text.startsWith(f.api->LangMsg.GetMessage("message655") + "\n")) << text.toStdString();
+    EXPECT_NE(f.api->LangMsg.GetMessage("message655"), "message655");
+    EXPECT_TRUE(text.contains("CountryCode")) << text.toStdString();
+    EXPECT_TRUE(LogText(*f.api).contains("CountryCode"));
+}
+
+TEST(ServiceObject, ALanguageThatCannotBeLoadedKeepsTheOneInForce)
+{
+    ServiceFixture f;
+    RecordedBoxes r;
+    TdmApi& api = *f.api;
+    WriteAll(api.PathLang + "bad.xml", "<lang><messages><message name=\"message641\" text=\"Oui\"/>");
+    WriteAll(api.PathLang + "nomessages.xml", "<lang><languages/></lang>");
+    const QString yes = api.yes_text;
+    const QString file = api.LangFile;
+    ASSERT_EQ(yes, "Да");
+    for (const char* code : {"zz", "bad", "nomessages"}) {
+        SCOPED_TRACE(code);
+        r.boxes->shown.clear();
+        EXPECT_FALSE(api.ConfigKRV->Main->SetLang(QString::fromLatin1(code)));
+        EXPECT_EQ(api.yes_text, yes);
+        EXPECT_EQ(api.LangMsg.GetMessage("message641"), yes);
+        EXPECT_EQ(api.LangFile, file);
+        EXPECT_EQ(api.ConfigKRV->Main->Lang(), "ru");
+        EXPECT_EQ(TIniFile(api.ConfigKRV->ConfigFileName).ReadString("Main", "Lang", "ru"), "ru");
+        ASSERT_EQ(r.boxes->shown.size(), 1);
+        EXPECT_EQ(r.boxes->shown[0].kind, ui::MessageKind::Information);
+        EXPECT_TRUE(r.boxes->shown[0].text.startsWith(api.LangMsg.GetMessage("message657")));
+    }
+    // A sound one is taken and kept.
+    r.boxes->shown.clear();
+    EXPECT_TRUE(api.ConfigKRV->Main->SetLang("en"));
+    EXPECT_EQ(api.yes_text, "Yes");
+    EXPECT_EQ(api.LangFile, api.PathLang + "en.xml");
+    EXPECT_EQ(TIniFile(api.ConfigKRV->ConfigFileName).ReadString("Main", "Lang", ""), "en");
+    EXPECT_TRUE(r.boxes->shown.isEmpty());
+}
+
+TEST(ServiceObject, ABrokenStartUpLanguageStopsTheStart)
+{
+    ServiceFixture f;
+    const QString langFile = f.api->LangFile;
+    f.api.reset();
+    WriteAll(langFile, "<lang><messages>");
+    try {
+        TdmApi api;
+        FAIL() << "started with a broken language file";
+    } catch (const std::runtime_error& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith("Возникла ошибка: ")) << e.what();
+        EXPECT_TRUE(text.endsWith("\rпри загрузке файла: " + langFile)) << e.what();
+    }
+    EXPECT_EQ(dmApi, nullptr);
+}
+
+TEST(ServiceObject, UnreadableSettingsAreNamedAsTheCauseOfAStop)
+{
+    ServiceFixture f;
+    const QString options = f.api->ConfigKRV->ConfigFileName;
+    f.api.reset();
+    ASSERT_TRUE(QFile::remove(options));
+    ASSERT_TRUE(QDir().mkdir(options));  // cannot be read, for root too
+    try {
+        TdmApi api;
+        FAIL() << "started without its settings";
+    } catch (const std::runtime_error& e) {
+        const QString text = QString::fromUtf8(e.what());
+        TLangMessages ru;
+        QString err;
+        ASSERT_TRUE(ru.Load(f.ProgramFolder() + "Template/LANG/ru.xml", err)) << err.toStdString();
+        EXPECT_TRUE(text.startsWith(ru.GetMessage("message656") + "\n")) << e.what();
+        EXPECT_TRUE(text.contains(options)) << e.what();
+        EXPECT_EQ(text.count(options), 1) << e.what();
+        EXPECT_FALSE(text.contains("LANG/.xml")) << e.what();
+    }
+}
+
+TEST(ServiceObject, ASettingThatCannotBeReadAtStartIsShownOnceTheLanguageIsThere)
+{
+    ServiceFixture f;
+    f.api.reset();
+    WriteAll(PathData() + "Options.ini", "[Colors]\nclrRed=no colour\n");
+    RecordedBoxes r;
+    TdmApi api;
+    ASSERT_EQ(r.boxes->shown.size(), 1);
+    EXPECT_EQ(r.boxes->shown[0].kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(r.boxes->shown[0].text.startsWith(api.LangMsg.GetMessage("message656") + "\n"));
+    EXPECT_TRUE(r.boxes->shown[0].text.contains("clrRed")) << r.boxes->shown[0].text.toStdString();
+    EXPECT_TRUE(LogText(api).contains("clrRed"));
+}
+
+TEST(ServiceObject, StaleSettingsTemporariesAreRemovedAtStart)
+{
+    ServiceFixture f;
+    f.api.reset();
+    const QString stale = PathData() + "Options.ini.anViXl";
+    const QString copy = PathData() + "Options.ini.backup";
+    for (const QString& path : {stale, copy}) {
+        WriteAll(path, "[Main]\n");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+    TdmApi api;
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST(ServiceObject, SettingsLogsAndFoldersAreTheOwnersOnly)
+{
+    ServiceFixture f;
+    TdmApi& api = *f.api;
+    const QString options = api.ConfigKRV->ConfigFileName;
+    ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0644), 0);
+    api.ConfigKRV->Proxy->SetPassword("proxy secret");
+    EXPECT_EQ(Mode(options), 0600);
+    api.Log()->WriteInfo("a line");
+    api.Log()->Flush();
+    EXPECT_EQ(Mode(api.Log()->CurrentFilePath()), 0600);
+    EXPECT_EQ(Mode(QFileInfo(api.Log()->CurrentFilePath()).path()), 0700);
+    for (const QString& folder : {api.PathSettings, api.PathXML, api.PathDraft, api.PathReport, api.PathLogs,
+                                  api.PathLang})
+        EXPECT_EQ(Mode(folder), 0700) << folder.toStdString();
+    EXPECT_EQ(Mode(api.LangFile), 0600);
+}
+
+// ---- terminal-management client ----------------------------------------------------------------
+
+TEST(ServiceObject, AdminClientGetsTheKeysValuesAsSeparateArguments)
+{
+    ServiceFixture f;
+    QString reason;
+    ASSERT_TRUE(f.LogInWithKeyFile(reason)) << reason.toStdString();
+    auto runner = std::make_shared<ui::RecordingProcessRunner>();
+    ui::setProcessRunner(runner);
+    const QString id = f.api->UserKey->GetID();
+    ASSERT_FALSE(id.isEmpty());
+
+    EXPECT_TRUE(f.api->StartAdminClient());
+    EXPECT_TRUE(f.api->StartAdminClient("term.example.org:8443"));
+    // Values that could pass for options of the client or break its command line start nothing.
+    for (const char* server : {"-e", "host name", "host;rm", "host\n-x", "../host"})
+        EXPECT_FALSE(f.api->StartAdminClient(QString::fromLatin1(server))) << server;
+    f.api->UserKey->SetPassword("-pwned");
+    EXPECT_FALSE(f.api->StartAdminClient());
+    f.api->UserKey->SetPassword("with\nline");
+    EXPECT_FALSE(f.api->StartAdminClient());
+    f.api->UserKey.reset();
+    EXPECT_FALSE(f.api->StartAdminClient());
+    ui::setProcessRunner(nullptr);
+
+    ASSERT_EQ(runner->started.size(), 2);
+    const QString program = f.ProgramFolder() + "admin/Client.exe";
+    const QStringList base{"-l", ServiceFixture::Login, "-p", ServiceFixture::Password, "-i", id};
+    EXPECT_EQ(runner->started[0].program, program);
+    EXPECT_EQ(runner->started[0].workingFolder, f.ProgramFolder() + "admin");
+    EXPECT_EQ(runner->started[0].arguments, base);
+    EXPECT_EQ(runner->started[1].arguments, base + QStringList({"-s", "term.example.org:8443"}));
 }
 
 } // namespace
