@@ -616,6 +616,23 @@ QString TFmRegData::NotifyDisplayText(const QString& Value)
     return shown.join(QLatin1Char(':'));
 }
 
+QString TFmRegData::NotifyValueFromText(const QString& Text, const QString& Previous)
+{
+    const qsizetype cut = Text.indexOf(QLatin1Char(':'));
+    if (cut < 0)
+        return Text;
+    const QString shown = NotifyDisplayText(Previous);
+    const qsizetype shownCut = shown.indexOf(QLatin1Char(':'));
+    const qsizetype storedCut = Previous.indexOf(QLatin1Char(':'));
+    // A decoded field value may hold ":" itself: the stored parts are kept unless their text changed.
+    if (shownCut >= 0 && storedCut >= 0 && shown.mid(shownCut) == Text.mid(cut))
+        return Text.left(cut) + Previous.mid(storedCut);
+    QStringList parts{Text.left(cut)};
+    for (const QString& part : Text.mid(cut + 1).split(QLatin1Char(':')))
+        parts.append(QString::fromLatin1(Cp1251::fromUnicodeLossy(part).toBase64()));
+    return parts.join(QLatin1Char(':'));
+}
+
 // ---- the shown group ---------------------------------------------------------------------------
 
 QList<TAnchorPanel*> TFmRegData::Panels() const
@@ -912,6 +929,7 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
         auto* box = new TButtonEdit;
         box->setText(NotifyDisplayText(shown));
         InstallKeyFilter(box, [](QLineEdit& edit, QChar& key) { OnKeyPress(edit, key); });
+        connect(box, &QLineEdit::textEdited, this, [this, box] { Guarded([&] { OnTypedNotify(box); }); });
         addressBox(box);
     } else {
         auto* edit = new QLineEdit;
@@ -1265,6 +1283,23 @@ void TFmRegData::OnClickNotify(TButtonEdit* Box)
     SetField(row, QStringLiteral("value"), result);
     SetField(row, QStringLiteral("value_text"), result);
     Box->setText(NotifyDisplayText(result));
+}
+
+void TFmRegData::OnTypedNotify(TButtonEdit* Box)
+{
+    const int row = RowOf(KeywordOf(Box));
+    if (row < 0)
+        return;
+    FUData->GotoIndex(row);
+    const QString previous = Field(row, QStringLiteral("value_exists")) == QLatin1String("1")
+                                 ? Field(row, QStringLiteral("value"))
+                                 : Field(row, QStringLiteral("default_value"));
+    const QString value = NotifyValueFromText(Box->text(), previous);
+    SetField(row, QStringLiteral("value"), value);
+    SetField(row, QStringLiteral("value_text"), value);
+    if (!value.isEmpty())
+        SetField(row, QStringLiteral("value_exists"), QStringLiteral("1"));
+    SetStateControl();
 }
 
 void TFmRegData::LoadDocumentFm(QPushButton* Button)

@@ -145,6 +145,33 @@ bool DecodeDocument(const QString& document, QByteArray& content, QString& fileN
     return true;
 }
 
+QString FitFileName(const QString& name)
+{
+    constexpr qsizetype kMaxBytes = 255;
+    // An "extension" longer than this is part of the name.
+    constexpr qsizetype kMaxExtensionBytes = 32;
+    if (name.toUtf8().size() <= kMaxBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (extension.toUtf8().size() > kMaxExtensionBytes)
+        extension.clear();
+    const QStringView stem = QStringView(name).left(extension.isEmpty() ? name.size() : dot);
+    const qsizetype room = kMaxBytes - extension.toUtf8().size();
+    qsizetype bytes = 0;
+    qsizetype keep = 0;
+    while (keep < stem.size()) {
+        const bool pair = stem[keep].isHighSurrogate() && keep + 1 < stem.size() && stem[keep + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype size = stem.mid(keep, units).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        keep += units;
+    }
+    return stem.left(keep).toString() + extension;
+}
+
 int GetDocumentCount(const QString& Value)
 {
     return int(Value.split(QLatin1Char(';'), Qt::SkipEmptyParts).size());
@@ -183,9 +210,10 @@ TDocumentBlock::TDocumentBlock(QWidget* parent) : QFrame(parent)
     Clear();
 }
 
-void TDocumentBlock::SetDocument(const QString& filePath, const QString& shownName)
+void TDocumentBlock::SetDocument(const QString& filePath, const QString& shownName, const QString& documentName)
 {
     FFilePath = filePath;
+    FDocumentName = documentName.isEmpty() ? QFileInfo(filePath).fileName() : documentName;
     edtFileName->setText(shownName);
     imgPreview->setPixmap(Preview(filePath));
     btnAdd->setEnabled(false);
@@ -195,6 +223,7 @@ void TDocumentBlock::SetDocument(const QString& filePath, const QString& shownNa
 void TDocumentBlock::Clear()
 {
     FFilePath.clear();
+    FDocumentName.clear();
     edtFileName->clear();
     imgPreview->clear();
     btnAdd->setEnabled(true);
@@ -276,7 +305,7 @@ bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
         return false;
     }
     const QStringList documents = Value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    QList<std::pair<QString, QString>> files; // path, name
+    QList<std::pair<QString, QString>> files; // path, name as the value has it
     for (int i = 0; i < documents.size(); ++i) {
         QByteArray content;
         QString name;
@@ -285,9 +314,10 @@ bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
             return false;
         }
         name = SafeBaseName(name, i);
-        // Each document in a folder of its own, so that two documents of one name stay apart.
+        // Each document in a folder of its own, so that two documents of one name stay apart; the copy's
+        // name is cut to what the file system holds, the value keeps the whole name.
         const QString folder = FTempDir->filePath(QString::number(i + 1));
-        const QString path = folder + QLatin1Char('/') + name;
+        const QString path = folder + QLatin1Char('/') + FitFileName(name);
         QFile file(path);
         if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
             err = QStringLiteral("Не удалось записать файл: ") + path;
@@ -296,7 +326,7 @@ bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
         files.append({path, name});
     }
     for (const auto& [path, name] : files)
-        AddBlock()->SetDocument(path, name);
+        AddBlock()->SetDocument(path, name, name);
     return true;
 }
 
@@ -375,7 +405,7 @@ void TFmSelectDocuments::btnSaveClick()
         }
         if (count > 0)
             value += QLatin1Char(';');
-        value += EncodeDocument(file.readAll(), QFileInfo(block->FilePath()).fileName());
+        value += EncodeDocument(file.readAll(), block->DocumentName());
         ++count;
     }
     FParamDocBase64 = value;

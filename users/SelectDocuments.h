@@ -27,7 +27,9 @@ public:
     const QString& FilePath() const { return FFilePath; }
     bool IsEmpty() const { return FFilePath.isEmpty(); }
     // Shows the document (name or path in the name field, its preview) and makes the block a full one.
-    void SetDocument(const QString& filePath, const QString& shownName);
+    // `documentName` is the name the value keeps (the file's own name when empty).
+    void SetDocument(const QString& filePath, const QString& shownName, const QString& documentName = QString());
+    const QString& DocumentName() const { return FDocumentName; }
     // Back to an empty block.
     void Clear();
 
@@ -40,6 +42,7 @@ public:
 
 private:
     QString FFilePath;
+    QString FDocumentName;
 };
 
 // "Список файлов": the documents of a FILE field's value as a list of blocks with previews; documents are
@@ -106,3 +109,7 @@ int GetDocumentCount(const QString& Value);
 QString EncodeDocument(const QByteArray& content, const QString& fileName);
 // The reverse; a name is read as UTF-8 first and as 1251 when that fails. False for a malformed document.
 bool DecodeDocument(const QString& document, QByteArray& content, QString& fileName);
+
+// A file name the file system can hold: at most 255 bytes of UTF-8, the part before the extension cut at
+// the end of a character, the extension kept.
+QString FitFileName(const QString& name);

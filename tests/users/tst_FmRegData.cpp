@@ -773,6 +773,43 @@ private slots:
         QCOMPARE(form->Field(form->RowOf("tc_statistics"), "value_exists"), QStringLiteral("1"));
     }
 
+    void typedNotifyDigitsAreSaved()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        showGroup(*form, "Документы и уведомления");
+        auto* notify = control<TButtonEdit>(*form, "notify");
+        const QString fields = ":" + B64("Иван") + ":" + B64("+79001234567") + ":" + B64("ivan@example.ru");
+        // A new form number typed over the old one: the field values stay as they were stored.
+        notify->setCursorPosition(4);
+        QTest::keyClick(notify, Qt::Key_Backspace);
+        QTest::keyClicks(notify, "9");
+        QCOMPARE(notify->text(), QStringLiteral("7009:Иван:+79001234567:ivan@example.ru"));
+        QCOMPARE(form->Field(form->RowOf("notify"), "value"), "7009" + fields);
+        form->btnSave->click();
+        QCOMPARE(CallerParams(last("sub_set_user_info")).value("notify"), "7009" + fields);
+    }
+
+    void notifyTextBecomesItsValue_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        const QString two = "7001:" + B64("a:b") + ":" + B64("c");
+        QTest::newRow("form number only") << two << "42" << "42";
+        QTest::newRow("form changed, fields kept even with a colon inside") << two << "7002:a:b:c"
+                                                                          << "7002:" + B64("a:b") + ":" + B64("c");
+        QTest::newRow("a field changed") << two << "7001:a:b:c5" << "7001:" + B64("a") + ":" + B64("b") + ":" + B64("c5");
+        QTest::newRow("no value before") << "" << "7:Иван" << "7:" + B64("Иван");
+    }
+    void notifyTextBecomesItsValue()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QCOMPARE(TFmRegData::NotifyValueFromText(text, previous), value);
+    }
+
     void notifyValuesAreShownDecoded_data()
     {
         QTest::addColumn<QString>("value");

@@ -164,6 +164,50 @@ private slots:
         QCOMPARE(back[2].Content, QByteArray("three"));
     }
 
+    void longNamesFitTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fitted");
+        const QString cyr = QString(148, QChar(0x0414));   // "Д": two bytes each, 296 with the four of ".pdf"
+        QTest::newRow("300 bytes of Cyrillic") << cyr + ".pdf" << QString(125, QChar(0x0414)) + ".pdf";
+        const QString smile = QStringLiteral("\U0001F600");   // four bytes, two UTF-16 units
+        QTest::newRow("four-byte characters") << QString(50, QChar(0x0430)) + smile.repeated(40) + ".txt"
+                                              << QString(50, QChar(0x0430)) + smile.repeated(37) + ".txt";
+        QTest::newRow("no extension") << QString(150, QChar(0x044F)) << QString(127, QChar(0x044F));
+        QTest::newRow("an 'extension' that is most of the name")
+            << "a." + QString(150, QChar(0x044F)) << "a." + QString(126, QChar(0x044F));
+        QTest::newRow("short names stay") << "Договор №5.pdf" << "Договор №5.pdf";
+    }
+    void longNamesFitTheFileSystem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fitted);
+        const QString got = FitFileName(name);
+        QCOMPARE(got, fitted);
+        QVERIFY(got.toUtf8().size() <= 255);
+    }
+
+    void aDocumentWithAFileNameOver255BytesOpensAndKeepsItsName()
+    {
+        const QString longName = QString(148, QChar(0x0416)) + ".pdf";   // "Ж" x 148: 300 bytes of UTF-8
+        QCOMPARE(longName.toUtf8().size(), 300);
+        const QString value = Raw("%PDF-1.4", longName.toUtf8()) + QLatin1Char(';') + Raw("x", "x.pdf");
+        TFmSelectDocuments form(QString(), QStringLiteral("*.pdf"));
+        QString err;
+        QVERIFY2(form.LoadValue(value, err), qPrintable(err));
+        QCOMPARE(Names(form), (QStringList{longName, "x.pdf"}));
+        const QFileInfo copy(form.Blocks()[0]->FilePath());
+        QVERIFY(copy.exists());
+        QCOMPARE(copy.suffix(), QStringLiteral("pdf"));
+        QVERIFY(copy.fileName().toUtf8().size() <= 255);
+        QCOMPARE(FileBytes(copy.filePath()), QByteArray("%PDF-1.4"));
+        form.btnSave->click();
+        const QList<TDocument> back = Documents(form.Value());
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0].Name, longName);
+        QCOMPARE(back[0].Content, QByteArray("%PDF-1.4"));
+    }
+
     void malformedValueDoesNotOpen()
     {
         QString value = Raw("one", "a.txt") + QStringLiteral(";not-a-document");
