@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         if (!xlsxreader::available())
-            GTEST_SKIP() << "python3-openpyxl is not installed";
+            GTEST_FAIL() << "/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps "
+                            "installs it)";
         ASSERT_TRUE(dir.isValid());
     }
     QJsonObject saveAndRead(const TWorkbook& wb)
@@ -87,10 +88,10 @@ TEST_F(WorkbookFile, ValuesKeepTheirTypes)
     wb.SetValue(0, 6, true);
     wb.SetValue(0, 7, Variant::null());
     wb.SetValue(1, 0, QString(TWorkbook::MaxCellText + 10, QLatin1Char('z')));
-
     wb.SetValue(1, 1, QVariant::fromValue(*Decimal::parse(QStringLiteral("120450.12345678"))));
     wb.SetValue(1, 2, 0.125);
     wb.SetNumberFormat(range("C2"), QStringLiteral("0.000"));
+
     const QJsonObject book = saveAndRead(wb);
     EXPECT_EQ(book["sheets"].toArray().at(0).toString(), QStringLiteral("Пользователи"));
     const QJsonObject cells = book["cells"].toObject();
@@ -98,7 +99,6 @@ TEST_F(WorkbookFile, ValuesKeepTheirTypes)
     EXPECT_EQ(cells["B1"]["v"].toString(), "00123");
     EXPECT_EQ(cells["C1"]["v"].toInt(), 42);
     EXPECT_DOUBLE_EQ(cells["D1"]["v"].toDouble(), -1234.5678);
-    EXPECT_EQ(cells["E1"]["v"].toString(), "2024-02-29T00:00:00");
     // Amounts are numbers an accountant can add up, shown with two decimals and grouped thousands.
     EXPECT_EQ(cells["D1"]["type"].toString(), "float");
     EXPECT_EQ(cells["D1"]["format"].toString(), "#,##0.00");
@@ -106,6 +106,7 @@ TEST_F(WorkbookFile, ValuesKeepTheirTypes)
     EXPECT_EQ(cells["B2"]["format"].toString(), "#,##0.00");
     EXPECT_EQ(cells["C2"]["format"].toString(), "0.000");
     EXPECT_EQ(cells["C1"]["format"].toString(), "General");
+    EXPECT_EQ(cells["E1"]["v"].toString(), "2024-02-29T00:00:00");
     EXPECT_EQ(cells["E1"]["format"].toString(), "dd.mm.yyyy");
     EXPECT_EQ(cells["F1"]["v"].toString(), "2024-03-01T13:45:10");
     EXPECT_EQ(cells["G1"]["type"].toString(), "bool");

@@ -168,7 +168,7 @@ private slots:
     void pdfHoldsTheFilledValues()
     {
         if (!havePdfToText())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+            QFAIL("pdftotext is missing: poppler-utils is not installed (scripts/install-deps installs it)");
         QTemporaryDir dir;
         TReport report;
         QString error;
@@ -252,7 +252,7 @@ private slots:
     void spreadsheetOutput()
     {
         if (!xlsxreader::available())
-            QSKIP("python3-openpyxl is not installed");
+            QFAIL("/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps installs it)");
         QTemporaryDir dir;
         TReport report;
         QString error;

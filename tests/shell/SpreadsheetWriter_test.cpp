@@ -566,7 +566,7 @@ TEST(SpreadsheetWriter, WritesTheLargestSheet)
     ASSERT_TRUE(writer.ExportToFile(path, true, error)) << error.toStdString();
     const Readback rb = readWithXlrd(path, {65534, 65535});
     if (!rb.ran)
-        GTEST_SKIP() << "/usr/bin/python3 has no xlrd";
+        GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
     EXPECT_EQ(rb.sheet["nrows"].toInt(), 65536);
     EXPECT_EQ(cellAt(rb, 65534, 0), (QJsonArray{xlNumber, 65533.0}));
     EXPECT_EQ(cellAt(rb, 65535, 0), (QJsonArray{xlNumber, 65533.0 * 65534 / 2}));
@@ -689,7 +689,7 @@ TEST(SpreadsheetWriter, FileReadsBackWithXlrd)
         const int last = 3 + extra;
         const Readback rb = readWithXlrd(path, {0, 1, last - 1, last});
         if (!rb.ran)
-            GTEST_SKIP() << "/usr/bin/python3 has no xlrd";
+            GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
         EXPECT_EQ(rb.sheet["names"].toArray(), QJsonArray{QStringLiteral("WorkSheet1")});
         EXPECT_EQ(rb.sheet["nrows"].toInt(), last + 1);
         EXPECT_EQ(rb.sheet["ncols"].toInt(), 3);

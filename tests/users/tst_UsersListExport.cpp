@@ -169,8 +169,8 @@ private slots:
 
         QProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-            QSKIP("/usr/bin/python3 has no xlrd");
+        QVERIFY2(probe.waitForFinished(30000) && probe.exitCode() == 0,
+                 "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)");
         const char* script = R"(
 import json, sys, xlrd
 sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
