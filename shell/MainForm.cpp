@@ -652,6 +652,7 @@ TChildForm* TfmMain::CreateScreen(const QString& className, QWidget* sheet, cons
     if (!screen)
         return nullptr;
     FScreens.insert(className, screen);
+    connect(screen, &TChildForm::canChangeChanged, this, &TfmMain::UpdateCloseButtons);
     screen->show();
     UpdatePlaceholder(sheet);
     return screen;
@@ -702,14 +703,27 @@ void TfmMain::UpdatePlaceholder(QWidget* sheet)
     placeholder->setVisible(!hasScreen);
 }
 
+bool TfmMain::ScreensCanChange(QWidget* sheet) const
+{
+    if (!sheet)
+        return true;
+    for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
+        if (!s->CanChange())
+            return false;
+    return true;
+}
+
 void TfmMain::UpdateCloseButtons()
 {
     QTabBar* bar = pgCtrlMain->tabBar();
     for (int i = 0; i < pgCtrlMain->count(); ++i) {
         const bool closable = i == pgCtrlMain->currentIndex() && pgCtrlMain->widget(i) != tsHello;
+        const bool canClose = ScreensCanChange(pgCtrlMain->widget(i));
         for (QTabBar::ButtonPosition side : {QTabBar::RightSide, QTabBar::LeftSide})
-            if (QWidget* button = bar->tabButton(i, side))
+            if (QWidget* button = bar->tabButton(i, side)) {
                 button->setVisible(closable);
+                button->setEnabled(canClose);
+            }
     }
 }
 
@@ -750,7 +764,7 @@ void TfmMain::pgCtrlMainChange(int index)
 void TfmMain::pgCtrlMainClose(int index)
 {
     QWidget* sheet = pgCtrlMain->widget(index);
-    if (!sheet || sheet == tsHello)
+    if (!sheet || sheet == tsHello || !ScreensCanChange(sheet))
         return;
     // "События" first, so that hiding the tab does not pass through a neighbour that creates its screen.
     pgCtrlMain->setCurrentWidget(tsHello);

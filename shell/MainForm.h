@@ -138,6 +138,8 @@ private:
     void DiscardScreens(QWidget* sheet, bool runCloseHandlers);
     void ForgetScreen(TChildForm* screen);
     void UpdateCloseButtons();
+    // No screen of the sheet is in the middle of something that its close would cut off.
+    bool ScreensCanChange(QWidget* sheet) const;
     void UpdatePlaceholder(QWidget* sheet);
     void BindHotKeys(TChildForm* screen);
     void OpenSite(const TMainEntry& entry);

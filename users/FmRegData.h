@@ -82,6 +82,8 @@ public:
     void OnClickAddress(TButtonEdit* Box);
     void chbAddresFactUrClick();
     void OnClickNotify(TButtonEdit* Box);
+    // What the user typed into a notification box becomes the row's value.
+    void OnTypedNotify(TButtonEdit* Box);
     void LoadDocumentFm(QPushButton* Button);
     void OnChangeCmdDataBankBik(const QString& Text);
     void OnClickPM(QAction* Item);
@@ -113,6 +115,9 @@ public:
 
     // The text of a notification value as shown: the form number and its decoded field values.
     static QString NotifyDisplayText(const QString& Value);
+    // The value of a shown text: the form number as typed and the field values encoded again; field values
+    // whose shown part is as `Previous` showed them are kept as they were stored.
+    static QString NotifyValueFromText(const QString& Text, const QString& Previous);
 
     // Designed controls.
     QTreeWidget* NavBar = nullptr;
