@@ -608,6 +608,33 @@ TEST_F(ChannelTest, CommandScopedSecretsAndAliasRowsAreMaskedInRequestAndAnswerL
         << text.toStdString();
 }
 
+TEST_F(ChannelTest, EveryRowOfALargeAnswerIsMaskedInTheLog)
+{
+    constexpr int rows = 20000;
+    server->onCommand(QStringLiteral("cards"), [](const RecordedRequest&) {
+        AnswerTable t{QStringLiteral("cards"),
+                      {{QStringLiteral("number"), QStringLiteral("Номер")}, {QStringLiteral("cvc"), QStringLiteral("CVC")}},
+                      {}};
+        for (int i = 0; i < rows; ++i)
+            t.rows.append({QStringLiteral("N%1").arg(i), QStringLiteral("CVC-%1").arg(i)});
+        Answer a;
+        a.tables.append(t);
+        return a;
+    });
+    auto cmd = channel();
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(send(cmd, QStringLiteral("cards"), CreateHybridArray(), 1, 0, res, err)) << err.toStdString();
+    IDataSetPtr table;
+    ASSERT_TRUE(res->GetTableByName(QStringLiteral("cards"), table, err));
+    EXPECT_EQ(table->GetRowCount(), rows);
+
+    const QString text = logText();
+    EXPECT_EQ(text.count(QStringLiteral("<cvc>***</cvc>")), rows);
+    EXPECT_FALSE(text.contains(QStringLiteral("CVC-")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<number>N%1</number>").arg(rows - 1)));
+}
+
 TEST_F(ChannelTest, GzipAnswerUnpackingPastTheLimitIsRefusedWithAClearError)
 {
     options.MaxAnswerBytes = 1024 * 1024;
