@@ -23,7 +23,16 @@ TExportFieldType ExportType(TFieldType type)
 
 } // namespace
 
-TGridExportSource::TGridExportSource(const TGrid& grid) : FGrid(grid) {}
+TGridExportSource::TGridExportSource(const TGrid& grid) : FGrid(grid), FRows(grid.ShownRows()) {}
+
+int TGridExportSource::rowOf(int record) const
+{
+    const TMemTable* table = FGrid.Table();
+    if (!table || !table->Active() || record < 0 || size_t(record) >= FRows.size()
+        || FRows[size_t(record)] >= table->RecordCount())
+        return -1;
+    return FRows[size_t(record)];
+}
 
 int TGridExportSource::columnCount() const
 {
@@ -47,15 +56,15 @@ TExportColumn TGridExportSource::column(int column) const
 int TGridExportSource::recordCount() const
 {
     const TMemTable* table = FGrid.Table();
-    return table && table->Active() ? table->RecordCount() : 0;
+    return table && table->Active() ? int(FRows.size()) : 0;
 }
 
-QVariant TGridExportSource::exportValue(int record, int field) const
+QVariant TGridExportSource::exportValue(int row, int field) const
 {
     const TMemTable& table = *FGrid.Table();
-    if (table.IsNull(record, field))
+    if (table.IsNull(row, field))
         return Variant::null();
-    const QVariant v = table.Cell(record, field);
+    const QVariant v = table.Cell(row, field);
     // The writer reads numbers as doubles or currencies; an exact decimal goes as the currency it rounds to
     // when it fits, which keeps four decimals exact.
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
@@ -71,11 +80,12 @@ TExportCell TGridExportSource::cell(int record, int column) const
 {
     TExportCell c;
     const TMemTable* table = FGrid.Table();
-    if (!table || record < 0 || record >= recordCount() || column < 0 || column >= table->FieldCount())
+    const int row = rowOf(record);
+    if (!table || row < 0 || column < 0 || column >= table->FieldCount())
         return c;
-    c.value = exportValue(record, column);
-    c.displayText = FGrid.Model()->DisplayText(record, column);
-    const QVariant raw = table->Cell(record, column);
+    c.value = exportValue(row, column);
+    c.displayText = FGrid.Model()->DisplayText(row, column);
+    const QVariant raw = table->Cell(row, column);
     c.text = raw.metaType() == QMetaType::fromType<Decimal>() ? raw.value<Decimal>().toPlainString() : raw.toString();
     return c;
 }
@@ -84,9 +94,10 @@ bool TGridExportSource::fieldValue(int record, const QString& fieldName, QVarian
 {
     const TMemTable* table = FGrid.Table();
     const int field = table ? table->FindField(fieldName) : -1;
-    if (field < 0 || record < 0 || record >= recordCount())
+    const int row = rowOf(record);
+    if (field < 0 || row < 0)
         return false;
-    value = exportValue(record, field);
+    value = exportValue(row, field);
     return true;
 }
 

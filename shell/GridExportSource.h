@@ -4,9 +4,9 @@
 
 class TGrid;
 
-// A list grid as the spreadsheet writer reads it: the grid's fields in field order with their captions and
-// visibility, every row in the order shown, the cells as stored and as shown, and the footer row when the
-// grid shows one.
+// A list grid as the spreadsheet writer reads it: the grid's fields in field order with their captions,
+// visibility and widths, the rows its filters let through in the order shown, the cells as stored and as
+// shown, and the footer row when the grid shows one.
 class TGridExportSource final : public IGridExportSource
 {
 public:
@@ -27,7 +27,10 @@ public:
 
 private:
     // Cells are read in place; the grid's cursor does not move.
-    QVariant exportValue(int record, int field) const;
+    QVariant exportValue(int row, int field) const;
+    // The table's row of an exported record; -1 outside.
+    int rowOf(int record) const;
 
     const TGrid& FGrid;
+    std::vector<int> FRows;
 };

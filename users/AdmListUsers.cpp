@@ -176,6 +176,7 @@ void TfmAdmListUsers::build()
 
     TGrid* grid = Grid();
     grid->SetSearchPanelVisible(true);
+    grid->SetFilterRowVisible(true);
     grid->SetCheckColumnVisible(true);
     SetEmptyText(QStringLiteral("Поиск..."));
     grid->SetRowColorHook([](const TMemTable&, int row, QColor& background, QColor&) {

@@ -1,5 +1,6 @@
 #include "platform/grid/Grid.h"
 
+#include "platform/grid/GridFilterRow.h"
 #include "platform/grid/GridFooter.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,10 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     connect(FSearch, &QLineEdit::textChanged, searchTimer, qOverload<>(&QTimer::start));
     connect(FSearch, &QLineEdit::returnPressed, this, [this] { FindText(FSearch->text(), true); });
 
+    FFilterRow = new TGridFilterRow(this);
+    FFilterRow->hide();
+    layout->addWidget(FFilterRow);
+
     FView = new QTableView(this);
     FView->setObjectName(QStringLiteral("view"));
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -97,6 +102,10 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     connect(header, &QHeaderView::sectionMoved, FFooter, [this] { FFooter->update(); });
     connect(header, &QHeaderView::geometriesChanged, FFooter, [this] { FFooter->update(); });
     connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, [this] { FFooter->update(); });
+    connect(header, &QHeaderView::sectionResized, FFilterRow, [this] { FFilterRow->Place(); });
+    connect(header, &QHeaderView::sectionMoved, FFilterRow, [this] { FFilterRow->Place(); });
+    connect(header, &QHeaderView::geometriesChanged, FFilterRow, [this] { FFilterRow->Place(); });
+    connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFilterRow, [this] { FFilterRow->Place(); });
 
     SetTable(nullptr);
 }
@@ -133,20 +142,28 @@ void TGrid::SetTable(TMemTable* table)
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnState();
         syncMarker();
+        applyFilter();
         syncCurrent();
         invalidateFooter();
     });
     connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
         syncMarker();
+        applyFilter();
         syncCurrent();
     });
-    connect(FModel, &QAbstractItemModel::rowsInserted, this, &TGrid::invalidateFooter);
-    connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TGrid::invalidateFooter);
-    connect(FModel, &QAbstractItemModel::dataChanged, this, &TGrid::invalidateFooter);
+    // Rows that come, go or change are filtered again.
+    const auto refilter = [this] {
+        applyFilter();
+        invalidateFooter();
+    };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, refilter);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, refilter);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, refilter);
     if (table)
         connect(table, &TMemTable::currentChanged, this, [this] { syncCurrent(); });
     applyColumnState();
     syncMarker();
+    applyFilter();
     syncCurrent();
     invalidateFooter();
 }
@@ -194,6 +211,8 @@ void TGrid::applyColumnState()
     }
     FApplying = false;
     FFooter->update();
+    if (FFilterRow->isVisible())
+        FFilterRow->Rebuild();
 }
 
 int TGrid::ColumnWidth(int field) const
@@ -234,6 +253,7 @@ void TGrid::SetColumnVisible(int field, bool visible)
         FView->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(field), s->Width);
     FApplying = false;
     FFooter->update();
+    FFilterRow->Place();
 }
 
 void TGrid::SetColumnAlignment(int field, Qt::Alignment alignment)
@@ -373,6 +393,8 @@ void TGrid::computeFooter() const
     if (!FTable || !FTable->Active())
         return;
     const int rows = FTable->RecordCount();
+    // What the filters hide is not counted.
+    const auto counted = [this](int row) { return RowShown(row); };
     for (int field = 0; field < fields; ++field) {
         const TColumnState* s = state(field);
         if (!s)
@@ -384,21 +406,25 @@ void TGrid::computeFooter() const
         case TFooterKind::Text:
             out = s->FooterText;
             break;
-        case TFooterKind::Count:
-            out = QString::number(rows);
+        case TFooterKind::Count: {
+            int shown = 0;
+            for (int r = 0; r < rows; ++r)
+                shown += counted(r) ? 1 : 0;
+            out = QString::number(shown);
             break;
+        }
         case TFooterKind::Sum: {
             const TFieldType type = FTable->Field(field).DataType;
             // Wider than any cell, so a sum of many large values cannot overflow.
             __int128 sum = 0;
             if (type == TFieldType::Decimal) {
                 for (int r = 0; r < rows; ++r)
-                    if (const QVariant& v = FTable->Cell(r, field); v.isValid())
+                    if (const QVariant& v = FTable->Cell(r, field); v.isValid() && counted(r))
                         sum += v.value<Decimal>().raw();
                 out = Decimal::format(sum, 2, 8, FModel->DecimalSeparator(), TMemTableModel::GroupSeparator());
             } else if (type == TFieldType::Largeint) {
                 for (int r = 0; r < rows; ++r)
-                    if (const QVariant& v = FTable->Cell(r, field); v.isValid())
+                    if (const QVariant& v = FTable->Cell(r, field); v.isValid() && counted(r))
                         sum += v.toLongLong();
                 out = int128ToString(sum);
             }
@@ -435,6 +461,8 @@ bool TGrid::FindText(const QString& text, bool next)
         const int row = (start + k) % rows;
         if (!next && start + k >= rows)
             break;
+        if (!RowShown(row))
+            continue;
         for (int f : fields)
             if (FModel->DisplayText(row, f).contains(text, Qt::CaseInsensitive)) {
                 FTable->SetRecNo(row);
@@ -443,6 +471,93 @@ bool TGrid::FindText(const QString& text, bool next)
             }
     }
     return false;
+}
+
+// ---- Title filter -------------------------------------------------------------------------
+
+void TGrid::SetFilterRowVisible(bool visible)
+{
+    FFilterRow->setVisible(visible);
+    if (visible)
+        FFilterRow->Rebuild();
+}
+
+bool TGrid::FilterRowVisible() const { return !FFilterRow->isHidden(); }
+
+QLineEdit* TGrid::FilterEdit(int field) const { return FFilterRow->Edit(field); }
+
+void TGrid::SetColumnFilter(int field, const QString& text)
+{
+    TColumnState* s = state(field);
+    if (!s || s->Filter == text)
+        return;
+    s->Filter = text;
+    if (QLineEdit* edit = FFilterRow->Edit(field); edit && edit->text() != text)
+        edit->setText(text);
+    applyFilter();
+}
+
+QString TGrid::ColumnFilter(int field) const
+{
+    const TColumnState* s = state(field);
+    return s ? s->Filter : QString();
+}
+
+void TGrid::ClearFilters()
+{
+    for (TColumnState& s : FColumns)
+        s.Filter.clear();
+    if (!FFilterRow->isHidden())
+        FFilterRow->Rebuild();
+    applyFilter();
+}
+
+bool TGrid::RowShown(int row) const
+{
+    return !FFiltered || !FView->isRowHidden(row);
+}
+
+std::vector<int> TGrid::ShownRows() const
+{
+    std::vector<int> rows;
+    const int count = FTable && FTable->Active() ? FTable->RecordCount() : 0;
+    rows.reserve(size_t(count));
+    for (int r = 0; r < count; ++r)
+        if (RowShown(r))
+            rows.push_back(r);
+    return rows;
+}
+
+void TGrid::applyFilter()
+{
+    std::vector<std::pair<int, QString>> filters;
+    for (int field = 0; field < FieldCount(); ++field)
+        if (const TColumnState* s = state(field); s && !s->Filter.isEmpty())
+            filters.emplace_back(field, s->Filter);
+    if (filters.empty() && !FFiltered)
+        return;
+    // A reset view has shown every row again; the filters decide each row anew.
+    const int rows = FTable && FTable->Active() ? FModel->rowCount() : 0;
+    for (int r = 0; r < rows; ++r) {
+        bool shown = true;
+        for (const auto& [field, text] : filters)
+            if (!FModel->DisplayText(r, field).contains(text, Qt::CaseInsensitive)) {
+                shown = false;
+                break;
+            }
+        if (FView->isRowHidden(r) == shown)
+            FView->setRowHidden(r, !shown);
+    }
+    FFiltered = !filters.empty();
+    // The current row is one the user can see, so that what acts on it acts on a row shown.
+    if (FFiltered && FTable && FTable->RecNo() >= 0 && !RowShown(FTable->RecNo()))
+        for (int r = 0; r < rows; ++r)
+            if (RowShown(r)) {
+                FTable->SetRecNo(r);
+                break;
+            }
+    invalidateFooter();
+    emit filterChanged();
 }
 
 // ---- Check column -------------------------------------------------------------------------

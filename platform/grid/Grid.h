@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QTableView;
+class TGridFilterRow;
 class TGridFooter;
 
 enum class TFooterKind { None, Sum, Count, Text };
@@ -82,6 +83,22 @@ public:
     // `text` ignoring case. False when none does.
     bool FindText(const QString& text, bool next);
 
+    // ---- Title filter
+    // A row of edits over the column titles. A row of the table is shown while, for every column with a
+    // filter text, the column's shown text contains it (letter case ignored). Filters are kept by field
+    // name, so a refill with the same columns keeps them; hidden rows are neither found nor summed.
+    void SetFilterRowVisible(bool visible);
+    bool FilterRowVisible() const;
+    void SetColumnFilter(int field, const QString& text);
+    QString ColumnFilter(int field) const;
+    void ClearFilters();
+    // The edit of a field's filter; null without one.
+    QLineEdit* FilterEdit(int field) const;
+    // Whether the filters let a row (in the table's shown order) through.
+    bool RowShown(int row) const;
+    // The rows the filters let through, in the shown order.
+    std::vector<int> ShownRows() const;
+
     // ---- Check column (the table's marks)
     void SetCheckColumnVisible(bool visible);
     bool CheckColumnVisible() const { return FCheckColumn; }
@@ -96,6 +113,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The rows the filters let through have changed.
+    void filterChanged();
 
 private:
     struct TColumnState
@@ -104,6 +123,7 @@ private:
         std::optional<bool> Hidden; // the field's own visibility until set
         TFooterKind Footer = TFooterKind::None;
         QString FooterText;
+        QString Filter;
     };
     static QString key(const QString& name);
     TColumnState* state(int field);
@@ -115,6 +135,7 @@ private:
     void onSectionResized(int section, int oldSize, int newSize);
     void invalidateFooter();
     void computeFooter() const;
+    void applyFilter();
 
     QPointer<TMemTable> FTable;
     TMemTableModel* FModel = nullptr;
@@ -122,6 +143,8 @@ private:
     QWidget* FSearchPanel = nullptr;
     QLineEdit* FSearch = nullptr;
     TGridFooter* FFooter = nullptr;
+    TGridFilterRow* FFilterRow = nullptr;
+    bool FFiltered = false;
     QHash<QString, TColumnState> FColumns;
     QString FGridKey;
     TTitleClickHandler FTitleClick;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void searchPanelFindsShownTexts();
     void captionsFromTheLanguageFileAndColourHook();
     void tableGoneBeforeTheGrid();
+    void titleFilterShowsOnlyMatchingRows();
     void screenshot();
 };
 
@@ -276,6 +278,8 @@ void tst_Grid::screenshot()
     g.SetColumnWidth(1, 200);
     g.SetColumnWidth(2, 150);
     g.ClickTitle(3);
+    g.SetFilterRowVisible(true);
+    g.SetColumnFilter(3, QString::fromUtf8("а"));
     t.SetMarked(1, true);
     g.SetRowColorHook([](const TMemTable& table, int row, QColor& bg, QColor&) {
         if (table.IsNull(row, 1))
@@ -284,6 +288,62 @@ void tst_Grid::screenshot()
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QVERIFY(g.grab().save(target));
+}
+
+void tst_Grid::titleFilterShowsOnlyMatchingRows()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    g.SetFooterVisible(true);
+    g.SetFooter(0, TFooterKind::Count);
+    g.SetFooter(1, TFooterKind::Sum);
+    g.SetFilterRowVisible(true);
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    auto shownNames = [&] {
+        QStringList names;
+        for (int row : g.ShownRows())
+            names << t.Cell(row, 3).toString();
+        return names;
+    };
+    t.SetRecNo(0); // "Пётр"
+
+    // Typed into the edit over "name": letter case is ignored; the current row moves to a row shown.
+    QLineEdit* name = g.FilterEdit(3);
+    QVERIFY(name && name->isVisible());
+    QCOMPARE(name->objectName(), QString("edTitleFilter_name"));
+    QHeaderView* header = g.View()->horizontalHeader();
+    QCOMPARE(name->width(), header->sectionSize(4));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("А"));
+    QApplication::sendEvent(name, &typed);
+    QCOMPARE(shownNames(), QStringList({QString::fromUtf8("анна"), QString::fromUtf8("Вера")}));
+    QVERIFY(g.View()->isRowHidden(0));
+    QCOMPARE(t.RecNo(), 1);
+    QCOMPARE(g.FooterText(0), QString("2"));
+    QVERIFY(!g.FindText(QString::fromUtf8("Пётр"), false));
+
+    // Every filter must match: the amount as shown, with its grouping.
+    g.SetColumnFilter(1, QString::fromUtf8("92\u00A0233"));
+    QCOMPARE(shownNames(), QStringList({QString::fromUtf8("анна")}));
+    QCOMPARE(g.FooterText(1), QString::fromUtf8("92\u00A0233\u00A0720\u00A0368,50"));
+
+    // A sort and a refill with the same columns keep the filters.
+    g.ClickTitle(0);
+    QCOMPARE(shownNames(), QStringList({QString::fromUtf8("анна")}));
+    fill(t);
+    QCOMPARE(shownNames(), QStringList({QString::fromUtf8("анна")}));
+    QCOMPARE(g.FilterEdit(3)->text(), QString::fromUtf8("А"));
+
+    // Emptied, every row is back.
+    g.FilterEdit(3)->clear();
+    g.ClearFilters();
+    QCOMPARE(shownNames().size(), 4);
+    for (int r = 0; r < 4; ++r)
+        QVERIFY(!g.View()->isRowHidden(r));
+    QCOMPARE(g.FooterText(0), QString("4"));
 }
 
 QTEST_MAIN(tst_Grid)

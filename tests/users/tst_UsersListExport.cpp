@@ -4,6 +4,7 @@
 #include "core/PrintDataSources.h"
 #include "core/ServiceHelpers.h"
 #include "platform/Codepage.h"
+#include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "tests/platform/XlsxReader.h"
 #include "tests/users/UsersListFixture.h"
@@ -13,7 +14,9 @@
 #include "users/UserAccounts.h"
 #include "users/PersonalConf.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -233,6 +236,46 @@ json.dump({"cells": cells, "widths": widths}, sys.stdout)
             QVERIFY2(widths[c].toInt() > 0, qPrintable(titles[c]));
         // "ИП Борисов Игорь Петрович" and the like fit; a width is in 1/256 of a character.
         QVERIFY(widths[name].toInt() >= 256 * 25);
+    }
+
+    // The filter in the column titles narrows the list, and the export writes what the list then shows.
+    void titleFilterNarrowsTheListAndItsExport()
+    {
+        Fixture fx;
+        Screen s;
+        QVERIFY(s->Refresh());
+        TGrid* grid = s->Grid();
+        QVERIFY(grid->FilterRowVisible());
+        const int name = grid->FindColumn(QStringLiteral("name"));
+        QLineEdit* edit = grid->FilterEdit(name);
+        QVERIFY(edit && edit->isVisible());
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("дилер"));
+        QApplication::sendEvent(edit, &typed);
+        QStringList shown;
+        for (int row : grid->ShownRows())
+            shown << s->DataSet()->Cell(row, name).toString();
+        QCOMPARE(shown, QStringList({QStringLiteral("ООО \"Альфа Дилер\""), QStringLiteral("ООО \"Гамма Дилер\"")}));
+        QVERIFY(grid->RowShown(s->DataSet()->RecNo()));
+
+        QTemporaryDir dir;
+        fx.messages->files.enqueue(dir.filePath(QStringLiteral("dealers.xls")));
+        s->miExportExcelClick();
+        const char* script = R"(
+import json, sys, xlrd
+sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
+)";
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(script), dir.filePath(QStringLiteral("dealers.xls"))});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 3);
+
+        // Emptied, the whole list is back.
+        edit->clear();
+        QCOMPARE(int(grid->ShownRows().size()), s->DataSet()->RecordCount());
     }
 
     void personalConf()
