@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -623,10 +624,19 @@ void TdmApi::MatchSkinColours(QObject* Component)
         p.setColor(QPalette::Button, g);
         p.setColor(QPalette::Base, s);
         p.setColor(QPalette::Highlight, h);
-        p.setColor(QPalette::WindowText, f);
-        p.setColor(QPalette::ButtonText, f);
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(qMin(255, f.red() + 0x11), qMin(255, f.green() + 0x11), qMin(255, f.blue() + 0x11)));
         widget->setPalette(p);
+        // The text colours are the tab captions' only: set on the whole control they would reach every control
+        // on its pages and make the disabled ones read as enabled.
+        if (auto* bar = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QPalette bp = bar->palette();
+            const QColor disabled(qMin(255, f.red() + 0x11), qMin(255, f.green() + 0x11), qMin(255, f.blue() + 0x11));
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+                bp.setColor(QPalette::Active, role, f);
+                bp.setColor(QPalette::Inactive, role, f);
+                bp.setColor(QPalette::Disabled, role, disabled);
+            }
+            bar->setPalette(bp);
+        }
         return;
     }
     if (qobject_cast<ui::RadioGroup*>(widget) || qobject_cast<QWizard*>(widget) || qobject_cast<QWizardPage*>(widget) ||

@@ -15,13 +15,16 @@
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/Authorization.h"
+#include "platform/ui/Skins.h"
 #include "shell/EncashmentBackupUtils.h"
+#include "shell/QtTranslation.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,7 +34,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,6 +83,24 @@ QIcon ButtonIcon(const QString& name)
             return ThemeIcon(r.theme, r.fallback);
     return {};
 }
+
+// A status-bar pane: the designed width is the least, and a longer text (an ID, a server name with its port)
+// widens it instead of being cut.
+class TPaneLabel : public QLabel
+{
+public:
+    TPaneLabel(const QString& text, int least, QWidget* parent) : QLabel(text, parent), FLeast(least) {}
+    QSize sizeHint() const override { return Widen(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return Widen(QLabel::sizeHint()); }
+
+private:
+    QSize Widen(QSize size) const
+    {
+        size.setWidth(qMax(size.width(), FLeast));
+        return size;
+    }
+    int FLeast;
+};
 
 } // namespace
 
@@ -230,12 +250,74 @@ void TfmMain::BuildToolbar()
         if (e.Kind != TEntryKind::Menu) {
             const QString key = e.Key;
             connect(a, &QAction::triggered, this, [this, key] { Trigger(key); });
+        } else {
+            a->setProperty("dropDown", e.Opener);
         }
         FActions.insert(e.Key, a);
         const int divider = dividersAfter.indexOf(e.Name);
         if (divider >= 0)
             sPanelBrevanto->addSeparator()->setObjectName(dividerNames.at(divider));
     }
+
+    // Buttons that do not fit (a narrow window, a large scale) go behind the toolbar's extension button;
+    // it drops down a menu of them, since the toolbar's own expansion cannot grow past its fixed height.
+    FOverflowMenu = new QMenu(this);
+    FOverflowMenu->setObjectName(QStringLiteral("pmToolbarOverflow"));
+    FOverflowMenu->setToolTipsVisible(true);
+    FOverflowButton = sPanelBrevanto->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (FOverflowButton)
+        FOverflowButton->installEventFilter(this);
+}
+
+void TfmMain::ShowToolbarOverflow()
+{
+    for (QMenu* sub : FOverflowMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
+    FOverflowMenu->clear();
+    bool pendingSeparator = false;
+    for (QAction* a : sPanelBrevanto->actions()) {
+        QWidget* w = sPanelBrevanto->widgetForAction(a);
+        if (!a->isVisible() || !w || !w->isHidden())
+            continue;   // shown on the toolbar itself
+        if (a->isSeparator()) {
+            pendingSeparator = !FOverflowMenu->isEmpty();
+            continue;
+        }
+        if (pendingSeparator)
+            FOverflowMenu->addSeparator();
+        pendingSeparator = false;
+        if (QMenu* dropDown = FMenus.value(a->property("dropDown").toString())) {
+            QMenu* sub = FOverflowMenu->addMenu(a->icon(), a->text());
+            sub->setObjectName(a->objectName() + QStringLiteral("Overflow"));
+            sub->setToolTipsVisible(true);
+            sub->addActions(dropDown->actions());
+            sub->menuAction()->setEnabled(a->isEnabled());
+            sub->menuAction()->setToolTip(a->toolTip());
+        } else {
+            FOverflowMenu->addAction(a);
+        }
+    }
+    if (FOverflowMenu->isEmpty() || !FOverflowButton)
+        return;
+    FOverflowMenu->popup(FOverflowButton->mapToGlobal(QPoint(0, FOverflowButton->height())));
+}
+
+bool TfmMain::WalkTabs(int step, bool wrap)
+{
+    // Hidden sheets are not there for the user: the keyboard passes over them as over disabled ones.
+    const int count = pgCtrlMain->count();
+    int index = pgCtrlMain->currentIndex();
+    for (int pass = 1; pass < count; ++pass) {
+        index += step;
+        if (!wrap && (index < 0 || index >= count))
+            return false;
+        index = (index + count) % count;
+        if (pgCtrlMain->isTabVisible(index) && pgCtrlMain->isTabEnabled(index)) {
+            pgCtrlMain->setCurrentIndex(index);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfmMain::BuildTabs()
@@ -246,6 +328,8 @@ void TfmMain::BuildTabs()
     pgCtrlMain->setMovable(false);
     pgCtrlMain->setUsesScrollButtons(true);
     pgCtrlMain->setDocumentMode(false);
+    pgCtrlMain->installEventFilter(this);   // the keyboard's walk over the sheets
+    pgCtrlMain->tabBar()->installEventFilter(this);
     pgCtrlMain->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-height: 22px; padding: 0 8px; } QTabBar::tab:selected { font-weight: bold; }"));
     setCentralWidget(pgCtrlMain);
@@ -369,10 +453,8 @@ void TfmMain::BuildStatusBar()
     RzStatusBar->addWidget(spImages);
 
     auto pane = [this](const char* name, int width, const QString& text) {
-        auto* label = new QLabel(text, RzStatusBar);
+        auto* label = new TPaneLabel(text, width, RzStatusBar);
         label->setObjectName(QString::fromLatin1(name));
-        if (width > 0)
-            label->setFixedWidth(width);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         return label;
@@ -384,8 +466,7 @@ void TfmMain::BuildStatusBar()
     RzStatusBar->addWidget(spServer);
     spUserName = pane("spUserName", 0, QString());
     RzStatusBar->addWidget(spUserName, 1);
-    spDateTime = pane("spDateTime", 0, QString());
-    spDateTime->setMinimumWidth(180);   // wide enough for the server-time prefix too
+    spDateTime = pane("spDateTime", 180, QString());
     spDateTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     RzStatusBar->addPermanentWidget(spDateTime);
 
@@ -428,12 +509,13 @@ void TfmMain::showEvent(QShowEvent* event)
 void TfmMain::FormShow()
 {
     if (dmApi && dmApi->ConfigKRV) {
+        // The stored skin comes back as the settings dialog shows it; a name no longer known leaves none.
         const QString skin = dmApi->ConfigKRV->Color->SkinName();
-        if (!skin.isEmpty()) {
-            for (const QString& style : QStyleFactory::keys())
-                if (style.compare(skin, Qt::CaseInsensitive) == 0)
-                    QApplication::setStyle(style);
-        }
+        if (!skin.isEmpty() && !ui::SkinManager::Apply(skin))
+            WriteLog(QStringLiteral("Скин не найден: ") + skin, true);
+        QString err;
+        if (!InstallQtTranslation(dmApi->ConfigKRV->Main->Lang(), err))
+            WriteLog(err, true);
         dmApi->SetFormLang(this);
         ShowUserInterface();
     }
@@ -448,11 +530,23 @@ QString TfmMain::CurrentTitleTail() const
     return FLoggedIn ? FApplicationTitle.right(21) : QString();
 }
 
+void TfmMain::ReapplyInterface()
+{
+    if (!dmApi)
+        return;
+    dmApi->SetFormLang(this);
+    ShowUserInterface();
+    // The language file's texts came back; the access rule decides the states and hints again.
+    ApplyAccess();
+}
+
 void TfmMain::ShowUserInterface()
 {
     // The news list follows the skin's colours only while a skin is active.
-    if (!dmApi || !dmApi->ConfigKRV || dmApi->ConfigKRV->Color->SkinName().isEmpty())
+    if (!ui::SkinManager::Active()) {
+        ScrollMaxNews->setPalette(QPalette());
         return;
+    }
     const QPalette pal = QApplication::palette();
     QPalette news = ScrollMaxNews->palette();
     news.setColor(QPalette::Window, pal.color(QPalette::Window));
@@ -565,7 +659,7 @@ void TfmMain::RunEntry(const TMainEntry& e)
         close();
         return;
     case TEntryKind::LogFolder:
-        ui::desktop().openFolder(PathData() + QStringLiteral("Logs/"));
+        OpenLogFolder();
         return;
     case TEntryKind::Site:
         OpenSite(e);
@@ -602,6 +696,18 @@ TOpenArgs TfmMain::ArgsFor(const TMainEntry& e) const
         args.insert(QStringLiteral("lblCaption"), dmApi->LangMsg.GetMessage(QStringLiteral("reg_user")));
     }
     return args;
+}
+
+void TfmMain::OpenLogFolder()
+{
+    // Where the log is written: [Main] DirLogs when set, the data folder's Logs/ otherwise.
+    const QString folder = dmApi ? dmApi->LogDir() : PathData() + QStringLiteral("Logs/");
+    if (!QFileInfo(folder).isDir()) {
+        ShowError(QStringLiteral("Папка логов не существует: ") + QDir::toNativeSeparators(folder));
+        return;
+    }
+    if (!ui::desktop().openFolder(folder))
+        ShowError(QStringLiteral("Не удалось открыть папку логов: ") + QDir::toNativeSeparators(folder));
 }
 
 void TfmMain::OpenSite(const TMainEntry& e)
@@ -898,6 +1004,59 @@ void TfmMain::DoTerminate()
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FOverflowButton && FOverflowButton) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                ShowToolbarOverflow();
+            return true;
+        case QEvent::MouseButtonRelease:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ShowToolbarOverflow();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == pgCtrlMain && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & Qt::ControlModifier) {
+            const bool back = key->modifiers() & Qt::ShiftModifier;
+            int step = 0;
+            if (key->key() == Qt::Key_Tab)
+                step = back ? -1 : 1;
+            else if (key->key() == Qt::Key_Backtab)
+                step = -1;
+            else if (key->key() == Qt::Key_PageDown && !back)
+                step = 1;
+            else if (key->key() == Qt::Key_PageUp && !back)
+                step = -1;
+            if (step != 0) {
+                WalkTabs(step, true);
+                return true;
+            }
+        }
+    }
+    if (watched == pgCtrlMain->tabBar() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool rtl = pgCtrlMain->tabBar()->isRightToLeft();
+        int step = 0;
+        if (key == Qt::Key_Right || key == Qt::Key_Down)
+            step = rtl && key == Qt::Key_Right ? -1 : 1;
+        else if (key == Qt::Key_Left || key == Qt::Key_Up)
+            step = rtl && key == Qt::Key_Left ? 1 : -1;
+        if (step != 0) {
+            WalkTabs(step, false);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == FGifMessages || watched == FGifNew || watched == FGifMoney)) {
         Guard([this] { btnImgClick(); });
@@ -976,6 +1135,9 @@ void TfmMain::SetGlobalLang(const QString& code)
     // A language that cannot be loaded has been reported and changes nothing.
     if (!dmApi->ConfigKRV->Main->SetLang(code))
         return;
+    QString translationError;
+    if (!InstallQtTranslation(code, translationError))
+        WriteLog(translationError, true);
     dmApi->SetFormLang(this);
     if (QWidget* sheet = pgCtrlMain->currentWidget()) {
         for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
@@ -997,7 +1159,8 @@ void TfmMain::TimerTimeTimer()
     if (!dmApi)
         return;
     try {
-        spDateTime->setText(ClockText(FClock(), dmApi->TimeDifference));
+        const QString lang = dmApi->ConfigKRV ? dmApi->ConfigKRV->Main->Lang() : QString();
+        spDateTime->setText(ClockText(FClock(), dmApi->TimeDifference, LanguageLocale(lang)));
     } catch (...) {
         // A tick that fails leaves the pane as it was.
     }

@@ -66,6 +66,12 @@ public:
     void AllFormNil();
     void SetGlobalLang(const QString& code);
     void ShowUserInterface();
+    // After a skin change: the language file and the skin's colours applied to the window again; the access
+    // rule keeps every control's state.
+    void ReapplyInterface();
+    // The menu of the toolbar buttons that do not fit (shown by the toolbar's extension button).
+    void ShowToolbarOverflow();
+    QMenu* ToolbarOverflow() const { return FOverflowMenu; }
     void CreateImagePanel();
     void DoTerminate();
     void JvScrollMaxBand1Expand(int number);
@@ -143,6 +149,10 @@ private:
     void UpdatePlaceholder(QWidget* sheet);
     void BindHotKeys(TChildForm* screen);
     void OpenSite(const TMainEntry& entry);
+    void OpenLogFolder();
+    // Makes the next visible, enabled sheet in that direction active (past the last to the first when
+    // `wrap`); false when there is none.
+    bool WalkTabs(int step, bool wrap);
     QString CurrentTitleTail() const;
     void WriteLog(const QString& text, bool error) const;
 
@@ -158,6 +168,8 @@ private:
     QHash<QWidget*, QLabel*> FPlaceholders;
     QHash<QString, QPointer<TChildForm>> FScreens;   // screen class -> its one live instance
     QPointer<TChildForm> FHotKeyScreen;
+    QMenu* FOverflowMenu = nullptr;
+    QToolButton* FOverflowButton = nullptr;
 };
 
 // The program's main window while it exists.

@@ -5,9 +5,16 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-QString DefaultDateTimeText(const QDateTime& value)
+QLocale LanguageLocale(const QString& code)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale(code);
+    if (code.trimmed().isEmpty() || locale.language() == QLocale::C)
+        return QLocale::system();
+    return locale;
+}
+
+QString DefaultDateTimeText(const QDateTime& value, const QLocale& locale)
+{
     // Qt's long time format carries the time zone; the long time of a date-time text is hours to seconds.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
@@ -17,10 +24,10 @@ QString DefaultDateTimeText(const QDateTime& value)
     return locale.toString(value.date(), QLocale::ShortFormat) + u' ' + locale.toString(value.time(), timeFormat);
 }
 
-QString ClockText(const QDateTime& now, double timeDifference)
+QString ClockText(const QDateTime& now, double timeDifference, const QLocale& locale)
 {
     const QDateTime value = now.addMSecs(-qint64(timeDifference * 86400000.0));
-    const QString text = DefaultDateTimeText(value);
+    const QString text = DefaultDateTimeText(value, locale);
     if (timeDifference == 0)
         return text;
     return QStringLiteral("В Москве: ") + text;

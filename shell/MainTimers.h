@@ -5,6 +5,7 @@
 #include "core/ThreadLog.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +14,13 @@
 // Reads "now"; the main window's timers use the system's local time unless a test sets another.
 using TMainClock = std::function<QDateTime()>;
 
+// The locale of the program's language code ("ru", "en"); the system's for a code Qt does not know.
+QLocale LanguageLocale(const QString& code);
 // The platform's default date-time text: the short date, a blank, the long time (hours, minutes, seconds).
-QString DefaultDateTimeText(const QDateTime& value);
+QString DefaultDateTimeText(const QDateTime& value, const QLocale& locale = QLocale::system());
 // The status-bar clock: `now` minus the server-time difference (days, local minus server); with a difference
-// of exactly 0 the plain text, otherwise "В Москве: " before it.
-QString ClockText(const QDateTime& now, double timeDifference);
+// of exactly 0 the plain text, otherwise "В Москве: " before it. Dates in the program's language.
+QString ClockText(const QDateTime& now, double timeDifference, const QLocale& locale = QLocale::system());
 
 // The files our logs write into their day folders.
 const QStringList& ProgramLogNames();

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Skins.h"
+#include "shell/MainForm.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +74,19 @@ void LogInfo(const QString& text)
 {
     if (dmApi && dmApi->Log())
         dmApi->Log()->WriteInfo(text);
+}
+
+// A dictionary of the file cache, fetched from the server when the file is missing; false, with the error
+// box shown, when that fails.
+bool EnsureDictionary(const QString& file, bool (*update)(QString&), const QString& what)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    QString err;
+    if (update(err))
+        return true;
+    ShowError(QStringLiteral("Ошибка при получении ") + what + QStringLiteral(": ") + err);
+    return false;
 }
 
 // A field with its browse button on one row.
@@ -489,10 +504,13 @@ void TfmParams::FormCreate()
     const bool loggedIn = dmApi->UserConnected;
     if (loggedIn) {
         cbAutoRate->setChecked(config.Main->AutoRate() == 1);
-        TLocalData::LoadCountriesMini(cbCountry, true, kAll);
-        ComboSetValue(cbCountry, QString::number(config.Place->CountryCode()));
-        TLocalData::LoadRegions(cbRegion, ComboGetValue(cbCountry), kAll, true);
-        ComboSetValue(cbRegion, QString::number(config.Place->RegionCode()));
+        if (EnsureDictionary(TLocalData::CountriesMiniFile(), &TLocalData::UpdateCountriesMini,
+                             QStringLiteral("списка стран"))) {
+            TLocalData::LoadCountriesMini(cbCountry, true, kAll);
+            ComboSetValue(cbCountry, QString::number(config.Place->CountryCode()));
+            LoadRegions();
+            ComboSetValue(cbRegion, QString::number(config.Place->RegionCode()));
+        }
         pcParams->setCurrentWidget(tsConnect);
     } else {
         pcParams->setCurrentWidget(tsGeneral);
@@ -631,8 +649,11 @@ void TfmParams::btnOKClick()
         if (!FSkinShown)
             btnSkinShowClick();
     } else {
+        RestoreWidgetPalettes();
         ui::SkinManager::SwitchOff();
         colors.SetSkinName(QString());
+        if (fmMain)
+            fmMain->ReapplyInterface();
     }
 
     TProxy& proxy = *config.Proxy;
@@ -676,9 +697,64 @@ void TfmParams::btnOKClick()
 
 void TfmParams::btnCancelClick() { reject(); }
 
+void TfmParams::reject()
+{
+    RestoreSkinState();
+    QDialog::reject();
+}
+
+void TfmParams::SaveSkinState()
+{
+    if (FPreviewed)
+        return;
+    FPreviewed = true;
+    FSkinWasActive = ui::SkinManager::Active();
+    FSkinBefore = ui::SkinManager::Current();
+    FPalettesBefore.clear();
+    for (QWidget* w : QApplication::allWidgets())
+        FPalettesBefore.append({w, w->testAttribute(Qt::WA_SetPalette), w->palette()});
+}
+
+void TfmParams::RestoreWidgetPalettes()
+{
+    // The skin's colours matched onto single widgets during the preview go with it.
+    for (const TWidgetPalette& saved : FPalettesBefore) {
+        if (!saved.widget)
+            continue;
+        if (saved.own)
+            saved.widget->setPalette(saved.palette);
+        else if (saved.widget->testAttribute(Qt::WA_SetPalette))
+            saved.widget->setPalette(QPalette());
+    }
+}
+
+void TfmParams::RestoreSkinState()
+{
+    if (!FPreviewed)
+        return;
+    if (FSkinWasActive && !FSkinBefore.isEmpty())
+        ui::SkinManager::Apply(FSkinBefore);
+    else
+        ui::SkinManager::SwitchOff();
+    RestoreWidgetPalettes();
+    FPreviewed = false;
+    FPalettesBefore.clear();
+    if (fmMain)
+        fmMain->ApplyAccess();
+}
+
+void TfmParams::LoadRegions()
+{
+    const QString country = ComboGetValue(cbCountry);
+    if (country.isEmpty() || country == QStringLiteral("-1"))
+        return;
+    if (EnsureDictionary(TLocalData::RegionsFile(), &TLocalData::UpdateRegions, QStringLiteral("списка регионов")))
+        TLocalData::LoadRegions(cbRegion, country, kAll, true);
+}
+
 void TfmParams::cbCountryChange()
 {
-    TLocalData::LoadRegions(cbRegion, ComboGetValue(cbCountry), kAll, true);
+    LoadRegions();
 }
 
 void TfmParams::btnUpdateCountriesClick()
@@ -740,7 +816,11 @@ void TfmParams::btnSkinShowClick()
 {
     if (SelectedSkin().isEmpty())
         return;
-    ui::SkinManager::Apply(SelectedSkin());
+    SaveSkinState();
+    if (!ui::SkinManager::Apply(SelectedSkin()))
+        return;
+    if (fmMain)
+        fmMain->ReapplyInterface();
     dmApi->SetFormLang(this);
     FSkinShown = true;
 }

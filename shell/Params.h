@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QList>
+#include <QPalette>
+#include <QPointer>
 
 #include <functional>
 
@@ -61,6 +64,9 @@ public:
     void btnClientFolderKeyFilesClick();
     void btnClientKEYClick();
 
+    // Every way out without OK (Cancel, Esc, the window's close) puts back the skin shown before a preview.
+    void reject() override;
+
 private:
     void FormCreate();
     void BuildGeneral();
@@ -77,6 +83,12 @@ private:
     QString ChooseFile(const QString& title, const QString& start, const QString& filter);
     QString CheckedPath(const QString& path);
     QString SelectedSkin() const;
+    // Before the first preview: the skin shown and the palettes widgets carry of their own.
+    void SaveSkinState();
+    // The skin and the widgets' palettes as they were before the first preview.
+    void RestoreSkinState();
+    void RestoreWidgetPalettes();
+    void LoadRegions();
 
     QTabWidget* pcParams = nullptr;
     QWidget *tsGeneral = nullptr, *tsColors = nullptr, *tsConnect = nullptr, *tsSign = nullptr,
@@ -114,4 +126,15 @@ private:
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 
     bool FSkinShown = false;
+
+    struct TWidgetPalette
+    {
+        QPointer<QWidget> widget;
+        bool own = false;   // the widget had a palette of its own
+        QPalette palette;
+    };
+    bool FPreviewed = false;
+    bool FSkinWasActive = false;
+    QString FSkinBefore;
+    QList<TWidgetPalette> FPalettesBefore;
 };

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace ui {
 
@@ -52,6 +53,21 @@ const Preset* find(const QString& name)
     return nullptr;
 }
 
+// Every window takes the new application palette, shown or not, so that none keeps the previous skin's text
+// colours (disabled ones included) until it is shown again.
+void spreadPalette()
+{
+    QEvent change(QEvent::ApplicationPaletteChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->testAttribute(Qt::WA_SetPalette))
+            QCoreApplication::sendEvent(window, &change);
+}
+
+QColor blend(const QColor& a, const QColor& b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 QPalette paletteOf(const Preset& p, QStyle* style)
 {
     QPalette palette = style->standardPalette();
@@ -71,9 +87,17 @@ QPalette paletteOf(const Preset& p, QStyle* style)
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Disabled, QPalette::Text, text.darker(window.lightness() < 128 ? 60 : 160));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(window.lightness() < 128 ? 60 : 160));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(window.lightness() < 128 ? 60 : 160));
+    palette.setColor(QPalette::Light, button.lighter(150));
+    palette.setColor(QPalette::Midlight, button.lighter(125));
+    palette.setColor(QPalette::Mid, button.darker(150));
+    palette.setColor(QPalette::Dark, button.darker(200));
+    // A disabled control's text lies half-way to its background, so that it reads as disabled on every skin
+    // (a darker or lighter text than the enabled one looked more enabled, not less).
+    palette.setColor(QPalette::Disabled, QPalette::Text, blend(text, base));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, blend(text, window));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, blend(text, button));
+    palette.setColor(QPalette::Disabled, QPalette::Light, button);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, blend(highlight, window));
     return palette;
 }
 
@@ -113,6 +137,7 @@ bool SkinManager::Apply(const QString& name)
         return false;
     QApplication::setStyle(style);
     QApplication::setPalette(paletteOf(*p, style));
+    spreadPalette();
     s.active = true;
     s.current = name;
     return true;
@@ -126,6 +151,7 @@ void SkinManager::SwitchOff()
         if (QStyle* style = QStyleFactory::create(s.desktopStyle))
             QApplication::setStyle(style);
         QApplication::setPalette(s.desktopPalette);
+        spreadPalette();
     }
     s.active = false;
     s.current.clear();

@@ -2,6 +2,7 @@
 
 #include "core/ServiceHelpers.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
@@ -145,30 +146,38 @@ private slots:
         QVERIFY2(!f->miCurrDay00_00Hour->isVisible(), "hour items stay out whatever Show says");
     }
 
-    // SCREENSHOT_DIR set: the frame beside a marked show button is saved there to be looked at.
-    void grabOfTheFrame()
+    // What the user reads after a preset: both dates and times whole in their fields, no control over
+    // another, all inside the frame, and the screen's show button marked.
+    void aPresetShowsItsRangeWholeAndMarksShow()
     {
         QWidget screen;
         screen.resize(760, 50);
         auto* show = new QPushButton(QStringLiteral("Показать"), &screen);
         TFrameDateFilter* f = CreateDataFiler(&screen, show, 0);
         f->SetClock([] { return at(2026, 3, 31); });
-        f->adjustSize();
-        show->move(f->width() + 8, 10);
-        show->resize(show->sizeHint());
         f->miLastMonth->trigger();
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        const QPixmap shot = screen.grab();
-        QVERIFY(!shot.isNull());
-        const QByteArray dir = qgetenv("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QVERIFY(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/DateFilter.png")));
-            f->pmDateInterval->popup(screen.mapToGlobal(QPoint(0, 0)));
-            QVERIFY(QTest::qWaitForWindowExposed(f->pmDateInterval));
-            QVERIFY(f->pmDateInterval->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/DateFilterMenu.png")));
-            f->pmDateInterval->hide();
+
+        struct Shown { QAbstractSpinBox* edit; const char* text; };
+        for (const Shown& s : {Shown{f->dtpBegin, "01.02.2026"}, Shown{f->dtpEnd, "28.02.2026"},
+                               Shown{f->timeBegin, "00:00:00"}, Shown{f->timeEnd, "23:59:59"}}) {
+            QCOMPARE(s.edit->text(), QString::fromLatin1(s.text));
+            QVERIFY2(s.edit->width() >= s.edit->minimumSizeHint().width(), qPrintable(s.edit->objectName()));
         }
+        QList<QWidget*> controls;
+        for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(f))
+                controls << w;
+        QVERIFY(controls.size() >= 7);
+        for (int i = 0; i < controls.size(); ++i) {
+            QVERIFY2(f->rect().contains(controls[i]->geometry()), qPrintable(controls[i]->objectName()));
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + " / " + controls[j]->objectName()));
+        }
+        QVERIFY(IsHotTrackBtn(show));
+        QVERIFY(show->isDefault());
     }
 
     void hotTrackOffRestoresThePlainButton()

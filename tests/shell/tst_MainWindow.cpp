@@ -8,6 +8,7 @@
 #include "core/dmApi.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "platform/ui/Skins.h"
 #include "shell/ApplicationStart.h"
 #include "shell/ChildForm.h"
 #include "shell/EncashmentBackupUtils.h"
@@ -15,6 +16,9 @@
 #include "shell/MainForm.h"
 #include "shell/MainTimers.h"
 #include "shell/Openers.h"
+#include "shell/QtTranslation.h"
+#include "shell/RegistrationOpeners.h"
+#include "shell/ShellOpeners.h"
 #include "shell/StartForm.h"
 #include "shell/Version.h"
 #include "tests/support/ServiceFixture.h"
@@ -24,11 +28,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -125,6 +136,8 @@ public:
     std::unique_ptr<TfmMain> window;
     QList<int32_t> granted;
     int logins = 0;
+    QByteArray nextId;
+    QString serverText = QStringLiteral("Демо-сервер");
 
 private:
     bool Login(QString& server)
@@ -132,17 +145,20 @@ private:
         f.LogIn();
         const QString keyFile = f.api->PathSettings + QStringLiteral("demo.dat");
         testkey::KeyFields fields;
-        fields.id = "100" + QByteArray::number(++logins);
+        ++logins;
+        fields.id = nextId.isEmpty() ? "100" + QByteArray::number(logins) : nextId;
         if (!testkey::WriteKeyFile(keyFile, fields))
             return false;
         IUserKeyPtr key = CreateUserKey();
         QString reason;
-        if (!key->Open(keyFile, reason))
+        if (!key->Open(keyFile, reason)) {
+            qWarning("login: %s", qPrintable(reason));
             return false;
+        }
         key->SetAccessComands(granted);
         f.api->UserKey = key;
         f.api->ConfigKRV->Authorization->SetIsAuth(true);
-        server = QStringLiteral("Демо-сервер");
+        server = serverText;
         return true;
     }
 };
@@ -217,17 +233,25 @@ private slots:
 
     void beforeLoginOnlyNegativeNumbersRespond()
     {
+        // The shell's own screens and dialogs as the program registers them.
+        RegisterShellOpeners();
+        InstallRegistrationOpeners();
         Session s;
         TfmMain& w = *s.window;
-        const QStringList enabled{QStringLiteral("bnLogin"), QStringLiteral("bnOptions"), QStringLiteral("bnExit"),
-                                  QStringLiteral("pmSetup/Лог программы")};
+        const QStringList toolbar{QStringLiteral("bnLogin"), QStringLiteral("bnOptions"), QStringLiteral("bnExit")};
+        const QStringList setup{QStringLiteral("pmSetup/Настройки программы"), QStringLiteral("pmSetup/Перегенерация ключа"),
+                                QStringLiteral("pmSetup/О программе..."), QStringLiteral("pmSetup/Лог программы")};
         for (const TMainEntry& e : MainEntries()) {
-            if (QAction* a = w.EntryAction(e.Key))
-                QVERIFY2(a->isEnabled() == enabled.contains(e.Key), qPrintable(e.Key));
+            QAction* a = w.EntryAction(e.Key);
+            if (!a)
+                continue;
+            if (e.Parent.isEmpty())
+                QVERIFY2(a->isEnabled() == toolbar.contains(e.Key), qPrintable(e.Key));
+            else if (e.Parent == QLatin1String("pmSetup"))
+                QVERIFY2(a->isEnabled() == setup.contains(e.Key), qPrintable(e.Key));
         }
-        // The others of "Настройки" with -1 wait for their dialogs; the item carries the hint meanwhile.
-        QAction* params = w.EntryAction(QStringLiteral("pmSetup/Настройки программы"));
-        QCOMPARE(params->toolTip(), NotYetAvailableHint());
+        for (const QString& key : setup)
+            QVERIFY2(w.EntryAction(key)->toolTip() != NotYetAvailableHint(), qPrintable(key));
 
         QVERIFY(TabVisible(w, "tsHello") && TabEnabled(w, "tsHello"));
         QVERIFY(TabVisible(w, "tsOpZenk") && !TabEnabled(w, "tsOpZenk"));
@@ -238,6 +262,209 @@ private slots:
         QVERIFY(w.Trigger(QStringLiteral("pmSetup/Лог программы")));
         QCOMPARE(m_desktop->opened, QStringList{PathData() + QStringLiteral("Logs/")});
         QVERIFY(!w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+    }
+
+    void theLogFolderIsTheOneTheLogIsWrittenTo()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QTemporaryDir tmp;
+        QFile(tmp.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+        auto restartWithLogsIn = [&s](const QString& folder) {
+            s.f.api->ConfigKRV->Main->SetDirLogs(folder);
+            s.f.api.reset();
+            s.f.api = std::make_unique<TdmApi>();   // the log folder is fixed at the start
+        };
+
+        // A folder that cannot exist: said, nothing opened.
+        const QString impossible = tmp.filePath(QStringLiteral("file/logs"));
+        restartWithLogsIn(impossible);
+        QVERIFY(w.Trigger(QStringLiteral("pmSetup/Лог программы")));
+        QVERIFY(m_desktop->opened.isEmpty());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
+        QVERIFY(m_messages->lastText().contains(impossible));
+
+        const QString elsewhere = tmp.filePath(QStringLiteral("MyLogs"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        restartWithLogsIn(elsewhere);
+        QVERIFY(w.Trigger(QStringLiteral("pmSetup/Лог программы")));
+        QCOMPARE(m_desktop->opened, QStringList{elsewhere + u'/'});
+        QCOMPARE(dmApi->LogDir(), elsewhere + u'/');
+    }
+
+    void statusPanesShowTheirTextWhole()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        s.nextId = "123456789012345";
+        s.serverText = QStringLiteral("processing-backoffice.ulvenor.example:44300");
+        w.resize(1200, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        s.LogIn({});
+        QCOMPARE(w.spID->text(), QStringLiteral("ID: 123456789012345"));
+        w.RzStatusBar->clearMessage();   // a status tip under the pointer hides the panes meanwhile
+        for (QLabel* pane : {w.spID, w.spServer}) {
+            QTRY_VERIFY(pane->isVisible());
+            QTRY_VERIFY2(pane->contentsRect().width() >= pane->fontMetrics().horizontalAdvance(pane->text()),
+                         qPrintable(pane->objectName()));
+        }
+        // Short texts keep the designed widths.
+        QVERIFY(w.spID->width() >= 125 && w.spServer->width() >= 150);
+    }
+
+    void theStoredSkinComesBackAfterARestart()
+    {
+        QTemporaryDir program, appData;
+        testsupport::SeedLanguageFiles(program.filePath(QStringLiteral("Template/LANG")));
+        const QString skin = ui::SkinManager::SkinNames().at(2);
+        {
+            TApplicationStart start(program.path() + u'/', appData.path());
+            QVERIFY(start.Start());
+            dmApi->ConfigKRV->Color->SetSkinName(skin);
+        }
+        ui::SkinManager::SwitchOff();
+        {
+            TApplicationStart start(program.path() + u'/', appData.path());
+            QVERIFY(start.Start());
+            start.ShowMain();
+            QVERIFY(QTest::qWaitForWindowExposed(start.MainWindow()));
+            QVERIFY(ui::SkinManager::Active());
+            QCOMPARE(ui::SkinManager::Current(), skin);
+        }
+        ui::SkinManager::SwitchOff();
+        QVERIFY(m_messages->shown.isEmpty());
+    }
+
+    void ctrlTabWalksOnlyTheVisibleSheets()
+    {
+        ScreenLog users, zenk;
+        RegisterFake(QStringLiteral("TfmAdmListUsers"), users);
+        RegisterFake(QStringLiteral("TfmOpZenk"), zenk);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({73401, 73402, 12331});   // "Финансовая статистика" stays visible but disabled
+        QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pgCtrlMain->setCurrentWidget(w.tsHello);
+
+        const QSet<QString> reachable{QStringLiteral("tsHello"), QStringLiteral("tsOpZenk"),
+                                      QStringLiteral("tsAdmListUsers")};
+        struct Walk { Qt::Key key; Qt::KeyboardModifiers modifiers; };
+        for (const Walk& walk : {Walk{Qt::Key_Tab, Qt::ControlModifier},
+                                 Walk{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                                 Walk{Qt::Key_PageDown, Qt::ControlModifier}}) {
+            QSet<QString> seen;
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(w.pgCtrlMain->currentWidget(), walk.key, walk.modifiers);
+                const int index = w.pgCtrlMain->currentIndex();
+                QVERIFY2(w.pgCtrlMain->isTabVisible(index), qPrintable(w.pgCtrlMain->widget(index)->objectName()));
+                seen.insert(w.pgCtrlMain->widget(index)->objectName());
+            }
+            QCOMPARE(seen, reachable);
+        }
+        // The arrow keys on the tab bar itself likewise.
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(w.pgCtrlMain->tabBar(), i < 3 ? Qt::Key_Right : Qt::Key_Left);
+            QVERIFY(w.pgCtrlMain->isTabVisible(w.pgCtrlMain->currentIndex()));
+        }
+    }
+
+    void theToolbarOverflowShowsTheHiddenButtons()
+    {
+        RegisterShellOpeners();
+        Session s;
+        TfmMain& w = *s.window;
+        w.resize(700, 480);   // as narrow as at a large scale: the last buttons do not fit
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* extension = w.sPanelBrevanto->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        QTRY_VERIFY(extension->isVisible());
+        auto hidden = [&w](const char* key) {
+            return w.sPanelBrevanto->widgetForAction(w.EntryAction(QString::fromLatin1(key)))->isHidden();
+        };
+        QVERIFY(hidden("bnOptions") && hidden("bnExit") && !hidden("bnLogin"));
+
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QMenu* overflow = w.ToolbarOverflow();
+        QTRY_VERIFY(overflow->isVisible());
+        QHash<QString, QAction*> items;
+        for (QAction* a : overflow->actions())
+            if (!a->isSeparator())
+                items.insert(a->text(), a);
+        QVERIFY(!items.contains(QStringLiteral("Войти")));
+        QVERIFY(items.contains(QStringLiteral("Выход")) && items.value(QStringLiteral("Выход"))->isEnabled());
+        QAction* setup = items.value(QStringLiteral("Настройки"));
+        QVERIFY(setup && setup->isEnabled() && setup->menu());
+        QAction* log = nullptr;
+        for (QAction* a : setup->menu()->actions())
+            if (a->text() == QStringLiteral("Лог программы"))
+                log = a;
+        QVERIFY(log && log->isEnabled());
+        // Buttons the user may not use yet stay disabled there too.
+        if (QAction* users = items.value(QStringLiteral("Пользователи")))
+            QVERIFY(!users->isEnabled());
+        overflow->hide();
+        log->trigger();
+        QCOMPARE(m_desktop->opened.size(), 1);
+    }
+
+    void qtsOwnTextsFollowTheProgramsLanguage()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QCOMPARE(dmApi->ConfigKRV->Main->Lang(), QStringLiteral("ru"));
+        w.show();   // the first showing applies the language
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto cancelText = [] {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                            QMessageBox::Ok | QMessageBox::Cancel);
+            return box.button(QMessageBox::Cancel)->text().remove(u'&');
+        };
+        QCOMPARE(cancelText(), QStringLiteral("Отмена"));
+        QVERIFY2(!ReadLog().contains(QtTranslationsFolder()), "the translation was loaded");
+        {
+            // Qt's own file dialog, as the program shows it where the desktop offers none.
+            QFileDialog files(nullptr, QStringLiteral("Выберите файл"), QDir::tempPath());
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            files.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&files));
+            auto* buttons = files.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+            QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+            const QByteArray dir = qgetenv("SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                QVERIFY(files.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/FileDialogRu.png")));
+        }
+
+        w.SetGlobalLang(QStringLiteral("en"));
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+        w.SetGlobalLang(QStringLiteral("ru"));
+        QCOMPARE(cancelText(), QStringLiteral("Отмена"));
+        QString err;
+        QVERIFY(!InstallQtTranslation(QStringLiteral("../ru"), err));
+        QVERIFY(InstallQtTranslation(QString(), err));
+    }
+
+    void theClockSpeaksTheProgramsLanguage()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        const QDateTime now(QDate(2026, 12, 14), QTime(10, 0, 5));
+        w.SetClock([now] { return now; });
+        QCOMPARE(dmApi->ConfigKRV->Main->Lang(), QStringLiteral("ru"));
+        w.TimerTimeTimer();
+        QCOMPARE(w.spDateTime->text(), QStringLiteral("14.12.2026 10:00:05"));
+        dmApi->TimeDifference = 0.125;
+        w.TimerTimeTimer();
+        QCOMPARE(w.spDateTime->text(), QStringLiteral("В Москве: 14.12.2026 07:00:05"));
+        // Whatever the system's locale, no month of another language.
+        QVERIFY(!ClockText(now, 0, LanguageLocale(QStringLiteral("ru"))).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+        QCOMPARE(LanguageLocale(QStringLiteral("en")).language(), QLocale::English);
+        QCOMPARE(LanguageLocale(QString()), QLocale::system());
     }
 
     void anEntryBecomesLiveWhenItsOpenerIsRegistered()
@@ -567,7 +794,7 @@ private slots:
         w.SetClock([now] { return now; });
         dmApi->TimeDifference = difference;
         w.TimerTimeTimer();
-        QCOMPARE(w.spDateTime->text(), ClockText(now, difference));
+        QCOMPARE(w.spDateTime->text(), ClockText(now, difference, LanguageLocale(dmApi->ConfigKRV->Main->Lang())));
     }
 
     void logCleanup_data()

@@ -4,21 +4,47 @@
 #include "platform/IniFile.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "platform/ui/Skins.h"
+#include "shell/MainEntries.h"
+#include "shell/MainForm.h"
 #include "shell/Params.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/support/ServiceFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 using testsupport::ServiceFixture;
+
+namespace {
+
+double Distance(const QColor& a, const QColor& b)
+{
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
+// A disabled text stands out less from its background than an enabled one.
+bool ReadsDisabled(const QPalette& p, QPalette::ColorRole text, QPalette::ColorRole background)
+{
+    return Distance(p.color(QPalette::Disabled, text), p.color(QPalette::Disabled, background))
+           < Distance(p.color(QPalette::Active, text), p.color(QPalette::Active, background));
+}
+
+} // namespace
 
 class TestParams : public QObject
 {
@@ -34,6 +60,81 @@ class TestParams : public QObject
         return c;
     }
     static QString ini(const ServiceFixture& f) { return QString::fromUtf8(ReadAll(f.api->ConfigKRV->ConfigFileName)); }
+
+    void PreviewThenCancel()
+    {
+        QFETCH(QString, before);
+        ServiceFixture f;
+        TfmMain main;
+        main.resize(1000, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        if (!before.isEmpty()) {
+            QVERIFY(ui::SkinManager::Apply(before));
+            main.ReapplyInterface();
+        }
+        QStringList disabled;
+        for (const TMainEntry& e : MainEntries())
+            if (QAction* a = main.EntryAction(e.Key); a && !a->isEnabled())
+                disabled << e.Key;
+        QVERIFY(disabled.contains(QStringLiteral("bnUsers")));
+        const QString style = QApplication::style()->name();
+        const QPalette appPalette = QApplication::palette();
+        const QPalette tabs = main.pgCtrlMain->palette();
+        const QPalette hello = main.tsHello->palette();
+        QWidget* usersButton = main.sPanelBrevanto->widgetForAction(main.EntryAction(QStringLiteral("bnUsers")));
+
+        {
+            TfmParams dialog;
+            dialog.show();   // as its opener shows it
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            auto* skins = child<QComboBox>(&dialog, "cbSkin");
+            if (!child<QCheckBox>(&dialog, "chkSkin")->isChecked())
+                child<QCheckBox>(&dialog, "chkSkin")->click();
+            for (int i = 0; i < skins->count(); ++i) {
+                skins->setCurrentIndex(i);
+                child<QPushButton>(&dialog, "btnSkinShow")->click();
+                QCOMPARE(ui::SkinManager::Current(), skins->itemData(i).toString());
+                for (const QString& key : disabled)
+                    QVERIFY2(!main.EntryAction(key)->isEnabled(), qPrintable(key));
+                const QString name = skins->itemText(i);
+                QVERIFY2(ReadsDisabled(usersButton->palette(), QPalette::ButtonText, QPalette::Button), qPrintable(name));
+                const QPalette menu = main.Menu(QStringLiteral("pmUsers"))->palette();
+                QVERIFY2(ReadsDisabled(menu, QPalette::Text, QPalette::Base), qPrintable(name));
+                QVERIFY2(ReadsDisabled(menu, QPalette::WindowText, QPalette::Window), qPrintable(name));
+                // A disabled control on a page of the dialog, under the page control's skin colours.
+                const QPalette onPage = child<QComboBox>(&dialog, "cbThousandSeparator")->palette();
+                QVERIFY2(ReadsDisabled(onPage, QPalette::ButtonText, QPalette::Button), qPrintable(name));
+                QVERIFY2(ReadsDisabled(onPage, QPalette::WindowText, QPalette::Window), qPrintable(name));
+            }
+            const QByteArray dir = qgetenv("SCREENSHOT_DIR");
+            child<QPushButton>(&dialog, "btnCancel")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            if (!dir.isEmpty()) {
+                // The dialog opened again after the cancelled preview, on its skin page, beside the window.
+                TfmParams again;
+                again.Pages()->setCurrentIndex(1);
+                again.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&again));
+                const QString tag = before.isEmpty() ? QStringLiteral("NoSkin") : QStringLiteral("Skin");
+                QVERIFY(again.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ParamsAfterCancel") + tag
+                                          + QStringLiteral(".png")));
+                QVERIFY(main.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/MainAfterCancel") + tag
+                                         + QStringLiteral(".png")));
+            }
+        }
+        QCOMPARE(ui::SkinManager::Active(), !before.isEmpty());
+        QCOMPARE(ui::SkinManager::Current(), before);
+        QCOMPARE(QApplication::style()->name(), style);
+        QVERIFY(QApplication::palette() == appPalette);
+        QVERIFY(main.pgCtrlMain->palette() == tabs);
+        QVERIFY(main.tsHello->palette() == hello);
+        for (const QString& key : disabled)
+            QVERIFY2(!main.EntryAction(key)->isEnabled(), qPrintable(key));
+        QCOMPARE(TConfigKRV(f.api->PathSettings).Color->SkinName(), QString());
+        ui::SkinManager::SwitchOff();
+    }
+
 
 private slots:
     void init()
@@ -185,6 +286,59 @@ private slots:
         QCOMPARE(child<QLineEdit>(&dialog, "edtLogs")->text(), QStringLiteral("/tmp/Логи"));
         QCOMPARE(messages->lastText(),
                  QStringLiteral("В адресе присутствуют кириллические названия папок, программа может работать некорректно."));
+    }
+
+    void countriesComeThroughTheCacheWhenLoggedIn()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        f.server->onCommandFixture(QStringLiteral("getlist_countries_mini"),
+                                   QStringLiteral("standin/dictionaries/getlist_countries_mini.xml"));
+        f.server->onCommandFixture(QStringLiteral("getlist_regions"),
+                                   QStringLiteral("standin/dictionaries/getlist_regions.xml"));
+        QVERIFY(!QFileInfo::exists(f.api->PathXML + QStringLiteral("countries_mini.xml")));
+        {
+            TfmParams dialog;
+            auto* countries = child<QComboBox>(&dialog, "cbCountry");
+            QVERIFY(countries->count() > 1);
+            QVERIFY(child<QComboBox>(&dialog, "cbRegion")->count() > 0);
+            QVERIFY2(messages->shown.isEmpty(), qPrintable(messages->lastText()));
+        }
+        QVERIFY(QFileInfo::exists(f.api->PathXML + QStringLiteral("countries_mini.xml")));
+    }
+
+    void aCountryListThatCannotBeFetchedIsSaidInRussian()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        f.server->stop();
+        TfmParams dialog;
+        QCOMPARE(messages->shown.size(), 1);
+        QCOMPARE(messages->shown.first().kind, ui::MessageKind::Error);
+        QVERIFY2(messages->lastText().startsWith(QStringLiteral("Ошибка при получении списка стран: ")),
+                 qPrintable(messages->lastText()));
+        QVERIFY(!messages->lastText().contains(QStringLiteral("File not found")));
+    }
+
+    // A preview never changes which commands are enabled, disabled ones still read as disabled, and Cancel
+    // puts back the skin shown before, widget colours included.
+    void skinPreviewThenCancel_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no skin before") << QString();
+        QTest::newRow("a skin before") << ui::SkinManager::SkinNames().at(3);
+    }
+    void skinPreviewThenCancel()
+    {
+        // Palettes reach the widgets through the running event loop, as in the program.
+        QTimer::singleShot(0, qApp, [this] {
+            struct Quit
+            {
+                ~Quit() { QCoreApplication::exit(0); }
+            } quit;
+            PreviewThenCancel();
+        });
+        QCoreApplication::exec();
     }
 
     void skinPreviewAndChoice()
