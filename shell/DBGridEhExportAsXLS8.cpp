@@ -48,17 +48,21 @@ constexpr int MaxRecordData = 8220;
 constexpr int MaxCellText = 32767;
 
 // Cell formats: 15 is the plain cell format, 16 shows the built-in date and time format, 17 an amount with
-// two decimals and grouped thousands, 18 a date without its time.
+// two decimals and grouped thousands, 18 a date without its time, 19 a date and time as the grid shows it
+// whatever the reader's locale.
 constexpr uint16_t xfPlain = 15;
 constexpr uint16_t xfDateTime = 16;
 constexpr uint16_t xfAmount = 17;
 constexpr uint16_t xfDate = 18;
+constexpr uint16_t xfShownDateTime = 19;
 
 // Number formats of our own (from 164 on, after the built-in ones).
 constexpr uint16_t fmtAmount = 164;
 constexpr uint16_t fmtDate = 165;
+constexpr uint16_t fmtDateTime = 166;
 const char* const AmountFormat = "#,##0.00";
 const char* const DateFormat = "dd.mm.yyyy";
+const char* const DateTimeFormat = "dd.mm.yyyy hh:mm:ss";
 
 // Sheet widths are in 1/256 of a character; a screen column of 7 pixels holds one character.
 constexpr int PixelsPerCharacter = 7;
@@ -91,6 +95,7 @@ const char* const XFBytes[] = {
     "e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
     "e0 00 14 00 00 00 a4 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
     "e0 00 14 00 00 00 a5 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
+    "e0 00 14 00 00 00 a6 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20",
 };
 
 const char* const StyleBytes[] = {
@@ -502,7 +507,8 @@ void TDBGridEhExportAsXLS8::WritePrefix()
             .utf16(fontName);
         WriteRecord(rtFONT, font.data());
     }
-    for (const auto& [index, code] : {std::pair{fmtAmount, AmountFormat}, std::pair{fmtDate, DateFormat}}) {
+    for (const auto& [index, code] : {std::pair{fmtAmount, AmountFormat}, std::pair{fmtDate, DateFormat},
+                                      std::pair{fmtDateTime, DateTimeFormat}}) {
         const QString text = QString::fromLatin1(code);
         WriteRecord(rtFORMAT, Bytes().u16(index).u16(uint16_t(text.size())).u8(1).utf16(text).data());
     }
@@ -590,7 +596,7 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::DataContent(int record, in
             const bool midnight = cell.value.metaType() == QMetaType::fromType<QDate>()
                 || (cell.value.metaType() == QMetaType::fromType<QDateTime>()
                     && cell.value.toDateTime().time() == QTime(0, 0));
-            c.xf = midnight ? xfDate : xfDateTime;
+            c.xf = midnight ? xfDate : xfShownDateTime;
         } else if (isAmountField(col.fieldType)) {
             c.xf = xfAmount;
         }

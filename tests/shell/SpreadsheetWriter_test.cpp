@@ -215,8 +215,8 @@ TEST(SpreadsheetWriter, WritesTheWorkbookRecordsInOrder)
     const QByteArray bytes = exportToBytes(sampleGrid());
     const QList<Record> recs = parse(bytes);
 
-    QList<uint16_t> expected{0x0809, 0x003D, 0x0031, 0x0031, 0x0031, 0x0031, 0x041E, 0x041E};
-    for (int i = 0; i < 19; ++i)
+    QList<uint16_t> expected{0x0809, 0x003D, 0x0031, 0x0031, 0x0031, 0x0031, 0x041E, 0x041E, 0x041E};
+    for (int i = 0; i < 20; ++i)
         expected << 0x00E0;
     for (int i = 0; i < 6; ++i)
         expected << 0x0293;
@@ -234,36 +234,38 @@ TEST(SpreadsheetWriter, WritesTheWorkbookRecordsInOrder)
     EXPECT_EQ(recs[2].data, hex("c8 00 00 00 00 00 90 01 00 00 00 02 cc 00 09 01"
                                 "41 00 72 00 69 00 61 00 6c 00 20 00 43 00 79 00 72 00"));
     EXPECT_EQ(u16(recs[5].data, 0), 260);
-    // The amount and date formats of our own, then the cell formats that use them (17 and 18).
+    // The amount, date and date-time formats of our own, then the cell formats that use them (17 to 19).
     EXPECT_EQ(recs[6].data, hex("a4 00 08 00 01") + latin16("#,##0.00"));
     EXPECT_EQ(recs[7].data, hex("a5 00 0a 00 01") + latin16("dd.mm.yyyy"));
-    EXPECT_EQ(bytes.mid(int(recs[8].at), 24), hex("e0 00 14 00 00 00 00 00 f5 ff 20 00 00 80 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[23].at), 24), hex("e0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[24].at), 24), hex("e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[25].at), 24), hex("e0 00 14 00 00 00 a4 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[26].at), 24), hex("e0 00 14 00 00 00 a5 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
-    EXPECT_EQ(bytes.mid(int(recs[27].at), 48),
+    EXPECT_EQ(recs[8].data, hex("a6 00 13 00 01") + latin16("dd.mm.yyyy hh:mm:ss"));
+    EXPECT_EQ(bytes.mid(int(recs[9].at), 24), hex("e0 00 14 00 00 00 00 00 f5 ff 20 00 00 80 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[24].at), 24), hex("e0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[25].at), 24), hex("e0 00 14 00 00 00 16 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[26].at), 24), hex("e0 00 14 00 00 00 a4 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[27].at), 24), hex("e0 00 14 00 00 00 a5 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[28].at), 24), hex("e0 00 14 00 00 00 a6 00 01 00 20 00 00 04 00 00 00 00 00 00 00 00 c0 20"));
+    EXPECT_EQ(bytes.mid(int(recs[29].at), 48),
               hex("93 02 04 00 10 80 04 FF 93 02 04 00 11 80 07 FF 93 02 04 00 00 80 00 FF"
                   "93 02 04 00 12 80 05 FF 93 02 04 00 13 80 03 FF 93 02 04 00 14 80 06 FF"));
 
-    const Record& sheetBof = recs[37];
-    const Record& boundsheet = recs[33];
+    const Record& sheetBof = recs[39];
+    const Record& boundsheet = recs[35];
     EXPECT_EQ(u32(boundsheet.data, 0), uint32_t(sheetBof.at));
     EXPECT_EQ(boundsheet.data.mid(4), hex("00 00 0a 01") + QByteArray("W\0o\0r\0k\0S\0h\0e\0e\0t\0001\0", 20));
-    EXPECT_EQ(recs[35].data, hex("08 00"));
+    EXPECT_EQ(recs[37].data, hex("08 00"));
     EXPECT_EQ(sheetBof.data, hex("00 06 10 00 bb 0d cc 07 00 00 00 00 00 06 00 00"));
     // Widths in 1/256 of a character: what the column shows and 2 more ("Привет, мир", "17.05.2024 13:30"),
     // or the grid's width when wider (140 pixels, 20 characters).
-    EXPECT_EQ(recs[38].data, hex("00 00 00 00 00 0d 0f 00 00 00 00 00"));
-    EXPECT_EQ(recs[39].data, hex("01 00 01 00 00 12 0f 00 00 00 00 00"));
-    EXPECT_EQ(recs[40].data, hex("02 00 02 00 00 14 0f 00 00 00 00 00"));
-    EXPECT_EQ(recs[41].data, hex("00 00 00 00 03 00 00 00 00 00 03 00 00 00"));    // DIMENSIONS
-    EXPECT_EQ(recs[42].data, hex("b6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(recs[40].data, hex("00 00 00 00 00 0d 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[41].data, hex("01 00 01 00 00 12 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[42].data, hex("02 00 02 00 00 14 0f 00 00 00 00 00"));
+    EXPECT_EQ(recs[43].data, hex("00 00 00 00 03 00 00 00 00 00 03 00 00 00"));    // DIMENSIONS
+    EXPECT_EQ(recs[44].data, hex("b6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"));
 
     const Sheet sheet = decodeSheet(recs);
     EXPECT_EQ(sheet.at({0, 1}).text, QStringLiteral("Дата"));
     EXPECT_EQ(sheet.at({1, 0}).text, QStringLiteral("Привет, мир"));
-    EXPECT_EQ(sheet.at({1, 1}).xf, 16);
+    EXPECT_EQ(sheet.at({1, 1}).xf, 19);
     EXPECT_DOUBLE_EQ(sheet.at({1, 1}).number, 45429.5625);
     EXPECT_EQ(sheet.at({1, 2}).xf, 17);
     EXPECT_DOUBLE_EQ(sheet.at({1, 2}).number, 1234.5);
@@ -305,7 +307,7 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         {TExportFieldType::BCD, cellOf(Variant::null()), false, 0x0201, 0, {}},
         {TExportFieldType::DateTime, cellOf(QDateTime(QDate(2024, 5, 17), QTime(0, 0))), false, 0x0203, 45429, {}, 18},
         {TExportFieldType::DateTime, cellOf(QDateTime(QDate(2024, 5, 17), QTime(0, 0, 1))), false, 0x0203,
-         45429 + 1.0 / 86400, {}, 16},
+         45429 + 1.0 / 86400, {}, 19},
         {TExportFieldType::Boolean, cellOf(true), false, 0x0203, 1, {}},
         {TExportFieldType::Boolean, cellOf(false), false, 0x0203, 0, {}},
         {TExportFieldType::Integer, cellOf(Variant::null()), false, 0x0201, 0, {}},

@@ -165,6 +165,11 @@ private slots:
         s->btnExport->click();
         const QString path = dir.filePath(QStringLiteral("users.xls"));
         QVERIFY(QFileInfo::exists(path));
+        // A copy to look at, when asked for.
+        if (const QString keep = qEnvironmentVariable("BREVANTO_USERS_XLS"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QVERIFY(QFile::copy(path, keep));
+        }
         // The same name with its suffix writes the same file.
         fx.messages->files.enqueue(path);
         s->miExportExcelClick();
@@ -223,6 +228,7 @@ json.dump({"cells": cells, "widths": widths}, sys.stdout)
         QCOMPARE(cellAt(2, balance)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
         QCOMPARE(cellAt(2, balance)[QStringLiteral("type")].toInt(), 2);   // a number
         QCOMPARE(cellAt(2, date)[QStringLiteral("type")].toInt(), 3);      // a date
+        QCOMPARE(cellAt(2, date)[QStringLiteral("format")].toString(), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
         int emptyBalances = 0;
         for (int r = 1; r < cells.size(); ++r)
             if (cellAt(r, name)[QStringLiteral("value")].toString() == QStringLiteral("ООО \"Вектор\"")) {
