@@ -3,6 +3,7 @@
 #include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Version.h"
+#include "operations/OperationsOpeners.h"
 #include "users/UserAccountOpeners.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserCommandOpeners.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     RegisterRegDataOpeners();
     RegisterUsersListOpeners();
     RegisterUserPickers();
+    RegisterOperationsOpeners();
 
     TApplicationStart start;
     if (!start.Start())

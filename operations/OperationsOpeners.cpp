@@ -1,0 +1,5 @@
+#include "operations/OperationsOpeners.h"
+
+void RegisterOperationsOpeners()
+{
+}
