@@ -133,7 +133,8 @@ TEST(XlsOfficeSuite, ConvertsAnExportedWorkbookToCsv)
     text.remove(QLatin1Char('\r'));
     EXPECT_EQ(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("Имя,Дата,Сумма,Кол-во"),
-                           QStringLiteral("Щукина Ёлка,05/17/2024 00:00:00,1234.5,7"),
-                           QStringLiteral("\"Zeta, \"\"quoted\"\"\",12/31/1999 00:00:00,-0.25,-3")}))
+                           // Midnight is a date alone, as the grid shows it.
+                           QStringLiteral("Щукина Ёлка,05/17/2024,1234.5,7"),
+                           QStringLiteral("\"Zeta, \"\"quoted\"\"\",12/31/1999,-0.25,-3")}))
         << text.toStdString();
 }
