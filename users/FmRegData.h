@@ -94,13 +94,13 @@ public:
     QString GetCheckComboBoxValues(TCheckComboBox* List);
     void btnSaveClick();
     void btnCancelClick();
-
-    // The evaluator's variable callback: the value of the row of that alias (case ignored).
     // Esc, the window's close button and btnCancelClick: with unsaved edits the user is asked to save them,
     // discard them or return to the editor.
     void reject() override;
     // A value, a public-data box or a verification box differs from what was loaded.
     bool HasUnsavedEdits() const;
+
+    // The evaluator's variable callback: the value of the row of that alias (case ignored).
     void GetNameValue(const QString& Name, int Index, QString& Value, bool WantNumber);
     QColor GetColor(const QString& Alias) const;
 
@@ -165,14 +165,14 @@ private:
     QWidget* FScrollContent = nullptr;
     QVBoxLayout* FScrollLayout = nullptr;
     QHash<QString, int> FRowByAlias;
+    // The values and public-data flags as loaded, one pair per row.
+    QStringList FLoaded;
+    QString FCaption;
     int FPublicWidth = 0;
     int FCheckedWidth = 0;
     int FBoxExtra = 0;
     bool FBuilding = false;
 };
-    // The values and public-data flags as loaded, one pair per row.
-    QStringList FLoaded;
-    QString FCaption;
 
 // Loads the user's accounts, the digital-passport series and the registration data one request after
 // the other, then shows the editor modally; true when the user saved.
