@@ -20,6 +20,7 @@ void TOpenerRegistry::Clear()
     FDialogs.clear();
     FInformer = nullptr;
     FCRL = nullptr;
+    FFinStOnline = nullptr;
     emit Changed();
 }
 
@@ -51,6 +52,12 @@ void TOpenerRegistry::SetThreadInformer(TThreadInformerStart start)
 void TOpenerRegistry::SetThreadCRL(TThreadCRLStart start)
 {
     FCRL = std::move(start);
+}
+
+void TOpenerRegistry::SetFinStOnline(TFinStOnlineOpener opener)
+{
+    FFinStOnline = std::move(opener);
+    emit Changed();
 }
 
 TOpenerRegistry& Openers()
@@ -128,4 +135,14 @@ bool UpdateAdd(const QString& Text, QWidget* parent)
 bool GetDateBeginEnd(QWidget* parent)
 {
     return RunDialog(QStringLiteral("GetDateBeginEnd"), {}, parent);
+}
+
+bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent)
+{
+    const TFinStOnlineOpener opener = Openers().FinStOnline();
+    if (!opener) {
+        ShowInfo(NotYetAvailableHint());
+        return false;
+    }
+    return opener(filters, parent);
 }

@@ -6,6 +6,7 @@
 // Pickers and dialogs that give results back (users, registration fields, addresses) have typed entry
 // points of their own in shell/Pickers.h.
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IUserKey;
 class QAbstractButton;
@@ -59,6 +61,24 @@ using TThreadInformerStart = std::function<void(const TInformerParams& params)>;
 // Starts the revoked-certificates worker (normal priority, frees itself); throws when it cannot be started.
 using TThreadCRLStart = std::function<void()>;
 
+// What a screen of another subsystem sets on the financial statistics tab before loading it (the
+// cash-collection rest screens, the support dialog). An unset field leaves its control as it stands.
+struct TFinStFilters
+{
+    std::optional<QDateTime> Begin;     // the date-range frame's begin date and time
+    std::optional<QDateTime> End;       // its end date and time
+    int BeginShiftDays = 0;             // then the begin date moved by this many days (-30: a month back)
+    std::optional<QString> PointCode;   // the filter record's point_code
+    std::optional<QString> UserId;      // the ID field's text; "" empties it
+    // "Ограничение:" and "Все субдилеры" unticked, both trust-group lists left without a chosen item.
+    bool ClearLimits = false;
+    // A screen showing the archive is replaced by a new one before the filters are set.
+    bool ReplaceArchive = false;
+};
+// Opens (creating once) and activates the financial statistics tab, applies the filters and loads the list;
+// true when the list was loaded.
+using TFinStOnlineOpener = std::function<bool(const TFinStFilters& filters, QWidget* parent)>;
+
 class TOpenerRegistry : public QObject
 {
     Q_OBJECT
@@ -75,8 +95,10 @@ public:
 
     void SetThreadInformer(TThreadInformerStart start);
     void SetThreadCRL(TThreadCRLStart start);
+    void SetFinStOnline(TFinStOnlineOpener opener);
     const TThreadInformerStart& ThreadInformer() const { return FInformer; }
     const TThreadCRLStart& ThreadCRL() const { return FCRL; }
+    const TFinStOnlineOpener& FinStOnline() const { return FFinStOnline; }
 
 signals:
     // An opener was added or the registry cleared: the main window re-applies its access table.
@@ -87,6 +109,7 @@ private:
     QHash<QString, TDialogOpener> FDialogs;
     TThreadInformerStart FInformer;
     TThreadCRLStart FCRL;
+    TFinStOnlineOpener FFinStOnline;
 };
 
 // The program's registry.
@@ -110,5 +133,7 @@ void GetFmMassReg(QWidget* parent = nullptr);
 void GenerateCard2(QWidget* parent = nullptr);
 bool UpdateAdd(const QString& Text, QWidget* parent = nullptr);
 bool GetDateBeginEnd(QWidget* parent = nullptr);
+// The financial statistics tab with the filters set, loaded (the opener the operations subsystem sets).
+bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);
