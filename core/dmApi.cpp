@@ -608,7 +608,7 @@ void TdmApi::MatchSkinColours(QObject* Component)
     if (!widget)
         return;
     const QPalette skin = QApplication::palette();
-    const QColor g = skin.color(QPalette::Window), s = skin.color(QPalette::Mid), h = skin.color(QPalette::Highlight),
+    const QColor g = skin.color(QPalette::Window), h = skin.color(QPalette::Highlight),
                  f = skin.color(QPalette::WindowText);
     QPalette p = widget->palette();
     if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
@@ -620,9 +620,10 @@ void TdmApi::MatchSkinColours(QObject* Component)
         return;
     }
     if (qobject_cast<QTabWidget*>(widget)) {
+        // The control's own background and buttons only: a Base colour set here would reach every edit and grid
+        // on its pages and grey them all.
         p.setColor(QPalette::Window, g);
         p.setColor(QPalette::Button, g);
-        p.setColor(QPalette::Base, s);
         p.setColor(QPalette::Highlight, h);
         widget->setPalette(p);
         // The text colours are the tab captions' only: set on the whole control they would reach every control

@@ -106,6 +106,12 @@ class TestParams : public QObject
                 const QPalette onPage = child<QComboBox>(&dialog, "cbThousandSeparator")->palette();
                 QVERIFY2(ReadsDisabled(onPage, QPalette::ButtonText, QPalette::Button), qPrintable(name));
                 QVERIFY2(ReadsDisabled(onPage, QPalette::WindowText, QPalette::Window), qPrintable(name));
+                // An edit on a page keeps the skin's entry background: the page control's colours stop at it.
+                auto* edit = child<QLineEdit>(&dialog, "edtSEMTRAVer");
+                QVERIFY(qobject_cast<QTabWidget*>(edit->window()->findChild<QTabWidget*>()));
+                QVERIFY2(edit->palette().color(QPalette::Active, QPalette::Base)
+                             == QApplication::palette(edit).color(QPalette::Active, QPalette::Base),
+                         qPrintable(name));
             }
             const QByteArray dir = qgetenv("SCREENSHOT_DIR");
             child<QPushButton>(&dialog, "btnCancel")->click();
