@@ -61,9 +61,9 @@ namespace OperationList {
 // ---- Amount condition ---------------------------------------------------------------------
 
 // A typed amount as the lists send it: digits with an optional sign and one decimal separator
-// ("." or the locale's), blanks (thousands groups) ignored; the result uses ".". Nothing for any
-// other text, an empty one included.
-std::optional<QString> ReadAmount(const QString& typed, const QLocale& locale = QLocale());
+// ("." or the program's DecimalSeparator()), blanks (thousands groups) ignored; the result uses ".".
+// Nothing for any other text, an empty one included.
+std::optional<QString> ReadAmount(const QString& typed);
 
 // The "sum" parameter from the record's sum_type and amounts: "=", "!=", ">=", ">", "<", "<=" followed
 // by sum (">=100.50"), "between <sum> and <sum2>" for 7, "-1" for anything else. The amounts are read

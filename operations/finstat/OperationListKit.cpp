@@ -1,0 +1,363 @@
+#include "operations/finstat/OperationListKit.h"
+
+#include "core/ConfigKRV.h"
+#include "core/Face.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "operations/finstat/Fields.h"
+#include "platform/Decimal.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/grid/Grid.h"
+
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace OperationList {
+
+namespace {
+
+bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
+
+// The value of an amount cell; nothing when it does not read as a number. An empty cell is 0.
+std::optional<Currency> ReadCell(const QVariant& cell)
+{
+    if (!cell.isValid())
+        return Currency();
+    if (cell.metaType() == QMetaType::fromType<Decimal>())
+        return Currency::parse(cell.value<Decimal>().toPlainString());
+    const QString text = cell.toString().trimmed();
+    if (text.isEmpty())
+        return Currency();
+    return Currency::parse(text);
+}
+
+} // namespace
+
+// ---- Amount condition ---------------------------------------------------------------------------
+
+std::optional<QString> ReadAmount(const QString& typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    const QChar local = DecimalSeparator();
+    for (const QChar c : typed) {
+        if (IsBlank(c))
+            continue;
+        text += c == local ? QLatin1Char('.') : c;
+    }
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text;
+}
+
+bool AmountCondition(const TTypeLocal& filter, QString& condition, QString& reason)
+{
+    static const char* const comparisons[] = {"=", "!=", ">=", ">", "<", "<="};
+    bool ok = false;
+    const int type = filter.sum_type.trimmed().toInt(&ok);
+    if (!ok || type < 1 || type > 7) {
+        condition = QStringLiteral("-1");
+        return true;
+    }
+    const std::optional<QString> sum = ReadAmount(filter.sum);
+    if (!sum) {
+        reason = QStringLiteral("Сумма \"%1\" не является числом").arg(filter.sum);
+        return false;
+    }
+    if (type < 7) {
+        condition = QLatin1String(comparisons[type - 1]) + *sum;
+        return true;
+    }
+    const std::optional<QString> sum2 = ReadAmount(filter.sum2);
+    if (!sum2) {
+        reason = QStringLiteral("Сумма \"%1\" не является числом").arg(filter.sum2);
+        return false;
+    }
+    condition = QStringLiteral("between ") + *sum + QStringLiteral(" and ") + *sum2;
+    return true;
+}
+
+// ---- Column list --------------------------------------------------------------------------------
+
+QString FinOperationDefaultFields()
+{
+    return QStringLiteral("transact,typelocal,name_pay,name_shop,num_term,curr,itogo,result,summ_start,summ_end,"
+                          "date_in,name_corr,code,param,param2,param3,param4,ip,pcomment");
+}
+
+QStringList FinOperationObligatoryFields()
+{
+    return {QStringLiteral("transact"), QStringLiteral("done"),     QStringLiteral("typelocal"),
+            QStringLiteral("sum"),      QStringLiteral("dcomiss"),  QStringLiteral("pcomiss"),
+            QStringLiteral("itogo"),    QStringLiteral("zenk_pay"), QStringLiteral("subj_param"),
+            QStringLiteral("num_point")};
+}
+
+QString AppendObligatory(const QString& list, const QStringList& obligatory)
+{
+    QStringList names;
+    for (const QString& name : list.split(QLatin1Char(',')))
+        names << name.trimmed();
+    QString result = list;
+    for (const QString& name : obligatory) {
+        if (names.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!result.isEmpty())
+            result += QLatin1Char(',');
+        result += name;
+        names << name;
+    }
+    return result;
+}
+
+bool ColumnList(const QString& key, const QString& defaultList, const QStringList& obligatory, QString& list,
+                QString& reason)
+{
+    bool saved = true;
+    list.clear();
+    if (!Fields::GetVisibleFields(list, key)) {
+        list = TFace::GetListFields(key);
+        if (list.isEmpty()) {
+            list = defaultList;
+            saved = TFace::SaveDefaultListFields(key, defaultList, reason);
+        }
+    }
+    list = AppendObligatory(list, obligatory);
+    return saved;
+}
+
+// ---- Row colours --------------------------------------------------------------------------------
+
+TDoneColors::TDoneColors()
+    : TDoneColors(dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color->ClrYellow() : 0x00C4FFFF,
+                  dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color->ClrGreen() : 0x00C4FFC4,
+                  dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color->ClrRed() : 0x009797FF)
+{
+}
+
+TDoneColors::TDoneColors(TColor yellow, TColor green, TColor red)
+    : FYellow(FromTColor(yellow)), FGreen(FromTColor(green)), FRed(FromTColor(red))
+{
+}
+
+std::optional<QColor> TDoneColors::StatusColor(const QString& done) const
+{
+    bool ok = false;
+    const int code = done.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    switch (code) {
+    case 0:
+        return FYellow;
+    case 1:
+        return FGreen;
+    case 2:
+    case -1:
+    case -2:
+        return FRed;
+    case 3:
+    case -3:
+        return FromTColor(0x00EEEEEE);
+    default:
+        return std::nullopt;
+    }
+}
+
+QColor TDoneColors::RowColor(const QString& done, const QString& transact, const IHybridArray* overrides,
+                             bool selected) const
+{
+    QColor color(Qt::white);
+    if (const std::optional<QColor> status = StatusColor(done)) {
+        color = *status;
+        const QString name = BuildTransactName(transact);
+        if (overrides && overrides->NameExist(name)) {
+            bool ok = false;
+            const qlonglong value = overrides->GetItems(name).toLongLong(&ok);
+            if (ok && value >= 0 && value <= 0x00FFFFFF)
+                color = FromTColor(TColor(value));
+        }
+    }
+    return selected ? Darken(color) : color;
+}
+
+QColor TDoneColors::Darken(const QColor& color)
+{
+    auto down = [](int channel) { return std::max(channel - 51, 0); };
+    return QColor(down(color.red()), down(color.green()), down(color.blue()));
+}
+
+QColor TDoneColors::FromTColor(TColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+TColor TDoneColors::ToTColor(const QColor& color)
+{
+    return TColor(color.red()) | (TColor(color.green()) << 8) | (TColor(color.blue()) << 16);
+}
+
+QString TDoneColors::BuildTransactName(const QString& transact) { return QStringLiteral("T") + transact; }
+
+namespace {
+
+// Draws every data cell through the view's own delegate, but as not selected: the model's
+// background already carries the darkened colour of selected rows.
+class TDoneColorDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TDoneColorDelegate(QTableView* view) : QStyledItemDelegate(view), FView(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        if (index.data(Qt::BackgroundRole).isValid())
+            plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QAbstractItemDelegate* own = FView ? FView->itemDelegate() : nullptr;
+        if (own && own != this)
+            own->paint(painter, plain, index);
+        else
+            QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+private:
+    QPointer<QTableView> FView;
+};
+
+void CoverColumns(QTableView* view, TDoneColorDelegate* delegate)
+{
+    const int columns = view->model() ? view->model()->columnCount() : 0;
+    // Column 0 is the check column, drawn as Qt draws it.
+    for (int column = 1; column < columns; ++column)
+        if (view->itemDelegateForColumn(column) != delegate)
+            view->setItemDelegateForColumn(column, delegate);
+}
+
+} // namespace
+
+void InstallDoneColors(TGrid& grid, const TDoneColors& colors, std::function<IHybridArrayPtr()> overrides)
+{
+    QTableView* view = grid.View();
+    QPointer<QTableView> guard(view);
+    grid.SetRowColorHook([colors, overrides, guard](const TMemTable& table, int row, QColor& background,
+                                                    QColor& foreground) {
+        const int done = table.FindField(QStringLiteral("done"));
+        if (done < 0)
+            return;
+        const int transact = table.FindField(QStringLiteral("transact"));
+        bool selected = false;
+        if (guard) {
+            if (QItemSelectionModel* selection = guard->selectionModel())
+                selected = selection->currentIndex().row() == row || selection->isRowSelected(row, QModelIndex());
+        }
+        const IHybridArrayPtr map = overrides ? overrides() : nullptr;
+        background = colors.RowColor(table.Cell(row, done).toString(),
+                                     transact >= 0 ? table.Cell(row, transact).toString() : QString(), map.get(),
+                                     selected);
+        foreground = Qt::black;
+    });
+
+    auto* delegate = view->findChild<TDoneColorDelegate*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!delegate)
+        delegate = new TDoneColorDelegate(view);
+    CoverColumns(view, delegate);
+    QAbstractItemModel* model = view->model();
+    if (!model || model->property("doneColorsWired").toBool())
+        return;
+    model->setProperty("doneColorsWired", true);
+    const auto cover = [view, delegate] { CoverColumns(view, delegate); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, delegate, cover);
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, delegate, cover);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, delegate, cover);
+    // The current row is darkened as a whole, not only the cell the view repaints.
+    QObject::connect(&grid, &TGrid::currentRowChanged, delegate, [view] { view->viewport()->update(); });
+}
+
+// ---- Totals -------------------------------------------------------------------------------------
+
+std::array<TTotalPair, 8> TFinTotals::Lines() const
+{
+    const TTotalPair writtenOff{Sum.Successful - DComiss.Successful, Sum.Unsuccessful - DComiss.Unsuccessful};
+    const TTotalPair toReceiver{writtenOff.Successful - PComiss.Successful,
+                                writtenOff.Unsuccessful - PComiss.Unsuccessful};
+    const TTotalPair receipts{InItogo.Successful + InPComiss.Successful,
+                              InItogo.Unsuccessful + InPComiss.Unsuccessful};
+    return {Sum, DComiss, PComiss, writtenOff, toReceiver, receipts, InPComiss, InItogo};
+}
+
+TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, const QString& inputText)
+{
+    TFinTotals totals;
+    const int typeLocal = table.FindField(QStringLiteral("typelocal"));
+    if (typeLocal < 0) {
+        totals.MissingTypeLocal = true;
+        return totals;
+    }
+    const int done = table.FindField(QStringLiteral("done"));
+    const int sum = table.FindField(QStringLiteral("sum"));
+    const int dcomiss = table.FindField(QStringLiteral("dcomiss"));
+    const int pcomiss = table.FindField(QStringLiteral("pcomiss"));
+    const int itogo = table.FindField(QStringLiteral("itogo"));
+    const bool outputs = sum >= 0 && dcomiss >= 0 && pcomiss >= 0;
+    const bool inputs = pcomiss >= 0 && itogo >= 0;
+
+    auto add = [&](TTotalPair& pair, int row, int field, bool successful) {
+        const std::optional<Currency> value = ReadCell(table.Cell(row, field));
+        if (!value) {
+            ++totals.Unreadable;
+            return;
+        }
+        (successful ? pair.Successful : pair.Unsuccessful) += *value;
+    };
+
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        const QString direction = table.Cell(row, typeLocal).toString();
+        const bool successful = done >= 0 && table.Cell(row, done).toString().trimmed() == QLatin1String("1");
+        if (outputs && direction.compare(outputText, Qt::CaseInsensitive) == 0) {
+            add(totals.Sum, row, sum, successful);
+            add(totals.DComiss, row, dcomiss, successful);
+            add(totals.PComiss, row, pcomiss, successful);
+        } else if (inputs && direction.compare(inputText, Qt::CaseInsensitive) == 0) {
+            add(totals.InPComiss, row, pcomiss, successful);
+            add(totals.InItogo, row, itogo, successful);
+        }
+    }
+    return totals;
+}
+
+QString FormatTotal(Currency value, const QLocale& locale)
+{
+    // Grouping done on the exact digits, never through a double.
+    const QString plain = value.toString(2);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? plain.mid(1) : plain;
+    const int point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = digits.left(point);
+    QString grouped;
+    for (int i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += locale.groupSeparator();
+        grouped += whole[i];
+    }
+    QString text = (negative ? locale.negativeSign() : QString()) + grouped + locale.decimalPoint() +
+                   digits.mid(point + 1);
+    return text.rightJustified(14, QLatin1Char(' '));
+}
+
+QString FinTotalsState(const TFinTotals& totals)
+{
+    if (totals.MissingTypeLocal)
+        return QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", программа может некорректно "
+                              "работать.");
+    if (totals.Unreadable > 0)
+        return QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: %1").arg(totals.Unreadable);
+    return QString();
+}
+
+} // namespace OperationList
