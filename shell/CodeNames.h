@@ -1,0 +1,36 @@
+#pragma once
+
+// Lists of codes shown by name and sent by code (commands, points, currencies): each item of a
+// comma list is looked up in a reference table and replaced by the other column of its row.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMemTable;
+
+namespace codenames {
+
+// What an item without a counterpart becomes: the text put in its place, empty to leave it out.
+using TMissHandler = std::function<QString(const QString& item)>;
+
+// The error box "Для команды "<item>" не найден код!"; the item is left out.
+QString ReportMissingCode(const QString& item);
+
+// The items of a comma list as the lists are typed: commas and blanks separate, double quotes group
+// (a doubled quote inside stands for one), empty items are skipped.
+QStringList SplitItems(const QString& text);
+
+// Each item of `values` looked up, ignoring case, in `keyField` of the table from its first row; the
+// first matching row's `resultField` is appended, the results joined by ",". An item whose row is
+// missing, or whose result is empty, goes to `onMiss` and the conversion goes on. Without a table, or
+// with a closed one, the result is empty and nothing is reported. The table is left at its first row.
+QString FindValues(TMemTable* table, const QString& values, const QString& keyField, const QString& resultField,
+                   const TMissHandler& onMiss = ReportMissingCode);
+
+// Over a commands table ("code", "cmd"): codes to command names and back, misses in the error box.
+QString CodesToCommands(TMemTable* table, const QString& codes);
+QString CommandsToCodes(TMemTable* table, const QString& names);
+
+} // namespace codenames
