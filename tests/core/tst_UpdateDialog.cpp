@@ -2,6 +2,7 @@
 
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "platform/ui/RecordingProcessRunner.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
 
@@ -22,29 +23,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingProcessRunner final : public ui::IProcessRunner
-{
-public:
-    struct Started
-    {
-        QString program;
-        QStringList arguments;
-        QString workingFolder;
-    };
-    QList<Started> started;
-    bool succeed = true;
-
-    ui::ProcessResult run(const QString&, const QStringList&, const QString&, int) override { return {}; }
-    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                       QString& error) override
-    {
-        started.append({program, arguments, workingFolder});
-        if (!succeed)
-            error = QStringLiteral("No such file or directory");
-        return succeed;
-    }
-};
 
 using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
@@ -84,7 +62,7 @@ class TestUpdateDialog : public QObject
     std::unique_ptr<standin::TestCertificates> certs;
     std::unique_ptr<standin::Server> server;
     std::shared_ptr<ui::RecordingMessageService> messages;
-    std::shared_ptr<RecordingProcessRunner> runner;
+    std::shared_ptr<ui::RecordingProcessRunner> runner;
     std::unique_ptr<QTemporaryDir> dataDir;
     PKey publisher{nullptr, &EVP_PKEY_free};
     PKey stranger{nullptr, &EVP_PKEY_free};
@@ -145,7 +123,7 @@ private slots:
     {
         messages = std::make_shared<ui::RecordingMessageService>();
         ui::setMessageService(messages);
-        runner = std::make_shared<RecordingProcessRunner>();
+        runner = std::make_shared<ui::RecordingProcessRunner>();
         ui::setProcessRunner(runner);
         dataDir = std::make_unique<QTemporaryDir>();
         server->clearRequests();
