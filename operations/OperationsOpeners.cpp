@@ -1,5 +1,43 @@
 #include "operations/OperationsOpeners.h"
 
+#include "operations/finstat/FinStOnline.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+
+#include <QPointer>
+
+namespace {
+
+// Opens the tab through the main window's own entry, so that it is created and bound as a click would.
+bool OpenFinStOnline(const TFinStFilters& filters, QWidget*)
+{
+    if (!fmMain)
+        return false;
+    const QString name = QStringLiteral("TfmFinStOnline");
+    if (filters.ReplaceArchive) {
+        QPointer<TChildForm> old = fmMain->Screen(name);
+        auto* screen = qobject_cast<TfmFinStOnline*>(old.data());
+        if (screen && screen->FTypeLocal.is_archive == QLatin1String("1")) {
+            screen->close();
+            delete old.data();
+        }
+    }
+    if (!fmMain->Trigger(QStringLiteral("miFinStOnline")))
+        return false;
+    auto* screen = qobject_cast<TfmFinStOnline*>(fmMain->Screen(name));
+    if (!screen)
+        return false;
+    screen->ApplyFilters(filters);
+    return screen->Refresh();
+}
+
+} // namespace
+
 void RegisterOperationsOpeners()
 {
+    Openers().RegisterScreen(QStringLiteral("TfmFinStOnline"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmFinStOnline(owner, sheet);
+                             });
+    Openers().SetFinStOnline(&OpenFinStOnline);
 }

@@ -29,7 +29,7 @@ const QString kLogin = QStringLiteral("krv_authorize");
 
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
 // the demo set.
-const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/demo"};
+const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/demo", "standin/operations"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {

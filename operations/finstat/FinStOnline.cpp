@@ -1,0 +1,721 @@
+#include "operations/finstat/FinStOnline.h"
+
+#include "core/DateFilter.h"
+#include "core/Face.h"
+#include "core/GridTableCopy.h"
+#include "core/LangFile.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/ThreadLog.h"
+#include "core/UserKey.h"
+#include "core/dmApi.h"
+#include "operations/finstat/Fields.h"
+#include "operations/finstat/ProgramListThread.h"
+#include "operations/finstat/TransactColors.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/CheckListCombo.h"
+#include "shell/Openers.h"
+#include "shell/Pickers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kStatistics = QStringLiteral("semtra/statistics.py");
+const QString kRights = QStringLiteral("semtra/rights.py");
+constexpr int kRightSubdealers = 79021;
+constexpr int kRightTrust = 73411;
+
+TfmFinStOnline::TSearchDialog& SearchDialog()
+{
+    static TfmFinStOnline::TSearchDialog dialog;
+    return dialog;
+}
+
+bool HasRight(int command)
+{
+    return dmApi && dmApi->UserKey && dmApi->UserKey->HasAccess(command);
+}
+
+QString Message(const QString& name)
+{
+    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+}
+
+void Log(const QString& text)
+{
+    if (dmApi && dmApi->Log())
+        dmApi->Log()->WriteInfo(text);
+}
+
+// A record field as sent: "-1" when empty.
+QString Field(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("-1") : value;
+}
+
+// A card field as sent: "-1" when empty or only blanks.
+QString CardField(const QString& value)
+{
+    return value.trimmed().isEmpty() ? QStringLiteral("-1") : value;
+}
+
+QLabel* Bold(QLabel* label)
+{
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+void TfmFinStOnline::SetSearchDialog(TSearchDialog dialog)
+{
+    SearchDialog() = std::move(dialog);
+}
+
+TfmFinStOnline::TfmFinStOnline(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
+{
+    build();
+}
+
+TfmFinStOnline::TfmFinStOnline(QWidget* owner) : TListScreen(owner)
+{
+    build();
+}
+
+TfmFinStOnline::~TfmFinStOnline() = default;
+
+void TfmFinStOnline::build()
+{
+    setObjectName(QStringLiteral("fmFinStOnline"));
+    setWindowTitle(QStringLiteral("Финансовая статистика"));
+    SetGridKey(GridKeyName);
+    SetRowKeyField(QStringLiteral("transact"));
+    btnShow->setToolTip(QStringLiteral("Показать статистику"));
+    btnShow->setDefault(true);
+    FCmdTable = new TMemTable(this);
+    FProgramsList = CreateHybridArray();
+    FPointsList = CreateHybridArray();
+    FTransactColors = CreateHybridArray();
+
+    buildFilters();
+    buildTotals();
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    miDetails = pmGrid->addAction(QStringLiteral("Показать подробности операции"));
+    miDetails->setObjectName(QStringLiteral("miDetails"));
+    miDetails->setEnabled(false);
+    connect(miDetails, &QAction::triggered, this, [this] { Guard([this] { miDetailsClick(); }); });
+    miRefresh = pmGrid->addAction(QStringLiteral("Обновить (Показать)"));
+    miRefresh->setObjectName(QStringLiteral("miRefresh"));
+    connect(miRefresh, &QAction::triggered, this, [this] { Guard([this] { Refresh(); }); });
+
+    OnPreShow = new QAction(QStringLiteral("OnPreShow"), this);
+    OnPreShow->setObjectName(QStringLiteral("OnPreShow"));
+    connect(OnPreShow, &QAction::triggered, this, [this] { Guard([this] { OnPreShowExecute(); }); });
+    OnShow = new QAction(QStringLiteral("OnShow"), this);
+    OnShow->setObjectName(QStringLiteral("OnShow"));
+    connect(OnShow, &QAction::triggered, this, [this] { Guard([this] { OnShowExecute(); }); });
+
+    OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
+
+    formCreate();
+}
+
+void TfmFinStOnline::buildFilters()
+{
+    QWidget* area = FilterArea();
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    auto label = [area](const char* name, const QString& text) {
+        auto* l = new QLabel(text, area);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+
+    // Row 0: date kind, the period, direction, status.
+    btnDateType = new QToolButton(area);
+    btnDateType->setObjectName(QStringLiteral("btnDateType"));
+    btnDateType->setPopupMode(QToolButton::InstantPopup);
+    pmDateType = new QMenu(btnDateType);
+    pmDateType->setObjectName(QStringLiteral("pmDateType"));
+    const QStringList kinds{QStringLiteral("По дате начала операции"), QStringLiteral("По дате завершения операции"),
+                            QStringLiteral("По дате аннулирования операции")};
+    for (int i = 0; i < kinds.size(); ++i) {
+        QAction* a = pmDateType->addAction(kinds[i]);
+        a->setObjectName(QStringLiteral("miDateType%1").arg(i));
+        a->setVisible(i < 2);
+        connect(a, &QAction::triggered, this, [this, i] {
+            setDateType(i);
+            MarkShow(true);
+        });
+    }
+    btnDateType->setMenu(pmDateType);
+    auto* period = new QWidget(area);
+    period->setObjectName(QStringLiteral("pnlDate"));
+    FrameDate = CreateDataFiler(period, btnShow, 55);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(btnDateType);
+    dates->addWidget(period, 1);
+    grid->addLayout(dates, 0, 0, 1, 4);
+
+    lblTypeId = label("lblTypeId", QStringLiteral("Приход/расход:"));
+    cbTypeId = new QComboBox(area);
+    cbTypeId->setObjectName(QStringLiteral("cbTypeId"));
+    ComboAddItem(cbTypeId, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(cbTypeId, QStringLiteral("Приход"), QStringLiteral("1"));
+    ComboAddItem(cbTypeId, QStringLiteral("Расход"), QStringLiteral("2"));
+    cbTypeId->setCurrentIndex(0);
+    grid->addWidget(lblTypeId, 1, 0);
+    grid->addWidget(cbTypeId, 1, 1);
+
+    lblStatus = label("lblStatus", QStringLiteral("Статус:"));
+    cbStatus = new TCheckListCombo(area);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbStatus->SetEmptyText(QStringLiteral("==ВСЕ=="));
+    clbStatus = cbStatus->List();
+    clbStatus->setObjectName(QStringLiteral("clbStatus"));
+    grid->addWidget(lblStatus, 1, 2);
+    grid->addWidget(cbStatus, 1, 3);
+
+    // Row 2: subdealers, limit, returns.
+    lblSubdealers = label("lblSubdealers", QStringLiteral("ID:"));
+    edtSubdealers = new QLineEdit(area);
+    edtSubdealers->setObjectName(QStringLiteral("edtSubdealers"));
+    btnSubdealers = new QToolButton(area);
+    btnSubdealers->setObjectName(QStringLiteral("btnSubdealers"));
+    btnSubdealers->setText(QStringLiteral("..."));
+    chkAllSubdealers = new QCheckBox(QStringLiteral("Все субдилеры"), area);
+    chkAllSubdealers->setObjectName(QStringLiteral("chkAllSubdealers"));
+    auto* ids = new QHBoxLayout;
+    ids->addWidget(edtSubdealers, 1);
+    ids->addWidget(btnSubdealers);
+    ids->addWidget(chkAllSubdealers);
+    grid->addWidget(lblSubdealers, 2, 0);
+    grid->addLayout(ids, 2, 1);
+
+    chkLimit = new QCheckBox(QStringLiteral("Ограничение:"), area);
+    chkLimit->setObjectName(QStringLiteral("chkLimit"));
+    chkLimit->setChecked(true);
+    pnlLimit = new QWidget(area);
+    pnlLimit->setObjectName(QStringLiteral("pnlLimit"));
+    auto* limit = new QHBoxLayout(pnlLimit);
+    limit->setContentsMargins(0, 0, 0, 0);
+    limit->addWidget(new QLabel(QStringLiteral("показать"), pnlLimit));
+    edtLimit = new QSpinBox(pnlLimit);
+    edtLimit->setObjectName(QStringLiteral("edtLimit"));
+    edtLimit->setRange(0, 999999999);
+    edtLimit->setGroupSeparatorShown(true);
+    edtLimit->setValue(100);
+    limit->addWidget(edtLimit, 1);
+    limit->addWidget(new QLabel(QStringLiteral("последних операций"), pnlLimit));
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(chkLimit);
+    limitRow->addWidget(pnlLimit, 1);
+    grid->addLayout(limitRow, 2, 2, 1, 2);
+
+    chkNoQueueReturns = new QCheckBox(QStringLiteral("Не выводить возвраты из очереди"), area);
+    chkNoQueueReturns->setObjectName(QStringLiteral("chkNoQueueReturns"));
+    grid->addWidget(chkNoQueueReturns, 3, 0, 1, 2);
+
+    // Row 3: the trust groups, shown by the hot keys only.
+    lblPayLevelTrust = label("lblPayLevelTrust", QStringLiteral("Группа отправителя:"));
+    cbPayLevelTrust = new QComboBox(area);
+    cbPayLevelTrust->setObjectName(QStringLiteral("cbPayLevelTrust"));
+    lblShopLevelTrust = label("lblShopLevelTrust", QStringLiteral("Группа получателя:"));
+    cbShopLevelTrust = new QComboBox(area);
+    cbShopLevelTrust->setObjectName(QStringLiteral("cbShopLevelTrust"));
+    auto* trust = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust}) {
+        trust->addWidget(w);
+        w->hide();
+    }
+    grid->addLayout(trust, 3, 2, 1, 2);
+
+    lblProgramState = Bold(label("lblProgramState", QString()));
+    lblProgramState->setStyleSheet(QStringLiteral("color: #B00000;"));
+    grid->addWidget(lblProgramState, 4, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    btnExtFilters = new QPushButton(QStringLiteral("Дополнительные фильтры"), this);
+    btnExtFilters->setObjectName(QStringLiteral("btnExtFilters"));
+    btnResetFilters = new QPushButton(QStringLiteral("Сбросить дополнительные фильтры"), this);
+    btnResetFilters->setObjectName(QStringLiteral("btnResetFilters"));
+    btnResetFilters->setEnabled(false);
+    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
+    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    btnColumns->setToolTip(QStringLiteral("Настройка отображения столбцов"));
+    ButtonArea()->addWidget(btnExtFilters);
+    ButtonArea()->addWidget(btnResetFilters);
+    ButtonArea()->addWidget(btnColumns);
+    connect(btnExtFilters, &QPushButton::clicked, this, [this] { Guard([this] { btnExtFiltersClick(); }); });
+    connect(btnResetFilters, &QPushButton::clicked, this, [this] { Guard([this] { btnResetFiltersClick(); }); });
+    connect(btnColumns, &QPushButton::clicked, this, [this] { Guard([this] { btnColumnsClick(); }); });
+    connect(btnSubdealers, &QToolButton::clicked, this, [this] { Guard([this] { btnSubdealersClick(); }); });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cbTypeId, clbStatus, edtSubdealers, edtLimit, chkNoQueueReturns})
+        WatchFilter(w);
+    connect(chkLimit, &QCheckBox::toggled, pnlLimit, &QWidget::setEnabled);
+    connect(chkAllSubdealers, &QCheckBox::toggled, this, [this](bool all) {
+        edtSubdealers->setEnabled(!all && HasRight(kRightSubdealers));
+        btnSubdealers->setEnabled(!all && HasRight(kRightSubdealers));
+    });
+}
+
+void TfmFinStOnline::buildTotals()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlTotals"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
+    auto value = [panel](const QString& name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        QFont f(QStringLiteral("monospace"));
+        f.setStyleHint(QFont::TypeWriter);
+        l->setFont(f);
+        return l;
+    };
+    const QStringList captions{QStringLiteral("Сумма платежей:"),   QStringLiteral("Комиссия дилера:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
+                               QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
+    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ"))), 0, 0, 1, 4);
+    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ"))), 0, 5, 1, 4);
+    for (int i = 0; i < 8; ++i) {
+        const int row = 1 + (i < 5 ? i : i - 5);
+        const int col = i < 5 ? 0 : 5;
+        lblTotals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
+        lblTotalsFail[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
+        grid->addWidget(caption(captions[i]), row, col);
+        grid->addWidget(lblTotals[size_t(i)], row, col + 1);
+        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
+        grid->addWidget(lblTotalsFail[size_t(i)], row, col + 3);
+    }
+    grid->setColumnMinimumWidth(4, 24);
+
+    auto* colors = new QVBoxLayout;
+    colors->addWidget(new QLabel(QStringLiteral("Перекрасить транзакцию\nв цвет (локально):"), panel));
+    auto* pick = new QHBoxLayout;
+    btnColor = new QPushButton(panel);
+    btnColor->setObjectName(QStringLiteral("btnColor"));
+    btnColor->setMinimumWidth(60);
+    btnColor->setEnabled(false);
+    btnColorPick = new QToolButton(panel);
+    btnColorPick->setObjectName(QStringLiteral("btnColorPick"));
+    btnColorPick->setText(QStringLiteral("..."));
+    btnColorPick->setEnabled(false);
+    pick->addWidget(btnColor);
+    pick->addWidget(btnColorPick);
+    colors->addLayout(pick);
+    colors->addStretch(1);
+    grid->addLayout(colors, 0, 10, 6, 1);
+    grid->setColumnStretch(9, 1);
+    auto paintButton = [this] {
+        btnColor->setStyleSheet(QStringLiteral("background-color: %1;").arg(FColor.name()));
+    };
+    paintButton();
+    connect(btnColor, &QPushButton::clicked, this, [this] { Guard([this] { SetRowColor(FColor); }); });
+    connect(btnColorPick, &QToolButton::clicked, this, [this, paintButton] {
+        Guard([&] {
+            const QColor chosen = QColorDialog::getColor(FColor, this, QStringLiteral("Цвет операции"));
+            if (!chosen.isValid())
+                return;
+            FColor = chosen;
+            paintButton();
+            SetRowColor(FColor);
+        });
+    });
+    BottomArea()->addWidget(panel);
+}
+
+void TfmFinStOnline::formCreate()
+{
+    // The overrides first: whatever fails later, closing writes them back whole.
+    QString reason;
+    if (!TransactColors::Load(TransactColors::FileName(), FTransactColors, reason))
+        Log(reason);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    FPreShow = false;
+    setDateType(0);
+
+    TThreadProgramsList::Start(this, FProgramsList);
+
+    Quietly([&] {
+        const bool trust = HasRight(kRightTrust);
+        for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust})
+            w->setEnabled(trust);
+        if (trust && TLocalData::LoadLevelTrust(cbPayLevelTrust)) {
+            TFace::CopyCombo(*cbPayLevelTrust, *cbShopLevelTrust);
+            cbShopLevelTrust->setCurrentIndex(cbShopLevelTrust->count() > 0 ? 0 : -1);
+        }
+    });
+
+    if (dmApi) {
+        IResultCMDPtr answer;
+        QString err;
+        FZenkList.clear();
+        TLoadDB(dmApi).LoadZenks(FZenkList, err, answer, QString(), QStringLiteral("-1"), QString(), QString(), false);
+    }
+
+    {
+        IResultCMDPtr res;
+        QString err;
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("fin"), QStringLiteral("1"));
+        bool ok = false;
+        try {
+            ok = dmApi && dmApi->SendCMDUI(QStringLiteral("Получение справочника команд"), QStringLiteral("getlist_cmd"),
+                                           kRights, params, 2, 100, res, err);
+            if (!dmApi)
+                err = QStringLiteral("CMD is empty");
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        IDataSetPtr table;
+        if (ok)
+            ok = res->GetTableByIndex(0, table, err) && CopyTo(table, *FCmdTable, nullptr, err);
+        if (!ok)
+            ShowError(err);
+    }
+
+    Quietly([&] {
+        QString err;
+        bool ok = false;
+        try {
+            ok = TLocalData::LoadToCheckComboBox(clbStatus, GridKeyName, false, err, QStringLiteral("done"));
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        if (!ok) {
+            clbStatus->clear();
+            ShowError(err);
+        }
+    });
+
+    {
+        QString err;
+        IResultCMDPtr answer;
+        bool ok = false;
+        try {
+            ok = dmApi && TLocalData::LoadPoints(FPointsList, err, answer, QString(), QStringLiteral("==ВСЕ=="), true);
+            if (!dmApi)
+                err = QStringLiteral("CMD is empty");
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        if (!ok) {
+            FPointsFailed = true;
+            ShowError(err);
+        }
+    }
+    if (!FPointsFailed) {
+        const QDate today = QDate::currentDate();
+        Quietly([&] { FrameDate->SetRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))); });
+        FIsShow = false;
+        FTypeLocal.Reset();
+    }
+
+    const bool ids = HasRight(kRightSubdealers);
+    edtSubdealers->setEnabled(ids);
+    btnSubdealers->setEnabled(ids);
+    MarkShow(false);
+}
+
+void TfmFinStOnline::setDateType(int type)
+{
+    FDateType = type;
+    static const char* const hints[] = {"message702", "message703", "message704"};
+    static const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+                                                   QStyle::SP_DialogCancelButton};
+    btnDateType->setIcon(style()->standardIcon(icons[type]));
+    btnDateType->setToolTip(Message(QLatin1String(hints[type])));
+}
+
+// ---- Load ----------------------------------------------------------------------------------------------
+
+bool TfmFinStOnline::FilterParams(IHybridArrayPtr& p, QString& reason) const
+{
+    p = CreateHybridArray();
+    if (chkNoQueueReturns->isChecked())
+        p->SetItems(QStringLiteral("stat_40905"), QStringLiteral("1"));
+    p->SetItems(QStringLiteral("date_type"), FDateType == 0   ? QStringLiteral("date_in")
+                                             : FDateType == 1 ? QStringLiteral("date_out")
+                                                              : QStringLiteral("date_back"));
+    p->SetItems(QStringLiteral("type"), ComboGetValue(cbTypeId));
+    const QDateTime begin = FrameDate->Begin(), end = FrameDate->End();
+    p->SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
+    p->SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
+    p->SetItems(QStringLiteral("time_start"), begin.time().toString(QStringLiteral("hh:mm:ss")));
+    p->SetItems(QStringLiteral("time_end"), end.time().toString(QStringLiteral("hh:mm:ss")));
+    QStringList ticked, all;
+    for (int i = 0; i < clbStatus->count(); ++i) {
+        const QString code = clbStatus->item(i)->data(Qt::UserRole).toString();
+        all << code;
+        if (clbStatus->item(i)->checkState() == Qt::Checked)
+            ticked << code;
+    }
+    p->SetItems(QStringLiteral("done"), (ticked.isEmpty() ? all : ticked).join(u','));
+    const TTypeLocal& r = FTypeLocal;
+    p->SetItems(QStringLiteral("subj"), Field(r.subj_code));
+    p->SetItems(QStringLiteral("object_num"), Field(r.object_num));
+    p->SetItems(QStringLiteral("check_num"), Field(r.check_num));
+    p->SetItems(QStringLiteral("optdata"), Field(r.optdata));
+    p->SetItems(QStringLiteral("real_how"), Field(r.real_how));
+    p->SetItems(QStringLiteral("zenk"), Field(r.zenk));
+    p->SetItems(QStringLiteral("curr"), Field(r.curr));
+    p->SetItems(QStringLiteral("curr_corr"), Field(r.curr_corr));
+    p->SetItems(QStringLiteral("transact_num"), Field(r.transact_num));
+    p->SetItems(QStringLiteral("subj_param"), Field(r.subj_param));
+    p->SetItems(QStringLiteral("index_card"), CardField(r.card_index));
+    p->SetItems(QStringLiteral("card_number"), CardField(r.card_number));
+    p->SetItems(QStringLiteral("num_point"), Field(r.point_code));
+    p->SetItems(QStringLiteral("type_program"), Field(r.program_code));
+    p->SetItems(QStringLiteral("code"), Field(r.cmd_codes));
+    QString condition;
+    if (!OperationList::AmountCondition(r, condition, reason))
+        return false;
+    p->SetItems(QStringLiteral("sum"), condition);
+    p->SetItems(QStringLiteral("pay_level_trust"), ComboGetValue(cbPayLevelTrust));
+    p->SetItems(QStringLiteral("shop_level_trust"), ComboGetValue(cbShopLevelTrust));
+    if (chkAllSubdealers->isChecked())
+        p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
+    else if (!edtSubdealers->text().isEmpty())
+        p->SetItems(QStringLiteral("subdealers"), edtSubdealers->text());
+    QString fields, saveReason;
+    if (!OperationList::ColumnList(GridKeyName, OperationList::FinOperationDefaultFields(),
+                                   OperationList::FinOperationObligatoryFields(), fields, saveReason))
+        Log(saveReason);
+    p->SetItems(QStringLiteral("list_fields"), fields);
+    p->SetItems(QStringLiteral("is_limit"), chkLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
+    return true;
+}
+
+bool TfmFinStOnline::BuildRequest(TListRequest& request)
+{
+    QString reason;
+    IHybridArrayPtr params;
+    if (!FilterParams(params, reason)) {
+        ShowError(reason);
+        return false;
+    }
+    request.Title = QStringLiteral("Получение финансовой статистики");
+    request.Cmd = GridKeyName;
+    request.Script = kStatistics;
+    request.Params = params;
+    request.Tries = 2;
+    request.WaitMs = 100;
+    return true;
+}
+
+void TfmFinStOnline::AfterFill()
+{
+    if (FResShow) {
+        FAllFields = FResShow->GetAnswerValue(QStringLiteral("all_fields"));
+        FAllFieldsCaption = FResShow->GetAnswerValue(QStringLiteral("all_captions"));
+    }
+    if (FTable)
+        Fields::GetVisibleFields(*Grid(), GridKeyName);
+    const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(*FDataSet, Message(QStringLiteral("output")),
+                                                                             Message(QStringLiteral("input")));
+    const auto lines = totals.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful));
+        lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful));
+    }
+    lblProgramState->setText(OperationList::FinTotalsState(totals));
+    FIsShow = true;
+    updateRowButtons();
+}
+
+void TfmFinStOnline::updateRowButtons()
+{
+    const bool rows = HasRows();
+    miDetails->setEnabled(rows);
+    btnColor->setEnabled(rows);
+    btnColorPick->setEnabled(rows);
+}
+
+QStringList TfmFinStOnline::TotalsTexts() const
+{
+    QStringList out;
+    for (QLabel* l : lblTotals)
+        out << l->text();
+    for (QLabel* l : lblTotalsFail)
+        out << l->text();
+    return out;
+}
+
+QString TfmFinStOnline::ProgramStateText() const
+{
+    return lblProgramState->text();
+}
+
+// ---- Colours -------------------------------------------------------------------------------------------
+
+void TfmFinStOnline::SetRowColor(const QColor& color)
+{
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    if (!HasRows() || transact.isEmpty() || !color.isValid())
+        return;
+    FTransactColors->SetItems(OperationList::TDoneColors::BuildTransactName(transact),
+                              QString::number(OperationList::TDoneColors::ToTColor(color)));
+    Grid()->View()->viewport()->update();
+}
+
+bool TfmFinStOnline::SaveColors()
+{
+    QString reason;
+    if (TransactColors::Save(TransactColors::FileName(), FTransactColors, reason))
+        return true;
+    Log(reason);
+    return false;
+}
+
+void TfmFinStOnline::closeEvent(QCloseEvent* event)
+{
+    if (!CanChange()) {
+        TListScreen::closeEvent(event);
+        return;
+    }
+    SaveColors();
+    TListScreen::closeEvent(event);
+}
+
+// ---- Buttons -------------------------------------------------------------------------------------------
+
+void TfmFinStOnline::btnExtFiltersClick()
+{
+    MarkShow(true);
+    if (!SearchDialog()) {
+        ShowInfo(NotYetAvailableHint());
+        return;
+    }
+    if (!SearchDialog()(*this, this))
+        return;
+    btnResetFilters->setEnabled(true);
+    Refresh();
+}
+
+void TfmFinStOnline::btnResetFiltersClick()
+{
+    FTypeLocal.Reset();
+    btnResetFilters->setEnabled(false);
+    Refresh();
+}
+
+void TfmFinStOnline::btnColumnsClick()
+{
+    if (!FDataSet->Active())
+        Refresh();
+    if (!FDataSet->Active())
+        return;
+    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
+        Refresh();
+}
+
+void TfmFinStOnline::btnSubdealersClick()
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, this))
+        return;
+    edtSubdealers->setText(ids);
+    Refresh();
+}
+
+void TfmFinStOnline::miDetailsClick()
+{
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    if (transact.isEmpty())
+        return;
+    const QString subdealers = chkAllSubdealers->isChecked() ? QStringLiteral("all") : edtSubdealers->text();
+    TFace::ShowParamsFinOperation(transact, FTypeLocal.is_archive.toInt(), subdealers,
+                                  CurrentValue(QStringLiteral("typelocal")));
+}
+
+QMenu* TfmFinStOnline::PopupMenu()
+{
+    updateRowButtons();
+    return pmGrid;
+}
+
+void TfmFinStOnline::RowDoubleClicked()
+{
+    miDetailsClick();
+}
+
+// ---- Hot keys ------------------------------------------------------------------------------------------
+
+QAction* TfmFinStOnline::HotKeyAction(THotKey key)
+{
+    return key == THotKey::StepOne ? OnPreShow : OnShow;
+}
+
+void TfmFinStOnline::OnPreShowExecute()
+{
+    FPreShow = !FPreShow;
+}
+
+void TfmFinStOnline::OnShowExecute()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust})
+        w->setVisible(FPreShow);
+}
+
+// ---- Filters set by other screens ----------------------------------------------------------------------
+
+void TfmFinStOnline::ApplyFilters(const TFinStFilters& f)
+{
+    Quietly([&] {
+        QDateTime begin = f.Begin.value_or(FrameDate->Begin());
+        const QDateTime end = f.End.value_or(FrameDate->End());
+        if (f.BeginShiftDays != 0)
+            begin = begin.addDays(f.BeginShiftDays);
+        FrameDate->SetRange(begin, end);
+        if (f.PointCode)
+            FTypeLocal.point_code = *f.PointCode;
+        if (f.ClearLimits) {
+            chkLimit->setChecked(false);
+            chkAllSubdealers->setChecked(false);
+            cbPayLevelTrust->setCurrentIndex(-1);
+            cbShopLevelTrust->setCurrentIndex(-1);
+        }
+        if (f.UserId)
+            edtSubdealers->setText(*f.UserId);
+    });
+}

@@ -1,0 +1,317 @@
+// The financial statistics list against the stand-in: the request its filters make, the totals through the
+// screen, the colour overrides and widths on close, and the program-list worker.
+
+#include "core/AnswerParser.h"
+#include "core/ConfigKRV.h"
+#include "core/dmApi.h"
+#include "operations/finstat/FinStOnline.h"
+#include "operations/finstat/ProgramListThread.h"
+#include "operations/finstat/TransactColors.h"
+#include "platform/IniFile.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "platform/grid/GridLayout.h"
+#include "core/Face.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadFixture(const QString& relative)
+{
+    QFile f(QDir(standin::Server::fixturesFolder()).filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+standin::AnswerTable Table(const QString& name, const QStringList& columns, const QList<QStringList>& rows)
+{
+    standin::AnswerTable t;
+    t.name = name;
+    for (const QString& c : columns)
+        t.columns.append({c, c});
+    t.rows = rows;
+    return t;
+}
+
+// Amount text without grouping, "." as separator.
+QString Plain(const QString& text)
+{
+    // The last separator is the decimal one; the others group thousands.
+    QString out;
+    int decimals = -1;
+    for (QChar c : text)
+        if (c.isDigit() || c == u'-')
+            out += c;
+        else if (c == u',' || c == u'.')
+            decimals = int(out.size());
+    if (decimals >= 0)
+        out.insert(decimals, u'.');
+    return out;
+}
+
+struct Env
+{
+    explicit Env(bool listFixture = true)
+    {
+        QString reason;
+        if (!f.LogInWithKeyFile(reason))
+            qWarning("%s", qPrintable(reason));
+        messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        IResultCMDPtr res;
+        QString err;
+        ParseXML(QStringLiteral("getlist_keywords"), nullptr, QString(),
+                 ReadFixture(QStringLiteral("standin/dictionaries/getlist_keywords.xml")), res, err);
+        if (res) {
+            res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err);
+            res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
+        }
+        // A fixture answer takes precedence over a handler: tests that answer the list themselves go without it.
+        if (listFixture)
+            f.server->onCommandFixture(QStringLiteral("getlist_finoperation"),
+                                       QStringLiteral("standin/operations/getlist_finoperation.xml"));
+        f.server->onCommandFixture(QStringLiteral("getlist_program"), QStringLiteral("standin/operations/getlist_program.xml"));
+        f.server->onCommandFixture(QStringLiteral("getlist_point"), QStringLiteral("standin/dictionaries/getlist_point.xml"));
+        f.server->onCommandFixture(QStringLiteral("getlist_zenk"), QStringLiteral("standin/users/getlist_zenk.xml"));
+        f.server->onCommand(QStringLiteral("getlist_cmd"), [](const standin::RecordedRequest&) {
+            standin::Answer a;
+            a.tables = {Table(QStringLiteral("cmd"), {"code", "cmd", "description"}, {{"41011", "fin", "Платеж"}})};
+            return a;
+        });
+    }
+    ~Env()
+    {
+        if (!QTest::qWaitFor([] { return TThreadFinOperation::Running() == 0; }, 10000))
+            qWarning("a worker is still running");
+        ui::setMessageService(ui::qtMessageService());
+    }
+
+    QList<standin::RecordedRequest> Requests(const QString& cmd) const
+    {
+        QList<standin::RecordedRequest> out;
+        for (const auto& r : f.server->requests())
+            if (r.cmd() == cmd)
+                out << r;
+        return out;
+    }
+
+    testsupport::ServiceFixture f;
+    std::shared_ptr<ui::RecordingMessageService> messages;
+};
+
+bool AnyWidthSaved()
+{
+    const TGridLayout layout(TFace::LayoutFolder());
+    QFile f(layout.FieldsFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(f.readAll()).contains(QStringLiteral("Wdth="));
+}
+
+} // namespace
+
+class TestFinStOnline : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadParameters();
+    void totalsThroughTheScreen();
+    void totalsWithoutTypeLocalOrWithUnreadableSum_data();
+    void totalsWithoutTypeLocalOrWithUnreadableSum();
+    void closeWithoutLoadingWritesColoursOnly();
+    void widthsKeptAcrossLoadsAndOverrideSaved();
+    void programListSlowAnswer();
+    void programListTabClosedFirst();
+};
+
+void TestFinStOnline::loadParameters()
+{
+    Env env;
+    TfmFinStOnline screen(nullptr);
+    QCOMPARE(screen.clbStatus->count(), 7);
+    screen.FTypeLocal.zenk.clear();
+    screen.FTypeLocal.card_index = QStringLiteral("   ");
+    screen.chkAllSubdealers->setChecked(true);
+    screen.edtLimit->setValue(1000);
+    QVERIFY(screen.Refresh());
+    const auto sent = env.Requests(QStringLiteral("getlist_finoperation"));
+    QCOMPARE(sent.size(), 1);
+    const standin::RecordedRequest& r = sent.first();
+    QCOMPARE(r.param(QStringLiteral("done")), QStringLiteral("0,1,2,3,-1,-2,-3"));
+    QCOMPARE(r.param(QStringLiteral("zenk")), QStringLiteral("-1"));
+    QCOMPARE(r.param(QStringLiteral("index_card")), QStringLiteral("-1"));
+    QCOMPARE(r.param(QStringLiteral("subdealers")), QStringLiteral("all"));
+    QCOMPARE(r.param(QStringLiteral("num_limit")), QStringLiteral("1000"));
+    QCOMPARE(r.param(QStringLiteral("is_limit")), QStringLiteral("1"));
+    QCOMPARE(r.param(QStringLiteral("sum")), QStringLiteral("-1"));
+    QVERIFY(!r.has(QStringLiteral("stat_40905")));
+    // The obligatory columns are asked for whatever list is in force.
+    for (const char* name : {"transact", "done", "typelocal", "sum", "dcomiss", "pcomiss", "itogo"})
+        QVERIFY2(r.param(QStringLiteral("list_fields")).split(u',').contains(QLatin1String(name)), name);
+
+    // Ticked statuses only; the amount condition from the record.
+    screen.clbStatus->item(1)->setCheckState(Qt::Checked);
+    screen.clbStatus->item(4)->setCheckState(Qt::Checked);
+    screen.FTypeLocal.sum_type = QStringLiteral("7");
+    screen.FTypeLocal.sum = QStringLiteral("10");
+    screen.FTypeLocal.sum2 = QStringLiteral("20");
+    QVERIFY(screen.Refresh());
+    const standin::RecordedRequest second = env.Requests(QStringLiteral("getlist_finoperation")).last();
+    QCOMPARE(second.param(QStringLiteral("done")), QStringLiteral("1,-1"));
+    QCOMPARE(second.param(QStringLiteral("sum")), QStringLiteral("between 10 and 20"));
+
+    // An amount that does not read stops the load before anything is sent.
+    screen.FTypeLocal.sum = QStringLiteral("10; drop");
+    QVERIFY(!screen.Refresh());
+    QCOMPARE(env.Requests(QStringLiteral("getlist_finoperation")).size(), 2);
+    QVERIFY(!env.messages->shown.isEmpty());
+}
+
+void TestFinStOnline::totalsThroughTheScreen()
+{
+    Env env;
+    TfmFinStOnline screen(nullptr);
+    QVERIFY(screen.Refresh());
+    QCOMPARE(screen.DataSet()->RecordCount(), 10);
+    QStringList got;
+    for (const QString& t : screen.TotalsTexts())
+        got << Plain(t);
+    // Successful: payments, dealer, system, written off, to receiver; receipts, system, to account. Then the
+    // unsuccessful ones in the same order.
+    const QStringList expected{"4950.75", "49.50", "24.75", "4901.25", "4876.50", "12000.00", "120.00", "11880.00",
+                               "2600.15", "26.00", "13.00", "2574.15", "2561.15", "500.00",   "5.00",   "495.00"};
+    QCOMPARE(got, expected);
+    QCOMPARE(screen.ProgramStateText(), QString());
+    QVERIFY(screen.miDetails->isEnabled());
+    QVERIFY(screen.btnColor->isEnabled());
+}
+
+void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("firstPayments");
+    QTest::addColumn<QString>("stateStarts");
+    QTest::newRow("no typelocal") << QStringList{"transact", "done", "sum", "dcomiss", "pcomiss"}
+                                  << QList<QStringList>{{"1", "1", "100.00", "1.00", "0.50"}} << QStringLiteral("0.00")
+                                  << QStringLiteral("В настройке столбцов выключен столбец");
+    QTest::newRow("unreadable sum") << QStringList{"transact", "done", "typelocal", "sum", "dcomiss", "pcomiss"}
+                                    << QList<QStringList>{{"1", "1", "Расход", "abc", "1.00", "0.50"},
+                                                          {"2", "1", "Расход", "40.00", "1.00", "0.50"}}
+                                    << QStringLiteral("40.00") << QString();
+}
+
+void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, firstPayments);
+    QFETCH(QString, stateStarts);
+    Env env(false);
+    env.f.server->onCommand(QStringLiteral("getlist_finoperation"), [&](const standin::RecordedRequest&) {
+        standin::Answer a;
+        a.tables = {Table(QStringLiteral("finoperation"), columns, rows)};
+        return a;
+    });
+    TfmFinStOnline screen(nullptr);
+    QVERIFY(screen.Refresh());
+    QVERIFY(screen.FIsShow);
+    QCOMPARE(screen.DataSet()->RecordCount(), rows.size());
+    QCOMPARE(Plain(screen.TotalsTexts().first()), firstPayments);
+    QVERIFY(!screen.ProgramStateText().isEmpty());
+    if (!stateStarts.isEmpty())
+        QVERIFY2(screen.ProgramStateText().startsWith(stateStarts), qPrintable(screen.ProgramStateText()));
+}
+
+void TestFinStOnline::closeWithoutLoadingWritesColoursOnly()
+{
+    Env env;
+    const QString file = TransactColors::FileName();
+    QFile::remove(file);
+    {
+        TfmFinStOnline screen(nullptr);
+        screen.show();
+        screen.close();
+    }
+    QVERIFY(QFileInfo::exists(file));
+    IHybridArrayPtr map;
+    QString reason;
+    QVERIFY(TransactColors::Load(file, map, reason));
+    QCOMPARE(map->GetCount(), 0);
+    QVERIFY(!AnyWidthSaved());
+}
+
+void TestFinStOnline::widthsKeptAcrossLoadsAndOverrideSaved()
+{
+    Env env;
+    const QString file = TransactColors::FileName();
+    {
+        TfmFinStOnline screen(nullptr);
+        screen.resize(1200, 600);
+        screen.show();
+        QVERIFY(screen.Refresh());
+        const int name = screen.Grid()->FindColumn(QStringLiteral("name_pay"));
+        QVERIFY(name >= 0);
+        screen.Grid()->SetColumnWidth(name, 177);
+        QVERIFY(screen.Refresh());
+        QCOMPARE(screen.Grid()->ColumnWidth(name), 177);
+
+        // A local colour for the current row's operation.
+        screen.DataSet()->SetRecNo(2);
+        const QString transact = screen.CurrentValue(QStringLiteral("transact"));
+        screen.SetRowColor(QColor(0, 0, 0));
+        QCOMPARE(screen.FTransactColors->GetItems(QStringLiteral("T") + transact).toString(), QStringLiteral("0"));
+        screen.close();
+    }
+    QVERIFY(AnyWidthSaved());
+    IHybridArrayPtr map;
+    QString reason;
+    QVERIFY(TransactColors::Load(file, map, reason));
+    QCOMPARE(map->GetItems(QStringLiteral("T1000000000000103")).toString(), QStringLiteral("0"));
+    // A new screen reads them back.
+    TfmFinStOnline again(nullptr);
+    QCOMPARE(again.FTransactColors->GetItems(QStringLiteral("T1000000000000103")).toString(), QStringLiteral("0"));
+}
+
+void TestFinStOnline::programListSlowAnswer()
+{
+    Env env;
+    env.f.server->script(QStringLiteral("getlist_program"), {standin::Step::stall(1500)});
+    TfmFinStOnline screen(nullptr);
+    QCOMPARE(screen.FProgramsList->GetCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.FProgramsList->GetCount(), 3, 10000);
+    QCOMPARE(screen.FProgramsList->GetItems(QStringLiteral("Бэк-офис")).toString(), QStringLiteral("10016"));
+    QCOMPARE(env.Requests(QStringLiteral("getlist_program")).size(), 1);
+    QVERIFY2(env.messages->shown.isEmpty(), qPrintable(env.messages->lastText()));
+}
+
+void TestFinStOnline::programListTabClosedFirst()
+{
+    Env env;
+    env.f.server->script(QStringLiteral("getlist_program"), {standin::Step::stall(1000)});
+    IHybridArrayPtr programs;
+    {
+        auto* screen = new TfmFinStOnline(nullptr);
+        programs = screen->FProgramsList;
+        screen->close();
+        delete screen;
+    }
+    QVERIFY(TThreadFinOperation::Running() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(TThreadFinOperation::Running() == 0, 10000);
+    // The worker still filled the map it held; nothing reached the gone screen.
+    QCOMPARE(programs->GetCount(), 3);
+}
+
+QTEST_MAIN(TestFinStOnline)
+#include "tst_FinStOnline.moc"
