@@ -63,6 +63,11 @@ public:
     static bool UpdateDirect(const QString& FileName, const IResultCMDPtr& Answer, QString& Err);
     // A stored answer parsed again with the session channel's parser.
     static bool _ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err);
+    // The same for the screens that read a stored answer themselves (behind the same wait window).
+    static bool ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err)
+    {
+        return _ReadDirect(FileName, Answer, Err);
+    }
     // Fills the combo from the default table of a stored answer, keeping its selection; a read failure
     // shows the error box and leaves the combo as it was.
     static bool FillCombo(QComboBox* Combo, const QString& FileName, const QString& AllText, bool AddAll,
