@@ -497,13 +497,15 @@ void TLoadDB::LoadOperatorsGroup(QListWidget* CheckCombo, IResultCMDPtr& Answer)
 // ---------------------------------------------------------------- maps, lists and texts
 
 void TLoadDB::LoadZenks(QStringList& List, QString& Err, IResultCMDPtr& Answer, const QString& Summ,
-                        const QString& StatCode, const QString& UID, const QString& AllText, bool AddAll)
+                        const QString& StatCode, const QString& UID, const QString& AllText, bool AddAll,
+                        bool ShowFailure)
 {
     const TZenkRequest request = ZenkRequest(Summ, StatCode, UID);
     IDataSetPtr table;
     if (!Send(kZenkCaption, request.cmd, request.script, request.params, 2, 100, Answer, Err)
         || !ZenkTable(Answer, table, Err)) {
-        ShowError(Err);
+        if (ShowFailure)
+            ShowError(Err);
         return;
     }
     if (AddAll)

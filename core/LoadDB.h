@@ -61,9 +61,11 @@ public:
     void LoadOperatorsGroup(QListWidget* CheckCombo, IResultCMDPtr& Answer);
 
     // ---- maps, lists and texts
-    // Appends "zenk=description" lines, after "-1=<all text>" when AddAll.
+    // Appends "zenk=description" lines, after "-1=<all text>" when AddAll. A failure leaves List as it
+    // was, with Err; the error box only with ShowFailure.
     void LoadZenks(QStringList& List, QString& Err, IResultCMDPtr& Answer, const QString& Summ,
-                   const QString& StatCode, const QString& UID, const QString& AllText, bool AddAll);
+                   const QString& StatCode, const QString& UID, const QString& AllText, bool AddAll,
+                   bool ShowFailure = true);
     // zenk = "(curr) name" ordered by that text, then the accounts without a (distinct) text by number.
     bool LoadZenks(IHybridArrayPtr& Map, QString& Err, const QString& Summ, const QString& StatCode,
                    const QString& UID);
