@@ -12,6 +12,7 @@
 #include "core/UserKey.h"
 #include "core/dmApi.h"
 #include "operations/finstat/Fields.h"
+#include "operations/finstat/FinStSearch.h"
 #include "operations/finstat/ProgramListThread.h"
 #include "operations/finstat/TransactColors.h"
 #include "platform/MemTable.h"
@@ -47,12 +48,6 @@ const QString kStatistics = QStringLiteral("semtra/statistics.py");
 const QString kRights = QStringLiteral("semtra/rights.py");
 constexpr int kRightSubdealers = 79021;
 constexpr int kRightTrust = 73411;
-
-TfmFinStOnline::TSearchDialog& SearchDialog()
-{
-    static TfmFinStOnline::TSearchDialog dialog;
-    return dialog;
-}
 
 bool HasRight(int command)
 {
@@ -91,11 +86,6 @@ QLabel* Bold(QLabel* label)
 }
 
 } // namespace
-
-void TfmFinStOnline::SetSearchDialog(TSearchDialog dialog)
-{
-    SearchDialog() = std::move(dialog);
-}
 
 TfmFinStOnline::TfmFinStOnline(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
 {
@@ -389,7 +379,8 @@ void TfmFinStOnline::formCreate()
         IResultCMDPtr answer;
         QString err;
         FZenkList.clear();
-        TLoadDB(dmApi).LoadZenks(FZenkList, err, answer, QString(), QStringLiteral("-1"), QString(), QString(), false);
+        TLoadDB(dmApi).LoadZenks(FZenkList, err, answer, QString(), QStringLiteral("-1"), QString(), QString(), false,
+                                 false);
     }
 
     {
@@ -622,11 +613,7 @@ void TfmFinStOnline::closeEvent(QCloseEvent* event)
 void TfmFinStOnline::btnExtFiltersClick()
 {
     MarkShow(true);
-    if (!SearchDialog()) {
-        ShowInfo(NotYetAvailableHint());
-        return;
-    }
-    if (!SearchDialog()(*this, this))
+    if (!GetFmSearchTransact(&FZenkList, FProgramsList, FPointsList, FTypeLocal, FCmdTable, this))
         return;
     btnResetFilters->setEnabled(true);
     Refresh();

@@ -39,10 +39,6 @@ public:
     explicit TfmFinStOnline(QWidget* owner);
     ~TfmFinStOnline() override;
 
-    // The search dialog the "Дополнительные фильтры" button opens: true on OK with the record changed.
-    using TSearchDialog = std::function<bool(TfmFinStOnline& screen, QWidget* parent)>;
-    static void SetSearchDialog(TSearchDialog dialog);
-
     // The request parameters the filters give now, in the order they are sent; false (reason set) when the
     // amount condition cannot be built.
     bool FilterParams(IHybridArrayPtr& params, QString& reason) const;

@@ -195,6 +195,18 @@ void TestFinStOnline::totalsThroughTheScreen()
     QCOMPARE(screen.ProgramStateText(), QString());
     QVERIFY(screen.miDetails->isEnabled());
     QVERIFY(screen.btnColor->isEnabled());
+
+    // A look at the screen with a recoloured row and a selected one.
+    if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
+        screen.resize(1400, 640);
+        screen.show();
+        screen.DataSet()->SetRecNo(6);
+        screen.SetRowColor(QColor(0x80, 0xC0, 0xFF));
+        screen.DataSet()->SetRecNo(0);
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        screen.grab().save(QStringLiteral("/tmp/shots/finstat-list.png"));
+    }
 }
 
 void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum_data()
