@@ -263,9 +263,14 @@ void InstallDoneColors(TGrid& grid, const TDoneColors& colors, std::function<IHy
         foreground = Qt::black;
     });
 
-    auto* delegate = view->findChild<TDoneColorDelegate*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!delegate)
+    // Found by name: without a meta-object of its own, a typed search would take any item delegate.
+    const QString delegateName = QStringLiteral("doneColorDelegate");
+    auto* delegate = dynamic_cast<TDoneColorDelegate*>(
+        view->findChild<QStyledItemDelegate*>(delegateName, Qt::FindDirectChildrenOnly));
+    if (!delegate) {
         delegate = new TDoneColorDelegate(view);
+        delegate->setObjectName(delegateName);
+    }
     CoverColumns(view, delegate);
     QAbstractItemModel* model = view->model();
     if (!model || model->property("doneColorsWired").toBool())
