@@ -2,6 +2,7 @@
 
 #include "core/Face.h"
 #include "core/MessageBoxes.h"
+#include "core/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -86,6 +87,9 @@ TfmFields::TfmFields(QWidget* parent)
     body->addWidget(DBGrid, 1);
     body->addLayout(buttons);
     layout->addLayout(body, 1);
+
+    if (dmApi)
+        dmApi->SetFormLang(this);
 }
 
 TfmFields::~TfmFields()
