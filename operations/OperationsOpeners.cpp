@@ -1,9 +1,13 @@
 #include "operations/OperationsOpeners.h"
 
+#include "core/Face.h"
+#include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
+#include "operations/finstat/FinStOperation.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -22,7 +26,7 @@ bool OpenFinStOnline(const TFinStFilters& filters, QWidget*)
             delete old.data();
         }
     }
-    if (!fmMain->Trigger(QStringLiteral("miFinStOnline")))
+    if (!fmMain->Trigger(QStringLiteral("pmStat/Финансовая статистика")))
         return false;
     auto* screen = qobject_cast<TfmFinStOnline*>(fmMain->Screen(name));
     if (!screen)
@@ -40,4 +44,12 @@ void RegisterOperationsOpeners()
                                  return new TfmFinStOnline(owner, sheet);
                              });
     Openers().SetFinStOnline(&OpenFinStOnline);
+    TFace::SetFinOperationOpeners(
+        [](const QString& transactNum, int isArchive, const QString& subdealers, const QString& typeLocal) {
+            finstat::ViewFinParams(transactNum, subdealers, typeLocal, isArchive != 0, QApplication::activeWindow());
+        },
+        [](const QString& transactNum, int isArchive, const QString& subdealers, const QString& typeLocal) {
+            finstat::ViewManyFinParams(transactNum, subdealers, typeLocal, isArchive != 0,
+                                       QApplication::activeWindow());
+        });
 }

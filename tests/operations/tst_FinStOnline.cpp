@@ -12,6 +12,12 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 #include "core/Face.h"
+#include "core/UserKey.h"
+#include "operations/OperationsOpeners.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "tests/support/keyfile/KeyFile.h"
+#include "core/ConfigKRV.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -133,6 +139,7 @@ private slots:
     void widthsKeptAcrossLoadsAndOverrideSaved();
     void programListSlowAnswer();
     void programListTabClosedFirst();
+    void openedWithFiltersFromAnotherScreen();
 };
 
 void TestFinStOnline::loadParameters()
@@ -323,6 +330,53 @@ void TestFinStOnline::programListTabClosedFirst()
     QTRY_VERIFY_WITH_TIMEOUT(TThreadFinOperation::Running() == 0, 10000);
     // The worker still filled the map it held; nothing reached the gone screen.
     QCOMPARE(programs->GetCount(), 3);
+}
+
+void TestFinStOnline::openedWithFiltersFromAnotherScreen()
+{
+    Env env;
+    Openers().Clear();
+    TFinStFilters filters;
+    filters.UserId = QStringLiteral("1234567");
+    filters.BeginShiftDays = -30;
+    filters.PointCode = QStringLiteral("77");
+    filters.ClearLimits = true;
+    // Nothing registered yet: the box says so.
+    QVERIFY(!ShowFinStOnline(filters));
+    QCOMPARE(env.messages->shown.size(), 1);
+
+    auto window = std::make_unique<TfmMain>();
+    window->Authorize = [&env](QString& server) {
+        const QString keyFile = env.f.api->PathSettings + QStringLiteral("demo.dat");
+        testkey::KeyFields fields;
+        fields.id = "1001";
+        if (!testkey::WriteKeyFile(keyFile, fields))
+            return false;
+        IUserKeyPtr key = CreateUserKey();
+        QString reason;
+        if (!key->Open(keyFile, reason))
+            return false;
+        key->SetAccessComands({41011});
+        env.f.api->UserKey = key;
+        env.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+        server = QStringLiteral("Демо-сервер");
+        return true;
+    };
+    window->mMnInputClick();
+    RegisterOperationsOpeners();
+    QVERIFY(ShowFinStOnline(filters));
+    auto* screen = qobject_cast<TfmFinStOnline*>(window->Screen(QStringLiteral("TfmFinStOnline")));
+    QVERIFY(screen);
+    QCOMPARE(window->pgCtrlMain->currentWidget(), window->Sheet(QStringLiteral("tsFinStOnline")));
+    const standin::RecordedRequest r = env.Requests(QStringLiteral("getlist_finoperation")).last();
+    QCOMPARE(r.param(QStringLiteral("subdealers")), QStringLiteral("1234567"));
+    QCOMPARE(r.param(QStringLiteral("num_point")), QStringLiteral("77"));
+    QCOMPARE(r.param(QStringLiteral("is_limit")), QStringLiteral("0"));
+    QCOMPARE(r.param(QStringLiteral("date_start")),
+             QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(screen->DataSet()->RecordCount(), 10);
+    window.reset();
+    Openers().Clear();
 }
 
 QTEST_MAIN(TestFinStOnline)
