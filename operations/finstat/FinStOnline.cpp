@@ -542,6 +542,8 @@ void TfmFinStOnline::AfterFill()
     }
     if (FTable)
         Fields::GetVisibleFields(*Grid(), GridKeyName);
+    // The fill put the house cell drawing back; the status colours draw the current and selected rows too.
+    OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
     const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(*FDataSet, Message(QStringLiteral("output")),
                                                                              Message(QStringLiteral("input")));
     const auto lines = totals.Lines();
