@@ -101,10 +101,14 @@ public slots:
     void ShowHiddenTabs();   // Alt+F9
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowParamsOperation();
     int AddRows(QTextEdit* text, const QString& list, const QStringList& important);
     void ShowDevice(const IDataSetPtr& device);
+    void PlaceDeviceEdits();
     void UpdateCancelButton();
     void SaveWidths();
     void Log(const char* step) const;
