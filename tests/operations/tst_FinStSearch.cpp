@@ -2,6 +2,7 @@
 // back, the amounts it lets into the server's condition, "Очистить фильтр", the operation codes and the
 // accounts it loads itself.
 #include "core/GridTableCopy.h"
+#include "core/LangFile.h"
 #include "core/LocalData.h"
 #include "operations/finstat/FinStSearch.h"
 #include "platform/MemTable.h"
@@ -173,6 +174,7 @@ private slots:
         record.sum = QStringLiteral("0.00");
         record.sum2 = QStringLiteral("150");
         record.subj = QStringLiteral("5");  // not shown: the dialog resets it
+        record.cmd_codes = QStringLiteral("2001");  // no commands table to name it by
         TfmFinStSearch w;
         w.SetZenks(kZenks);
         w.SetTypeLocal(record);
@@ -184,6 +186,7 @@ private slots:
         QVERIFY(!w.edtSum2->isVisible());
         // No commands table: the operation codes cannot be chosen.
         QVERIFY(!w.edtCmdCodes->isEnabled() && !w.btnCmdCodes->isEnabled());
+        QCOMPARE(w.edtCmdCodes->text(), QString());
         // Without maps the program and point lists keep their own items; the record's "-1" is not the
         // point list's item, so nothing is chosen there and no point is filtered.
         QCOMPARE(ComboGetValue(w.cbProgramCode), QStringLiteral("-1"));
@@ -419,6 +422,35 @@ private slots:
         QCOMPARE(ComboGetValue(w.cbZenk), QStringLiteral("-1"));
         w.btnSearch->click();
         QCOMPARE(w.TypeLocal().zenk, QStringLiteral("-1"));
+    }
+
+    void languageFilesNameEveryComponent()
+    {
+        for (const char* lang : {"ru", "en"}) {
+            TfmFinStSearch w;
+            const QString builtTitle = w.windowTitle();
+            const QString builtHint = w.edtCardIndex->toolTip();
+            QStringList infos;
+            TFormLangOptions options;
+            options.showInfo = [&infos](const QString& text) { infos.append(text); };
+            QString error;
+            const QString file = QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG/") + QLatin1String(lang)
+                                 + QStringLiteral(".xml");
+            QVERIFY2(SetFormLang(&w, file, options, error), qPrintable(error));
+            QVERIFY2(infos.isEmpty(), qPrintable(infos.join(u'\n')));
+            auto* lblCardIndex = w.findChild<QLabel*>(QStringLiteral("lblCardIndex"));
+            QVERIFY(lblCardIndex);
+            if (QLatin1String(lang) == QLatin1String("ru")) {
+                QCOMPARE(w.windowTitle(), builtTitle);
+                QCOMPARE(w.gbSumZenk->title(), QStringLiteral(" Сумма и счета: "));
+                QCOMPARE(lblCardIndex->text(), QStringLiteral("Индекс карты:"));
+            } else {
+                QCOMPARE(w.windowTitle(), QStringLiteral("Search parameters"));
+                QCOMPARE(w.gbSumZenk->title(), QStringLiteral(" Amount and accounts: "));
+                QCOMPARE(lblCardIndex->text(), QStringLiteral("Card index:"));
+            }
+            QCOMPARE(w.edtCardIndex->toolTip(), builtHint);
+        }
     }
 
 private:
