@@ -139,6 +139,7 @@ private slots:
     void widthsKeptAcrossLoadsAndOverrideSaved();
     void programListSlowAnswer();
     void programListTabClosedFirst();
+    void programListFailureShown();
     void openedWithFiltersFromAnotherScreen();
 };
 
@@ -330,6 +331,18 @@ void TestFinStOnline::programListTabClosedFirst()
     QTRY_VERIFY_WITH_TIMEOUT(TThreadFinOperation::Running() == 0, 10000);
     // The worker still filled the map it held; nothing reached the gone screen.
     QCOMPARE(programs->GetCount(), 3);
+}
+
+void TestFinStOnline::programListFailureShown()
+{
+    Env env;
+    env.f.server->script(QStringLiteral("getlist_program"), {standin::Step::http(500), standin::Step::http(500)});
+    TfmFinStOnline screen(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(TThreadFinOperation::Running() == 0, 10000);
+    QCOMPARE(screen.FProgramsList->GetCount(), 0);
+    QVERIFY(!env.messages->shown.isEmpty());
+    QVERIFY2(env.messages->lastText().endsWith(QStringLiteral("\"cmd=getlist_program\"")),
+             qPrintable(env.messages->lastText()));
 }
 
 void TestFinStOnline::openedWithFiltersFromAnotherScreen()
