@@ -435,7 +435,7 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
     layout->addWidget(PageControl, 1);
     layout->addWidget(pnlProtect);
     layout->addLayout(bottom);
-    resize(760, 560);
+    resize(960, 580);
 
     // Pop-ups of the words in the texts.
     pmID = new QMenu(this);

@@ -238,11 +238,9 @@ private slots:
         QVERIFY(!w->btnEndPay->isEnabled());
         QVERIFY(!w->btnEndPay->toolTip().isEmpty());
 
-        w->resize(860, 620);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTRY_COMPARE(w->DeviceEdit(0)->geometry(), QRect(175, 8, 150, 23));
-        w->PageControl->setCurrentWidget(w->tsPay);
         Screenshot(w.get(), QStringLiteral("operation-details"));
     }
 
@@ -638,6 +636,8 @@ private slots:
         QTest::mouseClick(w->btnPrintOrder, Qt::LeftButton);
         QVERIFY2(messages->shown.isEmpty(), qPrintable(Boxes().join(u'\n')));
         const QString printed = PdfText(pdf);
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+            QFile::copy(pdf, QStringLiteral("/tmp/shot-payment-order.pdf"));
         if (printed.isEmpty()) {
             QProcess probe;
             probe.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
