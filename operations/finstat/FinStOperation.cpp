@@ -477,10 +477,8 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
     connect(actCopyCallback, &QAction::triggered, this, &TfmFinStOperation::CopyCallbackRow);
 
     connect(grdAdd->View(), &QTableView::clicked, this, [this] {
-        if (FAddTable->Active() && FAddTable->RecordCount() > 0) {
-            FAddClicked = true;
+        if (FAddTable->Active() && FAddTable->RecordCount() > 0)
             actCopy->setEnabled(true);
-        }
     });
     connect(FAddTable.get(), &TMemTable::currentChanged, this, [this] { UpdateCancelButton(); });
     connect(btnPrintOrder, &QPushButton::clicked, this, [this] { GuardedAction([this] { PrintOrder(); }); });

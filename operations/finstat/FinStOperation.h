@@ -117,7 +117,6 @@ private:
     std::unique_ptr<TMemTable> FAddTable, FConductingTable, FCallbacksTable;
     QList<QLabel*> FDeviceLabels;
     QList<QLineEdit*> FDeviceEdits;
-    bool FAddClicked = false;
 };
 
 namespace finstat {
