@@ -4,6 +4,7 @@
 #include "core/Face.h"
 #include "core/LocalData.h"
 #include "core/WaitWindow.h"
+#include "operations/OperationsOpeners.h"
 #include "operations/finstat/FinParams.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
@@ -306,6 +307,25 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Расход, ") + Lang(f, "message698") + " 1000000000000101");
         QCOMPARE(f.api->ConfigKRV->Main->StParamsStyle(), 2);
         QCOMPARE(opened, QStringList{"1000000000000101|1|all|Расход"});
+    }
+
+    void registeredOpenersFollowTheStyle()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        f.server->onCommandFixture(QStringLiteral("getparams_finoperation_light"),
+                                   QStringLiteral("standin/operations/getparams_finoperation_light.xml"));
+        RegisterOperationsOpeners();
+        DialogScript script;
+        f.api->ConfigKRV->Main->SetStParamsStyle(1);
+        TFace::ShowParamsFinOperation(QStringLiteral("1000000000000101"), 0, QStringLiteral("-1"),
+                                      QStringLiteral("Приход"));
+        f.api->ConfigKRV->Main->SetStParamsStyle(2);
+        TFace::ShowParamsFinOperation(QStringLiteral("1000000000000101"), 0, QStringLiteral("-1"),
+                                      QStringLiteral("Приход"));
+        TFace::ShowParamsFinOperation(QStringLiteral("-1"), 0, QStringLiteral("-1"), QStringLiteral("Приход"));
+        QCOMPARE(script.shown, (QStringList{"fmFinParams", "fmFinStOperation"}));
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getparams_finoperation_light")).size(), 1);
     }
 
     void finStatEntryWithoutOpenerSaysNotAvailable()
