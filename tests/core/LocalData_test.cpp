@@ -304,7 +304,11 @@ TEST_F(LocalData, LoginDictionariesComeFromTheHandedInAnswers)
                          Fixture(QStringLiteral("getlist_keywords")), keywords, err));
     ASSERT_TRUE(TLocalData::GetListKeywords(keywords)) << messages->lastText().toStdString();
     ASSERT_TRUE(f.api->Keywords && f.api->KeywordsVal);
-    EXPECT_EQ(f.api->KeywordsVal->GetRowCount(), 11);
+    // Every value row of the answer handed in, whatever the fixture holds.
+    IDataSetPtr values;
+    ASSERT_TRUE(keywords->GetTableByName(QStringLiteral("keywords_values"), values, err)) << err.toStdString();
+    EXPECT_GT(values->GetRowCount(), 0);
+    EXPECT_EQ(f.api->KeywordsVal->GetRowCount(), values->GetRowCount());
 
     IHybridArrayPtr map;
     ASSERT_TRUE(TLocalData::LoadToComboBox(map, QStringLiteral("sub_getlist_users"), err, QStringLiteral("hierarchy")));
