@@ -144,6 +144,42 @@ bool CopyFolder(const QString& from, const QString& to)
     return true;
 }
 
+bool RefreshSeededFiles(const QString& seedFolder, const QString& folder, bool replaceOlder, QString& reason)
+{
+    const QDir seed(seedFolder);
+    if (!seed.exists() || !QFileInfo(folder).isDir())
+        return true;
+    QStringList failed;
+    for (const QFileInfo& source : seed.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (source.isSymLink())
+            continue;
+        const QString target = WithSlash(folder) + source.fileName();
+        const QFileInfo present(target);
+        if (present.exists() && !(replaceOlder && present.isFile() && !present.isSymLink()
+                                  && source.lastModified() > present.lastModified()))
+            continue;
+        // Copied beside the file and renamed over it, so a failed copy never leaves half a file.
+        const QString partial = target + QStringLiteral(".partial-")
+                                + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        if (!QFile::copy(source.filePath(), partial)) {
+            failed << source.fileName();
+            continue;
+        }
+        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
+        if (present.exists())
+            QFile::remove(target);
+        if (!QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            failed << source.fileName();
+        }
+    }
+    if (failed.isEmpty())
+        return true;
+    reason = QStringLiteral("Не удается копировать из ") + seedFolder + QStringLiteral(" в ") + folder
+             + QStringLiteral(": ") + failed.join(QStringLiteral(", "));
+    return false;
+}
+
 QString GetTemplateDirictory(const QString& base, const QString& sub)
 {
     const QString folder = WithSlash(base + sub);

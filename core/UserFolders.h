@@ -30,6 +30,12 @@ QString GetTemplateDirictory(const QString& base, const QString& sub);
 // copy is made beside `to` and renamed at the end, so a failure leaves nothing behind.
 bool CopyFolder(const QString& from, const QString& to);
 
+// Brings the program's shipped files of `seedFolder` (top level only) into `folder`: a file missing there is copied;
+// with `replaceOlder`, a file the program ships newer than the copy is copied over it (a newer version of the program
+// then reaches users whose folders were seeded by an older one). A user's file newer than the seed is kept.
+// False with the failed names when a copy failed; the file there is then left as it was.
+bool RefreshSeededFiles(const QString& seedFolder, const QString& folder, bool replaceOlder, QString& reason);
+
 // True when the folder exists or could be made (one level); otherwise false with the reason.
 // A folder made here is the owner's only (0700).
 bool DoCreateFolder(const QString& folder, QString& reason);

@@ -83,6 +83,13 @@ void TdmApi::DataModuleCreate()
     PathXML = GetTemplateDirictory(PathSettings, QStringLiteral("XML/"));
     PathDraft = StripSlash(GetTemplateDirictory(PathSettings, QStringLiteral("Draft/")));
     PathReport = GetTemplateDirictory(PathSettings, QStringLiteral("Reports/"));
+    QStringList seedErrors;   // written once the log exists
+    {
+        // Report templates a newer program ships reach an older folder; the user's own templates stay.
+        QString reason;
+        if (!RefreshSeededFiles(PathTemplate + QStringLiteral("Reports/"), PathReport, false, reason))
+            seedErrors << reason;
+    }
     PathLogs = GetTemplateDirictory(PathSettings, QStringLiteral("Logs/"));
     TIniFile::RemoveStaleTemporaries(PathSettings);
 
@@ -106,6 +113,12 @@ void TdmApi::DataModuleCreate()
     LoadTablePassports = &TLocalData::LoadTablePassports;
 
     PathLang = GetTemplateDirictory(PathSettings, QStringLiteral("LANG/"));
+    {
+        // The language files of a newer program replace older copies: their texts would otherwise show as keys.
+        QString reason;
+        if (!RefreshSeededFiles(PathTemplate + QStringLiteral("LANG/"), PathLang, true, reason))
+            seedErrors << reason;
+    }
     const QString lang = ConfigKRV->Main->Lang();
     LangFile = PathLang + lang + QStringLiteral(".xml");
     const auto stopStart = [&](const QString& cause) {
@@ -143,6 +156,8 @@ void TdmApi::DataModuleCreate()
     for (const auto& [name, detail] : FPendingWarnings)
         FLog->WriteWarning(LangMsg.GetMessage(name) + QStringLiteral(" ") + detail);
     FPendingWarnings.clear();
+    for (const QString& error : seedErrors)
+        FLog->WriteError(error);
 }
 
 void TdmApi::SettingsWarning(const QString& messageName, const QString& detail)

@@ -1,5 +1,6 @@
 #include "core/UserFolders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,4 +154,47 @@ TEST(UserFolders, EverythingInTheDataFolderIsTheOwnersOnly)
     for (const QString& path : {data + "Options.ini", data + "Logs/2023-09-13/Brevanto.log"})
         EXPECT_EQ(mode(path), 0600) << path.toStdString();
     EXPECT_EQ(mode(outside.filePath("shared.txt")), 0644);
+}
+
+TEST(UserFolders, SeededFilesFollowTheProgramWithoutTouchingTheUsersOwn)
+{
+    QTemporaryDir seed, folder;
+    const auto write = [](const QString& path, const QByteArray& content, const QDateTime& when) {
+        Touch(path, content);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QDateTime old = QDateTime::currentDateTime().addDays(-10), newer = QDateTime::currentDateTime().addDays(-1);
+    write(seed.filePath("ru.xml"), "new ru", newer);      // the program ships a newer file
+    write(folder.filePath("ru.xml"), "old ru", old);
+    write(seed.filePath("en.xml"), "shipped en", old);    // the user's copy is newer: theirs
+    write(folder.filePath("en.xml"), "user en", newer);
+    write(seed.filePath("PaymentOrder.fr3"), "report", newer);   // new in this version
+
+    QString reason;
+    // Without replacing: only what is missing arrives.
+    ASSERT_TRUE(RefreshSeededFiles(seed.path(), folder.path(), false, reason)) << reason.toStdString();
+    EXPECT_EQ(read(folder.filePath("ru.xml")), "old ru");
+    EXPECT_EQ(read(folder.filePath("PaymentOrder.fr3")), "report");
+    EXPECT_EQ(QFile::permissions(folder.filePath("PaymentOrder.fr3")) & (QFile::ReadOther | QFile::ReadGroup), 0);
+
+    ASSERT_TRUE(RefreshSeededFiles(seed.path(), folder.path(), true, reason)) << reason.toStdString();
+    EXPECT_EQ(read(folder.filePath("ru.xml")), "new ru");
+    EXPECT_EQ(read(folder.filePath("en.xml")), "user en");
+    // Once copied, the copy is the newer one: a second start copies nothing.
+    write(folder.filePath("ru.xml"), "edited", QDateTime::currentDateTime());
+    ASSERT_TRUE(RefreshSeededFiles(seed.path(), folder.path(), true, reason));
+    EXPECT_EQ(read(folder.filePath("ru.xml")), "edited");
+    // No partial copies are left beside the files.
+    QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"PaymentOrder.fr3", "en.xml", "ru.xml"}));
+
+    // A seed that is missing changes nothing and is no failure.
+    EXPECT_TRUE(RefreshSeededFiles(seed.filePath("none"), folder.path(), true, reason));
 }
