@@ -8,6 +8,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
 #include "core/ThreadLog.h"
 #include "core/UserKey.h"
 #include "core/dmApi.h"
@@ -547,9 +548,13 @@ void TfmFinStOnline::AfterFill()
     const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(*FDataSet, Message(QStringLiteral("output")),
                                                                              Message(QStringLiteral("input")));
     const auto lines = totals.Lines();
+    // The totals read like the grid's amounts: the program's decimal separator and a no-break space for thousands
+    // (Russian separators), whatever the system's locale says.
+    const QLocale amounts = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                                   : QLocale::c();
     for (size_t i = 0; i < lines.size(); ++i) {
-        lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful));
-        lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful));
+        lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful, amounts));
+        lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful, amounts));
     }
     lblProgramState->setText(OperationList::FinTotalsState(totals));
     FIsShow = true;

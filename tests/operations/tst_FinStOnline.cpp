@@ -200,6 +200,8 @@ void TestFinStOnline::totalsThroughTheScreen()
     const QStringList expected{"4950.75", "49.50", "24.75", "4901.25", "4876.50", "12000.00", "120.00", "11880.00",
                                "2600.15", "26.00", "13.00", "2574.15", "2561.15", "500.00",   "5.00",   "495.00"};
     QCOMPARE(got, expected);
+    // Shown as the grid shows amounts.
+    QCOMPARE(screen.TotalsTexts().at(0).trimmed(), QString(QStringLiteral("4") + QChar(0x00A0) + QStringLiteral("950,75")));
     QCOMPARE(screen.ProgramStateText(), QString());
     QVERIFY(screen.miDetails->isEnabled());
     QVERIFY(screen.btnColor->isEnabled());
