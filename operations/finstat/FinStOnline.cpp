@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "core/ThreadLog.h"
 #include "core/UserKey.h"
+#include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
@@ -78,6 +79,18 @@ QString CardField(const QString& value)
     return value.trimmed().isEmpty() ? QStringLiteral("-1") : value;
 }
 
+// The small wait window of the service object, when there is one.
+void ShowSortWait(bool show, const QString& caption)
+{
+    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
+    if (!wait)
+        return;
+    if (show)
+        wait->FormWaitMiniStart(caption);
+    else
+        wait->FormWaitMiniHide();
+}
+
 QLabel* Bold(QLabel* label)
 {
     QFont f = label->font();
@@ -134,6 +147,8 @@ void TfmFinStOnline::build()
     connect(OnShow, &QAction::triggered, this, [this] { Guard([this] { OnShowExecute(); }); });
 
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
+    // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
+    Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
 
     formCreate();
 }

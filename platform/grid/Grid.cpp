@@ -332,9 +332,13 @@ void TGrid::ClickTitle(int field)
 {
     if (!FTable || !FTable->Active() || field < 0 || field >= FieldCount())
         return;
-    const std::optional<Qt::SortOrder> marker = SortMarker(field);
-    const bool ascending = !marker || *marker == Qt::DescendingOrder;
-    FTable->SortByField(field, ascending);
+    if (FTitleSorter) {
+        FTitleSorter(*this, field);
+    } else {
+        const std::optional<Qt::SortOrder> marker = SortMarker(field);
+        const bool ascending = !marker || *marker == Qt::DescendingOrder;
+        FTable->SortByField(field, ascending);
+    }
     syncMarker();
     if (FTitleClick)
         FTitleClick(*this, field);

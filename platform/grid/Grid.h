@@ -62,6 +62,9 @@ public:
     // then calls the title-click handler.
     void ClickTitle(int field);
     void SetTitleClickHandler(TTitleClickHandler handler) { FTitleClick = std::move(handler); }
+    // A list with an order rule of its own sorts the table here in place of the one above; the
+    // marker then follows the table and the title-click handler still runs.
+    void SetTitleSorter(TTitleClickHandler sorter) { FTitleSorter = std::move(sorter); }
     // The key of the grid's stored layout (the help keyword of the grid).
     const QString& GridKey() const { return FGridKey; }
     void SetGridKey(const QString& key) { FGridKey = key; }
@@ -148,6 +151,7 @@ private:
     QHash<QString, TColumnState> FColumns;
     QString FGridKey;
     TTitleClickHandler FTitleClick;
+    TTitleClickHandler FTitleSorter;
     bool FCheckColumn = false;
     bool FApplying = false;
     bool FSyncing = false;

@@ -13,6 +13,9 @@
 #include "platform/grid/GridLayout.h"
 #include "core/Face.h"
 #include "core/UserKey.h"
+#include "core/WaitWindow.h"
+#include "operations/finstat/OperationListKit.h"
+#include "platform/MemTableModel.h"
 #include "operations/OperationsOpeners.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
@@ -22,6 +25,7 @@
 #include "tests/support/ServiceFixture.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +141,7 @@ private slots:
     void totalsWithoutTypeLocalOrWithUnreadableSum();
     void closeWithoutLoadingWritesColoursOnly();
     void widthsKeptAcrossLoadsAndOverrideSaved();
+    void titleClickSortsDescendingThenFlips();
     void programListSlowAnswer();
     void programListTabClosedFirst();
     void programListFailureShown();
@@ -304,6 +309,106 @@ void TestFinStOnline::widthsKeptAcrossLoadsAndOverrideSaved()
     // A new screen reads them back.
     TfmFinStOnline again(nullptr);
     QCOMPARE(again.FTransactColors->GetItems(QStringLiteral("T1000000000000103")).toString(), QStringLiteral("0"));
+}
+
+void TestFinStOnline::titleClickSortsDescendingThenFlips()
+{
+    Env env;
+    QVERIFY(env.f.api->fmWaitMiniApi);
+    TfmFinStOnline screen(nullptr);
+    screen.resize(1400, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(screen.Refresh());
+    const QStringList totals = screen.TotalsTexts();
+    TGrid& grid = *screen.Grid();
+    QHeaderView* header = grid.View()->horizontalHeader();
+
+    // Whether the wait window covered the sort, seen when the rows move.
+    QStringList waits;
+    connect(grid.Model(), &QAbstractItemModel::layoutAboutToBeChanged, &screen, [&] {
+        TfmWaitMini* w = env.f.api->fmWaitMiniApi;
+        waits << (w->isVisible() ? w->StatusText() : QStringLiteral("hidden"));
+    });
+    // A real click on the title, as the operator makes it.
+    const auto click = [&](const QString& name) {
+        const int field = grid.FindColumn(name);
+        QVERIFY2(field >= 0, qPrintable(name));
+        const int section = TMemTableModel::ColumnOfField(field);
+        grid.View()->scrollTo(grid.Model()->index(0, section));
+        QVERIFY2(header->sectionSize(section) > 0, qPrintable(name));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    };
+    const auto column = [&](const QString& name) {
+        QStringList out;
+        for (int row = 0; row < screen.DataSet()->RecordCount(); ++row)
+            out << screen.Value(row, name);
+        return out;
+    };
+    const auto marker = [&](const QString& name) { return grid.SortMarker(grid.FindColumn(name)); };
+
+    // A local colour that must stay with its operation, and a current operation that must stay current.
+    screen.DataSet()->SetRecNo(2);
+    screen.SetRowColor(QColor(0x10, 0x20, 0x30));
+    screen.DataSet()->SetRecNo(0);
+    const QString current = screen.CurrentValue(QStringLiteral("transact"));
+
+    // Amounts by value, largest first; the same title again flips the order.
+    click(QStringLiteral("itogo"));
+    const QStringList largestFirst{"9900.00", "3468.00", "1980.00", "1507.50", "1206.00",
+                                   "754.00",  "495.00",  "301.50",  "251.25",  "100.40"};
+    const auto amounts = [&] {
+        QStringList out;
+        for (const QString& v : column(QStringLiteral("itogo")))
+            out << QString::number(v.toDouble(), 'f', 2);
+        return out;
+    };
+    QCOMPARE(amounts(), largestFirst);
+    QCOMPARE(marker(QStringLiteral("itogo")), std::optional(Qt::DescendingOrder));
+    QCOMPARE(waits, QStringList{QStringLiteral("Подождите пожалуйста")});
+    QVERIFY(!env.f.api->fmWaitMiniApi->isVisible());
+    click(QStringLiteral("itogo"));
+    QStringList smallestFirst = largestFirst;
+    std::reverse(smallestFirst.begin(), smallestFirst.end());
+    QCOMPARE(amounts(), smallestFirst);
+    QCOMPARE(marker(QStringLiteral("itogo")), std::optional(Qt::AscendingOrder));
+    click(QStringLiteral("itogo"));
+    QCOMPARE(amounts(), largestFirst);
+
+    // The colours and the current row follow the operations, not the places.
+    QCOMPARE(screen.CurrentValue(QStringLiteral("transact")), current);
+    const OperationList::TDoneColors colors;
+    const auto background = [&](const QString& transact) {
+        const int row = screen.FindRow(QStringLiteral("transact"), transact);
+        return grid.Model()->data(grid.Model()->index(row, 1), Qt::BackgroundRole).value<QColor>();
+    };
+    QCOMPARE(background(QStringLiteral("1000000000000103")), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(background(QStringLiteral("1000000000000104")), QColor(0xFF, 0x97, 0x97));   // "-1": red
+    QCOMPARE(background(QStringLiteral("1000000000000107")), QColor(0xEE, 0xEE, 0xEE));   // "3": grey
+    QCOMPARE(background(current), OperationList::TDoneColors::Darken(*colors.StatusColor(QStringLiteral("1"))));
+    QCOMPARE(screen.TotalsTexts(), totals);
+
+    // Another column takes the marker from the first, and only the column clicked has it: "sum" is not
+    // marked by "summ_start". The order is kept for the next load.
+    click(QStringLiteral("summ_start"));
+    QCOMPARE(column(QStringLiteral("transact")).first(), QStringLiteral("1000000000000109"));
+    QCOMPARE(marker(QStringLiteral("summ_start")), std::optional(Qt::DescendingOrder));
+    QCOMPARE(marker(QStringLiteral("itogo")), std::nullopt);
+    QCOMPARE(marker(QStringLiteral("sum")), std::nullopt);
+    QCOMPARE(waits, QStringList(4, QStringLiteral("Подождите пожалуйста")));
+    QVERIFY(screen.Refresh());
+    QCOMPARE(column(QStringLiteral("transact")).first(), QStringLiteral("1000000000000109"));
+    QCOMPARE(marker(QStringLiteral("summ_start")), std::optional(Qt::DescendingOrder));
+    QCOMPARE(marker(QStringLiteral("sum")), std::nullopt);
+    QCOMPARE(screen.TotalsTexts(), totals);
+
+    if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        screen.grab().save(QStringLiteral("/tmp/shots/finstat-list-sorted.png"));
+    }
 }
 
 void TestFinStOnline::programListSlowAnswer()

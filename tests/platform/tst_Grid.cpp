@@ -136,6 +136,14 @@ void tst_Grid::titleClickSortsMovesTheMarkerAndStoresOnlyTheLastOrder()
     QCOMPARE(t2.SortOrder(), QString("[name] ASC"));
     QCOMPARE(t2.Cell(3, 3).toString(), QString::fromUtf8("Пётр"));
     QCOMPARE(g2.Model()->DisplayText(0, 2), QString("2023-09-12 00:00:00"));
+
+    // A list's own order rule sorts in place of the grid's; the marker follows the table and the order is
+    // still stored.
+    g.SetTitleSorter([](TGrid& grid, int field) { grid.Table()->SortByField(field, false); });
+    g.ClickTitle(0);
+    QCOMPARE(g.SortMarker(0), std::optional(Qt::DescendingOrder));
+    QCOMPARE(t.Cell(0, 0).toLongLong(), 4LL);
+    QCOMPARE(iniText(layout.SortFile(), "getlist_test_field_sort", "id"), QString("[id] DESC"));
 }
 
 void tst_Grid::layoutIsSavedAndRestoredPerGridKeyAndLayoutName()
