@@ -1,0 +1,317 @@
+// The financial statistics' own work on a 100,000-row answer, side by side with the grid's cases
+// (bench/grid_fill.cpp) on the same table: the totals pass against the copy into the grid table,
+// the first paint with the status colours against the plain first paint; and the peak resident
+// memory of fetch, copy and first paint against the answer's bytes. The memory case runs the
+// stages in a fresh process of this program (--memory-stages <answer file>), so neither the other
+// cases nor the building of the answer raise the peak it reads.
+#include "AnswerGenerator.h"
+
+#include "core/AnswerParser.h"
+#include "core/GridTableCopy.h"
+#include "core/HybridArray.h"
+#include "operations/finstat/OperationListKit.h"
+#include "platform/grid/Grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryFile>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kMemoryStages = "--memory-stages";
+const QString kOutput = QStringLiteral("Расход");
+const QString kInput = QStringLiteral("Приход");
+constexpr TColor kYellow = 0x00C4FFFF, kGreen = 0x00C4FFC4, kRed = 0x009797FF;
+// The user's own row colours: one row in a hundred.
+constexpr int kRecoloured = bench::kAnswerRows / 100;
+
+std::string Transact(int row) { return std::to_string(1000000000000000LL + row); }
+
+// The list's own columns first, the mixed cells of the generator after them.
+const std::vector<bench::TOwnColumn>& FinColumns()
+{
+    static const std::vector<bench::TOwnColumn> columns = {
+        {"transact", "str", Transact},
+        {"done", "int",
+         [](int r) {
+             static const char* const codes[] = {"1", "1", "1", "0", "2", "1", "-1", "3", "1", "-3"};
+             return std::string(codes[r % 10]);
+         }},
+        {"typelocal", "str", [](int r) { return std::string(r % 3 == 2 ? "Приход" : "Расход"); }},
+        {"sum", "decimal", [](int r) { return std::to_string(r % 5000 + 1) + "." + std::to_string(10 + r % 90); }},
+        {"dcomiss", "decimal", [](int r) { return std::to_string(r % 50) + ".50"; }},
+        {"pcomiss", "decimal", [](int r) { return std::to_string(r % 20) + ".25"; }},
+        {"itogo", "decimal", [](int r) { return std::to_string(r % 5000 + 30) + "." + std::to_string(10 + r % 90); }},
+    };
+    return columns;
+}
+
+const QByteArray& answer()
+{
+    static const QByteArray bytes =
+        QByteArray::fromStdString(bench::MakeAnswer(bench::kAnswerRows, bench::kAnswerCols, {}, FinColumns()));
+    return bytes;
+}
+
+IResultCMDPtr parse(const QByteArray& bytes)
+{
+    IResultCMDPtr res;
+    QString err;
+    if (!ParseXML("getlist_finoperation", nullptr, "semtra/statistics.py", bytes, res, err))
+        return nullptr;
+    return res;
+}
+
+IDataSetPtr parsed()
+{
+    static IResultCMDPtr res = parse(answer());
+    return res ? res->GetDefaultTable() : nullptr;
+}
+
+TMemTable& copied()
+{
+    static TMemTable table;
+    if (!table.Active()) {
+        QString err;
+        CopyTo(parsed(), table, nullptr, err);
+    }
+    return table;
+}
+
+IHybridArrayPtr overrides()
+{
+    static IHybridArrayPtr map = [] {
+        IHybridArrayPtr m = CreateHybridArray();
+        for (int i = 0; i < kRecoloured; ++i)
+            m->SetItems(OperationList::TDoneColors::BuildTransactName(QString::fromStdString(Transact(i * 100))),
+                        QString::number(0x00FFC0C0 + i % 64));
+        return m;
+    }();
+    return map;
+}
+
+// Notes when the view's viewport has been painted.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The grid as grid_fill's first paint sets it up; the status colours on top when asked.
+void showUntilPainted(TGrid& grid, TMemTable& table, bool doneColors)
+{
+    grid.resize(1280, 800);
+    grid.SetTable(&table);
+    grid.SetFooterVisible(true);
+    grid.SetFooter(2, TFooterKind::Sum);
+    if (doneColors)
+        OperationList::InstallDoneColors(grid, OperationList::TDoneColors(kYellow, kGreen, kRed),
+                                         [] { return overrides(); });
+    PaintWatch watch;
+    grid.View()->viewport()->installEventFilter(&watch);
+    grid.show();
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    grid.View()->viewport()->removeEventFilter(&watch);
+}
+
+double gCopy = 0, gTotals = 0, gPaint = 0, gColorPaint = 0;
+double gAnswerMB = 0, gPeakMB = 0, gParseX = 0, gCopyX = 0, gPeakX = 0;
+
+double seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_CopyTo(benchmark::State& state)
+{
+    const IDataSetPtr table = parsed();
+    double best = 1e9;
+    for (auto _ : state) {
+        TMemTable mem;
+        QString err;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != bench::kAnswerRows)
+            state.SkipWithError("CopyTo failed");
+        best = std::min(best, seconds(t0));
+        state.PauseTiming();
+        mem.Close();
+        state.ResumeTiming();
+    }
+    gCopy = best;
+}
+
+void BM_FinTotals(benchmark::State& state)
+{
+    const TMemTable& table = copied();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(table, kOutput, kInput);
+        best = std::min(best, seconds(t0));
+        if (totals.MissingTypeLocal || totals.Unreadable != 0 || totals.Sum.Successful == Currency())
+            state.SkipWithError("the totals summed nothing");
+        benchmark::DoNotOptimize(totals);
+    }
+    gTotals = best;
+}
+
+void firstPaint(benchmark::State& state, bool doneColors, double& out)
+{
+    TMemTable& table = copied();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TGrid grid;
+        showUntilPainted(grid, table, doneColors);
+        best = std::min(best, seconds(t0));
+        state.PauseTiming();
+        grid.hide();
+        state.ResumeTiming();
+    }
+    out = best;
+}
+
+void BM_FirstPaint(benchmark::State& state) { firstPaint(state, false, gPaint); }
+void BM_FirstPaintDoneColors(benchmark::State& state) { firstPaint(state, true, gColorPaint); }
+
+// ---- Peak memory ----------------------------------------------------------------------------------
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The current resident size, for the start line the peak is read from.
+long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return peakKb();
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : peakKb();
+}
+
+// In the fresh process: reads the answer as a fetch hands it over, parses it, copies it into the grid
+// table and paints the grid once, keeping what the list keeps (the answer object and the copy).
+// Prints "<answer bytes> <start> <peak after read> <after parse> <after copy> <after paint>" in KiB.
+int runMemoryStages(const char* path)
+{
+    const long start = residentKb();
+    IResultCMDPtr res;
+    long afterRead = 0, afterParse = 0;
+    qint64 bytes = 0;
+    {
+        QFile file(QString::fromLocal8Bit(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        const QByteArray text = file.readAll();
+        bytes = text.size();
+        afterRead = peakKb();
+        res = parse(text);
+        afterParse = peakKb();
+    }
+    if (!res)
+        return 3;
+    TMemTable table;
+    QString err;
+    if (!CopyTo(res->GetDefaultTable(), table, nullptr, err))
+        return 4;
+    const long afterCopy = peakKb();
+    TGrid grid;
+    showUntilPainted(grid, table, true);
+    const long afterPaint = peakKb();
+    std::printf("%lld %ld %ld %ld %ld %ld\n", static_cast<long long>(bytes), start, afterRead, afterParse, afterCopy,
+                afterPaint);
+    return 0;
+}
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(answer()) != answer().size() || !file.flush()) {
+        state.SkipWithError("the answer file could not be written");
+        return;
+    }
+    file.close();
+    long long bytes = 0;
+    long start = 0, afterRead = 0, afterParse = 0, afterCopy = 0, afterPaint = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kMemoryStages), file.fileName()});
+        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the memory stages failed");
+            return;
+        }
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %ld %ld %ld", &bytes, &start,
+                        &afterRead, &afterParse, &afterCopy, &afterPaint) != 6 ||
+            bytes <= 0) {
+            state.SkipWithError("the memory stages printed no figures");
+            return;
+        }
+    }
+    const double answerKb = double(bytes) / 1024.0;
+    state.counters["answer_MB"] = double(bytes) / 1e6;
+    state.counters["peak_MB"] = double(afterPaint - start) * 1024.0 / 1e6;
+    state.counters["read_x"] = double(afterRead - start) / answerKb;
+    state.counters["parse_x"] = double(afterParse - start) / answerKb;
+    state.counters["copy_x"] = double(afterCopy - start) / answerKb;
+    state.counters["peak_x"] = double(afterPaint - start) / answerKb;
+    gAnswerMB = state.counters["answer_MB"];
+    gPeakMB = state.counters["peak_MB"];
+    gParseX = state.counters["parse_x"];
+    gCopyX = state.counters["copy_x"];
+    gPeakX = state.counters["peak_x"];
+}
+
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FinTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FirstPaintDoneColors)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kMemoryStages) == 0)
+        return runMemoryStages(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gCopy > 0 && gTotals > 0)
+        std::printf("totals / CopyTo:            %6.3f (%.1f ms / %.1f ms, goal <= 0.25)\n", gTotals / gCopy,
+                    gTotals * 1e3, gCopy * 1e3);
+    if (gPaint > 0 && gColorPaint > 0)
+        std::printf("coloured / plain first paint: %4.2f (%.1f ms / %.1f ms, goal <= 1.3)\n", gColorPaint / gPaint,
+                    gColorPaint * 1e3, gPaint * 1e3);
+    if (gPeakX > 0)
+        std::printf("peak memory / answer bytes:  %4.2f (%.1f MB over %.1f MB; parse %.2f, copy %.2f; goal <= 5)\n",
+                    gPeakX, gPeakMB, gAnswerMB, gParseX, gCopyX);
+    return 0;
+}
