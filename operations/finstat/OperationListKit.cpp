@@ -29,8 +29,13 @@ std::optional<Currency> ReadCell(const QVariant& cell)
 {
     if (!cell.isValid())
         return Currency();
-    if (cell.metaType() == QMetaType::fromType<Decimal>())
-        return Currency::parse(cell.value<Decimal>().toPlainString());
+    if (cell.metaType() == QMetaType::fromType<Decimal>()) {
+        // Eight decimals down to four, half away from zero as the text would read, without the text.
+        constexpr int64_t step = Decimal::Scale / Currency::Scale;
+        const int64_t raw = cell.value<Decimal>().raw();
+        const int64_t rest = raw % step;
+        return Currency::fromRaw(raw / step + (rest >= step / 2 ? 1 : rest <= -step / 2 ? -1 : 0));
+    }
     const QString text = cell.toString().trimmed();
     if (text.isEmpty())
         return Currency();

@@ -268,6 +268,18 @@ TEST(FinTotals, MissingColumnsAndUnreadableAmounts)
         EXPECT_EQ(t.DComiss.Successful, C("1"));
         EXPECT_EQ(t.PComiss.Successful, C("0.0001"));
     }
+    {
+        // Decimals past the fourth round half away from zero, on either sign, as the text would read.
+        TMemTable table;
+        FillTable(table, kColumns,
+                  {{"1", "1", "Расход", "0.00005", "-0.00005", "0.00004999", "0"},
+                   {"2", "0", "Расход", "-12.34565", "12.34564999", "-0.00004999", "0"}},
+                  QStringLiteral("decimal"));
+        const TFinTotals t = ComputeFinTotals(table, kOut, kIn);
+        EXPECT_EQ(t.Sum, (TTotalPair{C("0.0001"), C("-12.3457")}));
+        EXPECT_EQ(t.DComiss, (TTotalPair{C("-0.0001"), C("12.3456")}));
+        EXPECT_EQ(t.PComiss, (TTotalPair{C("0"), C("0")}));
+    }
 }
 
 TEST(FinTotals, FormatLikePercent14_2n)
