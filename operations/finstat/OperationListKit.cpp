@@ -42,6 +42,18 @@ std::optional<Currency> ReadCell(const QVariant& cell)
     return Currency::parse(text);
 }
 
+// Whether a "done" cell says "1": numbers compared as numbers, other cells as their trimmed text.
+bool IsSuccessful(const QVariant& cell)
+{
+    switch (cell.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return cell.toLongLong() == 1;
+    default:
+        return cell.toString().trimmed() == QLatin1String("1");
+    }
+}
+
 } // namespace
 
 // ---- Amount condition ---------------------------------------------------------------------------
@@ -326,9 +338,16 @@ TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, c
         (successful ? pair.Successful : pair.Unsuccessful) += *value;
     };
 
+    // A text cell is compared where it lies; the pass runs over every row of the answer.
+    QString converted;
     for (int row = 0; row < table.RecordCount(); ++row) {
-        const QString direction = table.Cell(row, typeLocal).toString();
-        const bool successful = done >= 0 && table.Cell(row, done).toString().trimmed() == QLatin1String("1");
+        const QVariant cell = table.Cell(row, typeLocal);
+        const bool isText = cell.metaType() == QMetaType::fromType<QString>();
+        if (!isText)
+            converted = cell.toString();
+        const QStringView direction = isText ? QStringView(*static_cast<const QString*>(cell.constData()))
+                                             : QStringView(converted);
+        const bool successful = done >= 0 && IsSuccessful(table.Cell(row, done));
         if (outputs && direction.compare(outputText, Qt::CaseInsensitive) == 0) {
             add(totals.Sum, row, sum, successful);
             add(totals.DComiss, row, dcomiss, successful);

@@ -157,13 +157,14 @@ const QString kIn = QStringLiteral("Приход");
 
 // An answer as the list gets it (amounts as decimal texts), copied into a grid table.
 void FillTable(TMemTable& memTable, const QStringList& columns, const QList<QStringList>& rows,
-               const QString& amountType = QStringLiteral("str"))
+               const QString& amountType = QStringLiteral("str"), const QString& doneType = QStringLiteral("str"))
 {
     IDataSetPtr table = CreateDataSet(8, 8, QStringLiteral("fin"));
     for (const QString& column : columns)
         table->AddColumn(column, column, ctNone, true,
-                         column == QLatin1String("typelocal") || column == QLatin1String("done") ? QStringLiteral("str")
-                                                                                                 : amountType);
+                         column == QLatin1String("typelocal") ? QStringLiteral("str")
+                         : column == QLatin1String("done")    ? doneType
+                                                              : amountType);
     for (const QStringList& row : rows) {
         TArrayOfVariant values;
         for (const QString& v : row)
@@ -269,12 +270,13 @@ TEST(FinTotals, MissingColumnsAndUnreadableAmounts)
         EXPECT_EQ(t.PComiss.Successful, C("0.0001"));
     }
     {
-        // Decimals past the fourth round half away from zero, on either sign, as the text would read.
+        // Decimals past the fourth round half away from zero, on either sign, as the text would read; an
+        // integer "done" column tells the successful rows as its text would.
         TMemTable table;
         FillTable(table, kColumns,
                   {{"1", "1", "Расход", "0.00005", "-0.00005", "0.00004999", "0"},
                    {"2", "0", "Расход", "-12.34565", "12.34564999", "-0.00004999", "0"}},
-                  QStringLiteral("decimal"));
+                  QStringLiteral("decimal"), QStringLiteral("int"));
         const TFinTotals t = ComputeFinTotals(table, kOut, kIn);
         EXPECT_EQ(t.Sum, (TTotalPair{C("0.0001"), C("-12.3457")}));
         EXPECT_EQ(t.DComiss, (TTotalPair{C("-0.0001"), C("12.3456")}));
