@@ -2,8 +2,8 @@
 // (bench/grid_fill.cpp) on the same table: the totals pass against the copy into the grid table,
 // the first paint with the status colours against the plain first paint; and the peak resident
 // memory of fetch, copy and first paint against the answer's bytes. The memory case runs the
-// stages in a fresh process of this program (--memory-stages <answer file>), so neither the other
-// cases nor the building of the answer raise the peak it reads.
+// stages in a fresh process of this program (--memory-stages), so the other cases do not raise the
+// peak it reads.
 #include "AnswerGenerator.h"
 
 #include "core/AnswerParser.h"
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTableView>
-#include <QTemporaryFile>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -214,23 +213,24 @@ long residentKb()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : peakKb();
 }
 
-// In the fresh process: reads the answer as a fetch hands it over, parses it, copies it into the grid
-// table and paints the grid once, keeping what the list keeps (the answer object and the copy).
-// Prints "<answer bytes> <start> <peak after read> <after parse> <after copy> <after paint>" in KiB.
-int runMemoryStages(const char* path)
+// In the fresh process: builds the answer (its bytes are what a fetch hands over), parses it, copies
+// it into the grid table and paints the grid once, keeping what the list keeps (the answer object and
+// the copy). Prints "<answer bytes> <inherited peak> <start> <after fetch> <after parse> <after copy>
+// <after paint> <resident at the end>" in KiB.
+int runMemoryStages()
 {
+    const long inherited = peakKb();
     const long start = residentKb();
     IResultCMDPtr res;
-    long afterRead = 0, afterParse = 0;
+    long afterFetch = 0, afterParse = 0;
     qint64 bytes = 0;
     {
-        QFile file(QString::fromLocal8Bit(path));
-        if (!file.open(QIODevice::ReadOnly))
-            return 2;
-        const QByteArray text = file.readAll();
-        bytes = text.size();
-        afterRead = peakKb();
-        res = parse(text);
+        const std::string text = bench::MakeAnswer(bench::kAnswerRows, bench::kAnswerCols, {}, FinColumns());
+        // Over the generated text itself: a copy would double the bytes before the parse begins.
+        const QByteArray answerBytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        bytes = answerBytes.size();
+        afterFetch = peakKb();
+        res = parse(answerBytes);
         afterParse = peakKb();
     }
     if (!res)
@@ -243,42 +243,47 @@ int runMemoryStages(const char* path)
     TGrid grid;
     showUntilPainted(grid, table, true);
     const long afterPaint = peakKb();
-    std::printf("%lld %ld %ld %ld %ld %ld\n", static_cast<long long>(bytes), start, afterRead, afterParse, afterCopy,
-                afterPaint);
+    const long held = residentKb();
+    std::printf("%lld %ld %ld %ld %ld %ld %ld %ld\n", static_cast<long long>(bytes), inherited, start, afterFetch,
+                afterParse, afterCopy, afterPaint, held);
     return 0;
 }
 
+// Linux keeps the peak of the process image a program was started from (the forked copy of this one)
+// in the started program's ru_maxrss: the child is only clean while this process is still small, so
+// the case runs first and before the timed cases build their answer.
 void BM_PeakMemory(benchmark::State& state)
 {
-    QTemporaryFile file;
-    if (!file.open() || file.write(answer()) != answer().size() || !file.flush()) {
-        state.SkipWithError("the answer file could not be written");
-        return;
-    }
-    file.close();
     long long bytes = 0;
-    long start = 0, afterRead = 0, afterParse = 0, afterCopy = 0, afterPaint = 0;
+    long inherited = 0, start = 0, afterFetch = 0, afterParse = 0, afterCopy = 0, afterPaint = 0, held = 0;
     for (auto _ : state) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kMemoryStages), file.fileName()});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kMemoryStages)});
         if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             state.SkipWithError("the memory stages failed");
             return;
         }
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %ld %ld %ld", &bytes, &start,
-                        &afterRead, &afterParse, &afterCopy, &afterPaint) != 6 ||
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %ld %ld %ld %ld %ld", &bytes,
+                        &inherited, &start, &afterFetch, &afterParse, &afterCopy, &afterPaint, &held) != 8 ||
             bytes <= 0) {
             state.SkipWithError("the memory stages printed no figures");
             return;
         }
     }
+    if (inherited > afterFetch) {
+        state.SkipWithError("the stages started under this process's own peak: run this case first or alone");
+        return;
+    }
     const double answerKb = double(bytes) / 1024.0;
     state.counters["answer_MB"] = double(bytes) / 1e6;
     state.counters["peak_MB"] = double(afterPaint - start) * 1024.0 / 1e6;
-    state.counters["read_x"] = double(afterRead - start) / answerKb;
+    state.counters["fetch_x"] = double(afterFetch - start) / answerKb;
     state.counters["parse_x"] = double(afterParse - start) / answerKb;
     state.counters["copy_x"] = double(afterCopy - start) / answerKb;
     state.counters["peak_x"] = double(afterPaint - start) / answerKb;
+    // What stays once the answer's bytes are gone: the answer object and the grid table.
+    state.counters["held_x"] = double(held - start) / answerKb;
     gAnswerMB = state.counters["answer_MB"];
     gPeakMB = state.counters["peak_MB"];
     gParseX = state.counters["parse_x"];
@@ -299,8 +304,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], kMemoryStages) == 0)
-        return runMemoryStages(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], kMemoryStages) == 0)
+        return runMemoryStages();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
