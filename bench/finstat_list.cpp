@@ -122,7 +122,8 @@ void showUntilPainted(TGrid& grid, TMemTable& table, bool doneColors)
     grid.resize(1280, 800);
     grid.SetTable(&table);
     grid.SetFooterVisible(true);
-    grid.SetFooter(2, TFooterKind::Sum);
+    // A sum footer over a decimal column, as grid_fill's table has one at field 2.
+    grid.SetFooter(table.FindField(QStringLiteral("sum")), TFooterKind::Sum);
     if (doneColors)
         OperationList::InstallDoneColors(grid, OperationList::TDoneColors(kYellow, kGreen, kRed),
                                          [] { return overrides(); });
