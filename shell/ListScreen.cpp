@@ -611,3 +611,14 @@ bool TListScreen::RunMarked(const std::function<void(int row)>& step, bool freez
     }
     return completed;
 }
+
+QGridLayout* TListScreen::FilterGrid()
+{
+    if (auto* existing = qobject_cast<QGridLayout*>(FFilterArea->layout()))
+        return existing;
+    auto* grid = new QGridLayout(FFilterArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    return grid;
+}

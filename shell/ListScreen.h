@@ -6,6 +6,7 @@
 #include "platform/report/ReportDataSource.h"
 #include "shell/ChildForm.h"
 
+#include <QGridLayout>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -165,6 +167,16 @@ protected:
 
     // The parts of the screen.
     QWidget* FilterArea() const { return FFilterArea; }
+    // The grid every list lays its filters out in, made once on the filter area.
+    QGridLayout* FilterGrid();
+    // A control of the filter area, named for the language file.
+    template <class W, class... Args>
+    W* FilterControl(const char* name, Args&&... args)
+    {
+        auto* w = new W(std::forward<Args>(args)..., FFilterArea);
+        w->setObjectName(QLatin1String(name));
+        return w;
+    }
     QVBoxLayout* ButtonArea() const { return FButtonArea; }
     QVBoxLayout* BottomArea() const { return FBottomArea; }
 

@@ -209,20 +209,9 @@ void TfmAdmListUsers::build()
 void TfmAdmListUsers::buildFilters()
 {
     QWidget* area = FilterArea();
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    auto label = [area](const char* name, const QString& text) {
-        auto* l = new QLabel(text, area);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto edit = [area](const char* name) {
-        auto* e = new QLineEdit(area);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    QGridLayout* grid = FilterGrid();
+    auto label = [this](const char* name, const QString& text) { return FilterControl<QLabel>(name, text); };
+    auto edit = [this](const char* name) { return FilterControl<QLineEdit>(name); };
 
     // Column 0-1: period, series, resident, limit, trust level.
     chkPeriod = new QCheckBox(QStringLiteral("с"), area);

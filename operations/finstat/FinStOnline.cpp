@@ -156,15 +156,8 @@ void TfmFinStOnline::build()
 void TfmFinStOnline::buildFilters()
 {
     QWidget* area = FilterArea();
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    auto label = [area](const char* name, const QString& text) {
-        auto* l = new QLabel(text, area);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
+    QGridLayout* grid = FilterGrid();
+    auto label = [this](const char* name, const QString& text) { return FilterControl<QLabel>(name, text); };
 
     // Row 0: date kind, the period, direction, status.
     btnDateType = new QToolButton(area);
