@@ -5,6 +5,7 @@
 // stages in a fresh process of this program (--memory-stages), so the other cases do not raise the
 // peak it reads.
 #include "AnswerGenerator.h"
+#include "GridBenchSupport.h"
 
 #include "core/AnswerParser.h"
 #include "core/GridTableCopy.h"
@@ -84,11 +85,7 @@ IDataSetPtr parsed()
 TMemTable& copied()
 {
     static TMemTable table;
-    if (!table.Active()) {
-        QString err;
-        CopyTo(parsed(), table, nullptr, err);
-    }
-    return table;
+    return bench::CopiedOnce(table, parsed());
 }
 
 IHybridArrayPtr overrides()
@@ -103,19 +100,6 @@ IHybridArrayPtr overrides()
     return map;
 }
 
-// Notes when the view's viewport has been painted.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 // The grid as grid_fill's first paint sets it up; the status colours on top when asked.
 void showUntilPainted(TGrid& grid, TMemTable& table, bool doneColors)
 {
@@ -127,38 +111,15 @@ void showUntilPainted(TGrid& grid, TMemTable& table, bool doneColors)
     if (doneColors)
         OperationList::InstallDoneColors(grid, OperationList::TDoneColors(kYellow, kGreen, kRed),
                                          [] { return overrides(); });
-    PaintWatch watch;
-    grid.View()->viewport()->installEventFilter(&watch);
-    grid.show();
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    grid.View()->viewport()->removeEventFilter(&watch);
+    bench::ShowUntilPainted(grid);
 }
 
 double gCopy = 0, gTotals = 0, gPaint = 0, gColorPaint = 0;
 double gAnswerMB = 0, gPeakMB = 0, gParseX = 0, gCopyX = 0, gPeakX = 0;
 
-double seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_CopyTo(benchmark::State& state)
 {
-    const IDataSetPtr table = parsed();
-    double best = 1e9;
-    for (auto _ : state) {
-        TMemTable mem;
-        QString err;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != bench::kAnswerRows)
-            state.SkipWithError("CopyTo failed");
-        best = std::min(best, seconds(t0));
-        state.PauseTiming();
-        mem.Close();
-        state.ResumeTiming();
-    }
-    gCopy = best;
+    gCopy = bench::BestCopyTo(state, parsed(), bench::kAnswerRows);
 }
 
 void BM_FinTotals(benchmark::State& state)
@@ -168,7 +129,7 @@ void BM_FinTotals(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(table, kOutput, kInput);
-        best = std::min(best, seconds(t0));
+        best = std::min(best, bench::Seconds(t0));
         if (totals.MissingTypeLocal || totals.Unreadable != 0 || totals.Sum.Successful == Currency())
             state.SkipWithError("the totals summed nothing");
         benchmark::DoNotOptimize(totals);
@@ -184,7 +145,7 @@ void firstPaint(benchmark::State& state, bool doneColors, double& out)
         const auto t0 = std::chrono::steady_clock::now();
         TGrid grid;
         showUntilPainted(grid, table, doneColors);
-        best = std::min(best, seconds(t0));
+        best = std::min(best, bench::Seconds(t0));
         state.PauseTiming();
         grid.hide();
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 // grid's table and shown in a grid offscreen until its first paint; then a jump to the last
 // row. Prints each stage and the ratio (copy + first paint) / parse.
 #include "AnswerGenerator.h"
+#include "GridBenchSupport.h"
 
 #include "core/AnswerParser.h"
 #include "core/GridTableCopy.h"
@@ -39,32 +40,10 @@ IDataSetPtr parsed()
 TMemTable& copied()
 {
     static TMemTable table;
-    if (!table.Active()) {
-        QString err;
-        CopyTo(parsed(), table, nullptr, err);
-    }
-    return table;
+    return bench::CopiedOnce(table, parsed());
 }
-
-// Notes when the view's viewport has been painted.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 double gParse = 0, gCopy = 0, gPaint = 0, gScroll = 0;
-
-double seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void BM_ParseXML(benchmark::State& state)
 {
@@ -75,7 +54,7 @@ void BM_ParseXML(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         if (!ParseXML("getlist", nullptr, "semtra/krv.py", answer(), res, err))
             state.SkipWithError("ParseXML failed");
-        best = std::min(best, seconds(t0));
+        best = std::min(best, bench::Seconds(t0));
         state.PauseTiming();
         res.reset();
         state.ResumeTiming();
@@ -85,20 +64,7 @@ void BM_ParseXML(benchmark::State& state)
 
 void BM_CopyTo(benchmark::State& state)
 {
-    const IDataSetPtr table = parsed();
-    double best = 1e9;
-    for (auto _ : state) {
-        TMemTable mem;
-        QString err;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != bench::kAnswerRows)
-            state.SkipWithError("CopyTo failed");
-        best = std::min(best, seconds(t0));
-        state.PauseTiming();
-        mem.Close();
-        state.ResumeTiming();
-    }
-    gCopy = best;
+    gCopy = bench::BestCopyTo(state, parsed(), bench::kAnswerRows);
 }
 
 void BM_FirstPaint(benchmark::State& state)
@@ -112,12 +78,8 @@ void BM_FirstPaint(benchmark::State& state)
         grid.SetTable(&table);
         grid.SetFooterVisible(true);
         grid.SetFooter(2, TFooterKind::Sum);
-        PaintWatch watch;
-        grid.View()->viewport()->installEventFilter(&watch);
-        grid.show();
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        best = std::min(best, seconds(t0));
+        bench::ShowUntilPainted(grid);
+        best = std::min(best, bench::Seconds(t0));
         state.PauseTiming();
         grid.hide();
         state.ResumeTiming();
@@ -140,7 +102,7 @@ void BM_ScrollToLast(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         grid.View()->scrollToBottom();
         grid.View()->viewport()->repaint();
-        best = std::min(best, seconds(t0));
+        best = std::min(best, bench::Seconds(t0));
     }
     gScroll = best;
 }
