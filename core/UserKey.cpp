@@ -180,8 +180,9 @@ private:
     };
     bool CheckName(const QString& fileName, QString& reason) const;
     bool Read(const QString& fileName, TOpenedKey& opened, QString& reason) const;
-    bool WriteCertificates(const TParamsFileKey& record, const QString& folder, bool ownerOnly, QString& crtFile,
-                           QString& keyFile, QString& error) const;
+    // False with the reason ("EWriteError", the file written and why, then the key file `source`).
+    bool WriteCertificates(const TParamsFileKey& record, const QString& folder, bool ownerOnly,
+                           const QString& source, QString& crtFile, QString& keyFile, QString& reason) const;
     QString DataFolder() const;
     QString MakeUserFolder(const QString& id) const;
     void Take(const QString& fileName, const TOpenedKey& opened, const QString& crtFile, const QString& keyFile);
@@ -259,22 +260,24 @@ bool TUserKey::Read(const QString& fileName, TOpenedKey& opened, QString& reason
 }
 
 bool TUserKey::WriteCertificates(const TParamsFileKey& record, const QString& folder, bool ownerOnly,
-                                 QString& crtFile, QString& keyFile, QString& error) const
+                                 const QString& source, QString& crtFile, QString& keyFile, QString& reason) const
 {
+    QString error;
+    const auto fail = [&](const QString& file) {
+        reason = QStringLiteral("EWriteError : ") + file + QStringLiteral(": ") + error + QStringLiteral(". File:")
+                 + source;
+        return false;
+    };
     QByteArray crt = GroupText(record.CRT);
     crt.replace('\r', QByteArray()).replace('\n', QByteArray());
     crtFile = folder + QStringLiteral("global.crt");
-    if (!WriteFileReplacing(crtFile, QByteArray::fromBase64(crt), ownerOnly, error)) {
-        error = crtFile + QStringLiteral(": ") + error;
-        return false;
-    }
+    if (!WriteFileReplacing(crtFile, QByteArray::fromBase64(crt), ownerOnly, error))
+        return fail(crtFile);
     QByteArray key = GroupText(record.KEY);
     key.replace("\r\n", QByteArray());
     keyFile = folder + QStringLiteral("global.key");
-    if (!WriteFileReplacing(keyFile, QByteArray::fromBase64(key), true, error)) {
-        error = keyFile + QStringLiteral(": ") + error;
-        return false;
-    }
+    if (!WriteFileReplacing(keyFile, QByteArray::fromBase64(key), true, error))
+        return fail(keyFile);
     return true;
 }
 
@@ -333,11 +336,9 @@ bool TUserKey::Open(const QString& fileName, QString& reason)
     if (!Read(fileName, opened, reason))
         return false;
     const QString pathUser = MakeUserFolder(opened.ID);
-    QString crtFile, keyFile, error;
-    if (!WriteCertificates(opened.Record, pathUser, false, crtFile, keyFile, error)) {
-        reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + fileName;
+    QString crtFile, keyFile;
+    if (!WriteCertificates(opened.Record, pathUser, false, fileName, crtFile, keyFile, reason))
         return false;
-    }
     Take(fileName, opened, crtFile, keyFile);
     FLastFileName = fileName;
     if (FEnv.OnPathUser)
@@ -352,13 +353,11 @@ bool TUserKey::OpenAside(const QString& fileName, const QString& certFolder, QSt
     TOpenedKey opened;
     if (!Read(fileName, opened, reason))
         return false;
-    QString crtFile, keyFile, error;
+    QString crtFile, keyFile;
     if (!certFolder.isEmpty()) {
         const QString folder = certFolder.endsWith(u'/') ? certFolder : certFolder + u'/';
-        if (!WriteCertificates(opened.Record, folder, true, crtFile, keyFile, error)) {
-            reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + fileName;
+        if (!WriteCertificates(opened.Record, folder, true, fileName, crtFile, keyFile, reason))
             return false;
-        }
     }
     Take(fileName, opened, crtFile, keyFile);
     // Nothing is in the user folder yet: a later Open of this file must write it.
@@ -374,11 +373,9 @@ bool TUserKey::SaveCertificates(QString& reason)
         return false;
     }
     const QString pathUser = MakeUserFolder(FID);
-    QString crtFile, keyFile, error;
-    if (!WriteCertificates(FParamsFileKey, pathUser, false, crtFile, keyFile, error)) {
-        reason = QStringLiteral("EWriteError : ") + error + QStringLiteral(". File:") + FOpenedFileName;
+    QString crtFile, keyFile;
+    if (!WriteCertificates(FParamsFileKey, pathUser, false, FOpenedFileName, crtFile, keyFile, reason))
         return false;
-    }
     FCrtFile = crtFile;
     FKeyFile = keyFile;
     FLastFileName = FOpenedFileName;
