@@ -109,6 +109,21 @@ bool SendOffThread(const std::function<bool()>& send)
     return ok;
 }
 
+// A channel of the new session for a post-login step, with the wait window fed by it; null with Err when it
+// cannot be made.
+ICMDPtr StepChannel(const TWorkerChannelValues& Session, QString& Err)
+{
+    ICMDPtr channel;
+    try {
+        channel = CreateWorkerCMD(Session, dmApi->Log());
+    } catch (const std::exception& e) {
+        Err = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    AttachWaitProgress(channel);
+    return channel;
+}
+
 // Judges an answer of a post-login step on a channel of the new session (sending the command again when
 // the batch brought none), as the service object's gateway does for the running session: false with the
 // reason for a failed request or a refusal.
@@ -122,10 +137,11 @@ bool StepAnswer(const TWorkerChannelValues& Session, const QString& Caption, con
         values.Login.clear();
         values.Password.clear();
     }
+    const ICMDPtr channel = StepChannel(values, Err);
+    if (!channel)
+        return false;
     bool sent = false;
     try {
-        const ICMDPtr channel = CreateWorkerCMD(values, dmApi->Log());
-        AttachWaitProgress(channel);
         const QString mark = channel->GetExtTransact();
         sent = SendOffThread([&] {
             return channel->SendCMDUI(Caption, Cmd, Script, CreateHybridArray(), 2, 100, Answer, Err, mark, nullptr,
@@ -659,19 +675,28 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
     bool oneTimePassword = false;
     const QString lang = dmApi->ConfigKRV->Main->Lang();
     const QString semtraVersion = SessionSemtraVersion();
+    // A session channel for the key's certificate where it is at the time (the attempt's folder, then the
+    // user folder); null with Err when it cannot be made.
+    auto openChannel = [&]() -> ICMDPtr {
+        ICMDPtr made;
+        try {
+            made = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login,
+                                  Password, true, semtraVersion, key->GetID(), MacAddress, lang, {},
+                                  QStringLiteral("1.1"), OrumaProgramCode);
+        } catch (const std::exception& e) {
+            Err = QString::fromUtf8(e.what());
+            return nullptr;
+        }
+        AttachWaitProgress(made);
+        return made;
+    };
     ICMDPtr channel;
     for (;;) {
         if (!DoLoadKey(key, KeyFile, Err, attempt.path()))
             return false;
-        try {
-            channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login,
-                                     Password, true, semtraVersion, key->GetID(), MacAddress, lang, {},
-                                     QStringLiteral("1.1"), OrumaProgramCode);
-        } catch (const std::exception& e) {
-            Err = QString::fromUtf8(e.what());
+        channel = openChannel();
+        if (!channel)
             return false;
-        }
-        AttachWaitProgress(channel);
 
         const IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("id"), key->GetID());
@@ -739,16 +764,11 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
         AccessCommands.clear();
         return false;
     }
-    try {
-        channel = CreateCMDOruma(Server, dmApi->Log(), QStringLiteral("global"), key->GetCrtFile(), Login, Password,
-                                 true, semtraVersion, key->GetID(), MacAddress, lang, {}, QStringLiteral("1.1"),
-                                 OrumaProgramCode);
-    } catch (const std::exception& e) {
-        Err = QString::fromUtf8(e.what());
+    channel = openChannel();
+    if (!channel) {
         AccessCommands.clear();
         return false;
     }
-    AttachWaitProgress(channel);
     next.CMD = channel;
     next.UserKey = key;
     next.TimeDifference = AnswerTimeDifference(QDateTime::currentDateTime(), FResultCmd->GetDateLabel());
@@ -775,14 +795,9 @@ bool TfmAuthorization::RunSessionSteps(const IResultCMDPtr& LoginAnswer, const T
     const ICollectionOperationPtr batch = CreateCollectionOperation({update, cmdParams, keywords, filesInfo});
     CreateThreadCollection()->Run(batch, Session);
 
-    ICMDPtr judge;
-    try {
-        judge = CreateWorkerCMD(Session, dmApi->Log());
-    } catch (const std::exception& e) {
-        Err = QString::fromUtf8(e.what());
+    const ICMDPtr judge = StepChannel(Session, Err);
+    if (!judge)
         return false;
-    }
-    AttachWaitProgress(judge);
     if (dmApi->InstallUpdate(this, version, batch->GetResult(QStringLiteral("getlist_program_update")), judge)) {
         FUpdateAccepted = true;
         Err.clear();
