@@ -9,6 +9,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/PickListSupport.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -27,15 +28,12 @@
 
 namespace {
 
+using picklists::LangText;
+
 const QString kStatistics = QStringLiteral("semtra/statistics.py");
 constexpr int kFullHeight = 682;
 constexpr int kProtectHeight = 107;
 constexpr int kBalanceHeight = 80;
-
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
 
 // An amount as the answer gives it, with the program's decimal separator; nothing reads as zero.
 QString Money(const QString& text)
@@ -214,7 +212,8 @@ void TfmFinParams::Load()
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("transact_num"), FTransactNum);
     params->SetItems(QStringLiteral("type_priority"),
-                     FTypeLocal == Lang(QStringLiteral("message217")) ? QStringLiteral("shop") : QStringLiteral("pay"));
+                     FTypeLocal == LangText(QStringLiteral("message217")) ? QStringLiteral("shop")
+                                                                          : QStringLiteral("pay"));
     IResultCMDPtr res;
     QString err;
     if (!dmApi->SendCMDUI(QStringLiteral("Получение кратких параметров финансовой операции"),
@@ -233,8 +232,8 @@ void TfmFinParams::ShowAnswer()
     btnCancelOperation->setEnabled(value("code_text") == QLatin1String("1"));
     QString typeLocal = value("typelocal");
     if (typeLocal == QLatin1String("-"))
-        typeLocal = Lang(QStringLiteral("message697"));
-    lblCaption->setText(typeLocal + QStringLiteral(", ") + Lang(QStringLiteral("message698")) + u' '
+        typeLocal = LangText(QStringLiteral("message697"));
+    lblCaption->setText(typeLocal + QStringLiteral(", ") + LangText(QStringLiteral("message698")) + u' '
                         + value("transact"));
     lblOperation->setText(value("code_text"));
     lblCorr->setText(QStringLiteral("ID:") + value("id_corr") + QStringLiteral(" (") + value("name_corr")

@@ -21,6 +21,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/CheckListCombo.h"
 #include "shell/Openers.h"
+#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
 
 #include <QAction>
@@ -46,6 +47,8 @@
 
 namespace {
 
+using picklists::LangText;
+
 const QString kStatistics = QStringLiteral("semtra/statistics.py");
 const QString kRights = QStringLiteral("semtra/rights.py");
 constexpr int kRightSubdealers = 79021;
@@ -54,11 +57,6 @@ constexpr int kRightTrust = 73411;
 bool HasRight(int command)
 {
     return dmApi && dmApi->UserKey && dmApi->UserKey->HasAccess(command);
-}
-
-QString Message(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
 void Log(const QString& text)
@@ -463,7 +461,7 @@ void TfmFinStOnline::setDateType(int type)
     static const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
                                                    QStyle::SP_DialogCancelButton};
     btnDateType->setIcon(style()->standardIcon(icons[type]));
-    btnDateType->setToolTip(Message(QLatin1String(hints[type])));
+    btnDateType->setToolTip(LangText(QLatin1String(hints[type])));
 }
 
 // ---- Load ----------------------------------------------------------------------------------------------
@@ -553,8 +551,8 @@ void TfmFinStOnline::AfterFill()
         Fields::GetVisibleFields(*Grid(), GridKeyName);
     // The fill put the house cell drawing back; the status colours draw the current and selected rows too.
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
-    const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(*FDataSet, Message(QStringLiteral("output")),
-                                                                             Message(QStringLiteral("input")));
+    const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(
+        *FDataSet, LangText(QStringLiteral("output")), LangText(QStringLiteral("input")));
     const auto lines = totals.Lines();
     // The totals read like the grid's amounts: the program's decimal separator and a no-break space for thousands
     // (Russian separators), whatever the system's locale says.

@@ -17,6 +17,7 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
+#include "shell/PickListSupport.h"
 #include "shell/Openers.h"
 
 #include <QAction>
@@ -44,6 +45,9 @@
 
 namespace {
 
+using picklists::LangText;
+using picklists::Send;
+
 const QString kAddKey = QStringLiteral("getparams_finoperation_add");
 const QString kConductingKey = QStringLiteral("getparams_finoperation_conducting");
 const QString kStatisticsScript = QStringLiteral("semtra/statistics.py");
@@ -51,11 +55,6 @@ const QString kStatisticsScript = QStringLiteral("semtra/statistics.py");
 // Windows colour values $804000 and $FD0000 (red in the low byte).
 const QColor kEvenLine(0x00, 0x40, 0x80);
 const QColor kOddLine(0x00, 0x00, 0xFD);
-
-QString Lang(const char* name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(QLatin1String(name)) : QLatin1String(name);
-}
 
 TThreadLog* ProgramLog()
 {
@@ -66,22 +65,6 @@ void WriteLog(const QString& text)
 {
     if (TThreadLog* log = ProgramLog())
         log->WriteInfo(text);
-}
-
-// One request through the service object's gateway, result checked; false with the reason.
-bool Send(const QString& title, const QString& cmd, const QString& script, const IHybridArrayPtr& params,
-          IResultCMDPtr& res, QString& err)
-{
-    if (!dmApi) {
-        err = QStringLiteral("CMD is empty");
-        return false;
-    }
-    try {
-        return dmApi->SendCMDUI(title, cmd, script, params, 1, 0, res, err);
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-        return false;
-    }
 }
 
 // The answer's table of that name; null when it has none.
@@ -545,7 +528,7 @@ void TfmFinStOperation::FormShow()
 
     QString err;
     if (!Send(QStringLiteral("Получение параметров финансовой операции"), QStringLiteral("getparams_finoperation"),
-              kStatisticsScript, params, FRes, err)) {
+              kStatisticsScript, params, 1, 0, FRes, err)) {
         ShowError(err);
         return;
     }
@@ -566,13 +549,13 @@ void TfmFinStOperation::FormShow()
         Log("000042");
 
         Log("000043");
-        if (FTypeLocal == Lang("message217")) {
+        if (FTypeLocal == LangText(QStringLiteral("message217"))) {
             Log("000044");
             SetTabShown(tsPay, true);
             SetTabShown(tsDealer, true);
         }
         Log("000045");
-        if (FTypeLocal == Lang("message218"))
+        if (FTypeLocal == LangText(QStringLiteral("message218")))
             SetTabShown(tsShop, true);
         Log("000046");
         Log("00005");
@@ -761,7 +744,7 @@ void TfmFinStOperation::CheckZenk()
     IResultCMDPtr res;
     QString err;
     if (!Send(QStringLiteral("Проверка существования счета"), QStringLiteral("check_zenk"),
-              QStringLiteral("semtra/notfin_service.py"), params, res, err)) {
+              QStringLiteral("semtra/notfin_service.py"), params, 1, 0, res, err)) {
         ShowError(err);
         return;
     }
@@ -771,8 +754,9 @@ void TfmFinStOperation::CheckZenk()
         const std::optional<Currency> value = Currency::parse(text);
         return value ? GroupedAmount(*value) : text;
     };
-    ShowInfo(Lang("message714") + amount("balance") + QLatin1Char('\n') + Lang("message715") + amount("over")
-             + QLatin1Char('\n') + Lang("message716") + amount("balance_itogo"));
+    ShowInfo(LangText(QStringLiteral("message714")) + amount("balance") + QLatin1Char('\n')
+             + LangText(QStringLiteral("message715")) + amount("over") + QLatin1Char('\n')
+             + LangText(QStringLiteral("message716")) + amount("balance_itogo"));
 }
 
 void TfmFinStOperation::PayToZenk()
