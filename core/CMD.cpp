@@ -579,25 +579,26 @@ QString TCMD::GetCMDScript(const QString& Cmd, const QString& Server)
         files.append(PathData() + QStringLiteral("XML/cmd.xml"));
     files.append(QDir(programFolder(FOptions)).filePath(QStringLiteral("xml/cmd.xml")));
     const std::string cmd = Cmd.toStdString();
-    QString found;
-    bool hit = false;
-    for (const QString& file : std::as_const(files)) {
+    // The last entry of the map naming the command wins; false when the map cannot be read or names it not.
+    const auto lookUp = [&cmd](const QString& file, QString& script) {
+        const QByteArray name = QFile::encodeName(file);
+        pugi::xml_document doc;
         // A second reading catches a map that was being rewritten at the first one.
-        for (int pass = 0; pass < 2 && !hit; ++pass) {
-            pugi::xml_document doc;
-            if (!doc.load_file(QFile::encodeName(file).constData()))
-                continue;
-            for (pugi::xml_node n : doc.document_element().children("cmd")) {
-                if (cmd == n.attribute("cmd").value()) {
-                    found = QString::fromUtf8(n.attribute("script_name").value());
-                    hit = true;
-                }
+        if (!doc.load_file(name.constData()) && !doc.load_file(name.constData()))
+            return false;
+        bool hit = false;
+        for (pugi::xml_node n : doc.document_element().children("cmd")) {
+            if (cmd == n.attribute("cmd").value()) {
+                script = QString::fromUtf8(n.attribute("script_name").value());
+                hit = true;
             }
-            break;
         }
-        if (hit)
+        return hit;
+    };
+    QString found;
+    for (const QString& file : std::as_const(files))
+        if (lookUp(file, found))
             break;
-    }
     if (found.contains(QLatin1String("://")))
         return found;
     return QStringLiteral("https://") + Server + QStringLiteral("/") + found;
