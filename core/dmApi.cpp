@@ -162,18 +162,19 @@ void TdmApi::DataModuleCreate()
 
 void TdmApi::SettingsWarning(const QString& messageName, const QString& detail)
 {
-    if (!FLangReady || !FLog) {
+    const bool logNow = FLangReady && FLog;
+    if (!logNow) {
         const std::pair<QString, QString> warning{messageName, detail};
         // An unreadable file fails every section alike: once is enough.
         if (!FPendingWarnings.contains(warning))
             FPendingWarnings.append(warning);
-        if (FLangReady)
-            ShowMessage(LangMsg.GetMessage(messageName) + QLatin1Char('\n') + detail, TMsgDlgType::mtWarning);
-        return;
     }
+    if (!FLangReady)
+        return;
     const QString text = LangMsg.GetMessage(messageName);
     ShowMessage(text + QLatin1Char('\n') + detail, TMsgDlgType::mtWarning);
-    FLog->WriteWarning(text + QStringLiteral(" ") + detail);
+    if (logNow)
+        FLog->WriteWarning(text + QStringLiteral(" ") + detail);
 }
 
 QString TdmApi::UnreadSettingsText() const
