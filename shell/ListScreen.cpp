@@ -556,6 +556,12 @@ bool TListScreen::RunMarked(const std::function<void(int row)>& step, bool freez
             shownOf[size_t(table.StorageRow(row))] = row;
     };
     mapShown();
+    // Where a row is shown now; the map is made again when a step re-sorted the table.
+    auto shownRow = [&](int storage) {
+        if (table.StorageRow(shownOf[size_t(storage)]) != storage)
+            mapShown();
+        return shownOf[size_t(storage)];
+    };
     const int current = table.RecNo();
     const int currentStorage = current >= 0 && current < count ? table.StorageRow(current) : -1;
 
@@ -585,11 +591,7 @@ bool TListScreen::RunMarked(const std::function<void(int row)>& step, bool freez
                 completed = false;
                 break;
             }
-            int row = shownOf[size_t(storage)];
-            if (table.StorageRow(row) != storage) {
-                mapShown();
-                row = shownOf[size_t(storage)];
-            }
+            const int row = shownRow(storage);
             if (!table.IsMarked(row))
                 continue;
             step(row);
@@ -599,11 +601,7 @@ bool TListScreen::RunMarked(const std::function<void(int row)>& step, bool freez
                 completed = false;
                 break;
             }
-            if (table.StorageRow(row) != storage) {
-                mapShown();
-                row = shownOf[size_t(storage)];
-            }
-            table.SetMarked(row, false);
+            table.SetMarked(shownRow(storage), false);
             QCoreApplication::processEvents();
             if (!alive)
                 return false;
