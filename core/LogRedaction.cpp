@@ -193,25 +193,30 @@ private:
     size_t skipMarkup(size_t lt) const
     {
         auto past = [&](std::string_view terminator) {
-            for (size_t k = lt + 2; k + terminator.size() <= s.size(); ++k) {
-                bool match = true;
-                for (size_t t = 0; t < terminator.size() && match; ++t)
-                    match = s[k + t] == Ch(terminator[t]);
-                if (match)
+            for (size_t k = lt + 2; k + terminator.size() <= s.size(); ++k)
+                if (startsAt(k, terminator))
                     return k + terminator.size();
-            }
             return s.size();
         };
-        if (s.substr(lt, 4) == View(literal("<!--").data(), 4))
+        if (startsAt(lt, "<!--"))
             return past("-->");
-        if (s.substr(lt, 9) == View(literal("<![CDATA[").data(), 9))
+        if (startsAt(lt, "<![CDATA["))
             return past("]]>");
         if (s[lt + 1] == '?')
             return past("?>");
         return past(">");
     }
 
-    static std::basic_string<Ch> literal(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+    // Whether the text at k reads `ascii` exactly.
+    bool startsAt(size_t k, std::string_view ascii) const
+    {
+        if (k + ascii.size() > s.size())
+            return false;
+        for (size_t t = 0; t < ascii.size(); ++t)
+            if (s[k + t] != Ch(ascii[t]))
+                return false;
+        return true;
+    }
 
     // Where the closing tag of `name` begins (letter case ignored), or the end of the text.
     size_t closingTag(View name, size_t from) const
