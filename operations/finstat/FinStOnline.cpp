@@ -395,15 +395,8 @@ void TfmFinStOnline::formCreate()
         QString err;
         IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("fin"), QStringLiteral("1"));
-        bool ok = false;
-        try {
-            ok = dmApi && dmApi->SendCMDUI(QStringLiteral("Получение справочника команд"), QStringLiteral("getlist_cmd"),
-                                           kRights, params, 2, 100, res, err);
-            if (!dmApi)
-                err = QStringLiteral("CMD is empty");
-        } catch (const std::exception& e) {
-            err = QString::fromUtf8(e.what());
-        }
+        bool ok = picklists::Send(QStringLiteral("Получение справочника команд"), QStringLiteral("getlist_cmd"),
+                                  kRights, params, 2, 100, res, err);
         IDataSetPtr table;
         if (ok)
             ok = res->GetTableByIndex(0, table, err) && CopyTo(table, *FCmdTable, nullptr, err);
@@ -613,11 +606,8 @@ bool TfmFinStOnline::SaveColors()
 
 void TfmFinStOnline::closeEvent(QCloseEvent* event)
 {
-    if (!CanChange()) {
-        TListScreen::closeEvent(event);
-        return;
-    }
-    SaveColors();
+    if (CanChange())
+        SaveColors();
     TListScreen::closeEvent(event);
 }
 
