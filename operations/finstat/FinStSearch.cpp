@@ -50,6 +50,24 @@ bool NotBlank(const QLineEdit* edit)
     return !edit->text().trimmed().isEmpty();
 }
 
+// Every filter the dialog sets back to "no filter"; the command codes are left to the caller.
+void ClearFilters(TTypeLocal& t)
+{
+    for (QString* field : {&t.check_num, &t.optdata, &t.subj_param, &t.zenk, &t.object_num, &t.subj, &t.transact_num,
+                           &t.real_how, &t.curr, &t.curr_corr, &t.card_index, &t.card_number, &t.subj_code,
+                           &t.program_code, &t.point_code})
+        *field = kNone;
+    t.is_archive = QStringLiteral("0");
+}
+
+// Loads every currency into the combo, keeping its choice.
+void LoadAllCurr(QComboBox* combo)
+{
+    const QString chosen = ComboGetValue(combo);
+    TLocalData::LoadCurr(combo, true, kAll);
+    ComboSetValue(combo, chosen);
+}
+
 } // namespace
 
 TfmFinStSearch::TfmFinStSearch(QWidget* parent) : QDialog(parent)
@@ -391,11 +409,7 @@ void TfmFinStSearch::btnSearchClick()
     }
 
     TTypeLocal& t = FTypeLocal;
-    for (QString* field : {&t.check_num, &t.optdata, &t.subj_param, &t.zenk, &t.object_num, &t.subj, &t.transact_num,
-                           &t.real_how, &t.curr, &t.curr_corr, &t.card_index, &t.card_number, &t.subj_code,
-                           &t.program_code, &t.point_code})
-        *field = kNone;
-    t.is_archive = QStringLiteral("0");
+    ClearFilters(t);
 
     const std::pair<QLineEdit*, QString*> texts[] = {{edtCheckNum, &t.check_num},
                                                      {edtOptData, &t.optdata},
@@ -436,11 +450,7 @@ void TfmFinStSearch::btnSearchClick()
 void TfmFinStSearch::btnClearClick()
 {
     TTypeLocal& t = FTypeLocal;
-    for (QString* field : {&t.check_num, &t.optdata, &t.subj_param, &t.zenk, &t.object_num, &t.subj, &t.transact_num,
-                           &t.real_how, &t.curr, &t.curr_corr, &t.card_index, &t.card_number, &t.subj_code,
-                           &t.program_code, &t.point_code})
-        *field = kNone;
-    t.is_archive = QStringLiteral("0");
+    ClearFilters(t);
     t.cmd_codes.clear();
     accept();
 }
@@ -467,16 +477,12 @@ void TfmFinStSearch::btnCmdCodesClick()
 
 void TfmFinStSearch::btnAllCurrClick()
 {
-    const QString chosen = ComboGetValue(cbCurr);
-    TLocalData::LoadCurr(cbCurr, true, kAll);
-    ComboSetValue(cbCurr, chosen);
+    LoadAllCurr(cbCurr);
 }
 
 void TfmFinStSearch::btnAllCurrCorrClick()
 {
-    const QString chosen = ComboGetValue(cbCurrCorr);
-    TLocalData::LoadCurr(cbCurrCorr, true, kAll);
-    ComboSetValue(cbCurrCorr, chosen);
+    LoadAllCurr(cbCurrCorr);
 }
 
 bool GetFmSearchTransact(const QStringList* zenks, const IHybridArrayPtr& programs, const IHybridArrayPtr& points,
