@@ -39,15 +39,14 @@ void TGridFilterRow::Rebuild()
             edit->setProperty("field", name);
             edit->setClearButtonEnabled(true);
             edit->setFrame(true);
-            connect(edit, &QLineEdit::textEdited, FGrid, [this, edit](const QString& text) {
-                const int field = FGrid->FindColumn(edit->property("field").toString());
-                if (field >= 0)
+            const auto fieldOf = [this, edit] { return FGrid->FindColumn(edit->property("field").toString()); };
+            connect(edit, &QLineEdit::textEdited, FGrid, [this, fieldOf](const QString& text) {
+                if (const int field = fieldOf(); field >= 0)
                     FGrid->SetColumnFilter(field, text);
             });
             // The clear button changes the text without an edit.
-            connect(edit, &QLineEdit::textChanged, FGrid, [this, edit](const QString& text) {
-                const int field = FGrid->FindColumn(edit->property("field").toString());
-                if (text.isEmpty() && field >= 0 && !FGrid->ColumnFilter(field).isEmpty())
+            connect(edit, &QLineEdit::textChanged, FGrid, [this, fieldOf](const QString& text) {
+                if (const int field = fieldOf(); text.isEmpty() && field >= 0 && !FGrid->ColumnFilter(field).isEmpty())
                     FGrid->SetColumnFilter(field, QString());
             });
             FEdits.append(edit);
