@@ -250,7 +250,7 @@ void TfmFinStOnline::buildFilters()
     cbShopLevelTrust = new QComboBox(area);
     cbShopLevelTrust->setObjectName(QStringLiteral("cbShopLevelTrust"));
     auto* trust = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust}) {
+    for (QWidget* w : trustWidgets()) {
         trust->addWidget(w);
         w->hide();
     }
@@ -374,7 +374,7 @@ void TfmFinStOnline::formCreate()
 
     Quietly([&] {
         const bool trust = HasRight(kRightTrust);
-        for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust})
+        for (QWidget* w : trustWidgets())
             w->setEnabled(trust);
         if (trust && TLocalData::LoadLevelTrust(cbPayLevelTrust)) {
             TFace::CopyCombo(*cbPayLevelTrust, *cbShopLevelTrust);
@@ -445,6 +445,11 @@ void TfmFinStOnline::formCreate()
     edtSubdealers->setEnabled(ids);
     btnSubdealers->setEnabled(ids);
     MarkShow(false);
+}
+
+std::array<QWidget*, 4> TfmFinStOnline::trustWidgets() const
+{
+    return {lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust};
 }
 
 void TfmFinStOnline::setDateType(int type)
@@ -683,7 +688,7 @@ void TfmFinStOnline::OnPreShowExecute()
 
 void TfmFinStOnline::OnShowExecute()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPayLevelTrust, cbPayLevelTrust, lblShopLevelTrust, cbShopLevelTrust})
+    for (QWidget* w : trustWidgets())
         w->setVisible(FPreShow);
 }
 

@@ -127,4 +127,6 @@ private:
     void formCreate();
     void setDateType(int type);
     void updateRowButtons();
+    // The trust group captions and choices, shown and enabled together.
+    std::array<QWidget*, 4> trustWidgets() const;
 };
