@@ -593,6 +593,12 @@ void TFmRegData::SetField(int Row, const QString& Column, const QString& Value)
         FUData->SetItem(Row, col, Value);
 }
 
+QString TFmRegData::ShownValue(int Row) const
+{
+    const bool exists = Field(Row, QStringLiteral("value_exists")) == QLatin1String("1");
+    return Field(Row, exists ? QStringLiteral("value") : QStringLiteral("default_value"));
+}
+
 void TFmRegData::GetNameValue(const QString& Name, int, QString& Value, bool)
 {
     Value = Field(RowOf(Name), QStringLiteral("value"));
@@ -725,9 +731,7 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
     const QString alias = Field(Row, QStringLiteral("alias"));
     const QString name = Field(Row, QStringLiteral("name"));
     const QString type = Field(Row, QStringLiteral("type_field")).toUpper();
-    const QString shown = Field(Row, QStringLiteral("value_exists")) == QLatin1String("1")
-                              ? Field(Row, QStringLiteral("value"))
-                              : Field(Row, QStringLiteral("default_value"));
+    const QString shown = ShownValue(Row);
     const int lines = Field(Row, QStringLiteral("custom_linebreak")).trimmed().toInt();
     const QString example = Field(Row, QStringLiteral("custom_example"));
     int panelHeight = kPanelHeight;
@@ -1291,9 +1295,7 @@ void TFmRegData::OnTypedNotify(TButtonEdit* Box)
     if (row < 0)
         return;
     FUData->GotoIndex(row);
-    const QString previous = Field(row, QStringLiteral("value_exists")) == QLatin1String("1")
-                                 ? Field(row, QStringLiteral("value"))
-                                 : Field(row, QStringLiteral("default_value"));
+    const QString previous = ShownValue(row);
     const QString value = NotifyValueFromText(Box->text(), previous);
     SetField(row, QStringLiteral("value"), value);
     SetField(row, QStringLiteral("value_text"), value);

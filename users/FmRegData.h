@@ -112,6 +112,8 @@ public:
     int RowOf(const QString& Alias) const;
     QString Field(int Row, const QString& Column) const;
     void SetField(int Row, const QString& Column, const QString& Value);
+    // The row's value when it has one, its default value otherwise.
+    QString ShownValue(int Row) const;
 
     // The text of a notification value as shown: the form number and its decoded field values.
     static QString NotifyDisplayText(const QString& Value);
