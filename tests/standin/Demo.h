@@ -30,8 +30,8 @@ struct DemoUser
 using DemoKeyCheck = std::function<bool(const QString& keyId, const QString& keyValue)>;
 
 // The answer files of the demo set under fixturesRoot, by command, as paths relative to it: every file of
-// standin/dictionaries, standin/users and standin/demo is the answer of the command it is named after, and a
-// few commands share another's file. False, naming each command, when two files (or a file and the login
+// standin/dictionaries, standin/users, standin/demo and standin/operations is the answer of the command it is
+// named after, and a few commands share another's file. False, naming each command, when two files (or a file and the login
 // command) would answer the same command, or when a file the set names is missing.
 bool demoAnswerFiles(const QString& fixturesRoot, QHash<QString, QString>& answers, QString* error);
 
