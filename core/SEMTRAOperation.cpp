@@ -119,11 +119,9 @@ void TThreadCollection::RunWith(const ICollectionOperationPtr& Batch, const TWor
     TThreadLog* const log = dmApi ? dmApi->Log() : nullptr;
     const QPointer<TfmWaitMini> wait = dmApi ? dmApi->fmWaitMiniApi : QPointer<TfmWaitMini>();
 
-    const TWorkerChannelValues& withLogin = Session;
     TWorkerChannelValues withoutLogin = Session;
     withoutLogin.Login.clear();
     withoutLogin.Password.clear();
-    const QString& valuesError = SessionError;
 
     const int count = Batch->GetCount();
     int running = count;
@@ -158,7 +156,7 @@ void TThreadCollection::RunWith(const ICollectionOperationPtr& Batch, const TWor
         const bool anonymous = script.contains(QStringLiteral("qm/"));
         auto worker = std::make_unique<TThreadCMD>(operation->GetCmd(), script, operation->GetParams(), log,
                                                    QStringLiteral("Поток №") + QString::number(i + 1), &running,
-                                                   anonymous ? withoutLogin : withLogin, valuesError);
+                                                   anonymous ? withoutLogin : Session, SessionError);
         if (eventLoop) {
             TThreadCMD* const w = worker.get();
             QObject::connect(w, &QThread::finished, &receiver, [w, &running, &loop] {
