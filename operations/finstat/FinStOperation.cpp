@@ -768,24 +768,19 @@ void TfmFinStOperation::CopyValue()
 {
     ToClipboard(QString());
     QWidget* tab = PageControl->currentWidget();
-    QString text;
-    if (tab == tsMain)
-        text = SelectedText(reMain);
-    else if (tab == tsAdd)
-        text = CellText(*FAddTable, FAddTable->RecNo(), QStringLiteral("value"));
-    else if (tab == tsShop)
-        text = SelectedText(reShop);
-    else if (tab == tsPay)
-        text = SelectedText(rePay);
-    else if (tab == tsDealer)
-        text = SelectedText(reDealer);
-    else if (tab == tsPayProc)
-        text = SelectedText(rePayProc);   // the processor texts offer the copy in their pop-up too
-    else if (tab == tsShopProc)
-        text = SelectedText(reShopProc);
-    else
+    if (tab == tsAdd) {
+        ToClipboard(CellText(*FAddTable, FAddTable->RecNo(), QStringLiteral("value")));
         return;
-    ToClipboard(text);
+    }
+    // The processor texts offer the copy in their pop-up too.
+    const std::pair<QWidget*, QTextEdit*> texts[] = {{tsMain, reMain},       {tsShop, reShop},
+                                                     {tsPay, rePay},         {tsDealer, reDealer},
+                                                     {tsPayProc, rePayProc}, {tsShopProc, reShopProc}};
+    for (const auto& [page, text] : texts)
+        if (tab == page) {
+            ToClipboard(SelectedText(text));
+            return;
+        }
 }
 
 void TfmFinStOperation::CopyConductingRow()
