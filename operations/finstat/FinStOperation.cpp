@@ -434,7 +434,7 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
         connect(copy, &QAction::triggered, this, [this] { ToClipboard(finded_word); });
     connect(actCheckZenk, &QAction::triggered, this, [this] { GuardedAction([this] { CheckZenk(); }); });
     connect(actPayZenk, &QAction::triggered, this, [this] { GuardedAction([this] { PayToZenk(); }); });
-    for (QTextEdit* text : {reFin, reDealer, rePay, reShop, rePayProc, reShopProc})
+    for (QTextEdit* text : WordTexts())
         text->viewport()->installEventFilter(this);
 
     actCopy = new QAction(QStringLiteral("Копировать значение параметра"), this);
@@ -498,6 +498,11 @@ void TfmFinStOperation::SetTabShown(QWidget* tab, bool shown)
 QList<QTextEdit*> TfmFinStOperation::TextSections() const
 {
     return {reMain, reFin, reDealer, rePay, reShop, rePayProc, reShopProc};
+}
+
+QList<QTextEdit*> TfmFinStOperation::WordTexts() const
+{
+    return {reFin, reDealer, rePay, reShop, rePayProc, reShopProc};
 }
 
 QLabel* TfmFinStOperation::DeviceLabel(int i) const
@@ -712,7 +717,7 @@ bool TfmFinStOperation::eventFilter(QObject* watched, QEvent* event)
         PlaceDeviceEdits();
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        for (QTextEdit* text : {reFin, reDealer, rePay, reShop, rePayProc, reShopProc})
+        for (QTextEdit* text : WordTexts())
             if (watched == text->viewport() && mouse->button() == Qt::LeftButton) {
                 const int position = text->cursorForPosition(mouse->position().toPoint()).position();
                 if (QMenu* menu = WordClicked(text, position))

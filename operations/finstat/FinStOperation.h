@@ -105,6 +105,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The texts whose words open pop-ups: every section but the main one.
+    QList<QTextEdit*> WordTexts() const;
     void ShowParamsOperation();
     int AddRows(QTextEdit* text, const QString& list, const QStringList& important);
     void ShowDevice(const IDataSetPtr& device);
