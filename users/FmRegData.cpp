@@ -476,7 +476,7 @@ bool TFmRegData::SetData(const IResultCMDPtr& Answer)
     const bool shown = CreateGroups(groups);
     FLoaded.clear();
     for (int row = 0; row < FUData->GetRowCount(); ++row)
-        FLoaded << Field(row, QStringLiteral("value")) << Field(row, QStringLiteral("visible"));
+        FLoaded.append({Field(row, QStringLiteral("value")), Field(row, QStringLiteral("visible"))});
     return shown;
 }
 
@@ -485,8 +485,8 @@ bool TFmRegData::HasUnsavedEdits() const
     if (!FUData)
         return false;
     for (int row = 0; row < FUData->GetRowCount(); ++row) {
-        if (2 * row + 1 >= FLoaded.size() || Field(row, QStringLiteral("value")) != FLoaded.at(2 * row)
-            || Field(row, QStringLiteral("visible")) != FLoaded.at(2 * row + 1))
+        if (row >= FLoaded.size()
+            || FLoaded.at(row) != std::pair{Field(row, QStringLiteral("value")), Field(row, QStringLiteral("visible"))})
             return true;
         const QString alias = Field(row, QStringLiteral("alias"));
         if (FSetVerification && FSetVerification->NameExist(alias)

@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -167,8 +169,8 @@ private:
     QWidget* FScrollContent = nullptr;
     QVBoxLayout* FScrollLayout = nullptr;
     QHash<QString, int> FRowByAlias;
-    // The values and public-data flags as loaded, one pair per row.
-    QStringList FLoaded;
+    // The value and public-data flag of each row as loaded.
+    QList<std::pair<QString, QString>> FLoaded;
     QString FCaption;
     int FPublicWidth = 0;
     int FCheckedWidth = 0;
