@@ -4,6 +4,7 @@
 #include "shell/ShellOpeners.h"
 #include "shell/Version.h"
 #include "operations/OperationsOpeners.h"
+#include "services/ServicesOpeners.h"
 #include "users/UserAccountOpeners.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserCommandOpeners.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     RegisterUsersListOpeners();
     RegisterUserPickers();
     RegisterOperationsOpeners();
+    RegisterServicesOpeners();
 
     TApplicationStart start;
     if (!start.Start())

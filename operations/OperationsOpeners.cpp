@@ -1,6 +1,7 @@
 #include "operations/OperationsOpeners.h"
 
 #include "core/Face.h"
+#include "operations/actions/ActionsOpeners.h"
 #include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
@@ -44,6 +45,7 @@ void RegisterOperationsOpeners()
                                  return new TfmFinStOnline(owner, sheet);
                              });
     Openers().SetFinStOnline(&OpenFinStOnline);
+    RegisterActionsOpeners();
     TFace::SetFinOperationOpeners(
         [](const QString& transactNum, int isArchive, const QString& subdealers, const QString& typeLocal) {
             finstat::ViewFinParams(transactNum, subdealers, typeLocal, isArchive != 0, QApplication::activeWindow());

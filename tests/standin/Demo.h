@@ -30,9 +30,9 @@ struct DemoUser
 using DemoKeyCheck = std::function<bool(const QString& keyId, const QString& keyValue)>;
 
 // The answer files of the demo set under fixturesRoot, by command, as paths relative to it: every file of
-// standin/dictionaries, standin/users, standin/demo and standin/operations is the answer of the command it is
-// named after, and a few commands share another's file. False, naming each command, when two files (or a file and the login
-// command) would answer the same command, or when a file the set names is missing.
+// standin/dictionaries, standin/users, standin/demo, standin/operations and standin/services is the answer of the
+// command it is named after, and a few commands share another's file. False, naming each command, when two files
+// (or a file and the login command) would answer the same command, or when a file the set names is missing.
 bool demoAnswerFiles(const QString& fixturesRoot, QHash<QString, QString>& answers, QString* error);
 
 // The demo data set: the login command "krv_authorize" (the key's ID and key value checked, the demo login

@@ -1,0 +1,7 @@
+#include "operations/actions/ActionsOpeners.h"
+
+#include "shell/Openers.h"
+
+void RegisterActionsOpeners()
+{
+}

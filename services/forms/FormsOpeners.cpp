@@ -1,0 +1,7 @@
+#include "services/forms/FormsOpeners.h"
+
+#include "shell/Openers.h"
+
+void RegisterFormsOpeners()
+{
+}

@@ -1,0 +1,7 @@
+#include "services/gateways/GatewaysOpeners.h"
+
+#include "shell/Openers.h"
+
+void RegisterGatewaysOpeners()
+{
+}

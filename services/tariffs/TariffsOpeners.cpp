@@ -1,0 +1,7 @@
+#include "services/tariffs/TariffsOpeners.h"
+
+#include "shell/Openers.h"
+
+void RegisterTariffsOpeners()
+{
+}
