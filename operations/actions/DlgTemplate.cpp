@@ -1,0 +1,6 @@
+#include "operations/actions/DlgTemplate.h"
+
+bool EditCheckTemplate(QWidget*)
+{
+    return false;
+}
