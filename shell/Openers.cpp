@@ -21,6 +21,7 @@ void TOpenerRegistry::Clear()
     FInformer = nullptr;
     FCRL = nullptr;
     FFinStOnline = nullptr;
+    FDlgStatusBack = nullptr;
     emit Changed();
 }
 
@@ -57,6 +58,12 @@ void TOpenerRegistry::SetThreadCRL(TThreadCRLStart start)
 void TOpenerRegistry::SetFinStOnline(TFinStOnlineOpener opener)
 {
     FFinStOnline = std::move(opener);
+    emit Changed();
+}
+
+void TOpenerRegistry::SetDlgStatusBack(TDlgStatusBackFactory factory)
+{
+    FDlgStatusBack = std::move(factory);
     emit Changed();
 }
 
@@ -145,4 +152,14 @@ bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent)
         return false;
     }
     return opener(filters, parent);
+}
+
+std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent)
+{
+    const TDlgStatusBackFactory factory = Openers().DlgStatusBack();
+    if (!factory) {
+        ShowInfo(NotYetAvailableHint());
+        return nullptr;
+    }
+    return factory(FTransact, parent);
 }

@@ -79,6 +79,19 @@ struct TFinStFilters
 // true when the list was loaded.
 using TFinStOnlineOpener = std::function<bool(const TFinStFilters& filters, QWidget* parent)>;
 
+// The status-and-result dialog in its returning mode, for screens that complete operations themselves: it
+// sends nothing. One dialog may be shown several times and keeps the operator's entries between shows.
+class IDlgStatusBack
+{
+public:
+    virtual ~IDlgStatusBack() = default;
+    // Shows it modally: true with the result text and the payer's comment when the operator pressed
+    // "Установить"; false, both emptied, when it was closed otherwise.
+    virtual bool Show(QString& Result, QString& Comment) = 0;
+};
+using TDlgStatusBackFactory =
+    std::function<std::unique_ptr<IDlgStatusBack>(const QString& FTransact, QWidget* parent)>;
+
 class TOpenerRegistry : public QObject
 {
     Q_OBJECT
@@ -96,9 +109,11 @@ public:
     void SetThreadInformer(TThreadInformerStart start);
     void SetThreadCRL(TThreadCRLStart start);
     void SetFinStOnline(TFinStOnlineOpener opener);
+    void SetDlgStatusBack(TDlgStatusBackFactory factory);
     const TThreadInformerStart& ThreadInformer() const { return FInformer; }
     const TThreadCRLStart& ThreadCRL() const { return FCRL; }
     const TFinStOnlineOpener& FinStOnline() const { return FFinStOnline; }
+    const TDlgStatusBackFactory& DlgStatusBack() const { return FDlgStatusBack; }
 
 signals:
     // An opener was added or the registry cleared: the main window re-applies its access table.
@@ -110,6 +125,7 @@ private:
     TThreadInformerStart FInformer;
     TThreadCRLStart FCRL;
     TFinStOnlineOpener FFinStOnline;
+    TDlgStatusBackFactory FDlgStatusBack;
 };
 
 // The program's registry.
@@ -135,5 +151,8 @@ bool UpdateAdd(const QString& Text, QWidget* parent = nullptr);
 bool GetDateBeginEnd(QWidget* parent = nullptr);
 // The financial statistics tab with the filters set, loaded (the opener the operations subsystem sets).
 bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent = nullptr);
+// The status-and-result dialog in its returning mode for the operation; null (and the information box) when
+// none is registered.
+std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);

@@ -1,0 +1,6 @@
+#include "operations/actions/DlgStatus.h"
+
+bool GetDlgStatus(const QString&, QWidget*)
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "operations/actions/FmDebugLog.h"
+
+bool GetDebugLog(const QString&, QWidget*)
+{
+    return false;
+}

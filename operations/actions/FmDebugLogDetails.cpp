@@ -1,0 +1,6 @@
+#include "operations/actions/FmDebugLogDetails.h"
+
+bool PreviewLogDetails(const QString&, QWidget*)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "operations/actions/FmDone.h"
+
+bool GetDoneAndAnnulaneTransact(TMemTable*, TAnulateType, bool, Currency, QWidget*)
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "operations/actions/FmGetTransactNotice.h"
+
+bool GetTransactNotice(const QString&, QWidget*)
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "operations/actions/Rehow.h"
+
+bool GetDataFromReHow(const QString&, QWidget*)
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "operations/actions/RepayHistory.h"
+
+bool LoadRePayHistory(const QString&, QWidget*)
+{
+    return false;
+}
