@@ -90,6 +90,9 @@ public:
     QVariant Value(const QString& name) const { return Value(FieldByName(name)); }
     // The cell of any row; `row` in the shown order.
     QVariant Cell(int row, int field) const;
+    // The cell as the table keeps it, without a copy, for passes over many rows: the same value as Cell
+    // except that a date-time cell holds wall-clock ticks (read those with CellWallClock or Cell).
+    const QVariant& StoredCell(int row, int field) const { return stored(row, field); }
     bool IsNull(int row, int field) const { return !stored(row, field).isValid(); }
     // The wall clock of a date-time cell without making a QDateTime; false for null.
     bool CellWallClock(int row, int field, QDate& date, QTime& time) const;

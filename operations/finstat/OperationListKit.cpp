@@ -36,6 +36,10 @@ std::optional<Currency> ReadCell(const QVariant& cell)
         const int64_t rest = raw % step;
         return Currency::fromRaw(raw / step + (rest >= step / 2 ? 1 : rest <= -step / 2 ? -1 : 0));
     }
+    if (cell.metaType() == QMetaType::fromType<QString>()) {
+        const QStringView text = QStringView(*static_cast<const QString*>(cell.constData())).trimmed();
+        return text.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(text.toString());
+    }
     const QString text = cell.toString().trimmed();
     if (text.isEmpty())
         return Currency();
@@ -49,6 +53,8 @@ bool IsSuccessful(const QVariant& cell)
     case QMetaType::Int:
     case QMetaType::LongLong:
         return cell.toLongLong() == 1;
+    case QMetaType::QString:
+        return QStringView(*static_cast<const QString*>(cell.constData())).trimmed() == QLatin1String("1");
     default:
         return cell.toString().trimmed() == QLatin1String("1");
     }
@@ -330,7 +336,7 @@ TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, c
     const bool inputs = pcomiss >= 0 && itogo >= 0;
 
     auto add = [&](TTotalPair& pair, int row, int field, bool successful) {
-        const std::optional<Currency> value = ReadCell(table.Cell(row, field));
+        const std::optional<Currency> value = ReadCell(table.StoredCell(row, field));
         if (!value) {
             ++totals.Unreadable;
             return;
@@ -341,13 +347,13 @@ TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, c
     // A text cell is compared where it lies; the pass runs over every row of the answer.
     QString converted;
     for (int row = 0; row < table.RecordCount(); ++row) {
-        const QVariant cell = table.Cell(row, typeLocal);
+        const QVariant& cell = table.StoredCell(row, typeLocal);
         const bool isText = cell.metaType() == QMetaType::fromType<QString>();
         if (!isText)
             converted = cell.toString();
         const QStringView direction = isText ? QStringView(*static_cast<const QString*>(cell.constData()))
                                              : QStringView(converted);
-        const bool successful = done >= 0 && IsSuccessful(table.Cell(row, done));
+        const bool successful = done >= 0 && IsSuccessful(table.StoredCell(row, done));
         if (outputs && direction.compare(outputText, Qt::CaseInsensitive) == 0) {
             add(totals.Sum, row, sum, successful);
             add(totals.DComiss, row, dcomiss, successful);
