@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <thread>
 #include <vector>
 
 EAnswerFormat::EAnswerFormat(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -504,9 +503,9 @@ bool ReadRow(const pugi::xml_node& rowNode, size_t i, const std::vector<QByteArr
     return true;
 }
 
-// Answers below this many cells are converted on the calling thread alone.
-constexpr size_t kParallelCells = 100000;
-
+// Each row leaves the document once it is read, so the table grows into the room the row's nodes free instead of
+// beside the whole document: a long answer then peaks near the size of its document alone. One thread does it all:
+// rows converted on other threads would take their memory from those threads' heaps, beside the freed room.
 bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_node>& rows, const Decoder& decode,
                      QString& err)
 {
@@ -520,71 +519,16 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
         names.push_back(decode.source == Source::Utf8 ? name.toUtf8() : Cp1251::fromUnicodeLossy(name));
     }
 
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = rows.size() * size_t(std::max(colCount, 1)) < kParallelCells
-                               ? 1
-                               : std::min({cores, size_t(4), rows.size() / 1000 + 1});
-    if (workers <= 1) {
-        std::vector<pugi::xml_node> cells;
-        cells.reserve(size_t(colCount));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            TArrayOfVariant row;
-            if (!ReadRow(rows[i], i, names, header, decode, cells, row, err))
-                return false;
-            dataSet->AddRow(row);
-        }
-        return true;
+    std::vector<pugi::xml_node> cells;
+    cells.reserve(size_t(colCount));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TArrayOfVariant row;
+        if (!ReadRow(rows[i], i, names, header, decode, cells, row, err))
+            return false;
+        dataSet->AddRow(row);
+        rows[i].parent().remove_child(rows[i]);
     }
-
-    // A long answer: its rows are converted in slices on several threads (the document is only read), then
-    // appended in order. The first bad row in order decides, as it would one thread at a time.
-    std::vector<TArrayOfVariant> converted(rows.size());
-    struct Slice { size_t begin = 0, end = 0, failedAt = SIZE_MAX; QString err; std::exception_ptr raised; };
-    std::vector<Slice> slices(workers);
-    const size_t step = (rows.size() + workers - 1) / workers;
-    for (size_t w = 0; w < workers; ++w) {
-        slices[w].begin = std::min(rows.size(), w * step);
-        slices[w].end = std::min(rows.size(), (w + 1) * step);
-    }
-    auto convert = [&](Slice& slice) {
-        std::vector<pugi::xml_node> cells;
-        cells.reserve(size_t(colCount));
-        size_t i = slice.begin;
-        try {
-            for (; i < slice.end; ++i)
-                if (!ReadRow(rows[i], i, names, header, decode, cells, converted[i], slice.err)) {
-                    slice.failedAt = i;
-                    return;
-                }
-        } catch (...) {
-            // Raised again on the calling thread, as a one-thread pass would raise it there.
-            slice.failedAt = i;
-            slice.raised = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(convert, std::ref(slices[w]));
-    convert(slices[0]);
-    for (std::thread& t : threads)
-        t.join();
-
-    size_t failedAt = SIZE_MAX;
-    std::exception_ptr raised;
-    for (const Slice& slice : slices)
-        if (slice.failedAt != SIZE_MAX) {
-            failedAt = slice.failedAt;
-            err = slice.err;
-            raised = slice.raised;
-            break;
-        }
-    const size_t usable = std::min(failedAt, rows.size());
-    for (size_t i = 0; i < usable; ++i)
-        dataSet->AddRow(converted[i]);
-    if (raised)
-        std::rethrow_exception(raised);
-    return failedAt == SIZE_MAX;
+    return true;
 }
 
 } // namespace
