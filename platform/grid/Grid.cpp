@@ -516,6 +516,12 @@ void TGrid::ClearFilters()
     applyFilter();
 }
 
+void TGrid::SetRowFilter(std::function<bool(int row)> filter)
+{
+    FRowFilter = std::move(filter);
+    applyFilter();
+}
+
 bool TGrid::RowShown(int row) const
 {
     return !FFiltered || !FView->isRowHidden(row);
@@ -538,12 +544,12 @@ void TGrid::applyFilter()
     for (int field = 0; field < FieldCount(); ++field)
         if (const TColumnState* s = state(field); s && !s->Filter.isEmpty())
             filters.emplace_back(field, s->Filter);
-    if (filters.empty() && !FFiltered)
+    if (filters.empty() && !FRowFilter && !FFiltered)
         return;
     // A reset view has shown every row again; the filters decide each row anew.
     const int rows = FTable && FTable->Active() ? FModel->rowCount() : 0;
     for (int r = 0; r < rows; ++r) {
-        bool shown = true;
+        bool shown = !FRowFilter || FRowFilter(r);
         for (const auto& [field, text] : filters)
             if (!FModel->DisplayText(r, field).contains(text, Qt::CaseInsensitive)) {
                 shown = false;
@@ -552,7 +558,7 @@ void TGrid::applyFilter()
         if (FView->isRowHidden(r) == shown)
             FView->setRowHidden(r, !shown);
     }
-    FFiltered = !filters.empty();
+    FFiltered = !filters.empty() || bool(FRowFilter);
     // The current row is one the user can see, so that what acts on it acts on a row shown.
     if (FFiltered && FTable && FTable->RecNo() >= 0 && !RowShown(FTable->RecNo()))
         for (int r = 0; r < rows; ++r)

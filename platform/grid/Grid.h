@@ -97,6 +97,9 @@ public:
     void ClearFilters();
     // The edit of a field's filter; null without one.
     QLineEdit* FilterEdit(int field) const;
+    // A rule of the screen's own that a row (in the table's shown order) must pass as well; none
+    // clears it.
+    void SetRowFilter(std::function<bool(int row)> filter);
     // Whether the filters let a row (in the table's shown order) through.
     bool RowShown(int row) const;
     // The rows the filters let through, in the shown order.
@@ -151,6 +154,7 @@ private:
     QHash<QString, TColumnState> FColumns;
     QString FGridKey;
     TTitleClickHandler FTitleClick;
+    std::function<bool(int row)> FRowFilter;
     TTitleClickHandler FTitleSorter;
     bool FCheckColumn = false;
     bool FApplying = false;
