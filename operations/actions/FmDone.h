@@ -1,11 +1,41 @@
 #pragma once
 
+#include "core/HybridArray.h"
 #include "platform/Currency.h"
 
-class QWidget;
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class TMemTable;
 
 enum class TAnulateType { atManyTransact, atOneTransact };
+
+// "Аннулирование": annuls the current operation of the opener's list, or every successful one of the list
+// above an amount, with the chosen way of undoing the bookings and the operator's comment.
+class TFmDone : public QDialog
+{
+    Q_OBJECT
+public:
+    TFmDone(TMemTable* list, TAnulateType type, bool manualEnd, Currency sum, QWidget* parent = nullptr);
+
+    TMemTable* FList = nullptr;
+    TAnulateType FAnulateType = TAnulateType::atOneTransact;
+    bool FManualEnd = false;
+    Currency FSum;
+
+    QRadioButton* rbReverse = nullptr;    // "Аннулирование с обратными проводками", "annulate_type" 0
+    QRadioButton* rbRollback = nullptr;   // "Аннулирование с откатом проводок", 1
+    QPlainTextEdit* mmComment = nullptr;
+    QPushButton* bnSaveStatus = nullptr;
+
+public slots:
+    void bnSaveStatusClick();
+
+private:
+    IHybridArrayPtr Params(const QString& transact) const;
+};
 
 // Annuls the current operation of `list`, or (atManyTransact) every successful one above FSum; the list's
 // current row is kept. True when the dialog closed with OK.
