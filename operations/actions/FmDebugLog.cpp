@@ -110,8 +110,6 @@ bool TFmDebugLog::GetLog()
     }
     FDataSet->SetFieldDefs(FAll->FieldDefs());
     FDataSet->Open();
-    TFace::LoadStringWidth(*DBGrid, GridKey, table);
-    TFace::SetColumnsNames(*DBGrid, GridKey, table);
 
     const int step = FAll->FindField(kStep);
     FTabsArray.clear();
@@ -131,6 +129,12 @@ bool TFmDebugLog::GetLog()
         PageControl->setCurrentIndex(0);
         PageControlPageChange(0);
     }
+    // Columns without a stored width fit the first step's records, long ones cut to a readable width.
+    DBGrid->View()->resizeColumnsToContents();
+    for (int f = 0; f < DBGrid->FieldCount(); ++f)
+        DBGrid->SetColumnWidth(f, qMin(DBGrid->ColumnWidth(f), 260));
+    TFace::LoadStringWidth(*DBGrid, GridKey, table);
+    TFace::SetColumnsNames(*DBGrid, GridKey, table);
     return true;
 }
 
