@@ -351,8 +351,7 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
                 combo->addItem(cell(table, QStringLiteral("small_name")) + QStringLiteral(" - ") +
                                    cell(table, QStringLiteral("full_name")),
                                cell(table, QStringLiteral("code")));
-            if (!codes.isEmpty())
-                combo->setCurrentIndex(combo->findData(codes.split(u'|').first()));
+            combo->setCurrentIndex(codes.isEmpty() ? -1 : combo->findData(codes.split(u'|').first()));
         }
         control = combo;
     } else if (type == QLatin1String("PHONE")) {
