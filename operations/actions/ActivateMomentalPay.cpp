@@ -32,7 +32,7 @@ TfmMomental::TfmMomental(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmMomental"));
     setWindowTitle(QStringLiteral("Моментальная оплата."));
-    resize(560, 520);
+    resize(640, 520);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("pnlHeader"));
@@ -141,9 +141,11 @@ bool TfmMomental::LoadListMomentalPaymentOperators(QString& err)
                               res, err)
               && (table = picklists::AnswerTable(res, QString(), err)) && CopyTo(table, *FTable, nullptr, err);
     if (ok) {
-        TFace::LoadStringWidth(*DBGrid, TreeKey, table);
-        TFace::SetColumnsNames(*DBGrid, TreeKey, table);
         FTree->Apply();
+        TFace::SetColumnsNames(*DBGrid, TreeKey, table);
+        // Columns without a stored width fit their texts (the first one with the tree's indentation).
+        DBGrid->View()->resizeColumnsToContents();
+        TFace::LoadStringWidth(*DBGrid, TreeKey, table);
     }
     TFace::LoadStringWidth(*DBGrid, GridKey);
     return ok;
