@@ -2,11 +2,10 @@
 
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/SourceEditor.h"
 
-#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -42,14 +41,14 @@ bool FormatXml(const QString& text, QString& formatted)
 QString GetDataType(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    QString kind = kKindHtml;
+    QString kind = TSourceEditor::HtmlKind;
     QString unused;
     if (FormatXml(trimmed, unused))
-        kind = kKindXml;
+        kind = TSourceEditor::XmlKind;
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
     if (error.error == QJsonParseError::NoError && json.isObject())
-        kind = kKindJson;
+        kind = TSourceEditor::JsonKind;
     return kind;
 }
 
@@ -57,7 +56,7 @@ QString FormatData(const QString& text, const QString& kind)
 {
     const QString trimmed = text.trimmed();
     QString formatted;
-    if (kind == kKindXml && FormatXml(trimmed, formatted))
+    if (kind == TSourceEditor::XmlKind && FormatXml(trimmed, formatted))
         return formatted;
     return trimmed;
 }
@@ -66,11 +65,8 @@ TFmDebugLogDetails::TFmDebugLogDetails(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FmDebugLogDetails"));
     setWindowTitle(QStringLiteral("Отладочная информация"));
-    Editor = new QPlainTextEdit(this);
+    Editor = new TSourceEditor(this);
     Editor->setObjectName(QStringLiteral("Editor"));
-    Editor->setReadOnly(true);
-    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Editor);
@@ -80,7 +76,10 @@ TFmDebugLogDetails::TFmDebugLogDetails(QWidget* parent) : QDialog(parent)
 void TFmDebugLogDetails::LoadEditor(const QString& text)
 {
     FKind = GetDataType(text);
-    Editor->setPlainText(FormatData(text, FKind));
+    Editor->SetLexerByName(FKind);
+    Editor->setText(FormatData(text, FKind));
+    // A record is looked at, never edited, whatever the command line says.
+    Editor->setReadOnly(true);
 }
 
 bool PreviewLogDetails(const QString& Text, QWidget* parent)

@@ -3,14 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-class QPlainTextEdit;
+class TSourceEditor;
 
-// The kinds of an exchange record, by the names of their highlighting rules.
-inline const QString kKindXml = QStringLiteral("XML documents");
-inline const QString kKindJson = QStringLiteral("Java script");
-inline const QString kKindHtml = QStringLiteral("HTML documents");
-
-// "HTML documents" unless the trimmed text is well-formed XML ("XML documents") or a JSON object ("Java
+// The kind of an exchange record, named as the source editor's lexers are: "HTML documents" unless the trimmed text is well-formed XML ("XML documents") or a JSON object ("Java
 // script"); the JSON test comes last and wins.
 QString GetDataType(const QString& text);
 // The text's XML re-written one element per line, indented by nesting; false when it is not well-formed.
@@ -28,7 +23,7 @@ public:
     void LoadEditor(const QString& text);
 
     QString FKind;
-    QPlainTextEdit* Editor = nullptr;
+    TSourceEditor* Editor = nullptr;
 };
 
 // Shows one exchange record formatted by its kind (XML, JSON or HTML); nothing for an empty text. True.

@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ private slots:
         Click(w, 0, QStringLiteral("response"));
         w.DBGridDblClick();
         QCOMPARE(script.shown, QStringList{"FmDebugLogDetails"});
-        QCOMPARE(kind, kKindJson);
+        QCOMPARE(kind, TSourceEditor::JsonKind);
         Click(w, 1, QStringLiteral("request"));   // an empty record shows nothing
         w.DBGridDblClick();
         QCOMPARE(script.shown.size(), 1);
@@ -145,15 +146,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("xml") << "  <a><b x=\"1\">t</b><c/></a>\n" << kKindXml
+        QTest::newRow("xml") << "  <a><b x=\"1\">t</b><c/></a>\n" << TSourceEditor::XmlKind
                              << "<a>\n  <b x=\"1\">t</b>\n  <c/>\n</a>";
-        QTest::newRow("xml declaration") << "<?xml version=\"1.0\"?>\n<r>\n <v>1</v>\n</r>" << kKindXml
+        QTest::newRow("xml declaration") << "<?xml version=\"1.0\"?>\n<r>\n <v>1</v>\n</r>" << TSourceEditor::XmlKind
                                          << "<?xml version=\"1.0\"?>\n<r>\n  <v>1</v>\n</r>";
-        QTest::newRow("json object") << " {\"a\": [1, 2]} " << kKindJson << "{\"a\": [1, 2]}";
-        QTest::newRow("json array") << "[1, 2]" << kKindHtml << "[1, 2]";
-        QTest::newRow("plain text") << "status=ok" << kKindHtml << "status=ok";
-        QTest::newRow("html fragment") << "<p>a<br>b</p>" << kKindHtml << "<p>a<br>b</p>";
-        QTest::newRow("two roots") << "<a/><b/>" << kKindHtml << "<a/><b/>";
+        QTest::newRow("json object") << " {\"a\": [1, 2]} " << TSourceEditor::JsonKind << "{\"a\": [1, 2]}";
+        QTest::newRow("json array") << "[1, 2]" << TSourceEditor::HtmlKind << "[1, 2]";
+        QTest::newRow("plain text") << "status=ok" << TSourceEditor::HtmlKind << "status=ok";
+        QTest::newRow("html fragment") << "<p>a<br>b</p>" << TSourceEditor::HtmlKind << "<p>a<br>b</p>";
+        QTest::newRow("two roots") << "<a/><b/>" << TSourceEditor::HtmlKind << "<a/><b/>";
     }
     void recordKinds()
     {
@@ -164,7 +165,8 @@ private slots:
         TFmDebugLogDetails viewer;
         viewer.LoadEditor(text);
         QCOMPARE(viewer.FKind, kind);
-        QCOMPARE(viewer.Editor->toPlainText(), shown);
+        QCOMPARE(viewer.Editor->text(), shown);
+        QCOMPARE(viewer.Editor->LexerName(), kind);
         QVERIFY(viewer.Editor->isReadOnly());
     }
 
