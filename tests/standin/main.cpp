@@ -8,6 +8,7 @@
 #include "tests/standin/Demo.h"
 #include "tests/standin/DemoFiles.h"
 #include "tests/standin/RegistrationHandlers.h"
+#include "tests/standin/TariffPlanStore.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "demo: %s\n", qPrintable(why));
             return 1;
         }
+        standin::installTariffPlans(server, true);
     }
     for (const QString& user : parser.values(QStringLiteral("user"))) {
         const int colon = user.indexOf(QLatin1Char(':'));
