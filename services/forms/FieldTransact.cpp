@@ -502,6 +502,10 @@ void TfmFieldTransact::CreateDynamicGroup()
                 return f >= 0 && FChoices.Cell(r, f).toString().trimmed() == FNumber;
             });
             connect(grdChoices->View(), &QTableView::doubleClicked, this, [this] { EditChoice(); });
+            const std::pair<const char*, int> widths[] = {{"num", 90}, {"value", 230}, {"field", 50}, {"next_field", 110}};
+            for (const auto& [name, width] : widths)
+                if (const int f = grdChoices->FindColumn(QString::fromLatin1(name)); f >= 0)
+                    grdChoices->SetColumnWidth(f, width);
             auto* buttons = new QVBoxLayout;
             const auto button = [p, buttons](const QString& name, const QString& caption) {
                 auto* b = new QPushButton(caption, p);
