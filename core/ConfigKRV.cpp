@@ -158,6 +158,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
         fMaxAnswerMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
+    fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());
 }
 
 void TMainOpt::SetAutoRate(int value)

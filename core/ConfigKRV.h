@@ -117,6 +117,8 @@ public:
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
+    // RootUserID: the user for whom privileged controls are shown; empty (the default): nobody.
+    const QString& RootUserID() const { return fRootUserID; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -147,6 +149,7 @@ private:
     int fMaxAnswerMB = 512;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
+    QString fRootUserID;
 };
 
 // [Sign], written as [sign]: the file signer and the registry-exchange folders.
