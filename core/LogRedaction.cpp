@@ -1,5 +1,7 @@
 #include "core/LogRedaction.h"
 
+#include <QRegularExpression>
+
 #include <string>
 #include <type_traits>
 #include <string_view>
@@ -45,6 +47,59 @@ const QList<CommandSecret>& commandSecrets()
         // The registration letter's number: with the control code it fetches the private key.
         {QStringLiteral("end"), QStringLiteral("num")},
         {QStringLiteral("key_generation"), QStringLiteral("num")},
+    };
+    return entries;
+}
+
+// Requests of these commands carry secrets under names the server chooses (a gateway protocol's
+// authorization parameters), so every parameter that is not named here is masked.
+struct CommandOpenNames
+{
+    QString cmd;
+    QStringList names;
+};
+
+const QList<CommandOpenNames>& commandOpenNames()
+{
+    static const QStringList channel = {
+        QStringLiteral("cmd"),   QStringLiteral("ext_transact"), QStringLiteral("device_fingerprint"),
+        QStringLiteral("login"), QStringLiteral("lang"),         QStringLiteral("program"),
+        QStringLiteral("mac_address"), QStringLiteral("semtra_protocol_version"),
+    };
+    static const QList<CommandOpenNames> entries = {
+        {QStringLiteral("setparams_multiprocessing"),
+         channel + QStringList{
+             QStringLiteral("name"), QStringLiteral("how"), QStringLiteral("protocol"),
+             QStringLiteral("zenk_out"), QStringLiteral("zenk_in"), QStringLiteral("zenk_profit"),
+             QStringLiteral("zenk_loss"), QStringLiteral("registry_email"), QStringLiteral("active"),
+             QStringLiteral("export_active"), QStringLiteral("export_comiss_excess_how_comission"),
+             QStringLiteral("export_comiss_add_how_comission"), QStringLiteral("export_comiss_access"),
+             QStringLiteral("export_comiss_percent"), QStringLiteral("export_comiss_percent_rule"),
+             QStringLiteral("export_comiss_percent_type"), QStringLiteral("export_comiss_rounding"),
+             QStringLiteral("export_comiss_plusmoney"), QStringLiteral("export_comiss_minlimit"),
+             QStringLiteral("export_comiss_maxlimit"), QStringLiteral("export_compensation_access"),
+             QStringLiteral("export_compensation_percent"), QStringLiteral("export_compensation_percent_rule"),
+             QStringLiteral("export_compensation_percent_type"), QStringLiteral("export_compensation_rounding"),
+             QStringLiteral("export_compensation_plusmoney"), QStringLiteral("export_compensation_minlimit"),
+             QStringLiteral("export_compensation_maxlimit"),
+         }},
+    };
+    return entries;
+}
+
+// Answer cells secret only in one table of one command's answer (all compared ignoring case).
+struct CommandTableSecret
+{
+    QString cmd;
+    QString table;
+    QString column;
+};
+
+const QList<CommandTableSecret>& commandTableSecrets()
+{
+    static const QList<CommandTableSecret> entries = {
+        // A gateway protocol's authorization values: passwords, keys and certificates in Base64.
+        {QStringLiteral("getparams_multiprocessing"), QStringLiteral("fhf"), QStringLiteral("value")},
     };
     return entries;
 }
@@ -124,7 +179,9 @@ public:
             if (next == '/') {
                 const View name = nameAt(lt + 2);
                 if (equalsAscii(name, "colvalues"))
-                    maskRowValues = false;
+                    maskRowValues = FInRow = false;
+                else if (equalsAscii(name, "table"))
+                    FTableSecrets.clear();
                 i = lt + 2 + name.size();
                 continue;
             }
@@ -141,12 +198,18 @@ public:
             i = gt + 1;
             if (s[gt - 1] == '/')
                 continue;
+            if (equalsAscii(name, "table")) {
+                enterTable(s.substr(lt + 1 + name.size(), gt - lt - 1 - name.size()));
+                continue;
+            }
             if (equalsAscii(name, "colvalues")) {
+                FInRow = true;
                 maskRowValues = rowNamesSecret(i);
                 continue;
             }
             const bool secret = isSecret(name)
-                                || (maskRowValues && (equalsAscii(name, "value") || equalsAscii(name, "value_text")));
+                                || (maskRowValues && (equalsAscii(name, "value") || equalsAscii(name, "value_text")))
+                                || tableSecret(name);
             if (!secret)
                 continue;
             const size_t close = closingTag(name, i);
@@ -284,6 +347,35 @@ private:
         return false;
     }
 
+    // The columns of the table being read that this command keeps secret, from the table's "name".
+    void enterTable(View attributes)
+    {
+        FTableSecrets.clear();
+        if (FCmd.isEmpty())
+            return;
+        const QString text = toQString(attributes);
+        static const QRegularExpression nameAttr(QStringLiteral("\\bname\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+        const QRegularExpressionMatch m = nameAttr.match(text);
+        if (!m.hasMatch())
+            return;
+        const QString table = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+        for (const CommandTableSecret& e : commandTableSecrets())
+            if (FCmd.trimmed().compare(e.cmd, Qt::CaseInsensitive) == 0
+                && table.trimmed().compare(e.table, Qt::CaseInsensitive) == 0)
+                FTableSecrets.append(e.column);
+    }
+
+    bool tableSecret(View name) const
+    {
+        if (!FInRow || FTableSecrets.isEmpty())
+            return false;
+        const QString n = toQString(name);
+        for (const QString& column : FTableSecrets)
+            if (n.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
     // The list is asked once per distinct name: an answer repeats a handful of names.
     bool isSecret(View name)
     {
@@ -316,6 +408,8 @@ private:
 
     View s;
     const QString& FCmd;
+    QStringList FTableSecrets;
+    bool FInRow = false;
     std::vector<std::pair<std::basic_string<Ch>, bool>> FCache;
 };
 
@@ -339,6 +433,17 @@ bool IsSecretName(const QString& name, const QString& cmd)
     return false;
 }
 
+bool IsSecretParam(const QString& name, const QString& cmd)
+{
+    if (IsSecretName(name, cmd))
+        return true;
+    const QString c = cmd.trimmed();
+    for (const CommandOpenNames& e : commandOpenNames())
+        if (c.compare(e.cmd, Qt::CaseInsensitive) == 0)
+            return !e.names.contains(name.trimmed(), Qt::CaseInsensitive);
+    return false;
+}
+
 QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
 {
     if (!params)
@@ -347,7 +452,7 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
     const TArrayOfNames names = copy->GetNames();
     bool maskValues = false;
     for (const QString& name : names) {
-        if (IsSecretName(name, cmd))
+        if (IsSecretParam(name, cmd))
             copy->SetItems(name, Mask());
         else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))
                  && IsSecretName(copy->GetItems(name).toString(), cmd))

@@ -17,6 +17,9 @@ inline QString Mask() { return QStringLiteral("***"); }
 // "password" or "passwd", and for the names that are secret only in the command `cmd`.
 bool IsSecretName(const QString& name, const QString& cmd = QString());
 
+// IsSecretName, and for a command whose request names its open parameters, every other name.
+bool IsSecretParam(const QString& name, const QString& cmd);
+
 // The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
 // every secret entry replaced by the mask. A set that names a secret in "alias" (or "param")
 // has its "value" and "value_text" masked too.
@@ -24,8 +27,10 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QStri
 
 // An answer text with the contents of every element named by the list replaced by the mask,
 // and in every table row ("colvalues") whose "alias" (or "param") cell names a secret, the
-// "value" and "value_text" cells too. One pass over the text, which is not parsed, so a
-// malformed answer is redacted too; an element that is never closed is masked up to the end.
+// "value" and "value_text" cells too, and the cells a command keeps secret in one of its tables
+// (the "value" of the rows of "fhf" in "getparams_multiprocessing"). One pass over the text,
+// which is not parsed, so a malformed answer is redacted too; an element that is never closed
+// is masked up to the end.
 QString RedactAnswer(const QString& text, const QString& cmd = QString());
 // The same over the answer's bytes (UTF-8 or 1251: element names are ASCII in both).
 QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd = QString());

@@ -595,6 +595,13 @@ void TfmMain::ApplyAccess()
         pgCtrlMain->setTabEnabled(i, IsEnable(CommandNumber(pgCtrlMain->widget(i)), key));
 }
 
+void TfmMain::EnableTransactInterface()
+{
+    FTransactInterface = true;
+    if (QAction* a = FActions.value(QStringLiteral("Меню/Интерфейс транзакций")))
+        a->setEnabled(true);
+}
+
 bool TfmMain::EntryAvailable(const QString& key) const
 {
     const TMainEntry* e = FindMainEntry(key);
@@ -738,6 +745,9 @@ void TfmMain::OpenScreen(const TMainEntry& e)
     // A screen of the other kind is left in its sheet; this sheet gets its own.
     if (screen && e.Has(efNewPerSheet) && screen->TempParent() != sheet)
         screen = nullptr;
+    // Two commands may open one screen in different sheets: the one instance is shown where it lives.
+    if (screen && screen->TempParent() && FSheets.values().contains(screen->TempParent()))
+        sheet = screen->TempParent();
     if (!screen) {
         if (!CreateScreen(e.Opener, sheet, ArgsFor(e)))
             return;

@@ -87,6 +87,9 @@ public:
     void TimerClearLogsTimer();
     // Enables toolbar buttons, menu items and tabs for the current user key (none before a login).
     void ApplyAccess();
+    // "Меню/Интерфейс транзакций" is enabled once a service provider has been registered or saved.
+    void EnableTransactInterface();
+    bool TransactInterfaceEnabled() const { return FTransactInterface; }
 
     QToolBar* sPanelBrevanto = nullptr;
     QTabWidget* pgCtrlMain = nullptr;
@@ -162,6 +165,7 @@ private:
     QString FApplicationTitle;
     bool FShown = false;
     bool FLoggedIn = false;
+    bool FTransactInterface = false;
     QHash<QString, QAction*> FActions;   // entry key -> its visible control
     QHash<QString, QMenu*> FMenus;
     QHash<QString, QWidget*> FSheets;

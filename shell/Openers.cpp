@@ -1,6 +1,7 @@
 #include "shell/Openers.h"
 
 #include "core/MessageBoxes.h"
+#include "shell/MainForm.h"
 
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
 {
@@ -76,6 +77,12 @@ TOpenerRegistry& Openers()
 QString NotYetAvailableHint()
 {
     return QStringLiteral("Раздел появится в следующей версии программы");
+}
+
+void EnableTransactInterface()
+{
+    if (fmMain)
+        fmMain->EnableTransactInterface();
 }
 
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent)

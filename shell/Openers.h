@@ -156,3 +156,5 @@ bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent = nullptr);
 std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);
+// A service provider was registered or saved: the main window enables its "Интерфейс транзакций".
+void EnableTransactInterface();

@@ -1,0 +1,103 @@
+#pragma once
+
+// What the gateway screens' tests share: the demo fixtures, the keyword dictionary of the login, the
+// requests' own parameters and the boxes shown.
+
+#include "core/CMD.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "tests/standin/StandinServer.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace gatewaytest {
+
+using standin::Answer;
+using standin::AnswerTable;
+using standin::RecordedRequest;
+
+inline const QString kFixtures = QStringLiteral("standin/services/");
+
+// What every request carries besides the command's own parameters.
+inline const QStringList kChannelParams{"cmd",  "ext_transact", "device_fingerprint", "login",      "password",
+                                        "lang", "program",      "mac_address",        "semtra_protocol_version"};
+
+inline QStringList OwnParams(const RecordedRequest& request)
+{
+    QStringList own;
+    for (const auto& [name, value] : request.params)
+        if (!kChannelParams.contains(name))
+            own.append(name + QLatin1Char('=') + value);
+    return own;
+}
+
+inline AnswerTable Table(const QString& name, const QStringList& columns, const QList<QStringList>& rows)
+{
+    AnswerTable t;
+    t.name = name;
+    for (const QString& c : columns)
+        t.columns.append({c, c.toUpper()});
+    t.rows = rows;
+    return t;
+}
+
+inline QList<RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest& r : server.requests())
+        if (r.cmd() == cmd)
+            out.append(r);
+    return out;
+}
+
+// "E:text", "I:text", "W:text", "C:text" for each box shown.
+inline QStringList Boxes(const ui::RecordingMessageService& messages)
+{
+    QStringList out;
+    for (const auto& s : messages.shown) {
+        const char* kind = s.kind == ui::MessageKind::Error         ? "E:"
+                           : s.kind == ui::MessageKind::Information ? "I:"
+                           : s.kind == ui::MessageKind::Warning     ? "W:"
+                                                                    : "C:";
+        out.append(QLatin1String(kind) + s.text);
+    }
+    return out;
+}
+
+// The demo's keyword dictionary, as the login leaves it in the service object.
+inline bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
+{
+    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        err = file.errorString();
+        return false;
+    }
+    IResultCMDPtr res;
+    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
+                                  res, err)
+           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
+           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
+}
+
+// Answers each command from its demo fixture.
+inline void ServeFixtures(standin::Server& server, const QStringList& cmds)
+{
+    for (const QString& cmd : cmds) {
+        const QString users = QStringLiteral("standin/users/") + cmd + QStringLiteral(".xml");
+        const bool inUsers = QFile::exists(standin::Server::fixturesFolder() + QLatin1Char('/') + users);
+        server.onCommandFixture(cmd, inUsers ? users : kFixtures + cmd + QStringLiteral(".xml"));
+    }
+}
+
+inline QString LogText(testsupport::ServiceFixture& f)
+{
+    f.api->Log()->Flush();
+    QFile file(f.api->Log()->CurrentFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace gatewaytest
