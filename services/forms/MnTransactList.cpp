@@ -64,19 +64,35 @@ QColor Darken(const QColor& c)
     return QColor(std::max(0, c.red() - 51), std::max(0, c.green() - 51), std::max(0, c.blue() - 51));
 }
 
-// Draws the data cells as not selected: the model's background already carries the darkened colour.
+// Draws every data cell through the view's own delegate, but as not selected: the model's background
+// already carries the darkened colour of the current and selected rows.
 class TStatusColorDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TStatusColorDelegate(QTableView* view) : QStyledItemDelegate(view), FView(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem plain(option);
         if (index.data(Qt::BackgroundRole).isValid())
             plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        QStyledItemDelegate::paint(painter, plain, index);
+        QAbstractItemDelegate* own = FView ? FView->itemDelegate() : nullptr;
+        if (own && own != this)
+            own->paint(painter, plain, index);
+        else
+            QStyledItemDelegate::paint(painter, plain, index);
     }
+
+    // Column 0 is the check column, drawn as Qt draws it.
+    void Cover()
+    {
+        const int columns = FView && FView->model() ? FView->model()->columnCount() : 0;
+        for (int column = 1; column < columns; ++column)
+            FView->setItemDelegateForColumn(column, this);
+    }
+
+private:
+    QPointer<QTableView> FView;
 };
 
 } // namespace
@@ -151,7 +167,7 @@ void TfmMnTransactList::build()
         foreground = Qt::black;
     });
     auto* delegate = new TStatusColorDelegate(view);
-    view->setItemDelegate(delegate);
+    delegate->setObjectName(QStringLiteral("statusColorDelegate"));
     connect(grid, &TGrid::currentRowChanged, this, [this, view] {
         view->viewport()->update();
         UpdateAccept();
@@ -321,6 +337,10 @@ bool TfmMnTransactList::BuildRequest(TListRequest& request)
 
 void TfmMnTransactList::AfterFill()
 {
+    QTableView* view = Grid()->View();
+    if (auto* delegate = dynamic_cast<TStatusColorDelegate*>(view->findChild<QStyledItemDelegate*>(
+            QStringLiteral("statusColorDelegate"), Qt::FindDirectChildrenOnly)))
+        delegate->Cover();
     UpdateAccept();
 }
 

@@ -90,7 +90,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->text = FDisplay(TMemTableModel::FieldOfColumn(index.column()), index.data(Qt::EditRole).toString());
+        option->text = FDisplay(TMemTableModel::FieldOfColumn(index.column()), index.data(Qt::DisplayRole).toString());
     }
 
 private:
@@ -463,8 +463,12 @@ void TfmTransactParams::setupGrid()
     const int tab = table.FindField(QStringLiteral("f_tab"));
     const int group = table.FindField(QStringLiteral("f_group"));
     const int obligatory = table.FindField(QStringLiteral("f_obligatory"));
-    for (int f = 0; f < Grid->FieldCount(); ++f)
-        Grid->SetColumnVisible(f, kGridFields.contains(Grid->FieldName(f)));
+    for (int f = 0; f < Grid->FieldCount(); ++f) {
+        const QString name = Grid->FieldName(f);
+        Grid->SetColumnVisible(f, kGridFields.contains(name));
+        if (kGridFields.contains(name))
+            Grid->SetColumnWidth(f, name == QStringLiteral("f_name") ? 300 : 120);
+    }
     Grid->View()->setItemDelegate(new TFieldsDelegate(Grid->View(), [this, tab, group, obligatory](int field,
                                                                                                     const QString& text) {
         if (field == tab)
