@@ -21,6 +21,11 @@ public:
 
     // False while the screen must stay (a run over its rows goes on): the main window keeps its tab open.
     virtual bool CanChange() { return true; }
+    // While CanChange() is false: true when the screen ends what holds it on StopForClose, so that closing its
+    // tab waits for that instead of being refused.
+    virtual bool StopsForClose() { return false; }
+    // Ends what holds the screen; canChangeChanged follows once CanChange() is true again.
+    virtual void StopForClose() {}
 
     // The main window's two hidden hot keys (Ctrl+Alt+T, Ctrl+Alt+S) run these actions of the screen in the
     // active tab; a screen without them leaves the keys as they were.

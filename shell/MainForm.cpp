@@ -769,6 +769,8 @@ TChildForm* TfmMain::CreateScreen(const QString& className, QWidget* sheet, cons
         return nullptr;
     FScreens.insert(className, screen);
     connect(screen, &TChildForm::canChangeChanged, this, &TfmMain::UpdateCloseButtons);
+    // Queued: the screen is still inside what it ended when it says so.
+    connect(screen, &TChildForm::canChangeChanged, this, &TfmMain::CloseStoppedSheets, Qt::QueuedConnection);
     screen->show();
     UpdatePlaceholder(sheet);
     return screen;
@@ -829,12 +831,31 @@ bool TfmMain::ScreensCanChange(QWidget* sheet) const
     return true;
 }
 
+bool TfmMain::ScreensStopForClose(QWidget* sheet) const
+{
+    if (!sheet)
+        return false;
+    for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
+        if (!s->CanChange() && !s->StopsForClose())
+            return false;
+    return true;
+}
+
+void TfmMain::CloseStoppedSheets()
+{
+    const QList<QPointer<QWidget>> pending = FCloseAfterStop;
+    for (const QPointer<QWidget>& sheet : pending)
+        if (sheet && ScreensCanChange(sheet))
+            pgCtrlMainClose(pgCtrlMain->indexOf(sheet));
+    FCloseAfterStop.removeAll(QPointer<QWidget>());
+}
+
 void TfmMain::UpdateCloseButtons()
 {
     QTabBar* bar = pgCtrlMain->tabBar();
     for (int i = 0; i < pgCtrlMain->count(); ++i) {
         const bool closable = i == pgCtrlMain->currentIndex() && pgCtrlMain->widget(i) != tsHello;
-        const bool canClose = ScreensCanChange(pgCtrlMain->widget(i));
+        const bool canClose = ScreensCanChange(pgCtrlMain->widget(i)) || ScreensStopForClose(pgCtrlMain->widget(i));
         for (QTabBar::ButtonPosition side : {QTabBar::RightSide, QTabBar::LeftSide})
             if (QWidget* button = bar->tabButton(i, side)) {
                 button->setVisible(closable);
@@ -880,8 +901,20 @@ void TfmMain::pgCtrlMainChange(int index)
 void TfmMain::pgCtrlMainClose(int index)
 {
     QWidget* sheet = pgCtrlMain->widget(index);
-    if (!sheet || sheet == tsHello || !ScreensCanChange(sheet))
+    if (!sheet || sheet == tsHello)
         return;
+    if (!ScreensCanChange(sheet)) {
+        // A screen that can end its run for the close is asked to; the tab closes once it has stopped.
+        if (!ScreensStopForClose(sheet))
+            return;
+        if (!FCloseAfterStop.contains(sheet))
+            FCloseAfterStop.append(sheet);
+        for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
+            if (!s->CanChange())
+                s->StopForClose();
+        return;
+    }
+    FCloseAfterStop.removeAll(sheet);
     // "События" first, so that hiding the tab does not pass through a neighbour that creates its screen.
     pgCtrlMain->setCurrentWidget(tsHello);
     pgCtrlMain->setTabVisible(index, false);

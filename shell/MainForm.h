@@ -149,6 +149,10 @@ private:
     void UpdateCloseButtons();
     // No screen of the sheet is in the middle of something that its close would cut off.
     bool ScreensCanChange(QWidget* sheet) const;
+    // Every screen of the sheet that cannot change now ends what holds it when the tab is closed.
+    bool ScreensStopForClose(QWidget* sheet) const;
+    // Closes the sheets whose close waited for their screens to stop, once they have.
+    void CloseStoppedSheets();
     void UpdatePlaceholder(QWidget* sheet);
     void BindHotKeys(TChildForm* screen);
     void OpenSite(const TMainEntry& entry);
@@ -172,6 +176,7 @@ private:
     QHash<QWidget*, QLabel*> FPlaceholders;
     QHash<QString, QPointer<TChildForm>> FScreens;   // screen class -> its one live instance
     QPointer<TChildForm> FHotKeyScreen;
+    QList<QPointer<QWidget>> FCloseAfterStop;   // sheets closed while their screens were stopping
     QMenu* FOverflowMenu = nullptr;
     QToolButton* FOverflowButton = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "core/UserKey.h"
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
+#include "operations/actions/MassRun.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
 #include "operations/finstat/ProgramListThread.h"
@@ -127,15 +128,8 @@ void TfmFinStOnline::build()
     buildFilters();
     buildTotals();
 
-    pmGrid = new QMenu(this);
-    pmGrid->setObjectName(QStringLiteral("pmGrid"));
-    miDetails = pmGrid->addAction(QStringLiteral("Показать подробности операции"));
-    miDetails->setObjectName(QStringLiteral("miDetails"));
-    miDetails->setEnabled(false);
-    connect(miDetails, &QAction::triggered, this, [this] { Guard([this] { miDetailsClick(); }); });
-    miRefresh = pmGrid->addAction(QStringLiteral("Обновить (Показать)"));
-    miRefresh->setObjectName(QStringLiteral("miRefresh"));
-    connect(miRefresh, &QAction::triggered, this, [this] { Guard([this] { Refresh(); }); });
+    buildActions();
+    buildMassRepay();
 
     OnPreShow = new QAction(QStringLiteral("OnPreShow"), this);
     OnPreShow->setObjectName(QStringLiteral("OnPreShow"));
@@ -562,15 +556,7 @@ void TfmFinStOnline::AfterFill()
     }
     lblProgramState->setText(OperationList::FinTotalsState(totals));
     FIsShow = true;
-    updateRowButtons();
-}
-
-void TfmFinStOnline::updateRowButtons()
-{
-    const bool rows = HasRows();
-    miDetails->setEnabled(rows);
-    btnColor->setEnabled(rows);
-    btnColorPick->setEnabled(rows);
+    UpdateActions(false);
 }
 
 QStringList TfmFinStOnline::TotalsTexts() const
@@ -611,9 +597,31 @@ bool TfmFinStOnline::SaveColors()
 
 void TfmFinStOnline::closeEvent(QCloseEvent* event)
 {
+    // A window closed during a mass run stops it and closes once the run has ended.
+    if (FMassRun->Running()) {
+        FCloseAfterRun = true;
+        FMassRun->Stop();
+        event->ignore();
+        return;
+    }
     if (CanChange())
         SaveColors();
     TListScreen::closeEvent(event);
+}
+
+bool TfmFinStOnline::CanChange()
+{
+    return TListScreen::CanChange() && !FMassRun->Running();
+}
+
+bool TfmFinStOnline::StopsForClose()
+{
+    return FMassRun->Running();
+}
+
+void TfmFinStOnline::StopForClose()
+{
+    FMassRun->Stop();
 }
 
 // ---- Buttons -------------------------------------------------------------------------------------------
@@ -655,17 +663,29 @@ void TfmFinStOnline::btnSubdealersClick()
 
 void TfmFinStOnline::miDetailsClick()
 {
+    if (FDataSet->FindField(QStringLiteral("transact")) < 0) {
+        lblProgramState->setText(
+            QStringLiteral("В настройке столбцов выключен столбец \"Транзакция\", программа может некорректно работать."));
+        return;
+    }
+    if (FDataSet->FindField(QStringLiteral("typelocal")) < 0) {
+        lblProgramState->setText(
+            QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", программа может некорректно работать."));
+        return;
+    }
     const QString transact = CurrentValue(QStringLiteral("transact"));
     if (transact.isEmpty())
         return;
-    const QString subdealers = chkAllSubdealers->isChecked() ? QStringLiteral("all") : edtSubdealers->text();
-    TFace::ShowParamsFinOperation(transact, FTypeLocal.is_archive.toInt(), subdealers,
+    QString subdealers = chkAllSubdealers->isChecked() ? QStringLiteral("all") : edtSubdealers->text();
+    if (subdealers.isEmpty())
+        subdealers = QStringLiteral("-1");
+    TFace::ShowParamsFinOperation(transact, FTypeLocal.is_archive == QLatin1String("1") ? 1 : 0, subdealers,
                                   CurrentValue(QStringLiteral("typelocal")));
 }
 
 QMenu* TfmFinStOnline::PopupMenu()
 {
-    updateRowButtons();
+    UpdateActions(true);
     return pmGrid;
 }
 

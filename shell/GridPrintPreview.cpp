@@ -1,0 +1,179 @@
+#include "shell/GridPrintPreview.h"
+
+#include "core/MessageBoxes.h"
+#include "core/PrintDataSources.h"
+#include "core/dmApi.h"
+#include "platform/MemTableModel.h"
+#include "platform/grid/Grid.h"
+#include "platform/report/Report.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr double kMarginMm = 1;
+constexpr double kPaperWidthMm = 297;   // A4 across
+constexpr double kMmPerPixel = 25.4 / 96;
+constexpr double kFontPt = 8;       // at the screen's own scale
+constexpr double kMinFontPt = 4;
+constexpr double kMmPerPt = 25.4 / 72;
+const QString kSource = QStringLiteral("grid");
+
+// Literal text of a template field: "[" would open a reference.
+QString Literal(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
+QString Mm(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
+                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error)
+{
+    if (columns.isEmpty()) {
+        error = QStringLiteral("Нет столбцов для печати.");
+        return false;
+    }
+    // The columns keep their screen proportions; a list wider than the paper is narrowed to fit it.
+    const double paper = kPaperWidthMm - 2 * kMarginMm;
+    const double pixels = std::accumulate(columns.begin(), columns.end(), 0.0,
+                                          [](double sum, const TGridPrintColumn& c) { return sum + std::max(c.Width, 1); });
+    const double scale = std::min(kMmPerPixel, paper / pixels);
+    // A narrowed list gets a smaller font, so that the columns still hold what they show.
+    const double font = std::max(kMinFontPt, kFontPt * scale / kMmPerPixel);
+    const double rowHeight = std::max(2.5, font * kMmPerPt * 1.5);
+
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("report"));
+    w.writeAttribute(QStringLiteral("name"), title);
+    w.writeAttribute(QStringLiteral("paper"), QStringLiteral("A4"));
+    w.writeAttribute(QStringLiteral("orientation"), QStringLiteral("landscape"));
+    w.writeAttribute(QStringLiteral("margins"), QStringLiteral("%1 %1 %1 %1").arg(kMarginMm));
+    w.writeAttribute(QStringLiteral("font-size"), QString::number(font, 'f', 1));
+    auto band = [&](const QString& type, double height, bool title, auto&& cellText) {
+        w.writeStartElement(QStringLiteral("band"));
+        w.writeAttribute(QStringLiteral("type"), type);
+        w.writeAttribute(QStringLiteral("height"), Mm(height));
+        if (!title)
+            w.writeAttribute(QStringLiteral("source"), kSource);
+        double x = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            const double width = std::max(columns[i].Width, 1) * scale;
+            w.writeStartElement(QStringLiteral("text"));
+            w.writeAttribute(QStringLiteral("x"), Mm(x));
+            w.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+            w.writeAttribute(QStringLiteral("w"), Mm(width));
+            w.writeAttribute(QStringLiteral("h"), Mm(height));
+            w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("0"));
+            w.writeAttribute(QStringLiteral("valign"), QStringLiteral("center"));
+            w.writeAttribute(QStringLiteral("border"), QStringLiteral("ltrb"));
+            w.writeAttribute(QStringLiteral("border-width"), QStringLiteral("0.1"));
+            if (title) {
+                w.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
+                w.writeAttribute(QStringLiteral("align"), QStringLiteral("center"));
+            } else if (columns[i].AlignRight) {
+                w.writeAttribute(QStringLiteral("align"), QStringLiteral("right"));
+            }
+            w.writeCharacters(cellText(i));
+            w.writeEndElement();
+            x += width;
+        }
+        w.writeEndElement();
+    };
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i)
+        names << QStringLiteral("c%1").arg(i);
+    band(QStringLiteral("pageheader"), rowHeight + 0.5, true, [&](int i) {
+        const TGridPrintColumn& c = columns[i];
+        return Literal(c.Title.isEmpty() ? model.headerData(c.Column, Qt::Horizontal).toString() : c.Title);
+    });
+    band(QStringLiteral("masterdata"), rowHeight, false,
+         [&](int i) { return QStringLiteral("[%1.%2]").arg(kSource, names[i]); });
+    w.writeEndElement();
+    w.writeEndDocument();
+
+    auto source = std::make_shared<TReportDataSource>(kSource, names);
+    auto addRow = [&](int row) {
+        QVariantList cells;
+        for (const TGridPrintColumn& c : columns)
+            cells << model.data(model.index(row, c.Column), Qt::DisplayRole).toString();
+        source->AppendRow(cells);
+    };
+    for (int row : rows)
+        if (row >= 0 && row < model.rowCount())
+            addRow(row);
+
+    if (!report.LoadFromXml(xml, QString(), error))
+        return false;
+    report.AddDataSource(source);
+    return report.Prepare(error);
+}
+
+QList<TGridPrintColumn> GridPrintColumns(const TGrid& grid)
+{
+    QList<TGridPrintColumn> out;
+    const QHeaderView* header = grid.View()->horizontalHeader();
+    const QAbstractItemModel* model = grid.View()->model();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const int field = TMemTableModel::FieldOfColumn(column);
+        if (field < 0 || field >= grid.FieldCount() || !grid.ColumnVisible(field) || header->isSectionHidden(column))
+            continue;
+        TGridPrintColumn c;
+        c.Column = column;
+        c.Title = grid.ColumnCaption(field);
+        c.Width = grid.ColumnWidth(field);
+        const int rows = model ? model->rowCount() : 0;
+        const QVariant align = rows > 0 ? model->data(model->index(0, column), Qt::TextAlignmentRole) : QVariant();
+        c.AlignRight = align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignRight);
+        out << c;
+    }
+    return out;
+}
+
+std::vector<int> GridPrintRows(const TGrid& grid)
+{
+    return grid.ShownRows();
+}
+
+std::vector<int> AllPrintRows(const QAbstractItemModel& model)
+{
+    std::vector<int> rows(size_t(std::max(model.rowCount(), 0)));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
+                          const std::vector<int>& rows, const QString& title, QWidget* parent)
+{
+    TReport report;
+    QString err;
+    bool shown = BuildGridReport(model, columns, rows, title, report, err);
+    if (shown)
+        shown = dmApi && dmApi->Print && dmApi->Print->ShowReport
+                    ? dmApi->Print->ShowReport(report, err)
+                    : report.ShowPreview(parent ? parent : QApplication::activeWindow(), err);
+    if (!shown)
+        ShowError(err);
+    return shown;
+}
+
+bool ShowGridPrintPreview(const TGrid& grid, const QString& title, QWidget* parent)
+{
+    return ShowGridPrintPreview(*grid.View()->model(), GridPrintColumns(grid), GridPrintRows(grid), title, parent);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The print preview of a list: the columns and rows it shows, as a report of the report layer on landscape
+// paper with 1 mm margins, in the report's preview. Any model prints this way (data grids and string grids
+// alike); TGrid gives its own columns and rows.
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QAbstractItemModel;
+class QWidget;
+class TGrid;
+class TReport;
+
+struct TGridPrintColumn
+{
+    int Column = 0;         // of the model
+    QString Title;          // empty: the model's horizontal header
+    int Width = 100;        // on the screen, in pixels; the columns share the paper's width in proportion
+    bool AlignRight = false;
+};
+
+// The model's rows `rows`, in that order, under the columns, as a report. False with the reason when it
+// cannot be laid out.
+bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
+                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error);
+
+// The columns the grid shows, in the order shown, with their widths and alignment; and the rows its
+// filters let through.
+QList<TGridPrintColumn> GridPrintColumns(const TGrid& grid);
+std::vector<int> GridPrintRows(const TGrid& grid);
+// Every row of a model, for lists without filters (string grids).
+std::vector<int> AllPrintRows(const QAbstractItemModel& model);
+
+// Builds the report and shows it as the service object shows its reports (the preview by default). A
+// failure is shown in the error box; false then.
+bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
+                          const std::vector<int>& rows, const QString& title, QWidget* parent = nullptr);
+bool ShowGridPrintPreview(const TGrid& grid, const QString& title, QWidget* parent = nullptr);
