@@ -1,0 +1,244 @@
+#include "services/tariffs/TariffLimitRestriction.h"
+
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/SEMTRAOperation.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "services/tariffs/TariffModel.h"
+#include "services/tariffs/TariffRequest.h"
+#include "shell/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSaveCmd = QStringLiteral("setparams_tariff_plan_limit_restriction");
+const QString kGetCmd = QStringLiteral("getparams_tariff_plan_limit_restriction");
+
+// A loaded bound as the edit shows it: grouped by blanks, two decimals for amounts, none for the count.
+QString ShownBound(const QString& wire, bool count)
+{
+    bool ok = false;
+    const double value = wire.toDouble(&ok);
+    if (!ok)
+        return UnConv(wire);
+    QString digits = QString::number(value, 'f', count ? 0 : 2);
+    QString fraction;
+    if (!count) {
+        fraction = DecimalSeparator() + digits.right(2);
+        digits.chop(3);
+    }
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QChar(0x00A0));
+    return (negative ? QStringLiteral("-") : QString()) + digits + fraction;
+}
+
+} // namespace
+
+TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmTariffLimitRestriction"));
+    setWindowTitle(QStringLiteral("Ограничение"));
+
+    auto* lblPeriod = new QLabel(QStringLiteral("Период ограничения:"), this);
+    lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
+    cbPeriod = new QComboBox(this);
+    cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+
+    auto* group = new QGroupBox(QStringLiteral(" Ограничить в указанный период: "), this);
+    group->setObjectName(QStringLiteral("grpLimits"));
+    auto* grid = new QGridLayout(group);
+    struct TRow
+    {
+        QCheckBox** Check;
+        QLineEdit** Edit;
+        const char* CheckName;
+        const char* EditName;
+        const char* Caption;
+        const char* Unit;
+        const char* Wire;
+    };
+    const TRow rows[] = {
+        {&chkLimitOnePayment, &edtLimitOnePayment, "chkLimitOnePayment", "edtLimitOnePayment",
+         "Максимальный размер одного платежа:", "(в валюте платежа)", "limit_one_payment"},
+        {&chkLimitCount, &edtLimitCount, "chkLimitCount", "edtLimitCount", "Максимальное количество платежей:", "шт.",
+         "limit_count"},
+        {&chkLimitAllPayments, &edtLimitAllPayments, "chkLimitAllPayments", "edtLimitAllPayments",
+         "Максимальная сумма всех платежей:", "(в валюте платежа)", "limit_all_payments"},
+        {&chkLimitRestMaxAccount, &edtLimitRestMaxAccount, "chkLimitRestMaxAccount", "edtLimitRestMaxAccount",
+         "Максимальный остаток на счете:", "(в валюте платежа)", "limit_rest_max_account"},
+        {&chkLimitRestMaxAllAccounts, &edtLimitRestMaxAllAccounts, "chkLimitRestMaxAllAccounts",
+         "edtLimitRestMaxAllAccounts", "Максимальный остаток на всех счетах:", "(в валюте платежа)",
+         "limit_rest_max_all_accounts"},
+        {&chkLimitRestMinAccount, &edtLimitRestMinAccount, "chkLimitRestMinAccount", "edtLimitRestMinAccount",
+         "Минимальный остаток на счете:", "(в валюте платежа)", "limit_rest_min_account"},
+        {&chkLimitRestMinAllAccounts, &edtLimitRestMinAllAccounts, "chkLimitRestMinAllAccounts",
+         "edtLimitRestMinAllAccounts", "Минимальный остаток на всех счетах:", "(в валюте платежа)",
+         "limit_rest_min_all_accounts"},
+    };
+    int r = 0;
+    for (const TRow& row : rows) {
+        auto* check = new QCheckBox(QString::fromUtf8(row.Caption), group);
+        check->setObjectName(QLatin1String(row.CheckName));
+        auto* edit = new QLineEdit(group);
+        edit->setObjectName(QLatin1String(row.EditName));
+        edit->setAlignment(Qt::AlignRight);
+        edit->setEnabled(false);
+        edit->installEventFilter(this);
+        auto* unit = new QLabel(QString::fromUtf8(row.Unit), group);
+        connect(check, &QCheckBox::toggled, edit, &QWidget::setEnabled);
+        grid->addWidget(check, r, 0);
+        grid->addWidget(edit, r, 1);
+        grid->addWidget(unit, r, 2);
+        ++r;
+        *row.Check = check;
+        *row.Edit = edit;
+        FBounds.append({check, edit, QString::fromLatin1(row.Wire), check == chkLimitCount});
+    }
+
+    // The caption is long: it wraps in a label beside the box.
+    chkIncludingCommission = new QCheckBox(this);
+    chkIncludingCommission->setObjectName(QStringLiteral("chkIncludingCommission"));
+    auto* lblIncludingCommission = new QLabel(
+        QStringLiteral("Включать комиссию в лимит (если включать, то комиссия клиента тоже будет учитываться в "
+                       "лимите, если платеж 100 руб. и комисся 1 руб., то будет считаться, что израсходован лимитна "
+                       "101 руб.)"),
+        this);
+    lblIncludingCommission->setObjectName(QStringLiteral("lblIncludingCommission"));
+    lblIncludingCommission->setWordWrap(true);
+    lblIncludingCommission->setBuddy(chkIncludingCommission);
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblPeriod);
+    period->addWidget(cbPeriod, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(period);
+    layout->addWidget(group);
+    auto* including = new QHBoxLayout;
+    including->addWidget(chkIncludingCommission, 0, Qt::AlignTop);
+    including->addWidget(lblIncludingCommission, 1);
+    layout->addLayout(including);
+    layout->addLayout(buttons);
+    resize(620, 0);
+}
+
+bool TfmTariffLimitRestriction::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().size() == 1 && key->text().at(0).isPrint()) {
+            QChar typed = key->text().at(0);
+            const QChar original = typed;
+            edtDoubleKeyPress(*edit, typed);
+            if (typed.isNull())
+                return true;
+            if (typed != original) {
+                edit->insert(QString(typed));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TfmTariffLimitRestriction::BoundToWire(const QString& shown)
+{
+    QString text = Conv(shown);
+    text.remove(u' ');
+    text.remove(QChar(0x202F));
+    return text;
+}
+
+bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
+{
+    QString err;
+    try {
+        if (!TLocalData::LoadToComboBox(cbPeriod, kSaveCmd, false, err, QStringLiteral("period"))) {
+            ShowError(err);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (FOperationType != otEdit && FOperationType != otClone)
+        return true;
+    if (!tariffs::FetchedAnswer(restriction, kGetCmd, err)) {
+        ShowError(err);
+        return false;
+    }
+    ComboSetValue(cbPeriod, restriction->GetAnswerValue(QStringLiteral("period")));
+    for (const TBound& bound : FBounds) {
+        const QString value = restriction->GetAnswerValue(bound.Name);
+        bound.Edit->setText(value.isEmpty() ? QString() : ShownBound(value, bound.Count));
+        bound.Check->setChecked(!value.isEmpty());
+    }
+    chkIncludingCommission->setChecked(restriction->GetAnswerValue(QStringLiteral("including_commission"))
+                                       == QLatin1String("1"));
+    btnSave->setFocus();
+    return true;
+}
+
+bool TfmTariffLimitRestriction::btnSaveClick()
+{
+    btnSave->setEnabled(false);
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("code"), FOperationType == otClone ? QString() : FRestrictionCode);
+    params->SetItems(QStringLiteral("including_commission"),
+                     chkIncludingCommission->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const TBound& bound : FBounds)
+        params->SetItems(bound.Name, bound.Check->isChecked() ? BoundToWire(bound.Edit->text()) : QString());
+    params->SetItems(QStringLiteral("period"), ComboGetValue(cbPeriod));
+    params->SetItems(QStringLiteral("tariff_plan_limit"), FTarifLimitCode);
+    IResultCMDPtr res;
+    QString err;
+    const bool ok = tariffs::Send(QStringLiteral("Создание/редактирование ограничений лимита тарифного плана"),
+                                  kSaveCmd, params, 2, res, err);
+    btnSave->setEnabled(true);
+    if (!ok) {
+        ShowError(err);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+bool SetTarifLimitRestrAsync(const QString& code, const QString& limitCode, TOperationType mode, QWidget* parent)
+{
+    TfmTariffLimitRestriction dialog(parent);
+    dialog.FTarifLimitCode = limitCode;
+    dialog.FRestrictionCode = code;
+    dialog.FOperationType = mode;
+    IResultCMDPtr fetched;
+    if (mode == otEdit || !code.isEmpty()) {
+        auto get = CreateSEMTRAOperation(kGetCmd, tariffs::Script());
+        get->GetParams()->SetItems(QStringLiteral("code"), code);
+        const ICollectionOperationPtr batch = CreateCollectionOperation({get});
+        CreateThreadCollection()->Run(batch);
+        fetched = batch->GetResult(kGetCmd);
+    }
+    if (!dialog.LoadData(fetched))
+        return false;
+    return ExecModal(dialog) == QDialog::Accepted;
+}
