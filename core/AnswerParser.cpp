@@ -1,5 +1,6 @@
 #include "core/AnswerParser.h"
 
+#include "core/DataSetTextRow.h"
 #include "core/TextUtils.h"
 #include "platform/Codepage.h"
 
@@ -407,70 +408,57 @@ void appendText(TArrayOfVariant& row, QString&& text)
     static_cast<QString*>(row.back().data())->swap(text);
 }
 
-// The texts of one row's cells as QStrings that share one allocation: a long answer then
-// costs one allocation per row instead of one per cell. Each cell holds a reference to
-// the block, so the block lives while any of its cells does; writing to a cell detaches
-// it as usual. Each text is followed by a 0, so every cell is null-terminated.
-void fillRowUtf8(const std::vector<pugi::xml_node>& cells, TArrayOfVariant& row)
+// The texts of one row's cells in one block that they share (core/DataSetTextRow.h): a long answer then costs one
+// allocation per row instead of one per cell, and eight bytes of the table per cell instead of a variant. Each text
+// is followed by a 0, so every cell is null-terminated.
+TDataSetTextRow fillRowUtf8(const std::vector<pugi::xml_node>& cells, std::vector<char16_t>& scratch,
+                            std::vector<qsizetype>& spans)
 {
-    using Data = QTypedArrayData<char16_t>;
     const size_t n = cells.size();
-    const char* texts[64];
-    size_t lengths[64];
-    std::vector<const char*> textsHeap;
-    std::vector<size_t> lengthsHeap;
+    // UTF-16 never takes more units than UTF-8 takes bytes: the texts are decoded into the scratch room first, so
+    // the row's block is only as long as its texts.
+    qsizetype bytes = 0;
     std::vector<QByteArray> joined; // mixed-content cells
-    const char** t = texts;
-    size_t* len = lengths;
-    if (n > 64) {
-        textsHeap.resize(n);
-        lengthsHeap.resize(n);
-        t = textsHeap.data();
-        len = lengthsHeap.data();
-    }
-    qsizetype total = 0, nonEmpty = 0;
+    spans.assign(2 * n, 0);
+    for (size_t c = 0; c < n; ++c)
+        bytes += qsizetype(cells[c].first_child() ? 0 : std::strlen(cells[c].value())) + 1;
+    if (scratch.size() < size_t(bytes))
+        scratch.resize(size_t(bytes));
+    qsizetype used = 0;
     for (size_t c = 0; c < n; ++c) {
+        const char* text = nullptr;
+        qsizetype length = 0;
         if (!cells[c].first_child()) {
-            t[c] = cells[c].value();
-            len[c] = std::strlen(t[c]);
+            text = cells[c].value();
+            length = qsizetype(std::strlen(text));
         } else {
             joined.push_back(textBytes(cells[c]));
-            t[c] = joined.back().constData();
-            len[c] = size_t(joined.back().size());
+            text = joined.back().constData();
+            length = joined.back().size();
+            if (scratch.size() < size_t(used + length + 1))
+                scratch.resize(size_t(used + length + 1) + scratch.size() / 2);
         }
-        if (len[c] != 0) {
-            total += qsizetype(len[c]) + 1;
-            ++nonEmpty;
-        }
-    }
-    if (nonEmpty == 0) {
-        for (size_t c = 0; c < n; ++c)
-            row.emplaceBack(QString());
-        return;
-    }
-    auto [header, data] = Data::allocate(total);
-    if (!header)
-        throw std::bad_alloc();
-    // The block is not shared yet: every cell's reference is counted at once.
-    header->ref_.storeRelaxed(int(nonEmpty));
-    char16_t* p = data;
-    for (size_t c = 0; c < n; ++c) {
-        if (len[c] == 0) {
-            row.emplaceBack(QString());
+        if (length == 0)
             continue;
-        }
         const qsizetype units =
-            decodeUtf8(reinterpret_cast<const unsigned char*>(t[c]), qsizetype(len[c]), p);
-        p[units] = 0;
-        appendText(row, QString(QString::DataPointer(header, p, units)));
-        p += units + 1;
+            decodeUtf8(reinterpret_cast<const unsigned char*>(text), length, scratch.data() + used);
+        scratch[size_t(used + units)] = 0;
+        spans[2 * c] = used;
+        spans[2 * c + 1] = units;
+        used += units + 1;
     }
+    TDataSetTextRow row(int(n), used);
+    std::memcpy(row.Texts(), scratch.data(), sizeof(char16_t) * size_t(used));
+    for (size_t c = 0; c < n; ++c)
+        if (spans[2 * c + 1] != 0)
+            row.SetCell(int(c), spans[2 * c], spans[2 * c + 1]);
+    return row;
 }
 
 // One row's cells checked against the header and converted. False with the reason.
 bool ReadRow(const pugi::xml_node& rowNode, size_t i, const std::vector<QByteArray>& names,
              const IColumnHeadCollectionPtr& header, const Decoder& decode, std::vector<pugi::xml_node>& cells,
-             TArrayOfVariant& row, QString& err)
+             std::vector<char16_t>& scratch, std::vector<qsizetype>& spans, IDataSet& table, QString& err)
 {
     const qsizetype colCount = qsizetype(names.size());
     cells.clear();
@@ -493,12 +481,14 @@ bool ReadRow(const pugi::xml_node& rowNode, size_t i, const std::vector<QByteArr
             return false;
         }
     }
-    row.reserve(colCount);
     if (decode.source == Source::Utf8) {
-        fillRowUtf8(cells, row);
+        AppendTextRow(table, fillRowUtf8(cells, scratch, spans));
     } else {
+        TArrayOfVariant row;
+        row.reserve(colCount);
         for (qsizetype c = 0; c < colCount; ++c)
             appendText(row, nodeText(cells[size_t(c)], decode));
+        table.AddRow(row);
     }
     return true;
 }
@@ -521,11 +511,11 @@ bool ReadColumnValue(const IDataSetPtr& dataSet, const std::vector<pugi::xml_nod
 
     std::vector<pugi::xml_node> cells;
     cells.reserve(size_t(colCount));
+    std::vector<char16_t> scratch;
+    std::vector<qsizetype> spans;
     for (size_t i = 0; i < rows.size(); ++i) {
-        TArrayOfVariant row;
-        if (!ReadRow(rows[i], i, names, header, decode, cells, row, err))
+        if (!ReadRow(rows[i], i, names, header, decode, cells, scratch, spans, *dataSet, err))
             return false;
-        dataSet->AddRow(row);
         rows[i].parent().remove_child(rows[i]);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/DataSetOperations.h"
+#include "core/DataSetTextRow.h"
 #include "core/TextUtils.h"
 #include "core/VariantText.h"
 #include "platform/Variant.h"
@@ -10,6 +11,7 @@
 #include <QStringConverter>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -186,6 +188,61 @@ bool storableInRow(const QVariant& v)
     }
 }
 
+// A row of the table: variant cells, or the texts of a parsed row in one shared block (see DataSetTextRow.h). The
+// block begins with one (begin, length) pair of 32-bit numbers per cell, counted in UTF-16 units after the pairs.
+struct TRow
+{
+    TArrayOfVariant Cells;
+    QString Block;
+    int Count = 0;
+
+    TRow() = default;
+    explicit TRow(TArrayOfVariant cells) : Cells(std::move(cells)) {}
+    TRow(QString block, int count) : Block(std::move(block)), Count(count) {}
+
+    bool Compact() const { return Count > 0; }
+    QVariant At(int column) const
+    {
+        if (!Compact())
+            return column < Cells.size() ? Cells.at(column) : QVariant();
+        if (column >= Count)
+            return QVariant();
+        quint32 span[2];
+        std::memcpy(span, Block.constData() + 4 * qsizetype(column), sizeof span);
+        if (span[1] == 0)
+            return QString();
+        // A cell shares the block: one more reference, no copy of the text.
+        QString::DataPointer& block = const_cast<QString&>(Block).data_ptr();
+        block.d_ptr()->ref();
+        auto* text = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Block.constData())) + 4 * Count + span[0];
+        return QString(QString::DataPointer(block.d_ptr(), text, span[1]));
+    }
+    // The row as variants, for a change to one of its cells.
+    TArrayOfVariant& Expanded()
+    {
+        if (Compact()) {
+            TArrayOfVariant cells;
+            cells.reserve(Count);
+            for (int c = 0; c < Count; ++c)
+                cells.append(At(c));
+            Cells = std::move(cells);
+            Block = QString();
+            Count = 0;
+        }
+        return Cells;
+    }
+    TArrayOfVariant Variants() const
+    {
+        if (!Compact())
+            return Cells;
+        TArrayOfVariant cells;
+        cells.reserve(Count);
+        for (int c = 0; c < Count; ++c)
+            cells.append(At(c));
+        return cells;
+    }
+};
+
 class TDataSet final : public IDataSet, public std::enable_shared_from_this<TDataSet>
 {
 public:
@@ -266,7 +323,7 @@ public:
         const int cols = GetColCount();
         for (int i = 0; i < count; ++i) {
             FData.emplace_back();
-            FData.back().resize(cols);
+            FData.back().Cells.resize(cols);
         }
     }
 
@@ -449,7 +506,7 @@ public:
     void SetName(const QString& name) override { FName = name; }
     TArrayOfVariant GetCurRow() const override
     {
-        TArrayOfVariant row = FData.at(size_t(currentRow()));
+        TArrayOfVariant row = FData.at(size_t(currentRow())).Variants();
         row.resize(GetColCount());
         return row;
     }
@@ -499,11 +556,20 @@ public:
         return table;
     }
 
-    // The parser's fast path: rows of text cells moved in whole.
     void appendRow(TArrayOfVariant row)
     {
         growBy(FData, FData.size() + 1, FGrowStepRow);
-        FData.push_back(std::move(row));
+        FData.emplace_back(std::move(row));
+    }
+    void appendTextRow(TDataSetTextRow&& row)
+    {
+        if (row.Count() != GetColCount())
+            raise(QStringLiteral("Wrong column count"));
+        growBy(FData, FData.size() + 1, FGrowStepRow);
+        if (row.Count() == 0)
+            FData.emplace_back();
+        else
+            FData.emplace_back(row.Block(), row.Count());
     }
 
 private:
@@ -528,8 +594,7 @@ private:
             throw std::out_of_range("No current row");
         if (column < 0 || column >= GetColCount())
             throw std::out_of_range("Column index out of range");
-        const TArrayOfVariant& r = FData[size_t(row)];
-        return column < r.size() ? r.at(column) : QVariant();
+        return FData[size_t(row)].At(column);
     }
     void setCell(int row, int column, const QVariant& value)
     {
@@ -537,7 +602,7 @@ private:
             throw std::out_of_range("No current row");
         if (column < 0 || column >= GetColCount())
             throw std::out_of_range("Column index out of range");
-        TArrayOfVariant& r = FData[size_t(row)];
+        TArrayOfVariant& r = FData[size_t(row)].Expanded();
         if (column >= r.size())
             r.resize(GetColCount());
         r[column] = value;
@@ -553,9 +618,11 @@ private:
         const int c = columnOf(column);
         for (size_t r = 0; r < FData.size(); ++r)
             if (keep(cell(int(r), c))) {
-                TArrayOfVariant row = FData[r];
-                row.resize(GetColCount());
-                out->appendRow(std::move(row));
+                TRow row = FData[r];
+                if (!row.Compact())
+                    row.Cells.resize(GetColCount());
+                growBy(out->FData, out->FData.size() + 1, out->FGrowStepRow);
+                out->FData.push_back(std::move(row));
             }
         return out;
     }
@@ -646,7 +713,7 @@ private:
     }
 
     std::shared_ptr<TColumnHeadCollection> FHeader;
-    std::vector<TArrayOfVariant> FData;
+    std::vector<TRow> FData;
     QString FName;
     int FGrowStepRow;
     int FGrowStepCol;
@@ -729,3 +796,29 @@ IDataSetPtr CreateDataSet(int colGrowStep, int rowGrowStep, const QString& name)
 }
 
 IDataSetCollectionPtr CreateDataSetCollection(int growStep) { return std::make_shared<TDataSetCollection>(growStep); }
+
+TDataSetTextRow::TDataSetTextRow(int count, qsizetype units) : FCount(std::max(count, 0))
+{
+    FBlock = QString(4 * qsizetype(FCount) + units, Qt::Uninitialized);
+    std::memset(static_cast<void*>(FBlock.data()), 0, sizeof(char16_t) * 4 * size_t(FCount));
+    FTexts = reinterpret_cast<char16_t*>(FBlock.data()) + 4 * FCount;
+}
+
+void TDataSetTextRow::SetCell(int c, qsizetype begin, qsizetype length)
+{
+    const quint32 span[2] = {quint32(begin), quint32(length)};
+    std::memcpy(FBlock.data() + 4 * qsizetype(c), span, sizeof span);
+}
+
+void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
+{
+    if (auto* own = dynamic_cast<TDataSet*>(&table)) {
+        own->appendTextRow(std::move(row));
+        return;
+    }
+    TArrayOfVariant cells;
+    const TRow stored(row.Block(), row.Count());
+    for (int c = 0; c < row.Count(); ++c)
+        cells.append(stored.At(c));
+    table.AddRow(cells);
+}

@@ -289,6 +289,44 @@ TEST(AnswerParser, CellsSharingARowBlockStayIndependent)
     EXPECT_EQ(a.utf16()[a.size()], 0);
 }
 
+// Parsed rows keep their texts in one block per row; every table operation reads and changes them as variants.
+TEST(AnswerParser, ParsedRowsBehaveAsRowsOfVariants)
+{
+    const Parsed p = parseBody("<table name=\"t\" col=\"3\" row=\"2\"><colnames><a/><b/><c/></colnames>"
+                               "<colvalues><a>один</a><b></b><c>3</c></colvalues>"
+                               "<colvalues><a>два</a><b>x</b><c>4</c></colvalues></table>");
+    ASSERT_TRUE(p.ok) << p.err.toStdString();
+    const IDataSetPtr t = p.res->GetDefaultTable();
+    EXPECT_TRUE(t->GetItem(0, 1).toString().isNull());
+    EXPECT_EQ(t->GetItem(0, 1).metaType(), QMetaType::fromType<QString>());
+
+    t->SetItem(0, 2, 42);
+    EXPECT_EQ(t->GetItem(0, 2), QVariant(42));
+    EXPECT_EQ(t->GetItem(0, 0).toString(), QString::fromUtf8("один"));
+    EXPECT_EQ(t->GetItem(1, 2).toString(), "4");
+
+    t->AddColumn(QStringLiteral("d"), ctText, true, QString());
+    EXPECT_FALSE(t->GetItem(1, 3).isValid());
+    t->SetItem(1, 3, QStringLiteral("new"));
+    EXPECT_EQ(t->GetItem(1, 3).toString(), "new");
+    EXPECT_EQ(t->GetItem(1, 0).toString(), QString::fromUtf8("два"));
+
+    const IDataSetPtr copy = t->FilterByFieldAnsiString(QStringLiteral("b"), QStringLiteral("X"), 0);
+    ASSERT_EQ(copy->GetRowCount(), 1);
+    EXPECT_EQ(copy->GetItem(0, 0).toString(), QString::fromUtf8("два"));
+    ASSERT_TRUE(copy->First());
+    EXPECT_EQ(copy->GetCurRow().size(), 4);
+
+    // A parsed row of a second table stays as it was when the first is changed.
+    const Parsed q = parseBody("<table name=\"t\" col=\"2\" row=\"1\"><colnames><a/><b/></colnames>"
+                               "<colvalues><a>p</a><b>q</b></colvalues></table>");
+    ASSERT_TRUE(q.ok);
+    const IDataSetPtr filtered = q.res->GetDefaultTable()->FilterByFieldAnsiString(QStringLiteral("a"), "p", 0);
+    q.res->GetDefaultTable()->SetItem(0, 1, QStringLiteral("changed"));
+    EXPECT_EQ(filtered->GetItem(0, 1).toString(), "q");
+    EXPECT_EQ(q.res->GetDefaultTable()->GetItem(0, 1).toString(), "changed");
+}
+
 TEST(SEMTRA, RoundTripWithCyrillic)
 {
     TSEMTRA semtra(4711);

@@ -29,7 +29,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
     for (const QString& f : files)
         if (!Touch(dir.filePath(f)))
             return false;
-    return true;
+    // Every folder of the set exists, even one this root gives no file.
+    return QDir(dir.path()).mkpath(QStringLiteral("standin/services"));
 }
 
 } // namespace
