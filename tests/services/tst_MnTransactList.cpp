@@ -1,5 +1,6 @@
 // The payment forms list against the stand-in: the request its filters make, the colours, deleting several
 // rows with a refusal among them, acceptance by right and row, the editor's modes and the hidden dialogs.
+#include "core/AnswerParser.h"
 #include "core/TextUtils.h"
 #include "core/UserKey.h"
 #include "platform/MemTable.h"
@@ -9,11 +10,17 @@
 #include "services/forms/MnTransactList.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "services/forms/TransactParams.h"
+#include "shell/ModalRunner.h"
+#include "tests/standin/Demo.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +262,46 @@ private slots:
         QCOMPARE(opened[1], qMakePair(QStringLiteral("103"), otAdd));
         QCOMPARE(opened[2], qMakePair(QStringLiteral("103"), otEdit));
         QCOMPARE(opened[3], qMakePair(QStringLiteral("104"), otEdit));
+    }
+
+    // On the demo data set the list shows a page of forms and a double click opens the editor on the form.
+    void demoListAndEditor()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        QVERIFY2(installDemo(*f.server, DemoUser(), {}, &reason), qPrintable(reason));
+        // The keyword dictionary the login loads.
+        QFile keywords(QDir(Server::fixturesFolder()).filePath(QStringLiteral("standin/dictionaries/getlist_keywords.xml")));
+        QVERIFY(keywords.open(QIODevice::ReadOnly));
+        IResultCMDPtr dictionary;
+        QVERIFY(ParseXML(QStringLiteral("getlist_keywords"), nullptr, QString(), keywords.readAll(), dictionary, reason));
+        QVERIFY(dictionary->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, reason));
+        QVERIFY(dictionary->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, reason));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        QString shownName;
+        SetModalRunner([&](QDialog& dialog) {
+            if (auto* editor = dynamic_cast<TfmTransactParams*>(&dialog))
+                shownName = editor->edtName->text();
+            return int(QDialog::Rejected);
+        });
+        {
+            TfmMnTransactList screen(nullptr);
+            QVERIFY(screen.Refresh());
+            QVERIFY(screen.DataSet()->RecordCount() >= 4);
+            screen.resize(1000, 400);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            QTableView* view = screen.Grid()->View();
+            const QPoint first = view->visualRect(view->model()->index(0, 2)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first);
+        }
+        SetModalRunner({});
+        ui::setMessageService(nullptr);
+        QVERIFY(!shownName.isEmpty());
+        QCOMPARE(RequestsOf(*f.server, "getparams_transact").size(), 1);
     }
 
     // The main window's entry and the hidden items reach registered openers.
