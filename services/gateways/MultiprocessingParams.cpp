@@ -162,7 +162,7 @@ TfmMultiprocessingParams::TfmMultiprocessingParams(TOperationType mode, const QS
     layout->addLayout(top);
     layout->addWidget(pcMain, 1);
     layout->addLayout(buttons);
-    resize(720, 640);
+    resize(900, 680);
 
     loadKeywordCombos();
     updateExportEnabling();
@@ -192,7 +192,7 @@ void TfmMultiprocessingParams::buildTerms(TGatewayExportTerms& terms, QWidget* p
     terms.Block->cbPlusCurr->hide();
     terms.Block->edtComent->hide();
     for (QLabel* label : terms.Block->findChildren<QLabel*>())
-        if (label->text() == QLatin1String("Комментарий пользователю:"))
+        if (label->text() == QStringLiteral("Комментарий пользователю:"))
             label->hide();
     {
         const QSignalBlocker block(terms.Block->cbPercentRule);

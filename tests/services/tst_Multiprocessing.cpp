@@ -126,6 +126,8 @@ private slots:
         QVERIFY(screen.RefreshKeeping());
         QCOMPARE(screen.CurrentValue(QStringLiteral("num")), QStringLiteral("103"));
         QCOMPARE(screen.DataSet()->RecNo(), 2);
+        sheet.resize(1100, 420);
+        Screenshot(&sheet, QStringLiteral("gateways"));
     }
 
     void anEmptyListOffersNothingToAct()
@@ -304,6 +306,31 @@ private slots:
         QCOMPARE(Boxes(*m_messages), QStringList{box});
         if (failure != QLatin1String("accounts"))
             QVERIFY(RequestsOf(*f.server, QStringLiteral("getlist_zenk")).isEmpty());
+    }
+
+    void theDemoAnswersFillTheScreenAndTheBalance()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeFixtures(*f.server, {"getlist_how", "getparams_multiprocessing", "how_info_update", "getlist_zenk"});
+        QWidget sheet;
+        TfmMultiprocessing screen(nullptr, &sheet);
+        sheet.show();
+        QCOMPARE(screen.DataSet()->RecordCount(), 6);
+        QVERIFY(m_messages->shown.isEmpty());
+        // The demo gateway takes and pays from one account.
+        bool shown = false;
+        WhenModal<TFmGatewayBalance>([&](TFmGatewayBalance* d) {
+            shown = true;
+            QVERIFY(d->gbIn->isHidden());
+            QCOMPARE(d->edtOutSumm->text().trimmed(), Local("1,500.00"));
+            QCOMPARE(d->edtRemote->text().trimmed(), Local("125,000.5"));
+            d->btnClose->click();
+        });
+        screen.btnBalance->click();
+        QVERIFY(shown);
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(Boxes(*m_messages).join('|')));
     }
 
     void amountsAsTheDialogShowsThem()

@@ -120,6 +120,8 @@ private slots:
         QCOMPARE(help->geometry(), QRect(610, 3, 30, 25));
         QVERIFY(!dialog.pnlParams->findChild<QWidget*>(QStringLiteral("info_dealer_secret")));
 
+        dialog.pcMain->setCurrentIndex(1);
+        Screenshot(&dialog, QStringLiteral("gateway-editor-export"));
         dialog.pcMain->setCurrentIndex(2);
         Screenshot(&dialog, QStringLiteral("gateway-editor-auth"));
         dialog.show();
