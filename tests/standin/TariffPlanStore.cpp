@@ -333,10 +333,18 @@ private:
         fields.rows.append({x->formFields});
         AnswerTable postings;
         postings.name = "tariff_plan_rule_postings_entry";
-        for (const QString& c : kPostingColumns)
-            postings.columns.append(AnswerColumn{c, c, c == "entry_code" || c == "visible_consolidated" || c == "return"
-                                               ? QStringLiteral("int")
-                                               : QStringLiteral("str")});
+        static const QStringList captions{"Код", "Вид операции", "Счет дебета", "Счет кредита", "Сумма отчисления",
+                                          "Назначение проводки", "Консолидированный счет дебета",
+                                          "Консолидированный счет кредита", "Назначение консолидированной проводки",
+                                          "Отображать в консолидированном реестре", "Возвращать при аннулировании",
+                                          "Особое назначение"};
+        for (int i = 0; i < kPostingColumns.size(); ++i) {
+            const QString& c = kPostingColumns.at(i);
+            postings.columns.append(AnswerColumn{c, captions.at(i),
+                                                 c == "entry_code" || c == "visible_consolidated" || c == "return"
+                                                     ? QStringLiteral("int")
+                                                     : QStringLiteral("str")});
+        }
         for (const auto& p : x->postings) {
             QStringList cells;
             for (const QString& c : kPostingColumns)
