@@ -148,12 +148,14 @@ class TestFinStActions : public QObject
 private slots:
     void popupFollowsRightsAndStatus_data();
     void popupFollowsRightsAndStatus();
+    void popupWithoutDoneColumnSaysSo();
     void annulAboveWithoutRightNeverAsks();
     void annulAboveBound_data();
     void annulAboveBound();
     void massRepaySkipsSuccessfulAndReportsRefusals();
     void massRepayStoppedAfterFirstRow();
     void tabClosedMidRunWaitsForTheStop();
+    void windowClosedMidRunClosesAfterTheStop();
     void quickRepayParameters();
     void oneRequestActions_data();
     void oneRequestActions();
@@ -205,6 +207,23 @@ void TestFinStActions::popupFollowsRightsAndStatus()
     // Whatever the row, the actions that need no right are there.
     for (const char* name : {"miDetails", "miCopyTransact", "miExport", "miPrint", "miAnnulAbove", "miStatusRequest"})
         QVERIFY2(Item(*s, name)->isEnabled(), name);
+}
+
+void TestFinStActions::popupWithoutDoneColumnSaysSo()
+{
+    Env env(false);
+    env.Grant({51909, 51919, 51922});
+    env.f.server->onCommand(QStringLiteral("getlist_finoperation"), [](const standin::RecordedRequest&) {
+        standin::Answer a;
+        a.tables = {Table(QStringLiteral("finoperation"), {"transact", "typelocal", "sum"}, {{"1", "Расход", "1.00"}})};
+        return a;
+    });
+    auto s = env.Screen();
+    PopUpOn(*s, 0);
+    QVERIFY(s->ProgramStateText().contains(QStringLiteral("\"Признак завершения\"")));
+    // Without the status the rights alone decide.
+    QVERIFY(Item(*s, "miQuickRepay")->isEnabled() && Item(*s, "miRepay")->isEnabled()
+            && Item(*s, "miRehow")->isEnabled());
 }
 
 void TestFinStActions::annulAboveWithoutRightNeverAsks()
@@ -392,6 +411,20 @@ void TestFinStActions::tabClosedMidRunWaitsForTheStop()
     QVERIFY(!w->Screen(QStringLiteral("TfmFinStOnline")));
     w.reset();
     Openers().Clear();
+}
+
+void TestFinStActions::windowClosedMidRunClosesAfterTheStop()
+{
+    Env env;
+    auto s = env.Screen();
+    s->MassRepayShow();
+    Tick(*s, {kDoneM1, kDone2});
+    bool closedAtOnce = true;
+    QTimer::singleShot(0, s.get(), [&] { closedAtOnce = s->close(); });
+    QVERIFY(!s->MassRepayRun());
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(env.Requests(QStringLiteral("repay_momental_quick")).size(), 1);
+    QTRY_VERIFY(!s->isVisible());
 }
 
 void TestFinStActions::quickRepayParameters()
