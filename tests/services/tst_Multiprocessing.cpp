@@ -1,5 +1,6 @@
 // The gateway directory against the stand-in: the list and its buttons, the balance dialog over the parallel
 // runner and the dictionary refresh.
+#include "core/ConfigKRV.h"
 #include "core/LoadDB.h"
 #include "core/TextUtils.h"
 #include "platform/MemTable.h"
@@ -7,7 +8,11 @@
 #include "services/gateways/GatewayBalance.h"
 #include "services/gateways/GetDict.h"
 #include "services/gateways/Multiprocessing.h"
+#include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/MultiprocessingParams.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "tests/support/keyfile/KeyFile.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"
@@ -21,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +134,38 @@ private slots:
         QCOMPARE(screen.DataSet()->RecNo(), 2);
         sheet.resize(1100, 420);
         Screenshot(&sheet, QStringLiteral("gateways"));
+    }
+
+    void bothMenuItemsOpenTheOneScreen()
+    {
+        ServiceFixture f;
+        Openers().Clear();
+        RegisterGatewaysOpeners();
+        TfmMain window;
+        window.Authorize = [&f](QString& server) {
+            f.LogIn();
+            const QString keyFile = f.api->PathSettings + QStringLiteral("demo.dat");
+            testkey::KeyFields fields;
+            fields.id = "1001";
+            IUserKeyPtr key = CreateUserKey();
+            QString reason;
+            if (!testkey::WriteKeyFile(keyFile, fields) || !key->Open(keyFile, reason))
+                return false;
+            key->SetAccessComands({18631, 18611});
+            f.api->UserKey = key;
+            f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Демо-сервер");
+            return true;
+        };
+        window.mMnInputClick();
+        QVERIFY(window.Trigger(QStringLiteral("pmProvider/Справочник шлюзов (мультипроцессинг)")));
+        TChildForm* screen = window.Screen(QStringLiteral("TfmMultiprocessing"));
+        QVERIFY(qobject_cast<TfmMultiprocessing*>(screen));
+        window.pgCtrlMain->setCurrentWidget(window.tsHello);
+        QVERIFY(window.Trigger(QStringLiteral("pmProvider/Настройка мультипроцессинга (Старая форма)")));
+        QCOMPARE(window.Screen(QStringLiteral("TfmMultiprocessing")), screen);
+        QCOMPARE(window.pgCtrlMain->currentWidget(), screen->TempParent());
+        Openers().Clear();
     }
 
     void anEmptyListOffersNothingToAct()
