@@ -1,5 +1,6 @@
 #include "services/tariffs/TariffsOpeners.h"
 
+#include "services/tariffs/AdmDealerTariff.h"
 #include "services/tariffs/AdmSemtraPersent.h"
 #include "shell/Openers.h"
 
@@ -8,5 +9,9 @@ void RegisterTariffsOpeners()
     Openers().RegisterScreen(QStringLiteral("TfmAdmSemtraPersent"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmAdmSemtraPersent(owner, sheet);
+                             });
+    Openers().RegisterScreen(QStringLiteral("TfmAdmDealerTariff"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmAdmDealerTariff(owner, sheet);
                              });
 }

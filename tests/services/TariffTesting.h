@@ -60,6 +60,14 @@ inline void SetTariffKeywords(TdmApi& api, const QList<QPair<QString, QString>>&
                                          {"setparams_tariff_plan_limit", "if_form_rule"},
                                          {"setparams_tariff_plan_limit", "every_curr_separately"},
                                          {"setparams_tariff_plan_limit_restriction", "period"}};
+    for (const char* cmd : {"add_tariff_plan_rule", "setparams_tariff_plan_rule"})
+        for (const char* param :
+             {"min_sum_rule", "max_sum_rule", "pay_commission_percent_rule", "shop_commission_percent_rule",
+              "pay_compensation_percent_rule", "shop_compensation_percent_rule", "pay_commission_percent_type",
+              "shop_commission_percent_type", "pay_compensation_percent_type", "shop_compensation_percent_type",
+              "pay_commission_rounding", "shop_commission_rounding", "pay_compensation_rounding",
+              "shop_compensation_rounding", "pay_commission_calc_type"})
+            lists.append({QString::fromLatin1(cmd), QString::fromLatin1(param)});
     lists += extra;
     QList<QStringList> groups, values;
     int group = 900;

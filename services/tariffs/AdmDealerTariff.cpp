@@ -1,0 +1,172 @@
+#include "services/tariffs/AdmDealerTariff.h"
+
+#include "core/MessageBoxes.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "services/tariffs/TariffAdd.h"
+#include "services/tariffs/TariffModel.h"
+#include "shell/ColumnChooser.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kGridKey = QStringLiteral("getlist_tariff_plans");
+}
+
+TfmAdmDealerTariff::TfmAdmDealerTariff(QWidget* owner) : TListScreen(owner)
+{
+    build();
+}
+
+TfmAdmDealerTariff::TfmAdmDealerTariff(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
+{
+    build();
+}
+
+void TfmAdmDealerTariff::build()
+{
+    setObjectName(QStringLiteral("fmAdmDealerTariff"));
+    setWindowTitle(QStringLiteral("Тарифные планы"));
+    SetGridKey(kGridKey);
+    SetRowKeyField(QStringLiteral("code"));
+
+    TGrid* grid = Grid();
+    grid->View()->verticalHeader()->show();
+    grid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->SetRowColorHook([](const TMemTable&, int row, QColor& background, QColor&) {
+        if (row % 2 == 1)
+            background = QColor(0xEF, 0xEF, 0xEF);
+    });
+
+    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
+    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    ButtonArea()->addWidget(btnColumns);
+
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("pnlActions"));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, actions);
+        b->setObjectName(QLatin1String(name));
+        row->addWidget(b);
+        return b;
+    };
+    btnAdd = button("btnAdd", QStringLiteral("Добавить"));
+    btnClone = button("btnClone", QStringLiteral("Клонировать"));
+    btnEdit = button("btnEdit", QStringLiteral("Настроить"));
+    btnDel = button("btnDel", QStringLiteral("Удалить"));
+    row->addStretch();
+    BottomArea()->addWidget(actions);
+
+    pmTariffs = new QMenu(this);
+    pmTariffs->setObjectName(QStringLiteral("pmTariffs"));
+    miClone = pmTariffs->addAction(QStringLiteral("Клонировать"));
+    miClone->setObjectName(QStringLiteral("miClone"));
+    miClone->setEnabled(false);
+    miEdit = pmTariffs->addAction(QStringLiteral("Настроить"));
+    miEdit->setObjectName(QStringLiteral("miEdit"));
+    pmTariffs->addSeparator();
+    miDel = pmTariffs->addAction(QStringLiteral("Удалить"));
+    miDel->setObjectName(QStringLiteral("miDel"));
+
+    connect(btnColumns, &QPushButton::clicked, this, [this] { Guard([this] { btnColumnsClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { Guard([this] { btnAddClick(); }); });
+    connect(btnClone, &QPushButton::clicked, this, [this] { Guard([this] { btnCloneClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { Guard([this] { btnEditClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { Guard([this] { btnDelClick(); }); });
+    connect(miClone, &QAction::triggered, this, [this] { Guard([this] { btnCloneClick(); }); });
+    connect(miEdit, &QAction::triggered, this, [this] { Guard([this] { btnEditClick(); }); });
+    connect(miDel, &QAction::triggered, this, [this] { Guard([this] { btnDelClick(); }); });
+}
+
+void TfmAdmDealerTariff::showEvent(QShowEvent* event)
+{
+    TListScreen::showEvent(event);
+    if (event->spontaneous() || FShownOnce)
+        return;
+    FShownOnce = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!WasShow())
+            Guard([this] { Refresh(); });
+    });
+}
+
+bool TfmAdmDealerTariff::BuildRequest(TListRequest& request)
+{
+    request.Title = QStringLiteral("Получение списка тарифов");
+    request.Cmd = kGridKey;
+    request.Script = tariffs::Script();
+    request.Tries = 2;
+    request.WaitMs = 100;
+    return true;
+}
+
+void TfmAdmDealerTariff::AfterFill()
+{
+    miClone->setEnabled(HasRows());
+}
+
+QMenu* TfmAdmDealerTariff::PopupMenu()
+{
+    return pmTariffs;
+}
+
+void TfmAdmDealerTariff::RowDoubleClicked()
+{
+    btnEditClick();
+}
+
+void TfmAdmDealerTariff::btnAddClick()
+{
+    if (SetTariffPlanAsync(QString(), QString(), QString(), otAdd, this))
+        Refresh();
+}
+
+void TfmAdmDealerTariff::openEditor(bool edit)
+{
+    if (!WasShow() || !HasRows())
+        return;
+    if (SetTariffPlanAsync(CurrentValue(QStringLiteral("passports_allow")), CurrentValue(QStringLiteral("name")),
+                           CurrentValue(QStringLiteral("code")), edit ? otEdit : otAdd, this))
+        Refresh();
+}
+
+void TfmAdmDealerTariff::btnCloneClick()
+{
+    openEditor(false);
+}
+
+void TfmAdmDealerTariff::btnEditClick()
+{
+    openEditor(true);
+}
+
+void TfmAdmDealerTariff::btnDelClick()
+{
+    if (!HasRows())
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("tariff_plan"), CurrentValue(QStringLiteral("code")));
+    if (SendOneCommand({QStringLiteral("Удаление тарифного плана"), QStringLiteral("del_tariff_plan"),
+                        tariffs::Script(), params, 1, 0}))
+        Refresh();
+}
+
+void TfmAdmDealerTariff::btnColumnsClick()
+{
+    if (!WasShow())
+        Refresh();
+    if (!WasShow())
+        return;
+    if (EditFieldsWithParam(*Grid(), ListTable(), kGridKey, QStringLiteral("Fields"), this))
+        Refresh();
+}
