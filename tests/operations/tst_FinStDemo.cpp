@@ -1,0 +1,149 @@
+// Every pop-up item of the financial statistics against the demo data set, as the demo's user meets them:
+// each request goes to the stand-in, each dialog is opened, its first fetches run, and it is closed; no item
+// may end in a technical box (a table or column the answer lacks).
+
+#include "core/LocalData.h"
+#include "core/PrintDataSources.h"
+#include "core/UserKey.h"
+#include "core/WaitWindow.h"
+#include "core/dmApi.h"
+#include "operations/finstat/FinStOnline.h"
+#include "operations/finstat/ProgramListThread.h"
+#include "platform/MemTable.h"
+#include "platform/report/Report.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "shell/Authorization.h"
+#include "tests/standin/Demo.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+bool Technical(const QString& text)
+{
+    static const QStringList marks{QStringLiteral("not exist"), QStringLiteral("Не найдена таблица"),
+                                   QStringLiteral("Нет таблицы"), QStringLiteral("fixture not found"),
+                                   QStringLiteral("Не найден"), QStringLiteral("File not found"),
+                                   QStringLiteral("выключен столбец")};
+    for (const QString& m : marks)
+        if (text.contains(m, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Closes each modal window once it has stood still for a while (the wait window of a request is left alone).
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
+        FTimer.start();
+    }
+    QStringList Met;
+
+private:
+    void tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qobject_cast<TfmWaitMini*>(w)) {
+            FStill = 0;
+            return;
+        }
+        if (w != FSeen) {
+            FSeen = w;
+            FStill = 0;
+            return;
+        }
+        if (++FStill < 8)
+            return;
+        FSeen = nullptr;
+        FStill = 0;
+        Met << QString::fromLatin1(w->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
+
+    QTimer FTimer;
+    QPointer<QWidget> FSeen;
+    int FStill = 0;
+};
+
+} // namespace
+
+class TestFinStDemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyPopupItemAgainstTheDemoSet()
+    {
+        standin::DemoUser user;
+        testsupport::ServiceFixture f;
+        QVERIFY(standin::installDemo(*f.server, user));
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        f.api->Print->ShowReport = [](TReport&, QString&) { return true; };
+        // The dictionaries the login fetches after the key was accepted.
+        IResultCMDPtr params, keywords;
+        QVERIFY(TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords));
+        ModalCloser closer;
+        {
+            TfmFinStOnline screen(nullptr);
+            screen.show();
+            QVERIFY(screen.Refresh());
+            QStringList problems;
+            for (const QString& done : {QStringLiteral("2"), QStringLiteral("0")}) {
+                const int row = screen.FindRow(QStringLiteral("done"), done);
+                QVERIFY(row >= 0);
+                for (QAction* a : screen.pmGrid->actions()) {
+                    if (a->isSeparator() || a->objectName() == QLatin1String("miRefresh"))
+                        continue;
+                    screen.DataSet()->SetRecNo(row);
+                    screen.UpdateActions(true);
+                    if (!a->isVisible() || !a->isEnabled())
+                        continue;
+                    messages->shown.clear();
+                    messages->inputs.enqueue(QStringLiteral("100"));
+                    f.server->clearRequests();
+                    a->trigger();
+                    messages->inputs.clear();
+                    for (const auto& box : messages->shown)
+                        if (box.kind == ui::MessageKind::Error || Technical(box.text))
+                            problems << a->text() + QStringLiteral(": ") + box.text;
+                    if (screen.DataSet()->RecordCount() == 0)
+                        problems << a->text() + QStringLiteral(": the list is empty");
+                }
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+            // The mass run over a refused and a successful row.
+            screen.DataSet()->SetAllMarked(false);
+            screen.DataSet()->SetMarked(screen.FindRow(QStringLiteral("done"), QStringLiteral("2")), true);
+            screen.DataSet()->SetMarked(screen.FindRow(QStringLiteral("done"), QStringLiteral("1")), true);
+            f.server->clearRequests();
+            QVERIFY(screen.MassRepayRun());
+            int sent = 0;
+            for (const auto& r : f.server->requests())
+                sent += r.cmd() == QLatin1String("repay_momental_quick");
+            QCOMPARE(sent, 1);
+        }
+        qInfo("dialogs met: %s", qPrintable(closer.Met.join(u',')));
+        QVERIFY(QTest::qWaitFor([] { return TThreadFinOperation::Running() == 0; }, 10000));
+        ui::setMessageService(ui::qtMessageService());
+    }
+};
+
+QTEST_MAIN(TestFinStDemo)
+#include "tst_FinStDemo.moc"
