@@ -187,6 +187,28 @@ private slots:
         QCOMPARE(e.store->rules(s.plan).size(), 3);
     }
 
+    // The demo's plans: the list opens them in the editor with their rules and limits.
+    void demoPlans()
+    {
+        Env e;
+        Seed(e);
+        e.store = installTariffPlans(*e.f.server, true);
+        TfmAdmDealerTariff list(nullptr);
+        QVERIFY(list.Refresh());
+        QVERIFY(list.DataSet()->RecordCount() >= 1);
+        DialogScript script;
+        int rules = -1, limits = -1;
+        script.then([&](QDialog& d) {
+            rules = Plan(d).DataSet()->RecordCount();
+            limits = Plan(d).DataSetLimit()->RecordCount();
+            return int(QDialog::Rejected);
+        });
+        list.btnEdit->click();
+        QVERIFY(rules > 0);
+        QVERIFY(limits > 0);
+        QVERIFY(e.Shown(ui::MessageKind::Error).isEmpty());
+    }
+
     // Without the gateways the editor does not open.
     void unreadableGateways()
     {
