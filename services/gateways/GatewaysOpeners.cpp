@@ -3,6 +3,7 @@
 #include "services/gateways/MnProviderList.h"
 #include "services/gateways/Multiprocessing.h"
 #include "services/gateways/RegProvider.h"
+#include "services/gateways/SetHowOnForm.h"
 #include "shell/Openers.h"
 
 void RegisterGatewaysOpeners()
@@ -11,6 +12,10 @@ void RegisterGatewaysOpeners()
     registry.RegisterScreen(QStringLiteral("TfmMultiprocessing"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                 return new TfmMultiprocessing(owner, sheet);
+                            });
+    registry.RegisterScreen(QStringLiteral("TfmSetHowOnForm"),
+                            [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                return new TfmSetHowOnForm(owner, sheet);
                             });
     registry.RegisterScreen(QStringLiteral("TfmMnProviderList"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {

@@ -1,0 +1,971 @@
+#include "services/gateways/TransactParamsHowInfo.h"
+
+#include "core/Face.h"
+#include "core/GridTableCopy.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "services/forms/MultiLangText.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAdminScript = QStringLiteral("semtra/admin.py");
+const QString kTransactScript = QStringLiteral("semtra/reg_transact.py");
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QString cell(const IDataSetPtr& table, int row, const QString& column)
+{
+    const int c = table->GetHeader()->IndexOf(column);
+    return c < 0 ? QString() : listload::Cell(table, row, c);
+}
+
+double number(const QString& wire)
+{
+    double v = 0;
+    return ReadDecimal(wire, v) ? v : 0;
+}
+
+QString zeroIfEmpty(const QString& s)
+{
+    return s.isEmpty() ? QStringLiteral("0") : s;
+}
+
+// A check box that enables its edit; unchecking sets the edit to 0 (`zeroOnUncheck`).
+void bindBox(QCheckBox* box, QLineEdit* edit, bool zeroOnUncheck)
+{
+    edit->setEnabled(box->isChecked());
+    QObject::connect(box, &QCheckBox::toggled, edit, [edit, zeroOnUncheck](bool on) {
+        edit->setEnabled(on);
+        if (!on && zeroOnUncheck)
+            edit->setText(QStringLiteral("0"));
+    });
+}
+
+} // namespace
+
+// ---- THowNumEdit ---------------------------------------------------------------------------------------------
+
+THowNumEdit::THowNumEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setText(QStringLiteral("0"));
+}
+
+void THowNumEdit::SetWire(const QString& wire, const QString& empty)
+{
+    setText(UnConv(wire.isEmpty() ? empty : wire));
+}
+
+QString THowNumEdit::WireText() const
+{
+    return Conv(text().trimmed());
+}
+
+double THowNumEdit::Number() const
+{
+    return number(text());
+}
+
+QString THowNumEdit::WireNumber() const
+{
+    return QString::number(Number(), 'g', 15);
+}
+
+void THowNumEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!isReadOnly() && Number() == 0)
+        clear();
+    QLineEdit::focusInEvent(event);
+}
+
+void THowNumEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (!isReadOnly() && (text().trimmed().isEmpty() || Number() == 0))
+        setText(QStringLiteral("0"));
+    QLineEdit::focusOutEvent(event);
+}
+
+void THowNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QChar key = event->text().at(0);
+        if (key.isPrint() || key == QChar(8)) {
+            edtDoubleKeyPress(*this, key);
+            if (key.isNull())
+                return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---- The dialog ----------------------------------------------------------------------------------------------
+
+TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, const QString& formNum,
+                                                   const QString& how, TMemTable* formsTable, bool isEdit,
+                                                   QWidget* parent)
+    : QDialog(parent)
+    , FFormNum(formNum)
+    , FHow(how)
+    , FFormsTable(formsTable)
+    , FIsEdit(isEdit)
+{
+    setObjectName(QStringLiteral("fmTransactParamsHowInfo"));
+    setWindowTitle(QStringLiteral("Настройка шлюза на форму"));
+
+    edtForm = named(new QLineEdit(formCaption, this), "edtForm");
+    edtForm->setReadOnly(true);
+    btnForm = named(new QToolButton(this), "btnForm");
+    btnForm->setText(QStringLiteral("..."));
+    const bool clone = !isEdit && !how.isEmpty();
+    edtForm->setEnabled(clone);
+    btnForm->setEnabled(clone);
+    connect(btnForm, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnFormClick(); }); });
+    cbHow = named(new QComboBox(this), "cbHow");
+    cbHow->setEnabled(!isEdit);
+    auto* formRow = new QHBoxLayout;
+    formRow->addWidget(edtForm, 1);
+    formRow->addWidget(btnForm);
+    auto* top = new QFormLayout;
+    top->addRow(QStringLiteral("Форма:"), formRow);
+    top->addRow(QStringLiteral("Шлюз:"), cbHow);
+
+    pcMain = named(new QTabWidget(this), "pcMain");
+    pcMain->addTab(buildTechTab(), QStringLiteral("Технические параметры"));
+    pcMain->addTab(buildCommissionTab(), QStringLiteral("Комиссии"));
+    pcMain->addTab(buildLimitsTab(), QStringLiteral("Лимиты обработчика"));
+    pcMain->addTab(buildExportTab(), QStringLiteral("Экспорт"));
+
+    btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave->setDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pcMain, 1);
+    layout->addLayout(buttons);
+    resize(860, 640);
+
+    updateHowBlocks();
+    updateLimits();
+    updateExport();
+}
+
+TfmTransactParamsHowInfo::~TfmTransactParamsHowInfo() = default;
+
+QWidget* TfmTransactParamsHowInfo::buildTechTab()
+{
+    auto* tab = named(new QWidget, "tsTech");
+    auto* root = new QVBoxLayout(tab);
+    chkActive = named(new QCheckBox(QStringLiteral("Обработчик активен для данного оператора"), tab), "chkActive");
+    chkActive->setChecked(true);
+    root->addWidget(chkActive);
+
+    auto* codes = new QGridLayout;
+    edtHowNum = named(new QLineEdit(tab), "edtHowNum");
+    edtOperatorId = named(new QLineEdit(tab), "edtOperatorId");
+    auto* hintId = named(new QToolButton(tab), "btnHintOperatorId");
+    hintId->setText(QStringLiteral("?"));
+    connect(hintId, &QToolButton::clicked, this, [] { ShowInfo(QStringLiteral("Нужен только для некоторых шлюзов")); });
+    codes->addWidget(new QLabel(QStringLiteral("Код оператора в системе обработчика: *"), tab), 0, 0);
+    codes->addWidget(edtHowNum, 0, 1);
+    codes->addWidget(new QLabel(QStringLiteral("Дополнительный код оператора:"), tab), 1, 0);
+    codes->addWidget(edtOperatorId, 1, 1);
+    codes->addWidget(hintId, 1, 2);
+    root->addLayout(codes);
+
+    auto* sums = named(new QGroupBox(QStringLiteral("Дополнительно ограничить сумму платежа (к ограничению оператора)"),
+                                     tab),
+                       "gbSumm");
+    auto* sl = new QGridLayout(sums);
+    chkMinSumm = named(new QCheckBox(QStringLiteral("Минимальная сумма платежа:"), sums), "chkMinSumm");
+    edtMinSumm = named(new THowNumEdit(sums), "edtMinSumm");
+    chkMaxSumm = named(new QCheckBox(QStringLiteral("Максимальная сумма платежа:"), sums), "chkMaxSumm");
+    edtMaxSumm = named(new THowNumEdit(sums), "edtMaxSumm");
+    sl->addWidget(chkMinSumm, 0, 0);
+    sl->addWidget(edtMinSumm, 0, 1);
+    sl->addWidget(chkMaxSumm, 1, 0);
+    sl->addWidget(edtMaxSumm, 1, 1);
+    bindBox(chkMinSumm, edtMinSumm, false);
+    bindBox(chkMaxSumm, edtMaxSumm, false);
+    root->addWidget(sums);
+
+    // Neither filled nor sent: the automatic check is set up by the form's owner.
+    gbAutoCheck = named(new QGroupBox(QStringLiteral("Автоматическая проверка/обновление"), tab), "gbAutoCheck");
+    auto* al = new QHBoxLayout(gbAutoCheck);
+    auto* autoBox = new QCheckBox(QStringLiteral("Проверять автоматически"), gbAutoCheck);
+    al->addWidget(autoBox, 1);
+    gbAutoCheck->setEnabled(false);
+    auto* hintAuto = named(new QToolButton(tab), "btnHintAutoCheck");
+    hintAuto->setText(QStringLiteral("?"));
+    connect(hintAuto, &QToolButton::clicked, this,
+            [] { ShowInfo(QStringLiteral("Настройка разрешений выполняется владельцем формы в параметрах услуги")); });
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(gbAutoCheck, 1);
+    autoRow->addWidget(hintAuto, 0, Qt::AlignTop);
+    root->addLayout(autoRow);
+
+    cbStatus = named(new QComboBox(tab), "cbStatus");
+    cbStatus->addItem(QStringLiteral("Рабочий"));
+    cbStatus->setEnabled(false);
+    auto* statusRow = new QFormLayout;
+    statusRow->addRow(QStringLiteral("Статус:"), cbStatus);
+    root->addLayout(statusRow);
+    root->addStretch(1);
+    return tab;
+}
+
+QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
+{
+    auto* tab = named(new QWidget, "tsCommission");
+    auto* root = new QVBoxLayout(tab);
+    cbCalcType = named(new QComboBox(tab), "cbCalcType");
+    connect(cbCalcType, &QComboBox::currentIndexChanged, this, [this] { updateHowBlocks(); });
+    auto* calc = new QFormLayout;
+    calc->addRow(QStringLiteral("Тип расчета комиссий:"), cbCalcType);
+    root->addLayout(calc);
+
+    gbHowCommission = named(new QGroupBox(QStringLiteral("Комиссия обработчика с нас"), tab), "gbHowCommission");
+    auto* cl = new QGridLayout(gbHowCommission);
+    edtHowPercent = named(new THowNumEdit(gbHowCommission), "edtHowPercent");
+    cbHowPercentType = named(new QComboBox(gbHowCommission), "cbHowPercentType");
+    edtHowPlus = named(new THowNumEdit(gbHowCommission), "edtHowPlus");
+    chkHowMin = named(new QCheckBox(QStringLiteral("Ограничить мин. сумму комиссии:"), gbHowCommission), "chkHowMin");
+    edtHowMin = named(new THowNumEdit(gbHowCommission), "edtHowMin");
+    chkHowMax = named(new QCheckBox(QStringLiteral("Макс. сумму:"), gbHowCommission), "chkHowMax");
+    edtHowMax = named(new THowNumEdit(gbHowCommission), "edtHowMax");
+    cbHowRound = named(new QComboBox(gbHowCommission), "cbHowRound");
+    cl->addWidget(new QLabel(QStringLiteral("Процент:"), gbHowCommission), 0, 0);
+    cl->addWidget(edtHowPercent, 0, 1);
+    cl->addWidget(cbHowPercentType, 0, 2, 1, 2);
+    cl->addWidget(new QLabel(QStringLiteral("Дополнительная сумма:"), gbHowCommission), 1, 0);
+    cl->addWidget(edtHowPlus, 1, 1);
+    cl->addWidget(chkHowMin, 2, 0);
+    cl->addWidget(edtHowMin, 2, 1);
+    cl->addWidget(chkHowMax, 2, 2);
+    cl->addWidget(edtHowMax, 2, 3);
+    cl->addWidget(new QLabel(QStringLiteral("Округление:"), gbHowCommission), 3, 0);
+    cl->addWidget(cbHowRound, 3, 1, 1, 3);
+    bindBox(chkHowMin, edtHowMin, true);
+    bindBox(chkHowMax, edtHowMax, true);
+    root->addWidget(gbHowCommission);
+
+    // The reward is shown as loaded; the save does not carry it, so nothing here takes input.
+    gbHowCompensation = named(new QGroupBox(QStringLiteral("Вознаграждение от обработчика нам (только просмотр)"), tab),
+                              "gbHowCompensation");
+    auto* rl = new QGridLayout(gbHowCompensation);
+    auto shown = [this](const char* name) {
+        auto* e = named(new QLineEdit(gbHowCompensation), name);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setFrame(false);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        return e;
+    };
+    edtCmpPercent = shown("edtCmpPercent");
+    edtCmpPercentType = shown("edtCmpPercentType");
+    edtCmpPlus = shown("edtCmpPlus");
+    edtCmpMin = shown("edtCmpMin");
+    edtCmpMax = shown("edtCmpMax");
+    edtCmpRound = shown("edtCmpRound");
+    rl->addWidget(new QLabel(QStringLiteral("Процент:"), gbHowCompensation), 0, 0);
+    rl->addWidget(edtCmpPercent, 0, 1);
+    rl->addWidget(new QLabel(QStringLiteral("Тип процента:"), gbHowCompensation), 0, 2);
+    rl->addWidget(edtCmpPercentType, 0, 3);
+    rl->addWidget(new QLabel(QStringLiteral("Дополнительная сумма:"), gbHowCompensation), 1, 0);
+    rl->addWidget(edtCmpPlus, 1, 1);
+    rl->addWidget(new QLabel(QStringLiteral("Мин. сумма вознаграждения:"), gbHowCompensation), 2, 0);
+    rl->addWidget(edtCmpMin, 2, 1);
+    rl->addWidget(new QLabel(QStringLiteral("Макс. сумму:"), gbHowCompensation), 2, 2);
+    rl->addWidget(edtCmpMax, 2, 3);
+    rl->addWidget(new QLabel(QStringLiteral("Округление:"), gbHowCompensation), 3, 0);
+    rl->addWidget(edtCmpRound, 3, 1);
+    root->addWidget(gbHowCompensation);
+
+    root->addWidget(new QLabel(QStringLiteral("Информация о комиссии от обработчика \n(из справочника поставщиков услуг):"),
+                               tab));
+    memDetails = named(new QPlainTextEdit(tab), "memDetails");
+    memDetails->setReadOnly(true);
+    root->addWidget(memDetails, 1);
+    return tab;
+}
+
+QWidget* TfmTransactParamsHowInfo::buildLimitsTab()
+{
+    auto* tab = named(new QWidget, "tsLimits");
+    auto* root = new QHBoxLayout(tab);
+    auto* left = new QVBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("Выберите поля, которые уникально идентифицируют получателя"), tab);
+    caption->setWordWrap(true);
+    left->addWidget(caption);
+    lbFields = named(new QListWidget(tab), "lbFields");
+    left->addWidget(lbFields, 1);
+    root->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    auto* common = named(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), tab), "gbCommon");
+    auto* gl = new QGridLayout(common);
+    chkDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
+    edtDayCount = named(new QLineEdit(QStringLiteral("0"), common), "edtDayCount");
+    edtDayAmount = named(new THowNumEdit(common), "edtDayAmount");
+    chkMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
+    edtMonthCount = named(new QLineEdit(QStringLiteral("0"), common), "edtMonthCount");
+    edtMonthAmount = named(new THowNumEdit(common), "edtMonthAmount");
+    gl->addWidget(chkDay, 0, 0, 1, 4);
+    gl->addWidget(new QLabel(QStringLiteral("Количество:"), common), 1, 0);
+    gl->addWidget(edtDayCount, 1, 1);
+    gl->addWidget(new QLabel(QStringLiteral("Сумма:"), common), 1, 2);
+    gl->addWidget(edtDayAmount, 1, 3);
+    gl->addWidget(chkMonth, 2, 0, 1, 4);
+    gl->addWidget(new QLabel(QStringLiteral("Количество:"), common), 3, 0);
+    gl->addWidget(edtMonthCount, 3, 1);
+    gl->addWidget(new QLabel(QStringLiteral("Сумма:"), common), 3, 2);
+    gl->addWidget(edtMonthAmount, 3, 3);
+    right->addWidget(common);
+
+    auto* user = named(new QGroupBox(QStringLiteral("Лимит платежей на одного получателя (с учетом отправителя)"), tab),
+                       "gbUser");
+    auto* ul = new QGridLayout(user);
+    chkUserDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
+    edtUserDayCount = named(new QLineEdit(QStringLiteral("0"), user), "edtUserDayCount");
+    chkUserMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
+    edtUserMonthCount = named(new QLineEdit(QStringLiteral("0"), user), "edtUserMonthCount");
+    ul->addWidget(chkUserDay, 0, 0, 1, 2);
+    ul->addWidget(new QLabel(QStringLiteral("Количество:"), user), 1, 0);
+    ul->addWidget(edtUserDayCount, 1, 1);
+    ul->addWidget(chkUserMonth, 2, 0, 1, 2);
+    ul->addWidget(new QLabel(QStringLiteral("Количество:"), user), 3, 0);
+    ul->addWidget(edtUserMonthCount, 3, 1);
+    right->addWidget(user);
+    right->addStretch(1);
+    root->addLayout(right, 1);
+
+    for (QCheckBox* box : {chkDay, chkMonth, chkUserDay, chkUserMonth})
+        connect(box, &QCheckBox::toggled, this, [this] { updateLimits(); });
+    return tab;
+}
+
+void TfmTransactParamsHowInfo::buildExportGroup(TExportGroup& g, const QString& caption, bool reward, QWidget* parent)
+{
+    g.Group = new QGroupBox(caption, parent);
+    g.Group->setObjectName(g.Prefix + QStringLiteral("_group"));
+    auto* root = new QVBoxLayout(g.Group);
+    g.rbNone = new QRadioButton(reward ? QStringLiteral("Не выплачивать") : QStringLiteral("Не взимать"), g.Group);
+    g.rbAsHow = new QRadioButton(reward ? QStringLiteral("Выплачивать согласно настроек обработчика")
+                                        : QStringLiteral("Взимать согласно настроек обработчика"),
+                                 g.Group);
+    g.rbFormula = new QRadioButton(QStringLiteral("Расчитывать по формуле:"), g.Group);
+    auto* choice = new QButtonGroup(g.Group);
+    for (QRadioButton* rb : {g.rbNone, g.rbAsHow, g.rbFormula}) {
+        choice->addButton(rb);
+        root->addWidget(rb);
+        connect(rb, &QRadioButton::toggled, this, [this] { updateExport(); });
+    }
+    g.rbNone->setChecked(true);
+
+    g.pnlFormula = new QWidget(g.Group);
+    auto* fl = new QGridLayout(g.pnlFormula);
+    fl->setContentsMargins(20, 0, 0, 0);
+    g.edtPercent = new THowNumEdit(g.pnlFormula);
+    g.cbPercentType = new QComboBox(g.pnlFormula);
+    g.cbPercentRule = new QComboBox(g.pnlFormula);
+    g.edtPlus = new THowNumEdit(g.pnlFormula);
+    g.chkMin = new QCheckBox(reward ? QStringLiteral("Ограничить мин. сумму вознаграждения:")
+                                    : QStringLiteral("Ограничить мин. сумму комиссии:"),
+                             g.pnlFormula);
+    g.edtMin = new THowNumEdit(g.pnlFormula);
+    g.chkMax = new QCheckBox(QStringLiteral("Макс. сумму:"), g.pnlFormula);
+    g.edtMax = new THowNumEdit(g.pnlFormula);
+    g.cbRound = new QComboBox(g.pnlFormula);
+    fl->addWidget(new QLabel(QStringLiteral("Процент:"), g.pnlFormula), 0, 0);
+    fl->addWidget(g.edtPercent, 0, 1);
+    fl->addWidget(g.cbPercentType, 0, 2);
+    fl->addWidget(g.cbPercentRule, 0, 3);
+    fl->addWidget(new QLabel(QStringLiteral("Дополнительная сумма:"), g.pnlFormula), 1, 0);
+    fl->addWidget(g.edtPlus, 1, 1);
+    fl->addWidget(g.chkMin, 2, 0);
+    fl->addWidget(g.edtMin, 2, 1);
+    fl->addWidget(g.chkMax, 2, 2);
+    fl->addWidget(g.edtMax, 2, 3);
+    fl->addWidget(new QLabel(QStringLiteral("Округление:"), g.pnlFormula), 3, 0);
+    fl->addWidget(g.cbRound, 3, 1, 1, 3);
+    root->addWidget(g.pnlFormula);
+    for (QCheckBox* box : {g.chkMin, g.chkMax})
+        connect(box, &QCheckBox::toggled, this, [this] { updateExport(); });
+    // The reward's bounds keep their values when unticked: the save sends them as typed.
+    if (!reward) {
+        connect(g.chkMin, &QCheckBox::toggled, g.edtMin, [e = g.edtMin](bool on) {
+            if (!on)
+                e->setText(QStringLiteral("0"));
+        });
+        connect(g.chkMax, &QCheckBox::toggled, g.edtMax, [e = g.edtMax](bool on) {
+            if (!on)
+                e->setText(QStringLiteral("0"));
+        });
+    }
+}
+
+QWidget* TfmTransactParamsHowInfo::buildExportTab()
+{
+    auto* page = named(new QWidget, "tsExport");
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sbExport"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    auto* root = new QVBoxLayout(page);
+    chkExport = named(new QCheckBox(QStringLiteral("Разрешение другим пользователям (моим субагентам, а также другим банкам и т.д.) "
+                                                   "проводить свои платежи через этот обработчик настраивается в настройках "
+                                                   "обработчика. Если эту опцию не включить, то только платежи с этого ID будут "
+                                                   "проходить."),
+                                    page),
+                      "chkExport");
+    chkExport->setChecked(true);
+    chkExport->setStyleSheet(QStringLiteral("QCheckBox { padding: 2px; }"));
+    auto* exportText = new QLabel(chkExport->text(), page);
+    exportText->setWordWrap(true);
+    chkExport->setText(QString());
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(chkExport, 0, Qt::AlignTop);
+    exportRow->addWidget(exportText, 1);
+    root->addLayout(exportRow);
+    connect(chkExport, &QCheckBox::toggled, this, [this] { updateExport(); });
+
+    Commission.Prefix = QStringLiteral("export_commission");
+    Compensation.Prefix = QStringLiteral("export_compensation");
+    buildExportGroup(Commission, QStringLiteral("Взимать с них за это комиссию"), false, page);
+    buildExportGroup(Compensation, QStringLiteral("Выплачивать им за это вознаграждение"), true, page);
+
+    gbAddHow = named(new QGroupBox(QStringLiteral("Добавление комиссии шлюза"), Commission.Group), "gbAddHow");
+    auto* al = new QVBoxLayout(gbAddHow);
+    rbAddHow = named(new QRadioButton(QStringLiteral("Добавлять комиссию шлюза к сумме комиссии за экспорт"), gbAddHow),
+                     "rbAddHow");
+    rbHowIncluded = named(new QRadioButton(QStringLiteral("Комиссия шлюза включена"), gbAddHow), "rbHowIncluded");
+    auto* addGroup = new QButtonGroup(gbAddHow);
+    addGroup->addButton(rbAddHow);
+    addGroup->addButton(rbHowIncluded);
+    rbAddHow->setChecked(true);
+    pnlExcess = named(new QWidget(gbAddHow), "pnlExcess");
+    auto* el = new QVBoxLayout(pnlExcess);
+    el->setContentsMargins(20, 0, 0, 0);
+    el->addWidget(new QLabel(QStringLiteral("В случае превышения комиссии шлюза суммы комиссии за экспорт:"), pnlExcess));
+    rbExcessUp = named(new QRadioButton(QStringLiteral("Увеличить комиссию за экспорт"), pnlExcess), "rbExcessUp");
+    rbExcessLoss = named(new QRadioButton(QStringLiteral("Отнести на убыток"), pnlExcess), "rbExcessLoss");
+    rbExcessError = named(new QRadioButton(QStringLiteral("Выдать ошибку"), pnlExcess), "rbExcessError");
+    auto* excessGroup = new QButtonGroup(pnlExcess);
+    for (QRadioButton* rb : {rbExcessUp, rbExcessLoss, rbExcessError}) {
+        excessGroup->addButton(rb);
+        el->addWidget(rb);
+    }
+    rbExcessUp->setChecked(true);
+    al->addWidget(rbAddHow);
+    al->addWidget(rbHowIncluded);
+    al->addWidget(pnlExcess);
+    Commission.Group->layout()->addWidget(gbAddHow);
+    connect(rbHowIncluded, &QRadioButton::toggled, this, [this] { updateExport(); });
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(Commission.Group, 1, Qt::AlignTop);
+    groups->addWidget(Compensation.Group, 1, Qt::AlignTop);
+    root->addLayout(groups);
+    root->addStretch(1);
+    return scroll;
+}
+
+void TfmTransactParamsHowInfo::updateHowBlocks()
+{
+    const bool formula = ComboGetValue(cbCalcType) == QLatin1String("0");
+    gbHowCommission->setEnabled(formula);
+    edtHowMin->setEnabled(chkHowMin->isChecked());
+    edtHowMax->setEnabled(chkHowMax->isChecked());
+}
+
+void TfmTransactParamsHowInfo::updateLimits()
+{
+    if (!chkUserMonth)
+        return;
+    for (auto [box, count, amount] : {std::tuple<QCheckBox*, QLineEdit*, QLineEdit*>{chkDay, edtDayCount, edtDayAmount},
+                                      {chkMonth, edtMonthCount, edtMonthAmount},
+                                      {chkUserDay, edtUserDayCount, nullptr},
+                                      {chkUserMonth, edtUserMonthCount, nullptr}}) {
+        count->setEnabled(box->isChecked());
+        if (amount)
+            amount->setEnabled(box->isChecked());
+    }
+}
+
+void TfmTransactParamsHowInfo::updateExport()
+{
+    if (!pnlExcess || !Compensation.Group || !Compensation.pnlFormula)
+        return;   // still being built
+    const bool on = chkExport->isChecked();
+    Commission.Group->setEnabled(on);
+    Compensation.Group->setEnabled(on);
+    const bool comFormula = Commission.rbFormula->isChecked();
+    Commission.pnlFormula->setEnabled(comFormula);
+    gbAddHow->setEnabled(comFormula);
+    pnlExcess->setEnabled(comFormula && rbHowIncluded->isChecked());
+    Commission.edtMin->setEnabled(comFormula && Commission.chkMin->isChecked());
+    Commission.edtMax->setEnabled(comFormula && Commission.chkMax->isChecked());
+    const bool cmpFormula = Compensation.rbFormula->isChecked();
+    Compensation.pnlFormula->setEnabled(cmpFormula);
+    Compensation.edtMin->setEnabled(cmpFormula && Compensation.chkMin->isChecked());
+    Compensation.edtMax->setEnabled(cmpFormula && Compensation.chkMax->isChecked());
+}
+
+bool TfmTransactParamsHowInfo::Prepare()
+{
+    // The gateways, in the order the server lists them.
+    if (dmApi && dmApi->LoadDB) {
+        IResultCMDPtr res;
+        IHybridArrayPtr map;
+        dmApi->LoadDB->LoadListHows(res, map);
+        if (map) {
+            const QSignalBlocker block(cbHow);
+            const TArrayOfNames names = map->GetNames();
+            for (int i = 0; i < map->GetCount(); ++i)
+                ComboAddItem(cbHow, names[i] + QStringLiteral(": ") + map->GetItems(i).toString(), names[i]);
+            cbHow->setCurrentIndex(-1);
+            if (!FHow.isEmpty())
+                ComboSetValue(cbHow, FHow);
+        }
+    }
+
+    if (FIsEdit || !FFormNum.isEmpty())
+        loadFields(FFormNum, {});
+
+    if (!loadKeywordLists())
+        return false;
+
+    // A new setting opens with the gateway blocks off whatever type is shown first.
+    if (!FHow.isEmpty())
+        loadSetting();
+    updateLimits();
+    updateExport();
+    return true;
+}
+
+bool TfmTransactParamsHowInfo::loadKeywordLists()
+{
+    const std::pair<QComboBox*, QString> lists[] = {
+        {cbCalcType, QStringLiteral("how_calculation_type")},
+        {cbHowPercentType, QStringLiteral("how_commission_percent_type")},
+        {cbHowRound, QStringLiteral("how_commission_rounding")},
+        {Commission.cbPercentType, QStringLiteral("export_commission_percent_type")},
+        {Commission.cbPercentRule, QStringLiteral("export_commission_percent_rule")},
+        {Commission.cbRound, QStringLiteral("export_commission_rounding")},
+        {Compensation.cbPercentType, QStringLiteral("export_compensation_percent_type")},
+        {Compensation.cbPercentRule, QStringLiteral("export_compensation_percent_rule")},
+        {Compensation.cbRound, QStringLiteral("export_compensation_rounding")},
+    };
+    for (const auto& [combo, param] : lists) {
+        QString err;
+        bool ok = false;
+        try {
+            ok = TLocalData::LoadToComboBox(combo, SaveCmd, false, err, param);
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        if (!ok) {
+            ShowError(err);
+            return false;
+        }
+        const QSignalBlocker block(combo);
+        if (combo->count() > 0)
+            combo->setCurrentIndex(0);
+    }
+    return true;
+}
+
+void TfmTransactParamsHowInfo::loadFields(const QString& form, const QList<QString>& keepTicked)
+{
+    lbFields->clear();
+    if (!dmApi)
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("type_data"), QStringLiteral("fields"));
+    params->SetItems(QStringLiteral("form"), form);
+    IResultCMDPtr res;
+    QString err;
+    IDataSetPtr table;
+    if (!dmApi->SendCMDUI(QStringLiteral("Запрос параметров транзакции"), QStringLiteral("getparams_transact"),
+                          kTransactScript, params, 2, 100, res, err)
+        || !listload::NamedTable(res, QStringLiteral("fields"), table, err)
+        || !listload::HasColumns(table, {QStringLiteral("f_name"), QStringLiteral("f_field")}, err)) {
+        ShowError(err);
+        return;
+    }
+    for (int row = 0; row < table->GetRowCount(); ++row) {
+        const QString number = cell(table, row, QStringLiteral("f_field"));
+        auto* item = new QListWidgetItem(ShownText(cell(table, row, QStringLiteral("f_name")), QStringLiteral("ru")),
+                                         lbFields);
+        item->setData(Qt::UserRole, number);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(keepTicked.contains(number) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QString TfmTransactParamsHowInfo::fieldNumbers() const
+{
+    QStringList numbers;
+    for (int i = 0; i < lbFields->count(); ++i)
+        if (lbFields->item(i)->checkState() == Qt::Checked)
+            numbers.append(lbFields->item(i)->data(Qt::UserRole).toString());
+    return numbers.join(QLatin1Char(','));
+}
+
+void TfmTransactParamsHowInfo::loadSetting()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("form"), FFormNum);
+    params->SetItems(QStringLiteral("how"), FHow);
+    IResultCMDPtr res;
+    QString err;
+    IDataSetPtr t;
+    if (!dmApi
+        || !dmApi->SendCMDUI(QStringLiteral("Получение параметров шлюза для формы"),
+                             QStringLiteral("adm_getparams_how_operator"), kAdminScript, params, 2, 100, res, err)
+        || !listload::NamedTable(res, QStringLiteral("how_info"), t, err)) {
+        ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
+        return;
+    }
+    if (t->GetRowCount() == 0)
+        return;
+    auto v = [&](const char* column) { return cell(t, 0, QLatin1String(column)); };
+
+    chkActive->setChecked(v("active") == QLatin1String("1"));
+    edtHowNum->setText(v("how_num"));
+    edtOperatorId->setText(v("operator_id"));
+    for (auto [column, box, edit] : {std::tuple<const char*, QCheckBox*, THowNumEdit*>{"min_summ", chkMinSumm, edtMinSumm},
+                                     {"max_summ", chkMaxSumm, edtMaxSumm}}) {
+        edit->setText(UnConv(v(column)));
+        box->setChecked(number(v(column)) > 0);
+    }
+
+    ComboSetValue(cbCalcType, v("how_calculation_type"));
+    updateHowBlocks();
+    if (v("how_calculation_type") == QLatin1String("0")) {
+        edtHowPercent->setText(UnConv(QString::number(number(v("how_commission_percent")), 'g', 15)));
+        edtHowPlus->setText(UnConv(v("how_commission_plusmoney")));
+        for (auto [column, box, edit] :
+             {std::tuple<const char*, QCheckBox*, THowNumEdit*>{"how_commission_minlimit", chkHowMin, edtHowMin},
+              {"how_commission_maxlimit", chkHowMax, edtHowMax}}) {
+            box->setChecked(false);
+            edit->setEnabled(false);
+            double bound = 0;
+            const QString wire = v(column).isEmpty() ? QStringLiteral("0.00") : v(column);
+            if (ReadDecimal(wire, bound) && bound > 0) {
+                edit->SetWire(wire);
+                box->setChecked(true);
+                edit->setEnabled(true);
+            }
+        }
+        ComboSetValue(cbHowPercentType, v("how_commission_percent_type"));
+        ComboSetValue(cbHowRound, v("how_commission_rounding"));
+        edtCmpPercent->setText(UnConv(QString::number(number(v("how_compensation_percent")), 'g', 15)));
+        edtCmpPlus->setText(UnConv(v("how_compensation_plusmoney")));
+        edtCmpMin->setText(UnConv(v("how_compensation_minlimit").isEmpty() ? QStringLiteral("0.00")
+                                                                           : v("how_compensation_minlimit")));
+        edtCmpMax->setText(UnConv(v("how_compensation_maxlimit").isEmpty() ? QStringLiteral("0.00")
+                                                                           : v("how_compensation_maxlimit")));
+        edtCmpPercentType->setText(v("how_compensation_percent_type"));
+        edtCmpRound->setText(v("how_compensation_rounding"));
+    }
+    memDetails->setPlainText(v("details"));
+
+    for (auto [count, amount, box, countEdit, amountEdit] :
+         {std::tuple<const char*, const char*, QCheckBox*, QLineEdit*, THowNumEdit*>{
+              "limit_fields_count_day", "limit_fields_amount_day", chkDay, edtDayCount, edtDayAmount},
+          {"limit_fields_count_month", "limit_fields_amount_month", chkMonth, edtMonthCount, edtMonthAmount}}) {
+        if (number(v(count)) != 0 || number(v(amount)) != 0) {
+            box->setChecked(true);
+            countEdit->setText(zeroIfEmpty(v(count)));
+            amountEdit->SetWire(v(amount));
+        }
+    }
+    for (auto [column, box, edit] :
+         {std::tuple<const char*, QCheckBox*, QLineEdit*>{"limit_fields_count_day_from_user", chkUserDay, edtUserDayCount},
+          {"limit_fields_count_month_from_user", chkUserMonth, edtUserMonthCount}}) {
+        if (number(v(column)) != 0) {
+            box->setChecked(true);
+            edit->setText(v(column));
+        }
+    }
+    const QStringList ticked = v("limit_fields").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (int i = 0; i < lbFields->count(); ++i) {
+        QListWidgetItem* item = lbFields->item(i);
+        item->setCheckState(ticked.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
+
+    chkExport->setChecked(v("export_active") == QLatin1String("1"));
+    for (TExportGroup* g : {&Commission, &Compensation}) {
+        auto gv = [&](const char* suffix) { return cell(t, 0, g->Prefix + QLatin1Char('_') + QLatin1String(suffix)); };
+        if (gv("access") == QLatin1String("0"))
+            g->rbNone->setChecked(true);
+        else if (gv("config") == QLatin1String("1"))
+            g->rbFormula->setChecked(true);
+        else
+            g->rbAsHow->setChecked(true);
+        g->edtPercent->SetWire(gv("percent"));
+        g->edtPlus->SetWire(gv("plusmoney"));
+        g->edtMin->SetWire(gv("minlimit"));
+        g->edtMax->SetWire(gv("maxlimit"));
+        g->chkMin->setChecked(number(gv("minlimit")) > 0);
+        g->chkMax->setChecked(number(gv("maxlimit")) > 0);
+        // The box's toggle zeroes an unticked commission bound; the loaded text stays as it came.
+        g->edtMin->SetWire(gv("minlimit"));
+        g->edtMax->SetWire(gv("maxlimit"));
+        ComboSetValue(g->cbPercentType, gv("percent_type"));
+        ComboSetValue(g->cbPercentRule, gv("percent_rule"));
+        ComboSetValue(g->cbRound, gv("rounding"));
+    }
+    if (v("export_commission_add_how_commission") == QLatin1String("0"))
+        rbHowIncluded->setChecked(true);
+    else
+        rbAddHow->setChecked(true);
+    const QString excess = v("export_commission_excess_how_commission");
+    if (excess.isEmpty())
+        rbAddHow->setChecked(true);
+    else if (excess == QLatin1String("0"))
+        rbExcessLoss->setChecked(true);
+    else if (excess == QLatin1String("2"))
+        rbExcessError->setChecked(true);
+    else if (excess == QLatin1String("1"))
+        rbExcessUp->setChecked(true);
+}
+
+void TfmTransactParamsHowInfo::btnFormClick()
+{
+    QString num;
+    QString caption;
+    if (!SelectForm(FFormsTable, num, caption, this) || num == FFormNum)
+        return;
+    // The recipient is identified by fields of the form the setting is saved for.
+    QStringList ticked;
+    for (int i = 0; i < lbFields->count(); ++i)
+        if (lbFields->item(i)->checkState() == Qt::Checked)
+            ticked.append(lbFields->item(i)->data(Qt::UserRole).toString());
+    FFormNum = num;
+    edtForm->setText(caption);
+    loadFields(FFormNum, ticked);
+}
+
+void TfmTransactParamsHowInfo::btnSaveClick()
+{
+    const QString how = ComboGetValue(cbHow);
+    if (how.isEmpty()) {
+        ShowError(QStringLiteral("Необходимо выбрать шлюз."));
+        return;
+    }
+    const QString calc = ComboGetValue(cbCalcType);
+    if (calc.isEmpty()) {
+        ShowError(QStringLiteral("Необходимо выбрать тип расчета комиссий."));
+        return;
+    }
+    const bool block = gbHowCommission->isEnabled();
+    const QString zero = QStringLiteral("0");
+    IHybridArrayPtr p = CreateHybridArray();
+    auto set = [&](const char* name, const QString& value) { p->SetItems(QLatin1String(name), value); };
+    set("form", FFormNum);
+    set("how", how);
+    set("active", chkActive->isChecked() ? QStringLiteral("1") : zero);
+    set("how_num", edtHowNum->text());
+    set("operator_id", edtOperatorId->text().trimmed());
+    set("how_calculation_type", calc);
+    set("how_commission_percent", block ? edtHowPercent->WireText() : zero);
+    set("how_commission_plusmoney", block ? edtHowPlus->WireText() : zero);
+    set("how_commission_percent_type", ComboGetValue(cbHowPercentType));
+    set("how_commission_rounding", ComboGetValue(cbHowRound));
+    set("how_commission_minlimit", chkHowMin->isChecked() && block ? edtHowMin->WireText() : zero);
+    // An unticked maximum must reach the server, or the old bound would stay.
+    set("how_commission_maxlimit", chkHowMax->isChecked() && block ? edtHowMax->WireText() : zero);
+    set("min_summ", chkMinSumm->isChecked() ? edtMinSumm->WireNumber() : zero);
+    set("max_summ", chkMaxSumm->isChecked() ? edtMaxSumm->WireNumber() : zero);
+    set("limit_fields", fieldNumbers());
+    set("limit_fields_count_day", chkDay->isChecked() ? zeroIfEmpty(edtDayCount->text().trimmed()) : zero);
+    set("limit_fields_amount_day", chkDay->isChecked() ? zeroIfEmpty(edtDayAmount->WireText()) : zero);
+    set("limit_fields_count_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthCount->text().trimmed()) : zero);
+    set("limit_fields_amount_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthAmount->WireText()) : zero);
+    set("limit_fields_count_day_from_user",
+        chkUserDay->isChecked() ? zeroIfEmpty(edtUserDayCount->text().trimmed()) : zero);
+    set("limit_fields_count_month_from_user",
+        chkUserMonth->isChecked() ? zeroIfEmpty(edtUserMonthCount->text().trimmed()) : zero);
+    set("export_active", chkExport->isChecked() ? QStringLiteral("1") : zero);
+    for (TExportGroup* g : {&Commission, &Compensation}) {
+        const QString pre = g->Prefix + QLatin1Char('_');
+        const bool commission = g == &Commission;
+        p->SetItems(pre + QStringLiteral("access"), g->rbNone->isChecked() ? zero : QStringLiteral("1"));
+        p->SetItems(pre + QStringLiteral("config"), g->rbFormula->isChecked() ? QStringLiteral("1") : zero);
+        if (commission) {
+            p->SetItems(pre + QStringLiteral("add_how_commission"), rbAddHow->isChecked() ? QStringLiteral("1") : zero);
+            if (!rbAddHow->isChecked())
+                p->SetItems(pre + QStringLiteral("excess_how_commission"),
+                            rbExcessLoss->isChecked()    ? zero
+                            : rbExcessError->isChecked() ? QStringLiteral("2")
+                                                         : QStringLiteral("1"));
+        }
+        p->SetItems(pre + QStringLiteral("percent"), g->edtPercent->WireText());
+        p->SetItems(pre + QStringLiteral("plusmoney"), g->edtPlus->WireText());
+        const QString none = QStringLiteral("0.00");
+        p->SetItems(pre + QStringLiteral("minlimit"),
+                    !commission || g->chkMin->isChecked() ? g->edtMin->WireText() : none);
+        p->SetItems(pre + QStringLiteral("maxlimit"),
+                    !commission || g->chkMax->isChecked() ? g->edtMax->WireText() : none);
+        p->SetItems(pre + QStringLiteral("percent_type"), ComboGetValue(g->cbPercentType));
+        p->SetItems(pre + QStringLiteral("percent_rule"), ComboGetValue(g->cbPercentRule));
+        p->SetItems(pre + QStringLiteral("rounding"), ComboGetValue(g->cbRound));
+    }
+
+    IResultCMDPtr res;
+    QString err;
+    if (!dmApi
+        || !dmApi->SendCMDUI(QStringLiteral("Редактирование шлюза для формы"), SaveCmd, kAdminScript, p, 2, 100, res,
+                             err)) {
+        ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
+        return;
+    }
+    accept();
+}
+
+bool EditParamHowForForm(const QString& formCaption, const QString& formNum, const QString& how,
+                         TMemTable* formsTable, bool isEdit, QWidget* parent)
+{
+    TfmTransactParamsHowInfo dialog(formCaption, formNum, how, formsTable, isEdit, parent);
+    if (!dialog.Prepare())
+        return false;
+    return ExecModal(dialog) == QDialog::Accepted;
+}
+
+// ---- The form picker -----------------------------------------------------------------------------------------
+
+TfmAdmFormsList::TfmAdmFormsList(TMemTable* formsTable, QWidget* parent) : QDialog(parent), FTable(formsTable)
+{
+    setObjectName(QStringLiteral("fmAdmFormsList"));
+    setWindowTitle(QStringLiteral("Список платежных форм"));
+    Grid = named(new TGrid(this), "DBGridForms");
+    Grid->SetTable(FTable);
+    btnRefresh = named(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
+    btnSelect = named(new QPushButton(QStringLiteral("Выбрать"), this), "btnSelect");
+    btnSelect->setDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedAction([this] { Fetch(); }); });
+    connect(btnSelect, &QPushButton::clicked, this, [this] {
+        if (FTable->Active() && !FTable->IsEmpty())
+            accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Grid->View(), &QAbstractItemView::doubleClicked, btnSelect, &QPushButton::click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRefresh);
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Grid, 1);
+    layout->addLayout(buttons);
+    resize(760, 480);
+}
+
+TfmAdmFormsList::~TfmAdmFormsList() = default;
+
+void TfmAdmFormsList::Prepare()
+{
+    if (!FTable->Active() || FTable->IsEmpty())
+        Fetch();
+    else
+        applyLayout();
+    if (FTable->Active() && !FTable->IsEmpty())
+        FTable->SetRecNo(0);
+}
+
+void TfmAdmFormsList::applyLayout()
+{
+    TFace::LoadStringWidth(*Grid, GridKeyName);
+    for (const char* hidden : {"active", "accept", "status_form"}) {
+        const int f = FTable->FindField(QLatin1String(hidden));
+        if (f >= 0)
+            Grid->SetColumnVisible(f, false);
+    }
+}
+
+bool TfmAdmFormsList::Fetch()
+{
+    IResultCMDPtr res;
+    QString err;
+    IDataSetPtr table;
+    if (!dmApi
+        || !dmApi->SendCMDUI(QStringLiteral("Получение списка операторов"), QStringLiteral("getlist_transact"),
+                             kTransactScript, CreateHybridArray(), 2, 100, res, err)
+        || !listload::NamedTable(res, QStringLiteral("forms"), table, err)) {
+        ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
+        return false;
+    }
+    if (!CopyTo(table, *FTable, nullptr, err)) {
+        ShowError(err);
+        return false;
+    }
+    applyLayout();
+    if (!FTable->IsEmpty())
+        FTable->SetRecNo(0);
+    return true;
+}
+
+void TfmAdmFormsList::done(int result)
+{
+    QString reason;
+    if (Grid->FieldCount() > 0 && !TFace::SaveStringWidth(*Grid, GridKeyName, reason) && dmApi && dmApi->Log())
+        dmApi->Log()->WriteWarning(reason);
+    QDialog::done(result);
+}
+
+bool SelectForm(TMemTable* formsTable, QString& formNum, QString& formCaption, QWidget* parent)
+{
+    TMemTable local;
+    TfmAdmFormsList picker(formsTable ? formsTable : &local, parent);
+    picker.Prepare();
+    if (ExecModal(picker) != QDialog::Accepted)
+        return false;
+    TMemTable* t = formsTable ? formsTable : &local;
+    if (!t->Active() || t->IsEmpty())
+        return false;
+    formNum = t->Value(QStringLiteral("form")).toString();
+    formCaption = formNum + QStringLiteral(" - ") + t->Value(QStringLiteral("name")).toString();
+    return true;
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "shell/EditorDialog.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QLineEdit>
+#include <QString>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class TGrid;
+class TMemTable;
+
+// A money or percent edit: a 0 is cleared on entry, an empty or 0 text becomes 0 on leaving, typed characters
+// pass the decimal key filter. Loaded values keep their digits ("12.5" shows "12,5").
+class THowNumEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit THowNumEdit(QWidget* parent = nullptr);
+
+    // A wire value ("." as separator) shown with the program's separator; empty reads as `empty`.
+    void SetWire(const QString& wire, const QString& empty = QStringLiteral("0.00"));
+    // The text as typed, with "." as separator.
+    QString WireText() const;
+    // The value written back as a number ("12,50" gives "12.5").
+    QString WireNumber() const;
+    double Number() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// "Настройка шлюза на форму": one gateway's setting on one payment form (technical codes, sum limits, the
+// gateway's commission, per-recipient limits, export terms).
+class TfmTransactParamsHowInfo : public QDialog
+{
+    Q_OBJECT
+public:
+    static inline const QString SaveCmd = QStringLiteral("adm_setparams_how_operator");
+
+    // `formsTable` (may be null) is the caller's table of the form picker, kept between calls.
+    TfmTransactParamsHowInfo(const QString& formCaption, const QString& formNum, const QString& how,
+                             TMemTable* formsTable, bool isEdit, QWidget* parent = nullptr);
+    ~TfmTransactParamsHowInfo() override;
+
+    // Fills the lists and loads the setting; false (after the error box) when a keyword list cannot be filled.
+    bool Prepare();
+
+    const QString& FormNum() const { return FFormNum; }
+    // Clone mode: another form from the picker; the recipient fields are reloaded for it.
+    void btnFormClick();
+    void btnSaveClick();
+
+    QLineEdit* edtForm = nullptr;
+    QToolButton* btnForm = nullptr;
+    QComboBox* cbHow = nullptr;
+    QTabWidget* pcMain = nullptr;
+
+    // "Технические параметры"
+    QCheckBox* chkActive = nullptr;
+    QLineEdit* edtHowNum = nullptr;
+    QLineEdit* edtOperatorId = nullptr;
+    QCheckBox* chkMinSumm = nullptr;
+    THowNumEdit* edtMinSumm = nullptr;
+    QCheckBox* chkMaxSumm = nullptr;
+    THowNumEdit* edtMaxSumm = nullptr;
+    QGroupBox* gbAutoCheck = nullptr;
+    QComboBox* cbStatus = nullptr;
+
+    // Commissions
+    QComboBox* cbCalcType = nullptr;
+    QGroupBox* gbHowCommission = nullptr;
+    THowNumEdit* edtHowPercent = nullptr;
+    QComboBox* cbHowPercentType = nullptr;
+    THowNumEdit* edtHowPlus = nullptr;
+    QCheckBox* chkHowMin = nullptr;
+    THowNumEdit* edtHowMin = nullptr;
+    QCheckBox* chkHowMax = nullptr;
+    THowNumEdit* edtHowMax = nullptr;
+    QComboBox* cbHowRound = nullptr;
+    // The gateway's reward: shown only, never sent.
+    QGroupBox* gbHowCompensation = nullptr;
+    QLineEdit* edtCmpPercent = nullptr;
+    QLineEdit* edtCmpPercentType = nullptr;
+    QLineEdit* edtCmpPlus = nullptr;
+    QLineEdit* edtCmpMin = nullptr;
+    QLineEdit* edtCmpMax = nullptr;
+    QLineEdit* edtCmpRound = nullptr;
+    QPlainTextEdit* memDetails = nullptr;
+
+    // "Лимиты обработчика"
+    QListWidget* lbFields = nullptr;
+    QCheckBox* chkDay = nullptr;
+    QLineEdit* edtDayCount = nullptr;
+    THowNumEdit* edtDayAmount = nullptr;
+    QCheckBox* chkMonth = nullptr;
+    QLineEdit* edtMonthCount = nullptr;
+    THowNumEdit* edtMonthAmount = nullptr;
+    QCheckBox* chkUserDay = nullptr;
+    QLineEdit* edtUserDayCount = nullptr;
+    QCheckBox* chkUserMonth = nullptr;
+    QLineEdit* edtUserMonthCount = nullptr;
+
+    // "Экспорт"
+    struct TExportGroup
+    {
+        QString Prefix;              // "export_commission"
+        QGroupBox* Group = nullptr;
+        QRadioButton* rbNone = nullptr;
+        QRadioButton* rbAsHow = nullptr;
+        QRadioButton* rbFormula = nullptr;
+        QWidget* pnlFormula = nullptr;
+        THowNumEdit* edtPercent = nullptr;
+        QComboBox* cbPercentType = nullptr;
+        QComboBox* cbPercentRule = nullptr;
+        THowNumEdit* edtPlus = nullptr;
+        QCheckBox* chkMin = nullptr;
+        THowNumEdit* edtMin = nullptr;
+        QCheckBox* chkMax = nullptr;
+        THowNumEdit* edtMax = nullptr;
+        QComboBox* cbRound = nullptr;
+    };
+    QCheckBox* chkExport = nullptr;
+    TExportGroup Commission;
+    TExportGroup Compensation;
+    QGroupBox* gbAddHow = nullptr;
+    QRadioButton* rbAddHow = nullptr;
+    QRadioButton* rbHowIncluded = nullptr;
+    QWidget* pnlExcess = nullptr;
+    QRadioButton* rbExcessUp = nullptr;
+    QRadioButton* rbExcessLoss = nullptr;
+    QRadioButton* rbExcessError = nullptr;
+
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    QWidget* buildTechTab();
+    QWidget* buildCommissionTab();
+    QWidget* buildLimitsTab();
+    QWidget* buildExportTab();
+    void buildExportGroup(TExportGroup& g, const QString& caption, bool reward, QWidget* parent);
+    bool loadKeywordLists();
+    void loadFields(const QString& form, const QList<QString>& keepTicked);
+    void loadSetting();
+    void updateHowBlocks();
+    void updateLimits();
+    void updateExport();
+    QString fieldNumbers() const;
+
+    QString FFormNum;
+    QString FHow;
+    TMemTable* FFormsTable = nullptr;
+    bool FIsEdit = false;
+};
+
+// Opens the editor; true when the setting was saved. Add: `how` empty, not editing; edit: `isEdit`; clone: a
+// gateway given and not editing (the form can then be changed).
+bool EditParamHowForForm(const QString& formCaption, const QString& formNum, const QString& how,
+                         TMemTable* formsTable, bool isEdit, QWidget* parent = nullptr);
+
+// "Список платежных форм" over the caller's table, fetched when it is closed or empty.
+class TfmAdmFormsList : public QDialog
+{
+    Q_OBJECT
+public:
+    static inline const QString GridKeyName = QStringLiteral("getlist_transact_form");
+
+    TfmAdmFormsList(TMemTable* formsTable, QWidget* parent = nullptr);
+    ~TfmAdmFormsList() override;
+
+    // Fetches the forms into the table; failures are shown and leave the grid as it was.
+    bool Fetch();
+    // Fetches when the table has no rows, then goes to the first row.
+    void Prepare();
+
+    TGrid* Grid = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnSelect = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void done(int result) override;
+
+private:
+    void applyLayout();
+
+    TMemTable* FTable;
+};
+
+// The payment-form picker; true with the chosen form and its caption ("form - name").
+bool SelectForm(TMemTable* formsTable, QString& formNum, QString& formCaption, QWidget* parent = nullptr);
