@@ -10,7 +10,11 @@
 #include "shell/CheckListCombo.h"
 #include "shell/ColumnChooser.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QShowEvent>
+#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,17 +25,40 @@ namespace {
 
 const QString kScript = QStringLiteral("semtra/admin.py");
 
-// The flag columns read "Да" or "Нет"; every other cell as the grid shows it.
+// The flag columns read "Да" or "Нет"; every other cell is drawn by the grid's own delegate.
 class TYesNoDelegate : public QStyledItemDelegate
 {
 public:
-    TYesNoDelegate(QObject* parent, QList<int> fields) : QStyledItemDelegate(parent), FFields(std::move(fields)) {}
+    TYesNoDelegate(QAbstractItemDelegate* prev, QList<int> fields, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , FPrev(prev)
+        , FFields(std::move(fields))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (FPrev && !isFlag(index)) {
+            FPrev->paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget* w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+    QAbstractItemDelegate* Prev() const { return FPrev; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return FPrev ? FPrev->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!FFields.contains(TMemTableModel::FieldOfColumn(index.column())))
+        if (!isFlag(index))
             return;
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty())
@@ -39,6 +66,12 @@ protected:
     }
 
 private:
+    bool isFlag(const QModelIndex& index) const
+    {
+        return FFields.contains(TMemTableModel::FieldOfColumn(index.column()));
+    }
+
+    QPointer<QAbstractItemDelegate> FPrev;
     QList<int> FFields;
 };
 
@@ -130,7 +163,18 @@ bool TfmSetHowOnForm::BuildRequest(TListRequest& request)
     return true;
 }
 
+void TfmSetHowOnForm::showEvent(QShowEvent* event)
+{
+    TListScreen::showEvent(event);
+    installFlags();   // the layout restored on show brings the grid's own delegate back
+}
+
 void TfmSetHowOnForm::AfterFill()
+{
+    installFlags();
+}
+
+void TfmSetHowOnForm::installFlags()
 {
     QList<int> flags;
     for (const char* name : {"active", "auto_check", "export_active"}) {
@@ -139,8 +183,14 @@ void TfmSetHowOnForm::AfterFill()
             flags.append(f);
     }
     QAbstractItemDelegate* old = Grid()->View()->itemDelegate();
-    if (!dynamic_cast<TYesNoDelegate*>(old) && !flags.isEmpty())
-        Grid()->View()->setItemDelegate(new TYesNoDelegate(Grid()->View(), flags));
+    if (auto* mine = dynamic_cast<TYesNoDelegate*>(old)) {
+        // The columns may have moved with the new answer.
+        Grid()->View()->setItemDelegate(new TYesNoDelegate(mine->Prev(), flags, Grid()->View()));
+        mine->deleteLater();
+        return;
+    }
+    if (!flags.isEmpty())
+        Grid()->View()->setItemDelegate(new TYesNoDelegate(old, flags, Grid()->View()));
 }
 
 void TfmSetHowOnForm::updateActions()
