@@ -317,11 +317,11 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
     return VarToStr(value);
 }
 
-QString UrlEncode1251(const QString& text)
+namespace {
+QString urlEncodeBytes(const QByteArray& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
     static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
-    const QByteArray bytes = Cp1251::fromUnicodeLossy(text);
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char ch : bytes) {
@@ -335,6 +335,23 @@ QString UrlEncode1251(const QString& text)
         }
     }
     return out;
+}
+
+// The marker of a value carried as UTF-8: its bytes are kept in a QByteArray.
+bool isUtf8Value(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QByteArray;
+}
+} // namespace
+
+QString UrlEncode1251(const QString& text)
+{
+    return urlEncodeBytes(Cp1251::fromUnicodeLossy(text));
+}
+
+QVariant Utf8Value(const QString& text)
+{
+    return QVariant(text.toUtf8());
 }
 
 QString PrintPairByName(const QString& name, const QString& valueText, QChar separator, QChar delimiter)
@@ -381,6 +398,12 @@ QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar s
                                              int decimals, QChar decimalSeparator)
 {
     return joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
+        if (isUtf8Value(value)) {
+            QString s = UrlEncode1251(TrimControls(name)) + separator + urlEncodeBytes(value.toByteArray());
+            if (!delim.isNull())
+                s += delim;
+            return s;
+        }
         return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
     });
 }

@@ -78,7 +78,7 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator = QLatin
 
 // The URL-encoded form for the request body: trimmed names, untrimmed value texts of
 // VarToStrFixed, both percent-encoded from their code page 1251 bytes. Characters without a
-// 1251 byte go out as "?" (%3F).
+// 1251 byte go out as "?" (%3F). A value made by Utf8Value goes out as its own UTF-8 bytes.
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
                                              QChar delimiter = QLatin1Char('&'), int decimals = 2,
                                              QChar decimalSeparator = QLatin1Char('.'));
@@ -93,6 +93,10 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 QString PrintPairByName(const QString& name, const QString& valueText, QChar separator, QChar delimiter);
 QString PrintPairByNameUrlEncode(const QString& name, const QString& valueText, QChar separator,
                                  QChar delimiter);
+
+// A value the request body carries as the UTF-8 bytes of `text` (a document whose declaration says
+// UTF-8), where every other value keeps the code page 1251.
+QVariant Utf8Value(const QString& text);
 
 // Percent-encoding of the 1251 bytes of a text: bytes 0-32 and 127-255 and the characters
 // " % < > [ ] \ ^ ` { } | # & + / : ; = ? @ as %XX; the rest unchanged.

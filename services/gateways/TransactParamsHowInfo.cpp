@@ -12,10 +12,14 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/forms/MultiLangText.h"
+#include "platform/ui/MessageService.h"
+#include "shell/DBGridEhExportAsXLS8.h"
+#include "shell/GridExportSource.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -34,6 +38,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <pugixml.hpp>
+#include <sstream>
 
 namespace {
 
@@ -141,6 +148,7 @@ TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, c
     , FHow(how)
     , FFormsTable(formsTable)
     , FIsEdit(isEdit)
+    , FFields(std::make_unique<TMemTable>())
 {
     setObjectName(QStringLiteral("fmTransactParamsHowInfo"));
     setWindowTitle(QStringLiteral("Настройка шлюза на форму"));
@@ -167,6 +175,7 @@ TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, c
     pcMain->addTab(buildCommissionTab(), QStringLiteral("Комиссии"));
     pcMain->addTab(buildLimitsTab(), QStringLiteral("Лимиты обработчика"));
     pcMain->addTab(buildExportTab(), QStringLiteral("Экспорт"));
+    pcMain->addTab(buildFieldsTab(), QStringLiteral("Поля"));
 
     btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
     btnSave->setDefault(true);
@@ -575,8 +584,10 @@ bool TfmTransactParamsHowInfo::Prepare()
         return false;
 
     // A new setting opens with the gateway blocks off whatever type is shown first.
-    if (!FHow.isEmpty())
+    if (!FHow.isEmpty()) {
+        loadFormHowFields();
         loadSetting();
+    }
     updateLimits();
     updateExport();
     return true;
@@ -861,6 +872,11 @@ void TfmTransactParamsHowInfo::btnSaveClick()
         ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
         return;
     }
+    QString reason;
+    if (!SaveFormHowFields(reason)) {
+        ShowError(QStringLiteral("Данные вкладки \"Поля\", не удается сохранить! ") + reason);
+        return;
+    }
     accept();
 }
 
@@ -967,5 +983,318 @@ bool SelectForm(TMemTable* formsTable, QString& formNum, QString& formCaption, Q
         return false;
     formNum = t->Value(QStringLiteral("form")).toString();
     formCaption = formNum + QStringLiteral(" - ") + t->Value(QStringLiteral("name")).toString();
+    return true;
+}
+
+// ---- Field templates -----------------------------------------------------------------------------------------
+
+namespace {
+
+const QString kFieldsKey = QStringLiteral("getlist_form_how_fields");
+
+const std::pair<const char*, const char*> kFieldColumns[] = {
+    {"name", "Наименование"}, {"template", "Шаблон"}, {"type", "Номер типа"}, {"type_text", "Тип"}};
+
+} // namespace
+
+QWidget* TfmTransactParamsHowInfo::buildFieldsTab()
+{
+    auto* tab = named(new QWidget, "tsFields");
+    auto* root = new QVBoxLayout(tab);
+    auto* hint = new QLabel(QStringLiteral("Задайте настройку того, как поля передаются оператору.\n"
+                                           "Значение нашего поля подставляется шаблоном <field> (номер поля в угловых "
+                                           "скобках), например, первое поле в шаблоне будет выглядеть как <1>."),
+                            tab);
+    hint->setWordWrap(true);
+    hint->setTextFormat(Qt::PlainText);
+    root->addWidget(hint);
+    auto* body = new QHBoxLayout;
+    grdFields = named(new TGrid(tab), "grdFields");
+    grdFields->SetTable(FFields.get());
+    body->addWidget(grdFields, 1);
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const char* name, const QString& caption, const std::function<void()>& handler) {
+        auto* b = named(new QPushButton(caption, tab), name);
+        connect(b, &QPushButton::clicked, this, [handler] { GuardedAction(handler); });
+        buttons->addWidget(b);
+        return b;
+    };
+    btnFieldsAdd = button("btnFieldsAdd", QStringLiteral("Добавить"), [this] { btnFieldsAddClick(); });
+    btnFieldsEdit = button("btnFieldsEdit", QStringLiteral("Изменить"), [this] { btnFieldsEditClick(otEdit); });
+    btnFieldsClone = button("btnFieldsClone", QStringLiteral("Клонировать"), [this] { btnFieldsEditClick(otAdd); });
+    btnFieldsDel = button("btnFieldsDel", QStringLiteral("Удалить"), [this] { btnFieldsDelClick(); });
+    btnFieldsUp = button("btnFieldsUp", QStringLiteral("Вверх"), [this] { moveField(-1); });
+    btnFieldsDown = button("btnFieldsDown", QStringLiteral("Вниз"), [this] { moveField(1); });
+    RzBitBtn1 = button("RzBitBtn1", QStringLiteral("Экспорт в Excel"), [this] { exportFields(); });
+    buttons->addStretch(1);
+    body->addLayout(buttons);
+    root->addLayout(body, 1);
+    connect(grdFields->View(), &QAbstractItemView::doubleClicked, this,
+            [this] { GuardedAction([this] { btnFieldsEditClick(otEdit); }); });
+    updateFieldButtons();
+    return tab;
+}
+
+void TfmTransactParamsHowInfo::updateFieldButtons()
+{
+    const bool rows = FFields->Active() && !FFields->IsEmpty();
+    for (QPushButton* b : {btnFieldsEdit, btnFieldsDel, btnFieldsUp, btnFieldsDown, btnFieldsClone})
+        b->setEnabled(rows);
+}
+
+void TfmTransactParamsHowInfo::loadFormHowFields()
+{
+    QString reason;
+    if (grdFields->FieldCount() > 0)
+        TFace::SaveStringWidth(*grdFields, kFieldsKey, reason);
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("how"), FHow);
+    params->SetItems(QStringLiteral("form"), FFormNum);
+    IResultCMDPtr res;
+    QString err;
+    IDataSetPtr table;
+    if (!dmApi
+        || !dmApi->SendCMDUI(QStringLiteral("Получение полей формы шлюза"), kFieldsKey, kTransactScript, params, 2,
+                             100, res, err)
+        || !listload::NamedTable(res, QStringLiteral("form_how_fields"), table, err)
+        || !CopyTo(table, *FFields, nullptr, true, err)) {
+        ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
+        return;
+    }
+    FFieldsLoaded = true;
+    TFace::LoadStringWidth(*grdFields, kFieldsKey, table);
+    // Readable widths for the captions and long kind texts; a wider stored width stays.
+    for (const auto& [name, width] : {std::pair<const char*, int>{"name", 160}, {"template", 160}, {"type", 90},
+                                      {"type_text", 330}}) {
+        const int f = FFields->FindField(QLatin1String(name));
+        if (f >= 0 && grdFields->ColumnWidth(f) < width)
+            grdFields->SetColumnWidth(f, width);
+    }
+    if (!FFields->IsEmpty())
+        FFields->SetRecNo(0);
+    updateFieldButtons();
+}
+
+void TfmTransactParamsHowInfo::btnFieldsAddClick()
+{
+    if (!FFields->Active()) {
+        ShowError(QStringLiteral("Поля можно добавить после сохранения настройки шлюза на форму."));
+        return;
+    }
+    AddFieldFormHowFields(*FFields, this);
+    updateFieldButtons();
+}
+
+void TfmTransactParamsHowInfo::btnFieldsEditClick(TOperationType mode)
+{
+    if (!FFields->Active() || FFields->IsEmpty())
+        return;
+    EditFieldFormHowFields(*FFields, mode, this);
+    updateFieldButtons();
+}
+
+void TfmTransactParamsHowInfo::btnFieldsDelClick()
+{
+    if (!FFields->Active() || FFields->IsEmpty())
+        return;
+    FFields->Delete();
+    updateFieldButtons();
+}
+
+void TfmTransactParamsHowInfo::moveField(int step)
+{
+    if (!FFields->Active() || FFields->IsEmpty())
+        return;
+    const int from = FFields->RecNo();
+    const int to = from + step;
+    if (to < 0 || to >= FFields->RecordCount())
+        return;
+    // Swap the two rows' values field by field.
+    std::vector<QVariant> a, b;
+    for (int f = 0; f < FFields->FieldCount(); ++f)
+        a.push_back(FFields->Value(f));
+    FFields->SetRecNo(to);
+    for (int f = 0; f < FFields->FieldCount(); ++f)
+        b.push_back(FFields->Value(f));
+    FFields->Edit();
+    for (int f = 0; f < FFields->FieldCount(); ++f)
+        FFields->SetValue(f, a[size_t(f)]);
+    FFields->Post();
+    FFields->SetRecNo(from);
+    FFields->Edit();
+    for (int f = 0; f < FFields->FieldCount(); ++f)
+        FFields->SetValue(f, b[size_t(f)]);
+    FFields->Post();
+    FFields->SetRecNo(to);
+}
+
+void TfmTransactParamsHowInfo::exportFields()
+{
+    if (!FFields->Active())
+        return;
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
+                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+    if (chosen.isEmpty())
+        return;
+    const TGridExportSource source(*grdFields);
+    QString err;
+    if (!SaveGridAsXls(source, chosen, true, err))
+        ShowError(err);
+}
+
+QString TfmTransactParamsHowInfo::FieldsDocument() const
+{
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child("response");
+    auto text = [&root](const char* name, const QString& value) {
+        root.append_child(name).text().set(value.toUtf8().constData());
+    };
+    text("status", QStringLiteral("2"));
+    text("result_text", QStringLiteral("Операция успешно завершена. Список операторов"));
+    text("result", QStringLiteral("0"));
+    text("date", QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    pugi::xml_node table = root.append_child("table");
+    const int rows = FFields->Active() ? FFields->RecordCount() : 0;
+    table.append_attribute("name") = "form_how_fields";
+    table.append_attribute("row") = rows;
+    table.append_attribute("col") = FFields->FieldCount();
+    pugi::xml_node names = table.append_child("colnames");
+    for (const auto& [name, caption] : kFieldColumns)
+        names.append_child(name).text().set(caption);
+    for (int r = 0; r < rows; ++r) {
+        pugi::xml_node values = table.append_child("colvalues");
+        for (int f = 0; f < FFields->FieldCount(); ++f)
+            values.append_child(FFields->FieldDefs()[size_t(f)].Name.toUtf8().constData())
+                .text()
+                .set(FFields->Cell(r, f).toString().toUtf8().constData());
+    }
+    text("transact", QStringLiteral("0"));
+    text("status_text", QStringLiteral("Команда выполнена"));
+    text("ext_transact", dmApi && dmApi->CMD() ? dmApi->CMD()->GetExtTransact() : QStringLiteral("0"));
+    root.append_child("advanced");
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return QString::fromStdString(out.str());
+}
+
+bool TfmTransactParamsHowInfo::SaveFormHowFields(QString& reason)
+{
+    // Never loaded: nothing to send. Loaded and emptied: the empty table must reach the server.
+    if (!FFieldsLoaded || !FFields->Active())
+        return true;
+    const QString document = FieldsDocument();
+    if (document.isEmpty()) {
+        reason = QStringLiteral("Empty document");
+        return false;
+    }
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("how"), ComboGetValue(cbHow));
+    params->SetItems(QStringLiteral("form"), FFormNum);
+    params->SetItems(QStringLiteral("fields"), Utf8Value(document));
+    IResultCMDPtr res;
+    return dmApi
+           && dmApi->SendCMDUI(QStringLiteral("Сохранение полей формы шлюза"), QStringLiteral("setlist_form_how_fields"),
+                               kTransactScript, params, 2, 100, res, reason);
+}
+
+void TfmTransactParamsHowInfo::done(int result)
+{
+    QString reason;
+    if (grdFields->FieldCount() > 0)
+        TFace::SaveStringWidth(*grdFields, kFieldsKey, reason);
+    QDialog::done(result);
+}
+
+TFmFieldFormHowFields::TFmFieldFormHowFields(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FmFieldFormHowFields"));
+    setWindowTitle(QStringLiteral("Поля транзакции"));
+    edtName = named(new QLineEdit(this), "edtName");
+    edtName->setToolTip(QStringLiteral("Название параметра в платежной форме"));
+    edtTemplate = named(new QLineEdit(this), "edtTemplate");
+    cbType = named(new QComboBox(this), "cbType");
+    ComboAddItem(cbType, QStringLiteral("если список - подставляется индекс"), QStringLiteral("0"));
+    ComboAddItem(cbType, QStringLiteral("константа, передаётся как есть"), QStringLiteral("1"));
+    ComboAddItem(cbType, QStringLiteral("если список - подставляется текстовое представление"), QStringLiteral("2"));
+    cbType->setCurrentIndex(-1);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Наименование:"), edtName);
+    form->addRow(QStringLiteral("Шаблон:"), edtTemplate);
+    form->addRow(QStringLiteral("Тип:"), cbType);
+    btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave->setDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(520, 160);
+}
+
+void TFmFieldFormHowFields::btnSaveClick()
+{
+    if (edtName->text().isEmpty()) {
+        ShowError(QStringLiteral("Не заполнено название поля."));
+        return;
+    }
+    if (cbType->currentIndex() < 0) {
+        ShowError(QStringLiteral("Не выбран тип поля."));
+        return;
+    }
+    accept();
+}
+
+namespace {
+
+void writeField(TMemTable& table, const TFmFieldFormHowFields& d)
+{
+    const std::pair<const char*, QString> values[] = {{"name", d.edtName->text()},
+                                                      {"template", d.edtTemplate->text()},
+                                                      {"type", ComboGetValue(d.cbType)},
+                                                      {"type_text", d.cbType->currentText()}};
+    for (const auto& [name, value] : values)
+        if (table.FindField(QLatin1String(name)) >= 0)
+            table.SetValue(QLatin1String(name), value);
+    table.Post();
+}
+
+} // namespace
+
+bool AddFieldFormHowFields(TMemTable& table, QWidget* parent)
+{
+    TFmFieldFormHowFields dialog(parent);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    table.Append();
+    writeField(table, dialog);
+    return true;
+}
+
+bool EditFieldFormHowFields(TMemTable& table, TOperationType mode, QWidget* parent)
+{
+    if (!table.Active() || table.IsEmpty())
+        return false;
+    TFmFieldFormHowFields dialog(parent);
+    if (mode == otEdit)
+        dialog.edtName->setText(table.Value(QStringLiteral("name")).toString());
+    if (table.FindField(QStringLiteral("template")) >= 0)
+        dialog.edtTemplate->setText(table.Value(QStringLiteral("template")).toString());
+    if (table.FindField(QStringLiteral("type")) >= 0)
+        ComboSetValue(dialog.cbType, table.Value(QStringLiteral("type")).toString());
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    if (mode == otEdit)
+        table.Edit();
+    else
+        table.Append();
+    writeField(table, dialog);
     return true;
 }

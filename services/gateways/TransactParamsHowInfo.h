@@ -145,10 +145,36 @@ public:
     QRadioButton* rbExcessLoss = nullptr;
     QRadioButton* rbExcessError = nullptr;
 
+    // "Поля": the gateway's parameters built from the form's fields.
+    TGrid* grdFields = nullptr;
+    QPushButton* btnFieldsAdd = nullptr;
+    QPushButton* btnFieldsEdit = nullptr;
+    QPushButton* btnFieldsClone = nullptr;
+    QPushButton* btnFieldsDel = nullptr;
+    QPushButton* btnFieldsUp = nullptr;
+    QPushButton* btnFieldsDown = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    TMemTable* FieldsTable() const { return FFields.get(); }
+    void btnFieldsAddClick();
+    void btnFieldsEditClick(TOperationType mode);
+    void btnFieldsDelClick();
+    void moveField(int step);
+    void exportFields();
+    // The fields document sent with "setlist_form_how_fields".
+    QString FieldsDocument() const;
+    // Sends the templates when they were loaded (an emptied table too); false with the reason.
+    bool SaveFormHowFields(QString& reason);
+
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    void done(int result) override;
+
 private:
+    QWidget* buildFieldsTab();
+    void loadFormHowFields();
+    void updateFieldButtons();
     QWidget* buildTechTab();
     QWidget* buildCommissionTab();
     QWidget* buildLimitsTab();
@@ -166,7 +192,29 @@ private:
     QString FHow;
     TMemTable* FFormsTable = nullptr;
     bool FIsEdit = false;
+    std::unique_ptr<TMemTable> FFields;
+    bool FFieldsLoaded = false;
 };
+
+// "Поля транзакции": one gateway parameter: its name, template and substitution kind.
+class TFmFieldFormHowFields : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFmFieldFormHowFields(QWidget* parent = nullptr);
+    void btnSaveClick();
+
+    QLineEdit* edtName = nullptr;
+    QLineEdit* edtTemplate = nullptr;
+    QComboBox* cbType = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+// Appends a template from an empty dialog; true on OK.
+bool AddFieldFormHowFields(TMemTable& table, QWidget* parent = nullptr);
+// otEdit rewrites the current row; otAdd (a clone) keeps template and kind, asks for a name, appends.
+bool EditFieldFormHowFields(TMemTable& table, TOperationType mode, QWidget* parent = nullptr);
 
 // Opens the editor; true when the setting was saved. Add: `how` empty, not editing; edit: `isEdit`; clone: a
 // gateway given and not editing (the form can then be changed).

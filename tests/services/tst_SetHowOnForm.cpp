@@ -135,7 +135,8 @@ private slots:
         QString err;
         QVERIFY2(LoadKeywords(f, err), qPrintable(err));
         ServeFixtures(*f.server, {"getlist_group", "getlist_how", "adm_getlist_how_operator", "getparams_transact",
-                                  "adm_getparams_how_operator", "adm_setparams_how_operator"});
+                                  "adm_getparams_how_operator", "adm_setparams_how_operator",
+                                  "getlist_form_how_fields", "setlist_form_how_fields"});
         QWidget sheet;
         TfmSetHowOnForm screen(nullptr, &sheet);
         QVERIFY(screen.Refresh());

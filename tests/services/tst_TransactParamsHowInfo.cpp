@@ -30,8 +30,9 @@ void Serve(ServiceFixture& f, const QStringList& scripted = {})
     f.LogIn();
     QString err;
     QVERIFY2(LoadKeywords(f, err), qPrintable(err));
-    QStringList cmds{"getlist_how", "getparams_transact", "getlist_transact", "adm_getparams_how_operator",
-                     "adm_setparams_how_operator"};
+    QStringList cmds{"getlist_how",         "getparams_transact",         "getlist_transact",
+                     "adm_getparams_how_operator", "adm_setparams_how_operator", "getlist_form_how_fields",
+                     "setlist_form_how_fields"};
     for (const QString& c : scripted)
         cmds.removeAll(c);
     ServeFixtures(*f.server, cmds);
@@ -294,6 +295,113 @@ private slots:
         TfmTransactParamsHowInfo broken(QStringLiteral("101"), QStringLiteral("101"), QString(), nullptr, false);
         QVERIFY(!broken.Prepare());
         QCOMPARE(m_messages->shown.size(), 1);
+    }
+
+    void fieldTemplatesCloneMoveAndSaveAsUtf8()
+    {
+        ServiceFixture f;
+        Serve(f);
+        TfmTransactParamsHowInfo dialog(QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("101"), nullptr,
+                                        true);
+        QVERIFY(dialog.Prepare());
+        const RecordedRequest load = RequestsOf(*f.server, QStringLiteral("getlist_form_how_fields")).last();
+        QCOMPARE(load.path + '?' + load.param("how") + '/' + load.param("form"),
+                 QStringLiteral("/semtra/reg_transact.py?101/101"));
+        TMemTable* t = dialog.FieldsTable();
+        QCOMPARE(t->RecordCount(), 3);
+        QVERIFY(dialog.btnFieldsEdit->isEnabled() && dialog.btnFieldsDel->isEnabled());
+        const QString doc = dialog.FieldsDocument();
+        QVERIFY2(doc.contains(QStringLiteral("<table name=\"form_how_fields\" row=\"3\" col=\"4\">")), qPrintable(doc));
+        QVERIFY(doc.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+        QVERIFY(doc.contains(QStringLiteral("<colnames><name>Наименование</name><template>Шаблон</template>"
+                                            "<type>Номер типа</type><type_text>Тип</type_text></colnames>"))
+                || doc.contains(QStringLiteral("<name>Наименование</name>")));
+        QVERIFY(doc.indexOf(QStringLiteral("<status>2</status>")) < doc.indexOf(QStringLiteral("<table"))
+                && doc.indexOf(QStringLiteral("<table")) < doc.indexOf(QStringLiteral("<ext_transact>")));
+
+        // A clone keeps template and kind, takes a new name and goes last.
+        t->SetRecNo(0);
+        WhenModal<TFmFieldFormHowFields>([](TFmFieldFormHowFields* d) {
+            QVERIFY(d->edtName->text().isEmpty());
+            QCOMPARE(d->edtTemplate->text(), QStringLiteral("7<1>"));
+            d->btnSave->click();   // no name yet: refused
+            d->edtName->setText(QStringLiteral("лицевой счёт"));
+            d->btnSave->click();
+        });
+        dialog.btnFieldsEditClick(otAdd);
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Не заполнено название поля."});
+        QCOMPARE(t->RecordCount(), 4);
+        QCOMPARE(t->Cell(3, t->FindField("name")).toString(), QStringLiteral("лицевой счёт"));
+        QCOMPARE(t->Cell(3, t->FindField("template")).toString(), QStringLiteral("7<1>"));
+        QCOMPARE(t->Cell(3, t->FindField("type")).toString() + '|' + t->Cell(3, t->FindField("type_text")).toString(),
+                 QStringLiteral("1|константа, передаётся как есть"));
+
+        // Moves stop at the ends.
+        t->SetRecNo(0);
+        dialog.moveField(-1);
+        QCOMPARE(t->Cell(0, t->FindField("name")).toString(), QStringLiteral("account"));
+        dialog.moveField(1);
+        QCOMPARE(t->RecNo(), 1);
+        QCOMPARE(t->Cell(0, t->FindField("name")).toString() + ',' + t->Cell(1, t->FindField("name")).toString(),
+                 QStringLiteral("тариф,account"));
+        t->SetRecNo(3);
+        dialog.moveField(1);
+        QCOMPARE(t->RecNo(), 3);
+
+        m_messages->shown.clear();
+        dialog.btnSaveClick();
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(Boxes(*m_messages).join('|')));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        RecordedRequest save = RequestsOf(*f.server, QStringLiteral("setlist_form_how_fields")).last();
+        QCOMPARE(save.param("how") + '/' + save.param("form"), QStringLiteral("101/101"));
+        // The document goes out as UTF-8 bytes, not as code page 1251.
+        QVERIFY(save.rawBody.contains(QByteArray("лицевой").toPercentEncoding()));
+        QVERIFY(save.rawBody.contains(QByteArray("%D1%82%D0%B0%D1%80%D0%B8%D1%84")));   // "тариф"
+        QVERIFY(!save.rawBody.contains(QByteArray("%F2%E0%F0%E8%F4")));
+        // The rest of the request keeps the channel's rule.
+        QVERIFY(save.rawBody.contains(QByteArray("form=101")));
+
+        // Every template deleted: the empty table is sent.
+        while (!t->IsEmpty())
+            dialog.btnFieldsDelClick();
+        QVERIFY(!dialog.btnFieldsEdit->isEnabled() && !dialog.btnFieldsUp->isEnabled());
+        dialog.setResult(0);
+        dialog.btnSaveClick();
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("setlist_form_how_fields")).size(), 2);
+        save = RequestsOf(*f.server, QStringLiteral("setlist_form_how_fields")).last();
+        QVERIFY(save.param("fields").contains(QStringLiteral("row=\"0\"")) || save.rawBody.contains("row%3D%220%22"));
+        QVERIFY(!save.rawBody.contains("colvalues"));
+    }
+
+    void fieldTemplatesOfANewSettingAndAFailedSave()
+    {
+        ServiceFixture f;
+        Serve(f, {"setlist_form_how_fields"});
+        f.server->onCommand(QStringLiteral("setlist_form_how_fields"), [](const RecordedRequest&) {
+            return Answer::refusal(4, QStringLiteral("Неверный шаблон"));
+        });
+        TfmTransactParamsHowInfo add(QStringLiteral("101"), QStringLiteral("101"), QString(), nullptr, false);
+        QVERIFY(add.Prepare());
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("getlist_form_how_fields")).isEmpty());
+        add.btnFieldsAddClick();
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(add.FieldsTable()->IsEmpty());
+        ComboSetValue(add.cbHow, QStringLiteral("101"));
+        add.btnSaveClick();
+        QCOMPARE(add.result(), int(QDialog::Accepted));
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_form_how_fields")).isEmpty());
+
+        // The setting is saved, the templates are refused: the dialog stays with the reason.
+        m_messages->shown.clear();
+        TfmTransactParamsHowInfo edit(QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("101"), nullptr,
+                                      true);
+        QVERIFY(edit.Prepare());
+        edit.pcMain->setCurrentIndex(4);
+        edit.resize(860, 640);
+        Screenshot(&edit, QStringLiteral("how-on-form-fields"));
+        edit.btnSaveClick();
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Данные вкладки \"Поля\", не удается сохранить! Неверный шаблон"});
+        QVERIFY(edit.result() != int(QDialog::Accepted));
     }
 
 private:
