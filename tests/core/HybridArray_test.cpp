@@ -172,6 +172,15 @@ TEST(HybridArray, PlainAndUrlEncodedForms)
     EXPECT_EQ(HybridArrayToStringURLEncodeFormated(bag), "%E8%EC%FF=%CF%F0%E8%E2%E5%F2");
 }
 
+TEST(HybridArray, Utf8ValueKeepsItsBytesBesideCodePageValues)
+{
+    auto bag = CreateHybridArray();
+    bag->SetItems(QString::fromUtf8("имя"), QString::fromUtf8("Привет"));
+    bag->SetItems("doc", Utf8Value(QString::fromUtf8("<a>ё€中 &=</a>")));
+    EXPECT_EQ(HybridArrayToStringURLEncodeFormated(bag),
+              "%E8%EC%FF=%CF%F0%E8%E2%E5%F2&doc=%3Ca%3E%D1%91%E2%82%AC%E4%B8%AD%20%26%3D%3C%2Fa%3E");
+}
+
 TEST(HybridArray, UrlEncodingByteTable)
 {
     const QByteArray unchanged("!$'()*,-._~");
