@@ -144,7 +144,7 @@ bool TfmMomental::LoadListMomentalPaymentOperators(QString& err)
         FTree->Apply();
         TFace::SetColumnsNames(*DBGrid, TreeKey, table);
         // Columns without a stored width fit their texts (the first one with the tree's indentation).
-        DBGrid->View()->resizeColumnsToContents();
+        DBGrid->FitColumnsToContents();
         TFace::LoadStringWidth(*DBGrid, TreeKey, table);
     }
     TFace::LoadStringWidth(*DBGrid, GridKey);

@@ -130,9 +130,7 @@ bool TFmDebugLog::GetLog()
         PageControlPageChange(0);
     }
     // Columns without a stored width fit the first step's records, long ones cut to a readable width.
-    DBGrid->View()->resizeColumnsToContents();
-    for (int f = 0; f < DBGrid->FieldCount(); ++f)
-        DBGrid->SetColumnWidth(f, qMin(DBGrid->ColumnWidth(f), 260));
+    DBGrid->FitColumnsToContents(260);
     TFace::LoadStringWidth(*DBGrid, GridKey, table);
     TFace::SetColumnsNames(*DBGrid, GridKey, table);
     return true;

@@ -65,7 +65,7 @@ bool TfmRepayHistory::GetHistTransact()
         ShowError(err);
         return false;
     }
-    DBGrid->View()->resizeColumnsToContents();
+    DBGrid->FitColumnsToContents();
     TFace::LoadStringWidth(*DBGrid, GridKey, table);
     TFace::SetColumnsNames(*DBGrid, GridKey, table);
     FDataSet->First();

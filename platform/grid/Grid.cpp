@@ -222,6 +222,15 @@ int TGrid::ColumnWidth(int field) const
     return FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(field));
 }
 
+void TGrid::FitColumnsToContents(int maxWidth)
+{
+    FView->resizeColumnsToContents();
+    for (int f = 0; f < FieldCount(); ++f) {
+        const int width = FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(f));
+        SetColumnWidth(f, maxWidth > 0 ? qMin(width, maxWidth) : width);
+    }
+}
+
 void TGrid::SetColumnWidth(int field, int width)
 {
     TColumnState* s = state(field);

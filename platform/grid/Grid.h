@@ -45,6 +45,9 @@ public:
     int FindColumn(const QString& fieldName) const;
     int ColumnWidth(int field) const;
     void SetColumnWidth(int field, int width);
+    // Every column as wide as its caption and the texts it shows, at most `maxWidth` pixels when above 0; a
+    // stored layout loaded afterwards still decides.
+    void FitColumnsToContents(int maxWidth = 0);
     bool ColumnVisible(int field) const;
     void SetColumnVisible(int field, bool visible);
     void SetColumnAlignment(int field, Qt::Alignment alignment);

@@ -268,6 +268,9 @@ bool TfmTariffAdd::readList(const IResultCMDPtr& answer, const QString& tableNam
                                            : listload::NamedTable(answer, tableName, source, err);
     if (!found || !CopyTo(source, table, nullptr, true, err))
         return false;
+    // Columns without a stored width fit their captions and texts.
+    TFace::SetColumnsNames(grid, QString(), source);
+    grid.FitColumnsToContents(260);
     TFace::LoadStringWidth(grid, key, source);
     TFace::SetColumnsNames(grid, key, source);
     const int sort = grid.FindColumn(QStringLiteral("sort"));
