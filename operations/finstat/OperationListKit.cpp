@@ -9,6 +9,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/RowColors.h"
 
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -210,11 +211,7 @@ QColor TDoneColors::RowColor(const QString& done, const QString& transact, const
     return selected ? Darken(color) : color;
 }
 
-QColor TDoneColors::Darken(const QColor& color)
-{
-    auto down = [](int channel) { return std::max(channel - 51, 0); };
-    return QColor(down(color.red()), down(color.green()), down(color.blue()));
-}
+QColor TDoneColors::Darken(const QColor& color) { return DarkenRowColor(color); }
 
 QColor TDoneColors::FromTColor(TColor color)
 {
@@ -228,83 +225,22 @@ TColor TDoneColors::ToTColor(const QColor& color)
 
 QString TDoneColors::BuildTransactName(const QString& transact) { return QStringLiteral("T") + transact; }
 
-namespace {
-
-// Draws every data cell through the view's own delegate, but as not selected: the model's
-// background already carries the darkened colour of selected rows.
-class TDoneColorDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TDoneColorDelegate(QTableView* view) : QStyledItemDelegate(view), FView(view) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        if (index.data(Qt::BackgroundRole).isValid())
-            plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        QAbstractItemDelegate* own = FView ? FView->itemDelegate() : nullptr;
-        if (own && own != this)
-            own->paint(painter, plain, index);
-        else
-            QStyledItemDelegate::paint(painter, plain, index);
-    }
-
-private:
-    QPointer<QTableView> FView;
-};
-
-void CoverColumns(QTableView* view, TDoneColorDelegate* delegate)
-{
-    const int columns = view->model() ? view->model()->columnCount() : 0;
-    // Column 0 is the check column, drawn as Qt draws it.
-    for (int column = 1; column < columns; ++column)
-        if (view->itemDelegateForColumn(column) != delegate)
-            view->setItemDelegateForColumn(column, delegate);
-}
-
-} // namespace
-
 void InstallDoneColors(TGrid& grid, const TDoneColors& colors, std::function<IHybridArrayPtr()> overrides)
 {
-    QTableView* view = grid.View();
-    QPointer<QTableView> guard(view);
+    QPointer<QTableView> guard(grid.View());
     grid.SetRowColorHook([colors, overrides, guard](const TMemTable& table, int row, QColor& background,
                                                     QColor& foreground) {
         const int done = table.FindField(QStringLiteral("done"));
         if (done < 0)
             return;
         const int transact = table.FindField(QStringLiteral("transact"));
-        bool selected = false;
-        if (guard) {
-            if (QItemSelectionModel* selection = guard->selectionModel())
-                selected = selection->currentIndex().row() == row || selection->isRowSelected(row, QModelIndex());
-        }
         const IHybridArrayPtr map = overrides ? overrides() : nullptr;
         background = colors.RowColor(table.Cell(row, done).toString(),
                                      transact >= 0 ? table.Cell(row, transact).toString() : QString(), map.get(),
-                                     selected);
+                                     IsRowCurrentOrSelected(guard, row));
         foreground = Qt::black;
     });
-
-    // Found by name: without a meta-object of its own, a typed search would take any item delegate.
-    const QString delegateName = QStringLiteral("doneColorDelegate");
-    auto* delegate = dynamic_cast<TDoneColorDelegate*>(
-        view->findChild<QStyledItemDelegate*>(delegateName, Qt::FindDirectChildrenOnly));
-    if (!delegate) {
-        delegate = new TDoneColorDelegate(view);
-        delegate->setObjectName(delegateName);
-    }
-    CoverColumns(view, delegate);
-    QAbstractItemModel* model = view->model();
-    if (!model || model->property("doneColorsWired").toBool())
-        return;
-    model->setProperty("doneColorsWired", true);
-    const auto cover = [view, delegate] { CoverColumns(view, delegate); };
-    QObject::connect(model, &QAbstractItemModel::modelReset, delegate, cover);
-    QObject::connect(model, &QAbstractItemModel::columnsInserted, delegate, cover);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, delegate, cover);
-    // The current row is darkened as a whole, not only the cell the view repaints.
-    QObject::connect(&grid, &TGrid::currentRowChanged, delegate, [view] { view->viewport()->update(); });
+    InstallRowColorDelegate(grid);
 }
 
 // ---- Totals -------------------------------------------------------------------------------------

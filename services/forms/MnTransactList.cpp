@@ -18,6 +18,7 @@
 #include "shell/CheckListCombo.h"
 #include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/RowColors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,42 +59,6 @@ void ShowSortWait(bool show, const QString& caption)
     else
         wait->FormWaitMiniHide();
 }
-
-QColor Darken(const QColor& c)
-{
-    return QColor(std::max(0, c.red() - 51), std::max(0, c.green() - 51), std::max(0, c.blue() - 51));
-}
-
-// Draws every data cell through the view's own delegate, but as not selected: the model's background
-// already carries the darkened colour of the current and selected rows.
-class TStatusColorDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TStatusColorDelegate(QTableView* view) : QStyledItemDelegate(view), FView(view) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        if (index.data(Qt::BackgroundRole).isValid())
-            plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        QAbstractItemDelegate* own = FView ? FView->itemDelegate() : nullptr;
-        if (own && own != this)
-            own->paint(painter, plain, index);
-        else
-            QStyledItemDelegate::paint(painter, plain, index);
-    }
-
-    // Column 0 is the check column, drawn as Qt draws it.
-    void Cover()
-    {
-        const int columns = FView && FView->model() ? FView->model()->columnCount() : 0;
-        for (int column = 1; column < columns; ++column)
-            FView->setItemDelegateForColumn(column, this);
-    }
-
-private:
-    QPointer<QTableView> FView;
-};
 
 } // namespace
 
@@ -159,19 +124,11 @@ void TfmMnTransactList::build()
         // Rows of a status the list does not know keep the grid's alternate tint.
         QColor color = StatusColor(table.Cell(row, status).toString())
                            .value_or(row % 2 ? QColor(239, 239, 239) : QColor(Qt::white));
-        bool selected = false;
-        if (guard)
-            if (QItemSelectionModel* selection = guard->selectionModel())
-                selected = selection->currentIndex().row() == row || selection->isRowSelected(row, QModelIndex());
-        background = selected ? Darken(color) : color;
+        background = IsRowCurrentOrSelected(guard, row) ? DarkenRowColor(color) : color;
         foreground = Qt::black;
     });
-    auto* delegate = new TStatusColorDelegate(view);
-    delegate->setObjectName(QStringLiteral("statusColorDelegate"));
-    connect(grid, &TGrid::currentRowChanged, this, [this, view] {
-        view->viewport()->update();
-        UpdateAccept();
-    });
+    InstallRowColorDelegate(*grid);
+    connect(grid, &TGrid::currentRowChanged, this, &TfmMnTransactList::UpdateAccept);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 
@@ -337,10 +294,7 @@ bool TfmMnTransactList::BuildRequest(TListRequest& request)
 
 void TfmMnTransactList::AfterFill()
 {
-    QTableView* view = Grid()->View();
-    if (auto* delegate = dynamic_cast<TStatusColorDelegate*>(view->findChild<QStyledItemDelegate*>(
-            QStringLiteral("statusColorDelegate"), Qt::FindDirectChildrenOnly)))
-        delegate->Cover();
+    InstallRowColorDelegate(*Grid());
     UpdateAccept();
 }
 
