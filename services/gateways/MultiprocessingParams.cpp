@@ -179,14 +179,14 @@ TfmMultiprocessingParams::~TfmMultiprocessingParams()
 void TfmMultiprocessingParams::buildTerms(TGatewayExportTerms& terms, QWidget* parent, const QString& caption,
                                           bool reward, const QString& secondRule)
 {
-    TCommissionBlockSpec spec;
-    spec.Prefix = terms.Prefix;
-    spec.Stem = reward ? QStringLiteral("Compensation") : QStringLiteral("Comiss");
-    spec.Reward = reward;
-    spec.Names.insert(QStringLiteral("active"), terms.Prefix + QStringLiteral("_access"));
+    TCommissionBlockSetup setup;
+    setup.Prefix = terms.Prefix;
+    setup.Stem = reward ? QStringLiteral("Compensation") : QStringLiteral("Comiss");
+    setup.Reward = reward;
+    setup.Names.insert(QStringLiteral("active"), terms.Prefix + QStringLiteral("_access"));
     terms.Group = new QGroupBox(caption, parent);
     terms.Group->setObjectName(terms.Prefix + QStringLiteral("_group"));
-    terms.Block = new TCommissionBlock(spec, terms.Group);
+    terms.Block = new TCommissionBlock(setup, terms.Group);
     terms.Block->SetKeyFilter(true);
     // Neither a comment nor a currency of the additional sum belongs to a gateway's terms.
     terms.Block->cbPlusCurr->hide();

@@ -154,15 +154,15 @@ TAmountEdit* amount(QWidget* parent, const QString& name)
 
 } // namespace
 
-TCommissionBlock::TCommissionBlock(const TCommissionBlockSpec& spec, QWidget* parent)
+TCommissionBlock::TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* parent)
     : QWidget(parent)
-    , FSpec(spec)
+    , FSetup(setup)
 {
-    const QString& s = FSpec.Stem;
+    const QString& s = FSetup.Stem;
     setObjectName(QStringLiteral("blk") + s);
     auto* layout = new QVBoxLayout(this);
 
-    rbAsHow = named(new QRadioButton(FSpec.Reward ? QStringLiteral("Не выплачивать") : QStringLiteral("Не взимать"), this),
+    rbAsHow = named(new QRadioButton(FSetup.Reward ? QStringLiteral("Не выплачивать") : QStringLiteral("Не взимать"), this),
                     QStringLiteral("rb") + s + QStringLiteral("AsHow"));
     rbFormula = named(new QRadioButton(QStringLiteral("Расчитывать по формуле:"), this),
                       QStringLiteral("rb") + s + QStringLiteral("Formula"));
@@ -211,7 +211,7 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSpec& spec, QWidget* pa
     grid->addWidget(new QLabel(QStringLiteral("Округление:"), pnlFormula), row, 0);
     cbRound = combo(pnlFormula, QStringLiteral("cb") + s + QStringLiteral("Round"));
     grid->addWidget(cbRound, row++, 1);
-    if (FSpec.CalcType) {
+    if (FSetup.CalcType) {
         grid->addWidget(new QLabel(QStringLiteral("Порядок удержания комиссии:"), pnlFormula), row, 0);
         cbCalcType = combo(pnlFormula, QStringLiteral("cb") + s + QStringLiteral("CalcType"));
         grid->addWidget(cbCalcType, row++, 1);
@@ -219,7 +219,7 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSpec& spec, QWidget* pa
     grid->setColumnStretch(1, 1);
     layout->addWidget(pnlFormula);
 
-    if (FSpec.Export) {
+    if (FSetup.Export) {
         gbExport = named(new QGroupBox(QStringLiteral(" Добавление комиссии за экспорт шлюза "), this),
                          QStringLiteral("gbExport") + s);
         auto* ex = new QVBoxLayout(gbExport);
@@ -269,10 +269,10 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSpec& spec, QWidget* pa
 
 QString TCommissionBlock::WireName(const QString& suffix) const
 {
-    const auto it = FSpec.Names.constFind(suffix);
-    if (it != FSpec.Names.constEnd())
+    const auto it = FSetup.Names.constFind(suffix);
+    if (it != FSetup.Names.constEnd())
         return it.value();
-    return FSpec.Prefix + QLatin1Char('_') + suffix;
+    return FSetup.Prefix + QLatin1Char('_') + suffix;
 }
 
 QComboBox* TCommissionBlock::KeywordCombo(const QString& suffix) const
@@ -291,7 +291,7 @@ QComboBox* TCommissionBlock::KeywordCombo(const QString& suffix) const
 QStringList TCommissionBlock::KeywordSuffixes() const
 {
     QStringList out{QStringLiteral("percent_type"), QStringLiteral("percent_rule"), QStringLiteral("rounding")};
-    if (FSpec.CalcType)
+    if (FSetup.CalcType)
         out.append(QStringLiteral("calc_type"));
     return out;
 }
@@ -309,7 +309,7 @@ void TCommissionBlock::SetDefaults()
     chkMin->setChecked(false);
     chkMax->setChecked(false);
     edtComent->clear();
-    if (FSpec.Export) {
+    if (FSetup.Export) {
         rbAddWithClientSum->setChecked(true);
         rbUpClient->setChecked(true);
     }
@@ -335,7 +335,7 @@ void TCommissionBlock::Read(const std::function<QString(const QString& wireName)
     if (cbCalcType)
         SetComboValue(cbCalcType, v("calc_type"));
     edtComent->setText(v("comment"));
-    if (FSpec.Export) {
+    if (FSetup.Export) {
         (v("add_export_commission") == QLatin1String("1") ? rbAddWithClientSum : rbExportEnabled)->setChecked(true);
         const QString excess = v("excess_export_commission");
         if (excess.isEmpty())
@@ -367,7 +367,7 @@ void TCommissionBlock::Write(const IHybridArrayPtr& params) const
     set("curr", ComboValue(cbPlusCurr));
     if (cbCalcType)
         set("calc_type", ComboValue(cbCalcType));
-    if (FSpec.Export) {
+    if (FSetup.Export) {
         const bool add = rbAddWithClientSum->isChecked();
         set("add_export_commission", add ? QStringLiteral("1") : QStringLiteral("0"));
         QString excess;
@@ -396,7 +396,7 @@ void TCommissionBlock::updateEnabled()
     pnlFormula->setEnabled(formula);
     edtMin->setEnabled(formula && chkMin->isChecked());
     edtMax->setEnabled(formula && chkMax->isChecked());
-    if (FSpec.Export) {
+    if (FSetup.Export) {
         gbExport->setEnabled(formula);
         rbExportEnabled->setEnabled(formula);
         rbAddWithClientSum->setEnabled(formula);

@@ -46,7 +46,7 @@ private:
 };
 
 // What makes one block: its wire names and which parts it has.
-struct TCommissionBlockSpec
+struct TCommissionBlockSetup
 {
     QString Prefix;             // "pay_commission"; a value's wire name is prefix + "_" + suffix
     QString Stem;               // control names: "rb" + stem + "Formula", "edt" + stem + "Persent", ...
@@ -60,9 +60,9 @@ class TCommissionBlock : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TCommissionBlock(const TCommissionBlockSpec& spec, QWidget* parent = nullptr);
+    explicit TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* parent = nullptr);
 
-    const TCommissionBlockSpec& Spec() const { return FSpec; }
+    const TCommissionBlockSetup& Setup() const { return FSetup; }
     // The wire name of a value by its suffix ("percent", "minlimit", ...).
     QString WireName(const QString& suffix) const;
     // The selection list filled from a keyword list: "percent_type", "percent_rule", "rounding", "calc_type";
@@ -110,7 +110,7 @@ public:
 private:
     void updateEnabled();
 
-    TCommissionBlockSpec FSpec;
+    TCommissionBlockSetup FSetup;
 };
 
 // The value kept with a combo's current item; empty without one.

@@ -111,7 +111,7 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    const TCommissionBlockSpec specs[] = {
+    const TCommissionBlockSetup setups[] = {
         {QStringLiteral("pay_commission"), QStringLiteral("Commis"), false, true, true, {}},
         {QStringLiteral("shop_commission"), QStringLiteral("RCommis"), false, false, true, {}},
         {QStringLiteral("pay_compensation"), QStringLiteral("Compensation"), true, false, false, {}},
@@ -120,7 +120,7 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
     const QString captions[] = {QStringLiteral("Комиссия с плательщика"), QStringLiteral("Комиссия с получателя"),
                                 QStringLiteral("Вознаграждение плательщику"), QStringLiteral("Вознаграждение получателю")};
     for (int i = 0; i < 4; ++i) {
-        auto* block = new TCommissionBlock(specs[i], pcMain);
+        auto* block = new TCommissionBlock(setups[i], pcMain);
         FBlocks.append(block);
         pcMain->addTab(block, captions[i]);
     }
@@ -375,8 +375,8 @@ bool TfmTariffItem::LoadData(QString* readError)
             combo = cbMaxSumRule;
         else
             for (TCommissionBlock* block : FBlocks)
-                if (name.startsWith(block->Spec().Prefix + QLatin1Char('_')))
-                    combo = block->KeywordCombo(name.mid(block->Spec().Prefix.size() + 1));
+                if (name.startsWith(block->Setup().Prefix + QLatin1Char('_')))
+                    combo = block->KeywordCombo(name.mid(block->Setup().Prefix.size() + 1));
         if (!combo)
             continue;
         QString err;

@@ -15,7 +15,7 @@
 
 namespace {
 
-TCommissionBlockSpec PayCommission()
+TCommissionBlockSetup PayCommission()
 {
     return {QStringLiteral("pay_commission"), QStringLiteral("Commis"), false, true, true, {}};
 }
@@ -212,9 +212,9 @@ private slots:
 
     void namesFromTheHost()
     {
-        TCommissionBlockSpec spec{"export", "Export", false, false, true,
+        TCommissionBlockSetup setup{"export", "Export", false, false, true,
                                   {{"percent", "export_percent"}, {"add_export_commission", "add_export"}}};
-        TCommissionBlock b(spec);
+        TCommissionBlock b(setup);
         IHybridArrayPtr p = CreateHybridArray();
         b.Write(p);
         QVERIFY(p->NameExist("export_percent"));
