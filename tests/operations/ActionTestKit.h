@@ -8,6 +8,7 @@
 #include "shell/Openers.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/StandinRequests.h"
 
 #include <QDir>
 #include <QStringList>
@@ -19,14 +20,7 @@ namespace actiontest {
 
 using standin::RecordedRequest;
 
-inline QList<RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
-{
-    QList<RecordedRequest> out;
-    for (const RecordedRequest& r : server.requests())
-        if (r.cmd() == cmd)
-            out.append(r);
-    return out;
-}
+using testsupport::RequestsOf;
 
 // The request's own parameters "name=value" in wire order, without those the channel adds.
 inline QStringList OwnParams(const RecordedRequest& request)

@@ -9,6 +9,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/StandinRequests.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,28 +46,9 @@ inline AnswerTable Table(const QString& name, const QStringList& columns, const 
     return t;
 }
 
-inline QList<RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
-{
-    QList<RecordedRequest> out;
-    for (const RecordedRequest& r : server.requests())
-        if (r.cmd() == cmd)
-            out.append(r);
-    return out;
-}
+using testsupport::RequestsOf;
 
-// "E:text", "I:text", "W:text", "C:text" for each box shown.
-inline QStringList Boxes(const ui::RecordingMessageService& messages)
-{
-    QStringList out;
-    for (const auto& s : messages.shown) {
-        const char* kind = s.kind == ui::MessageKind::Error         ? "E:"
-                           : s.kind == ui::MessageKind::Information ? "I:"
-                           : s.kind == ui::MessageKind::Warning     ? "W:"
-                                                                    : "C:";
-        out.append(QLatin1String(kind) + s.text);
-    }
-    return out;
-}
+using testsupport::Boxes;
 
 // The demo's keyword dictionary, as the login leaves it in the service object.
 inline bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)

@@ -6,6 +6,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/StandinRequests.h"
 
 #include <QStringList>
 
@@ -46,29 +47,9 @@ inline Answer WithTables(const QList<AnswerTable>& tables)
     return a;
 }
 
-// The requests of one command.
-inline QList<RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
-{
-    QList<RecordedRequest> out;
-    for (const RecordedRequest& r : server.requests())
-        if (r.cmd() == cmd)
-            out.append(r);
-    return out;
-}
+using testsupport::RequestsOf;
 
-// The kinds and texts of the boxes shown, as "E:text" / "I:text" / "C:text" / "W:text".
-inline QStringList Boxes(const ui::RecordingMessageService& messages)
-{
-    QStringList out;
-    for (const auto& s : messages.shown) {
-        const char* kind = s.kind == ui::MessageKind::Error         ? "E:"
-                           : s.kind == ui::MessageKind::Information ? "I:"
-                           : s.kind == ui::MessageKind::Warning     ? "W:"
-                                                                    : "C:";
-        out.append(QLatin1String(kind) + s.text);
-    }
-    return out;
-}
+using testsupport::Boxes;
 
 inline QString Lang(const testsupport::ServiceFixture& f, const char* name)
 {

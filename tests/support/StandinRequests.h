@@ -1,0 +1,36 @@
+#pragma once
+
+// What a test reads back from the stand-in and the recording message service.
+#include "platform/ui/RecordingMessageService.h"
+#include "tests/standin/StandinServer.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace testsupport {
+
+// The recorded requests of one command, in the order they came.
+inline QList<standin::RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
+{
+    QList<standin::RecordedRequest> out;
+    for (const standin::RecordedRequest& r : server.requests())
+        if (r.cmd() == cmd)
+            out.append(r);
+    return out;
+}
+
+// The kinds and texts of the boxes shown, as "E:text" / "I:text" / "W:text" / "C:text".
+inline QStringList Boxes(const ui::RecordingMessageService& messages)
+{
+    QStringList out;
+    for (const auto& s : messages.shown) {
+        const char* kind = s.kind == ui::MessageKind::Error         ? "E:"
+                           : s.kind == ui::MessageKind::Information ? "I:"
+                           : s.kind == ui::MessageKind::Warning     ? "W:"
+                                                                    : "C:";
+        out.append(QLatin1String(kind) + s.text);
+    }
+    return out;
+}
+
+} // namespace testsupport
