@@ -56,6 +56,8 @@ TfmMultiprocessing::TfmMultiprocessing(QWidget* owner, QWidget* tabSheet) : TLis
     grid->addWidget(lblExport, 1, 0);
     grid->addWidget(cbExport, 1, 1);
     grid->setColumnStretch(2, 1);
+    // The two filters stay at the top of a panel as tall as the buttons beside it.
+    grid->setRowStretch(2, 1);
     WatchFilter(cbActive);
     WatchFilter(cbExport);
 
