@@ -2,6 +2,7 @@
 
 #include "core/Face.h"
 #include "operations/actions/ActionsOpeners.h"
+#include "operations/antifraud/AdmPointsAntifraud.h"
 #include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
@@ -43,6 +44,10 @@ void RegisterOperationsOpeners()
     Openers().RegisterScreen(QStringLiteral("TfmFinStOnline"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmFinStOnline(owner, sheet);
+                             });
+    Openers().RegisterScreen(QStringLiteral("TfmAdmPointsAntifraud"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmAdmPointsAntifraud(owner, sheet);
                              });
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();

@@ -1,0 +1,396 @@
+#include "operations/antifraud/AdmPointsAntifraud.h"
+
+#include "core/DateFilter.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/WaitWindow.h"
+#include "core/dmApi.h"
+#include "platform/grid/Grid.h"
+#include "shell/ColumnChooser.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/Pickers.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kGridKey = QStringLiteral("getlist_anti_fraud_points");
+const QString kScript = QStringLiteral("semtra/anti_fraud.py");
+const QString kAll = QStringLiteral("-1");
+
+void ShowSortWait(bool show, const QString& caption)
+{
+    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
+    if (!wait)
+        return;
+    if (show)
+        wait->FormWaitMiniStart(caption);
+    else
+        wait->FormWaitMiniHide();
+}
+
+// A silent request: only its failure is shown.
+bool Fetch(const QString& title, const QString& cmd, const QString& script, const IHybridArrayPtr& params,
+           IResultCMDPtr& answer)
+{
+    return SendOneCommand({title, cmd, script, params, 2, 100}, &answer, nullptr, {false, true});
+}
+
+} // namespace
+
+TfmAdmPointsAntifraud::TfmAdmPointsAntifraud(QWidget* owner) : TListScreen(owner)
+{
+    build();
+}
+
+TfmAdmPointsAntifraud::TfmAdmPointsAntifraud(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
+{
+    build();
+}
+
+void TfmAdmPointsAntifraud::build()
+{
+    setObjectName(QStringLiteral("fmAdmPointsAntifraud"));
+    setWindowTitle(QStringLiteral("Антифрод"));
+    SetGridKey(kGridKey);
+    SetRowKeyField(QStringLiteral("id"));
+    Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
+
+    QGridLayout* grid = FilterGrid();
+    auto label = [this](const char* name, const QString& text) {
+        return FilterControl<QLabel>(name, text);
+    };
+
+    auto* period = FilterControl<QWidget>("pnlDate");
+    FrameDate = CreateDataFiler(period, btnShow, 0);
+    // A period always covers whole days.
+    FrameDate->timeBegin->setEnabled(false);
+    FrameDate->timeEnd->setEnabled(false);
+    grid->addWidget(period, 0, 0, 1, 4);
+
+    grid->addWidget(label("lblUser", QStringLiteral("Пользователь:")), 1, 0);
+    edtUser = FilterControl<QLineEdit>("edtUser");
+    btnUser = FilterControl<QToolButton>("btnUser");
+    btnUser->setText(QStringLiteral("..."));
+    auto* user = new QHBoxLayout;
+    user->setSpacing(2);
+    user->addWidget(edtUser, 1);
+    user->addWidget(btnUser);
+    grid->addLayout(user, 1, 1);
+
+    grid->addWidget(label("lblAuthorType", QStringLiteral("Кто начислил:")), 1, 2);
+    cbAuthorType = FilterControl<QComboBox>("cbAuthorType");
+    grid->addWidget(cbAuthorType, 1, 3);
+
+    grid->addWidget(label("lblRule", QStringLiteral("Номер антифрода:")), 2, 0);
+    cbRule = FilterControl<QComboBox>("cbRule");
+    cbRule->setMinimumContentsLength(24);
+    cbRule->setEnabled(false);
+    grid->addWidget(cbRule, 2, 1);
+
+    grid->addWidget(label("lblVersion", QStringLiteral("Версия скрипта антифрода:")), 2, 2);
+    cbVersion = FilterControl<QComboBox>("cbVersion");
+    cbVersion->setEnabled(false);
+    grid->addWidget(cbVersion, 2, 3);
+    grid->setColumnStretch(1, 1);
+
+    for (QWidget* w : {static_cast<QWidget*>(edtUser), static_cast<QWidget*>(cbAuthorType),
+                       static_cast<QWidget*>(cbRule), static_cast<QWidget*>(cbVersion)})
+        WatchFilter(w);
+
+    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
+    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    ButtonArea()->addWidget(btnColumns);
+
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("pnlActions"));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    btnAddPoints = new QPushButton(QStringLiteral("Добавить начисление баллов"), actions);
+    btnAddPoints->setObjectName(QStringLiteral("btnAddPoints"));
+    row->addWidget(btnAddPoints);
+    row->addStretch();
+    BottomArea()->addWidget(actions);
+
+    connect(cbAuthorType, &QComboBox::currentIndexChanged, this, [this] { cbAuthorTypeChange(); });
+    connect(cbRule, &QComboBox::currentIndexChanged, this, [this] { cbRuleChange(); });
+    connect(btnUser, &QToolButton::clicked, this, [this] { Guard([this] { btnUserClick(); }); });
+    connect(btnColumns, &QPushButton::clicked, this, [this] { Guard([this] { btnColumnsClick(); }); });
+    connect(btnAddPoints, &QPushButton::clicked, this, [this] { Guard([this] { btnAddPointsClick(); }); });
+}
+
+void TfmAdmPointsAntifraud::showEvent(QShowEvent* event)
+{
+    TListScreen::showEvent(event);
+    if (event->spontaneous() || FShownOnce)
+        return;
+    FShownOnce = true;
+    QTimer::singleShot(0, this, [this] { Guard([this] { LoadFilters(); }); });
+}
+
+void TfmAdmPointsAntifraud::LoadFilters()
+{
+    QString err;
+    bool ok = false;
+    try {
+        ok = TLocalData::LoadToComboBox(cbAuthorType, kGridKey, true, err, QStringLiteral("author_type"));
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (!ok)
+        ShowError(err);
+    cbAuthorTypeChange();
+
+    IResultCMDPtr answer;
+    if (Fetch(QStringLiteral("Получение списка антифрод проверок"), QStringLiteral("getlist_anti_fraud"), kScript,
+              CreateHybridArray(), answer)) {
+        IDataSetPtr rules;
+        if (answer->GetTableByName(QStringLiteral("anti_fraud"), rules, err)
+            && answer->GetTableByName(QStringLiteral("anti_fraud_version"), FVersions, err)) {
+            Quietly([&] {
+                cbRule->clear();
+                rules->ResetRowCur();
+                while (rules->Next()) {
+                    const QString code = rules->GetFieldByName(QStringLiteral("code")).toString();
+                    ComboAddItem(cbRule, code + QStringLiteral(": ") + rules->GetFieldByName(QStringLiteral("name")).toString(),
+                                 code);
+                }
+                cbRule->setCurrentIndex(-1);
+                cbRuleChange();
+            });
+        } else {
+            FVersions.reset();
+            ShowError(err);
+        }
+    }
+    Refresh();
+}
+
+void TfmAdmPointsAntifraud::cbAuthorTypeChange()
+{
+    cbRule->setEnabled(ComboGetValue(cbAuthorType) == QLatin1String("script"));
+    cbVersion->setEnabled(cbRule->isEnabled() && cbRule->currentIndex() >= 0);
+}
+
+void TfmAdmPointsAntifraud::cbRuleChange()
+{
+    const QString rule = ComboGetValue(cbRule);
+    Quietly([&] {
+        cbVersion->clear();
+        if (FVersions && !rule.isEmpty()) {
+            FVersions->ResetRowCur();
+            while (FVersions->Next()) {
+                if (FVersions->GetFieldByName(QStringLiteral("code")).toString() != rule)
+                    continue;
+                const int last = FVersions->GetFieldByName(QStringLiteral("version")).toInt();
+                for (int v = 1; v <= last; ++v)
+                    ComboAddItem(cbVersion, QString::number(v), QString::number(v));
+                break;
+            }
+        }
+        cbVersion->setCurrentIndex(-1);
+    });
+    cbVersion->setEnabled(cbRule->isEnabled() && !rule.isEmpty());
+}
+
+bool TfmAdmPointsAntifraud::BuildRequest(TListRequest& request)
+{
+    request.Title = QStringLiteral("Получение списка начислений антифрод-баллов");
+    request.Cmd = kGridKey;
+    request.Script = kScript;
+    IHybridArrayPtr params = CreateHybridArray();
+    const QString author = ComboGetValue(cbAuthorType);
+    if (!author.isEmpty() && author != kAll)
+        params->SetItems(QStringLiteral("author_type"), author);
+    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(FrameDate->Begin().date()));
+    params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(FrameDate->End().date()));
+    const QString user = edtUser->text().trimmed();
+    if (!user.isEmpty())
+        params->SetItems(QStringLiteral("person_uid"), user);
+    const QString rule = ComboGetValue(cbRule).trimmed();
+    if (!rule.isEmpty() && cbRule->isEnabled())
+        params->SetItems(QStringLiteral("script_anti_fraud"), rule);
+    const QString version = ComboGetValue(cbVersion).trimmed();
+    if (!version.isEmpty() && cbVersion->isEnabled())
+        params->SetItems(QStringLiteral("script_anti_fraud_version"), version);
+    request.Params = params;
+    return true;
+}
+
+void TfmAdmPointsAntifraud::btnUserClick()
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, this))
+        return;
+    edtUser->setText(ids);
+    Refresh();
+}
+
+void TfmAdmPointsAntifraud::btnColumnsClick()
+{
+    if (!WasShow())
+        Refresh();
+    if (!WasShow())
+        return;
+    if (EditFieldsWithParam(*Grid(), ListTable(), kGridKey, QStringLiteral("Fields"), this))
+        Refresh();
+}
+
+void TfmAdmPointsAntifraud::btnAddPointsClick()
+{
+    AddAntifraudPoints(this);
+}
+
+// ---- The dialog
+
+TFmAddAntifraudPoints::TFmAddAntifraudPoints(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FmAddAntifraudPoints"));
+    setWindowTitle(QStringLiteral("Добавление баллов"));
+
+    auto* top = new QLabel(QStringLiteral("Можно начислить не только целое количество баллов.\n"
+                                          "Отрицательное число означает, что баллы списываются."),
+                           this);
+    top->setObjectName(QStringLiteral("lblHint"));
+
+    edtUser = new QLineEdit(this);
+    edtUser->setObjectName(QStringLiteral("edtUser"));
+    btnUser = new QToolButton(this);
+    btnUser->setObjectName(QStringLiteral("btnUser"));
+    btnUser->setText(QStringLiteral("..."));
+    lblUserName = new QLabel(this);
+    lblUserName->setObjectName(QStringLiteral("lblUserName"));
+    edtPoints = new QLineEdit(QStringLiteral("0"), this);
+    edtPoints->setObjectName(QStringLiteral("edtPoints"));
+    edtPoints->installEventFilter(this);
+    mmComment = new QPlainTextEdit(this);
+    mmComment->setObjectName(QStringLiteral("mmComment"));
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Пользователь:"), this), 0, 0);
+    auto* user = new QHBoxLayout;
+    user->setSpacing(2);
+    user->addWidget(edtUser, 1);
+    user->addWidget(btnUser);
+    grid->addLayout(user, 0, 1);
+    grid->addWidget(lblUserName, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Количество баллов:"), this), 2, 0);
+    grid->addWidget(edtPoints, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Причина:"), this), 3, 0, Qt::AlignTop);
+    grid->addWidget(mmComment, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    resize(460, 300);
+
+    connect(edtUser, &QLineEdit::textChanged, this, [this] { GuardedAction([this] { edtUserChange(); }); });
+    connect(btnUser, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnUserClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+}
+
+void TFmAddAntifraudPoints::edtUserChange()
+{
+    lblUserName->clear();
+    const QString uid = edtUser->text();
+    bool digits = uid.size() == 15;
+    for (const QChar c : uid)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    if (!digits)
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("uid"), uid);
+    IResultCMDPtr answer;
+    if (!Fetch(QStringLiteral("Получение регистрационной информации"), QStringLiteral("sub_get_user_info"),
+               QStringLiteral("semtra/subdealer.py"), params, answer))
+        return;
+    IDataSetPtr data;
+    QString err;
+    if (!answer->GetTableByName(QStringLiteral("user_data"), data, err)) {
+        ShowError(err);
+        return;
+    }
+    QVariant name;
+    if (data->Find(QStringLiteral("alias"), QStringLiteral("value"), QStringLiteral("full_name"), name))
+        lblUserName->setText(name.toString());
+}
+
+void TFmAddAntifraudPoints::btnUserClick()
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, this))
+        return;
+    // Setting the same text again would not ask for the name.
+    if (edtUser->text() == ids)
+        edtUserChange();
+    else
+        edtUser->setText(ids);
+}
+
+void TFmAddAntifraudPoints::btnSaveClick()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("uid"), edtUser->text());
+    params->SetItems(QStringLiteral("number"), Conv(edtPoints->text()));
+    params->SetItems(QStringLiteral("comment"), mmComment->toPlainText());
+    IResultCMDPtr answer;
+    if (Fetch(QStringLiteral("Ручное добавление/списание антифрод-баллов"), QStringLiteral("add_anti_fraud_points"),
+              kScript, params, answer))
+        accept();
+}
+
+bool TFmAddAntifraudPoints::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtPoints) {
+        auto isZero = [this] {
+            double value = 0;
+            return ReadDecimal(edtPoints->text(), value) && value == 0;
+        };
+        if (event->type() == QEvent::FocusIn && isZero())
+            edtPoints->clear();
+        else if (event->type() == QEvent::FocusOut && (edtPoints->text().trimmed().isEmpty() || isZero()))
+            edtPoints->setText(QStringLiteral("0"));
+        else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->text().size() == 1 && key->text().at(0).isPrint()) {
+                QChar typed = key->text().at(0);
+                const QChar original = typed;
+                edtDoubleKeyPress(*edtPoints, typed);
+                if (typed.isNull())
+                    return true;
+                if (typed != original) {
+                    edtPoints->insert(QString(typed));
+                    return true;
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool AddAntifraudPoints(QWidget* parent)
+{
+    TFmAddAntifraudPoints dialog(parent);
+    return ExecModal(dialog) == QDialog::Accepted;
+}

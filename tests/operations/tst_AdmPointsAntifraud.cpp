@@ -1,0 +1,171 @@
+// The antifraud points against the stand-in: the filters and what each sends, the version list of a rule, the
+// user's name lookup and the hand-made accrual.
+#include "core/DateFilter.h"
+#include "core/LocalData.h"
+#include "operations/antifraud/AdmPointsAntifraud.h"
+#include "platform/MemTable.h"
+#include "tests/operations/ActionTestKit.h"
+#include "tests/shell/WhenModal.h"
+#include "core/TextUtils.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace actiontest;
+using standin::Answer;
+
+namespace {
+
+bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
+{
+    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        err = file.errorString();
+        return false;
+    }
+    IResultCMDPtr res;
+    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
+                                  res, err)
+           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
+           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
+}
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out.append(combo->itemText(i));
+    return out;
+}
+
+} // namespace
+
+class TestAdmPointsAntifraud : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filtersSendOnlyWhatApplies()
+    {
+        Session s;
+        QString err;
+        QVERIFY2(LoadKeywords(s.f, err), qPrintable(err));
+        for (const char* cmd : {"getlist_anti_fraud", "getlist_anti_fraud_points"})
+            s.Fixture(QLatin1String(cmd));
+        QWidget sheet;
+        TfmAdmPointsAntifraud screen(nullptr, &sheet);
+        screen.LoadFilters();
+        QCOMPARE(s.Boxes(), QStringList());
+        QCOMPARE(Items(screen.cbAuthorType), (QStringList{"==ВСЕ==", "Сотрудник", "Скрипт антифрода"}));
+        QCOMPARE(ComboGetValue(screen.cbAuthorType), QStringLiteral("-1"));
+        QCOMPARE(screen.cbRule->itemText(0), QStringLiteral("11: Крупные платежи ночью"));
+        QVERIFY(!screen.FrameDate->timeBegin->isEnabled() && !screen.FrameDate->timeEnd->isEnabled());
+        QCOMPARE(screen.DataSet()->RecordCount(), 4);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("getlist_anti_fraud_points")).last()),
+                 (QStringList{"date_start=" + today, "date_end=" + today}));
+
+        // A rule chosen under the script author offers its versions; switching to all disables and drops both.
+        ComboSetValue(screen.cbAuthorType, QStringLiteral("script"));
+        QVERIFY(screen.cbRule->isEnabled() && !screen.cbVersion->isEnabled());
+        ComboSetValue(screen.cbRule, QStringLiteral("11"));
+        QCOMPARE(Items(screen.cbVersion), (QStringList{"1", "2", "3"}));
+        QVERIFY(screen.cbVersion->isEnabled());
+        ComboSetValue(screen.cbVersion, QStringLiteral("2"));
+        screen.edtUser->setText(QStringLiteral(" 100000000000021 "));
+        QVERIFY(screen.ShowMarked());
+        QVERIFY(screen.Refresh());
+        QVERIFY(!screen.ShowMarked());
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("getlist_anti_fraud_points")).last()),
+                 (QStringList{"author_type=script", "date_start=" + today, "date_end=" + today,
+                              "person_uid=100000000000021", "script_anti_fraud=11", "script_anti_fraud_version=2"}));
+
+        ComboSetValue(screen.cbAuthorType, QStringLiteral("-1"));
+        QVERIFY(!screen.cbRule->isEnabled() && !screen.cbVersion->isEnabled());
+        QVERIFY(screen.Refresh());
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("getlist_anti_fraud_points")).last()),
+                 (QStringList{"date_start=" + today, "date_end=" + today, "person_uid=100000000000021"}));
+        sheet.resize(1000, 500);
+        Shot(sheet, QStringLiteral("antifraud-points.png"));
+    }
+
+    void missingRuleTablesShowOneErrorAndStillList()
+    {
+        Session s;
+        QString err;
+        QVERIFY2(LoadKeywords(s.f, err), qPrintable(err));
+        s.Fixture(QStringLiteral("getlist_anti_fraud_points"));
+        s.f.server->onCommand(QStringLiteral("getlist_anti_fraud"), [](const RecordedRequest&) { return Answer(); });
+        QWidget sheet;
+        TfmAdmPointsAntifraud screen(nullptr, &sheet);
+        screen.LoadFilters();
+        QCOMPARE(s.Boxes().size(), 1);
+        QVERIFY(s.Boxes().first().startsWith(QStringLiteral("E:")));
+        QCOMPARE(screen.cbRule->count(), 0);
+        QCOMPARE(screen.DataSet()->RecordCount(), 4);
+    }
+
+    void nameLookupAndSave()
+    {
+        InitGSxBigInt();   // the program's decimal comma
+        Session s;
+        s.Fixture(QStringLiteral("add_anti_fraud_points"));
+        s.f.server->onCommand(QStringLiteral("sub_get_user_info"), [](const RecordedRequest&) {
+            standin::AnswerTable t;
+            t.name = QStringLiteral("user_data");
+            for (const char* c : {"alias", "name", "value"})
+                t.columns.append({QLatin1String(c), QLatin1String(c)});
+            t.rows = {{"phone", "Телефон", "+7 900 123-45-67"}, {"full_name", "Полное имя", "Петров Сергей Иванович"}};
+            Answer a;
+            a.tables = {t};
+            return a;
+        });
+        TFmAddAntifraudPoints dialog;
+        dialog.edtUser->setText(QStringLiteral("10000000000002"));
+        QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).size(), 0);
+        QVERIFY(dialog.lblUserName->text().isEmpty());
+        dialog.edtUser->setText(QStringLiteral("100000000000021"));
+        QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).size(), 1);
+        QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).last().param("uid"), QStringLiteral("100000000000021"));
+        QCOMPARE(dialog.lblUserName->text(), QStringLiteral("Петров Сергей Иванович"));
+        dialog.edtUser->setText(QStringLiteral("10000000000002x"));
+        QVERIFY(dialog.lblUserName->text().isEmpty());
+        QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).size(), 1);
+
+        dialog.edtUser->setText(QStringLiteral("100000000000021"));
+        dialog.edtPoints->setText(QStringLiteral("-2,5"));
+        dialog.mmComment->setPlainText(QStringLiteral("Жалоба"));
+        dialog.btnSaveClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("add_anti_fraud_points")).last()),
+                 (QStringList{"uid=100000000000021", "number=-2.5", "comment=Жалоба"}));
+        QCOMPARE(s.Boxes(), QStringList());
+    }
+
+    void refusedSaveKeepsTheDialogOpen()
+    {
+        Session s;
+        s.f.server->onCommand(QStringLiteral("add_anti_fraud_points"), [](const RecordedRequest&) {
+            return Answer::refusal(5, QStringLiteral("Пользователь не найден"));
+        });
+        bool saved = true;
+        WhenModal<TFmAddAntifraudPoints>([&](TFmAddAntifraudPoints* dialog) {
+            dialog->edtUser->setText(QStringLiteral("1"));
+            dialog->btnSave->click();
+            QVERIFY(dialog->isVisible());
+            dialog->reject();
+        });
+        saved = AddAntifraudPoints();
+        QVERIFY(!saved);
+        QCOMPARE(s.Boxes(), QStringList{"E:Пользователь не найден"});
+    }
+};
+
+QTEST_MAIN(TestAdmPointsAntifraud)
+#include "tst_AdmPointsAntifraud.moc"
