@@ -82,6 +82,8 @@ void TfmAdmPointsAntifraud::build()
     // A period always covers whole days.
     FrameDate->timeBegin->setEnabled(false);
     FrameDate->timeEnd->setEnabled(false);
+    // The frame is placed, not laid out: the panel must reserve its room.
+    period->setMinimumSize(FrameDate->sizeHint());
     grid->addWidget(period, 0, 0, 1, 4);
 
     grid->addWidget(label("lblUser", QStringLiteral("Пользователь:")), 1, 0);

@@ -91,7 +91,9 @@ private slots:
         QVERIFY(screen.Refresh());
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("getlist_anti_fraud_points")).last()),
                  (QStringList{"date_start=" + today, "date_end=" + today, "person_uid=100000000000021"}));
-        sheet.resize(1000, 500);
+        sheet.resize(1100, 500);
+        sheet.show();
+        QCoreApplication::processEvents();
         Shot(sheet, QStringLiteral("antifraud-points.png"));
     }
 
