@@ -2,7 +2,9 @@
 // user's name lookup and the hand-made accrual.
 #include "core/DateFilter.h"
 #include "core/LocalData.h"
+#include "operations/OperationsOpeners.h"
 #include "operations/antifraud/AdmPointsAntifraud.h"
+#include "shell/MainEntries.h"
 #include "platform/MemTable.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/shell/WhenModal.h"
@@ -166,6 +168,24 @@ private slots:
         saved = AddAntifraudPoints();
         QVERIFY(!saved);
         QCOMPARE(s.Boxes(), QStringList{"E:Пользователь не найден"});
+    }
+
+    // The management menu's item reaches this screen as a tab.
+    void reachedFromTheMainWindow()
+    {
+        Session s;
+        const TMainEntry* entry = nullptr;
+        for (const TMainEntry& e : MainEntries())
+            if (e.Caption == QStringLiteral("Баллы антифрода") && e.Kind == TEntryKind::Tab)
+                entry = &e;
+        QVERIFY(entry);
+        QCOMPARE(entry->Command, 16303);
+        RegisterOperationsOpeners();
+        QVERIFY(Openers().HasScreen(entry->Opener));
+        QWidget sheet;
+        TChildForm* screen = Openers().Screen(entry->Opener)(&sheet, &sheet, {});
+        QVERIFY(qobject_cast<TfmAdmPointsAntifraud*>(screen));
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Антифрод"));
     }
 };
 
