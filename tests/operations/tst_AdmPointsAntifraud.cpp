@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -142,8 +143,17 @@ private slots:
         QVERIFY(dialog.lblUserName->text().isEmpty());
         QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).size(), 1);
 
+        // Entering a zero clears it; leaving it empty puts the zero back; typed "." is the program's comma.
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(dialog.edtPoints, &in);
+        QVERIFY(dialog.edtPoints->text().isEmpty());
+        QCoreApplication::sendEvent(dialog.edtPoints, &out);
+        QCOMPARE(dialog.edtPoints->text(), QStringLiteral("0"));
+        dialog.edtPoints->clear();
+        QTest::keyClicks(dialog.edtPoints, QStringLiteral("-2x.5"));
+        QCOMPARE(dialog.edtPoints->text(), QStringLiteral("-2,5"));
+
         dialog.edtUser->setText(QStringLiteral("100000000000021"));
-        dialog.edtPoints->setText(QStringLiteral("-2,5"));
         dialog.mmComment->setPlainText(QStringLiteral("Жалоба"));
         dialog.btnSaveClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
