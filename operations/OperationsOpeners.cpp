@@ -6,6 +6,7 @@
 #include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
+#include "operations/management/FmUpdate.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 
@@ -51,6 +52,9 @@ void RegisterOperationsOpeners()
                              });
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();
+    Openers().RegisterDialog(QStringLiteral("UpdateAdd"), [](QWidget* parent, const TOpenArgs& args) {
+        return management::UpdateAdd(args.value(QStringLiteral("Text")).toString(), parent);
+    });
     TFace::SetFinOperationOpeners(
         [](const QString& transactNum, int isArchive, const QString& subdealers, const QString& typeLocal) {
             finstat::ViewFinParams(transactNum, subdealers, typeLocal, isArchive != 0, QApplication::activeWindow());

@@ -148,6 +148,9 @@ bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& gr
 
     // Group codes become their names in the table itself; a code the groups do not know stays.
     const int groupColumn = table->GetHeader()->IndexOf(kGroup);
+    // The names replace numeric codes, so the column can no longer be typed as a number.
+    if (groupColumn >= 0)
+        table->GetHeader()->GetItemByIndex(groupColumn)->SetProcType(QStringLiteral("str"));
     for (int row = 0; groupColumn >= 0 && row < table->GetRowCount(); ++row) {
         const QString code = table->GetItem(row, groupColumn).toString().trimmed();
         if (!IsInteger(code))
