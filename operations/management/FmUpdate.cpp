@@ -31,7 +31,7 @@ TfmUpdate::TfmUpdate(QWidget* parent) : QDialog(parent), FDataSet(std::make_uniq
 {
     setObjectName(QStringLiteral("fmUpdate"));
     setWindowTitle(QStringLiteral("Обновления"));
-    resize(900, 640);
+    resize(1040, 640);
 
     auto* caption = new QLabel(QStringLiteral("Список доступных обновлений"), this);
     QFont bold = caption->font();
@@ -147,8 +147,9 @@ void TfmUpdate::btnShowClick()
                 FDataSet->SetRecNo(row);
                 break;
             }
-        TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
         TFace::SetColumnsNames(*DBGridEh1, QString(), table);
+        DBGridEh1->FitColumnsToContents(320);
+        TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
     }
     btnShow->setEnabled(true);
     btnShow->setDown(false);
@@ -221,7 +222,7 @@ bool management::UpdateAdd(const QString&, QWidget* parent)
     TfmUpdate form(parent);
     if (dmApi)
         dmApi->SetFormLang(&form);
-    form.show();
+    // Loaded before exec(): a dialog already visible when exec() starts would not become modal.
     form.LoadPrograms();
     form.btnShowClick();
     return form.exec() == QDialog::Accepted;

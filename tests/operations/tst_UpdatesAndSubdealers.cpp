@@ -1,11 +1,14 @@
 // The catalogue of program updates and the subdealer multi-picker, against the stand-in.
 #include "core/DataSet.h"
+#include "operations/OperationsOpeners.h"
 #include "operations/management/FmUpdate.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/AdmPassportCheck.h"
 #include "shell/DlgSelectUsers.h"
+#include "shell/MainEntries.h"
+#include "shell/Openers.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -78,6 +81,7 @@ private slots:
     {
         m_f.reset();
         ui::setMessageService(nullptr);
+        Openers().Clear();
     }
 
     // ---- Subdealer multi-picker
@@ -157,6 +161,31 @@ private slots:
     }
 
     // ---- Catalogue of program updates
+
+    // The management menu's item opens the window with the programs and the list loaded.
+    void reachedFromTheMainWindow()
+    {
+        Serve(*m_f);
+        const TMainEntry* entry = nullptr;
+        for (const TMainEntry& e : MainEntries())
+            if (e.Caption == QStringLiteral("Обновления"))
+                entry = &e;
+        QVERIFY(entry);
+        QCOMPARE(entry->Command, 19953);
+        RegisterOperationsOpeners();
+        int rows = -1, programs = -1;
+        WhenModal<TfmUpdate>([&](TfmUpdate* form) {
+            rows = form->DataSet()->RecordCount();
+            programs = form->cbCodeProgram->count();
+            if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+                form->grab().save(QStringLiteral("/tmp/shots/updates.png"));
+            form->reject();
+        });
+        QVERIFY(!RunDialog(entry->Opener, {{QStringLiteral("Text"), QStringLiteral("1.0.0.0")}}));
+        QCOMPARE(rows, 2);
+        QCOMPARE(programs, 2);
+        QVERIFY(m_messages->shown.isEmpty());
+    }
 
     void editAfterACellClickChangesTheCurrentRowWithTypedValues()
     {
