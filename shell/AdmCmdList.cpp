@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/DialogLayout.h"
 #include "shell/PickListSupport.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -133,18 +133,7 @@ TfmAdmCmdList::TfmAdmCmdList(const QString& fmType, bool multiSelect, TMemTable&
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(pnlInfo);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addWidget(DBGridEh1, 1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
+    LayOutPanelGridButtons(this, pnlInfo, DBGridEh1, {btnSelect, btnCancel});
 }
 
 TfmAdmCmdList::~TfmAdmCmdList()

@@ -9,6 +9,7 @@
 #include "operations/actions/MomentalReconducting.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/DialogLayout.h"
 #include "shell/GridTree.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
@@ -85,19 +86,7 @@ TfmMomental::TfmMomental(QWidget* parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnCheckOperator);
-    buttons->addWidget(btnCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(header);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addWidget(DBGrid, 1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
+    LayOutPanelGridButtons(this, header, DBGrid, {btnCheckOperator, btnCancel});
 
     if (dmApi) {
         QString err;

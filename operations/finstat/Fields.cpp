@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/DialogLayout.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace Fields {
 
@@ -74,19 +74,7 @@ TfmFields::TfmFields(QWidget* parent)
     btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(header);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addWidget(DBGrid, 1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
+    LayOutPanelGridButtons(this, header, DBGrid, {btnSave, btnClose});
 
     if (dmApi)
         dmApi->SetFormLang(this);

@@ -789,10 +789,18 @@ void TfmTransactParams::GetDataTransact()
 
 QString TfmTransactParams::GetSource()
 {
+    QString text;
+    return fieldsDocument(text) ? text : QString();
+}
+
+// The fields' document, built with the grid detached and its current row kept; warnings and the reason of a
+// failure are shown.
+bool TfmTransactParams::fieldsDocument(QString& text)
+{
     TMemTable& table = FFields.Fields();
     const int current = table.Active() ? table.RecNo() : -1;
     table.DisableControls();
-    QString text, err;
+    QString err;
     QStringList warnings;
     const bool ok = FFields.CurFieldsTransact(text, err, warnings);
     table.EnableControls();
@@ -800,30 +808,16 @@ QString TfmTransactParams::GetSource()
         table.SetRecNo(current);
     for (const QString& w : warnings)
         ShowError(w);
-    if (!ok) {
+    if (!ok)
         ShowError(err);
-        return QString();
-    }
-    return text;
+    return ok;
 }
 
 bool TfmTransactParams::SaveParams(IHybridArrayPtr& params)
 {
-    TMemTable& table = FFields.Fields();
-    const int current = table.Active() ? table.RecNo() : -1;
-    table.DisableControls();
-    QString source, err;
-    QStringList warnings;
-    const bool ok = FFields.CurFieldsTransact(source, err, warnings);
-    table.EnableControls();
-    if (current >= 0 && current < table.RecordCount())
-        table.SetRecNo(current);
-    for (const QString& w : warnings)
-        ShowError(w);
-    if (!ok) {
-        ShowError(err);
+    QString source;
+    if (!fieldsDocument(source))
         return false;
-    }
 
     QStringList countries, regions;
     for (int i = 0; i < tvCountries->topLevelItemCount(); ++i) {

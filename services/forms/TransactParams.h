@@ -116,6 +116,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool fieldsDocument(QString& text);
     void build();
     QWidget* buildInfoTab();
     QWidget* buildTechTab();

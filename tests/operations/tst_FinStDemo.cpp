@@ -14,6 +14,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Authorization.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/ModalCloser.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 
 namespace {
 
+using testsupport::ModalCloser;
+
 bool Technical(const QString& text)
 {
     static const QStringList marks{QStringLiteral("not exist"), QStringLiteral("Не найдена таблица"),
@@ -37,47 +40,6 @@ bool Technical(const QString& text)
             return true;
     return false;
 }
-
-// Closes each modal window once it has stood still for a while (the wait window of a request is left alone).
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
-        FTimer.start();
-    }
-    QStringList Met;
-
-private:
-    void tick()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmWaitMini*>(w)) {
-            FStill = 0;
-            return;
-        }
-        if (w != FSeen) {
-            FSeen = w;
-            FStill = 0;
-            return;
-        }
-        if (++FStill < 8)
-            return;
-        FSeen = nullptr;
-        FStill = 0;
-        Met << QString::fromLatin1(w->metaObject()->className());
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-
-    QTimer FTimer;
-    QPointer<QWidget> FSeen;
-    int FStill = 0;
-};
 
 } // namespace
 

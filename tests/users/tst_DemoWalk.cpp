@@ -10,6 +10,7 @@
 #include "shell/Authorization.h"
 #include "shell/ShellOpeners.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/ModalCloser.h"
 #include "tests/support/ServiceFixture.h"
 #include "users/AdmListUsers.h"
 #include "users/RegDataOpeners.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using testsupport::ModalCloser;
+
 // What a box says when the answer does not hold what the client reads: never a user's matter.
 bool Technical(const QString& text)
 {
@@ -44,74 +47,6 @@ bool Technical(const QString& text)
             return true;
     return false;
 }
-
-// The button that confirms a dialog: its default button, else one named as the forms name it.
-QPushButton* ConfirmButton(QWidget* dialog)
-{
-    static const QStringList names{QStringLiteral("btnOk"),   QStringLiteral("btnOK"),  QStringLiteral("btnSave"),
-                                   QStringLiteral("btnApply"), QStringLiteral("btnSet"), QStringLiteral("btnSelect")};
-    const auto buttons = dialog->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons)
-        if (b->isDefault() && b->isVisible() && b->isEnabled())
-            return b;
-    for (QPushButton* b : buttons)
-        if (names.contains(b->objectName()) && b->isVisible() && b->isEnabled())
-            return b;
-    return nullptr;
-}
-
-// Works each modal window an operation opens once it has stood still for a while (its first fetches done:
-// the wait window of a request is left alone): with Confirm set, its confirming button is pressed once
-// first; then it is closed. Remembers which windows it met.
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
-        FTimer.start();
-    }
-    bool Confirm = false;
-    QStringList Met;
-
-private:
-    void tick()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmWaitMini*>(w)) {
-            FStill = 0;
-            return;
-        }
-        if (w != FSeen) {
-            FSeen = w;
-            FStill = 0;
-            return;
-        }
-        if (++FStill < 8)
-            return;
-        FSeen = nullptr;
-        FStill = 0;
-        if (Confirm && !FConfirmed.contains(w)) {
-            FConfirmed.append(w);
-            if (QPushButton* ok = ConfirmButton(w)) {
-                Met << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" (") + ok->text() + u')';
-                ok->click();
-                return;
-            }
-        }
-        Met << QString::fromLatin1(w->metaObject()->className());
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-
-    QTimer FTimer;
-    QPointer<QWidget> FSeen;
-    QList<QPointer<QWidget>> FConfirmed;
-    int FStill = 0;
-};
 
 // The actions of a menu and of its submenus, depth first, with the path of captions that leads to each.
 void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QAction*>>& out)
