@@ -1,10 +1,10 @@
 #include "services/tariffs/TariffRequest.h"
 
 #include "core/LocalData.h"
-#include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffModel.h"
+#include "shell/PickListSupport.h"
 
 #include <algorithm>
 
@@ -14,14 +14,9 @@ bool Send(const QString& caption, const QString& cmd, const IHybridArrayPtr& par
           IResultCMDPtr& res, QString& err, const QString& script)
 {
     err.clear();
-    if (!dmApi) {
-        err = QStringLiteral("CMD is empty");
-        return false;
-    }
-    if (!dmApi->SendCMDUI(caption, cmd, script.isEmpty() ? Script() : script, params ? params : CreateHybridArray(),
-                          tries, 100, res, err))
-        return false;
-    return listload::Accepted(res, err);
+    return picklists::Send(caption, cmd, script.isEmpty() ? Script() : script, params ? params : CreateHybridArray(),
+                           tries, 100, res, err)
+           && listload::Accepted(res, err);
 }
 
 bool FetchedAnswer(const IResultCMDPtr& fetched, const QString& cmd, QString& err)
