@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/workbook/BiffRecords.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -153,22 +155,17 @@ private:
     void AddString(const QString& text);
     void WriteContent(const Content& content);
     void NextCell();
-    void WriteRecord(uint16_t type, const QByteArray& data);
-    void WriteBytes(const QByteArray& bytes);
 
     const IGridExportSource& FDBGridEh;
-    QIODevice* FStream = nullptr;
-    qint64 FStreamStart = 0;
-    bool FWriteFailed = false;
+    // The workbook's record writer, while an export runs.
+    biff::Writer* FWriter = nullptr;
     Plan FPlan;
 
     uint16_t FCol = 0;
     uint16_t FRow = 0;
 
     // The shared string table, its CONTINUE records included.
-    QByteArray Fsst;
-    int Fsstsizeoffset = 0;   // length field of the record being filled
-    int Fsstblockoffset = 0;  // data bytes used in that record
+    biff::SstBuilder Fsst;
     uint32_t FSSTIndex = 0;   // strings added, then the next string cell's index
 
     qint64 FStreamBOFOffsetPosition = 0;

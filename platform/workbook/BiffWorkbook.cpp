@@ -1,0 +1,434 @@
+#include "platform/workbook/BiffWorkbook.h"
+
+#include "platform/Decimal.h"
+#include "platform/Variant.h"
+#include "platform/workbook/BiffInternal.h"
+#include "platform/workbook/CompoundFile.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+size_t qHash(const TBiffStyle& s, size_t seed)
+{
+    return qHashMulti(seed, s.fontName, s.fontSize, s.bold, s.italic, int(s.hAlign), int(s.vAlign), s.wrap,
+                      int(s.left), int(s.right), int(s.top), int(s.bottom), s.numberFormat);
+}
+
+namespace {
+
+double dateSerial(const QDateTime& value)
+{
+    double serial = double(QDate(1899, 12, 30).daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+    // The 1900 date system counts a 29 February 1900 that never was.
+    if (serial >= 1 && serial < 61)
+        serial -= 1;
+    return serial;
+}
+
+bool validRange(const TCellRange& r)
+{
+    return r.firstRow >= 0 && r.firstCol >= 0 && r.firstRow <= r.lastRow && r.firstCol <= r.lastCol
+        && r.lastRow < TBiffSheet::MaxRows && r.lastCol < TBiffSheet::MaxColumns;
+}
+
+bool overlaps(const TCellRange& a, const TCellRange& b)
+{
+    return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstCol <= b.lastCol && b.firstCol <= a.lastCol;
+}
+
+} // namespace
+
+TBiffSheet::TBiffSheet(std::shared_ptr<StylePool> styles) : m_styles(std::move(styles)) {}
+
+void TBiffSheet::SetName(const QString& name) { m_name = TWorkbook::ValidSheetName(name); }
+
+TBiffSheet::Cell* TBiffSheet::CellAt(int row, int col, bool create)
+{
+    if (!Inside(row, col))
+        return nullptr;
+    if (size_t(row) >= m_rows.size()) {
+        if (!create)
+            return nullptr;
+        m_rows.resize(size_t(row) + 1);
+    }
+    auto& cells = m_rows[size_t(row)].cells;
+    if (size_t(col) >= cells.size()) {
+        if (!create)
+            return nullptr;
+        cells.resize(size_t(col) + 1);
+    }
+    return &cells[size_t(col)];
+}
+
+const TBiffSheet::Cell* TBiffSheet::CellAt(int row, int col) const
+{
+    if (row < 0 || col < 0 || size_t(row) >= m_rows.size())
+        return nullptr;
+    const auto& cells = m_rows[size_t(row)].cells;
+    return size_t(col) < cells.size() ? &cells[size_t(col)] : nullptr;
+}
+
+TBiffCellKind TBiffSheet::Kind(int row, int col) const
+{
+    const Cell* c = CellAt(row, col);
+    return c ? c->kind : TBiffCellKind::Empty;
+}
+
+QVariant TBiffSheet::Value(int row, int col) const
+{
+    const Cell* c = CellAt(row, col);
+    if (!c)
+        return {};
+    switch (c->kind) {
+    case TBiffCellKind::Empty:
+        return {};
+    case TBiffCellKind::Text:
+        return c->text;
+    case TBiffCellKind::Number:
+        return c->number;
+    case TBiffCellKind::Formula:
+        return c->formulaText ? QVariant(c->text) : QVariant(c->number);
+    }
+    return {};
+}
+
+QString TBiffSheet::Text(int row, int col) const
+{
+    const Cell* c = CellAt(row, col);
+    if (!c || !(c->kind == TBiffCellKind::Text || (c->kind == TBiffCellKind::Formula && c->formulaText)))
+        return {};
+    return c->text;
+}
+
+void TBiffSheet::DropFormula(Cell& cell)
+{
+    // The record stays in m_formulas, unused, until the sheet is read again: indexes keep pointing right.
+    cell.formula = -1;
+    cell.formulaText = false;
+}
+
+void TBiffSheet::SetText(int row, int col, const QString& text)
+{
+    if (text.isEmpty()) {
+        ClearValue(row, col);
+        return;
+    }
+    if (Cell* c = CellAt(row, col, true)) {
+        DropFormula(*c);
+        c->kind = TBiffCellKind::Text;
+        c->text = text;
+        c->number = 0;
+    }
+}
+
+void TBiffSheet::SetNumber(int row, int col, double value)
+{
+    if (!std::isfinite(value)) {
+        ClearValue(row, col);
+        return;
+    }
+    if (Cell* c = CellAt(row, col, true)) {
+        DropFormula(*c);
+        c->kind = TBiffCellKind::Number;
+        c->number = value;
+        c->text.clear();
+    }
+}
+
+void TBiffSheet::SetValue(int row, int col, const QVariant& v)
+{
+    if (!v.isValid() || Variant::isNull(v)) {
+        ClearValue(row, col);
+        return;
+    }
+    const QMetaType t = v.metaType();
+    if (Variant::isCurrency(v))
+        SetNumber(row, col, v.value<Currency>().toDouble());
+    else if (t == QMetaType::fromType<Decimal>())
+        SetNumber(row, col, v.value<Decimal>().toPlainString().toDouble());
+    else if (t == QMetaType::fromType<QDateTime>())
+        SetNumber(row, col, dateSerial(v.toDateTime()));
+    else if (t == QMetaType::fromType<QDate>())
+        SetNumber(row, col, dateSerial(QDateTime(v.toDate(), QTime(0, 0))));
+    else if (t == QMetaType::fromType<bool>())
+        SetNumber(row, col, v.toBool() ? 1 : 0);
+    else if (t == QMetaType::fromType<double>() || t == QMetaType::fromType<float>() || t == QMetaType::fromType<int>()
+             || t == QMetaType::fromType<qlonglong>() || t == QMetaType::fromType<uint>()
+             || t == QMetaType::fromType<qulonglong>() || t == QMetaType::fromType<short>()
+             || t == QMetaType::fromType<ushort>() || t == QMetaType::fromType<long>())
+        SetNumber(row, col, v.toDouble());
+    else
+        SetText(row, col, v.toString());
+}
+
+void TBiffSheet::ClearValue(int row, int col)
+{
+    if (Cell* c = CellAt(row, col, false)) {
+        DropFormula(*c);
+        c->kind = TBiffCellKind::Empty;
+        c->text.clear();
+        c->number = 0;
+    }
+}
+
+TBiffStyle TBiffSheet::Style(int row, int col) const
+{
+    const Cell* c = CellAt(row, col);
+    return m_styles->styles.at(c ? c->style : 0);
+}
+
+void TBiffSheet::SetStyle(int row, int col, const TBiffStyle& style)
+{
+    const uint32_t index = m_styles->Intern(style);
+    if (Cell* c = CellAt(row, col, index != 0))
+        c->style = index;
+}
+
+template <typename F> void TBiffSheet::ForEachStyle(const TCellRange& range, F f)
+{
+    if (!validRange(range))
+        return;
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstCol; c <= range.lastCol; ++c) {
+            TBiffStyle s = Style(r, c);
+            f(s, r, c);
+            SetStyle(r, c, s);
+        }
+}
+
+void TBiffSheet::SetStyle(const TCellRange& range, const TBiffStyle& style)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s = style; });
+}
+
+void TBiffSheet::SetBold(const TCellRange& range, bool bold)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.bold = bold; });
+}
+
+void TBiffSheet::SetFontSize(const TCellRange& range, double points)
+{
+    if (points <= 0 || points > 409)
+        return;
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.fontSize = points; });
+}
+
+void TBiffSheet::SetHAlign(const TCellRange& range, TCellHAlign align)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.hAlign = align; });
+}
+
+void TBiffSheet::SetWrap(const TCellRange& range, bool wrap)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.wrap = wrap; });
+}
+
+void TBiffSheet::SetNumberFormat(const TCellRange& range, const QString& format)
+{
+    const QString code = format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString() : format;
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.numberFormat = code; });
+}
+
+void TBiffSheet::SetBorder(const TCellRange& range, TCellBorder border)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int, int) { s.left = s.right = s.top = s.bottom = border; });
+}
+
+void TBiffSheet::SetOutline(const TCellRange& range, TCellBorder border)
+{
+    ForEachStyle(range, [&](TBiffStyle& s, int r, int c) {
+        if (r == range.firstRow)
+            s.top = border;
+        if (r == range.lastRow)
+            s.bottom = border;
+        if (c == range.firstCol)
+            s.left = border;
+        if (c == range.lastCol)
+            s.right = border;
+    });
+}
+
+void TBiffSheet::Merge(const TCellRange& range)
+{
+    if (!validRange(range) || (range.firstRow == range.lastRow && range.firstCol == range.lastCol))
+        return;
+    m_merges.removeIf([&](const TCellRange& m) { return overlaps(m, range); });
+    m_merges << range;
+}
+
+double TBiffSheet::ColumnWidth(int col) const
+{
+    if (HasColumnWidth(col))
+        return m_widths[size_t(col)] / 256.0;
+    return m_defaultWidth ? m_defaultWidth + 0.71 : DefaultColumnWidth;
+}
+
+void TBiffSheet::SetColumnWidth(int col, double characters)
+{
+    if (col < 0 || col >= MaxColumns || !(characters >= 0))
+        return;
+    if (m_widths.size() <= size_t(col))
+        m_widths.resize(size_t(col) + 1, 0);
+    // Zero stands for "default" here, so a hidden column keeps the smallest width instead.
+    m_widths[size_t(col)] = uint16_t(std::clamp(std::lround(characters * 256), 1L, 255L * 256));
+}
+
+bool TBiffSheet::HasColumnWidth(int col) const
+{
+    return col >= 0 && size_t(col) < m_widths.size() && m_widths[size_t(col)] != 0;
+}
+
+double TBiffSheet::RowHeight(int row) const
+{
+    if (HasRowHeight(row))
+        return m_rows[size_t(row)].height / 20.0;
+    return m_defaultHeight ? m_defaultHeight / 20.0 : DefaultRowHeight;
+}
+
+void TBiffSheet::SetRowHeight(int row, double points)
+{
+    if (row < 0 || row >= MaxRows || !(points > 0))
+        return;
+    if (m_rows.size() <= size_t(row))
+        m_rows.resize(size_t(row) + 1);
+    m_rows[size_t(row)].height = uint16_t(std::clamp(std::lround(points * 20), 1L, 409L * 20));
+}
+
+bool TBiffSheet::HasRowHeight(int row) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height != 0;
+}
+
+bool TBiffSheet::InsertRows(int row, int count)
+{
+    if (row < 0 || count <= 0 || row >= MaxRows)
+        return false;
+    Trim();
+    int lastMerge = -1;
+    for (const TCellRange& m : m_merges)
+        if (m.lastRow >= row)
+            lastMerge = std::max(lastMerge, m.lastRow);
+    const int lastUsed = std::max(int(m_rows.size()) - 1, lastMerge);
+    if (lastUsed >= row && lastUsed + count >= MaxRows)
+        return false;
+    if (size_t(row) < m_rows.size()) {
+        // Rows that move keep their formulas' values only: their references no longer point where they did.
+        for (size_t r = size_t(row); r < m_rows.size(); ++r)
+            for (Cell& c : m_rows[r].cells)
+                if (c.kind == TBiffCellKind::Formula) {
+                    c.kind = c.formulaText ? (c.text.isEmpty() ? TBiffCellKind::Empty : TBiffCellKind::Text)
+                                           : TBiffCellKind::Number;
+                    DropFormula(c);
+                }
+        m_rows.insert(m_rows.begin() + row, size_t(count), Row());
+    }
+    for (TCellRange& m : m_merges) {
+        if (m.firstRow >= row) {
+            m.firstRow += count;
+            m.lastRow += count;
+        } else if (m.lastRow >= row) {
+            m.lastRow += count;
+        }
+    }
+    return true;
+}
+
+void TBiffSheet::Trim()
+{
+    while (!m_rows.empty()) {
+        Row& last = m_rows.back();
+        while (!last.cells.empty() && last.cells.back().kind == TBiffCellKind::Empty && last.cells.back().style == 0)
+            last.cells.pop_back();
+        if (!last.cells.empty() || last.height != 0)
+            break;
+        m_rows.pop_back();
+    }
+}
+
+int TBiffSheet::ColumnCount() const
+{
+    int n = 0;
+    for (const Row& r : m_rows)
+        n = std::max(n, int(r.cells.size()));
+    return n;
+}
+
+int TBiffSheet::RowLength(int row) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() ? int(m_rows[size_t(row)].cells.size()) : 0;
+}
+
+TBiffWorkbook::TBiffWorkbook() : m_styles(std::make_shared<TBiffSheet::StylePool>()) {}
+TBiffWorkbook::~TBiffWorkbook() = default;
+TBiffWorkbook::TBiffWorkbook(TBiffWorkbook&&) noexcept = default;
+TBiffWorkbook& TBiffWorkbook::operator=(TBiffWorkbook&&) noexcept = default;
+
+TBiffSheet* TBiffWorkbook::SheetByName(const QString& name)
+{
+    for (auto& s : m_sheets)
+        if (s->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    return nullptr;
+}
+
+TBiffSheet& TBiffWorkbook::AddSheet(const QString& name)
+{
+    QString wanted = name.isEmpty() ? QStringLiteral("Sheet%1").arg(m_sheets.size() + 1) : TWorkbook::ValidSheetName(name);
+    QString unique = wanted;
+    for (int n = 2; SheetByName(unique); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        unique = wanted.left(31 - suffix.size()) + suffix;
+    }
+    m_sheets.push_back(std::unique_ptr<TBiffSheet>(new TBiffSheet(m_styles)));
+    m_sheets.back()->m_name = unique;
+    return *m_sheets.back();
+}
+
+void TBiffWorkbook::Clear()
+{
+    m_sheets.clear();
+    m_styles = std::make_shared<TBiffSheet::StylePool>();
+}
+
+bool TBiffWorkbook::ReadStream(const QByteArray& stream, QString& error)
+{
+    Clear();
+    if (!TBiffReader::Read(stream, m_styles, m_sheets, error)) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+bool TBiffWorkbook::LoadFromBytes(const QByteArray& file, QString& error)
+{
+    Clear();
+    QByteArray stream;
+    return ReadWorkbookStream(file, stream, error) && ReadStream(stream, error);
+}
+
+bool TBiffWorkbook::Load(const QString& fileName, QString& error)
+{
+    Clear();
+    QByteArray stream;
+    return ReadWorkbookStreamFromFile(fileName, stream, error) && ReadStream(stream, error);
+}
+
+bool TBiffWorkbook::WriteStream(QIODevice& stream, QString& error) const
+{
+    return TBiffWriter::Write(stream, *m_styles, m_sheets, error);
+}
+
+bool TBiffWorkbook::SaveAs(const QString& fileName, QString& error) const
+{
+    return WriteCompoundFile(fileName, [this](QIODevice& d, QString& e) { return WriteStream(d, e); }, error);
+}
+
+bool TBiffWorkbook::SaveToBytes(QByteArray& file, QString& error) const
+{
+    return WriteCompoundBytes([this](QIODevice& d, QString& e) { return WriteStream(d, e); }, file, error);
+}

@@ -1,0 +1,456 @@
+// The .xls workbook layer: what it writes reads back in xlrd and in itself, what an office suite
+// writes reads in it, and broken input is refused with a reason.
+#include "platform/workbook/BiffRecords.h"
+#include "platform/workbook/BiffWorkbook.h"
+#include "platform/workbook/CompoundFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Dumps values and formats of every sheet as xlrd reads them with formatting information.
+const char* const XlrdDump = R"py(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = {"sheets": []}
+for sh in book.sheets():
+    cells = {}
+    for r in range(sh.nrows):
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            xf = book.xf_list[sh.cell_xf_index(r, c)]
+            font = book.font_list[xf.font_index]
+            b = xf.border
+            cells["%d,%d" % (r, c)] = {
+                "type": cell.ctype, "value": cell.value, "bold": bool(font.bold), "size": font.height / 20.0,
+                "italic": bool(font.italic), "font": font.name,
+                "halign": xf.alignment.hor_align, "wrap": xf.alignment.text_wrapped,
+                "borders": [b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style],
+                "format": book.format_map[xf.format_key].format_str}
+    out["sheets"].append({"name": sh.name, "cells": cells,
+        "merges": [list(m) for m in sh.merged_cells],
+        "widths": {str(c): i.width for c, i in sh.colinfo_map.items()},
+        "heights": {str(r): i.height for r, i in sh.rowinfo_map.items()}})
+json.dump(out, sys.stdout)
+)py";
+
+bool hasXlrd()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+QJsonObject xlrdDump(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(XlrdDump), path});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject cellOf(const QJsonObject& dump, int sheet, int row, int col)
+{
+    return dump["sheets"].toArray().at(sheet).toObject()["cells"].toObject()[QStringLiteral("%1,%2").arg(row).arg(col)]
+        .toObject();
+}
+
+struct Rec {
+    uint16_t type;
+    QByteArray data;
+};
+
+QList<Rec> records(const QByteArray& stream)
+{
+    QList<Rec> out;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const uint16_t len = biff::GetU16(stream.constData() + at + 2);
+        out << Rec{biff::GetU16(stream.constData() + at), stream.mid(at + 4, len)};
+        at += 4 + len;
+    }
+    return out;
+}
+
+QString longText(int n)
+{
+    return QStringLiteral("Строка %1 общей таблицы, достаточно длинная, чтобы заполнить не одну запись: ").arg(n)
+        + QString(40 + n % 17, QChar(u'ё'));
+}
+
+// Two styled sheets and enough long strings for the string table to go on in CONTINUE records.
+TBiffWorkbook styledBook()
+{
+    TBiffWorkbook book;
+    TBiffSheet& a = book.AddSheet(QStringLiteral("Отчёт"));
+    a.SetText(0, 0, QStringLiteral("Заголовок отчёта"));
+    a.Merge({0, 0, 0, 3});
+    a.SetBold({0, 0, 0, 0});
+    a.SetFontSize({0, 0, 0, 0}, 14);
+    a.SetHAlign({0, 0, 0, 0}, TCellHAlign::Center);
+    a.SetText(1, 0, QStringLiteral("Длинный текст, переносимый по словам"));
+    a.SetWrap({1, 0, 1, 0});
+    a.SetNumber(1, 1, 1234.5);
+    a.SetNumberFormat({1, 1, 1, 1}, QStringLiteral("#,##0.00"));
+    a.SetHAlign({1, 1, 1, 1}, TCellHAlign::Right);
+    a.SetNumber(1, 2, -7);
+    a.SetHAlign({1, 2, 1, 2}, TCellHAlign::Left);
+    a.SetBorder({2, 0, 2, 1}, TCellBorder::Thin);
+    a.SetOutline({2, 0, 2, 1}, TCellBorder::Medium);
+    a.SetText(2, 0, QStringLiteral("в рамке"));
+    a.SetNumber(2, 1, 0.1);
+    a.SetColumnWidth(0, 30);
+    a.SetColumnWidth(3, 5.5);
+    a.SetRowHeight(1, 31.5);
+    for (int r = 0; r < 300; ++r)
+        a.SetText(4 + r, 0, longText(r));
+    TBiffSheet& b = book.AddSheet(QStringLiteral("Второй"));
+    b.SetText(0, 0, QStringLiteral("второй лист"));
+    b.SetNumber(3, 2, 42);
+    TBiffStyle italic;
+    italic.fontName = QStringLiteral("Times New Roman");
+    italic.fontSize = 9;
+    italic.italic = true;
+    b.SetStyle(3, 2, italic);
+    return book;
+}
+
+} // namespace
+
+TEST(BiffWorkbook, RoundTripReadsTheSameInXlrdAndInItself)
+{
+    if (!hasXlrd())
+        GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("книга.xls"));
+    const TBiffWorkbook book = styledBook();
+    QString error;
+    ASSERT_TRUE(book.SaveAs(path, error)) << error.toStdString();
+
+    // The string table is long enough to need CONTINUE records.
+    QByteArray stream;
+    ASSERT_TRUE(ReadWorkbookStreamFromFile(path, stream, error)) << error.toStdString();
+    const QList<Rec> recs = records(stream);
+    EXPECT_TRUE(std::any_of(recs.begin(), recs.end(), [](const Rec& r) { return r.type == biff::rtCONTINUE; }));
+
+    const QJsonObject x = xlrdDump(path);
+    const QJsonArray sheets = x["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].toObject()["name"].toString(), QStringLiteral("Отчёт"));
+    EXPECT_EQ(sheets[1].toObject()["name"].toString(), QStringLiteral("Второй"));
+
+    const QJsonObject title = cellOf(x, 0, 0, 0);
+    EXPECT_EQ(title["value"].toString(), QStringLiteral("Заголовок отчёта"));
+    EXPECT_TRUE(title["bold"].toBool());
+    EXPECT_EQ(title["size"].toDouble(), 14);
+    EXPECT_EQ(title["halign"].toInt(), 2);
+    const QJsonObject wrapped = cellOf(x, 0, 1, 0);
+    EXPECT_EQ(wrapped["wrap"].toInt(), 1);
+    EXPECT_FALSE(wrapped["bold"].toBool());
+    EXPECT_EQ(wrapped["size"].toDouble(), 10);
+    const QJsonObject amount = cellOf(x, 0, 1, 1);
+    EXPECT_EQ(amount["value"].toDouble(), 1234.5);
+    EXPECT_EQ(amount["format"].toString(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(amount["halign"].toInt(), 3);
+    EXPECT_EQ(cellOf(x, 0, 1, 2)["value"].toDouble(), -7);
+    EXPECT_EQ(cellOf(x, 0, 1, 2)["halign"].toInt(), 1);
+    // Thin inside, medium outline (left, right, top, bottom).
+    EXPECT_EQ(cellOf(x, 0, 2, 0)["borders"].toArray(), (QJsonArray{2, 1, 2, 2}));
+    EXPECT_EQ(cellOf(x, 0, 2, 1)["borders"].toArray(), (QJsonArray{1, 2, 2, 2}));
+    EXPECT_EQ(cellOf(x, 0, 2, 1)["value"].toDouble(), 0.1);
+    EXPECT_EQ(sheets[0].toObject()["merges"].toArray(), (QJsonArray{QJsonArray{0, 1, 0, 4}}));
+    EXPECT_EQ(sheets[0].toObject()["widths"].toObject()["0"].toInt(), 30 * 256);
+    EXPECT_EQ(sheets[0].toObject()["widths"].toObject()["3"].toInt(), int(5.5 * 256));
+    EXPECT_EQ(sheets[0].toObject()["heights"].toObject()["1"].toInt(), 630);
+    for (int r : {0, 150, 299})
+        EXPECT_EQ(cellOf(x, 0, 4 + r, 0)["value"].toString(), longText(r)) << r;
+    const QJsonObject italic = cellOf(x, 1, 3, 2);
+    EXPECT_EQ(italic["value"].toDouble(), 42);
+    EXPECT_TRUE(italic["italic"].toBool());
+    EXPECT_EQ(italic["font"].toString(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(italic["size"].toDouble(), 9);
+
+    TBiffWorkbook back;
+    ASSERT_TRUE(back.Load(path, error)) << error.toStdString();
+    ASSERT_EQ(back.SheetCount(), 2);
+    for (int s = 0; s < 2; ++s) {
+        const TBiffSheet& want = book.Sheet(s);
+        const TBiffSheet& got = back.Sheet(s);
+        EXPECT_EQ(got.Name(), want.Name());
+        ASSERT_EQ(got.RowCount(), want.RowCount());
+        ASSERT_EQ(got.ColumnCount(), want.ColumnCount());
+        for (int r = 0; r < want.RowCount(); ++r) {
+            EXPECT_EQ(got.RowHeight(r), want.RowHeight(r)) << r;
+            for (int c = 0; c < want.ColumnCount(); ++c) {
+                EXPECT_EQ(got.Value(r, c), want.Value(r, c)) << s << ":" << r << "," << c;
+                EXPECT_TRUE(got.Style(r, c) == want.Style(r, c)) << s << ":" << r << "," << c;
+            }
+        }
+        for (int c = 0; c < want.ColumnCount(); ++c)
+            EXPECT_EQ(got.ColumnWidth(c), want.ColumnWidth(c)) << c;
+        EXPECT_EQ(got.Merges().size(), want.Merges().size());
+    }
+}
+
+TEST(BiffWorkbook, InsertedRowsMoveCellsMergesAndHeights)
+{
+    TBiffWorkbook book;
+    TBiffSheet& s = book.AddSheet();
+    s.SetText(0, 0, QStringLiteral("над"));
+    s.SetText(2, 0, QStringLiteral("<ReportByform>"));
+    s.SetBold({2, 0, 2, 0});
+    s.SetRowHeight(2, 20);
+    s.SetText(3, 1, QStringLiteral("под"));
+    s.Merge({0, 0, 0, 2});  // above: stays
+    s.Merge({1, 0, 3, 0});  // crosses row 2: grows
+    s.Merge({3, 1, 3, 2});  // below: moves
+    ASSERT_TRUE(s.InsertRows(2, 3));
+    EXPECT_EQ(s.Text(0, 0), QStringLiteral("над"));
+    EXPECT_EQ(s.Kind(2, 0), TBiffCellKind::Empty);
+    EXPECT_EQ(s.Text(5, 0), QStringLiteral("<ReportByform>"));
+    EXPECT_TRUE(s.Style(5, 0).bold);
+    EXPECT_FALSE(s.Style(2, 0).bold);
+    EXPECT_EQ(s.RowHeight(5), 20);
+    EXPECT_FALSE(s.HasRowHeight(2));
+    EXPECT_EQ(s.Text(6, 1), QStringLiteral("под"));
+    const QList<TCellRange> m = s.Merges();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0].firstRow, 0);
+    EXPECT_EQ(m[0].lastRow, 0);
+    EXPECT_EQ(m[1].firstRow, 1);
+    EXPECT_EQ(m[1].lastRow, 6);
+    EXPECT_EQ(m[2].firstRow, 6);
+    EXPECT_EQ(m[2].lastRow, 6);
+
+    // Rows past the sheet's end are refused and nothing moves.
+    s.SetText(TBiffSheet::MaxRows - 2, 0, QStringLiteral("почти последняя"));
+    EXPECT_FALSE(s.InsertRows(10, 2));
+    EXPECT_EQ(s.Text(TBiffSheet::MaxRows - 2, 0), QStringLiteral("почти последняя"));
+    EXPECT_TRUE(s.InsertRows(10, 1));
+    EXPECT_EQ(s.Text(TBiffSheet::MaxRows - 1, 0), QStringLiteral("почти последняя"));
+}
+
+TEST(BiffWorkbook, ValuesOfEveryKindAndTheirLimits)
+{
+    TBiffWorkbook book;
+    TBiffSheet& s = book.AddSheet();
+    s.SetValue(0, 0, QStringLiteral("текст"));
+    s.SetValue(0, 1, 12);
+    s.SetValue(0, 2, QDate(2024, 5, 17));
+    s.SetValue(0, 3, true);
+    s.SetValue(0, 4, QString());
+    s.SetText(0, 5, QString(40000, QChar(u'я')));
+    s.SetNumber(TBiffSheet::MaxRows, 0, 1);   // outside: ignored
+    s.SetNumber(0, TBiffSheet::MaxColumns, 1);
+    EXPECT_EQ(s.Value(0, 1).toDouble(), 12);
+    EXPECT_EQ(s.Value(0, 2).toDouble(), 45429);
+    EXPECT_EQ(s.Value(0, 3).toDouble(), 1);
+    EXPECT_EQ(s.Kind(0, 4), TBiffCellKind::Empty);
+    EXPECT_EQ(s.RowCount(), 1);
+    EXPECT_EQ(s.ColumnCount(), 6);
+
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(book.SaveToBytes(file, error)) << error.toStdString();
+    TBiffWorkbook back;
+    ASSERT_TRUE(back.LoadFromBytes(file, error)) << error.toStdString();
+    EXPECT_EQ(back.Sheet(0).Text(0, 0), QStringLiteral("текст"));
+    // A cell holds at most 32,767 characters.
+    EXPECT_EQ(back.Sheet(0).Text(0, 5).size(), biff::MaxCellText);
+
+    // No sheet at all is written as one empty sheet.
+    TBiffWorkbook empty;
+    ASSERT_TRUE(empty.SaveToBytes(file, error)) << error.toStdString();
+    ASSERT_TRUE(back.LoadFromBytes(file, error)) << error.toStdString();
+    EXPECT_EQ(back.SheetCount(), 1);
+    EXPECT_EQ(back.Sheet(0).RowCount(), 0);
+}
+
+TEST(BiffWorkbook, RefusesBrokenInputWithAReason)
+{
+    QByteArray good;
+    QString error;
+    ASSERT_TRUE(styledBook().SaveToBytes(good, error)) << error.toStdString();
+    QByteArray stream;
+    ASSERT_TRUE(ReadWorkbookStream(good, stream, error));
+
+    // The stream's name in the compound file's directory, renamed.
+    QByteArray renamed = good;
+    const QByteArray name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const qsizetype at = renamed.indexOf(name);
+    ASSERT_GE(at, 0);
+    renamed[at + 2] = 'X';
+
+    const QList<std::pair<QByteArray, QString>> files{
+        {QByteArray(), QStringLiteral("пуст")},
+        {QByteArray("plain text, not a workbook"), QStringLiteral("не является книгой")},
+        {renamed, QStringLiteral("нет потока Workbook")},
+        {good.left(good.size() / 2), QString()},
+    };
+    for (const auto& [bytes, reason] : files) {
+        TBiffWorkbook book;
+        book.AddSheet();
+        EXPECT_FALSE(book.LoadFromBytes(bytes, error)) << reason.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        if (!reason.isEmpty()) {
+            EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+        }
+        EXPECT_EQ(book.SheetCount(), 0);
+    }
+
+    // Streams cut anywhere, or with an older BOF, are refused without a crash.
+    QByteArray biff5 = stream;
+    biff::PutU16(biff5, 4, 0x0500);
+    const QList<QByteArray> streams{stream.left(3), stream.left(20), stream.left(stream.size() / 3),
+                                    stream.left(stream.size() - 3), biff5};
+    for (const QByteArray& s : streams) {
+        TBiffWorkbook book;
+        EXPECT_FALSE(book.ReadStream(s, error)) << s.size();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(TBiffWorkbook().Load(QStringLiteral("/nonexistent/книга.xls"), error) == false);
+    EXPECT_TRUE(error.contains(QStringLiteral("не найден")));
+}
+
+// An .xlsx written here with openpyxl and converted to .xls by the office suite: its shared strings go
+// on in CONTINUE records, its numbers are RK and MULRK records, and a formula carries its value.
+TEST(BiffWorkbook, ReadsAForeignWorkbook)
+{
+    if (!hasXlrd())
+        GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_FAIL() << "soffice is missing: no office suite installed (scripts/install-deps installs "
+                        "libreoffice-calc-nogui)";
+    QTemporaryDir dir, profile;
+    ASSERT_TRUE(dir.isValid() && profile.isValid());
+
+    const char* const writer = R"py(
+import sys, openpyxl
+from openpyxl.styles import Font, Alignment, Border, Side
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Данные"
+ws["A1"] = "Итоги"
+ws["A1"].font = Font(name="Arial", bold=True, size=14)
+ws["A1"].alignment = Alignment(horizontal="center", wrap_text=True)
+ws.merge_cells("A1:D1")
+for c, v in enumerate([10, 20, 30, 40]):
+    ws.cell(row=2, column=c + 1, value=v)
+ws["E2"] = 12.5
+ws["F2"] = "=SUM(A2:E2)"
+ws["B3"] = 1234.5678
+ws["B3"].border = Border(left=Side(style="thin"), right=Side(style="medium"), top=Side(style="thin"),
+                         bottom=Side(style="medium"))
+ws["B3"].number_format = "#,##0.00"
+ws.column_dimensions["A"].width = 25
+ws.row_dimensions[3].height = 30
+for r in range(400):
+    ws.cell(row=5 + r, column=1, value="Строка %d общей таблицы строк, длинная и неповторимая " % r + "ж" * (r % 23))
+ws2 = wb.create_sheet("Второй")
+ws2["B2"] = "второй лист"
+wb.save(sys.argv[1])
+)py";
+    const QString xlsx = dir.filePath(QStringLiteral("foreign.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(writer), xlsx});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    if (py.exitCode() != 0)
+        GTEST_FAIL() << "openpyxl did not write the workbook (python3-openpyxl is installed by scripts/install-deps): "
+                     << py.readAllStandardError().toStdString();
+
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                     QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), xlsx});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the office suite did not finish";
+    const QString xls = dir.filePath(QStringLiteral("foreign.xls"));
+    ASSERT_TRUE(QFile::exists(xls)) << QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())
+                                           .toStdString();
+
+    // The file holds what this test is about.
+    QByteArray stream;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookStreamFromFile(xls, stream, error)) << error.toStdString();
+    std::map<uint16_t, int> seen;
+    QByteArray formulaRecord;
+    for (const Rec& r : records(stream)) {
+        ++seen[r.type];
+        if (r.type == biff::rtFORMULA)
+            formulaRecord = r.data;
+    }
+    EXPECT_GT(seen[biff::rtCONTINUE], 0);
+    EXPECT_GT(seen[biff::rtRK] + seen[biff::rtMULRK], 0);
+    EXPECT_GT(seen[biff::rtMULRK], 0);
+    ASSERT_EQ(seen[biff::rtFORMULA], 1);
+
+    TBiffWorkbook book;
+    ASSERT_TRUE(book.Load(xls, error)) << error.toStdString();
+    ASSERT_EQ(book.SheetCount(), 2);
+    const TBiffSheet& s = book.Sheet(0);
+    EXPECT_EQ(s.Name(), QStringLiteral("Данные"));
+    EXPECT_EQ(s.Text(0, 0), QStringLiteral("Итоги"));
+    EXPECT_TRUE(s.Style(0, 0).bold);
+    EXPECT_EQ(s.Style(0, 0).fontSize, 14);
+    EXPECT_EQ(s.Style(0, 0).hAlign, TCellHAlign::Center);
+    EXPECT_TRUE(s.Style(0, 0).wrap);
+    ASSERT_EQ(s.Merges().size(), 1);
+    EXPECT_EQ(s.Merges()[0].lastCol, 3);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(s.Value(1, c).toDouble(), 10.0 * (c + 1));
+    EXPECT_EQ(s.Value(1, 4).toDouble(), 12.5);
+    EXPECT_TRUE(s.IsFormula(1, 5));
+    EXPECT_EQ(s.Value(1, 5).toDouble(), 112.5);
+    EXPECT_DOUBLE_EQ(s.Value(2, 1).toDouble(), 1234.5678);
+    const TBiffStyle framed = s.Style(2, 1);
+    EXPECT_EQ(framed.left, TCellBorder::Thin);
+    EXPECT_EQ(framed.right, TCellBorder::Medium);
+    EXPECT_EQ(framed.top, TCellBorder::Thin);
+    EXPECT_EQ(framed.bottom, TCellBorder::Medium);
+    EXPECT_EQ(framed.numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_NEAR(s.ColumnWidth(0), 25, 1);
+    EXPECT_NEAR(s.RowHeight(2), 30, 0.5);
+    for (int r : {0, 199, 399})
+        EXPECT_EQ(s.Text(4 + r, 0), QStringLiteral("Строка %1 общей таблицы строк, длинная и неповторимая ").arg(r)
+                                        + QString(r % 23, QChar(u'ж')));
+    EXPECT_EQ(book.Sheet(1).Text(1, 1), QStringLiteral("второй лист"));
+
+    // Saved again, the formula's record comes back as it was (its format index aside) ...
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    ASSERT_TRUE(book.SaveAs(again, error)) << error.toStdString();
+    QByteArray stream2;
+    ASSERT_TRUE(ReadWorkbookStreamFromFile(again, stream2, error));
+    QByteArray formula2;
+    for (const Rec& r : records(stream2))
+        if (r.type == biff::rtFORMULA)
+            formula2 = r.data;
+    ASSERT_EQ(formula2.size(), formulaRecord.size());
+    EXPECT_EQ(formula2.left(4), formulaRecord.left(4));
+    EXPECT_EQ(formula2.mid(6), formulaRecord.mid(6));
+    const QJsonObject x = xlrdDump(again);
+    EXPECT_EQ(cellOf(x, 0, 1, 5)["value"].toDouble(), 112.5);
+    EXPECT_EQ(cellOf(x, 0, 0, 0)["bold"].toBool(), true);
+
+    // ... and with a row inserted above it, it keeps its value only.
+    ASSERT_TRUE(book.Sheet(0).InsertRows(0, 1));
+    EXPECT_FALSE(book.Sheet(0).IsFormula(2, 5));
+    EXPECT_EQ(book.Sheet(0).Value(2, 5).toDouble(), 112.5);
+    ASSERT_TRUE(book.SaveAs(again, error)) << error.toStdString();
+    ASSERT_TRUE(ReadWorkbookStreamFromFile(again, stream2, error));
+    for (const Rec& r : records(stream2))
+        EXPECT_NE(r.type, biff::rtFORMULA);
+    EXPECT_EQ(cellOf(xlrdDump(again), 0, 2, 5)["value"].toDouble(), 112.5);
+}
