@@ -1,10 +1,469 @@
 #include "operations/antifraud/AntifraudScriptEditor.h"
 
+#include "core/LangFile.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "operations/antifraud/AsFlowPanel.h"
+#include "shell/ModalRunner.h"
+#include "shell/SourceEditor.h"
+
+#include <Qsci/qscilexerpython.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPaletteCmd = QStringLiteral("getlist_anti_fraud_script_validation_keywords");
+const QString kPaletteScript = QStringLiteral("semtra/anti_fraud.py");
+const QString kCurrType = QStringLiteral("CURR");
+
+// The Python words the scripts are written with (the lexer's own list is a later language's).
+class TScriptLexer : public QsciLexerPython
+{
+public:
+    using QsciLexerPython::QsciLexerPython;
+    const char* keywords(int set) const override
+    {
+        if (set == 1)
+            return "and as assert break class continue def del elif else except exec finally for from global if "
+                   "import in is lambda None not or pass print raise return try while yield";
+        return QsciLexerPython::keywords(set);
+    }
+};
+
+QString PieceKey(const QString& code, int n)
+{
+    return code + QLatin1Char('_') + QString::number(n);
+}
+
+QString Cell(const IDataSetPtr& table, int row, const QString& column)
+{
+    const int col = table->GetHeader()->IndexOf(column);
+    return col < 0 ? QString() : table->GetItem(row, col).toString();
+}
+
+} // namespace
+
 namespace antifraud {
 
-QString AntifraudEditor(const QString& script, QWidget*)
+void SetUpScriptEditor(TSourceEditor* editor)
 {
-    return script;
+    // The Python lexer with the scripts' own word list stands in for the wrapper's one.
+    editor->SetLexerByName(TSourceEditor::PythonKind);
+    QsciLexer* wrapperLexer = editor->lexer();
+    auto* lexer = new TScriptLexer(editor);
+    lexer->setFont(wrapperLexer ? wrapperLexer->defaultFont(0) : editor->font());
+    editor->setLexer(lexer);
+    if (wrapperLexer)
+        wrapperLexer->deleteLater();
+    editor->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+    editor->setEolMode(QsciScintilla::EolWindows);
+}
+
+QString ChoiceTypeOf(const QString& value)
+{
+    QString type = value;
+    type.remove(QStringLiteral("_SELECT_TYPE_"), Qt::CaseInsensitive);
+    type.remove(QStringLiteral("_SELECT_"), Qt::CaseInsensitive);
+    type.remove(QLatin1Char('?'), Qt::CaseInsensitive);
+    return type;
+}
+
+TTemplate ParseTemplate(const QString& objectName, const QString& description)
+{
+    TTemplate out;
+    QString text = description;
+    if (!objectName.isEmpty())
+        text.remove(objectName + QLatin1Char('.'), Qt::CaseInsensitive);
+    const int open = text.indexOf(QLatin1Char('('));
+    const int close = text.indexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return out;
+    QString list = text.mid(open + 1, close - open - 1);
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    list.remove(blanks);
+    if (list.isEmpty())
+        return out;
+    QHash<QString, int> place;
+    for (const QString& element : list.split(QLatin1Char(','))) {
+        const QStringList parts = element.split(QLatin1Char('='));
+        if (parts.size() != 2) {
+            out.BadElements.append(element);
+            continue;
+        }
+        TTemplateParam p;
+        p.Name = parts.at(0);
+        p.Value = parts.at(1);
+        p.Choice = p.Value.contains(QStringLiteral("_SELECT_"));
+        if (p.Choice) {
+            p.Optional = p.Value.endsWith(QLatin1Char('?'));
+            p.ChoiceType = ChoiceTypeOf(p.Value);
+        }
+        const auto at = place.constFind(p.Name);
+        if (at != place.constEnd()) {
+            out.Params[*at] = p;
+        } else {
+            place.insert(p.Name, out.Params.size());
+            out.Params.append(p);
+        }
+    }
+    return out;
+}
+
+bool BuildCall(const IHybridArrayPtr& pieces, const IHybridArrayPtr& optional, const QString& code, int count,
+               QString& call, QString& error)
+{
+    QString out;
+    bool first = true;
+    for (int n = 0; n < count; ++n) {
+        const QString key = PieceKey(code, n);
+        if (!pieces->NameExist(key))
+            continue;
+        const QString piece = pieces->GetItems(key).toString();
+        if (!piece.contains(QLatin1Char('='))) {
+            out += piece;
+            continue;
+        }
+        // A name piece takes its value piece with it, so a chosen value holding "=" is still a value.
+        const QString value = pieces->GetItems(PieceKey(code, n + 1)).toString();
+        ++n;
+        if (value.isEmpty()) {
+            if (optional->GetItems(key).toBool())
+                continue;
+            error = QStringLiteral("Не заполнен обязательный параметр функции: [") + piece + QStringLiteral("].");
+            return false;
+        }
+        if (!first)
+            out += QStringLiteral(", ");
+        out += piece + value;
+        first = false;
+    }
+    call = out;
+    return true;
+}
+
+QString OperatorText(const QString& caption, const QString& selection)
+{
+    QString text = caption;
+    if (text.contains(QStringLiteral("...")))
+        text.replace(QStringLiteral("..."), selection);
+    return text;
+}
+
+const QList<QPair<QString, QString>>& Operators()
+{
+    static const QList<QPair<QString, QString>> list{
+        {QStringLiteral("+"), QStringLiteral("Добавить")},
+        {QStringLiteral("-"), QStringLiteral("Вычесть")},
+        {QStringLiteral("*"), QStringLiteral("Умножить")},
+        {QStringLiteral("/"), QStringLiteral("Разделить")},
+        {QStringLiteral("/100*5"), QStringLiteral("5% (подставьте любое число)")},
+        {QStringLiteral(">"), QStringLiteral("Больше")},
+        {QStringLiteral(">="), QStringLiteral("Больше или равно")},
+        {QStringLiteral("<"), QStringLiteral("Меньше")},
+        {QStringLiteral("<="), QStringLiteral("Меньше или равно")},
+        {QStringLiteral("and"), QStringLiteral("И")},
+        {QStringLiteral("or"), QStringLiteral("Или")},
+        {QStringLiteral("\"...\""), QStringLiteral("Строка в кавычках")},
+        {QStringLiteral("(...)"), QStringLiteral("Взять в скобки")},
+        {QStringLiteral("IN (...)"), QStringLiteral("Один из вариантов (варианты через запятую)")},
+    };
+    return list;
+}
+
+QString AntifraudEditor(const QString& script, QWidget* parent)
+{
+    TfmAntifraudScriptEditor window(parent);
+    window.FDSArray->Clear();
+    window.FDSOptionalArray->Clear();
+    window.LoadPalettes();
+    window.pcPalettes->setCurrentIndex(0);
+    window.SetScript(script);
+    if (ExecModal(window) != QDialog::Accepted)
+        return script;
+    return window.Script();
 }
 
 } // namespace antifraud
+
+TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
+    : QDialog(parent), FDSArray(CreateHybridArray()), FDSOptionalArray(CreateHybridArray())
+{
+    setObjectName(QStringLiteral("fmAntifraudScriptEditor"));
+    setWindowTitle(QStringLiteral("Антифрод-редактор"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1100, 640);
+
+    lblInfo = new QLabel(
+        QStringLiteral("Здесь вы можете воспользоваться редактором подсказками при редактировании скрипта антифрода"),
+        this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+
+    SynEdit = new TSourceEditor(this);
+    SynEdit->setObjectName(QStringLiteral("SynEdit"));
+    antifraud::SetUpScriptEditor(SynEdit);
+
+    pcPalettes = new QTabWidget(this);
+    pcPalettes->setObjectName(QStringLiteral("pcPalettes"));
+
+    sbVariables = new QScrollArea(pcPalettes);
+    sbVariables->setObjectName(QStringLiteral("sbVariables"));
+    sbVariables->setWidgetResizable(true);
+    sbVariables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* variables = new QWidget(sbVariables);
+    FVariablesLayout = new QVBoxLayout(variables);
+    FVariablesLayout->setContentsMargins(0, 0, 0, 0);
+    FVariablesLayout->setSpacing(2);
+    FVariablesLayout->addStretch(1);
+    sbVariables->setWidget(variables);
+    pcPalettes->addTab(sbVariables, QStringLiteral("Переменные"));
+
+    tsOperators = new QWidget(pcPalettes);
+    tsOperators->setObjectName(QStringLiteral("tsOperators"));
+    auto* operators = new QGridLayout(tsOperators);
+    int row = 0;
+    for (const auto& [caption, label] : antifraud::Operators()) {
+        auto* button = new QPushButton(caption, tsOperators);
+        button->setObjectName(QStringLiteral("btnOperator%1").arg(row));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        button->setMinimumWidth(90);
+        connect(button, &QPushButton::clicked, this, [this, caption = caption] { OperatorClick(caption); });
+        operators->addWidget(button, row, 0);
+        operators->addWidget(new QLabel(label, tsOperators), row, 1);
+        ++row;
+    }
+    operators->setColumnStretch(1, 1);
+    operators->setRowStretch(row, 1);
+    pcPalettes->addTab(tsOperators, QStringLiteral("Операторы"));
+
+    auto* sbExamples = new QScrollArea(pcPalettes);
+    sbExamples->setObjectName(QStringLiteral("sbExamples"));
+    sbExamples->setWidgetResizable(true);
+    tsExamples = new QWidget(sbExamples);
+    tsExamples->setObjectName(QStringLiteral("tsExamples"));
+    FExamplesLayout = new QVBoxLayout(tsExamples);
+    FExamplesLayout->addStretch(1);
+    sbExamples->setWidget(tsExamples);
+    pcPalettes->addTab(sbExamples, QStringLiteral("Примеры"));
+
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("Splitter"));
+    splitter->addWidget(SynEdit);
+    splitter->addWidget(pcPalettes);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({560, 540});
+
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setAutoDefault(false);
+    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    if (dmApi) {
+        QString err;
+        if (!SetFormLang(this, dmApi->LangFile, {}, err) && !err.isEmpty())
+            dmApi->WriteError(err);
+    }
+}
+
+void TfmAntifraudScriptEditor::LoadPalettes()
+{
+    if (!dmApi)
+        return;
+    IResultCMDPtr curr;
+    QString err;
+    if (TLocalData::LoadCurr(curr) && curr && !curr->GetTableByIndex(0, FCurr, err))
+        ShowError(err);
+
+    if (!dmApi->SendCMDUI(QStringLiteral("Настройки антифрода"), kPaletteCmd, kPaletteScript, CreateHybridArray(), 2,
+                          100, FAnswer, err)) {
+        ShowError(err);
+        return;
+    }
+    IDataSetPtr table;
+    if (!FAnswer->GetTableByName(QStringLiteral("classes"), table, err)
+        || !FAnswer->GetTableByName(QStringLiteral("methods"), table, err)) {
+        ShowError(err);
+    } else {
+        for (int r = 0; r < table->GetRowCount(); ++r)
+            AddFunctionPanel(Cell(table, r, QStringLiteral("code")), Cell(table, r, QStringLiteral("description")),
+                             Cell(table, r, QStringLiteral("value")));
+    }
+    if (!FAnswer->GetTableByName(QStringLiteral("examples"), table, err)) {
+        ShowError(err);
+        return;
+    }
+    for (int r = 0; r < table->GetRowCount(); ++r)
+        AddExample(Cell(table, r, QStringLiteral("value")), Cell(table, r, QStringLiteral("description")));
+}
+
+void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QString& description,
+                                                const QString& help)
+{
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("pnlFunction%1").arg(FFunctions.size()));
+    row->setFrameShape(QFrame::StyledPanel);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 5, 0);
+    rowLayout->setSpacing(4);
+
+    auto* panel = new TAsFlowPanel(row);
+    panel->SetMargins(QMargins(10, 5, 10, 5));
+    panel->resize(panel->width(), 30);
+    rowLayout->addWidget(panel, 1);
+
+    const QStringList parts = code.split(QLatin1Char('.'));
+    const QString objectName = parts.first();
+    auto* opening = new QLabel(parts.join(QLatin1Char('.')) + QLatin1Char('('), panel);
+    opening->setToolTip(help);
+    QFont bold = opening->font();
+    bold.setBold(true);
+    opening->setFont(bold);
+    int n = 0;
+    FDSArray->SetItems(PieceKey(code, n++), code + QLatin1Char('('));
+
+    const antifraud::TTemplate parsed = antifraud::ParseTemplate(objectName, description);
+    for (const QString& bad : parsed.BadElements)
+        ShowError(QStringLiteral("При парсинге строки ошибка: Не удалось распарсить [") + bad + QLatin1Char(']'));
+
+    for (const antifraud::TTemplateParam& p : parsed.Params) {
+        const QString nameKey = PieceKey(code, n++);
+        const QString valueKey = PieceKey(code, n++);
+        FDSArray->SetItems(nameKey, p.Name + QStringLiteral(" = "));
+        if (!p.Choice) {
+            new QLabel(p.Name + QLatin1Char('=') + p.Value + QLatin1Char(' '), panel);
+            FDSArray->SetItems(valueKey, p.Value);
+            continue;
+        }
+        new QLabel(p.Name + QLatin1Char('='), panel);
+        FDSArray->SetItems(valueKey, QString());
+        if (p.Optional)
+            FDSOptionalArray->SetItems(nameKey, true);
+        auto* combo = new QComboBox(panel);
+        combo->setObjectName(QStringLiteral("cb_") + p.Name);
+        combo->setFixedWidth(85);
+        IDataSetPtr items;
+        QString textColumn = QStringLiteral("value");
+        QString err;
+        if (p.ChoiceType.compare(kCurrType, Qt::CaseInsensitive) == 0) {
+            items = FCurr;
+            textColumn = QStringLiteral("small_name");
+        } else if (!FAnswer || !FAnswer->GetTableByName(p.ChoiceType, items, err)) {
+            ShowError(err.isEmpty() ? QStringLiteral("Table not exist: ") + p.ChoiceType : err);
+            items.reset();
+        }
+        if (items)
+            for (int r = 0; r < items->GetRowCount(); ++r)
+                combo->addItem(Cell(items, r, textColumn), Cell(items, r, QStringLiteral("code")));
+        combo->setCurrentIndex(-1);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, valueKey](int index) {
+            FDSArray->SetItems(valueKey, index < 0 ? QString() : combo->itemData(index).toString());
+        });
+    }
+    (new QLabel(QStringLiteral(")"), panel))->setFont(bold);
+    FDSArray->SetItems(PieceKey(code, n++), QStringLiteral(")"));
+
+    auto* insert = new QPushButton(QStringLiteral("Вставить"), row);
+    insert->setObjectName(QStringLiteral("btnInsert"));
+    insert->setFixedSize(75, 23);
+    insert->setFocusPolicy(Qt::NoFocus);
+    insert->setAutoDefault(false);
+    auto* info = new QToolButton(row);
+    info->setObjectName(QStringLiteral("btnHelp"));
+    info->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    info->setFixedSize(23, 23);
+    info->setFocusPolicy(Qt::NoFocus);
+    info->setToolTip(help);
+    rowLayout->addWidget(insert, 0, Qt::AlignTop | Qt::AlignRight);
+    rowLayout->addWidget(info, 0, Qt::AlignTop);
+
+    const int index = FFunctions.size();
+    connect(insert, &QPushButton::clicked, this, [this, index] { InsertCall(index); });
+    connect(info, &QToolButton::clicked, this, [help] { ShowInfo(help); });
+    FFunctions.append({code, help, n, panel, insert});
+    FVariablesLayout->insertWidget(FVariablesLayout->count() - 1, row);
+    panel->Realign();
+}
+
+void TfmAntifraudScriptEditor::AddExample(const QString& caption, const QString& text)
+{
+    auto* button = new QPushButton(caption + QLatin1Char(' '), tsExamples);
+    button->setObjectName(QStringLiteral("btnExample%1").arg(FExamplesLayout->count() - 1));
+    button->setToolTip(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(button, &QPushButton::clicked, this, [this, text] { ExampleClick(text); });
+    FExamplesLayout->insertWidget(FExamplesLayout->count() - 1, button);
+}
+
+bool TfmAntifraudScriptEditor::InsertCall(int index)
+{
+    if (index < 0 || index >= FFunctions.size())
+        return false;
+    const TFunction& f = FFunctions.at(index);
+    QString call, err;
+    if (!antifraud::BuildCall(FDSArray, FDSOptionalArray, f.Code, f.PieceCount, call, err)) {
+        ShowError(err);
+        return false;
+    }
+    InsertText(call);
+    return true;
+}
+
+void TfmAntifraudScriptEditor::OperatorClick(const QString& caption)
+{
+    InsertText(antifraud::OperatorText(caption, SynEdit->selectedText()));
+}
+
+void TfmAntifraudScriptEditor::ExampleClick(const QString& text)
+{
+    if (!text.isEmpty())
+        InsertText(text);
+}
+
+void TfmAntifraudScriptEditor::InsertText(const QString& text)
+{
+    SynEdit->replaceSelectedText(text);
+    SynEdit->ensureCursorVisible();
+    SynEdit->setFocus();
+}
+
+void TfmAntifraudScriptEditor::SetScript(const QString& script)
+{
+    SynEdit->setText(script);
+    SynEdit->convertEols(QsciScintilla::EolWindows);
+}
+
+QString TfmAntifraudScriptEditor::Script() const
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return SynEdit->text().split(lineEnd).join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,413 @@
+// The antifraud script editor: the template parser, the self-sizing flow panel, and the window against the
+// stand-in (its palettes from the catalogue, the calls and operators it inserts, the text it gives back).
+#include "operations/antifraud/AntifraudScriptEditor.h"
+#include "operations/antifraud/AsFlowPanel.h"
+#include "shell/ModalRunner.h"
+#include "shell/SourceEditor.h"
+#include "tests/operations/ActionTestKit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace actiontest;
+using standin::Answer;
+using standin::AnswerTable;
+
+Q_DECLARE_METATYPE(QList<antifraud::TTemplateParam>)
+
+namespace {
+
+const QString kPalette = QStringLiteral("getlist_anti_fraud_script_validation_keywords");
+const QString kParseError = QStringLiteral("E:При парсинге строки ошибка: Не удалось распарсить [limit]");
+
+AnswerTable Table(const QString& name, const QStringList& columns, const QList<QStringList>& rows)
+{
+    AnswerTable t;
+    t.name = name;
+    for (const QString& c : columns)
+        t.columns.append({c, c});
+    t.rows = rows;
+    return t;
+}
+
+// A logged-in session whose stand-in knows the currencies and, unless scripted otherwise, the catalogue.
+struct EditorSession : Session
+{
+    EditorSession(bool catalogue = true)
+    {
+        f.server->onCommandFixture(QStringLiteral("getlist_curr"),
+                                   QStringLiteral("standin/dictionaries/getlist_curr.xml"));
+        if (catalogue)
+            Fixture(kPalette);
+    }
+    void Catalogue(const Answer& answer)
+    {
+        f.server->onCommand(kPalette, [answer](const RecordedRequest&) { return answer; });
+    }
+};
+
+int FunctionIndex(const TfmAntifraudScriptEditor& w, const QString& code)
+{
+    for (int i = 0; i < w.Functions().size(); ++i)
+        if (w.Functions().at(i).Code == code)
+            return i;
+    return -1;
+}
+
+QStringList PanelTexts(const TfmAntifraudScriptEditor::TFunction& f)
+{
+    QStringList out;
+    for (QWidget* w : f.Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << label->text();
+        else if (qobject_cast<QComboBox*>(w))
+            out << QStringLiteral("[list]");
+    }
+    return out;
+}
+
+QComboBox* Choice(const TfmAntifraudScriptEditor& w, int index, const QString& name)
+{
+    return w.Functions().at(index).Panel->findChild<QComboBox*>(QStringLiteral("cb_") + name);
+}
+
+void Choose(QComboBox* combo, const QString& code)
+{
+    combo->setCurrentIndex(combo->findData(code));
+}
+
+QPushButton* OperatorButton(const TfmAntifraudScriptEditor& w, const QString& caption)
+{
+    for (QPushButton* b : w.tsOperators->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestAntifraudScriptEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesTemplates_data()
+    {
+        using P = antifraud::TTemplateParam;
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QList<P>>("params");
+        QTest::addColumn<QStringList>("bad");
+
+        const P a{QStringLiteral("a"), QStringLiteral("v"), false, false, {}};
+        const P currOpt{QStringLiteral("b"), QStringLiteral("_SELECT_TYPE_CURR?"), true, true, QStringLiteral("CURR")};
+        QTest::newRow("fixed and optional currency")
+            << "o" << "o.f(a=v, b=_SELECT_TYPE_CURR?)" << QList<P>{a, currOpt} << QStringList();
+        QTest::newRow("object prefix removed in any case, blanks dropped")
+            << "obj" << "OBJ.f( a = v , b = Obj.x )"
+            << QList<P>{a, {QStringLiteral("b"), QStringLiteral("x"), false, false, {}}} << QStringList();
+        QTest::newRow("empty parentheses") << "o" << "o.f()" << QList<P>{} << QStringList();
+        QTest::newRow("no parentheses") << "o" << "o.f" << QList<P>{} << QStringList();
+        QTest::newRow("element without = or with two")
+            << "o" << "o.f(a=v, limit, c=1=2)" << QList<P>{a} << QStringList{"limit", "c=1=2"};
+        QTest::newRow("repeated name: first place, last value")
+            << "o" << "o.f(a=1, b=2, a=v)"
+            << QList<P>{a, {QStringLiteral("b"), QStringLiteral("2"), false, false, {}}} << QStringList();
+        QTest::newRow("required choice of a table")
+            << "o" << "o.f(p=_SELECT_PERSON)"
+            << QList<P>{{QStringLiteral("p"), QStringLiteral("_SELECT_PERSON"), true, false, QStringLiteral("PERSON")}}
+            << QStringList();
+        QTest::newRow("a choice marker in lower case is a fixed value")
+            << "o" << "o.f(c=_select_type_curr)"
+            << QList<P>{{QStringLiteral("c"), QStringLiteral("_select_type_curr"), false, false, {}}} << QStringList();
+        QTest::newRow("only the first parentheses")
+            << "o" << "o.f(a=v) and o.g(z=1)" << QList<P>{a} << QStringList();
+    }
+
+    void parsesTemplates()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, description);
+        QFETCH(QList<antifraud::TTemplateParam>, params);
+        QFETCH(QStringList, bad);
+        const antifraud::TTemplate t = antifraud::ParseTemplate(object, description);
+        QCOMPARE(t.BadElements, bad);
+        QCOMPARE(t.Params.size(), params.size());
+        for (int i = 0; i < params.size(); ++i) {
+            const auto& got = t.Params.at(i);
+            const auto& want = params.at(i);
+            QCOMPARE(got.Name, want.Name);
+            QCOMPARE(got.Value, want.Value);
+            QCOMPARE(got.Choice, want.Choice);
+            QCOMPARE(got.Optional, want.Optional);
+            QCOMPARE(got.ChoiceType, want.ChoiceType);
+        }
+        QCOMPARE(antifraud::ChoiceTypeOf(QStringLiteral("_select_type_Region?")), QStringLiteral("Region"));
+    }
+
+    void operatorsWrapTheSelection()
+    {
+        QCOMPARE(antifraud::Operators().size(), 14);
+        QCOMPARE(antifraud::OperatorText(QStringLiteral("(...)"), QStringLiteral("a > 1")), QStringLiteral("(a > 1)"));
+        QCOMPARE(antifraud::OperatorText(QStringLiteral("(...)"), QString()), QStringLiteral("()"));
+        QCOMPARE(antifraud::OperatorText(QStringLiteral("IN (...)"), QStringLiteral("1, 2")),
+                 QStringLiteral("IN (1, 2)"));
+        QCOMPARE(antifraud::OperatorText(QStringLiteral(">="), QStringLiteral("x")), QStringLiteral(">="));
+    }
+
+    void flowPanelSizesItsHeight()
+    {
+        TAsFlowPanel panel;
+        QCOMPARE(panel.AutoHeight(), true);
+        QCOMPARE(panel.AutoMinHeight(), 8);
+        panel.resize(200, 30);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.height(), 8);   // no controls: the minimum
+
+        QList<QWidget*> boxes;
+        for (int i = 0; i < 3; ++i) {
+            auto* w = new QWidget(&panel);
+            w->setFixedSize(80, 20);
+            boxes << w;
+        }
+        panel.SetMargins(QMargins(10, 5, 10, 5));   // realigns: two fit in 200, the third wraps
+        QCOMPARE(boxes.at(1)->y(), 5);
+        QCOMPARE(boxes.at(2)->pos(), QPoint(10, 5 + 20 + 4));
+        QCOMPARE(panel.height(), 5 + 20 + 4 + 20 + 1);
+
+        panel.resize(400, panel.height());          // wider: one row
+        QCOMPARE(boxes.at(2)->y(), 5);
+        QCOMPARE(panel.height(), 5 + 20 + 1);
+        panel.SetAutoMinHeight(40);
+        QCOMPARE(panel.height(), 40);
+        panel.SetAutoHeight(false);
+        panel.resize(400, 100);
+        QCOMPARE(panel.height(), 100);
+    }
+
+    void buildsPanelsFromTheCatalogue()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        QCOMPARE(s.Boxes(), QStringList{kParseError});
+        QCOMPARE(s.Sent(kPalette).size(), 1);
+        QCOMPARE(OwnParams(s.Sent(kPalette).first()), QStringList());
+
+        QStringList codes;
+        for (const auto& f : w.Functions())
+            codes << f.Code;
+        QCOMPARE(codes, (QStringList{"transact.sum_period", "person.is_type", "transact.recipient_count",
+                                     "transact.amount", "person.points"}));
+        const int sum = FunctionIndex(w, QStringLiteral("transact.sum_period"));
+        QCOMPARE(PanelTexts(w.Functions().at(sum)),
+                 (QStringList{"transact.sum_period(", "days=30 ", "curr=", "[list]", ")"}));
+        QCOMPARE(w.FDSArray->GetItems(QStringLiteral("transact.sum_period_0")).toString(),
+                 QStringLiteral("transact.sum_period("));
+        QCOMPARE(w.FDSArray->GetItems(QStringLiteral("transact.sum_period_3")).toString(), QStringLiteral("curr = "));
+        QVERIFY(w.FDSOptionalArray->GetItems(QStringLiteral("transact.sum_period_3")).toBool());
+        QVERIFY(!w.FDSOptionalArray->NameExist(QStringLiteral("transact.sum_period_1")));
+        QCOMPARE(PanelTexts(w.Functions().at(FunctionIndex(w, QStringLiteral("person.points")))),
+                 (QStringList{"person.points(", "days=7 ", ")"}));
+
+        QComboBox* curr = Choice(w, sum, QStringLiteral("curr"));
+        QCOMPARE(curr->currentIndex(), -1);
+        QCOMPARE(curr->count(), 4);
+        QCOMPARE(curr->itemText(1), QStringLiteral("USD"));
+        QCOMPARE(curr->itemData(1).toString(), QStringLiteral("840"));
+        QComboBox* person = Choice(w, FunctionIndex(w, QStringLiteral("person.is_type")), QStringLiteral("type"));
+        QCOMPARE(person->itemText(0), QStringLiteral("Физическое лицо"));
+        QCOMPARE(person->currentIndex(), -1);
+
+        QStringList examples;
+        for (QPushButton* b : w.tsExamples->findChildren<QPushButton*>())
+            examples << b->text();
+        QCOMPARE(examples, (QStringList{"Крупный платёж ", "Много получателей за сутки "}));
+        QCOMPARE(w.tsOperators->findChildren<QPushButton*>().size(), 14);
+    }
+
+    void insertsCalls()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        s.messages->shown.clear();
+        auto inserted = [&w](const QString& code) {
+            w.SynEdit->clear();
+            return w.InsertCall(FunctionIndex(w, code)) ? w.SynEdit->text() : QStringLiteral("<refused>");
+        };
+        const int sum = FunctionIndex(w, QStringLiteral("transact.sum_period"));
+
+        QCOMPARE(inserted(QStringLiteral("transact.sum_period")), QStringLiteral("transact.sum_period(days = 30)"));
+        Choose(Choice(w, sum, QStringLiteral("curr")), QStringLiteral("840"));
+        QCOMPARE(inserted(QStringLiteral("transact.sum_period")),
+                 QStringLiteral("transact.sum_period(days = 30, curr = 840)"));
+        // The first parameter optional and empty: the second has no leading separator.
+        QCOMPARE(inserted(QStringLiteral("transact.recipient_count")),
+                 QStringLiteral("transact.recipient_count(hours = 24)"));
+        QCOMPARE(inserted(QStringLiteral("transact.amount")), QStringLiteral("transact.amount()"));
+        QCOMPARE(inserted(QStringLiteral("person.points")), QStringLiteral("person.points(days = 7)"));
+        QCOMPARE(s.Boxes(), QStringList());
+
+        // A required choice left empty: the message, and the script keeps its text.
+        w.SynEdit->setText(QStringLiteral("x"));
+        QVERIFY(!w.InsertCall(FunctionIndex(w, QStringLiteral("person.is_type"))));
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("x"));
+        QCOMPARE(s.Boxes(), QStringList{"E:Не заполнен обязательный параметр функции: [type = ]."});
+        Choose(Choice(w, FunctionIndex(w, QStringLiteral("person.is_type")), QStringLiteral("type")),
+               QStringLiteral("legal"));
+        QCOMPARE(inserted(QStringLiteral("person.is_type")), QStringLiteral("person.is_type(type = legal)"));
+
+        // The call replaces the selection; the button does what InsertCall does.
+        w.SynEdit->setText(QStringLiteral("if OLD > 5:"));
+        w.SynEdit->setSelection(0, 3, 0, 6);
+        w.Functions().at(FunctionIndex(w, QStringLiteral("transact.amount"))).Insert->click();
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("if transact.amount() > 5:"));
+    }
+
+    void operatorAndExampleButtonsInsert()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        w.SynEdit->setText(QStringLiteral("a + b"));
+        w.SynEdit->selectAll();
+        OperatorButton(w, QStringLiteral("(...)"))->click();
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("(a + b)"));
+        w.SynEdit->setCursorPosition(0, 7);
+        OperatorButton(w, QStringLiteral("(...)"))->click();
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("(a + b)()"));
+        OperatorButton(w, QStringLiteral(">="))->click();
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("(a + b)()>="));
+
+        w.SynEdit->clear();
+        w.tsExamples->findChildren<QPushButton*>().first()->click();
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("transact.amount() > 100000"));
+        QCOMPARE(w.tsExamples->findChildren<QPushButton*>().first()->toolTip(),
+                 QStringLiteral("transact.amount() > 100000"));
+        w.ExampleClick(QString());
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("transact.amount() > 100000"));
+    }
+
+    void missingTablesAndFailures_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("functions");
+        QTest::addColumn<int>("examples");
+
+        const QStringList all{"classes", "methods", "examples"};
+        QTest::newRow("refused") << 5 << all << QStringList{"E:Нет каталога"} << 0 << 0;
+        QTest::newRow("no classes") << 0 << QStringList{"methods", "examples"}
+                                    << QStringList{"E:Table not exist: classes"} << 0 << 1;
+        QTest::newRow("no methods") << 0 << QStringList{"classes", "examples"}
+                                    << QStringList{"E:Table not exist: methods"} << 0 << 1;
+        QTest::newRow("no examples") << 0 << QStringList{"classes", "methods"}
+                                     << QStringList{"E:Table not exist: REGION", "E:Table not exist: examples"} << 1
+                                     << 0;
+        QTest::newRow("no choice table")
+            << 0 << all << QStringList{"E:Table not exist: REGION"} << 1 << 1;
+    }
+
+    void missingTablesAndFailures()
+    {
+        QFETCH(int, result);
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, functions);
+        QFETCH(int, examples);
+        EditorSession s(false);
+        Answer a = result ? Answer::refusal(result, QStringLiteral("Нет каталога")) : Answer();
+        if (tables.contains(QStringLiteral("classes")))
+            a.tables << Table(QStringLiteral("classes"), {"code", "value"}, {{"transact", "Платёж"}});
+        if (tables.contains(QStringLiteral("methods")))
+            a.tables << Table(QStringLiteral("methods"), {"code", "description", "value"},
+                              {{"transact.region", "transact.region(r=_SELECT_TYPE_REGION)", "Регион"}});
+        if (tables.contains(QStringLiteral("examples")))
+            a.tables << Table(QStringLiteral("examples"), {"value", "description"}, {{"Пример", "1 > 0"}});
+        s.Catalogue(a);
+
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        QCOMPARE(s.Boxes(), boxes);
+        QCOMPARE(w.Functions().size(), functions);
+        QCOMPARE(w.tsExamples->findChildren<QPushButton*>().size(), examples);
+        QCOMPARE(w.tsOperators->findChildren<QPushButton*>().size(), 14);
+        if (functions) {
+            QComboBox* region = Choice(w, 0, QStringLiteral("r"));
+            QCOMPARE(region->count(), 0);
+            s.messages->shown.clear();
+            QVERIFY(!w.InsertCall(0));
+            QCOMPARE(s.Boxes(), QStringList{"E:Не заполнен обязательный параметр функции: [r = ]."});
+        }
+    }
+
+    void entryGivesBackTheTextOnSaveOnly()
+    {
+        EditorSession s;
+        const QString script = QStringLiteral("a = 1\nif a:\r\n    b = 2");
+        SetModalRunner([](QDialog& d) {
+            auto& w = static_cast<TfmAntifraudScriptEditor&>(d);
+            [&] {
+                QCOMPARE(w.windowTitle(), QStringLiteral("Антифрод-редактор"));
+                QCOMPARE(w.pcPalettes->currentIndex(), 0);
+                QCOMPARE(w.pcPalettes->tabText(0), QStringLiteral("Переменные"));
+                QCOMPARE(w.pcPalettes->tabText(1), QStringLiteral("Операторы"));
+                QCOMPARE(w.pcPalettes->tabText(2), QStringLiteral("Примеры"));
+                QCOMPARE(w.Functions().size(), 5);
+                QCOMPARE(w.SynEdit->eolMode(), QsciScintilla::EolWindows);
+            }();
+            w.SynEdit->setCursorPosition(2, 9);
+            w.SynEdit->insert(QStringLiteral("\r\nprint(b)"));
+            w.btnSave->click();
+            return w.result();
+        });
+        QCOMPARE(antifraud::AntifraudEditor(script),
+                 QStringLiteral("a = 1\r\nif a:\r\n    b = 2\r\nprint(b)"));
+        QCOMPARE(s.Sent(kPalette).size(), 1);
+
+        SetModalRunner([](QDialog& d) {
+            auto& w = static_cast<TfmAntifraudScriptEditor&>(d);
+            w.SynEdit->setText(QStringLiteral("changed"));
+            w.btnCancel->click();
+            return w.result();
+        });
+        QCOMPARE(antifraud::AntifraudEditor(script), script);
+        QCOMPARE(s.Sent(kPalette).size(), 2);   // fetched anew each time
+        SetModalRunner({});
+    }
+
+    void panelsTakeTheHeightOfTheirRows()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        w.SetScript(QStringLiteral("if transact.sum_period(days = 30, curr = 840) > 300000 and "
+                                   "person.is_type(type = individual):\r\n    return True\r\nreturn False"));
+        Choose(Choice(w, 0, QStringLiteral("curr")), QStringLiteral("840"));
+        w.show();
+        QTest::qWait(50);
+        for (const auto& f : w.Functions()) {
+            int bottom = 0;
+            for (QWidget* c : f.Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                bottom = std::max(bottom, c->geometry().bottom() + 1);
+            QCOMPARE(f.Panel->height(), bottom + 1);
+        }
+        // Narrowed, the long panel wraps and grows.
+        TAsFlowPanel* panel = w.Functions().first().Panel;
+        const int oneRow = panel->height();
+        panel->resize(120, panel->height());
+        QVERIFY(panel->height() > oneRow);
+        panel->resize(900, panel->height());
+        QCOMPARE(panel->height(), oneRow);
+        Shot(w, QStringLiteral("antifraud-script-editor.png"));
+    }
+};
+
+QTEST_MAIN(TestAntifraudScriptEditor)
+#include "tst_AntifraudScriptEditor.moc"
