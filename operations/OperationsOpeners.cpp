@@ -2,7 +2,7 @@
 
 #include "core/Face.h"
 #include "operations/actions/ActionsOpeners.h"
-#include "operations/antifraud/AdmPointsAntifraud.h"
+#include "operations/antifraud/AntifraudOpeners.h"
 #include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
@@ -46,10 +46,7 @@ void RegisterOperationsOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmFinStOnline(owner, sheet);
                              });
-    Openers().RegisterScreen(QStringLiteral("TfmAdmPointsAntifraud"),
-                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-                                 return new TfmAdmPointsAntifraud(owner, sheet);
-                             });
+    RegisterAntifraudOpeners();
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();
     Openers().RegisterDialog(QStringLiteral("UpdateAdd"), [](QWidget* parent, const TOpenArgs& args) {
