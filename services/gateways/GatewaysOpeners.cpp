@@ -2,6 +2,7 @@
 
 #include "services/gateways/MnProviderList.h"
 #include "services/gateways/Multiprocessing.h"
+#include "services/gateways/MultiprocessingGo.h"
 #include "services/gateways/RegProvider.h"
 #include "services/gateways/SetHowOnForm.h"
 #include "shell/Openers.h"
@@ -12,6 +13,10 @@ void RegisterGatewaysOpeners()
     registry.RegisterScreen(QStringLiteral("TfmMultiprocessing"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                 return new TfmMultiprocessing(owner, sheet);
+                            });
+    registry.RegisterScreen(QStringLiteral("TfmMultiprocessingGo"),
+                            [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                return new TfmMultiprocessingGo(owner, sheet);
                             });
     registry.RegisterScreen(QStringLiteral("TfmSetHowOnForm"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {

@@ -1,0 +1,402 @@
+// The gateway switching screen against the stand-in: the saved document, the filters, cell edits, the mass
+// change, the refresh over unsaved marks and the gateways-of-one-form round trip.
+#include "core/LocalData.h"
+#include "core/ServiceHelpers.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "services/gateways/HowXml.h"
+#include "services/gateways/MultiprocessingGo.h"
+#include "services/gateways/TransactParamsHows.h"
+#include "shell/CheckListCombo.h"
+#include "tests/services/GatewayTesting.h"
+#include "tests/shell/WhenModal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace standin;
+using namespace gatewaytest;
+using testsupport::ServiceFixture;
+
+namespace {
+
+const QStringList kColumns{"num",          "group", "name", "how_list", "how", "how_priority", "recommend_how",
+                           "delay",        "name_display", "how_code", "recommend_how_code"};
+
+// num, how_list, how_code, how (name), priority, recommend code, delay
+QStringList Row(const QString& num, const QString& list, const QString& how, const QString& priority,
+                const QString& recommend, const QString& delay)
+{
+    return {num, "Группа", "Форма " + num, list, how.isEmpty() ? "Не выбран" : "старое имя " + how, priority,
+            recommend.isEmpty() ? "Не выбран" : "старое имя " + recommend, delay, "Показ " + num, how, recommend};
+}
+
+void ServeRows(Server& server, const QList<QStringList>& rows, const bool* refuseSave = nullptr)
+{
+    ServeFixtures(server, {"getlist_how", "getlist_group"});
+    server.onCommand(QStringLiteral("setlist_how_operator"), [refuseSave](const RecordedRequest&) {
+        if (refuseSave && *refuseSave)
+            return Answer::refusal(4, QStringLiteral("Нет прав"));
+        Answer a;
+        a.resultText = QStringLiteral("Настройки шлюзов сохранены.");
+        return a;
+    });
+    server.onCommand(QStringLiteral("getlist_how_operators"), [rows](const RecordedRequest&) {
+        Answer a;
+        a.tables.append(Table(QStringLiteral("how_operators"), kColumns, rows));
+        return a;
+    });
+}
+
+QString SavedXml(Server& server)
+{
+    return RequestsOf(server, QStringLiteral("setlist_how_operator")).last().param("how_xml");
+}
+
+} // namespace
+
+class TestMultiprocessingGo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(m_messages);
+    }
+    void cleanup() { ui::setMessageService(nullptr); }
+
+    void demoListOpensWithItsLayoutAndLists()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators"});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        // Nothing is fetched before "Обновить".
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).isEmpty());
+        QVERIFY(!screen.miFormHows->isEnabled() && !screen.btnPossible->isEnabled());
+        QVERIFY(m_messages->shown.isEmpty());
+        QCOMPARE(screen.cbGroup->List()->count(), 4);
+        QCOMPARE(screen.cbMassHow->itemText(1), QStringLiteral("Киберплат, точка 12"));
+        QCOMPARE(screen.cbMassDelay->itemData(1).toString(), QStringLiteral("-1"));
+        QCOMPARE(screen.cbMassPriority->itemText(3), QStringLiteral("Переключать на самый выгодный шлюз"));
+
+        QVERIFY(screen.Refresh());
+        const RecordedRequest fetch = RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last();
+        QCOMPARE(fetch.path, QStringLiteral("/semtra/module.py"));
+        QCOMPARE(OwnParams(fetch), (QStringList{"form=", "group=-1", "info=", "only_work_gate=1", "only_active_gate=1",
+                                                "only_work_operator=1"}));
+        QCOMPARE(screen.Table()->RecordCount(), 6);
+        QStringList leading;
+        for (int f = 0; f < 9; ++f)
+            leading.append(screen.Table()->Field(f).Name);
+        QCOMPARE(leading, (QStringList{"edit_param", "num", "group", "name", "how_list", "how", "how_priority",
+                                       "recommend_how", "delay"}));
+        QCOMPARE(screen.Grid->ColumnCaption(0), QStringLiteral("Выбор"));
+        QCOMPARE(screen.Grid->ColumnWidth(3), 80);
+        QVERIFY(screen.miFormHows->isEnabled() && screen.btnPossible->isEnabled());
+        QCOMPARE(screen.MarkedCount(), 0);
+
+        // The row lists: known codes of the row's list in its order, ":Не выбран" last.
+        QCOMPARE(screen.RowHowItems(1), (QStringList{"102:ОСМП, договор 7/2023", "101:Киберплат, точка 12",
+                                                     "105:Яндекс.Деньги", ":Не выбран"}));
+        // A row whose current gateway is not in its list still offers only its list.
+        QCOMPARE(screen.RowHowItems(4),
+                 (QStringList{"104:Банк-партнер, переводы", "105:Яндекс.Деньги", ":Не выбран"}));
+
+        screen.SetRowMarked(2, true);
+        sheet.resize(1400, 700);
+        Screenshot(&sheet, QStringLiteral("how-switching"));
+    }
+
+    void savesTheMarkedRowsAsOneDocument()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        bool refuse = false;
+        ServeRows(*f.server,
+                  {Row("201", "3,4", "3", "profit", "", "-1"), Row("202", "5", "5", "no_autoswitch", "5", "0"),
+                   Row("203", "x\"y", "x\"y", "balance_big", "<&>", "2"), Row("204", "6", "6", "profit", "", "0")},
+                  &refuse);
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QVERIFY(screen.Refresh());
+
+        screen.btnSaveClick();
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Необходимо отметить один или несколько шлюзов для применения "
+                                                 "настроек к ним."});
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).isEmpty());
+
+        m_messages->shown.clear();
+        for (int row : {0, 1, 2})
+            screen.SetRowMarked(row, true);
+        screen.btnSaveClick();
+        QCOMPARE(SavedXml(*f.server),
+                 QStringLiteral("<request>"
+                                "<row payform=\"201\" how=\"3\" delay=\"-1\" how_priority=\"profit\" recommend_how=\"\"/>"
+                                "<row payform=\"202\" how=\"5\" delay=\"0\" how_priority=\"no_autoswitch\" "
+                                "recommend_how=\"5\"/>"
+                                "<row payform=\"203\" how=\"x&quot;y\" delay=\"2\" how_priority=\"balance_big\" "
+                                "recommend_how=\"&lt;&amp;&gt;\"/>"
+                                "</request>"));
+        QCOMPARE(Boxes(*m_messages), QStringList{"I:Настройки шлюзов сохранены."});
+        // Marks cleared and the list fetched again without asking.
+        QCOMPARE(screen.MarkedCount(), 0);
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), 2);
+
+        // A refused save keeps the marks.
+        refuse = true;
+        m_messages->shown.clear();
+        screen.SetRowMarked(3, true);
+        screen.btnSaveClick();
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Нет прав"});
+        QCOMPARE(screen.MarkedCount(), 1);
+    }
+
+    void filtersSendGroupsAndDigitsOnly()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeRows(*f.server, {Row("201", "3", "3", "profit", "", "0")});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QListWidget* groups = screen.cbGroup->List();
+        auto group = [&] { return RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last().param("group"); };
+
+        QTest::keyClicks(screen.edtForm, QStringLiteral("1a2-b3"));
+        QCOMPARE(screen.edtForm->text(), QStringLiteral("123"));
+        QVERIFY(IsHotTrackBtn(screen.btnRefresh));
+        screen.chkWork->setChecked(false);
+        QVERIFY(screen.Refresh());
+        QVERIFY(!IsHotTrackBtn(screen.btnRefresh));
+        const RecordedRequest fetch = RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last();
+        QCOMPARE(fetch.param("form"), QStringLiteral("123"));
+        QCOMPARE(fetch.param("only_work_operator"), QStringLiteral("0"));
+        QCOMPARE(group(), QStringLiteral("-1"));
+
+        groups->item(1)->setCheckState(Qt::Checked);
+        groups->item(3)->setCheckState(Qt::Checked);
+        QVERIFY(screen.Refresh());
+        QCOMPARE(group(), QStringLiteral("2,4"));
+        for (int i = 0; i < groups->count(); ++i)
+            groups->item(i)->setCheckState(Qt::Checked);
+        QVERIFY(screen.Refresh());
+        QCOMPARE(group(), QStringLiteral("-1"));
+    }
+
+    void cellEditsMarkRowsAndSave()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators", "setlist_how_operator"});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QVERIFY(screen.Refresh());
+
+        // ":Не выбран" as the gateway: an empty code saved.
+        screen.ChooseCell(0, "how", QStringLiteral(":Не выбран"));
+        QVERIFY(screen.IsRowMarked(0));
+        QCOMPARE(screen.Value(0, "how_code"), QString());
+        QCOMPARE(screen.Value(0, "how"), QStringLiteral("Не выбран"));
+        QVERIFY(!IsHotTrackBtn(screen.btnSave));
+
+        // A priority change marks the row and "Сохранить"; the same text again changes nothing.
+        screen.ChooseCell(1, "how_priority", howxml::PriorityText("balance_big"));
+        QVERIFY(screen.IsRowMarked(1));
+        QCOMPARE(screen.Value(1, "how_priority"), QStringLiteral("balance_big"));
+        QVERIFY(IsHotTrackBtn(screen.btnSave));
+        screen.SetRowMarked(3, false);
+        screen.ChooseCell(3, "delay", howxml::DelayText("3"));
+        QVERIFY(!screen.IsRowMarked(3));
+
+        // The same gateway again: only the shown name is replaced.
+        screen.ChooseCell(2, "recommend_how", QStringLiteral("101:Другое имя"));
+        QVERIFY(!screen.IsRowMarked(2));
+        QCOMPARE(screen.Value(2, "recommend_how"), QStringLiteral("Другое имя"));
+        screen.ChooseCell(2, "recommend_how", QStringLiteral("104:Банк-партнер, переводы"));
+        QVERIFY(screen.IsRowMarked(2));
+        QCOMPARE(screen.Value(2, "recommend_how_code"), QStringLiteral("104"));
+
+        screen.btnSaveClick();
+        QCOMPARE(SavedXml(*f.server),
+                 QStringLiteral("<request>"
+                                "<row payform=\"101\" how=\"\" delay=\"0\" how_priority=\"no_autoswitch\" "
+                                "recommend_how=\"102\"/>"
+                                "<row payform=\"102\" how=\"102\" delay=\"-1\" how_priority=\"balance_big\" "
+                                "recommend_how=\"\"/>"
+                                "<row payform=\"103\" how=\"104\" delay=\"2\" how_priority=\"recommend_hand\" "
+                                "recommend_how=\"104\"/>"
+                                "</request>"));
+    }
+
+    void massChangeAppliesEachChosenValueOnItsOwn()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        // G = 101, R = 102.
+        ServeRows(*f.server, {Row("201", "102,101", "105", "profit", "", "2"), Row("202", "101", "105", "profit", "", "2"),
+                              Row("203", "106", "105", "profit", "", "2"),
+                              Row("204", "101,102", "101", "profit", "102", "0"), Row("205", "", "105", "profit", "", "2")});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QVERIFY(screen.Refresh());
+        screen.Table()->SetRecNo(2);
+
+        ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
+        ComboSetValue(screen.cbMassRecommend, QStringLiteral("102"));
+        screen.btnMassSetClick();
+        QCOMPARE(screen.Value(0, "how_code") + '/' + screen.Value(0, "recommend_how_code"), QStringLiteral("101/102"));
+        QCOMPARE(screen.Value(0, "how"), QStringLiteral("Киберплат, точка 12"));
+        QCOMPARE(screen.Value(0, "recommend_how"), QStringLiteral("ОСМП, договор 7/2023"));
+        QCOMPARE(screen.Value(1, "how_code") + '/' + screen.Value(1, "recommend_how_code"), QStringLiteral("101/"));
+        QCOMPARE(screen.Value(2, "how_code"), QStringLiteral("105"));
+        // Already on G with R already recommended: the name is set from the map, nothing else changed.
+        QCOMPARE(screen.Value(3, "how"), QStringLiteral("Киберплат, точка 12"));
+        QList<bool> marks;
+        for (int row = 0; row < 5; ++row)
+            marks.append(screen.IsRowMarked(row));
+        QCOMPARE(marks, (QList<bool>{true, true, false, false, false}));
+        QCOMPARE(screen.Table()->RecNo(), 2);
+        QCOMPARE(Boxes(*m_messages), QStringList{"I:Операция выполнена. Не забудьте сохранить настройки"});
+        QVERIFY(IsHotTrackBtn(screen.btnSave));
+
+        // Only "Без задержки": "0" on every row with a gateway list; the marks of the run before are cleared.
+        screen.cbMassHow->setCurrentIndex(0);
+        screen.cbMassRecommend->setCurrentIndex(0);
+        ComboSetValue(screen.cbMassDelay, QStringLiteral("0"));
+        screen.btnMassSetClick();
+        QStringList delays;
+        marks.clear();
+        for (int row = 0; row < 5; ++row) {
+            delays.append(screen.Value(row, "delay"));
+            marks.append(screen.IsRowMarked(row));
+        }
+        QCOMPARE(delays, (QStringList{"0", "0", "0", "0", "2"}));
+        QCOMPARE(marks, (QList<bool>{true, true, true, false, false}));
+
+        // Already on G with a priority and a delay chosen: both written, the row marked as it changed.
+        m_messages->shown.clear();
+        ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
+        ComboSetValue(screen.cbMassPriority, QStringLiteral("no_autoswitch"));
+        ComboSetValue(screen.cbMassDelay, QStringLiteral("5"));
+        screen.btnMassSetClick();
+        QCOMPARE(screen.Value(3, "how_priority") + '/' + screen.Value(3, "delay"), QStringLiteral("no_autoswitch/5"));
+        QVERIFY(screen.IsRowMarked(3));
+        QVERIFY(!screen.IsRowMarked(4));
+
+        // Nothing to apply anywhere.
+        m_messages->shown.clear();
+        for (QComboBox* c : {screen.cbMassHow, screen.cbMassPriority, screen.cbMassRecommend, screen.cbMassDelay})
+            c->setCurrentIndex(0);
+        ComboSetValue(screen.cbMassRecommend, QStringLiteral("106"));
+        screen.btnMassSetClick();
+        QCOMPARE(screen.MarkedCount(), 1);   // 203 lists 106
+        ComboSetValue(screen.cbMassRecommend, QStringLiteral("104"));
+        screen.btnMassSetClick();
+        QCOMPARE(screen.MarkedCount(), 0);
+        QCOMPARE(Boxes(*m_messages).last(),
+                 QStringLiteral("E:Необходимо отметить один или несколько шлюзов для применения настроек к ним."));
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).isEmpty());
+
+        ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
+        ComboSetValue(screen.cbMassRecommend, QStringLiteral("102"));
+        screen.btnMassSetClick();
+        sheet.resize(1400, 700);
+        Screenshot(&sheet, QStringLiteral("how-switching-mass"));
+    }
+
+    void refreshOverMarksAsksFirst()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeRows(*f.server, {Row("201", "3", "3", "profit", "", "0"), Row("202", "3", "3", "profit", "", "0")});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QVERIFY(screen.Refresh());
+        screen.Table()->SetRecNo(1);
+        screen.SetRowMarked(1, true);
+
+        m_messages->answers.enqueue(ui::Answer::Cancel);
+        QVERIFY(!screen.Refresh());
+        QCOMPARE(m_messages->shown.last().text,
+                 QStringLiteral("Имеются не сохраненные настройки. Обновление приведет к потере настроек, все равно "
+                                "обновить?"));
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), 1);
+        QVERIFY(screen.IsRowMarked(1));
+
+        QVERIFY(screen.Refresh());
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), 2);
+        QCOMPARE(screen.MarkedCount(), 0);
+        QCOMPARE(screen.Table()->RecNo(), 1);
+    }
+
+    void gatewaysOfOneFormSaveTheModeAndRefresh()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators", "setlist_how_operator",
+                                  "adm_set_recommend_how_operator"});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        QVERIFY(screen.Refresh());
+        screen.Table()->SetRecNo(1);
+
+        // Only the mode changes: one full element with the new mode, nothing fetched again.
+        QString label, form;
+        WhenModal<TfmTransactParamsHows>([&](TfmTransactParamsHows* d) {
+            label = d->lblOperator->text();
+            form = RequestsOf(*f.server, QStringLiteral("getlist_how")).last().param("form");
+            d->rbBalanceBig->click();
+            d->btnSave->click();
+        });
+        screen.FormHows(true);
+        QCOMPARE(label, QStringLiteral("102 - Водоканал города"));
+        QCOMPARE(form, QStringLiteral("102"));
+        QCOMPARE(SavedXml(*f.server), QStringLiteral("<request><row payform=\"102\" how=\"102\" delay=\"-1\" "
+                                                     "how_priority=\"balance_big\" recommend_how=\"\"/></request>"));
+        QVERIFY(!screen.IsRowMarked(1));
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), 1);
+
+        // A server change reported by a dialog closed with its close box: the list is fetched again, nothing saved.
+        WhenModal<TfmTransactParamsHows>([&](TfmTransactParamsHows* d) {
+            d->Grid->Table()->SetRecNo(0);
+            d->btnRecommendClick();
+            d->rbProfit->click();
+            d->close();
+        });
+        screen.FormHows(true);
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), 2);
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).size(), 1);
+        QCOMPARE(screen.Table()->RecNo(), 1);
+
+        // The pop-up path never saves the mode.
+        WhenModal<TfmTransactParamsHows>([&](TfmTransactParamsHows* d) {
+            d->rbNoAutoswitch->click();
+            d->btnSave->click();
+        });
+        screen.miFormHows->trigger();
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).size(), 1);
+    }
+
+private:
+    std::shared_ptr<ui::RecordingMessageService> m_messages;
+};
+
+QTEST_MAIN(TestMultiprocessingGo)
+#include "tst_MultiprocessingGo.moc"
