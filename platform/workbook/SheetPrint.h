@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class TBiffSheet;
+struct TBiffStyle;
+
+// How a workbook sheet is shown and printed: the text of a cell through its number format, the sizes of
+// rows and columns, and the used range cut into printed pages.
+
+// What a cell shows: its text, or its number through the cell's number format.
+QString SheetCellText(const TBiffSheet& sheet, int row, int col, const QLocale& locale = QLocale());
+QString FormatSheetNumber(double value, const QString& format, const QLocale& locale = QLocale());
+
+// Rows and columns that hold a value, a style or a merge.
+int SheetUsedRows(const TBiffSheet& sheet);
+int SheetUsedColumns(const TBiffSheet& sheet);
+
+// Sizes in points, as a spreadsheet lays them out at 96 dpi.
+double SheetColumnPoints(const TBiffSheet& sheet, int col);
+double SheetRowPoints(const TBiffSheet& sheet, int row);
+
+struct TSheetPage
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstCol = 0;
+    int lastCol = 0;
+};
+
+// The used range in pages of at most `page` points (every page holds at least one row and one
+// column), down first and then across, as spreadsheets print.
+QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& page);
+
+// Draws one page with its top left corner at the painter's origin, `scale` device units per point.
+void PaintSheetPage(QPainter& painter, const TBiffSheet& sheet, const TSheetPage& page, double scale);
+
+// The sheet's used range on the printer's pages; false with the reason when nothing can be printed.
+bool PrintSheet(const TBiffSheet& sheet, QPrinter& printer, QString& error);

@@ -1,0 +1,283 @@
+#include "platform/workbook/SheetView.h"
+
+#include "platform/workbook/BiffWorkbook.h"
+#include "platform/workbook/SheetPrint.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int pixelsOfPoints(double points, const QWidget* w) { return std::max(1, int(std::lround(points * w->logicalDpiY() / 72.0))); }
+
+const TCellRange* mergeAt(const QList<TCellRange>& merges, int r, int c)
+{
+    for (const TCellRange& m : merges)
+        if (r >= m.firstRow && r <= m.lastRow && c >= m.firstCol && c <= m.lastCol)
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
+TBiffSheetModel::TBiffSheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TBiffSheetModel::SetSheet(const TBiffSheet* sheet)
+{
+    beginResetModel();
+    m_sheet = sheet;
+    m_rows = sheet ? SheetUsedRows(*sheet) : 0;
+    m_cols = sheet ? SheetUsedColumns(*sheet) : 0;
+    endResetModel();
+}
+
+int TBiffSheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int TBiffSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant TBiffSheetModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_sheet || !index.isValid())
+        return {};
+    const int r = index.row(), c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return SheetCellText(*m_sheet, r, c);
+    case Qt::FontRole: {
+        const TBiffStyle s = m_sheet->Style(r, c);
+        QFont font(s.fontName.isEmpty() ? TBiffWorkbook::DefaultFontName() : s.fontName);
+        font.setPointSizeF(s.fontSize);
+        font.setBold(s.bold);
+        font.setItalic(s.italic);
+        return font;
+    }
+    case Qt::TextAlignmentRole: {
+        const TBiffStyle s = m_sheet->Style(r, c);
+        Qt::Alignment a;
+        switch (s.hAlign) {
+        case TCellHAlign::Center:
+        case TCellHAlign::CenterAcross:
+            a = Qt::AlignHCenter;
+            break;
+        case TCellHAlign::Right:
+            a = Qt::AlignRight;
+            break;
+        case TCellHAlign::Justify:
+        case TCellHAlign::Distributed:
+            a = Qt::AlignJustify;
+            break;
+        case TCellHAlign::General: // text to the left, numbers to the right
+            a = m_sheet->Value(r, c).metaType() == QMetaType::fromType<QString>() ? Qt::AlignLeft : Qt::AlignRight;
+            break;
+        default:
+            a = Qt::AlignLeft;
+        }
+        switch (s.vAlign) {
+        case TCellVAlign::Top:
+            a |= Qt::AlignTop;
+            break;
+        case TCellVAlign::Center:
+            a |= Qt::AlignVCenter;
+            break;
+        default:
+            a |= Qt::AlignBottom;
+        }
+        return QVariant::fromValue(a);
+    }
+    case WrapRole:
+        return m_sheet->Style(r, c).wrap;
+    case BordersRole: {
+        TCellRange area{r, c, r, c};
+        if (const TCellRange* m = mergeAt(m_sheet->Merges(), r, c))
+            area = *m;
+        const TBiffStyle s = m_sheet->Style(area.firstRow, area.firstCol);
+        const TBiffStyle right = m_sheet->Style(area.firstRow, area.lastCol);
+        const TBiffStyle bottom = m_sheet->Style(area.lastRow, area.firstCol);
+        // An edge two cells share is drawn once, by the cell left of it or above it.
+        TCellBorder left = s.left, top = s.top;
+        if (area.firstCol > 0 && m_sheet->Style(area.firstRow, area.firstCol - 1).right != TCellBorder::None)
+            left = TCellBorder::None;
+        if (area.firstRow > 0 && m_sheet->Style(area.firstRow - 1, area.firstCol).bottom != TCellBorder::None)
+            top = TCellBorder::None;
+        if (left == TCellBorder::None && top == TCellBorder::None && right.right == TCellBorder::None
+            && bottom.bottom == TCellBorder::None)
+            return {};
+        return QVariant::fromValue(QList<int>{int(left), int(top), int(right.right), int(bottom.bottom)});
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TBiffSheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return orientation == Qt::Horizontal ? TWorkbook::ColumnName(section) : QString::number(section + 1);
+}
+
+void TBiffCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(TBiffSheetModel::WrapRole).toBool())
+        option->features |= QStyleOptionViewItem::WrapText;
+    else
+        option->features &= ~QStyleOptionViewItem::WrapText;
+}
+
+void TBiffCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    const QRect r = option.rect;
+    // The light grid of a spreadsheet on the cell's right and bottom pixels; edges are drawn over it.
+    painter->setPen(QColor(0xd0, 0xd7, 0xe5));
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    const QList<int> edges = index.data(TBiffSheetModel::BordersRole).value<QList<int>>();
+    if (edges.size() != 4) {
+        painter->restore();
+        return;
+    }
+    auto line = [&](int border, QPoint from, QPoint to, QPoint inward) {
+        const auto b = TCellBorder(border);
+        if (b == TCellBorder::None)
+            return;
+        int width = 1;
+        if (b == TCellBorder::Medium || b == TCellBorder::MediumDashed || b == TCellBorder::MediumDashDot
+            || b == TCellBorder::MediumDashDotDot || b == TCellBorder::SlantDashDot)
+            width = 2;
+        else if (b == TCellBorder::Thick || b == TCellBorder::Double)
+            width = 3;
+        QPen pen(Qt::black, 1);
+        if (b == TCellBorder::Dashed || b == TCellBorder::MediumDashed)
+            pen.setStyle(Qt::DashLine);
+        else if (b == TCellBorder::Dotted || b == TCellBorder::Hair)
+            pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        // Inside the cell, so that the neighbours' painting does not cover the line.
+        for (int i = 0; i < width; ++i)
+            painter->drawLine(from + inward * i, to + inward * i);
+    };
+    line(edges[0], r.topLeft(), r.bottomLeft(), QPoint(1, 0));
+    line(edges[1], r.topLeft(), r.topRight(), QPoint(0, 1));
+    line(edges[2], r.topRight(), r.bottomRight(), QPoint(-1, 0));
+    line(edges[3], r.bottomLeft(), r.bottomRight(), QPoint(0, -1));
+    painter->restore();
+}
+
+TBiffSheetView::TBiffSheetView(QWidget* parent)
+    : QWidget(parent), m_tabs(new QTabBar(this)), m_table(new QTableView(this)), m_model(new TBiffSheetModel(this))
+{
+    setObjectName(QStringLiteral("ssReport"));
+    m_table->setObjectName(QStringLiteral("tblSheet"));
+    m_tabs->setObjectName(QStringLiteral("tabSheets"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new TBiffCellDelegate(m_table));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    // The delegate draws the grid, so that cell edges can lie on it.
+    m_table->setShowGrid(false);
+    m_table->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->horizontalHeader()->setMinimumSectionSize(1);
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { ShowSheet(index); });
+}
+
+void TBiffSheetView::SetWorkbook(const TBiffWorkbook* book)
+{
+    m_book = book;
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    if (book)
+        for (int i = 0; i < book->SheetCount(); ++i)
+            m_tabs->addTab(book->Sheet(i).Name());
+    m_tabs->setCurrentIndex(book && book->SheetCount() > 0 ? 0 : -1);
+    ShowSheet(m_tabs->currentIndex());
+}
+
+int TBiffSheetView::CurrentSheet() const { return m_tabs->currentIndex(); }
+
+void TBiffSheetView::SetCurrentSheet(int index)
+{
+    if (index >= 0 && index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+}
+
+void TBiffSheetView::ShowSheet(int index)
+{
+    const TBiffSheet* sheet = m_book && index >= 0 && index < m_book->SheetCount() ? &m_book->Sheet(index) : nullptr;
+    m_table->clearSpans();
+    m_model->SetSheet(sheet);
+    if (!sheet)
+        return;
+    QHeaderView* rows = m_table->verticalHeader();
+    QHeaderView* cols = m_table->horizontalHeader();
+    // A row past the used ones has the sheet's default height.
+    rows->setDefaultSectionSize(pixelsOfPoints(sheet->RowHeight(TBiffSheet::MaxRows - 1), this));
+    // Only rows of their own height are set one by one: a long sheet of default rows stays cheap.
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (sheet->HasRowHeight(r))
+            rows->resizeSection(r, pixelsOfPoints(sheet->RowHeight(r), this));
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        cols->resizeSection(c, int(std::lround(SheetColumnPoints(*sheet, c) * logicalDpiX() / 72.0)));
+    for (const TCellRange& m : sheet->Merges())
+        m_table->setSpan(m.firstRow, m.firstCol, m.lastRow - m.firstRow + 1, m.lastCol - m.firstCol + 1);
+}
+
+bool TBiffSheetView::Print(QPrinter& printer, QString& error) const
+{
+    const int index = CurrentSheet();
+    if (!m_book || index < 0 || index >= m_book->SheetCount()) {
+        error = QStringLiteral("Нет листа для печати.");
+        return false;
+    }
+    return PrintSheet(m_book->Sheet(index), printer, error);
+}
+
+QPrintPreviewDialog* TBiffSheetView::CreatePreview(QPrinter& printer, QWidget* parent, QString& error) const
+{
+    const int index = CurrentSheet();
+    if (!m_book || index < 0 || index >= m_book->SheetCount()) {
+        error = QStringLiteral("Нет листа для печати.");
+        return nullptr;
+    }
+    auto* dialog = new QPrintPreviewDialog(&printer, parent);
+    dialog->setObjectName(QStringLiteral("sheetPreview"));
+    dialog->setWindowTitle(m_book->Sheet(index).Name());
+    const TBiffWorkbook* book = m_book;
+    connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [book, index](QPrinter* target) {
+        QString ignored;
+        PrintSheet(book->Sheet(index), *target, ignored);
+    });
+    return dialog;
+}
+
+bool TBiffSheetView::ShowPreview(QString& error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog* dialog = CreatePreview(printer, this, error);
+    if (!dialog)
+        return false;
+    dialog->exec();
+    delete dialog;
+    return true;
+}
