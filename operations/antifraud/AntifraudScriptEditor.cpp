@@ -65,7 +65,7 @@ void SetUpScriptEditor(TSourceEditor* editor)
     editor->SetLexerByName(TSourceEditor::PythonKind);
     QsciLexer* wrapperLexer = editor->lexer();
     auto* lexer = new TScriptLexer(editor);
-    lexer->setFont(wrapperLexer ? wrapperLexer->defaultFont(0) : editor->font());
+    lexer->setFont(wrapperLexer ? wrapperLexer->font(0) : editor->font());
     editor->setLexer(lexer);
     if (wrapperLexer)
         wrapperLexer->deleteLater();
@@ -401,8 +401,8 @@ void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QStri
     info->setFixedSize(23, 23);
     info->setFocusPolicy(Qt::NoFocus);
     info->setToolTip(help);
-    rowLayout->addWidget(insert, 0, Qt::AlignTop | Qt::AlignRight);
-    rowLayout->addWidget(info, 0, Qt::AlignTop);
+    rowLayout->addWidget(insert, 0, Qt::AlignVCenter | Qt::AlignRight);
+    rowLayout->addWidget(info, 0, Qt::AlignVCenter);
 
     const int index = FFunctions.size();
     connect(insert, &QPushButton::clicked, this, [this, index] { InsertCall(index); });

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
+#include <QPair>
+#include <QRect>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -48,22 +51,33 @@ int TAsFlowPanel::layOut(int width, bool apply)
     int y = FMargins.top();
     int rowHeight = 0;
     int bottom = 0;
+    QList<QPair<QWidget*, QRect>> row;
+    // Controls of one row share its middle, so labels line up with the lists beside them.
+    const auto place = [&] {
+        for (const auto& [w, r] : row) {
+            const int top = r.y() + (rowHeight - r.height()) / 2;
+            if (apply)
+                w->setGeometry(r.x(), top, r.width(), r.height());
+            bottom = std::max(bottom, top + r.height());
+        }
+        row.clear();
+    };
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
         if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
             continue;
         const QSize size = w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
         if (x > left && x + size.width() > right) {
+            place();
             x = left;
             y += rowHeight + FSpacing;
             rowHeight = 0;
         }
-        if (apply)
-            w->setGeometry(x, y, size.width(), size.height());
+        row.append({w, QRect(QPoint(x, y), size)});
         x += size.width() + FSpacing;
         rowHeight = std::max(rowHeight, size.height());
-        bottom = std::max(bottom, y + size.height());
     }
+    place();
     return bottom;
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace actiontest;
 using standin::Answer;
@@ -36,10 +37,11 @@ AnswerTable Table(const QString& name, const QStringList& columns, const QList<Q
 // A logged-in session whose stand-in knows the currencies and, unless scripted otherwise, the catalogue.
 struct EditorSession : Session
 {
-    EditorSession(bool catalogue = true)
+    explicit EditorSession(bool catalogue = true, bool currencies = true)
     {
-        f.server->onCommandFixture(QStringLiteral("getlist_curr"),
-                                   QStringLiteral("standin/dictionaries/getlist_curr.xml"));
+        if (currencies)
+            f.server->onCommandFixture(QStringLiteral("getlist_curr"),
+                                       QStringLiteral("standin/dictionaries/getlist_curr.xml"));
         if (catalogue)
             Fixture(kPalette);
     }
@@ -267,6 +269,28 @@ private slots:
         w.SynEdit->setSelection(0, 3, 0, 6);
         w.Functions().at(FunctionIndex(w, QStringLiteral("transact.amount"))).Insert->click();
         QCOMPARE(w.SynEdit->text(), QStringLiteral("if transact.amount() > 5:"));
+    }
+
+    void currencyFailureLeavesItsListsEmpty()
+    {
+        EditorSession s(true, false);
+        s.f.server->onCommand(QStringLiteral("getlist_curr"), [](const RecordedRequest&) {
+            return Answer::refusal(3, QStringLiteral("Справочник валют недоступен"));
+        });
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        QCOMPARE(s.Boxes(), (QStringList{"E:Справочник валют недоступен", kParseError}));
+        const int sum = FunctionIndex(w, QStringLiteral("transact.sum_period"));
+        QCOMPARE(Choice(w, sum, QStringLiteral("curr"))->count(), 0);
+        QVERIFY(w.InsertCall(sum));
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("transact.sum_period(days = 30)"));
+
+        // The function's help: the opening label's hint and the info button's box.
+        s.messages->shown.clear();
+        const auto& f = w.Functions().at(sum);
+        QCOMPARE(f.Panel->findChildren<QLabel*>().first()->toolTip(), f.Help);
+        f.Insert->parentWidget()->findChild<QToolButton*>(QStringLiteral("btnHelp"))->click();
+        QCOMPARE(s.Boxes(), QStringList{"I:Сумма платежей плательщика за последние дни, по желанию в одной валюте"});
     }
 
     void operatorAndExampleButtonsInsert()
