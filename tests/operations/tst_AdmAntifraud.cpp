@@ -12,6 +12,8 @@
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/standin/Demo.h"
+#include "tests/standin/TariffPlanStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -356,9 +358,6 @@ private slots:
                 && screen.miClone->isEnabled());
         screen.DataSet()->SetRecNo(1);
         QCOMPARE(screen.CurrentValue(QStringLiteral("code")), QStringLiteral("12"));
-        sheet.show();
-        QCoreApplication::processEvents();
-        Shot(sheet, QStringLiteral("antifraud-list.png"));
 
         // An edit reloads the list and keeps the same rule current.
         DialogScript script;
@@ -401,6 +400,40 @@ private slots:
         QCOMPARE(OwnParams(sent.last()), QStringList{"type_point=1"});
         QCOMPARE(screen.FDSListPoints->RecordCount(), 3);
         QCOMPARE(s.Boxes(), QStringList());
+    }
+
+    // The demo set lists the rules and opens one with its lookups, without a box but the unknown command's.
+    void demoSet()
+    {
+        testsupport::ServiceFixture f;
+        QVERIFY(standin::installDemo(*f.server, standin::DemoUser()));
+        standin::installTariffPlans(*f.server, true);
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        IResultCMDPtr keywords;
+        QVERIFY(TLocalData::GetListKeywords(keywords));
+        {
+            QWidget sheet;
+            TfmAdmAntifraud screen(nullptr, &sheet);
+            QVERIFY(screen.Refresh());
+            QCOMPARE(screen.DataSet()->RecordCount(), 3);
+            QVERIFY(screen.FDSListTariffs->RecordCount() >= 2);
+            sheet.resize(1000, 420);
+            sheet.show();
+            QCoreApplication::processEvents();
+            Shot(sheet, QStringLiteral("antifraud-list.png"));
+            QVERIFY(RunEditor(screen, otEdit, QStringLiteral("11"), [](antifraud::TfmAntifraudSettings& e) {
+                QCOMPARE(e.Pay.cbTariff->Text(), QStringLiteral("101: Базовый"));
+                QCOMPARE(e.cbStage->currentText(), QStringLiteral("После проведения операции"));
+            }));
+        }
+        QStringList shown;
+        for (const auto& m : messages->shown)
+            shown << m.text;
+        QCOMPARE(shown, (QStringList{"Для команды \"9999\" не найден код!", "Правило антифрода сохранено."}));
+        ui::setMessageService(nullptr);
     }
 
     void reachedFromTheMainWindow()
