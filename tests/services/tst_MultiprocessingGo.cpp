@@ -1,13 +1,17 @@
 // The gateway switching screen against the stand-in: the saved document, the filters, cell edits, the mass
 // change, the refresh over unsaved marks and the gateways-of-one-form round trip.
+#include "core/ConfigKRV.h"
 #include "core/LocalData.h"
 #include "core/ServiceHelpers.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/HowXml.h"
 #include "services/gateways/MultiprocessingGo.h"
 #include "services/gateways/TransactParamsHows.h"
 #include "shell/CheckListCombo.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/WhenModal.h"
 
@@ -15,10 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace standin;
@@ -117,6 +121,37 @@ private slots:
         screen.SetRowMarked(2, true);
         sheet.resize(1400, 700);
         Screenshot(&sheet, QStringLiteral("how-switching"));
+    }
+
+    void menuItemsOpenTheOneTab()
+    {
+        ServiceFixture f;
+        ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators"});
+        Openers().Clear();
+        RegisterGatewaysOpeners();
+        TfmMain window;
+        window.Authorize = [&f](QString& server) {
+            QString reason;
+            if (!f.LogInWithKeyFile(reason))
+                return false;
+            f.api->UserKey->SetAccessComands({78503});
+            f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Демо-сервер");
+            return true;
+        };
+        window.mMnInputClick();
+        QVERIFY(window.Trigger(QStringLiteral("pmProvider/Переключение шлюзов")));
+        auto* screen = qobject_cast<TfmMultiprocessingGo*>(window.Screen(QStringLiteral("TfmMultiprocessingGo")));
+        QVERIFY(screen);
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(Boxes(*m_messages).join('|')));
+        screen->btnRefresh->click();
+        QCOMPARE(screen->Table()->RecordCount(), 6);
+        QCOMPARE(screen->Value(0, "how"), QStringLiteral("Киберплат, точка 12"));
+        window.pgCtrlMain->setCurrentWidget(window.tsHello);
+        QVERIFY(window.Trigger(QStringLiteral("Администрирование/Настройка шлюзов")));
+        QCOMPARE(window.Screen(QStringLiteral("TfmMultiprocessingGo")), screen);
+        QCOMPARE(window.pgCtrlMain->currentWidget(), screen->TempParent());
+        Openers().Clear();
     }
 
     void savesTheMarkedRowsAsOneDocument()
