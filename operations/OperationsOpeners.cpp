@@ -7,6 +7,7 @@
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
 #include "operations/management/FmUpdate.h"
+#include "operations/management/ManagementOpeners.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 
@@ -49,6 +50,7 @@ void RegisterOperationsOpeners()
     RegisterAntifraudOpeners();
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();
+    RegisterManagementOpeners();
     Openers().RegisterDialog(QStringLiteral("UpdateAdd"), [](QWidget* parent, const TOpenArgs& args) {
         return management::UpdateAdd(args.value(QStringLiteral("Text")).toString(), parent);
     });
