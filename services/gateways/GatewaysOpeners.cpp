@@ -1,8 +1,10 @@
 #include "services/gateways/GatewaysOpeners.h"
 
+#include "services/gateways/AdmHowOperators.h"
 #include "services/gateways/MnProviderList.h"
 #include "services/gateways/Multiprocessing.h"
 #include "services/gateways/MultiprocessingGo.h"
+#include "services/gateways/OpHowOperators.h"
 #include "services/gateways/RegProvider.h"
 #include "services/gateways/SetHowOnForm.h"
 #include "shell/Openers.h"
@@ -21,6 +23,14 @@ void RegisterGatewaysOpeners()
     registry.RegisterScreen(QStringLiteral("TfmSetHowOnForm"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                 return new TfmSetHowOnForm(owner, sheet);
+                            });
+    registry.RegisterScreen(QStringLiteral("TfmAdmHowOperators"),
+                            [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                return new TfmAdmHowOperators(owner, sheet);
+                            });
+    registry.RegisterScreen(QStringLiteral("TfmOpHowOperators"),
+                            [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                return new TfmOpHowOperators(owner, sheet);
                             });
     registry.RegisterScreen(QStringLiteral("TfmMnProviderList"),
                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
