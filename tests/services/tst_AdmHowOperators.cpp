@@ -10,6 +10,7 @@
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 #include "tests/services/GatewayTesting.h"
+#include "tests/standin/Demo.h"
 #include "tests/support/keyfile/KeyFile.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"
@@ -109,6 +110,20 @@ private slots:
         QCOMPARE(screen.HowItems(), (QStringList{"102 - ОСМП, договор 7/2023", "103 - Рапида (резерв)"}));
         QCOMPARE(screen.lblOperator->text(), QStringLiteral("Водоканал"));
         Screenshot(&sheet, QStringLiteral("how-operators"));
+
+        // Picking in the cell's drop-down writes the gateway and marks the row.
+        QAbstractItemDelegate* delegate = screen.ViewMain->itemDelegateForColumn(S::cHow);
+        const QModelIndex cell = screen.ViewMain->model()->index(1, S::cHow);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(screen.ViewMain->viewport(), {}, cell));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        QVERIFY(combo);
+        delegate->setEditorData(combo, cell);
+        QCOMPARE(combo->currentIndex(), 0);
+        combo->setCurrentIndex(1);
+        delegate->setModelData(combo, screen.ViewMain->model(), cell);
+        QCOMPARE(screen.CellText(1, S::cHow), QStringLiteral("103 - Рапида (резерв)"));
+        QCOMPARE(screen.CellText(1, S::cEdit), QStringLiteral("*"));
+        QCOMPARE(screen.CellText(0, S::cEdit), QString());
 
         // Choosing a group fetches for it; the filters go as they are ticked.
         screen.chkWorkGate->setChecked(false);
@@ -395,6 +410,41 @@ private slots:
         QVERIFY(!RequestsOf(*f.server, QStringLiteral("getlist_how")).isEmpty());
         QVERIFY(m_messages->shown.isEmpty());
         Openers().Clear();
+    }
+
+    // The demo set lists the forms with their gateways and opens the per-form dialogs without a box.
+    void demoSet()
+    {
+        ServiceFixture f;
+        QVERIFY(installDemo(*f.server, DemoUser()));
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        QWidget sheet;
+        TfmAdmHowOperators screen(nullptr, &sheet);
+        QVERIFY(screen.btnRefreshClick());
+        QVERIFY(screen.ViewMain->rowCount() > 3);
+        QVERIFY(screen.cbGroup->count() > 1 && screen.cbHowBatch->count() > 3);
+        int connected = -1;
+        for (int r = 0; r < screen.ViewMain->rowCount() && connected < 0; ++r)
+            if (!screen.CellText(r, S::cHow).startsWith(QStringLiteral("--------")))
+                connected = r;
+        QVERIFY(connected >= 0);
+        screen.ViewMain->setCurrentCell(connected, S::cName);
+        DialogScript dialogs;
+        int programs = 0;
+        dialogs.then([&](QDialog& d) {
+            programs = static_cast<TfmAdmHowFor&>(d).cbPrograms->count();
+            return QDialog::Rejected;
+        });
+        screen.btnHowSettingsClick();
+        QVERIFY(programs > 0);
+        screen.btnChecklistClick();
+        QCOMPARE(dialogs.shown, (QStringList{"fmAdmHowFor", "fmAdmHowChecklist"}));
+
+        TfmOpHowOperators older(nullptr, &sheet);
+        QVERIFY(older.btnRefreshClick());
+        QCOMPARE(older.ViewMain->rowCount(), screen.ViewMain->rowCount());
+        QCOMPARE(Boxes(*m_messages), QStringList());
     }
 
 private:
