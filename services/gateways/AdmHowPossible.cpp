@@ -156,8 +156,9 @@ void TfmAdmHowPossible::loadForms()
         ShowError(err);
         return;
     }
-    TFace::LoadStringWidth(*Grid, GridKeyName, table);
     TFace::SetColumnsNames(*Grid, GridKeyName, table);
+    Grid->FitColumnsToContents(300);
+    TFace::LoadStringWidth(*Grid, GridKeyName, table);
     for (const char* hidden : {"how_code", "how_list", "group_code", "recommend_how_code", "day_amount"}) {
         const int f = FForms->FindField(QLatin1String(hidden));
         if (f >= 0)

@@ -35,7 +35,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -98,31 +97,12 @@ QComboBox* makeCombo(const char* name, QWidget* parent)
 
 } // namespace
 
-// The cells of the switching grid that are changed in place: the mark is a check box toggled by a click, the
-// four lists drop down under the cell; the fixed lists show their texts over the stored keys.
+// The cells of the switching grid that are changed in place: a click toggles the mark's check box, the four
+// lists drop down under the cell; the fixed lists show their texts over the stored keys.
 class THowGoDelegate : public QStyledItemDelegate
 {
 public:
     THowGoDelegate(TfmMultiprocessingGo* screen, QObject* parent) : QStyledItemDelegate(parent), FScreen(screen) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (fieldName(index) != TfmMultiprocessingGo::MarkField) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        cell.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        QStyleOptionButton box;
-        box.rect = checkRect(option);
-        box.state = QStyle::State_Enabled
-                    | (FScreen->IsRowMarked(index.row()) ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
@@ -167,11 +147,6 @@ private:
         const TMemTable* table = FScreen->Table();
         const int field = TMemTableModel::FieldOfColumn(index.column());
         return table && field >= 0 && field < table->FieldCount() ? table->Field(field).Name.toLower() : QString();
-    }
-    static QRect checkRect(const QStyleOptionViewItem& option)
-    {
-        const int side = 13;
-        return QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
     }
 
     TfmMultiprocessingGo* FScreen;
@@ -644,16 +619,29 @@ bool TfmMultiprocessingGo::copyAnswer(const IDataSetPtr& table, QString& err)
 
 void TfmMultiprocessingGo::layOutGrid(const IDataSetPtr& table)
 {
-    // A stored width counts only where the field's "Chk" entry is on; otherwise the column is 80 wide.
     TFace::LoadStringWidth(*Grid, GridKeyName, table);
     TFace::SetColumnsNames(*Grid, GridKeyName, table);
+    // A stored width counts only where the field's "Chk" entry is on; a column without one fits its caption and
+    // texts, as the other lists do where nothing is stored.
+    Grid->FitColumnsToContents(300);
+    // The fixed lists show texts, not the keys the fit measured.
+    const QFontMetrics metrics(Grid->View()->font());
+    for (const auto& [field, texts] : {std::pair{"how_priority", PriorityTexts()}, std::pair{"delay", DelayTexts()}}) {
+        const int f = FTable->FindField(QLatin1String(field));
+        int wide = 0;
+        for (const QString& text : texts)
+            wide = std::max(wide, metrics.horizontalAdvance(text) + 12);
+        if (f >= 0)
+            Grid->SetColumnWidth(f, std::max(Grid->ColumnWidth(f), std::min(wide, 300)));
+    }
     const TGridLayout layout(TFace::LayoutFolder());
     const QString section = layout.LayoutSection(GridKeyName);
     TIniFile ini(layout.FieldsFile());
     for (int f = 0; f < Grid->FieldCount(); ++f) {
         const QString name = Grid->FieldName(f);
-        const bool chk = ini.ReadBool(section, name + QStringLiteral("Chk"), true);
-        Grid->SetColumnWidth(f, chk ? ini.ReadInteger(section, name + QStringLiteral("Wdth"), 80) : 80);
+        const QString width = name + QStringLiteral("Wdth");
+        if (ini.ReadBool(section, name + QStringLiteral("Chk"), true) && ini.ValueExists(section, width))
+            Grid->SetColumnWidth(f, ini.ReadInteger(section, width, 80));
     }
     const int mark = FTable->FindField(MarkField);
     if (mark >= 0) {

@@ -162,7 +162,7 @@ TfmTransactParamsHows::TfmTransactParamsHows(const QString& operatorLabel, const
     connect(Grid->View(), &QAbstractItemView::doubleClicked, this, [this] { btnEditClick(); });
     connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(720, 640);
+    resize(760, 700);
 }
 
 TfmTransactParamsHows::~TfmTransactParamsHows() = default;
@@ -184,8 +184,10 @@ bool TfmTransactParamsHows::LoadHows(QString& err)
             && listload::FirstTable(res, table, err)) {
             const int remembered = FHows->Active() && !FHows->IsEmpty() ? FHows->RecNo() : -1;
             if (CopyTo(table, *FHows, nullptr, err)) {
-                TFace::LoadStringWidth(*Grid, GridKeyName, table);
                 TFace::SetColumnsNames(*Grid, GridKeyName, table);
+                // Fitted to the texts where no width is stored.
+                Grid->FitColumnsToContents(300);
+                TFace::LoadStringWidth(*Grid, GridKeyName, table);
                 if (remembered >= 0 && remembered < FHows->RecordCount())
                     FHows->SetRecNo(remembered);
                 else if (!FHows->IsEmpty())

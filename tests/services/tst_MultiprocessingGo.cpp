@@ -1,10 +1,13 @@
 // The gateway switching screen against the stand-in: the saved document, the filters, cell edits, the mass
 // change, the refresh over unsaved marks and the gateways-of-one-form round trip.
 #include "core/ConfigKRV.h"
+#include "core/Face.h"
 #include "core/LocalData.h"
 #include "core/ServiceHelpers.h"
+#include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/GridLayout.h"
 #include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/HowXml.h"
 #include "services/gateways/MultiprocessingGo.h"
@@ -95,6 +98,16 @@ private slots:
         QCOMPARE(screen.cbMassDelay->itemData(1).toString(), QStringLiteral("-1"));
         QCOMPARE(screen.cbMassPriority->itemText(3), QStringLiteral("Переключать на самый выгодный шлюз"));
 
+        // Stored widths count where the field's "Chk" is on.
+        {
+            const TGridLayout layout(TFace::LayoutFolder());
+            TIniFile ini(layout.FieldsFile());
+            const QString section = layout.LayoutSection(TfmMultiprocessingGo::GridKeyName);
+            QString reason;
+            QVERIFY(ini.WriteInteger(section, QStringLiteral("nameWdth"), 150, reason));
+            QVERIFY(ini.WriteInteger(section, QStringLiteral("groupWdth"), 400, reason));
+            QVERIFY(ini.WriteBool(section, QStringLiteral("groupChk"), false, reason));
+        }
         QVERIFY(screen.Refresh());
         const RecordedRequest fetch = RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last();
         QCOMPARE(fetch.path, QStringLiteral("/semtra/module.py"));
@@ -107,7 +120,8 @@ private slots:
         QCOMPARE(leading, (QStringList{"edit_param", "num", "group", "name", "how_list", "how", "how_priority",
                                        "recommend_how", "delay"}));
         QCOMPARE(screen.Grid->ColumnCaption(0), QStringLiteral("Выбор"));
-        QCOMPARE(screen.Grid->ColumnWidth(3), 80);
+        QCOMPARE(screen.Grid->ColumnWidth(3), 150);
+        QVERIFY(screen.Grid->ColumnWidth(2) != 400);
         QVERIFY(screen.miFormHows->isEnabled() && screen.btnPossible->isEnabled());
         QCOMPARE(screen.MarkedCount(), 0);
 
@@ -121,6 +135,16 @@ private slots:
         screen.SetRowMarked(2, true);
         sheet.resize(1400, 700);
         Screenshot(&sheet, QStringLiteral("how-switching"));
+
+        screen.SetRowMarked(2, false);
+        ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
+        ComboSetValue(screen.cbMassRecommend, QStringLiteral("102"));
+        screen.btnMassSetClick();
+        QList<bool> marks;
+        for (int row = 0; row < 6; ++row)
+            marks.append(screen.IsRowMarked(row));
+        QCOMPARE(marks, (QList<bool>{false, true, true, false, false, true}));
+        Screenshot(&sheet, QStringLiteral("how-switching-mass"));
     }
 
     void menuItemsOpenTheOneTab()
@@ -346,12 +370,6 @@ private slots:
         QCOMPARE(Boxes(*m_messages).last(),
                  QStringLiteral("E:Необходимо отметить один или несколько шлюзов для применения настроек к ним."));
         QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).isEmpty());
-
-        ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
-        ComboSetValue(screen.cbMassRecommend, QStringLiteral("102"));
-        screen.btnMassSetClick();
-        sheet.resize(1400, 700);
-        Screenshot(&sheet, QStringLiteral("how-switching-mass"));
     }
 
     void refreshOverMarksAsksFirst()

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(m_messages->shown.first().kind, ui::MessageKind::Information);
         QCOMPARE(hows->RecNo(), 3);
 
-        dialog.resize(720, 640);
+        dialog.resize(760, 700);
         Screenshot(&dialog, QStringLiteral("form-hows"));
     }
 
