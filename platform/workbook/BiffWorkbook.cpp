@@ -172,6 +172,7 @@ void TBiffSheet::ClearValue(int row, int col)
         c->kind = TBiffCellKind::Empty;
         c->text.clear();
         c->number = 0;
+        Trim();
     }
 }
 
@@ -184,8 +185,11 @@ TBiffStyle TBiffSheet::Style(int row, int col) const
 void TBiffSheet::SetStyle(int row, int col, const TBiffStyle& style)
 {
     const uint32_t index = m_styles->Intern(style);
-    if (Cell* c = CellAt(row, col, index != 0))
+    if (Cell* c = CellAt(row, col, index != 0)) {
         c->style = index;
+        if (index == 0)
+            Trim();
+    }
 }
 
 template <typename F> void TBiffSheet::ForEachStyle(const TCellRange& range, F f)
