@@ -254,6 +254,7 @@ TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
     auto* sbExamples = new QScrollArea(pcPalettes);
     sbExamples->setObjectName(QStringLiteral("sbExamples"));
     sbExamples->setWidgetResizable(true);
+    sbExamples->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tsExamples = new QWidget(sbExamples);
     tsExamples->setObjectName(QStringLiteral("tsExamples"));
     FExamplesLayout = new QVBoxLayout(tsExamples);

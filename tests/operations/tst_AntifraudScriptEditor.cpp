@@ -430,6 +430,12 @@ private slots:
         panel->resize(900, panel->height());
         QCOMPARE(panel->height(), oneRow);
         Shot(w, QStringLiteral("antifraud-script-editor.png"));
+        w.pcPalettes->setCurrentIndex(1);
+        QTest::qWait(20);
+        Shot(w, QStringLiteral("antifraud-script-editor-operators.png"));
+        w.pcPalettes->setCurrentIndex(2);
+        QTest::qWait(20);
+        Shot(w, QStringLiteral("antifraud-script-editor-examples.png"));
     }
 };
 
