@@ -189,9 +189,9 @@ void TfmAdmAntifraud::RowDoubleClicked()
     btnEditClick();
 }
 
-bool TfmAdmAntifraud::openEditor(int mode, const QString& code)
+bool TfmAdmAntifraud::openEditor(TOperationType mode, const QString& code)
 {
-    if (antifraud::SetAntifraud(TOperationType(mode), code, FDSListPoints.get(), FDSListCmd.get(),
+    if (antifraud::SetAntifraud(mode, code, FDSListPoints.get(), FDSListCmd.get(),
                                 FDSListTariffs.get(), FTableLevelTrust, this)) {
         Refresh();
         return true;

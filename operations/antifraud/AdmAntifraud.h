@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/SEMTRAOperation.h"
+#include "shell/EditorDialog.h"
 #include "shell/ListScreen.h"
 
 #include <memory>
@@ -53,7 +54,7 @@ private:
     void build();
     void LoadLookups();
     void setRowActions();
-    bool openEditor(int mode, const QString& code);
+    bool openEditor(TOperationType mode, const QString& code);
 
     bool FShownOnce = false;
 };

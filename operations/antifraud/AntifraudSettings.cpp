@@ -126,18 +126,17 @@ QString Joined(const QString& text, const QString& added)
 
 QString PassportSerials(const QString& codes)
 {
-    const IDataSetPtr table = dmApi ? dmApi->GetTablePassports() : nullptr;
+    const QStringList list = SplitCommaList(codes);
+    const IDataSetPtr table = dmApi && !list.isEmpty() ? dmApi->GetTablePassports() : nullptr;
     const bool usable = table && table->FindField(QStringLiteral("code")) && table->FindField(QStringLiteral("serial"));
+    const int cCode = usable ? listload::Column(table, QStringLiteral("code")) : -1;
+    const int cSerial = usable ? listload::Column(table, QStringLiteral("serial")) : -1;
     QStringList out;
-    for (const QString& code : SplitCommaList(codes)) {
+    for (const QString& code : list) {
         QString serial;
-        if (usable) {
-            const int cCode = listload::Column(table, QStringLiteral("code"));
-            const int cSerial = listload::Column(table, QStringLiteral("serial"));
-            for (int row = 0; row < table->GetRowCount() && serial.isEmpty(); ++row)
-                if (Cell(table, row, cCode).compare(code, Qt::CaseInsensitive) == 0)
-                    serial = Cell(table, row, cSerial);
-        }
+        for (int row = 0; usable && row < table->GetRowCount() && serial.isEmpty(); ++row)
+            if (Cell(table, row, cCode).compare(code, Qt::CaseInsensitive) == 0)
+                serial = Cell(table, row, cSerial);
         // A series the table does not know is shown by its code; the code itself stays in the hidden list.
         out.append(serial.isEmpty() ? code : serial);
     }

@@ -95,12 +95,12 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
-public slots:
     void btnSaveClick();
     void btnCmdClick();
     void btnFormClick();
     void btnPointClick();
     void btnScriptClick();
+    // The passport picker preselected with the side's codes; on OK the field shows the chosen series.
     void PickPassports(TSideControls& side);
     void PickUids(TSideControls& side);
 

@@ -324,7 +324,8 @@ private slots:
     {
         Env s({QStringLiteral("getlist_anti_fraud")});
         bool empty = false;
-        s.f.server->onCommand(QStringLiteral("getlist_anti_fraud"), [&empty](const RecordedRequest&) {
+        int lists = 0;
+        s.f.server->onCommand(QStringLiteral("getlist_anti_fraud"), [&empty, &lists](const RecordedRequest&) {
             AnswerTable list{QStringLiteral("anti_fraud_checks"),
                              {{QStringLiteral("code"), QStringLiteral("Код")},
                               {QStringLiteral("name"), QStringLiteral("Название правила")},
@@ -333,6 +334,9 @@ private slots:
             if (!empty)
                 list.rows = {{"11", "Крупные платежи ночью", "1"}, {"12", "Частые переводы", "2"},
                              {"14", "Новый пользователь", "1"}};
+            // A rule added meanwhile comes first on the reload.
+            if (!empty && ++lists > 1)
+                list.rows.prepend({"15", "Ночные переводы", "1"});
             Answer a;
             a.tables.append(list);
             return a;
@@ -374,6 +378,7 @@ private slots:
         screen.btnEdit->click();
         QCOMPARE(s.Sent(QStringLiteral("getparams_anti_fraud")).last().param(QStringLiteral("code")), QStringLiteral("12"));
         QCOMPARE(s.Sent(QStringLiteral("getlist_anti_fraud")).size(), listsBefore + 1);
+        QCOMPARE(screen.DataSet()->RecordCount(), 4);
         QCOMPARE(screen.CurrentValue(QStringLiteral("code")), QStringLiteral("12"));
 
         // An empty list leaves only "Добавить".
@@ -434,6 +439,21 @@ private slots:
             shown << m.text;
         QCOMPARE(shown, (QStringList{"Для команды \"9999\" не найден код!", "Правило антифрода сохранено."}));
         ui::setMessageService(nullptr);
+    }
+
+    // A refused lookup is shown with the server's words and leaves its table empty; the others still load.
+    void refusedLookup()
+    {
+        Env s({QStringLiteral("getlist_cmd")});
+        s.f.server->onCommand(QStringLiteral("getlist_cmd"), [](const RecordedRequest&) {
+            return Answer::refusal(3, QStringLiteral("Нет прав на справочник команд"));
+        });
+        QWidget sheet;
+        TfmAdmAntifraud screen(nullptr, &sheet);
+        QCOMPARE(s.Boxes(), QStringList{"E:Нет прав на справочник команд"});
+        QCOMPARE(screen.FDSListCmd->RecordCount(), 0);
+        QCOMPARE(screen.FDSListPoints->RecordCount(), 3);
+        QVERIFY(screen.FTableLevelTrust);
     }
 
     void reachedFromTheMainWindow()
