@@ -3,6 +3,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
@@ -169,7 +170,7 @@ void TfmCancelTransact::btnSearchClick()
     FEdited = false;
     FFound = true;
     btnSearch->setEnabled(false);
-    edtAmount->setText(res->GetAnswerValue(QStringLiteral("amount")));
+    edtAmount->setText(res->GetAnswerValue(QStringLiteral("amount")).replace(u'.', DecimalSeparator()));
     mComment->setPlainText(res->GetAnswerValue(QStringLiteral("status")));
     if (dmApi) {
         TLoadDB loader(dmApi);

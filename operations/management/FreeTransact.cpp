@@ -203,6 +203,7 @@ void TfmFreeTransact::FormCreate()
     edtTransact = new QLineEdit(this);
     edtTransact->setObjectName(QStringLiteral("edtTransact"));
     edtTransact->setReadOnly(true);
+    edtTransact->setMinimumWidth(140);
     head->addWidget(edtTransact, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Дата:"), this), 0, 2);
     dtpDate = new QDateEdit(this);
@@ -446,7 +447,7 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
     auto* exchange = new QToolButton(panel);
     named(exchange, QStringLiteral("btn_exchange"));
     exchange->setToolTip(QStringLiteral("Поменять счета местами"));
-    exchange->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    exchange->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     grid->addWidget(exchange, 3, 2);
     side(sdCredit, 4);
 

@@ -392,7 +392,7 @@ void TfmFreeTransactList::btnSubdealersClick()
 
 void TfmFreeTransactList::btnExportClick()
 {
-    if (!WasShow() || !HasRows())
+    if (!WasShow())
         return;
     ExportToXls();
 }

@@ -2,6 +2,7 @@
 
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
@@ -93,7 +94,7 @@ TfmPayReturns::TfmPayReturns(QWidget* parent) : QDialog(parent)
     returnRow->addWidget(btnReturn);
     returned->addLayout(returnRow);
     root->addWidget(gbReturned, 1);
-    resize(760, 520);
+    resize(820, 520);
 
     connect(btnLoad, &QPushButton::clicked, this, [this] { Guarded([this] { btnLoadClick(); }); });
     connect(btnReturn, &QPushButton::clicked, this, [this] { Guarded([this] { btnReturnClick(); }); });
@@ -166,7 +167,10 @@ void TfmPayReturns::fillReturns(const IDataSetPtr& table)
         // Rows counted from 1: odd ones the darker green.
         const QColor back = row % 2 == 0 ? QColor(220, 255, 220) : QColor(236, 255, 236);
         for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(CellText(table, row, QLatin1String(fields[c])));
+            QString text = CellText(table, row, QLatin1String(fields[c]));
+            if (c == 2)
+                text.replace(u'.', DecimalSeparator());
+            auto* item = new QTableWidgetItem(text);
             item->setForeground(green);
             item->setBackground(back);
             lvReturns->setItem(row, c, item);

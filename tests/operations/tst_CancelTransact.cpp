@@ -73,7 +73,7 @@ void TestCancelTransact::checkThenEditedNumber()
              QStringLiteral("1000000000000101"));
     QCOMPARE(env.Param(QStringLiteral("getlist_result"), QStringLiteral("transact_num")),
              QStringLiteral("1000000000000101"));
-    QCOMPARE(c.dialog.edtAmount->text(), QStringLiteral("1500.00"));
+    QCOMPARE(c.dialog.edtAmount->text(), QStringLiteral("1500,00"));
     QCOMPARE(c.dialog.mComment->toPlainText(), QStringLiteral("Платеж проведен, отмена возможна"));
     QCOMPARE(c.dialog.FHow, QStringLiteral("41"));
     // Only the final statuses.
@@ -126,6 +126,8 @@ void TestCancelTransact::patternCheckedButNotCancelled()
     QCOMPARE(env.Boxes().size(), 1);
     QVERIFY(env.Boxes().first().startsWith(QStringLiteral("E:")));
     QVERIFY(c.dialog.result() != int(QDialog::Accepted));
+    c.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.dialog));
     actiontest::Shot(c.dialog, QStringLiteral("cancel-transact.png"));
 }
 

@@ -85,7 +85,7 @@ void TestPayReturns::twoGatewaysLoadedInTurn()
 
     QCOMPARE(dialog.lvReturns->rowCount(), 3);
     QCOMPARE(dialog.lvReturns->item(0, 0)->text(), QStringLiteral("1000000000000301"));
-    QCOMPARE(dialog.lvReturns->item(0, 2)->text(), QStringLiteral("1500.00"));
+    QCOMPARE(dialog.lvReturns->item(0, 2)->text(), QStringLiteral("1500,00"));
     QCOMPARE(dialog.lvReturns->item(0, 0)->background().color(), QColor(220, 255, 220));
     QCOMPARE(dialog.lvReturns->item(1, 0)->background().color(), QColor(236, 255, 236));
     QCOMPARE(dialog.lvReturns->item(0, 0)->foreground().color(), QColor(0, 128, 0));
@@ -93,6 +93,8 @@ void TestPayReturns::twoGatewaysLoadedInTurn()
     dialog.lvReturns->selectRow(0);
     QCOMPARE(dialog.lvReturned->rowCount(), 0);
     QVERIFY(!dialog.btnReturn->isEnabled());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     actiontest::Shot(dialog, QStringLiteral("pay-returns.png"));
 }
 
