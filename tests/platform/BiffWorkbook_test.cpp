@@ -270,6 +270,10 @@ TEST(BiffWorkbook, ValuesOfEveryKindAndTheirLimits)
     // A cell holds at most 32,767 characters.
     EXPECT_EQ(back.Sheet(0).Text(0, 5).size(), biff::MaxCellText);
 
+    // A cleared last cell leaves the used range.
+    s.ClearValue(0, 5);
+    EXPECT_EQ(s.ColumnCount(), 4);
+
     // No sheet at all is written as one empty sheet.
     TBiffWorkbook empty;
     ASSERT_TRUE(empty.SaveToBytes(file, error)) << error.toStdString();
@@ -322,6 +326,51 @@ TEST(BiffWorkbook, RefusesBrokenInputWithAReason)
     }
     EXPECT_TRUE(TBiffWorkbook().Load(QStringLiteral("/nonexistent/книга.xls"), error) == false);
     EXPECT_TRUE(error.contains(QStringLiteral("не найден")));
+}
+
+// The office suite opens what the layer writes: converted to .xlsx and read with openpyxl.
+TEST(BiffWorkbook, OfficeSuiteOpensWhatItWrites)
+{
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_FAIL() << "soffice is missing: no office suite installed (scripts/install-deps installs "
+                        "libreoffice-calc-nogui)";
+    QTemporaryDir dir, profile;
+    ASSERT_TRUE(dir.isValid() && profile.isValid());
+    QString error;
+    ASSERT_TRUE(styledBook().SaveAs(dir.filePath(QStringLiteral("own.xls")), error)) << error.toStdString();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                     QStringLiteral("xlsx"), QStringLiteral("--outdir"), dir.path(), dir.filePath(QStringLiteral("own.xls"))});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the office suite did not finish";
+    const char* const reader = R"py(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+json.dump({"names": wb.sheetnames, "a1": ws["A1"].value, "bold": ws["A1"].font.b, "size": ws["A1"].font.sz,
+           "merges": [str(r) for r in ws.merged_cells.ranges], "b2": ws["B2"].value, "wrap": ws["A2"].alignment.wrap_text,
+           "b3": [ws["B3"].border.left.style, ws["B3"].border.right.style], "height": ws.row_dimensions[2].height,
+           "a304": ws["A304"].value}, sys.stdout)
+)py";
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QString::fromUtf8(reader), dir.filePath(QStringLiteral("own.xlsx"))});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << "openpyxl (python3-openpyxl, installed by scripts/install-deps) did not read "
+                                   "the converted file: " << py.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_EQ(o["names"].toArray(), (QJsonArray{QStringLiteral("Отчёт"), QStringLiteral("Второй")}));
+    EXPECT_EQ(o["a1"].toString(), QStringLiteral("Заголовок отчёта"));
+    EXPECT_TRUE(o["bold"].toBool());
+    EXPECT_EQ(o["size"].toDouble(), 14);
+    EXPECT_EQ(o["merges"].toArray(), QJsonArray{QStringLiteral("A1:D1")});
+    EXPECT_EQ(o["b2"].toDouble(), 1234.5);
+    EXPECT_TRUE(o["wrap"].toBool());
+    EXPECT_EQ(o["b3"].toArray(), (QJsonArray{QStringLiteral("thin"), QStringLiteral("medium")}));
+    EXPECT_EQ(o["height"].toDouble(), 31.5);
+    EXPECT_EQ(o["a304"].toString(), longText(299)); // past the string table's first record
 }
 
 // An .xlsx written here with openpyxl and converted to .xls by the office suite: its shared strings go
