@@ -58,8 +58,7 @@ struct Env : Session
         // The batch's workers open channels of their own from the key file.
         if (!f.LogInWithKeyFile(err) || !LoadKeywords(f, err))
             qWarning("%s", qPrintable(err));
-        for (const char* cmd : {"getlist_anti_fraud", "getparams_anti_fraud", "setparams_anti_fraud",
-                                "getlist_tariff_plans", "getlist_cmd"})
+        for (const char* cmd : {"getlist_anti_fraud", "getparams_anti_fraud", "setparams_anti_fraud", "getlist_cmd"})
             if (!scripted.contains(QLatin1String(cmd)))
                 Fixture(QLatin1String(cmd));
         for (const auto& [cmd, folder] : {std::pair{"getlist_point", "dictionaries"}, std::pair{"getlist_how", "services"},
@@ -68,6 +67,8 @@ struct Env : Session
             f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/") + QLatin1String(folder)
                                                                + QLatin1Char('/') + QLatin1String(cmd)
                                                                + QStringLiteral(".xml"));
+        // The tariff plans come from the stand-in's plan store, as in the demo.
+        plans = standin::installTariffPlans(*f.server, true);
     }
 
     // The parameters of the last save, "name=value" in wire order.
@@ -76,6 +77,8 @@ struct Env : Session
         const auto sent = Sent(QStringLiteral("setparams_anti_fraud"));
         return sent.isEmpty() ? QStringList() : OwnParams(sent.last());
     }
+    standin::TariffPlanStorePtr plans;
+
     QString SavedValue(const QString& name) const
     {
         const auto sent = Sent(QStringLiteral("setparams_anti_fraud"));
@@ -219,8 +222,8 @@ private slots:
         }));
         QLocale::setDefault(QLocale::c());
         QStringList sent = s.LastSave();
-        QCOMPARE(Param(sent, "pay_tariff_plan"), QStringLiteral("101,102,103"));
-        QCOMPARE(Param(sent, "shop_tariff_plan"), QStringLiteral("101,102,103"));
+        QCOMPARE(Param(sent, "pay_tariff_plan"), QStringLiteral("101,102"));
+        QCOMPARE(Param(sent, "shop_tariff_plan"), QStringLiteral("101,102"));
         QVERIFY(!Names(sent).contains(QStringLiteral("pay_level_trust")));
         QVERIFY(!Names(sent).contains(QStringLiteral("shop_level_trust_active")));
         QCOMPARE(Param(sent, "min_sum"), QStringLiteral("12.5"));
@@ -349,7 +352,7 @@ private slots:
         QCOMPARE(s.f.api->TableHows->GetRowCount(), 6);
         QCOMPARE(screen.FDSListCmd->RecordCount(), 6);
         QCOMPARE(screen.FDSListPoints->RecordCount(), 3);
-        QCOMPARE(screen.FDSListTariffs->RecordCount(), 3);
+        QCOMPARE(screen.FDSListTariffs->RecordCount(), 2);
         QCOMPARE(screen.FTableLevelTrust->GetRowCount(), 4);
         for (const char* cmd : {"getlist_how", "getlist_point", "getlist_cmd", "getlist_tariff_plans", "getlist_level_trust"})
             QCOMPARE(OwnParams(s.Sent(QLatin1String(cmd)).value(0)), QStringList());
