@@ -5,7 +5,9 @@
 #include "core/LocalData.h"
 #include "core/TextUtils.h"
 #include "operations/management/FreeTransact.h"
+#include "shell/OneValueDialogs.h"
 #include "tests/operations/FreeTransactTestKit.h"
+#include "tests/shell/WhenModal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +112,7 @@ private slots:
     void ownerIds();
     void debitAccountSetsCurrencyAndNarrowsCredit();
     void swapWithEmptySideAndSwapBack();
+    void directAccountEntry();
     void signPairs_data();
     void signPairs();
     void cloneMakesOneBandPerPosting();
@@ -363,6 +366,40 @@ void TestFreeTransact::swapWithEmptySideAndSwapBack()
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text(), QStringLiteral("01"));
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("label_debit_zenk_info"))->text(),
              QStringLiteral("Счет активный. Планируемый результат: +100, итог 150\u00A0100 RUB"));
+    QCOMPARE(env.Boxes().size(), 1);
+}
+
+void TestFreeTransact::directAccountEntry()
+{
+    Env env;
+    Editor e(env);
+    QVERIFY(e.ok);
+    auto enter = [&](const QString& zenk) {
+        QString prefill = QStringLiteral("<not asked>");
+        WhenModal<TFmInput>([&](TFmInput* input) {
+            prefill = input->edtInput->text();
+            input->edtInput->setText(zenk);
+            input->btnOk->click();
+        });
+        e.C<QToolButton>(0, QStringLiteral("btn_debit_edt"))->click();
+        return prefill;
+    };
+    QCOMPARE(enter(QStringLiteral("4081784000000000004")), QString());
+    QCOMPARE(enter(QString()), QString());
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral(
+                              "E:Ошибка: Номер счета должен состоять из 20 цифр. (Введенный номер счета: "
+                              "4081784000000000004)")});
+    QVERIFY(env.Sent(QStringLiteral("check_zenk")).isEmpty());
+
+    QCOMPARE(enter(kUsdDebit), QString());
+    QCOMPARE(ComboGetValue(e.List(0, "debit")), kUsdDebit);
+    QCOMPARE(e.C<QComboBox>(0, QStringLiteral("curr_combo_box"))->currentText(), QStringLiteral("USD"));
+    QCOMPARE(e.Uid(0, "debit")->text(), kOwner);
+    QVERIFY(!e.C<QCheckBox>(0, QStringLiteral("check_box_debit_active"))->isChecked());
+    QCOMPARE(e.C<QLabel>(0, QStringLiteral("label_debit_user_name"))->text(), QStringLiteral("Щукина Ёлка Эдуардовна"));
+    QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_debit_zenk_addition"))->text(), QStringLiteral("01"));
+    // The account in force is offered next time.
+    QCOMPARE(enter(QString()), kUsdDebit);
     QCOMPARE(env.Boxes().size(), 1);
 }
 

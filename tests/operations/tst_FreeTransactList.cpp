@@ -2,6 +2,7 @@
 // buttons that follow a list and the editor calls, and the export's file name.
 
 #include "core/AnswerParser.h"
+#include "core/Face.h"
 #include "operations/management/FreeTransactList.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -71,6 +72,7 @@ private slots:
     void sumConditions_data();
     void sumConditions();
     void buttonsFollowTheList();
+    void detailsOfTheCurrentRow();
     void exportKeepsOneSuffix();
 };
 
@@ -190,6 +192,23 @@ void TestFreeTransactList::buttonsFollowTheList()
     QVERIFY(!screen.HasRows());
     QVERIFY(screen.btnClone->isEnabled());
     QVERIFY(screen.btnDetails->isEnabled());
+}
+
+void TestFreeTransactList::detailsOfTheCurrentRow()
+{
+    ListEnv env;
+    QStringList opened;
+    auto record = [&](const QString& transact, int archive, const QString& subdealers, const QString& typeLocal) {
+        opened << QStringList{transact, QString::number(archive), subdealers, typeLocal}.join(u'|');
+    };
+    TFace::SetFinOperationOpeners(record, record);
+    TfmFreeTransactList screen(nullptr);
+    screen.btnDetailsClick();
+    QVERIFY(screen.Refresh());
+    screen.DataSet()->SetRecNo(1);
+    screen.btnDetails->click();
+    TFace::SetFinOperationOpeners({}, {});
+    QCOMPARE(opened, QStringList{QStringLiteral("1000000000000102|0|-1|Приход")});
 }
 
 void TestFreeTransactList::exportKeepsOneSuffix()
