@@ -123,6 +123,27 @@ TTemplate ParseTemplate(const QString& objectName, const QString& description)
     return out;
 }
 
+QString ValuePieceKey(const QString& code, int param)
+{
+    return PieceKey(code, 2 * param + 2);
+}
+
+int AddCallPieces(const QString& code, const TTemplate& parsed, const IHybridArrayPtr& pieces,
+                  const IHybridArrayPtr& optional)
+{
+    int n = 0;
+    pieces->SetItems(PieceKey(code, n++), code + QLatin1Char('('));
+    for (const TTemplateParam& p : parsed.Params) {
+        const QString nameKey = PieceKey(code, n++);
+        pieces->SetItems(nameKey, p.Name + QStringLiteral(" = "));
+        pieces->SetItems(PieceKey(code, n++), p.Choice ? QString() : p.Value);
+        if (p.Choice && p.Optional)
+            optional->SetItems(nameKey, true);
+    }
+    pieces->SetItems(PieceKey(code, n++), QStringLiteral(")"));
+    return n;
+}
+
 bool BuildCall(const IHybridArrayPtr& pieces, const IHybridArrayPtr& optional, const QString& code, int count,
                QString& call, QString& error)
 {
@@ -347,26 +368,18 @@ void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QStri
     QFont bold = opening->font();
     bold.setBold(true);
     opening->setFont(bold);
-    int n = 0;
-    FDSArray->SetItems(PieceKey(code, n++), code + QLatin1Char('('));
-
     const antifraud::TTemplate parsed = antifraud::ParseTemplate(objectName, description);
     for (const QString& bad : parsed.BadElements)
         ShowError(QStringLiteral("При парсинге строки ошибка: Не удалось распарсить [") + bad + QLatin1Char(']'));
+    const int pieceCount = antifraud::AddCallPieces(code, parsed, FDSArray, FDSOptionalArray);
 
-    for (const antifraud::TTemplateParam& p : parsed.Params) {
-        const QString nameKey = PieceKey(code, n++);
-        const QString valueKey = PieceKey(code, n++);
-        FDSArray->SetItems(nameKey, p.Name + QStringLiteral(" = "));
+    for (int i = 0; i < parsed.Params.size(); ++i) {
+        const antifraud::TTemplateParam& p = parsed.Params.at(i);
         if (!p.Choice) {
             new QLabel(p.Name + QLatin1Char('=') + p.Value + QLatin1Char(' '), panel);
-            FDSArray->SetItems(valueKey, p.Value);
             continue;
         }
         new QLabel(p.Name + QLatin1Char('='), panel);
-        FDSArray->SetItems(valueKey, QString());
-        if (p.Optional)
-            FDSOptionalArray->SetItems(nameKey, true);
         auto* combo = new QComboBox(panel);
         combo->setObjectName(QStringLiteral("cb_") + p.Name);
         combo->setFixedWidth(85);
@@ -384,12 +397,12 @@ void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QStri
             for (int r = 0; r < items->GetRowCount(); ++r)
                 combo->addItem(Cell(items, r, textColumn), Cell(items, r, QStringLiteral("code")));
         combo->setCurrentIndex(-1);
+        const QString valueKey = antifraud::ValuePieceKey(code, i);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, valueKey](int index) {
             FDSArray->SetItems(valueKey, index < 0 ? QString() : combo->itemData(index).toString());
         });
     }
     (new QLabel(QStringLiteral(")"), panel))->setFont(bold);
-    FDSArray->SetItems(PieceKey(code, n++), QStringLiteral(")"));
 
     auto* insert = new QPushButton(QStringLiteral("Вставить"), row);
     insert->setObjectName(QStringLiteral("btnInsert"));
@@ -408,7 +421,7 @@ void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QStri
     const int index = FFunctions.size();
     connect(insert, &QPushButton::clicked, this, [this, index] { InsertCall(index); });
     connect(info, &QToolButton::clicked, this, [help] { ShowInfo(help); });
-    FFunctions.append({code, help, n, panel, insert});
+    FFunctions.append({code, help, pieceCount, panel, insert});
     FVariablesLayout->insertWidget(FVariablesLayout->count() - 1, row);
     panel->Realign();
 }

@@ -49,6 +49,13 @@ struct TTemplate
 TTemplate ParseTemplate(const QString& objectName, const QString& description);
 // "_SELECT_TYPE_", "_SELECT_" and "?" removed (any case), in that order.
 QString ChoiceTypeOf(const QString& value);
+// Writes the pieces of the function's call text: "<code>_0" = "<code>(", then per parameter its name piece
+// "<name> = " and its value piece (empty for a choice until one is made), then ")"; marks the optional
+// parameters under their name piece's key. Gives the number of pieces.
+int AddCallPieces(const QString& code, const TTemplate& parsed, const IHybridArrayPtr& pieces,
+                  const IHybridArrayPtr& optional);
+// The key of the value piece of parameter `param` (from 0).
+QString ValuePieceKey(const QString& code, int param);
 // The call text of the pieces "<code>_0" ... "<code>_<count - 1>" (missing ones skipped): a parameter whose
 // value is empty is left out when optional, else the result is false with the message about it.
 bool BuildCall(const IHybridArrayPtr& pieces, const IHybridArrayPtr& optional, const QString& code, int count,

@@ -150,6 +150,55 @@ private slots:
         QCOMPARE(antifraud::ChoiceTypeOf(QStringLiteral("_select_type_Region?")), QStringLiteral("Region"));
     }
 
+    void buildsCalls_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("chosen");   // "<parameter index>=<value>"
+        QTest::addColumn<QString>("call");        // empty when refused
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("optional currency not chosen")
+            << "o.f(a=v, b=_SELECT_TYPE_CURR?)" << QStringList() << "o.f(a = v)" << QString();
+        QTest::newRow("optional currency chosen")
+            << "o.f(a=v, b=_SELECT_TYPE_CURR?)" << QStringList{"1=978"} << "o.f(a = v, b = 978)" << QString();
+        QTest::newRow("first optional and empty")
+            << "o.f(b=_SELECT_CURR?, a=v)" << QStringList() << "o.f(a = v)" << QString();
+        QTest::newRow("every optional empty") << "o.f(b=_SELECT_CURR?)" << QStringList() << "o.f()" << QString();
+        QTest::newRow("empty parentheses") << "o.f()" << QStringList() << "o.f()" << QString();
+        QTest::newRow("required choice empty")
+            << "o.f(a=v, p=_SELECT_TYPE_PERSON)" << QStringList() << QString()
+            << "Не заполнен обязательный параметр функции: [p = ].";
+        QTest::newRow("fixed value empty") << "o.f(a=)" << QStringList() << QString()
+                                           << "Не заполнен обязательный параметр функции: [a = ].";
+        // More pieces than the panel has controls: the call still ends with its last parameters and ")".
+        QTest::newRow("many fixed values")
+            << "o.f(a=1, b=2, c=3, d=4, e=5)" << QStringList() << "o.f(a = 1, b = 2, c = 3, d = 4, e = 5)"
+            << QString();
+        QTest::newRow("chosen value holding =")
+            << "o.f(p=_SELECT_PERSON, a=v)" << QStringList{"0=x=y"} << "o.f(p = x=y, a = v)" << QString();
+    }
+
+    void buildsCalls()
+    {
+        QFETCH(QString, description);
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        const QString code = QStringLiteral("o.f");
+        IHybridArrayPtr pieces = CreateHybridArray(), optional = CreateHybridArray();
+        const int count =
+            antifraud::AddCallPieces(code, antifraud::ParseTemplate(QStringLiteral("o"), description), pieces, optional);
+        for (const QString& c : chosen) {
+            const int at = c.indexOf(QLatin1Char('='));
+            pieces->SetItems(antifraud::ValuePieceKey(code, c.left(at).toInt()), c.mid(at + 1));
+        }
+        QString got = QStringLiteral("<untouched>"), err;
+        const bool built = antifraud::BuildCall(pieces, optional, code, count, got, err);
+        QCOMPARE(built, error.isEmpty());
+        QCOMPARE(err, error);
+        QCOMPARE(got, built ? call : QStringLiteral("<untouched>"));
+    }
+
     void operatorsWrapTheSelection()
     {
         QCOMPARE(antifraud::Operators().size(), 14);
