@@ -420,7 +420,11 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
             if (r.size >= 16) {
                 const int row = GetU16(d);
                 const uint16_t height = GetU16(d + 6) & 0x7FFF;
-                if ((GetU32(d + 12) & 0x40) && height > 0)
+                // A height set by hand, or one the spreadsheet fitted to a larger font: both are kept, as
+                // the layer fits no row to its text.
+                const uint16_t usual = m_sheet.m_defaultHeight ? m_sheet.m_defaultHeight
+                                                               : uint16_t(TBiffSheet::DefaultRowHeight * 20);
+                if (height > 0 && ((GetU32(d + 12) & 0x40) || height != usual))
                     m_sheet.SetRowHeight(row, height / 20.0);
             }
             break;

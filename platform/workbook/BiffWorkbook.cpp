@@ -264,11 +264,17 @@ void TBiffSheet::Merge(const TCellRange& range)
     m_merges << range;
 }
 
+double TBiffSheet::StandardColumnWidth() const
+{
+    // The file counts whole characters without the cell's margins.
+    return m_defaultWidth ? m_defaultWidth + 0.71 : DefaultColumnWidth;
+}
+
+double TBiffSheet::StandardRowHeight() const { return m_defaultHeight ? m_defaultHeight / 20.0 : DefaultRowHeight; }
+
 double TBiffSheet::ColumnWidth(int col) const
 {
-    if (HasColumnWidth(col))
-        return m_widths[size_t(col)] / 256.0;
-    return m_defaultWidth ? m_defaultWidth + 0.71 : DefaultColumnWidth;
+    return HasColumnWidth(col) ? m_widths[size_t(col)] / 256.0 : StandardColumnWidth();
 }
 
 void TBiffSheet::SetColumnWidth(int col, double characters)
@@ -288,9 +294,7 @@ bool TBiffSheet::HasColumnWidth(int col) const
 
 double TBiffSheet::RowHeight(int row) const
 {
-    if (HasRowHeight(row))
-        return m_rows[size_t(row)].height / 20.0;
-    return m_defaultHeight ? m_defaultHeight / 20.0 : DefaultRowHeight;
+    return HasRowHeight(row) ? m_rows[size_t(row)].height / 20.0 : StandardRowHeight();
 }
 
 void TBiffSheet::SetRowHeight(int row, double points)
@@ -377,6 +381,11 @@ TBiffSheet* TBiffWorkbook::SheetByName(const QString& name)
         if (s->Name().compare(name, Qt::CaseInsensitive) == 0)
             return s.get();
     return nullptr;
+}
+
+const TBiffSheet* TBiffWorkbook::SheetByName(const QString& name) const
+{
+    return const_cast<TBiffWorkbook*>(this)->SheetByName(name);
 }
 
 TBiffSheet& TBiffWorkbook::AddSheet(const QString& name)

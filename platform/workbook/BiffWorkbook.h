@@ -87,6 +87,9 @@ public:
     void Merge(const TCellRange& range);
     QList<TCellRange> Merges() const { return m_merges; }
 
+    // The sheet's own defaults for columns and rows without a size of their own.
+    double StandardColumnWidth() const; // characters
+    double StandardRowHeight() const;   // points
     double ColumnWidth(int col) const; // characters
     void SetColumnWidth(int col, double characters);
     bool HasColumnWidth(int col) const;
@@ -167,6 +170,7 @@ public:
     const TBiffSheet& Sheet(int index) const { return *m_sheets.at(size_t(index)); }
     // Null when no sheet has that name (letter case ignored, as spreadsheets do).
     TBiffSheet* SheetByName(const QString& name);
+    const TBiffSheet* SheetByName(const QString& name) const;
     // A new last sheet; its name is made valid and unique ("Sheet<n>" when empty).
     TBiffSheet& AddSheet(const QString& name = QString());
     void Clear();

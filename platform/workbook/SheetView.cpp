@@ -231,8 +231,7 @@ void TBiffSheetView::ShowSheet(int index)
         return;
     QHeaderView* rows = m_table->verticalHeader();
     QHeaderView* cols = m_table->horizontalHeader();
-    // A row past the used ones has the sheet's default height.
-    rows->setDefaultSectionSize(pixelsOfPoints(sheet->RowHeight(TBiffSheet::MaxRows - 1), this));
+    rows->setDefaultSectionSize(pixelsOfPoints(sheet->StandardRowHeight(), this));
     // Only rows of their own height are set one by one: a long sheet of default rows stays cheap.
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (sheet->HasRowHeight(r))

@@ -472,6 +472,9 @@ wb.save(sys.argv[1])
     EXPECT_EQ(framed.numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_NEAR(s.ColumnWidth(0), 25, 1);
     EXPECT_NEAR(s.RowHeight(2), 30, 0.5);
+    // The title's row, fitted by the office suite to its larger font, keeps that height.
+    EXPECT_GT(s.RowHeight(0), TBiffSheet::DefaultRowHeight + 2);
+    EXPECT_FALSE(s.HasRowHeight(1));
     for (int r : {0, 199, 399})
         EXPECT_EQ(s.Text(4 + r, 0), QStringLiteral("Строка %1 общей таблицы строк, длинная и неповторимая ").arg(r)
                                         + QString(r % 23, QChar(u'ж')));
