@@ -267,7 +267,7 @@ void TfmFreeTransactList::FormCreate()
     if (points) {
         const QDate today = QDate::currentDate();
         Quietly([&] { FDFilter->SetRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))); });
-        FTypeLocal.Reset();
+        ResetTypeLocal();
         const bool right = dmApi && dmApi->UserKey && dmApi->UserKey->HasAccess(kRightSubdealers);
         edtId->setEnabled(right);
         btnId->setEnabled(right);
@@ -275,10 +275,16 @@ void TfmFreeTransactList::FormCreate()
     MarkShow(false);
 }
 
+void TfmFreeTransactList::ResetTypeLocal()
+{
+    FTypeLocal.Reset();
+    FTypeLocal.cmd_codes = FreeTransactCode;
+}
+
 bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) const
 {
     p = CreateHybridArray();
-    p->SetItems(QStringLiteral("code"), QStringLiteral("78936"));
+    p->SetItems(QStringLiteral("code"), FreeTransactCode);
     const QDateTime begin = FDFilter->Begin(), end = FDFilter->End();
     p->SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
     p->SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -366,7 +372,7 @@ void TfmFreeTransactList::btnExtFiltersClick()
 void TfmFreeTransactList::btnResetFiltersClick()
 {
     MarkShow(true);
-    FTypeLocal.Reset();
+    ResetTypeLocal();
     btnResetFilters->setEnabled(false);
     Refresh();
 }

@@ -29,6 +29,8 @@ class TfmFreeTransactList : public TListScreen
     Q_OBJECT
 public:
     static inline const QString GridKeyName = QStringLiteral("getlist_finoperation_free");
+    // The command code of the operations a free transaction makes.
+    static inline const QString FreeTransactCode = QStringLiteral("78936");
     static QString FixedFields();
 
     TfmFreeTransactList(QWidget* owner, QWidget* tabSheet);
@@ -84,4 +86,6 @@ protected:
 private:
     void build();
     void FormCreate();
+    // The filter record's defaults: no additional filter, the free transactions' command code.
+    void ResetTypeLocal();
 };

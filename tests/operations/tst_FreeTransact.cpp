@@ -6,6 +6,7 @@
 #include "core/TextUtils.h"
 #include "operations/management/FreeTransact.h"
 #include "shell/OneValueDialogs.h"
+#include "shell/Pickers.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/shell/WhenModal.h"
 
@@ -312,6 +313,24 @@ void TestFreeTransact::ownerIds()
     QVERIFY(!e.Uid(0, "credit")->isEnabled());
     QCOMPARE(actiontest::OwnParams(env.Sent(QStringLiteral("getlist_zenk")).value(0)), QStringList{"stat_code=-1"});
     QCOMPARE(e.List(0, "credit")->count(), 3);
+    e.List(0, "credit")->setCurrentIndex(e.List(0, "credit")->findData(QStringLiteral("100200300")));
+    QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text(), QStringLiteral("00"));
+    me->click();
+    QVERIFY(e.Uid(0, "credit")->text().isEmpty() && e.Uid(0, "credit")->isEnabled());
+    QCOMPARE(e.List(0, "credit")->count(), 0);
+    QVERIFY(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text().isEmpty());
+
+    // The user picker: its ID loads the accounts, its name is shown.
+    pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString& names, QWidget*) {
+        ids = many ? QString() : kOwner;
+        names = QStringLiteral("Щукина Ё. Э.");
+        return true;
+    };
+    e.dialog.OnClickUsers(e.Band(0), TfmFreeTransact::sdCredit);
+    pickers::EntryPoints() = {};
+    QCOMPARE(e.Uid(0, "credit")->text(), kOwner);
+    QCOMPARE(e.List(0, "credit")->count(), 6);
+    QCOMPARE(e.C<QLabel>(0, QStringLiteral("label_credit_user_name"))->text(), QStringLiteral("Щукина Ё. Э."));
 }
 
 void TestFreeTransact::debitAccountSetsCurrencyAndNarrowsCredit()

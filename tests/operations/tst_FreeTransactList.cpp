@@ -98,6 +98,14 @@ void TestFreeTransactList::creationBatchAndDefaults()
     QVERIFY(!screen.btnDetails->isEnabled());
     QVERIFY(!screen.btnResetFilters->isEnabled());
     QVERIFY(!screen.ShowMarked());
+    QCOMPARE(screen.FTypeLocal.cmd_codes, QStringLiteral("78936"));
+    screen.FTypeLocal.zenk = QStringLiteral("100200300");
+    screen.btnResetFilters->setEnabled(true);
+    screen.btnResetFilters->click();
+    QCOMPARE(screen.FTypeLocal.zenk, QStringLiteral("-1"));
+    QCOMPARE(screen.FTypeLocal.cmd_codes, QStringLiteral("78936"));
+    QVERIFY(!screen.btnResetFilters->isEnabled());
+    QVERIFY(screen.WasShow());
 }
 
 void TestFreeTransactList::requestParameters()
