@@ -52,7 +52,7 @@ public:
     static constexpr double DefaultRowHeight = 12.75;  // points
 
     QString Name() const { return m_name; }
-    // Made valid as TWorkbook::ValidSheetName does.
+    // Made valid as TWorkbook::ValidSheetName does; a name another sheet has gets a number when written.
     void SetName(const QString& name);
 
     // Values. A formula's value is the one the file holds for it; text cells give QString,

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +102,18 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         blank->m_name = QStringLiteral("Sheet1");
         list.push_back(blank.get());
     }
+    // Spreadsheets refuse a workbook whose sheet names repeat, in any letter case.
     std::vector<qint64> offsetFields;
-    for (const TBiffSheet* s : list)
-        offsetFields.push_back(w.BoundSheet(s->m_name));
+    QSet<QString> names;
+    for (const TBiffSheet* s : list) {
+        QString name = s->m_name.isEmpty() ? QStringLiteral("Sheet%1").arg(offsetFields.size() + 1) : s->m_name;
+        for (int n = 2; names.contains(name.toLower()); ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            name = s->m_name.left(31 - suffix.size()) + suffix;
+        }
+        names.insert(name.toLower());
+        offsetFields.push_back(w.BoundSheet(name));
+    }
 
     auto xfOf = [&](uint32_t style) { return uint16_t(style < uint32_t(xfCount) ? FirstCellXf + style : FirstCellXf); };
     auto cellText = [](const TBiffSheet::Cell& c) -> const QString* {

@@ -274,6 +274,12 @@ TEST(BiffWorkbook, ValuesOfEveryKindAndTheirLimits)
     s.ClearValue(0, 5);
     EXPECT_EQ(s.ColumnCount(), 4);
 
+    // Sheet names that repeat are told apart in the file.
+    book.AddSheet(QStringLiteral("Лист")).SetName(QStringLiteral("Sheet1"));
+    ASSERT_TRUE(book.SaveToBytes(file, error)) << error.toStdString();
+    ASSERT_TRUE(back.LoadFromBytes(file, error)) << error.toStdString();
+    EXPECT_EQ(back.Sheet(1).Name(), QStringLiteral("Sheet1 (2)"));
+
     // No sheet at all is written as one empty sheet.
     TBiffWorkbook empty;
     ASSERT_TRUE(empty.SaveToBytes(file, error)) << error.toStdString();
