@@ -6,6 +6,7 @@
 #include "core/ServiceHelpers.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 #include "services/gateways/GatewaysOpeners.h"
@@ -19,14 +20,20 @@
 #include "tests/shell/WhenModal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace standin;
 using namespace gatewaytest;
@@ -60,6 +67,20 @@ void ServeRows(Server& server, const QList<QStringList>& rows, const bool* refus
         a.tables.append(Table(QStringLiteral("how_operators"), kColumns, rows));
         return a;
     });
+}
+
+// The text a cell's delegate draws.
+QString Shown(QTableView* view, int row, int field)
+{
+    const QModelIndex index = view->model()->index(row, TMemTableModel::ColumnOfField(field));
+    struct Peek : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    QStyleOptionViewItem option;
+    static_cast<Peek*>(static_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index)))
+        ->initStyleOption(&option, index);
+    return option.text;
 }
 
 QString SavedXml(Server& server)
@@ -132,9 +153,51 @@ private slots:
         QCOMPARE(screen.RowHowItems(4),
                  (QStringList{"104:Банк-партнер, переводы", "105:Яндекс.Деньги", ":Не выбран"}));
 
-        screen.SetRowMarked(2, true);
+        // A click on the mark toggles it; marked rows and odd rows have their own backgrounds.
         sheet.resize(1400, 700);
+        sheet.show();
+        QTableView* view = screen.Grid->View();
+        const QModelIndex mark = view->model()->index(2, TMemTableModel::ColumnOfField(0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(mark).center());
+        QVERIFY(screen.IsRowMarked(2));
+        QVERIFY(IsHotTrackBtn(screen.btnSave));
+        QCOMPARE(view->model()->index(2, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xED, 0xAC));
+        QCOMPARE(view->model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xEF, 0xEF, 0xEF));
+        // The fixed lists show their texts.
+        QCOMPARE(Shown(view, 1, screen.Table()->FindField(QStringLiteral("how_priority"))),
+                 QStringLiteral("Переключать на самый выгодный шлюз"));
+        QCOMPARE(Shown(view, 1, screen.Table()->FindField(QStringLiteral("delay"))), QStringLiteral("Без изменений"));
         Screenshot(&sheet, QStringLiteral("how-switching"));
+
+        // A click on a gateway cell drops its row's list under it.
+        QStringList offered;
+        auto* timer = new QTimer(&sheet);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, timer, [timer, &offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            for (QAction* a : menu->actions())
+                offered.append(a->text());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        timer->start();
+        const QModelIndex how = view->model()->index(1, TMemTableModel::ColumnOfField(5));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(how).center());
+        QTRY_COMPARE(screen.Value(1, "how_code"), QStringLiteral("105"));
+        QCOMPARE(offered, screen.RowHowItems(1));
+        QCOMPARE(screen.Value(1, "how"), QStringLiteral("Яндекс.Деньги"));
+        QVERIFY(screen.IsRowMarked(1));
+
+        // The export writes the grid to the chosen name with ".xls" added.
+        QTemporaryDir dir;
+        m_messages->files.enqueue(dir.filePath(QStringLiteral("hows")));
+        screen.btnExportClick();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("hows.xls"))));
 
         screen.SetRowMarked(2, false);
         ComboSetValue(screen.cbMassHow, QStringLiteral("101"));
@@ -176,6 +239,18 @@ private slots:
         QCOMPARE(window.Screen(QStringLiteral("TfmMultiprocessingGo")), screen);
         QCOMPARE(window.pgCtrlMain->currentWidget(), screen->TempParent());
         Openers().Clear();
+    }
+
+    void exportWithoutAListSaysSo()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeFixtures(*f.server, {"getlist_how", "getlist_group"});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        screen.btnExportClick();
+        QCOMPARE(Boxes(*m_messages), QStringList{"I:Отсутствуют данные для выгрузки."});
     }
 
     void savesTheMarkedRowsAsOneDocument()
