@@ -112,15 +112,7 @@ TDBGridEhExportAsXLS8::TDBGridEhExportAsXLS8(const IGridExportSource& grid) : FD
 
 TDBGridEhExportAsXLS8::~TDBGridEhExportAsXLS8() = default;
 
-double TDBGridEhExportAsXLS8::DateTimeSerial(const QDateTime& value)
-{
-    double serial = double(QDate(1899, 12, 30).daysTo(value.date()))
-                    + value.time().msecsSinceStartOfDay() / 86400000.0;
-    // The 1900 date system counts a 29 February 1900 that never was.
-    if (serial >= 1 && serial < 61)
-        serial -= 1;
-    return serial;
-}
+double TDBGridEhExportAsXLS8::DateTimeSerial(const QDateTime& value) { return biff::DateSerial(value); }
 
 bool TDBGridEhExportAsXLS8::TestExportSize(int Columns, int Rows, QString& error)
 {

@@ -59,6 +59,15 @@ double GetF64(const char* p)
     return v;
 }
 
+double DateSerial(const QDateTime& value)
+{
+    double serial = double(QDate(1899, 12, 30).daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+    // The 1900 date system counts a 29 February 1900 that never was.
+    if (serial >= 1 && serial < 61)
+        serial -= 1;
+    return serial;
+}
+
 QString CellText(const QString& s)
 {
     if (s.size() <= MaxCellText)

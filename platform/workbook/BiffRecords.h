@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -82,6 +83,9 @@ void PutU32(QByteArray& data, qsizetype at, uint32_t v);
 uint16_t GetU16(const char* p);
 uint32_t GetU32(const char* p);
 double GetF64(const char* p);
+
+// The number a spreadsheet shows as this date and time (1900 date system).
+double DateSerial(const QDateTime& value);
 
 // A text cut to what a cell holds, never between the halves of a surrogate pair.
 QString CellText(const QString& s);

@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/Variant.h"
 #include "platform/workbook/BiffInternal.h"
+#include "platform/workbook/BiffRecords.h"
 #include "platform/workbook/CompoundFile.h"
 
 #include <QBuffer>
@@ -19,15 +20,6 @@ size_t qHash(const TBiffStyle& s, size_t seed)
 }
 
 namespace {
-
-double dateSerial(const QDateTime& value)
-{
-    double serial = double(QDate(1899, 12, 30).daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
-    // The 1900 date system counts a 29 February 1900 that never was.
-    if (serial >= 1 && serial < 61)
-        serial -= 1;
-    return serial;
-}
 
 bool validRange(const TCellRange& r)
 {
@@ -151,9 +143,9 @@ void TBiffSheet::SetValue(int row, int col, const QVariant& v)
     else if (t == QMetaType::fromType<Decimal>())
         SetNumber(row, col, v.value<Decimal>().toPlainString().toDouble());
     else if (t == QMetaType::fromType<QDateTime>())
-        SetNumber(row, col, dateSerial(v.toDateTime()));
+        SetNumber(row, col, biff::DateSerial(v.toDateTime()));
     else if (t == QMetaType::fromType<QDate>())
-        SetNumber(row, col, dateSerial(QDateTime(v.toDate(), QTime(0, 0))));
+        SetNumber(row, col, biff::DateSerial(QDateTime(v.toDate(), QTime(0, 0))));
     else if (t == QMetaType::fromType<bool>())
         SetNumber(row, col, v.toBool() ? 1 : 0);
     else if (t == QMetaType::fromType<double>() || t == QMetaType::fromType<float>() || t == QMetaType::fromType<int>()
