@@ -41,16 +41,40 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
 {
     Writer w(device);
 
-    // Fonts and number formats of the styles, each once.
+    // A workbook has at least one sheet.
+    std::vector<const TBiffSheet*> list;
+    std::unique_ptr<TBiffSheet> blank;
+    for (const auto& s : sheets)
+        list.push_back(s.get());
+    if (list.empty()) {
+        blank.reset(new TBiffSheet(std::make_shared<TBiffSheet::StylePool>()));
+        blank->m_name = QStringLiteral("Sheet1");
+        list.push_back(blank.get());
+    }
+
+    // A cell format for each style a cell uses, the default one first: styles left over from earlier
+    // changes take no room of the file's few thousand formats.
+    std::vector<int> xfOfStyle(pool.styles.size(), -1);
+    std::vector<uint32_t> used{0};
+    xfOfStyle[0] = 0;
+    for (const TBiffSheet* s : list)
+        for (const TBiffSheet::Row& row : s->m_rows)
+            for (const TBiffSheet::Cell& c : row.cells)
+                if (c.style < xfOfStyle.size() && xfOfStyle[c.style] < 0 && used.size() < size_t(MaxXfs - FirstCellXf)) {
+                    xfOfStyle[c.style] = int(used.size());
+                    used.push_back(c.style);
+                }
+
+    // Fonts and number formats of those styles, each once.
     QList<FontKey> fonts{fontOf(TBiffStyle())};
     QHash<FontKey, int> fontPositions{{fonts.first(), 0}};
     QStringList customFormats;
     QHash<QString, uint16_t> formatIndexes;
-    const int xfCount = int(std::min<size_t>(pool.styles.size(), MaxXfs - FirstCellXf));
+    const int xfCount = int(used.size());
     std::vector<std::pair<uint16_t, uint16_t>> xfFontFormat;
     xfFontFormat.resize(size_t(xfCount));
     for (int i = 0; i < xfCount; ++i) {
-        const TBiffStyle& s = pool.styles[size_t(i)];
+        const TBiffStyle& s = pool.styles[used[size_t(i)]];
         const FontKey key = fontOf(s);
         auto f = fontPositions.constFind(key);
         if (f == fontPositions.constEnd()) {
@@ -86,22 +110,12 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         w.Format(uint16_t(FirstCustomFormat + i), customFormats.at(i));
     w.StyleXfs();
     for (int i = 0; i < xfCount; ++i) {
-        const TBiffStyle& s = pool.styles[size_t(i)];
+        const TBiffStyle& s = pool.styles[used[size_t(i)]];
         w.CellXf(xfFontFormat[size_t(i)].first, xfFontFormat[size_t(i)].second, uint8_t(s.hAlign), s.wrap,
                  uint8_t(s.vAlign), uint8_t(s.left), uint8_t(s.right), uint8_t(s.top), uint8_t(s.bottom));
     }
     w.Record(rtSTYLE, Bytes().u16(0x8000).u8(0).u8(0xFF)); // the normal style is XF 0
 
-    // A workbook has at least one sheet.
-    std::vector<const TBiffSheet*> list;
-    std::unique_ptr<TBiffSheet> blank;
-    for (const auto& s : sheets)
-        list.push_back(s.get());
-    if (list.empty()) {
-        blank.reset(new TBiffSheet(std::make_shared<TBiffSheet::StylePool>()));
-        blank->m_name = QStringLiteral("Sheet1");
-        list.push_back(blank.get());
-    }
     // Spreadsheets refuse a workbook whose sheet names repeat, in any letter case.
     std::vector<qint64> offsetFields;
     QSet<QString> names;
@@ -115,7 +129,10 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         offsetFields.push_back(w.BoundSheet(name));
     }
 
-    auto xfOf = [&](uint32_t style) { return uint16_t(style < uint32_t(xfCount) ? FirstCellXf + style : FirstCellXf); };
+    // A style past the file's limit falls back to the default format.
+    auto xfOf = [&](uint32_t style) {
+        return uint16_t(FirstCellXf + (style < xfOfStyle.size() ? std::max(xfOfStyle[style], 0) : 0));
+    };
     auto cellText = [](const TBiffSheet::Cell& c) -> const QString* {
         if (c.kind == TBiffCellKind::Text)
             return &c.text;

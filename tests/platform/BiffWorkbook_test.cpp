@@ -288,6 +288,29 @@ TEST(BiffWorkbook, ValuesOfEveryKindAndTheirLimits)
     EXPECT_EQ(back.Sheet(0).RowCount(), 0);
 }
 
+// The file holds about four thousand cell formats: only the styles cells use take one.
+TEST(BiffWorkbook, WritesTheStylesCellsUse)
+{
+    TBiffWorkbook book;
+    TBiffSheet& s = book.AddSheet();
+    for (int i = 1; i <= 5000; ++i)
+        s.SetFontSize({0, 0, 0, 0}, 8 + i / 100.0);
+    s.SetFontSize({0, 0, 0, 0}, 8);
+    s.SetText(0, 0, QStringLiteral("последний стиль"));
+    // More styles in use than the file can hold: the last ones fall back to the default.
+    for (int c = 0; c < 250; ++c)
+        for (int r = 1; r <= 17; ++r)
+            s.SetFontSize({r, c, r, c}, 6 + (r * 250 + c) / 1000.0);
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(book.SaveToBytes(file, error)) << error.toStdString();
+    TBiffWorkbook back;
+    ASSERT_TRUE(back.LoadFromBytes(file, error)) << error.toStdString();
+    EXPECT_EQ(back.Sheet(0).Style(0, 0).fontSize, 8);
+    EXPECT_EQ(back.Sheet(0).Style(1, 0).fontSize, s.Style(1, 0).fontSize);
+    EXPECT_EQ(back.Sheet(0).Style(17, 249).fontSize, 10);
+}
+
 TEST(BiffWorkbook, RefusesBrokenInputWithAReason)
 {
     QByteArray good;
