@@ -4,6 +4,7 @@
 
 #include "core/LocalData.h"
 #include "core/TextUtils.h"
+#include "core/ThreadLog.h"
 #include "operations/management/FreeTransact.h"
 #include "shell/OneValueDialogs.h"
 #include "shell/Pickers.h"
@@ -142,6 +143,17 @@ void TestFreeTransact::opensWithStatusesAndOneBand()
     e.dialog.AddItem();
     QCOMPARE(e.Band(1)->Header()->text(), QStringLiteral("# 2"));
     QVERIFY(e.C<QToolButton>(0, QStringLiteral("btn_del"))->isEnabled());
+
+    // The trace of the opening steps, in order.
+    env.f.api->Log()->Flush();
+    QFile log(env.f.api->Log()->CurrentFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    qsizetype at = 0;
+    for (const char* step : {"FFT007", "FFT008", "FFT000", "FFT001", "FFT002", "FFT005", "FFT006"}) {
+        at = text.indexOf(QLatin1String(step), at);
+        QVERIFY2(at >= 0, step);
+    }
 }
 
 void TestFreeTransact::saveChecksInOrder()
