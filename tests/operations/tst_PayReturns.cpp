@@ -31,6 +31,7 @@ private slots:
     void noActiveGateway();
     void gatewayMustBeChosen();
     void twoGatewaysLoadedInTurn();
+    void returnSendsBothNumbersAndReloads();
 };
 
 void TestPayReturns::noActiveGateway()
@@ -96,6 +97,36 @@ void TestPayReturns::twoGatewaysLoadedInTurn()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     actiontest::Shot(dialog, QStringLiteral("pay-returns.png"));
+}
+
+// Nothing fills the returned operations yet; a row put there by hand shows the request "Вернуть" makes.
+void TestPayReturns::returnSendsBothNumbersAndReloads()
+{
+    Env env;
+    Gateways(env, {{"41", "Банковские переводы", "47422810000000000041"}});
+    env.Fixture(QStringLiteral("getlist_finoperation_cancel_pending_payments"));
+    env.Fixture(QStringLiteral("return_transact_manual"));
+    TfmPayReturns dialog;
+    QVERIFY(dialog.Prepare());
+    dialog.cbGateways->setCurrentIndex(0);
+    dialog.btnLoad->click();
+    dialog.lvReturns->selectRow(1);
+    dialog.lvReturned->setRowCount(1);
+    const QStringList cells{"1", "1000000000000104", "2024-01-15 10:00:00", "250.00", "Кузнецов К.К."};
+    for (int c = 0; c < cells.size(); ++c)
+        dialog.lvReturned->setItem(0, c, new QTableWidgetItem(cells[c]));
+    dialog.lvReturned->selectRow(0);
+    QVERIFY(dialog.btnReturn->isEnabled());
+    dialog.btnReturn->click();
+    const auto sent = env.Sent(QStringLiteral("return_transact_manual"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(actiontest::OwnParams(sent.first()),
+             (QStringList{"transact=1000000000000104", "transact_return=1000000000000302"}));
+    QCOMPARE(sent.first().path, QStringLiteral("/semtra/fin.py"));
+    QCOMPARE(env.Sent(QStringLiteral("getlist_finoperation_cancel_pending_payments")).size(), 2);
+    QCOMPARE(dialog.lvReturned->rowCount(), 0);
+    QVERIFY(!dialog.btnReturn->isEnabled());
+    QVERIFY(env.Boxes().isEmpty());
 }
 
 QTEST_MAIN(TestPayReturns)
