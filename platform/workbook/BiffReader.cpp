@@ -213,18 +213,6 @@ private:
     int m_at = 0;
 };
 
-double rkValue(uint32_t rk)
-{
-    double v;
-    if (rk & 0x02) {
-        v = double(int32_t(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, sizeof v);
-    }
-    return (rk & 0x01) ? v / 100 : v;
-}
-
 struct Font {
     QString name;
     double size = 10;
@@ -359,14 +347,14 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
             break;
         case rtRK:
             if (r.size >= 10)
-                Number(GetU16(d), GetU16(d + 2), GetU16(d + 4), rkValue(GetU32(d + 6)));
+                Number(GetU16(d), GetU16(d + 2), GetU16(d + 4), FromRk(GetU32(d + 6)));
             break;
         case rtMULRK:
             if (r.size >= 6) {
                 const int row = GetU16(d), first = GetU16(d + 2);
                 const int n = (r.size - 6) / 6;
                 for (int i = 0; i < n; ++i)
-                    Number(row, first + i, GetU16(d + 4 + 6 * i), rkValue(GetU32(d + 6 + 6 * i)));
+                    Number(row, first + i, GetU16(d + 4 + 6 * i), FromRk(GetU32(d + 6 + 6 * i)));
             }
             break;
         case rtLABELSST:

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace biff {
@@ -66,6 +67,43 @@ double DateSerial(const QDateTime& value)
     if (serial >= 1 && serial < 61)
         serial -= 1;
     return serial;
+}
+
+double FromRk(uint32_t rk)
+{
+    double v;
+    if (rk & 0x02) {
+        v = double(int32_t(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
+bool ToRk(double value, uint32_t& rk)
+{
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto fits = [&](uint32_t candidate) {
+        if (!same(FromRk(candidate), value))
+            return false;
+        rk = candidate;
+        return true;
+    };
+    constexpr double limit = 536870912.0; // 2^29: the integer form has 30 bits
+    if (!std::isfinite(value))
+        return false;
+    for (const bool hundredths : {false, true}) {
+        const double scaled = hundredths ? value * 100 : value;
+        if (std::fabs(scaled) < limit && scaled == std::trunc(scaled)
+            && fits(uint32_t(int32_t(scaled) * 4) | 2 | (hundredths ? 1 : 0)))
+            return true;
+        quint64 bits;
+        std::memcpy(&bits, &scaled, sizeof bits);
+        if ((bits & 0x3FFFFFFFFull) == 0 && fits(uint32_t(bits >> 32) | (hundredths ? 1 : 0)))
+            return true;
+    }
+    return false;
 }
 
 QString CellText(const QString& s)

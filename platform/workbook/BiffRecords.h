@@ -87,6 +87,10 @@ double GetF64(const char* p);
 // The number a spreadsheet shows as this date and time (1900 date system).
 double DateSerial(const QDateTime& value);
 
+// The short number form of RK records: false when the value does not fit it exactly.
+bool ToRk(double value, uint32_t& rk);
+double FromRk(uint32_t rk);
+
 // A text cut to what a cell holds, never between the halves of a surrogate pair.
 QString CellText(const QString& s);
 

@@ -204,20 +204,62 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         }
         for (size_t r = 0; r < s.m_rows.size(); ++r) {
             const auto& cells = s.m_rows[r].cells;
+            const uint16_t row = uint16_t(r);
+            uint32_t rk = 0;
+            auto isRk = [&](size_t at, uint32_t& v) {
+                return cells[at].kind == TBiffCellKind::Number && ToRk(cells[at].number, v);
+            };
+            auto isBlank = [&](size_t at) { return cells[at].kind == TBiffCellKind::Empty && cells[at].style != 0; };
             for (size_t c = 0; c < cells.size(); ++c) {
                 const TBiffSheet::Cell& cell = cells[c];
                 const uint16_t xf = xfOf(cell.style);
-                const uint16_t row = uint16_t(r), col = uint16_t(c);
+                const uint16_t col = uint16_t(c);
                 switch (cell.kind) {
                 case TBiffCellKind::Empty:
-                    if (cell.style != 0)
-                        w.Blank(row, col, xf);
+                    if (cell.style != 0) {
+                        // Neighbouring styled blanks go in one record, as spreadsheets write them.
+                        size_t end = c + 1;
+                        while (end < cells.size() && isBlank(end))
+                            ++end;
+                        if (end - c == 1) {
+                            w.Blank(row, col, xf);
+                        } else {
+                            Bytes data;
+                            data.u16(row).u16(col);
+                            for (size_t i = c; i < end; ++i)
+                                data.u16(xfOf(cells[i].style));
+                            w.Record(rtMULBLANK, data.u16(uint16_t(end - 1)));
+                        }
+                        c = end - 1;
+                    }
                     break;
                 case TBiffCellKind::Text:
                     w.LabelSst(row, col, xf, order[nextString++]);
                     break;
                 case TBiffCellKind::Number:
-                    w.Number(row, col, xf, cell.number);
+                    if (!isRk(c, rk)) {
+                        w.Number(row, col, xf, cell.number);
+                        break;
+                    }
+                    {
+                        // Numbers that fit the short form, alone or several side by side.
+                        size_t end = c + 1;
+                        uint32_t next = 0;
+                        while (end < cells.size() && isRk(end, next))
+                            ++end;
+                        if (end - c == 1) {
+                            w.Record(rtRK, Bytes().u16(row).u16(col).u16(xf).u32(rk));
+                        } else {
+                            Bytes data;
+                            data.u16(row).u16(col);
+                            for (size_t i = c; i < end; ++i) {
+                                ToRk(cells[i].number, next);
+                                data.u16(xfOf(cells[i].style)).u32(next);
+                            }
+                            w.Record(rtMULRK, data.u16(uint16_t(end - 1)));
+                        }
+                        c = end - 1;
+                    }
                     break;
                 case TBiffCellKind::Formula:
                     if (const TBiffSheet::Formula* f = formulaRecord(s, cell)) {

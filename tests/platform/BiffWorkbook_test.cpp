@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -111,6 +113,9 @@ TBiffWorkbook styledBook()
     a.SetOutline({2, 0, 2, 1}, TCellBorder::Medium);
     a.SetText(2, 0, QStringLiteral("в рамке"));
     a.SetNumber(2, 1, 0.1);
+    a.SetBorder({3, 0, 3, 2}, TCellBorder::Thin); // styled blanks side by side
+    a.SetNumber(3, 4, 1.0 / 3);                     // too precise for the short number form
+    a.SetNumber(3, 5, -0.0);
     a.SetColumnWidth(0, 30);
     a.SetColumnWidth(3, 5.5);
     a.SetRowHeight(1, 31.5);
@@ -139,11 +144,15 @@ TEST(BiffWorkbook, RoundTripReadsTheSameInXlrdAndInItself)
     QString error;
     ASSERT_TRUE(book.SaveAs(path, error)) << error.toStdString();
 
-    // The string table is long enough to need CONTINUE records.
+    // The string table is long enough to need CONTINUE records; numbers take the short form where they
+    // fit it, styled blanks side by side share a record.
     QByteArray stream;
     ASSERT_TRUE(ReadWorkbookStreamFromFile(path, stream, error)) << error.toStdString();
-    const QList<Rec> recs = records(stream);
-    EXPECT_TRUE(std::any_of(recs.begin(), recs.end(), [](const Rec& r) { return r.type == biff::rtCONTINUE; }));
+    std::map<uint16_t, int> seen;
+    for (const Rec& r : records(stream))
+        ++seen[r.type];
+    for (uint16_t type : {biff::rtCONTINUE, biff::rtMULRK, biff::rtRK, biff::rtNUMBER, biff::rtMULBLANK})
+        EXPECT_GT(seen[type], 0) << std::hex << type;
 
     const QJsonObject x = xlrdDump(path);
     const QJsonArray sheets = x["sheets"].toArray();
@@ -170,6 +179,9 @@ TEST(BiffWorkbook, RoundTripReadsTheSameInXlrdAndInItself)
     EXPECT_EQ(cellOf(x, 0, 2, 0)["borders"].toArray(), (QJsonArray{2, 1, 2, 2}));
     EXPECT_EQ(cellOf(x, 0, 2, 1)["borders"].toArray(), (QJsonArray{1, 2, 2, 2}));
     EXPECT_EQ(cellOf(x, 0, 2, 1)["value"].toDouble(), 0.1);
+    EXPECT_EQ(cellOf(x, 0, 3, 1)["borders"].toArray(), (QJsonArray{1, 1, 1, 1}));
+    EXPECT_EQ(cellOf(x, 0, 3, 1)["type"].toInt(), 6); // xlrd's blank cell
+    EXPECT_EQ(cellOf(x, 0, 3, 4)["value"].toDouble(), 1.0 / 3);
     EXPECT_EQ(sheets[0].toObject()["merges"].toArray(), (QJsonArray{QJsonArray{0, 1, 0, 4}}));
     EXPECT_EQ(sheets[0].toObject()["widths"].toObject()["0"].toInt(), 30 * 256);
     EXPECT_EQ(sheets[0].toObject()["widths"].toObject()["3"].toInt(), int(5.5 * 256));
@@ -286,6 +298,27 @@ TEST(BiffWorkbook, ValuesOfEveryKindAndTheirLimits)
     ASSERT_TRUE(back.LoadFromBytes(file, error)) << error.toStdString();
     EXPECT_EQ(back.SheetCount(), 1);
     EXPECT_EQ(back.Sheet(0).RowCount(), 0);
+}
+
+// A number goes in the short form only when it reads back bit for bit.
+TEST(BiffWorkbook, ShortNumberFormIsExact)
+{
+    const QList<std::pair<double, bool>> cases{
+        {0, true},           {-0.0, true},         {1, true},           {-7, true},
+        {536870911, true},   {-536870912, true},   {536870912, true},   {1234.5, true},
+        {0.01, true},        {-42.42, true},       {0.5, true},         {1e300, false},
+        {1.0 / 3, false},    {123456789.123, false}, {5e-324, false},
+    };
+    for (const auto& [value, fits] : cases) {
+        uint32_t rk = 0;
+        EXPECT_EQ(biff::ToRk(value, rk), fits) << value;
+        if (fits) {
+            const double back = biff::FromRk(rk);
+            EXPECT_EQ(std::memcmp(&back, &value, sizeof back), 0) << value;
+        }
+    }
+    uint32_t rk = 0;
+    EXPECT_FALSE(biff::ToRk(std::nan(""), rk));
 }
 
 // The file holds about four thousand cell formats: only the styles cells use take one.
