@@ -8,6 +8,7 @@
 #include "operations/finstat/FinStOperation.h"
 #include "operations/management/FmUpdate.h"
 #include "operations/management/ManagementOpeners.h"
+#include "operations/statistics/AdmStorage.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 
@@ -48,6 +49,10 @@ void RegisterOperationsOpeners()
                                  return new TfmFinStOnline(owner, sheet);
                              });
     RegisterAntifraudOpeners();
+    Openers().RegisterScreen(QStringLiteral("TfmAdmStorage"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
+                                 return new TfmAdmStorage(owner, sheet, args.value(QStringLiteral("FSub")).toBool());
+                             });
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();
     RegisterManagementOpeners();

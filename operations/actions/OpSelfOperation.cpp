@@ -1,0 +1,955 @@
+#include "operations/actions/OpSelfOperation.h"
+
+#include "core/ConfigKRV.h"
+#include "core/Face.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "operations/actions/DlgStatus.h"
+#include "operations/actions/MassRun.h"
+#include "operations/finstat/Fields.h"
+#include "operations/finstat/FinStSearch.h"
+#include "platform/Currency.h"
+#include "platform/Decimal.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/PickListSupport.h"
+#include "shell/Pickers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+using picklists::LangText;
+
+const QString kMunicipal = QStringLiteral("semtra/municipal.py");
+const QString kDirect = QStringLiteral("semtra/direct.py");
+const QString kCompleteTitle = QStringLiteral("Завершить операцию ручной обработки");
+const QString kDefaultFields = QStringLiteral(
+    "transact,name_pay,name_shop,itogo,date_in,name_corr,param,param5,param6,param7,param8,param9,param10");
+
+QLabel* Bold(QLabel* label)
+{
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+// The amount of an answer cell: "." decimals, empty as 0; nothing for a text that is not a number.
+std::optional<Currency> Amount(const TMemTable& table, int row, int field)
+{
+    if (field < 0)
+        return Currency();
+    const QVariant& cell = table.StoredCell(row, field);
+    if (!cell.isValid())
+        return Currency();
+    if (cell.metaType() == QMetaType::fromType<Decimal>())
+        return Currency::parse(cell.value<Decimal>().toPlainString());
+    const QString text = cell.toString().trimmed();
+    if (text.isEmpty())
+        return Currency();
+    if (text.contains(u','))
+        return std::nullopt;
+    return Currency::parse(text);
+}
+
+} // namespace
+
+// ---- Small dialogs -------------------------------------------------------------------------------------
+
+TfmOpSelfOperSetDate::TfmOpSelfOperSetDate(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOpSelfOperSetDate"));
+    setWindowTitle(QStringLiteral("Выбор даты завершения операции:"));
+    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    btnOk = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Дата завершения операции:"), dtpDate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmOpSelfOperSetDate::Execute()
+{
+    dtpDate->setDate(QDate::currentDate());
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+QDate TfmOpSelfOperSetDate::GetCloseDate() const
+{
+    return dtpDate->date();
+}
+
+TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOpSelfSelectResult"));
+    setWindowTitle(QStringLiteral("Выбор результата"));
+    cbResult = new QComboBox(this);
+    cbResult->setObjectName(QStringLiteral("cbResult"));
+    cbResult->setMinimumContentsLength(28);
+    btnOk = new QPushButton(QStringLiteral("Установить"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Результат *"), cbResult);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmOpSelfSelectResult::Execute(const QString& transact)
+{
+    if (dmApi)
+        TLoadDB(dmApi).LoadResult(cbResult, transact);
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+QString TfmOpSelfSelectResult::GetResultValue() const
+{
+    return ComboGetValue(cbResult);
+}
+
+// ---- The screen ----------------------------------------------------------------------------------------
+
+TfmOpSelfOperation::TfmOpSelfOperation(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
+{
+    build();
+}
+
+TfmOpSelfOperation::TfmOpSelfOperation(QWidget* owner) : TListScreen(owner)
+{
+    build();
+}
+
+TfmOpSelfOperation::~TfmOpSelfOperation() = default;
+
+void TfmOpSelfOperation::build()
+{
+    setObjectName(QStringLiteral("fmOpSelfOperation"));
+    setWindowTitle(QStringLiteral("Ручная обработка"));
+    SetGridKey(GridKeyName);
+    SetRowKeyField(QStringLiteral("transact"));
+    btnShow->setDefault(true);
+    Dialogs.Status = GetDlgStatus;
+    Dialogs.Annul = GetDoneAndAnnulaneTransact;
+
+    buildFilters();
+    buildTotals();
+    buildMenu();
+    buildMass();
+    OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
+    formCreate();
+}
+
+void TfmOpSelfOperation::buildFilters()
+{
+    QWidget* area = FilterArea();
+    QGridLayout* grid = FilterGrid();
+    auto label = [this](const char* name, const QString& text) { return FilterControl<QLabel>(name, text); };
+    auto combo = [this](const char* name) {
+        auto* c = FilterControl<QComboBox>(name);
+        c->setMinimumContentsLength(14);
+        return c;
+    };
+
+    dtpBegin = FilterControl<QDateEdit>("dtpBegin");
+    timeBegin = FilterControl<QTimeEdit>("timeBegin");
+    dtpEnd = FilterControl<QDateEdit>("dtpEnd");
+    timeEnd = FilterControl<QTimeEdit>("timeEnd");
+    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    for (QTimeEdit* t : {timeBegin, timeEnd})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* period = new QHBoxLayout;
+    period->addWidget(label("lblBegin", QStringLiteral("с")));
+    period->addWidget(dtpBegin);
+    period->addWidget(timeBegin);
+    period->addWidget(label("lblEnd", QStringLiteral("по")));
+    period->addWidget(dtpEnd);
+    period->addWidget(timeEnd);
+    period->addStretch();
+    grid->addLayout(period, 0, 0, 1, 6);
+
+    cbDoneState = combo("cbDoneState");
+    ComboAddItem(cbDoneState, QStringLiteral("=ВСЕ="), QStringLiteral("none"));
+    ComboAddItem(cbDoneState, QStringLiteral("В обработке"), QStringLiteral("0"));
+    ComboAddItem(cbDoneState, QStringLiteral("Успешные"), QStringLiteral("1"));
+    ComboAddItem(cbDoneState, QStringLiteral("Отказанные"), QStringLiteral("-2"));
+    ComboAddItem(cbDoneState, QStringLiteral("Аннулированные"), QStringLiteral("-3"));
+    cbDoneState->setCurrentIndex(0);
+    cbPayform = combo("cbPayform");
+    cbTypeId = combo("cbTypeId");
+    ComboAddItem(cbTypeId, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(cbTypeId, QStringLiteral("Приход"), QStringLiteral("1"));
+    ComboAddItem(cbTypeId, QStringLiteral("Расход"), QStringLiteral("2"));
+    cbTypeId->setCurrentIndex(0);
+    grid->addWidget(label("lblDoneState", QStringLiteral("Статус")), 1, 0);
+    grid->addWidget(cbDoneState, 1, 1);
+    grid->addWidget(label("lblPayform", QStringLiteral("Платежная форма")), 1, 2);
+    grid->addWidget(cbPayform, 1, 3);
+    grid->addWidget(label("lblTypeId", QStringLiteral("Приход/расход")), 1, 4);
+    grid->addWidget(cbTypeId, 1, 5);
+
+    cbNumPoint = combo("cbNumPoint");
+    cbNumPoint->setEditable(true);
+    ComboAddItem(cbNumPoint, QStringLiteral("=ВСЕ="), QStringLiteral("-1"));
+    cbNumPoint->setCurrentIndex(0);
+    edtIndex = FilterControl<QLineEdit>("edtIndex");
+    edtIndex->setToolTip(QStringLiteral("Допустимо использование % и ?"));
+    edtCardNumber = FilterControl<QLineEdit>("edtCardNumber");
+    edtCardNumber->setToolTip(QStringLiteral("Допустимо использование % и ?"));
+    grid->addWidget(label("lblNumPoint", QStringLiteral("Номер точки")), 2, 0);
+    grid->addWidget(cbNumPoint, 2, 1);
+    grid->addWidget(label("lblIndex", QStringLiteral("Индекс карты")), 2, 2);
+    grid->addWidget(edtIndex, 2, 3);
+    grid->addWidget(label("lblCardNumber", QStringLiteral("По номеру карты:")), 2, 4);
+    grid->addWidget(edtCardNumber, 2, 5);
+
+    cbPayLevelTrust = combo("cbPayLevelTrust");
+    cbShopLevelTrust = combo("cbShopLevelTrust");
+    cbSubjCode = combo("cbSubjCode");
+    const QList<QPair<QString, QString>> subjects{
+        {QStringLiteral("==ВСЕ=="), QStringLiteral("-1")},
+        {QStringLiteral("Платеж в адрес оператора"), QStringLiteral("1")},
+        {QStringLiteral("Электронный магазин"), QStringLiteral("2")},
+        {QStringLiteral("Перевод пользователю"), QStringLiteral("3")},
+        {QStringLiteral("Выставленный счет"), QStringLiteral("4")},
+        {QStringLiteral("Пин-коды"), QStringLiteral("6")},
+        {QStringLiteral("Покупка (продажа) товара"), QStringLiteral("7")},
+        {QStringLiteral("Вывод средств на пластиковую карту"), QStringLiteral("8")},
+        {QStringLiteral("Вывод средств на банк"), QStringLiteral("9")},
+        {QStringLiteral("Системная операция"), QStringLiteral("10")},
+        {QStringLiteral("Пополнение счета Mirvex"), QStringLiteral("11")}};
+    for (const auto& [text, value] : subjects)
+        ComboAddItem(cbSubjCode, text, value);
+    cbSubjCode->setCurrentIndex(0);
+    grid->addWidget(label("lblPayLevelTrust", QStringLiteral("Ур.довер-я.отправителя")), 3, 0);
+    grid->addWidget(cbPayLevelTrust, 3, 1);
+    grid->addWidget(label("lblShopLevelTrust", QStringLiteral("Ур.довер-я получателя")), 3, 2);
+    grid->addWidget(cbShopLevelTrust, 3, 3);
+    grid->addWidget(label("lblSubjCode", QStringLiteral("Субъект")), 3, 4);
+    grid->addWidget(cbSubjCode, 3, 5);
+
+    chkId = FilterControl<QCheckBox>("chkId", QStringLiteral("Все субдилеры"));
+    edtId = FilterControl<QLineEdit>("edtId");
+    btnId = FilterControl<QToolButton>("btnId");
+    btnId->setText(QStringLiteral("..."));
+    auto* ids = new QHBoxLayout;
+    ids->addWidget(edtId, 1);
+    ids->addWidget(btnId);
+    ids->addWidget(chkId);
+    grid->addWidget(label("lblId", QStringLiteral("ID:")), 4, 0);
+    grid->addLayout(ids, 4, 1, 1, 3);
+
+    cbLimit = FilterControl<QCheckBox>("cbLimit", QStringLiteral("Ограничение:"));
+    cbLimit->setChecked(true);
+    edtLimit = FilterControl<QSpinBox>("edtLimit");
+    edtLimit->setRange(0, 999999999);
+    edtLimit->setGroupSeparatorShown(true);
+    edtLimit->setValue(100);
+    auto* limit = new QHBoxLayout;
+    limit->addWidget(cbLimit);
+    limit->addWidget(new QLabel(QStringLiteral("показать"), area));
+    limit->addWidget(edtLimit, 1);
+    limit->addWidget(new QLabel(QStringLiteral("последних операций"), area));
+    grid->addLayout(limit, 4, 4, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+
+    btnFind = new QPushButton(QStringLiteral("Поиск"), this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnDelFind = new QPushButton(QStringLiteral("Убрать поиск"), this);
+    btnDelFind->setObjectName(QStringLiteral("btnDelFind"));
+    btnDelFind->setEnabled(false);
+    ButtonArea()->addWidget(btnFind);
+    ButtonArea()->addWidget(btnDelFind);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{dtpBegin, timeBegin, dtpEnd, timeEnd, cbDoneState, cbPayform,
+                                                      cbNumPoint, edtIndex, edtCardNumber, cbSubjCode, chkId, edtId,
+                                                      cbLimit, edtLimit})
+        WatchFilter(w);
+    connect(cbLimit, &QCheckBox::toggled, edtLimit, &QWidget::setEnabled);
+    connect(btnId, &QToolButton::clicked, this, [this] { Guard([this] { btnIdClick(); }); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { Guard([this] { btnFindClick(); }); });
+    connect(btnDelFind, &QPushButton::clicked, this, [this] { Guard([this] { btnDelFindClick(); }); });
+}
+
+void TfmOpSelfOperation::buildTotals()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlTotals"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
+    auto value = [panel](const QString& name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        QFont f(QStringLiteral("monospace"));
+        f.setStyleHint(QFont::TypeWriter);
+        l->setFont(f);
+        return l;
+    };
+    const QStringList captions{QStringLiteral("Сумма платежей:"),   QStringLiteral("Комиссия дилера:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
+                               QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
+    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ"))), 0, 0, 1, 4);
+    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ"))), 0, 5, 1, 4);
+    for (int i = 0; i < 8; ++i) {
+        const int row = 1 + (i < 5 ? i : i - 5);
+        const int col = i < 5 ? 0 : 5;
+        lblTotals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
+        lblTotalsFail[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
+        grid->addWidget(caption(captions[i]), row, col);
+        grid->addWidget(lblTotals[size_t(i)], row, col + 1);
+        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
+        grid->addWidget(lblTotalsFail[size_t(i)], row, col + 3);
+    }
+    grid->setColumnMinimumWidth(4, 24);
+    grid->setColumnStretch(9, 1);
+    BottomArea()->addWidget(panel);
+}
+
+void TfmOpSelfOperation::buildMenu()
+{
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    auto item = [this](const char* name, const QString& text, void (TfmOpSelfOperation::*handler)()) {
+        QAction* a = pmGrid->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    miDetails = item("miDetails", QStringLiteral("Показать подробности операции"), &TfmOpSelfOperation::miDetailsClick);
+    pmGrid->setDefaultAction(miDetails);
+    pmGrid->addSeparator();
+    miSuccess = item("miSuccess", QStringLiteral("Завершить - Дать успешный результат"),
+                     &TfmOpSelfOperation::miSuccessClick);
+    miRefuse = item("miRefuse", QStringLiteral("Завершить - Отказать..."), &TfmOpSelfOperation::miRefuseClick);
+    miChangeResult = item("miChangeResult", QStringLiteral("Смена результата незавершенной транзакции"),
+                          &TfmOpSelfOperation::miChangeResultClick);
+    miMass = item("miMass", QStringLiteral("Массовое завершение..."), &TfmOpSelfOperation::MassShow);
+    pmGrid->addSeparator();
+    miAnnul = item("miAnnul", QStringLiteral("Аннулировать"), &TfmOpSelfOperation::miAnnulClick);
+    pmGrid->addSeparator();
+    miRefresh = pmGrid->addAction(QStringLiteral("Обновить"));
+    miRefresh->setObjectName(QStringLiteral("miRefresh"));
+    connect(miRefresh, &QAction::triggered, this, [this] { Guard([this] { Refresh(); }); });
+    miExport = item("miExport", QStringLiteral("Экспортировать в Excel"), &TfmOpSelfOperation::miExportClick);
+    miPrint = item("miPrint", QStringLiteral("Печать"), &TfmOpSelfOperation::miPrintClick);
+    pmGrid->addSeparator();
+    miFind = item("miFind", QStringLiteral("Поиск..."), &TfmOpSelfOperation::btnFindClick);
+    miDelFind = item("miDelFind", QStringLiteral("Убрать поиск"), &TfmOpSelfOperation::btnDelFindClick);
+    miDelFind->setEnabled(false);
+    miColumns = item("miColumns", QStringLiteral("Настройка столбцов..."), &TfmOpSelfOperation::miColumnsClick);
+    updateRowActions();
+}
+
+void TfmOpSelfOperation::buildMass()
+{
+    pMassQR = new QWidget(this);
+    pMassQR->setObjectName(QStringLiteral("pMassQR"));
+    auto* layout = new QHBoxLayout(pMassQR);
+    layout->setContentsMargins(0, 2, 0, 2);
+
+    auto* choose = new QGridLayout;
+    lblMassRQ = new QLabel(pMassQR);
+    lblMassRQ->setObjectName(QStringLiteral("lblMassRQ"));
+    btnMassRQ = new QToolButton(pMassQR);
+    btnMassRQ->setObjectName(QStringLiteral("btnMassRQ"));
+    btnMassRQ->setText(QStringLiteral("Завершить выбранные"));
+    btnMassRQ->setPopupMode(QToolButton::MenuButtonPopup);
+    pmMassRQ = new QMenu(btnMassRQ);
+    pmMassRQ->setObjectName(QStringLiteral("pmMassRQ"));
+    mnuMassSuccess = pmMassRQ->addAction(QStringLiteral("Дать успешный результат"));
+    mnuMassSuccess->setObjectName(QStringLiteral("mnuMassSuccess"));
+    mnuMassRefuse = pmMassRQ->addAction(QStringLiteral("Отказать..."));
+    mnuMassRefuse->setObjectName(QStringLiteral("mnuMassRefuse"));
+    btnMassRQ->setMenu(pmMassRQ);
+    lblMassRQ->setText(QStringLiteral("Отметьте транзакции к завершению, затем\rнажмите кнопку \"%1\"")
+                           .arg(btnMassRQ->text())
+                           .replace(u'\r', u'\n'));
+    btnSelect = new QToolButton(pMassQR);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setText(QStringLiteral("Выделить"));
+    btnSelect->setToolTip(QStringLiteral("Выделить все"));
+    btnSelect->setPopupMode(QToolButton::MenuButtonPopup);
+    pmSelect = new QMenu(btnSelect);
+    pmSelect->setObjectName(QStringLiteral("pmSelect"));
+    mnuSelectInProcess = pmSelect->addAction(QStringLiteral("Выделить все в обработке"));
+    mnuSelectInProcess->setObjectName(QStringLiteral("mnuSelectInProcess"));
+    mnuSelectNone = pmSelect->addAction(QStringLiteral("Убрать выделение со всех"));
+    mnuSelectNone->setObjectName(QStringLiteral("mnuSelectNone"));
+    btnSelect->setMenu(pmSelect);
+    btnMassCancel = new QPushButton(QStringLiteral("Отмена"), pMassQR);
+    btnMassCancel->setObjectName(QStringLiteral("btnMassCancel"));
+    lblMassRQSelCount = new QLabel(pMassQR);
+    lblMassRQSelCount->setObjectName(QStringLiteral("lblMassRQSelCount"));
+    choose->addWidget(lblMassRQ, 0, 0, 1, 3);
+    choose->addWidget(btnMassRQ, 1, 0);
+    choose->addWidget(btnSelect, 1, 1);
+    choose->addWidget(btnMassCancel, 1, 2);
+    choose->addWidget(lblMassRQSelCount, 2, 0, 1, 3);
+    choose->setRowStretch(3, 1);
+    layout->addLayout(choose);
+
+    gbMassQR = new QGroupBox(QStringLiteral("Состояние завершения:"), pMassQR);
+    gbMassQR->setObjectName(QStringLiteral("gbMassQR"));
+    auto* process = new QVBoxLayout(gbMassQR);
+    mMassQR = new QPlainTextEdit(gbMassQR);
+    mMassQR->setObjectName(QStringLiteral("mMassQR"));
+    mMassQR->setReadOnly(true);
+    mMassQR->setMinimumHeight(90);
+    btnMassQRBreak = new QPushButton(QStringLiteral("Прервать"), gbMassQR);
+    btnMassQRBreak->setObjectName(QStringLiteral("btnMassQRBreak"));
+    process->addWidget(mMassQR, 1);
+    process->addWidget(btnMassQRBreak, 0, Qt::AlignRight);
+    gbMassQR->setEnabled(false);
+    layout->addWidget(gbMassQR, 1);
+    BottomArea()->insertWidget(0, pMassQR);
+    pMassQR->hide();
+
+    FMassRun = new TMassRun(*this, mMassQR, btnMassQRBreak, gbMassQR);
+    // The list's own refusals while a run goes extend to the search, the column choice and the panel's buttons.
+    for (QWidget* w : std::initializer_list<QWidget*>{btnMassRQ, btnSelect, btnMassCancel, btnFind, btnDelFind, btnId})
+        LockWhileRunning(w);
+    connect(FMassRun, &TMassRun::runningChanged, this, [this] { emit canChangeChanged(); });
+    connect(btnMassRQ, &QToolButton::clicked, btnMassRQ, &QToolButton::showMenu);
+    connect(mnuMassSuccess, &QAction::triggered, this, [this] { Guard([this] { MassRun(true); }); });
+    connect(mnuMassRefuse, &QAction::triggered, this, [this] { Guard([this] { MassRun(false); }); });
+    connect(btnSelect, &QToolButton::clicked, btnSelect, &QToolButton::showMenu);
+    connect(mnuSelectInProcess, &QAction::triggered, this, [this] { SelectAllInProcess(); });
+    connect(mnuSelectNone, &QAction::triggered, this, [this] { SelectNone(); });
+    connect(btnMassCancel, &QPushButton::clicked, this, [this] { MassHide(); });
+    connect(this, &TListScreen::marksChanged, this, [this] { showSelectedCount(); });
+}
+
+void TfmOpSelfOperation::formCreate()
+{
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    Quietly([&] {
+        if (dmApi && TLocalData::LoadLevelTrust(cbPayLevelTrust)) {
+            TFace::CopyCombo(*cbPayLevelTrust, *cbShopLevelTrust);
+            cbShopLevelTrust->setCurrentIndex(cbShopLevelTrust->count() > 0 ? 0 : -1);
+        }
+    });
+    if (dmApi) {
+        IResultCMDPtr answer;
+        QString err;
+        TLoadDB(dmApi).LoadZenks(FZenkList, err, answer, QString(), QStringLiteral("-1"), QString(),
+                                 QStringLiteral("==ВСЕ=="), true, false);
+    }
+    Quietly([&] {
+        const QDate today = QDate::currentDate();
+        dtpBegin->setDate(today);
+        timeBegin->setTime(QTime(0, 0, 0));
+        dtpEnd->setDate(today);
+        timeEnd->setTime(QTime(23, 59, 59));
+    });
+    FTypeLocal.Reset();
+
+    Quietly([&] {
+        cbPayform->clear();
+        ComboAddItem(cbPayform, LangText(QStringLiteral("message230")), QStringLiteral("-1"));
+        IHybridArrayPtr p = CreateHybridArray();
+        const TPlace* place = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Place.get() : nullptr;
+        p->SetItems(QStringLiteral("country"), QString::number(place ? place->CountryCode() : 0));
+        p->SetItems(QStringLiteral("region"), QString::number(place ? place->RegionCode() : 0));
+        IResultCMDPtr res;
+        QString err;
+        IDataSetPtr table;
+        if (!picklists::Send(QStringLiteral("Получение списка операторов для моментальной оплаты"),
+                             QStringLiteral("get_tree_momental"), kDirect, p, 1, 0, res, err)
+            || !(table = picklists::AnswerTable(res, QStringLiteral("fields"), err))) {
+            ShowError(err);
+        } else {
+            table->ResetRowCur();
+            while (table->Next()) {
+                const QString type = table->GetFieldByName(QStringLiteral("type")).toString();
+                if (type == QLatin1String("0") || type == QLatin1String("None"))
+                    continue;
+                ComboAddItem(cbPayform, table->GetFieldByName(QStringLiteral("name")).toString(),
+                             table->GetFieldByName(QStringLiteral("code")).toString());
+            }
+        }
+        cbPayform->setCurrentIndex(0);
+    });
+    MarkShow(false);
+}
+
+// ---- List ----------------------------------------------------------------------------------------------
+
+QString TfmOpSelfOperation::ListFields()
+{
+    QString list = TFace::GetListFields(GridKeyName).trimmed();
+    if (list.isEmpty())
+        list = kDefaultFields;
+    return OperationList::AppendObligatory(list, {QStringLiteral("transact"), QStringLiteral("done"),
+                                                  QStringLiteral("typelocal"), QStringLiteral("sum"),
+                                                  QStringLiteral("dcomiss"), QStringLiteral("pcomiss"),
+                                                  QStringLiteral("itogo")});
+}
+
+IHybridArrayPtr TfmOpSelfOperation::FilterParams()
+{
+    TTypeLocal& r = FTypeLocal;
+    r.subj = ComboGetValue(cbSubjCode);
+    IHybridArrayPtr p = CreateHybridArray();
+    p->SetItems(QStringLiteral("type"), QStringLiteral("2"));
+    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
+    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    p->SetItems(QStringLiteral("time_start"), timeBegin->text());
+    p->SetItems(QStringLiteral("time_end"), timeEnd->text());
+    p->SetItems(QStringLiteral("subj"), r.subj);
+    p->SetItems(QStringLiteral("real_how"), r.real_how);
+    p->SetItems(QStringLiteral("object_num"), r.object_num);
+    p->SetItems(QStringLiteral("done"), ComboGetValue(cbDoneState));
+    p->SetItems(QStringLiteral("check_num"), r.check_num);
+    p->SetItems(QStringLiteral("optdata"), r.optdata);
+    p->SetItems(QStringLiteral("index_card"), edtIndex->text());
+    p->SetItems(QStringLiteral("card_number"),
+                edtCardNumber->text().isEmpty() ? QStringLiteral("-1") : edtCardNumber->text());
+    // The point list is editable: a typed number is sent as typed, the "all" entry as its value.
+    QString point = ComboGetValue(cbNumPoint);
+    if (cbNumPoint->currentIndex() < 0 || cbNumPoint->currentText() != cbNumPoint->itemText(cbNumPoint->currentIndex()))
+        point = cbNumPoint->currentText().trimmed();
+    p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
+    p->SetItems(QStringLiteral("payform"), ComboGetValue(cbPayform));
+    p->SetItems(QStringLiteral("zenk"), r.zenk);
+    p->SetItems(QStringLiteral("list_fields"), ListFields());
+    p->SetItems(QStringLiteral("transact_num"), r.transact_num);
+    if (r.subj_param != QLatin1String("-1") && !r.subj_param.isEmpty())
+        p->SetItems(QStringLiteral("subj_param"), r.subj_param);
+    if (cbLimit->isChecked()) {
+        p->SetItems(QStringLiteral("is_limit"), QStringLiteral("1"));
+        p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
+    }
+    if (chkId->isChecked())
+        p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
+    else if (!edtId->text().isEmpty())
+        p->SetItems(QStringLiteral("subdealers"), edtId->text());
+    return p;
+}
+
+bool TfmOpSelfOperation::BuildRequest(TListRequest& request)
+{
+    request.Title = QStringLiteral("Получение статистики по своим транзакциям");
+    request.Cmd = GridKeyName;
+    request.Script = kMunicipal;
+    request.Params = FilterParams();
+    request.Tries = 1;
+    request.WaitMs = 0;
+    return true;
+}
+
+void TfmOpSelfOperation::AfterFill()
+{
+    if (FResShow) {
+        FAllFields = FResShow->GetAnswerValue(QStringLiteral("all_fields"));
+        FAllFieldsCaption = FResShow->GetAnswerValue(QStringLiteral("all_captions"));
+    }
+    if (FTable)
+        Fields::GetVisibleFields(*Grid(), GridKeyName);
+    OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
+    updateRowActions();
+    showSelectedCount();
+    if (!HasRows())
+        return;
+
+    // Each block's sums over every row and over the successful ones; one unreadable amount leaves the panel.
+    const TMemTable& t = *FDataSet;
+    const int fType = t.FindField(QStringLiteral("typelocal")), fDone = t.FindField(QStringLiteral("done"));
+    const int fSum = t.FindField(QStringLiteral("sum")), fDComiss = t.FindField(QStringLiteral("dcomiss"));
+    const int fPComiss = t.FindField(QStringLiteral("pcomiss")), fItogo = t.FindField(QStringLiteral("itogo"));
+    const QString output = LangText(QStringLiteral("message217")), input = LangText(QStringLiteral("message218"));
+    struct TSums
+    {
+        Currency Sum, DComiss, PComiss, Itogo;
+    };
+    TSums outAll, outOk, inAll, inOk;
+    for (int row = 0; row < t.RecordCount(); ++row) {
+        const QString type = fType >= 0 ? t.Cell(row, fType).toString() : QString();
+        const bool isOut = type == output, isIn = type == input;
+        if (!isOut && !isIn)
+            continue;
+        const auto sum = Amount(t, row, fSum), dcomiss = Amount(t, row, fDComiss);
+        const auto pcomiss = Amount(t, row, fPComiss), itogo = Amount(t, row, fItogo);
+        if (!sum || !dcomiss || !pcomiss || !itogo)
+            return;
+        const bool ok = fDone >= 0 && t.Cell(row, fDone).toString().trimmed() == QLatin1String("1");
+        for (TSums* s : {isOut ? &outAll : &inAll, ok ? (isOut ? &outOk : &inOk) : nullptr}) {
+            if (!s)
+                continue;
+            s->Sum += *sum;
+            s->DComiss += *dcomiss;
+            s->PComiss += *pcomiss;
+            s->Itogo += *itogo;
+        }
+    }
+    auto lines = [](const TSums& o, const TSums& i) {
+        return std::array<Currency, 8>{o.Sum, o.DComiss, o.PComiss, o.Sum - o.DComiss, o.Itogo,
+                                       i.Sum, i.DComiss, i.Itogo};
+    };
+    const auto all = lines(outAll, inAll), ok = lines(outOk, inOk);
+    const QLocale amounts = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                                   : QLocale::c();
+    for (size_t i = 0; i < all.size(); ++i) {
+        lblTotals[i]->setText(OperationList::FormatTotal(all[i], amounts));
+        lblTotalsFail[i]->setText(OperationList::FormatTotal(all[i] - ok[i], amounts));
+    }
+}
+
+QStringList TfmOpSelfOperation::TotalsTexts() const
+{
+    QStringList out;
+    for (QLabel* l : lblTotals)
+        out << l->text().trimmed();
+    for (QLabel* l : lblTotalsFail)
+        out << l->text().trimmed();
+    return out;
+}
+
+void TfmOpSelfOperation::updateRowActions()
+{
+    const bool rows = HasRows();
+    for (QAction* a : {miDetails, miAnnul, miPrint, miSuccess, miRefuse, miMass, miChangeResult})
+        a->setEnabled(rows);
+}
+
+QMenu* TfmOpSelfOperation::PopupMenu()
+{
+    if (FMassRun->Running())
+        return nullptr;
+    updateRowActions();
+    if (HasRows()) {
+        const QString done = CurrentValue(QStringLiteral("done")).trimmed();
+        const bool inProcess = done == QLatin1String("0");
+        miSuccess->setEnabled(inProcess);
+        miRefuse->setEnabled(inProcess);
+        miChangeResult->setEnabled(inProcess);
+        miAnnul->setEnabled(!inProcess && !done.isEmpty());
+    }
+    return pmGrid;
+}
+
+void TfmOpSelfOperation::RowDoubleClicked()
+{
+    miDetailsClick();
+}
+
+void TfmOpSelfOperation::setDone(int row, const QString& done)
+{
+    const int field = FDataSet->FindField(QStringLiteral("done"));
+    if (field < 0 || row < 0 || row >= FDataSet->RecordCount())
+        return;
+    const int current = FDataSet->RecNo();
+    FDataSet->SetRecNo(row);
+    FDataSet->Edit();
+    FDataSet->SetValue(field, done);
+    FDataSet->Post();
+    if (current != row && current >= 0 && current < FDataSet->RecordCount())
+        FDataSet->SetRecNo(current);
+}
+
+// ---- Actions on the current row ------------------------------------------------------------------------
+
+void TfmOpSelfOperation::miDetailsClick()
+{
+    if (!HasRows() || FDataSet->FindField(QStringLiteral("transact")) < 0
+        || FDataSet->FindField(QStringLiteral("typelocal")) < 0)
+        return;
+    TFace::ShowParamsFinOperation(CurrentValue(QStringLiteral("transact")), 1, QStringLiteral("-1"),
+                                  CurrentValue(QStringLiteral("typelocal")));
+}
+
+void TfmOpSelfOperation::miSuccessClick()
+{
+    if (!HasRows() || FMassRun->Running())
+        return;
+    const int row = FDataSet->RecNo();
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    TfmOpSelfOperSetDate dialog(this);
+    if (!dialog.Execute())
+        return;
+    IHybridArrayPtr p = CreateHybridArray();
+    p->SetItems(QStringLiteral("transact"), transact);
+    p->SetItems(QStringLiteral("2410"), transact);
+    p->SetItems(QStringLiteral("date_out"), DateToMysqlformat(dialog.GetCloseDate()));
+    p->SetItems(QStringLiteral("ok"), QStringLiteral("1"));
+    if (SendOneCommand({kCompleteTitle, QStringLiteral("set_self_status"), kMunicipal, p, 1, 0}))
+        setDone(row, QStringLiteral("1"));
+}
+
+void TfmOpSelfOperation::miRefuseClick()
+{
+    if (!HasRows() || FMassRun->Running())
+        return;
+    const int row = FDataSet->RecNo();
+    if (Dialogs.Status(CurrentValue(QStringLiteral("transact")), this))
+        setDone(row, QStringLiteral("-1"));
+}
+
+void TfmOpSelfOperation::miChangeResultClick()
+{
+    if (!HasRows() || FMassRun->Running())
+        return;
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    TfmOpSelfSelectResult dialog(this);
+    if (!dialog.Execute(transact))
+        return;
+    IHybridArrayPtr p = CreateHybridArray();
+    p->SetItems(QStringLiteral("transact"), transact);
+    p->SetItems(QStringLiteral("result"), dialog.GetResultValue());
+    if (SendOneCommand({QStringLiteral("Смена результата незавершенной транзакции"),
+                        QStringLiteral("set_result_transact"), kMunicipal, p, 1, 0},
+                       nullptr, nullptr, {false, true}))
+        Refresh();
+}
+
+void TfmOpSelfOperation::miAnnulClick()
+{
+    if (!HasRows() || FMassRun->Running())
+        return;
+    if (ShowConfirm(LangText(QStringLiteral("message212"))) != 1)
+        return;
+    Dialogs.Annul(FDataSet, TAnulateType::atOneTransact, true, Currency(), this);
+}
+
+void TfmOpSelfOperation::btnFindClick()
+{
+    if (FMassRun->Running() || Running())
+        return;
+    if (!GetFmSearchTransact(&FZenkList, nullptr, nullptr, FTypeLocal, nullptr, this))
+        return;
+    btnDelFind->setEnabled(true);
+    miDelFind->setEnabled(true);
+    Refresh();
+}
+
+void TfmOpSelfOperation::btnDelFindClick()
+{
+    if (FMassRun->Running() || Running())
+        return;
+    FTypeLocal.Reset();
+    btnDelFind->setEnabled(false);
+    miDelFind->setEnabled(false);
+    Refresh();
+}
+
+void TfmOpSelfOperation::miColumnsClick()
+{
+    if (FMassRun->Running() || Running())
+        return;
+    if (!FDataSet->Active())
+        Refresh();
+    if (!FDataSet->Active())
+        return;
+    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
+        Refresh();
+}
+
+void TfmOpSelfOperation::btnIdClick()
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, this))
+        return;
+    edtId->setText(ids);
+    Refresh();
+}
+
+void TfmOpSelfOperation::miPrintClick()
+{
+    ShowInfo(QStringLiteral("Код не реализован"));
+}
+
+void TfmOpSelfOperation::miExportClick()
+{
+    ShowInfo(QStringLiteral("Код не реализован."));
+}
+
+// ---- Mass completion -----------------------------------------------------------------------------------
+
+void TfmOpSelfOperation::MassShow()
+{
+    Grid()->SetCheckColumnVisible(true);
+    pMassQR->show();
+    showSelectedCount();
+}
+
+void TfmOpSelfOperation::MassHide()
+{
+    if (FMassRun->Running())
+        return;
+    Grid()->SetCheckColumnVisible(false);
+    pMassQR->hide();
+}
+
+void TfmOpSelfOperation::showSelectedCount()
+{
+    lblMassRQSelCount->setText(QStringLiteral("Выбрано %1 из %2 транзакций")
+                                   .arg(FDataSet->Active() ? FDataSet->MarkedCount() : 0)
+                                   .arg(FDataSet->Active() ? FDataSet->RecordCount() : 0));
+}
+
+void TfmOpSelfOperation::SelectAllInProcess()
+{
+    if (!FDataSet->Active() || FMassRun->Running())
+        return;
+    const int current = FDataSet->RecNo();
+    FDataSet->DisableControls();
+    for (int row = 0; row < FDataSet->RecordCount(); ++row)
+        if (Value(row, QStringLiteral("done")).trimmed() == QLatin1String("0"))
+            FDataSet->SetMarked(row, true);
+    FDataSet->EnableControls();
+    if (current >= 0 && current < FDataSet->RecordCount())
+        FDataSet->SetRecNo(current);
+    showSelectedCount();
+}
+
+void TfmOpSelfOperation::SelectNone()
+{
+    if (!FDataSet->Active() || FMassRun->Running())
+        return;
+    FDataSet->SetAllMarked(false);
+    showSelectedCount();
+}
+
+bool TfmOpSelfOperation::MassRun(bool success)
+{
+    if (FMassRun->Running() || Running() || !HasRows())
+        return false;
+    if (!FDlgStatus)
+        FDlgStatus = std::make_unique<TfmDlgStatus>(this);
+    FDlgStatus->FTransact = CurrentValue(QStringLiteral("transact"));
+    FDlgStatus->SetNeedBack(true);
+    FDlgStatus->FResult.clear();
+    ExecModal(*FDlgStatus);
+    const QString result = FDlgStatus->FResult;
+    const QString comment = FDlgStatus->mCommentPay->toPlainText();
+    if (result.isEmpty())
+        return false;
+
+    QPointer<TfmOpSelfOperation> alive(this);
+    const bool completed = FMassRun->Run(
+        [&](const TMassRun::TStep& step) {
+            const QString transact = Value(step.Row, QStringLiteral("transact"));
+            // A row without a transaction of its own ends a success run there, without a word.
+            if (success && transact == QLatin1String("-1")) {
+                StopRun();
+                return;
+            }
+            FMassRun->AddLine(QStringLiteral("%1 из %2. Транзакция %3%4. ")
+                                  .arg(step.Ordinal)
+                                  .arg(step.Count)
+                                  .arg(success ? QStringLiteral(" ") : QString(), transact));
+            IHybridArrayPtr p = CreateHybridArray();
+            p->SetItems(QStringLiteral("transact"), transact);
+            p->SetItems(QStringLiteral("ok"), success ? QStringLiteral("1") : QStringLiteral("0"));
+            p->SetItems(QStringLiteral("result"), result);
+            if (!success)
+                p->SetItems(QStringLiteral("comment_pay"), comment);
+            QString err;
+            if (SendOneCommand({kCompleteTitle, QStringLiteral("set_self_status"), kMunicipal, p, 1, 0}, nullptr, &err,
+                               {false, false}))
+                setDone(step.Row, success ? QStringLiteral("1") : QStringLiteral("-2"));
+            else
+                FMassRun->AppendToLine(err);
+        },
+        LangText(success ? QStringLiteral("message214") : QStringLiteral("message216")),
+        QStringLiteral("Операция завершена."));
+    if (alive && FCloseAfterRun) {
+        FCloseAfterRun = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    if (alive)
+        showSelectedCount();
+    return completed;
+}
+
+bool TfmOpSelfOperation::CanChange()
+{
+    return TListScreen::CanChange() && !FMassRun->Running();
+}
+
+bool TfmOpSelfOperation::StopsForClose()
+{
+    return FMassRun->Running();
+}
+
+void TfmOpSelfOperation::StopForClose()
+{
+    FMassRun->Stop();
+}
+
+void TfmOpSelfOperation::closeEvent(QCloseEvent* event)
+{
+    // A window closed during a mass run stops it and closes once the run has ended.
+    if (FMassRun->Running()) {
+        FCloseAfterRun = true;
+        FMassRun->Stop();
+        event->ignore();
+        return;
+    }
+    TListScreen::closeEvent(event);
+}
