@@ -1,4 +1,5 @@
 // Brevanto: the back-office client of the processing centre.
+#include "accounts/AccountsOpeners.h"
 #include "shell/ApplicationStart.h"
 #include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     RegisterUserPickers();
     RegisterOperationsOpeners();
     RegisterServicesOpeners();
+    RegisterAccountsOpeners();
 
     TApplicationStart start;
     if (!start.Start())

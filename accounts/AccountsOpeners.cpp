@@ -1,0 +1,7 @@
+#include "accounts/AccountsOpeners.h"
+
+#include "shell/Openers.h"
+
+void RegisterAccountsOpeners()
+{
+}
