@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QAbstractItemView>
@@ -504,8 +505,11 @@ bool FindInStringGrid(QTableWidget& grid, const QString& text, QString& found, c
 
 // ---- Report sheets --------------------------------------------------------------------------------
 
-void SpreadSheetReplaceKeywords(TWorkbook& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
-                                const QStringList& keywords, const QStringList& values)
+namespace {
+
+template <typename Sheet>
+void ReplaceKeywordsIn(Sheet& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
+                       const QStringList& keywords, const QStringList& values)
 {
     TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
     if (wait)
@@ -535,6 +539,20 @@ void SpreadSheetReplaceKeywords(TWorkbook& sheet, int lastRow, int lastCol, doub
                 wait->FormWaitMiniUpdateProgress(rounded);
             }
         }
+}
+
+} // namespace
+
+void SpreadSheetReplaceKeywords(TWorkbook& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
+                                const QStringList& keywords, const QStringList& values)
+{
+    ReplaceKeywordsIn(sheet, lastRow, lastCol, startPercent, endPercent, keywords, values);
+}
+
+void SpreadSheetReplaceKeywords(TBiffSheet& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
+                                const QStringList& keywords, const QStringList& values)
+{
+    ReplaceKeywordsIn(sheet, lastRow, lastCol, startPercent, endPercent, keywords, values);
 }
 
 // ---- Operation details ----------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QWidget;
 class TGrid;
 class TMemTable;
 class TWorkbook;
+class TBiffSheet;
 
 // The presentation helpers every list screen uses around its grids. They keep no state: the
 // layouts live in Fields.ini and Sort.ini of the per-user data folder (see TGridLayout), opened
@@ -133,6 +134,10 @@ bool FindInStringGrid(QTableWidget& grid, const QString& text, QString& found, c
 // of the same index (case-sensitive, in list order), advancing the wait window's progress from
 // startPercent to endPercent. Cells without a keyword keep their value and type.
 void SpreadSheetReplaceKeywords(TWorkbook& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
+                                const QStringList& keywords, const QStringList& values);
+// The same on a sheet of an .xls workbook; a cell's style stays, a formula whose shown text had a
+// keyword becomes that text.
+void SpreadSheetReplaceKeywords(TBiffSheet& sheet, int lastRow, int lastCol, double startPercent, double endPercent,
                                 const QStringList& keywords, const QStringList& values);
 
 // ---- Details of a financial operation --------------------------------------------------------
