@@ -471,7 +471,7 @@ void TfmOpSelfOperation::buildMass()
 
     FMassRun = new TMassRun(*this, mMassQR, btnMassQRBreak, gbMassQR);
     // The list's own refusals while a run goes extend to the search, the column choice and the panel's buttons.
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMassRQ, btnSelect, btnMassCancel, btnFind, btnDelFind, btnId})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnMassRQ, btnSelect, btnMassCancel, btnFind, btnDelFind})
         LockWhileRunning(w);
     connect(FMassRun, &TMassRun::runningChanged, this, [this] { emit canChangeChanged(); });
     connect(btnMassRQ, &QToolButton::clicked, btnMassRQ, &QToolButton::showMenu);

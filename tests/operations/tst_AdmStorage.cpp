@@ -5,12 +5,17 @@
 #include "ActionTestKit.h"
 
 #include "operations/OperationsOpeners.h"
+#include "core/UserKey.h"
+#include "operations/actions/OpSelfOperation.h"
 #include "operations/statistics/AdmStorage.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/Authorization.h"
 #include "shell/MainEntries.h"
+#include "tests/standin/Demo.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -217,6 +222,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("storage2.xls.xls"))));
         QVERIFY(env.Boxes().isEmpty());
         Shot(*s, QStringLiteral("storage.png"));
+    }
+
+    // The demo's user reaches the storage and the manual processing lists, both with rows and without a box.
+    void demoListsRows()
+    {
+        standin::DemoUser user;
+        testsupport::ServiceFixture f;
+        QVERIFY(standin::installDemo(*f.server, user));
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
+        QVERIFY(f.api->UserKey->HasAccess(51211));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        for (bool sub : {false, true}) {
+            TfmAdmStorage storage(nullptr, sub);
+            storage.show();
+            QVERIFY(storage.Refresh());
+            QVERIFY(storage.DataSet()->RecordCount() > 0);
+            QVERIFY(storage.mmFile->toPlainText().startsWith(u'<'));
+        }
+        TfmOpSelfOperation self(nullptr);
+        self.show();
+        QVERIFY(self.Refresh());
+        QVERIFY(self.DataSet()->RecordCount() > 0);
+        QVERIFY(self.cbPayform->count() > 1);
+        QStringList texts;
+        for (const auto& m : messages->shown)
+            texts << m.text;
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
+        ui::setMessageService(nullptr);
     }
 
     void openerTakesTheMode()

@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(s->Value(kLast, QStringLiteral("done")), QStringLiteral("1"));
         QCOMPARE(env.messages->lastText(), QStringLiteral("Операция завершена."));
         QVERIFY(!s->btnMassQRBreak->isEnabled());
-        QVERIFY(s->CanChange() && s->btnFind->isEnabled());
+        QVERIFY(s->CanChange() && s->btnFind->isEnabled() && s->btnId->isEnabled() && s->edtId->isEnabled());
         QCOMPARE(s->DataSet()->RecNo(), kRefused);
     }
 
