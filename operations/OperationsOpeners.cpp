@@ -6,6 +6,7 @@
 #include "operations/finstat/FinParams.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/FinStOperation.h"
+#include "operations/management/AdminNewsList.h"
 #include "operations/management/FmUpdate.h"
 #include "operations/management/ManagementOpeners.h"
 #include "operations/statistics/AdmStorage.h"
@@ -49,6 +50,10 @@ void RegisterOperationsOpeners()
                                  return new TfmFinStOnline(owner, sheet);
                              });
     RegisterAntifraudOpeners();
+    Openers().RegisterScreen(QStringLiteral("TfmAdminNewsList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmAdminNewsList(owner, sheet);
+                             });
     Openers().RegisterScreen(QStringLiteral("TfmAdmStorage"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
                                  return new TfmAdmStorage(owner, sheet, args.value(QStringLiteral("FSub")).toBool());
