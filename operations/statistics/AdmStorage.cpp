@@ -84,6 +84,7 @@ void TfmAdmStorage::build()
     for (QDateEdit* d : {dtpBegin, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setMaximumWidth(160);
     }
     grid->addWidget(label("lblBegin", QStringLiteral("с")), 0, 0);
     grid->addWidget(dtpBegin, 0, 1);
@@ -92,6 +93,7 @@ void TfmAdmStorage::build()
 
     edtError = FilterControl<QLineEdit>("edtError", QStringLiteral("0"));
     edtError->setValidator(new QIntValidator(0, 999999999, edtError));
+    edtError->setMaximumWidth(160);
     grid->addWidget(label("lblError", QStringLiteral("Ошибка (0-все)")), 1, 0);
     grid->addWidget(edtError, 1, 1);
     edtCheck = FilterControl<QLineEdit>("edtCheck");
@@ -112,7 +114,6 @@ void TfmAdmStorage::build()
     // Mass posting of all payments takes its users from here; the edit is never shown.
     edtIds = FilterControl<QLineEdit>("edtIds", QStringLiteral("0"));
     edtIds->hide();
-    grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     for (QWidget* w : std::initializer_list<QWidget*>{dtpBegin, dtpEnd, edtError, edtCheck, cbPoint})
