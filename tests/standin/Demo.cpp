@@ -31,8 +31,8 @@ const QString kLogin = QStringLiteral("krv_authorize");
 
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
 // the demo set.
-const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/demo", "standin/operations",
-                                    "standin/services"};
+const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
+                                    "standin/operations", "standin/services"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {

@@ -30,7 +30,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
         if (!Touch(dir.filePath(f)))
             return false;
     // Every folder of the set exists, even one this root gives no file.
-    return QDir(dir.path()).mkpath(QStringLiteral("standin/services"));
+    return QDir(dir.path()).mkpath(QStringLiteral("standin/services"))
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"));
 }
 
 } // namespace
