@@ -53,6 +53,25 @@ TEST_P(DecimalUnderLocale, ConvSendsAmountsWithPointAndUnConvShowsComma)
     EXPECT_EQ(UnConv("1234.5"), "1234,5");
 }
 
+TEST_P(DecimalUnderLocale, DigitalToStringDropsBlanksAndGroupSeparators)
+{
+    EXPECT_EQ(DigitalToString(QString::fromUtf16(u"1 234\u00A0567\u202F890,25")), "1234567890.25");
+    EXPECT_EQ(DigitalToString("12.5"), "12.5");
+    EXPECT_EQ(DigitalToString(""), "");
+}
+
+// The group separator of the user's locale goes too, unless it is the decimal separator itself.
+TEST(ServiceHelpersNumbers, DigitalToStringDropsTheLocalesGroupSeparator)
+{
+    InitGSxBigInt();
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DigitalToString("1.234,5"), "1234.5");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DigitalToString("1,5"), "1.5");
+    QLocale::setDefault(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, DecimalUnderLocale, ::testing::Values("C", "ru_RU.UTF-8"));
 
 // ---- Dates --------------------------------------------------------------------------------------
