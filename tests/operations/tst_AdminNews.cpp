@@ -1,6 +1,7 @@
 // News administration against the stand-in: the list's filters and actions, the editor's languages,
 // audience, marker and save, and the offline preview.
 #include "core/LocalData.h"
+#include "core/WaitWindow.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/management/AdminNewsList.h"
 #include "operations/management/AdminNewsParams.h"
@@ -382,10 +383,13 @@ private slots:
         QCOMPARE(form.edtTitle->text(), QStringLiteral("Заголовок"));
     }
 
-    void nowButtons()
+    void waitWindowAndNowButtons()
     {
         NewsSession s;
         TfmAdminNewsParams form(otAdd);
+        // The wait window covered the editor's set-up and is gone again.
+        QCOMPARE(s.f.api->fmWaitMiniApi->StatusText(), QStringLiteral("Загрузка текстового редактора"));
+        QVERIFY(!s.f.api->fmWaitMiniApi->isVisible());
         form.Clock = [] { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890)); };
         form.btnDepublicationNow->click();
         QCOMPARE(form.dtpDepublication->text(), QStringLiteral("2025-03-04 05:06:07"));
