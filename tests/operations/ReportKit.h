@@ -45,6 +45,13 @@ inline void Title(TBiffSheet& sheet, int row, int firstCol, int lastCol, const Q
     sheet.Merge(TCellRange{row, firstCol, row, lastCol});
 }
 
+// A line of text over the columns first..last, so that it shows whole.
+inline void Line(TBiffSheet& sheet, int row, int firstCol, int lastCol, const QString& text)
+{
+    sheet.SetText(row, firstCol, text);
+    sheet.Merge(TCellRange{row, firstCol, row, lastCol});
+}
+
 // Form 259: the first sheet's table in rows 32–41, the second's in rows 7–16, labels around them.
 inline void BuildElectronMoneyTemplate(TBiffWorkbook& book)
 {
@@ -73,20 +80,22 @@ inline void BuildElectronMoneyTemplate(TBiffWorkbook& book)
 
     TBiffSheet& first = book.AddSheet(QStringLiteral("Раздел 1"));
     Title(first, 0, 0, 4, QStringLiteral("Отчетность по операциям с электронными денежными средствами"), 13);
+    first.SetRowHeight(0, 20);
     Title(first, 1, 0, 4, QStringLiteral("(форма 0409259)"), 11);
     first.SetText(3, 0, QStringLiteral("Оператор электронных денежных средств:"));
     first.SetText(4, 0, QStringLiteral("Отчетный период:"));
-    first.SetText(29, 0, QStringLiteral("Раздел 1. Переводы электронных денежных средств по группам пользователей"));
+    Line(first, 29, 0, 4, QStringLiteral("Раздел 1. Переводы электронных денежных средств по группам пользователей"));
     first.SetStyle(29, 0, bold);
     table(first, 30);
-    first.SetText(42, 0, QStringLiteral("Суммы в единицах, выбранных при запросе отчета."));
+    Line(first, 42, 0, 4, QStringLiteral("Суммы в единицах, выбранных при запросе отчета."));
 
     TBiffSheet& second = book.AddSheet(QStringLiteral("Раздел 2"));
     Title(second, 0, 0, 4, QStringLiteral("Переводы между электронными кошельками"), 13);
-    second.SetText(3, 0, QStringLiteral("Раздел 2. Переводы между кошельками пользователей"));
+    second.SetRowHeight(0, 20);
+    Line(second, 3, 0, 4, QStringLiteral("Раздел 2. Переводы между кошельками пользователей"));
     second.SetStyle(3, 0, bold);
     table(second, 5);
-    second.SetText(17, 0, QStringLiteral("Суммы в единицах, выбранных при запросе отчета."));
+    Line(second, 17, 0, 4, QStringLiteral("Суммы в единицах, выбранных при запросе отчета."));
 }
 
 // The agent report: the figures' keywords around the table marker (columns B–F).
@@ -101,18 +110,19 @@ inline void BuildDealerReportTemplate(TBiffWorkbook& book, const QString& lang)
     for (int c = 2; c <= 5; ++c)
         s.SetColumnWidth(c, 16);
     Title(s, 0, 1, 5, QStringLiteral("<system_name>"), 13);
+    s.SetRowHeight(0, 20);
     Title(s, 1, 1, 5,
           t("Отчет агента <short_company_name> за период с <date_start> по <date_end>",
             "Agent report of <short_company_name> from <date_start> to <date_end>"),
           11);
     s.SetRowHeight(1, 30);
-    s.SetText(3, 1, t("Агент: <company_name>, ID <company_id>, регион: <region>",
+    Line(s, 3, 1, 5, t("Агент: <company_name>, ID <company_id>, регион: <region>",
                       "Agent: <company_name>, ID <company_id>, region: <region>"));
-    s.SetText(5, 1, t("Остаток на начало периода: <balance_start> (<str_balance_start>)",
+    Line(s, 5, 1, 5, t("Остаток на начало периода: <balance_start> (<str_balance_start>)",
                       "Opening balance: <balance_start> (<str_balance_start>)"));
-    s.SetText(6, 1, t("Поступило: <sum_income> (<str_sum_income>)", "Received: <sum_income> (<str_sum_income>)"));
-    s.SetText(7, 1, t("Списано: <sum_outcome> (<str_sum_outcome>)", "Paid out: <sum_outcome> (<str_sum_outcome>)"));
-    s.SetText(8, 1, t("Ошибочные платежи: <sum_error>", "Erroneous payments: <sum_error>"));
+    Line(s, 6, 1, 5, t("Поступило: <sum_income> (<str_sum_income>)", "Received: <sum_income> (<str_sum_income>)"));
+    Line(s, 7, 1, 5, t("Списано: <sum_outcome> (<str_sum_outcome>)", "Paid out: <sum_outcome> (<str_sum_outcome>)"));
+    Line(s, 8, 1, 5, t("Ошибочные платежи: <sum_error>", "Erroneous payments: <sum_error>"));
 
     TBiffStyle head = Boxed(TCellHAlign::Center, true);
     head.wrap = true;
@@ -147,18 +157,18 @@ inline void BuildDealerReportTemplate(TBiffWorkbook& book, const QString& lang)
     s.SetText(12, 3, QStringLiteral("<itogo_sum>"));
     s.SetText(12, 4, QStringLiteral("<itogo_comiss>"));
     s.SetText(12, 5, QStringLiteral("<itogo_comiss_without_nds>"));
-    s.SetText(13, 1, t("в том числе НДС: <itogo_comiss_nds>", "VAT included: <itogo_comiss_nds>"));
-    s.SetText(15, 1, t("Итого принято: <str_itogo_sum>", "Total accepted: <str_itogo_sum>"));
-    s.SetText(16, 1, t("Вознаграждение агента без НДС: <str_itogo_comiss_without_nds>",
+    Line(s, 13, 1, 5, t("в том числе НДС: <itogo_comiss_nds>", "VAT included: <itogo_comiss_nds>"));
+    Line(s, 15, 1, 5, t("Итого принято: <str_itogo_sum>", "Total accepted: <str_itogo_sum>"));
+    Line(s, 16, 1, 5, t("Вознаграждение агента без НДС: <str_itogo_comiss_without_nds>",
                        "Agent's fee without VAT: <str_itogo_comiss_without_nds>"));
-    s.SetText(18, 1, t("Остаток на конец периода: <balance_end> (<str_balance_end>)",
+    Line(s, 18, 1, 5, t("Остаток на конец периода: <balance_end> (<str_balance_end>)",
                        "Closing balance: <balance_end> (<str_balance_end>)"));
-    s.SetText(19, 1, t("Остаток за вычетом задолженности: <balance_end_minus>",
+    Line(s, 19, 1, 5, t("Остаток за вычетом задолженности: <balance_end_minus>",
                        "Closing balance less debt: <balance_end_minus>"));
-    s.SetText(20, 1, t("Остаток с учетом вознаграждения: <balance_end_plus_comiss>",
+    Line(s, 20, 1, 5, t("Остаток с учетом вознаграждения: <balance_end_plus_comiss>",
                        "Closing balance with the fee: <balance_end_plus_comiss>"));
-    s.SetText(22, 1, t("Дата составления: <date_now>", "Drawn up on: <date_now>"));
-    s.SetText(24, 1, t("Агент ______________ / <short_company_name> /", "Agent ______________ / <short_company_name> /"));
+    Line(s, 22, 1, 5, t("Дата составления: <date_now>", "Drawn up on: <date_now>"));
+    Line(s, 24, 1, 5, t("Агент ______________ / <short_company_name> /", "Agent ______________ / <short_company_name> /"));
 }
 
 // The workbook the free report's demo answer carries.
