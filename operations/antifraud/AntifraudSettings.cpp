@@ -294,7 +294,7 @@ void TfmAntifraudSettings::build()
     root->addLayout(scriptRow);
     memScript = new TSourceEditor(this);
     memScript->setObjectName(QStringLiteral("memScript"));
-    memScript->SetLexerByName(TSourceEditor::PythonKind);
+    antifraud::SetUpScriptEditor(memScript);
     memScript->setMinimumHeight(140);
     root->addWidget(memScript, 1);
 
