@@ -3,7 +3,7 @@
 #include "core/DataSet.h"
 #include "core/HybridArray.h"
 #include "core/ResultCMD.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "shell/EditorDialog.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/HybridArray.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "shell/EditorDialog.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "shell/ModalRunner.h"
 
 #include <QAction>

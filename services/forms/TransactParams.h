@@ -3,7 +3,7 @@
 #include "core/HybridArray.h"
 #include "core/ResultCMD.h"
 #include "core/SEMTRAOperation.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "services/forms/TransactFields.h"
 #include "shell/EditorDialog.h"
 

@@ -5,7 +5,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "shell/ModalRunner.h"
 
 #include <QCheckBox>

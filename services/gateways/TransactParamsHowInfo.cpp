@@ -11,7 +11,7 @@
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "platform/ui/MessageService.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/GridExportSource.h"

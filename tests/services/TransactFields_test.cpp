@@ -1,7 +1,7 @@
 // The payment-form field model: shaping from answers, the numbering kept by moves and deletions, and
 // the exact "form_fields" document.
 #include "core/AnswerParser.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "services/forms/TransactFields.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/FieldItemCollection.h"
 #include "services/forms/FieldTransact.h"
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 #include "services/forms/TransactFields.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/StandinServer.h"

@@ -1,4 +1,4 @@
-#include "services/forms/MultiLangText.h"
+#include "core/MultiLangText.h"
 
 #include "core/ServiceHelpers.h"
 
