@@ -159,6 +159,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());
+    fMunicipalProvider = ini->ReadString(SectionName, QStringLiteral("MunicipalProvider"), QString());
+    fMunicipalRecipient = ini->ReadString(SectionName, QStringLiteral("MunicipalRecipient"), QString());
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -239,6 +241,18 @@ void TMainOpt::SetCmdDictVer(const QString& value)
 {
     fCmdDictVer = value;
     WriteString(QStringLiteral("CmdDictVer"), value);
+}
+
+void TMainOpt::SetMunicipalProvider(const QString& value)
+{
+    fMunicipalProvider = value;
+    WriteString(QStringLiteral("MunicipalProvider"), value);
+}
+
+void TMainOpt::SetMunicipalRecipient(const QString& value)
+{
+    fMunicipalRecipient = value;
+    WriteString(QStringLiteral("MunicipalRecipient"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------

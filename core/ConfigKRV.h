@@ -119,6 +119,10 @@ public:
     const QString& CmdDictVer() const { return fCmdDictVer; }
     // RootUserID: the user for whom privileged controls are shown; empty (the default): nobody.
     const QString& RootUserID() const { return fRootUserID; }
+    // MunicipalProvider, MunicipalRecipient: the provider's and the recipient organisation's names printed on the
+    // municipal payments registry; empty unless the installation sets them.
+    const QString& MunicipalProvider() const { return fMunicipalProvider; }
+    const QString& MunicipalRecipient() const { return fMunicipalRecipient; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -136,6 +140,8 @@ public:
     void SetUpdatePublicKey(const QString& value);
     void SetCmdDictUid(const QString& value);
     void SetCmdDictVer(const QString& value);
+    void SetMunicipalProvider(const QString& value);
+    void SetMunicipalRecipient(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -150,6 +156,7 @@ private:
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;
+    QString fMunicipalProvider, fMunicipalRecipient;
 };
 
 // [Sign], written as [sign]: the file signer and the registry-exchange folders.

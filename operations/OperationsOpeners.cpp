@@ -9,6 +9,7 @@
 #include "operations/management/AdminNewsList.h"
 #include "operations/management/FmUpdate.h"
 #include "operations/management/ManagementOpeners.h"
+#include "operations/reports/ReportsOpeners.h"
 #include "operations/statistics/AdmStorage.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
@@ -61,6 +62,7 @@ void RegisterOperationsOpeners()
     Openers().SetFinStOnline(&OpenFinStOnline);
     RegisterActionsOpeners();
     RegisterManagementOpeners();
+    RegisterReportsOpeners();
     Openers().RegisterDialog(QStringLiteral("UpdateAdd"), [](QWidget* parent, const TOpenArgs& args) {
         return management::UpdateAdd(args.value(QStringLiteral("Text")).toString(), parent);
     });

@@ -1,0 +1,424 @@
+#include "operations/reports/StNoPay.h"
+
+#include "core/Abort.h"
+#include "core/Face.h"
+#include "core/GridFill.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "shell/Excel.h"
+#include "shell/GridPrintPreview.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/PickListSupport.h"
+#include "shell/Pickers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using picklists::LangText;
+
+// Whole numbers are sent without the groups the edit may show.
+QString WithoutGroups(QString text)
+{
+    text.remove(QChar(0x00A0));
+    text.remove(QLatin1Char(' '));
+    const QString group = QLocale().groupSeparator();
+    if (!group.isEmpty())
+        text.remove(group);
+    return text.trimmed();
+}
+
+} // namespace
+
+TfmStNoPay::TfmStNoPay(QWidget* owner, QWidget* tabSheet) : TChildForm(owner, tabSheet)
+{
+    build();
+}
+
+TfmStNoPay::TfmStNoPay(QWidget* owner) : TChildForm(owner)
+{
+    build();
+}
+
+TfmStNoPay::~TfmStNoPay() = default;
+
+void TfmStNoPay::build()
+{
+    setObjectName(QStringLiteral("fmStNoPay"));
+    setWindowTitle(QStringLiteral("Отказанные платежи"));
+
+    auto* filters = new QGridLayout;
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto edit = [this](const char* name, const QString& text) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    const QDate today = QDate::currentDate();
+    dtpBegin = new QDateEdit(today, this);
+    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpEnd = new QDateEdit(today, this);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    filters->addWidget(label("lblBegin", QStringLiteral("с")), 0, 0);
+    filters->addWidget(dtpBegin, 0, 1);
+    filters->addWidget(label("lblEnd", QStringLiteral("по")), 0, 2);
+    filters->addWidget(dtpEnd, 0, 3);
+
+    cbPoint = new QComboBox(this);
+    cbPoint->setObjectName(QStringLiteral("cbPoint"));
+    cbPoint->setMinimumContentsLength(24);
+    btnRefreshPoints = new QToolButton(this);
+    btnRefreshPoints->setObjectName(QStringLiteral("btnRefreshPoints"));
+    btnRefreshPoints->setText(QStringLiteral("..."));
+    btnRefreshPoints->setToolTip(QStringLiteral("Обновить список точек с сервера"));
+    auto* points = new QHBoxLayout;
+    points->addWidget(cbPoint, 1);
+    points->addWidget(btnRefreshPoints);
+    filters->addWidget(label("lblPoint", QStringLiteral("Номер точки")), 1, 0);
+    filters->addLayout(points, 1, 1, 1, 3);
+
+    cbStatus = new QComboBox(this);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbStatus->addItem(QStringLiteral("=ВСЕ="), QStringLiteral("-1"));
+    cbStatus->addItem(QStringLiteral("Поступившие"), QStringLiteral("1"));
+    cbStatus->addItem(QStringLiteral("Проведенные"), QStringLiteral("2"));
+    cbStatus->addItem(QStringLiteral("Возвращенные"), QStringLiteral("3"));
+    filters->addWidget(label("lblStatus", QStringLiteral("Статус")), 2, 0);
+    filters->addWidget(cbStatus, 2, 1);
+
+    edtCheck = edit("edtCheck", QStringLiteral("0"));
+    edtCheck->setValidator(new QIntValidator(0, 2147483647, edtCheck));
+    filters->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 2, 2);
+    filters->addWidget(edtCheck, 2, 3);
+    edtForm = edit("edtForm", QStringLiteral("0"));
+    edtForm->setValidator(new QIntValidator(0, 2147483647, edtForm));
+    filters->addWidget(label("lblForm", QStringLiteral("Номер формы")), 3, 0);
+    filters->addWidget(edtForm, 3, 1);
+    edtParam = edit("edtParam", QString());
+    filters->addWidget(label("lblParam", QStringLiteral("Параметр")), 3, 2);
+    filters->addWidget(edtParam, 3, 3);
+
+    edtSubdealers = edit("edtSubdealers", QString());
+    btnSubdealers = new QToolButton(this);
+    btnSubdealers->setObjectName(QStringLiteral("btnSubdealers"));
+    btnSubdealers->setText(QStringLiteral("..."));
+    auto* subdealers = new QHBoxLayout;
+    subdealers->addWidget(edtSubdealers, 1);
+    subdealers->addWidget(btnSubdealers);
+    filters->addWidget(label("lblSubdealers", QStringLiteral("Субдилер (несколько ч/з запятую):")), 4, 0, 1, 2);
+    filters->addLayout(subdealers, 4, 2, 1, 2);
+
+    chkLimit = new QCheckBox(QStringLiteral("Ограничение:"), this);
+    chkLimit->setObjectName(QStringLiteral("chkLimit"));
+    chkLimit->setChecked(true);
+    edtLimit = edit("edtLimit", QStringLiteral("100"));
+    edtLimit->setValidator(new QIntValidator(0, 2147483647, edtLimit));
+    auto* limit = new QHBoxLayout;
+    limit->addWidget(chkLimit);
+    limit->addWidget(label("lblLimitShow", QStringLiteral("показать")));
+    limit->addWidget(edtLimit);
+    limit->addWidget(label("lblLimitLast", QStringLiteral("последних операций")));
+    limit->addStretch();
+    filters->addLayout(limit, 5, 0, 1, 4);
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+    connect(chkLimit, &QCheckBox::toggled, edtLimit, &QWidget::setEnabled);
+
+    btnShow = new QPushButton(QStringLiteral("Показать"), this);
+    btnShow->setObjectName(QStringLiteral("btnShow"));
+    btnShow->setMinimumWidth(110);
+    btnShow->setDefault(true);
+
+    auto action = [this](const char* name, const QString& text, void (TfmStNoPay::*handler)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { GuardedAction([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    miPay = action("miPay", QStringLiteral("Провести платеж"), &TfmStNoPay::miPayClick);
+    miReturn = action("miReturn", QStringLiteral("Вернуть средства плательщику"), &TfmStNoPay::miReturnClick);
+    miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmStNoPay::btnShowClick);
+    miShowTransact = action("miShowTransact", QStringLiteral("Показать транзакцию"), &TfmStNoPay::miShowTransactClick);
+    miExport = action("miExport", QStringLiteral("Экспортировать в Excel"), &TfmStNoPay::miExportClick);
+    miPrint = action("miPrint", QStringLiteral("Печать"), &TfmStNoPay::miPrintClick);
+    miColumns = action("miColumns", QStringLiteral("Настройка столбцов..."), &TfmStNoPay::miColumnsClick);
+    miColumns->setEnabled(false);
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    pmGrid->addAction(miPay);
+    pmGrid->addAction(miReturn);
+    pmGrid->addSeparator();
+    pmGrid->addAction(miRefresh);
+    pmGrid->addAction(miShowTransact);
+    pmGrid->setDefaultAction(miShowTransact);
+    pmGrid->addSeparator();
+    pmGrid->addAction(miExport);
+    pmGrid->addAction(miPrint);
+    pmGrid->addSeparator();
+    pmGrid->addAction(miColumns);
+    connect(pmGrid, &QMenu::aboutToShow, this, &TfmStNoPay::UpdateMenu);
+
+    btnActions = new QToolButton(this);
+    btnActions->setObjectName(QStringLiteral("btnActions"));
+    btnActions->setText(QStringLiteral("Действия"));
+    btnActions->setPopupMode(QToolButton::MenuButtonPopup);
+    btnActions->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnActions->setMenu(pmGrid);
+    connect(btnActions, &QToolButton::clicked, btnActions, &QToolButton::showMenu);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setAlignment(Qt::AlignTop);
+    buttons->addWidget(btnShow);
+    buttons->addWidget(btnActions);
+    auto* top = new QHBoxLayout;
+    top->addLayout(filters, 1);
+    top->addLayout(buttons);
+
+    sgList = new QTableWidget(this);
+    sgList->setObjectName(QStringLiteral("sgList"));
+    sgList->horizontalHeader()->hide();
+    sgList->verticalHeader()->hide();
+    sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    TFace::InstallDrawCell(*sgList);
+    connect(sgList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The pop-up acts on the row under the mouse.
+        const int row = sgList->rowAt(pos.y());
+        if (row > 0)
+            sgList->setCurrentCell(row, qMax(1, sgList->currentColumn()));
+        pmGrid->popup(sgList->viewport()->mapToGlobal(pos));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(sgList, 1);
+
+    connect(btnShow, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnShowClick(); }); });
+    connect(btnSubdealers, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnSubdealersClick(); }); });
+    connect(btnRefreshPoints, &QToolButton::clicked, this,
+            [this] { GuardedAction([this] { btnRefreshPointsClick(); }); });
+
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    loadPoints();
+    UpdateMenu();
+}
+
+void TfmStNoPay::loadPoints()
+{
+    QString err;
+    IResultCMDPtr answer;
+    bool ok = false;
+    try {
+        if (!dmApi)
+            err = QStringLiteral("CMD is empty");
+        else
+            ok = TLocalData::LoadPoints(cbPoint, err, answer, QString(), LangText(QStringLiteral("message230")), true);
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (cbPoint->count() > 0 && cbPoint->currentIndex() < 0)
+        cbPoint->setCurrentIndex(0);
+    if (!ok)
+        ShowError(err);
+}
+
+void TfmStNoPay::btnRefreshPointsClick()
+{
+    QString err;
+    if (!TLocalData::UpdatePoints(err)) {
+        ShowError(err);
+        return;
+    }
+    loadPoints();
+}
+
+void TfmStNoPay::closeEvent(QCloseEvent* event)
+{
+    saveWidths();
+    TChildForm::closeEvent(event);
+}
+
+void TfmStNoPay::saveWidths()
+{
+    if (FWasShow && FResShow)
+        GridFill::SaveStringWidth(sgList, FResShow.get(), QString(), QString(), GridKeyName);
+}
+
+uCMD_::TFormFields TfmStNoPay::ListFields() const
+{
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
+    fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    if (chkLimit->isChecked()) {
+        fields.AddFormField(QStringLiteral("is_limit"), QStringLiteral("1"));
+        fields.AddFormField(QStringLiteral("num_limit"), WithoutGroups(edtLimit->text()));
+    }
+    fields.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
+    const QString point = ComboGetValue(cbPoint);
+    fields.AddFormField(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
+    // An emptied number edit means no number, as "0" does.
+    const QString check = WithoutGroups(edtCheck->text());
+    if (!check.isEmpty() && check != QLatin1String("0"))
+        fields.AddFormField(QStringLiteral("check"), check);
+    const QString form = WithoutGroups(edtForm->text());
+    if (!form.isEmpty() && form != QLatin1String("0"))
+        fields.AddFormField(QStringLiteral("subj_param"), form);
+    if (!edtParam->text().trimmed().isEmpty())
+        fields.AddFormField(QStringLiteral("optdata"), edtParam->text());
+    if (!edtSubdealers->text().isEmpty())
+        fields.AddFormField(QStringLiteral("subdealers"), edtSubdealers->text());
+    return fields;
+}
+
+void TfmStNoPay::btnShowClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    saveWidths();
+    uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(ListFields(), QStringLiteral("getlist_nopay"));
+    FResShow = std::move(answer);
+    GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, QString(), GridKeyName);
+    FWasShow = true;
+    miColumns->setEnabled(true);
+    if (sgList->rowCount() > 1)
+        sgList->setCurrentCell(1, 1);
+    UpdateMenu();
+}
+
+QString TfmStNoPay::CurrentValue(const QString& field) const
+{
+    const int row = sgList->currentRow();
+    if (!FResShow || !FResShow->Table || row < 1)
+        return QString();
+    return FResShow->Table->GetFieldValue(field, row - 1);
+}
+
+void TfmStNoPay::UpdateMenu()
+{
+    const bool row = FWasShow && FResShow && FResShow->Table && sgList->currentRow() >= 1
+                     && sgList->currentRow() <= FResShow->Table->RowCount;
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    miShowTransact->setEnabled(row && transact != QLatin1String("-1") && transact != QLatin1String("0"));
+    const bool received = row && CurrentValue(QStringLiteral("status")) == QLatin1String("1");
+    miPay->setEnabled(received);
+    miReturn->setEnabled(received);
+}
+
+void TfmStNoPay::sendForCheck(const QString& cmd)
+{
+    if (!FWasShow)
+        return;
+    const QString check = CurrentValue(QStringLiteral("check"));
+    if (check.isEmpty())
+        return;
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD({{QStringLiteral("check"), check}}, cmd, false);
+    } catch (const EAbort&) {
+        return;   // the transport failure was shown
+    }
+    // A refusal must not read like a success.
+    if (res->result != 0) {
+        ShowError(res->result_text.isEmpty() ? QStringLiteral("Команда не выполнена: ") + cmd : res->result_text);
+        return;
+    }
+    ShowInfo(res->result_text);
+}
+
+void TfmStNoPay::miPayClick()
+{
+    sendForCheck(QStringLiteral("pay_nopay"));
+}
+
+void TfmStNoPay::miReturnClick()
+{
+    sendForCheck(QStringLiteral("return_nopay"));
+}
+
+void TfmStNoPay::miShowTransactClick()
+{
+    UpdateMenu();
+    if (!miShowTransact->isEnabled())
+        return;
+    TFace::ShowParamsFinOperation(CurrentValue(QStringLiteral("transact")), 0, QStringLiteral("-1"),
+                                  CurrentValue(QStringLiteral("typelocal")));
+}
+
+void TfmStNoPay::miExportClick()
+{
+    QList<QStringList> cells;
+    QList<int> widths;
+    for (int c = 1; c < sgList->columnCount(); ++c)
+        widths.append(sgList->columnWidth(c));
+    for (int r = 0; r < sgList->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 1; c < sgList->columnCount(); ++c) {
+            const QTableWidgetItem* item = sgList->item(r, c);
+            row.append(item ? item->text() : QString());
+        }
+        cells.append(row);
+    }
+    TExcel excel(LangText(QStringLiteral("message424")));
+    QString err;
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+        ShowError(err);
+}
+
+void TfmStNoPay::miPrintClick()
+{
+    QList<TGridPrintColumn> columns;
+    for (int c = 1; c < sgList->columnCount(); ++c) {
+        const QTableWidgetItem* title = sgList->item(0, c);
+        columns.append({c, title ? title->text() : QString(), sgList->columnWidth(c), false});
+    }
+    std::vector<int> rows;
+    for (int r = 1; r < sgList->rowCount(); ++r)
+        rows.push_back(r);
+    ShowGridPrintPreview(*sgList->model(), columns, rows, windowTitle(), this);
+}
+
+void TfmStNoPay::miColumnsClick()
+{
+    ShowInfo(QStringLiteral("Код не реализован"));
+}
+
+void TfmStNoPay::btnSubdealersClick()
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, this))
+        return;
+    edtSubdealers->setText(ids);
+    btnShowClick();
+}
