@@ -232,6 +232,21 @@ private slots:
         QCOMPARE(book[QStringLiteral("maxRow")].toInt(), 5);
     }
 
+    void simpleExportWritesTheGrid()
+    {
+        Env env;
+        auto s = env.Screen();
+        s->cbPayform->setCurrentIndex(1);
+        s->btnShowClick();
+        s->miExportSimple->trigger();
+        const QJsonObject book = env.Opened();
+        QVERIFY(!book.isEmpty());
+        QCOMPARE(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("Коммунальные платежи"));
+        QCOMPARE(V(book, "A1"), QStringLiteral("Транзакция"));
+        QCOMPARE(V(book, "C2"), QStringLiteral("7"));
+        QCOMPARE(book[QStringLiteral("maxRow")].toInt(), 4);
+    }
+
     void unreadableAmountOpensNoWorkbook()
     {
         Env env(false);

@@ -5,12 +5,19 @@
 #include "ActionTestKit.h"
 
 #include "core/Face.h"
+#include "core/PrintDataSources.h"
 #include "operations/reports/StNoPay.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DesktopService.h"
+#include "tests/platform/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -202,6 +209,37 @@ private slots:
         s->sgList->setCurrentCell(2, 1);
         s->miShowTransact->trigger();
         QCOMPARE(opened, QStringList{"6600103|0|-1|0"});
+    }
+
+    // Every grid cell as text into a workbook named by "message424"; the print shows the grid's rows.
+    void exportAndPrint()
+    {
+        Env env;
+        auto desktop = std::make_shared<ui::RecordingDesktopService>();
+        ui::setDesktopService(desktop);
+        int printed = 0;
+        QString err;
+        env.f.api->Print->ShowReport = [&](TReport& report, QString& e) {
+            ++printed;
+            return report.Prepare(e) && report.PageCount() > 0;
+        };
+        auto s = env.Screen();
+        s->btnShowClick();
+        s->miExport->trigger();
+        s->miPrint->trigger();
+        QCOMPARE(printed, 1);
+        QVERIFY2(env.Boxes().isEmpty(), qPrintable(env.Boxes().join(u'\n')));
+        QCOMPARE(desktop->opened.size(), 1);
+        QJsonObject book;
+        const bool read = xlsxreader::read(desktop->opened.first(), book, err);
+        QFile::remove(desktop->opened.first());
+        ui::setDesktopService(nullptr);
+        QVERIFY2(read, qPrintable(err + QStringLiteral(" (python3-openpyxl: scripts/install-deps installs it)")));
+        QCOMPARE(book[QStringLiteral("sheets")].toArray().first().toString(), env.Lang("message424"));
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toString(), QStringLiteral("Чек"));
+        QCOMPARE(cells[QStringLiteral("A4")].toObject()[QStringLiteral("v")].toString(), QStringLiteral("48303"));
+        QCOMPARE(cells[QStringLiteral("A4")].toObject()[QStringLiteral("type")].toString(), QStringLiteral("str"));
     }
 
     void columnChooserIsNotBuilt()
