@@ -11,6 +11,7 @@
 #include "tests/standin/TariffPlanStore.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+#include "tests/standin/TransferHandlers.h"
 
 #include <QDir>
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
             return 1;
         }
         standin::installTariffPlans(server, true);
+        standin::installTransferHandlers(server);
     }
     for (const QString& user : parser.values(QStringLiteral("user"))) {
         const int colon = user.indexOf(QLatin1Char(':'));

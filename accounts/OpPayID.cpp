@@ -1,0 +1,252 @@
+#include "accounts/OpPayID.h"
+
+#include "core/Abort.h"
+#include "core/ConfigKRV.h"
+#include "core/LoadDB.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "platform/IniFile.h"
+#include "platform/ui/DesktopService.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString AutoRateText()
+{
+    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
+    return QString::number(rate);
+}
+
+QString WebCabinetHost()
+{
+    if (!dmApi || !dmApi->ConfigKRV)
+        return {};
+    return TIniFile(dmApi->ConfigKRV->ConfigFileName)
+        .ReadString(QStringLiteral("Sites"), QStringLiteral("WebCabinet"), QString());
+}
+
+} // namespace
+
+TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOpPayID"));
+    setWindowTitle(QStringLiteral("Прямой платеж на ID (Внутренний перевод)"));
+
+    lblHeader = new QLabel(QStringLiteral("Перевод другому пользователю"), this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    lblHeader->setFont(bold);
+
+    cbZenk = new QComboBox(this);
+    cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    cbZenk->setMinimumWidth(360);
+    lblCurr = new QLabel(this);
+    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setMinimumWidth(30);
+
+    edtZenkPay = new QLineEdit(this);
+    edtZenkPay->setObjectName(QStringLiteral("edtZenkPay"));
+    edtZenkPay->setMaxLength(20);
+    btnUserInfo = new QPushButton(QStringLiteral("Сведения о пользователе"), this);
+    btnUserInfo->setObjectName(QStringLiteral("btnUserInfo"));
+    btnUserInfo->setAutoDefault(false);
+    lblUserInfo = new QLabel(this);
+    lblUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
+
+    edtSumm = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
+    edtSumm->setObjectName(QStringLiteral("edtSumm"));
+    edtSumm->setAlignment(Qt::AlignRight);
+    memComment = new QPlainTextEdit(this);
+    memComment->setObjectName(QStringLiteral("memComment"));
+    memComment->setFixedHeight(60);
+
+    chkProtect = new QCheckBox(QStringLiteral("Перевод с протекцией сделки"), this);
+    chkProtect->setObjectName(QStringLiteral("chkProtect"));
+    gbProtect = new QGroupBox(this);
+    gbProtect->setObjectName(QStringLiteral("gbProtect"));
+    edtProtectCode = new QLineEdit(gbProtect);
+    edtProtectCode->setObjectName(QStringLiteral("edtProtectCode"));
+    btnGenerate = new QToolButton(gbProtect);
+    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
+    btnGenerate->setText(QStringLiteral("..."));
+    btnGenerate->setToolTip(QStringLiteral("Сгенерировать код протекции"));
+    udProtectDay = new QSpinBox(gbProtect);
+    udProtectDay->setObjectName(QStringLiteral("udProtectDay"));
+    udProtectDay->setRange(0, 999);
+    udProtectDay->setValue(3);
+
+    btnPay = new QPushButton(QStringLiteral("Перевести средства"), this);
+    btnPay->setObjectName(QStringLiteral("btnPay"));
+    btnPay->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+
+    auto* protect = new QFormLayout(gbProtect);
+    auto* code = new QHBoxLayout;
+    code->addWidget(edtProtectCode);
+    code->addWidget(btnGenerate);
+    protect->addRow(QStringLiteral("Код протекции:"), code);
+    auto* days = new QHBoxLayout;
+    days->addWidget(udProtectDay);
+    days->addWidget(new QLabel(QStringLiteral("дней"), gbProtect));
+    days->addStretch();
+    protect->addRow(QStringLiteral("Срок протекции:"), days);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
+    auto* recipient = new QHBoxLayout;
+    recipient->addWidget(edtZenkPay, 1);
+    recipient->addWidget(btnUserInfo);
+    form->addRow(QStringLiteral("Счет, на который переводите средства: *"), recipient);
+    form->addRow(QString(), lblUserInfo);
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSumm);
+    sum->addWidget(lblCurr);
+    sum->addStretch();
+    form->addRow(QStringLiteral("Сумма перевода: *"), sum);
+    form->addRow(QStringLiteral("Коментарий получателю:"), memComment);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnPay);
+    buttons->addWidget(btnClose);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblHeader);
+    root->addLayout(form);
+    root->addWidget(chkProtect);
+    root->addWidget(gbProtect);
+    root->addLayout(buttons);
+
+    connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
+    connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(chkProtect, &QCheckBox::toggled, this, &TfmOpPayID::chkProtectClick);
+    connect(btnGenerate, &QToolButton::clicked, this, [this] { edtProtectCode->setText(RandomPwd(10)); });
+    chkProtectClick();
+
+    BindAccountCurrencyLabel(cbZenk, lblCurr);
+    if (dmApi) {
+        dmApi->SetFormLang(this);
+        QString err;
+        if (!dmApi->LoadDB
+            || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
+                                         true)) {
+            if (dmApi->Log())
+                dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
+        }
+    }
+}
+
+uCMD_::TFormFields TfmOpPayID::PayFields() const
+{
+    QString recipient = edtZenkPay->text();
+    recipient.remove(u' ');
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
+    fields.AddFormField(QStringLiteral("zenk_shop"), recipient);
+    fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSumm->text()));
+    fields.AddFormField(QStringLiteral("comment"), memComment->toPlainText());
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
+    fields.AddFormField(QStringLiteral("date_pay"),
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    fields.AddFormField(QStringLiteral("protect"), chkProtect->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.AddFormField(QStringLiteral("protect_code"), edtProtectCode->text());
+    fields.AddFormField(QStringLiteral("protect_day"), QString::number(udProtectDay->value()));
+    return fields;
+}
+
+QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
+{
+    QString h = host.trimmed();
+    if (h.isEmpty())
+        return {};
+    if (!h.contains(QStringLiteral("://")))
+        h = QStringLiteral("https://") + h;
+    while (h.endsWith(u'/'))
+        h.chop(1);
+    const QUrl base(h);
+    if (!ui::isHttpsUrl(base))
+        return {};
+    // The recipient is typed by the user: it travels encoded as one query value, never as part of the address.
+    return QUrl(h + QStringLiteral("/?find_variant=zenk&find_zenk=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(recipient)),
+                QUrl::StrictMode);
+}
+
+void TfmOpPayID::btnPayClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD(PayFields(), QStringLiteral("pay_id"), false);
+    } catch (const EAbort&) {
+        return;  // the failure is shown; the input stays for another try
+    }
+    if (!res)
+        return;
+    if (res->result != 0) {
+        ShowError(res->result_text);
+        return;
+    }
+    ShowInfo(res->result_text);
+    accept();
+}
+
+void TfmOpPayID::btnUserInfoClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD({{QStringLiteral("zenk"), edtZenkPay->text()}}, QStringLiteral("check_zenk"));
+    } catch (const EAbort&) {
+        return;
+    }
+    if (!res)
+        return;
+    lblUserInfo->setText(res->GetAnswerValue(QStringLiteral("uid")) + QStringLiteral(" (")
+                         + res->GetAnswerValue(QStringLiteral("name")) + QStringLiteral(")"));
+    const QUrl page = RecipientPage(WebCabinetHost(), edtZenkPay->text());
+    if (page.isValid() && !page.isEmpty())
+        ui::desktop().openUrl(page);
+}
+
+void TfmOpPayID::chkProtectClick()
+{
+    const bool on = chkProtect->isChecked();
+    gbProtect->setEnabled(on);
+    edtProtectCode->setEnabled(on);
+    udProtectDay->setEnabled(on);
+    btnGenerate->setEnabled(on);
+}
+
+bool ShowOpPayID(QWidget* parent, const QString& recipient)
+{
+    TfmOpPayID dialog(parent);
+    if (!recipient.isEmpty())
+        dialog.edtZenkPay->setText(recipient);
+    return ExecModal(dialog) == QDialog::Accepted;
+}
