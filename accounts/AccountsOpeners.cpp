@@ -1,6 +1,7 @@
 #include "accounts/AccountsOpeners.h"
 
 #include "accounts/DictBank.h"
+#include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
 #include "accounts/PayZenk.h"
 
@@ -16,4 +17,5 @@ void RegisterAccountsOpeners()
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowDictBank(parent); });
+    RegisterHistoryBalanceOpeners();
 }
