@@ -46,6 +46,8 @@ constexpr int kRowTop = 24;
 constexpr int kRowStep = 24;
 constexpr int kEmptyGroupHeight = 50;
 constexpr int kBelowGroup = 85;
+// The account's own fields, right of captions wider than the requisites' ones.
+constexpr int kFieldLeft = 190;
 
 } // namespace
 
@@ -195,13 +197,14 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
                                         "при выводе средств из системы на свой расчетный счет в банке"),
                          this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
-    lblNote->setGeometry(8, 34, 420, 64);
+    lblNote->adjustSize();
+    lblNote->move(8, 34);
 
-    int top = 104;
+    int top = lblNote->y() + lblNote->height() + 10;
     auto row = [this, &top](const QString& caption, QWidget* control, int width) {
         auto* label = new QLabel(caption, this);
-        label->setGeometry(kLabelLeft + 8, top + 3, kEditLeft - kLabelLeft - 8, 17);
-        control->setGeometry(kEditLeft + 8, top, width, kEditHeight + 2);
+        label->setGeometry(kLabelLeft + 8, top + 3, kFieldLeft - kLabelLeft - 12, 17);
+        control->setGeometry(kFieldLeft, top, width, kEditHeight + 2);
         top += 27;
     };
     auto edit = [this](const char* name, const char* keyword) {
@@ -232,8 +235,8 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
     cbCurr->setProperty(kHelpKeywordProperty, QStringLiteral("curr"));
     btnUpdateCurr = tool("btnUpdateCurr", QStringLiteral("Обновить список валют с сервера"), QStringLiteral("↻"));
     btnAllCurr = tool("btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
-    btnUpdateCurr->setGeometry(kEditLeft + 8 + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
-    btnAllCurr->setGeometry(kEditLeft + 8 + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
+    btnUpdateCurr->setGeometry(kFieldLeft + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
+    btnAllCurr->setGeometry(kFieldLeft + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
     row(QStringLiteral("Валюта: *"), cbCurr, kEditWidth - 52);
 
     cbCountry = new QComboBox(this);
@@ -242,19 +245,19 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
     btnAllCountries = tool("btnAllCountries", QStringLiteral("Показать все страны"), QStringLiteral("..."));
     btnUpdateCountries =
         tool("btnUpdateCountries", QStringLiteral("Обновить список стран с сервера"), QStringLiteral("↻"));
-    btnAllCountries->setGeometry(kEditLeft + 8 + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
-    btnUpdateCountries->setGeometry(kEditLeft + 8 + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
+    btnAllCountries->setGeometry(kFieldLeft + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
+    btnUpdateCountries->setGeometry(kFieldLeft + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
     row(QStringLiteral("Страна: *"), cbCountry, kEditWidth - 52);
 
     chkActive = new QCheckBox(QStringLiteral("Счет активен"), this);
     chkActive->setObjectName(QStringLiteral("chkActive"));
     chkActive->setChecked(true);
-    chkActive->setGeometry(kEditLeft + 8, top, 200, 20);
+    chkActive->setGeometry(kFieldLeft, top, 200, 20);
     top += 28;
 
     gbParams = new QGroupBox(QStringLiteral("Дополнительные параметры счета"), this);
     gbParams->setObjectName(QStringLiteral("gbParams"));
-    gbParams->setGeometry(8, top, kEditLeft + kEditWidth + 20, kEmptyGroupHeight);
+    gbParams->setGeometry(8, top, qMax(kEditLeft + kEditWidth + 20, lblNote->width()), kEmptyGroupHeight);
 
     btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

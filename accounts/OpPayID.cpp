@@ -70,6 +70,7 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     btnUserInfo = new QPushButton(QStringLiteral("Сведения о пользователе"), this);
     btnUserInfo->setObjectName(QStringLiteral("btnUserInfo"));
     btnUserInfo->setAutoDefault(false);
+    btnUserInfo->setMinimumWidth(btnUserInfo->sizeHint().width() + 12);
     lblUserInfo = new QLabel(this);
     lblUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
 

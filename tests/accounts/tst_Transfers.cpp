@@ -121,13 +121,17 @@ private slots:
         s.f.server->onCommand(QStringLiteral("pay_id"), [](const RecordedRequest&) {
             return standin::Answer::refusal(31, QStringLiteral("Недостаточно средств на счете"));
         });
+        s.Fixture(QStringLiteral("operations"), QStringLiteral("check_zenk"));
         auto d = PayDialog();
         QVERIFY(WaitAccounts(*d->cbZenk, 3));
         d->edtZenkPay->setText(QStringLiteral("42301978000000000003"));
+        d->btnUserInfo->click();
         d->edtSumm->setText(QStringLiteral("99 000,00"));
+        d->memComment->setPlainText(QStringLiteral("Оплата по договору № 17"));
         d->chkProtect->setChecked(true);
         d->edtProtectCode->setText(QStringLiteral("abc"));
         d->btnPay->click();
+        Shot(*d, QStringLiteral("transfer.png"));
         QCOMPARE(s.Sent(QStringLiteral("pay_id")).size(), 1);
         QCOMPARE(s.Boxes(), QStringList({"E:Недостаточно средств на счете"}));
         QVERIFY(d->isVisible());
