@@ -1,5 +1,6 @@
 #include "accounts/AccountsOpeners.h"
 
+#include "accounts/OpZenk.h"
 #include "accounts/DictBank.h"
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
@@ -9,6 +10,7 @@
 
 void RegisterAccountsOpeners()
 {
+    RegisterOpZenkOpeners();
     // Transfers and the bank-account dictionary.
     Openers().RegisterDialog(QStringLiteral("TfmOpPayID"), [](QWidget* parent, const TOpenArgs& args) {
         return ShowOpPayID(parent, args.value(QStringLiteral("edtZenkPay")).toString());

@@ -1,5 +1,6 @@
 #include "tests/standin/Demo.h"
 
+#include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         server.onCommandFixture(it.key(), it.value());
+    installAccountsHandlers(server);
     return true;
 }
 
