@@ -5,11 +5,28 @@
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
 #include "accounts/PayZenk.h"
+#include "accounts/SubCorr.h"
+#include "accounts/SubCorrCredit.h"
+#include "accounts/SubCorrOver.h"
 
 #include "shell/Openers.h"
 
 void RegisterAccountsOpeners()
 {
+    // The corrective credit, as the users list (prepared) and the main window (plain) open it.
+    Openers().RegisterDialog(QStringLiteral("GetSubTransfer"), [](QWidget* parent, const TOpenArgs& args) {
+        return RunSubTransferPrepared(args.value(QStringLiteral("uid")).toString(), parent);
+    });
+    Openers().RegisterDialog(QStringLiteral("TfmSubTransfer"), [](QWidget* parent, const TOpenArgs& args) {
+        return RunSubTransfer(args.value(QStringLiteral("uid")).toString(), parent);
+    });
+    Openers().RegisterDialog(QStringLiteral("TfmSubCorr"), [](QWidget* parent, const TOpenArgs& args) {
+        return RunSubCorr(args.value(QStringLiteral("uid")).toString(), parent);
+    });
+    Openers().RegisterDialog(QStringLiteral("TfmSubCorrOver"), [](QWidget* parent, const TOpenArgs& args) {
+        return RunSubCorrOver(args.value(QStringLiteral("uid")).toString(), args.value(QStringLiteral("admin")).toBool(),
+                              parent);
+    });
     RegisterOpZenkOpeners();
     // Transfers and the bank-account dictionary.
     Openers().RegisterDialog(QStringLiteral("TfmOpPayID"), [](QWidget* parent, const TOpenArgs& args) {
