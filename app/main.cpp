@@ -1,5 +1,6 @@
 // Brevanto: the back-office client of the processing centre.
 #include "accounts/AccountsOpeners.h"
+#include "network/NetworkOpeners.h"
 #include "shell/ApplicationStart.h"
 #include "shell/RegistrationOpeners.h"
 #include "shell/ShellOpeners.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterOperationsOpeners();
     RegisterServicesOpeners();
     RegisterAccountsOpeners();
+    RegisterNetworkOpeners();
 
     TApplicationStart start;
     if (!start.Start())

@@ -32,6 +32,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QThread>
 #include <QHeaderView>
 #include <QTabBar>
@@ -284,6 +285,16 @@ TDigitalSignaturePtr TdmApi::MakeSigner(const TSignOpt& sign)
             sign.ParamMesPro(), sign.Password(), sign.ParamServerCert(), TDigitalSignatureEncodeType::dsetPEM,
             sign.ParamCert(), sign.ParamCrl(), sign.ParamCa(), sign.ParamKey(), sign.ParamPse());
     return nullptr;
+}
+
+QList<QIcon> TdmApi::ImageListIncass() const
+{
+    // The theme's pictures, with the style's own where the theme has none (a widgets application only).
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    auto picture = [app](const char* name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(name), app ? app->style()->standardIcon(fallback) : QIcon());
+    };
+    return {picture("dialog-ok", QStyle::SP_DialogApplyButton), picture("dialog-warning", QStyle::SP_MessageBoxWarning)};
 }
 
 void TdmApi::CreateVisualResources()

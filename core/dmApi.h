@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -152,6 +153,8 @@ public:
 
     // Shared visual resources.
     QMenu* pmStandart() const { return FPmStandart; }
+    // The cash-collection state pictures drawn in grid cells: 0 settled, 1 needs attention.
+    QList<QIcon> ImageListIncass() const;
     TGridStyle cxStyle1, cxStyle2, cxStyle3, cxStyle4, cxStyleHeader;
 
     // What the dictionary cache supplies (set by it; a stand-in for tests).

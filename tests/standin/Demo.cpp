@@ -1,5 +1,6 @@
 #include "tests/standin/Demo.h"
 
+#include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/StandinServer.h"
 
@@ -33,7 +34,7 @@ const QString kLogin = QStringLiteral("krv_authorize");
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
 // the demo set.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
-                                    "standin/operations", "standin/services"};
+                                    "standin/operations", "standin/services", "standin/network"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {
@@ -114,7 +115,9 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
             .value(QStringLiteral("name"), user.userName);
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-        server.onCommandFixture(it.key(), it.value());
+        if (!networkHandles(it.key()))
+            server.onCommandFixture(it.key(), it.value());
+    installNetworkHandlers(server);
     installAccountsHandlers(server);
     return true;
 }

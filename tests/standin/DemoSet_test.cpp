@@ -31,7 +31,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
             return false;
     // Every folder of the set exists, even one this root gives no file.
     return QDir(dir.path()).mkpath(QStringLiteral("standin/services"))
-           && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"));
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"))
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/network"));
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#include "network/NetworkOpeners.h"
+
+#include "network/Incass2CollectorsList.h"
+
+#include "shell/Openers.h"
+
+void RegisterNetworkOpeners()
+{
+    // The main window opens the collectors as a plain directory; the order editor picks through the form itself.
+    Openers().RegisterDialog(QStringLiteral("TfmIncass2CollectorsList"),
+                             [](QWidget* parent, const TOpenArgs&) { return ShowCollectorsDirectory(parent); });
+}
