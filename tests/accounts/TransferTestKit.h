@@ -52,10 +52,12 @@ inline standin::Answer OwnAccounts()
 
 struct Session
 {
-    Session()
+    // Without ownAccounts the server's own answers (the demo set, say) list the accounts.
+    explicit Session(bool ownAccounts = true)
     {
         InitGSxBigInt();
-        f.server->onCommand(QStringLiteral("getlist_zenk"), [](const RecordedRequest&) { return OwnAccounts(); });
+        if (ownAccounts)
+            f.server->onCommand(QStringLiteral("getlist_zenk"), [](const RecordedRequest&) { return OwnAccounts(); });
         QString reason;
         if (!f.LogInWithKeyFile(reason))
             throw std::runtime_error(reason.toStdString());
@@ -86,6 +88,12 @@ struct Session
 inline bool WaitAccounts(QComboBox& combo, int count)
 {
     return QTest::qWaitFor([&] { return combo.count() == count && !combo.isEditable(); }, 10000);
+}
+
+// Waits for a background account list of any length.
+inline bool WaitAnyAccounts(QComboBox& combo)
+{
+    return QTest::qWaitFor([&] { return combo.count() > 0 && !combo.isEditable(); }, 10000);
 }
 
 // Saves a window's picture for the screenshots when BREVANTO_SHOTS names a folder.

@@ -11,6 +11,7 @@
 #include "core/ConfigKRV.h"
 #include "platform/IniFile.h"
 #include "tests/shell/DialogScript.h"
+#include "tests/standin/Demo.h"
 #include "tests/standin/TransferHandlers.h"
 
 #include <QCheckBox>
@@ -280,6 +281,40 @@ private slots:
         QCOMPARE(s.Sent(QStringLiteral("transfer_zenk")).size(), 1);
         QCOMPARE(s.Boxes(), QStringList({"I:Счет заблокирован"}));
         QVERIFY(d.isVisible());
+    }
+
+    // Over the demo set: the accounts, the recipient lookup, the transfer and the confirmed own transfer.
+    void demoSet()
+    {
+        Session s(false);
+        QString why;
+        QVERIFY2(standin::installDemo(*s.f.server, standin::DemoUser(), {}, &why), qPrintable(why));
+        standin::installTransferHandlers(*s.f.server);
+
+        TfmOpPayID pay;
+        pay.show();
+        QVERIFY(WaitAnyAccounts(*pay.cbZenk));
+        QCOMPARE(pay.lblCurr->text(), pay.cbZenk->currentText().left(3));
+        pay.edtZenkPay->setText(QStringLiteral("42301978000000000003"));
+        pay.btnUserInfo->click();
+        QVERIFY2(pay.lblUserInfo->text().endsWith(QStringLiteral(" (Демо Получатель)")), qPrintable(pay.lblUserInfo->text()));
+        pay.edtSumm->setText(QStringLiteral("10,00"));
+        pay.btnPay->click();
+        QCOMPARE(pay.result(), int(QDialog::Accepted));
+
+        TfmPayZenk own;
+        own.show();
+        QVERIFY(WaitAnyAccounts(*own.cbZenkFrom));
+        QVERIFY(WaitAnyAccounts(*own.cbZenkTo));
+        own.cbZenkTo->setCurrentIndex(own.cbZenkTo->count() - 1);
+        own.edtSumm->setText(QStringLiteral("5,00"));
+        own.btnPay->click();
+        QCOMPARE(s.Sent(QStringLiteral("transfer_zenk")).size(), 2);
+        QCOMPARE(own.result(), int(QDialog::Accepted));
+        const QStringList boxes = s.Boxes();
+        QCOMPARE(boxes.size(), 3);
+        QVERIFY(boxes.value(0).startsWith(QStringLiteral("I:")));
+        QCOMPARE(boxes.value(1), "C:" + s.Lang("message245"));
     }
 
     // The operation details hand the recipient over by the edit's name.
