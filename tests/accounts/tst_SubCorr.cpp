@@ -12,6 +12,7 @@
 #include "core/TextUtils.h"
 #include "platform/Currency.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/SubdealerIdEdit.h"
@@ -31,8 +32,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -575,6 +578,43 @@ private slots:
         d.edtId->setText(kUid);
         QVERIFY(WaitAccounts(*d.cbZenkTransfer, 2));
         Shot(d, QStringLiteral("overdraft-write-off.png"));
+    }
+
+    // The pick-list gives the ID and the name (not fetched again); a new login gets a pick-list of its own.
+    void pickListPerLogin()
+    {
+        Session s;
+        std::atomic<int> login{1};
+        s.f.server->onCommand(QStringLiteral("sub_getlist_id"), [&](const RecordedRequest&) {
+            return WithTable(login == 1 ? Table(QStringLiteral("sub"), {"uid", "name"}, {{kUid, "ООО Первый"}})
+                                        : Table(QStringLiteral("sub"), {"uid", "name"},
+                                                {{"200000000000077", "ООО Второй"}}));
+        });
+        QStringList offered;
+        SetModalRunner([&](QDialog& dialog) {
+            auto& picker = dynamic_cast<TfmDlgSelectSubdealerOne&>(dialog);
+            offered << picker.cbId->itemText(0);
+            picker.cbId->setCurrentIndex(0);
+            picker.btnOkClick();
+            return dialog.result();
+        });
+        {
+            TfmSubCorrOver d(false);
+            d.btnId->click();
+            QCOMPARE(d.edtId->text(), kUid);
+            QCOMPARE(d.lblId->text(), kUid + QStringLiteral(" (ООО Первый)"));
+            QCOMPARE(d.cbZenk->count(), 2);
+            QVERIFY(s.Sent(QStringLiteral("sub_getparams_id")).isEmpty());
+        }
+        login = 2;
+        QString reason;
+        QVERIFY2(s.f.LogInWithKeyFile(reason), qPrintable(reason));
+        TfmSubCorr d;
+        d.btnId->click();
+        QCOMPARE(offered, (QStringList{kUid + " ООО Первый", "200000000000077 ООО Второй"}));
+        QCOMPARE(d.lblId->text(), QStringLiteral("200000000000077 (ООО Второй)"));
+        QVERIFY(s.Sent(QStringLiteral("sub_getparams_id")).isEmpty());
+        DropSharedSubdealerPicker();
     }
 
     // A refused debit or write-off shows the server's text and keeps everything as typed.
