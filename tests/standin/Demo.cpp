@@ -1,7 +1,7 @@
 #include "tests/standin/Demo.h"
 
-#include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/AccountsHandlers.h"
+#include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
