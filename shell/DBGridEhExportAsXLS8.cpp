@@ -2,7 +2,11 @@
 
 #include "platform/Variant.h"
 #include "platform/workbook/BiffRecords.h"
+#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/CompoundFile.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QBuffer>
 
 #include <QDateTime>
 #include <QIODevice>
@@ -477,4 +481,49 @@ bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, boo
     if (written)
         *written = path;
     return TDBGridEhExportAsXLS8(grid).ExportToFile(path, ExportAll, error);
+}
+
+bool IsXlsxName(const QString& FileName)
+{
+    return FileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
+bool SaveGridAsXlsOrXlsx(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                         QString* written)
+{
+    if (!IsXlsxName(ChosenName))
+        return SaveGridAsXls(grid, ChosenName, ExportAll, error, written);
+    if (written)
+        *written = ChosenName;
+    // The sheet is laid out once, by the BIFF8 writer, and carried over cell by cell, so both formats show
+    // the same columns, rows and footers.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    if (!TDBGridEhExportAsXLS8(grid).ExportToStream(buffer, ExportAll, error))
+        return false;
+    TBiffWorkbook xls;
+    if (!xls.ReadStream(buffer.data(), error) || xls.SheetCount() == 0) {
+        if (error.isEmpty())
+            error = QStringLiteral("Не удалось подготовить лист для записи");
+        return false;
+    }
+    const TBiffSheet& sheet = xls.Sheet(0);
+    TWorkbook book(sheet.Name());
+    for (int row = 0; row < sheet.RowCount(); ++row) {
+        for (int col = 0; col < sheet.RowLength(row); ++col) {
+            const QVariant value = sheet.Value(row, col);
+            if (value.isValid())
+                book.SetValue(row, col, value);
+            const TBiffStyle style = sheet.Style(row, col);
+            const TCellRange cell{row, col, row, col};
+            if (style.bold)
+                book.SetBold(cell);
+            if (!style.numberFormat.isEmpty() && style.numberFormat != QLatin1String("General"))
+                book.SetNumberFormat(cell, style.numberFormat);
+        }
+    }
+    for (int col = 0; col < sheet.ColumnCount(); ++col)
+        if (sheet.HasColumnWidth(col))
+            book.SetColumnWidth(col, sheet.ColumnWidth(col));
+    return book.SaveAs(ChosenName, error);
 }

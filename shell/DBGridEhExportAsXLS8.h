@@ -185,3 +185,12 @@ QString WithXlsSuffix(const QString& FileName);
 // with its ".xls" suffix; `written`, when given, receives that path.
 bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
                    QString* written = nullptr);
+
+// True for a name that a spreadsheet program opens as an .xlsx workbook (".xlsx" in any letter case).
+bool IsXlsxName(const QString& FileName);
+
+// Like SaveGridAsXls, for screens whose save dialog also takes ".xlsx": such a name is kept and receives an
+// .xlsx workbook of the same sheet (values, number formats, bold cells, column widths); any other name is
+// saved as SaveGridAsXls saves it.
+bool SaveGridAsXlsOrXlsx(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                         QString* written = nullptr);

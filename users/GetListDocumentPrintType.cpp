@@ -5,6 +5,7 @@
 #include "core/UserFolders.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
+#include "shell/DocumentFile.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "users/UserDialogSupport.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -26,17 +26,6 @@
 namespace {
 
 const QString kScript = QStringLiteral("semtra/direct.py");
-const QString kSaveError = QStringLiteral("Произошла ошибка при сохранении файла: ");
-
-bool WriteFile(const QString& path, const QByteArray& bytes, QString& err)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -166,21 +155,7 @@ bool TFmGetListDocumentPrintType::FetchDocument(QByteArray& body, QString& err)
     IResultCMDPtr res;
     if (!SendOneCommand(c, &res, &err, report))
         return false;
-    // Base64 may come folded over several lines.
-    QByteArray text = res->GetAnswerValue(QStringLiteral("file_body")).toLatin1();
-    text.replace(' ', QByteArray()).replace('\r', QByteArray()).replace('\n', QByteArray()).replace('\t', QByteArray());
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        err = QStringLiteral("Документ в ответе сервера поврежден");
-        return false;
-    }
-    if (decoded.decoded.isEmpty()) {
-        err = QStringLiteral("Сервер не прислал документ");
-        return false;
-    }
-    body = decoded.decoded;
-    return true;
+    return DecodeBase64Document(res->GetAnswerValue(QStringLiteral("file_body")), body, err);
 }
 
 void TFmGetListDocumentPrintType::btnSaveClick()
@@ -188,27 +163,21 @@ void TFmGetListDocumentPrintType::btnSaveClick()
     GuardedAction([this] {
         if (cbDocuments->currentIndex() < 0)
             return;
-        const QString proposed =
+        TDocumentSave save;
+        save.Caption = QStringLiteral("Сохранить анкету");
+        save.ProposedName =
             SafeFileName(cbDocuments->currentText() + QLatin1Char(' ') + FUId + QStringLiteral(".pdf"));
-        QString path = ui::messages().chooseFile(QStringLiteral("Сохранить анкету"), proposed,
-                                                 QStringLiteral("Документы (*.pdf)"), true, this);
-        if (path.isEmpty())
-            return;
-        QByteArray body;
-        QString err;
         // No document, no file: a failed request must not leave an empty file reported as saved.
-        if (!FetchDocument(body, err)) {
-            ShowError(kSaveError + err);
-            return;
-        }
-        if (!path.contains(QLatin1String(".pdf")))
-            path += QStringLiteral(".pdf");
-        if (!WriteFile(path, body, err)) {
-            ShowError(kSaveError + err);
-            return;
-        }
-        if (ShowConfirm(QStringLiteral("Файл успешно сохранен (") + path + QStringLiteral(")\n\rОткрыть файл?")) == 1)
-            ui::desktop().openFile(path);
+        SaveDocumentAsPdf(
+            save,
+            [this](QString& base64, QString& err) {
+                QByteArray body;
+                if (!FetchDocument(body, err))
+                    return false;
+                base64 = QString::fromLatin1(body.toBase64());
+                return true;
+            },
+            this);
     });
 }
 
@@ -225,8 +194,8 @@ void TFmGetListDocumentPrintType::btnOpenClick()
         }
         const QString path = QDir(PathTemporary()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)
                                                             + QStringLiteral(".pdf"));
-        if (!WriteFile(path, body, err)) {
-            ShowError(kSaveError + err);
+        if (!WriteDocumentFile(path, body, err)) {
+            ShowError(DocumentSaveError(err));
             return;
         }
         // Give the file system a moment before another program reads the file.

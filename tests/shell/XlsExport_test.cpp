@@ -3,9 +3,11 @@
 
 #include "platform/Currency.h"
 #include "platform/Variant.h"
+#include "tests/platform/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,4 +139,39 @@ TEST(XlsOfficeSuite, ConvertsAnExportedWorkbookToCsv)
                            QStringLiteral("Щукина Ёлка,05/17/2024,1234.5,7"),
                            QStringLiteral("\"Zeta, \"\"quoted\"\"\",12/31/1999,-0.25,-3")}))
         << text.toStdString();
+}
+
+// A name kept as ".xlsx" gets a workbook of that format, read back by openpyxl; any other name the BIFF8 file.
+TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
+{
+    if (!xlsxreader::available())
+        GTEST_FAIL() << "/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps "
+                        "installs it)";
+    QTemporaryDir dir;
+    const SmallGrid grid = sampleGrid();
+    QString error, path;
+    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h.XLSX")), true, error, &path))
+        << error.toStdString();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("h.XLSX")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK");   // a zip package, not a compound file
+    file.close();
+
+    QJsonObject book;
+    ASSERT_TRUE(xlsxreader::read(path, book, error)) << error.toStdString();
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    auto cell = [&](const char* ref) { return cells.value(QLatin1String(ref)).toObject(); };
+    EXPECT_EQ(cell("A1").value(QStringLiteral("v")).toString(), QStringLiteral("Имя"));
+    EXPECT_EQ(cell("A2").value(QStringLiteral("v")).toString(), QStringLiteral("Щукина Ёлка"));
+    EXPECT_TRUE(cell("B2").value(QStringLiteral("v")).toString().startsWith(QStringLiteral("2024-05-17")));
+    EXPECT_DOUBLE_EQ(cell("C2").value(QStringLiteral("v")).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(cell("D3").value(QStringLiteral("v")).toDouble(), -3);
+    EXPECT_EQ(book.value(QStringLiteral("maxRow")).toInt(), 3);
+
+    // Other names: the ".xls" file as before.
+    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h")), true, error, &path));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("h.xls")));
+    EXPECT_TRUE(IsXlsxName(QStringLiteral("a.XlSx")));
+    EXPECT_FALSE(IsXlsxName(QStringLiteral("a.xlsx.xls")));
 }

@@ -352,8 +352,9 @@ private slots:
         {
             QString chosen, written;
         };
-        // ".pdf" is added only to a name that holds none.
-        for (const TSave& s : {TSave{"anketa", "anketa.pdf"}, TSave{"my.pdf.old", "my.pdf.old"}}) {
+        // ".pdf" is added unless the name ends with it, in any letter case.
+        for (const TSave& s : {TSave{"anketa", "anketa.pdf"}, TSave{"my.pdf.old", "my.pdf.old.pdf"},
+                               TSave{"A.PDF", "A.PDF"}}) {
             m_messages->files.enqueue(folder.filePath(s.chosen));
             m_messages->answers.enqueue(ui::Answer::Ok);
             dialog.cbDocuments->setCurrentIndex(1);
