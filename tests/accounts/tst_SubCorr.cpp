@@ -580,6 +580,58 @@ private slots:
         Shot(d, QStringLiteral("overdraft-write-off.png"));
     }
 
+    // A new responsible person is added, the list fetched again and the person chosen, in both dialogs.
+    void addPerson_data()
+    {
+        QTest::addColumn<bool>("writeOff");
+        QTest::newRow("credit") << false;
+        QTest::newRow("write-off") << true;
+    }
+    void addPerson()
+    {
+        QFETCH(bool, writeOff);
+        Session s;
+        std::atomic<bool> added{false};
+        s.f.server->onCommand(QStringLiteral("add_respons_person"), [&](const RecordedRequest&) {
+            added = true;
+            Answer a = Answer().value(QStringLiteral("num"), QStringLiteral("3"));
+            a.resultText = QStringLiteral("Добавлено");
+            return a;
+        });
+        s.f.server->onCommand(QStringLiteral("getlist_respons_person"), [&](const RecordedRequest&) {
+            QList<QStringList> rows{{"1", "Иванова Анна Петровна"}, {"2", "Петров Сергей Иванович"}};
+            if (added)
+                rows.append(QStringList{"3", "Новиков Олег"});
+            return WithTable(Table(QStringLiteral("respons_person"), {"code", "name"}, rows));
+        });
+        std::unique_ptr<QDialog> dialog;
+        QComboBox* persons = nullptr;
+        QPushButton* add = nullptr;
+        if (writeOff) {
+            auto* d = new TfmSubCorrOver(false);
+            dialog.reset(d), persons = d->cbResponsPerson, add = d->btnAddPerson;
+        } else {
+            auto* d = new TfmSubTransfer;
+            dialog.reset(d);
+            QVERIFY(d->GetData());
+            persons = d->cbResponsPerson, add = d->btnAddPerson;
+        }
+        QCOMPARE(persons->count(), 2);
+        // Cancelled: nothing is sent.
+        add->click();
+        QVERIFY(s.Sent(QStringLiteral("add_respons_person")).isEmpty());
+        s.messages->inputs.enqueue(QStringLiteral("Новиков Олег"));
+        add->click();
+        const auto sent = s.Sent(QStringLiteral("add_respons_person"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(OwnParams(sent[0]), QStringList{QStringLiteral("name=Новиков Олег")});
+        if (!writeOff)
+            QCOMPARE(sent[0].path, QStringLiteral("/semtra/direct.py"));
+        QCOMPARE(persons->count(), 3);
+        QCOMPARE(ComboGetValue(persons), QStringLiteral("3"));
+        QVERIFY(s.Boxes().contains(QStringLiteral("I:Добавлено")));
+    }
+
     // The pick-list gives the ID and the name (not fetched again); a new login gets a pick-list of its own.
     void pickListPerLogin()
     {
