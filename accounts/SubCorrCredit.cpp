@@ -385,7 +385,8 @@ void TfmSubTransfer::btnOkClick()
             basis = Lang(QStringLiteral("message450"));
         } else if (rbBank->isChecked()) {
             params->SetItems(QStringLiteral("payment_order"), edtPayOrder->text());
-            params->SetItems(QStringLiteral("payment_date"), dtpPayDate->text());
+            params->SetItems(QStringLiteral("payment_date"),
+                             dtpPayDate->date() == dtpPayDate->minimumDate() ? QString() : dtpPayDate->text());
             params->SetItems(QStringLiteral("bankself"), cbBankself->currentText());
             params->SetItems(QStringLiteral("bankself_code"), ComboGetValue(cbBankself));
             params->SetItems(QStringLiteral("banksender"), edtSender->text());
