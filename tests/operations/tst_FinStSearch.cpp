@@ -399,7 +399,7 @@ private slots:
         const QList<RecordedRequest> asked = RequestsOf(*s.f.server, QStringLiteral("getlist_zenk"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().path, QStringLiteral("/semtra/zenk.py"));
-        QCOMPARE(w.cbZenk->count(), 4);
+        QCOMPARE(w.cbZenk->count(), 7);   // "all" and the six accounts
         QCOMPARE(ComboGetValue(w.cbZenk), QStringLiteral("100200301"));
         QCOMPARE(w.cbZenk->itemData(0).toString(), QStringLiteral("-1"));
         // Shown again: not loaded again.

@@ -324,7 +324,7 @@ void TestFreeTransact::ownerIds()
     QCOMPARE(e.Uid(0, "credit")->text(), QStringLiteral("710000000000001"));
     QVERIFY(!e.Uid(0, "credit")->isEnabled());
     QCOMPARE(actiontest::OwnParams(env.Sent(QStringLiteral("getlist_zenk")).value(0)), QStringList{"stat_code=-1"});
-    QCOMPARE(e.List(0, "credit")->count(), 3);
+    QCOMPARE(e.List(0, "credit")->count(), 6);
     e.List(0, "credit")->setCurrentIndex(e.List(0, "credit")->findData(QStringLiteral("100200300")));
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text(), QStringLiteral("00"));
     me->click();
