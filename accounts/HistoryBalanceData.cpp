@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <thread>
+
 #include <cstdlib>
 
 namespace history {
@@ -45,13 +47,77 @@ std::optional<Decimal> DecimalOf(const QVariant& value)
     return Decimal::parse(text);
 }
 
-// A cell's whole text as the merge compares it.
-QString KeyText(const QVariant& stored)
+// The merge key of a row is its three cells as stored, compared as whole values with letter case ignored. Texts are
+// hashed by their case-folded characters in place, so building the index makes no copies.
+// Whether a key cell is compared as text (a text field, or fields of other types on the two sides).
+struct TKeyRule
 {
-    if (stored.metaType() == QMetaType::fromType<Decimal>())
-        return stored.value<Decimal>().toPlainString();
-    return stored.toString().trimmed().toLower();
-}
+    bool AsText[3];
+
+    static size_t TextHash(const QString& text, size_t h)
+    {
+        for (QChar c : text)
+            h = h * 1099511628211ull ^ c.toCaseFolded().unicode();
+        return h;
+    }
+    static QString TextOf(const QVariant& v)
+    {
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return v.value<Decimal>().toPlainString();
+        return v.toString();
+    }
+    size_t PartHash(const QVariant& v, int k) const
+    {
+        const size_t seed = 14695981039346656037ull + size_t(k);
+        if (!v.isValid())
+            return seed;
+        if (v.metaType() == QMetaType::fromType<QString>())
+            return TextHash(*static_cast<const QString*>(v.constData()), seed);
+        if (AsText[k])
+            return TextHash(TextOf(v), seed);
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return std::hash<int64_t>()(v.value<Decimal>().raw()) ^ seed;
+        return std::hash<qlonglong>()(v.toLongLong()) ^ seed;
+    }
+    bool PartEqual(const QVariant& a, const QVariant& b, int k) const
+    {
+        if (a.isValid() != b.isValid())
+            return false;
+        if (!a.isValid())
+            return true;
+        const QMetaType text = QMetaType::fromType<QString>();
+        if (a.metaType() == text && b.metaType() == text)
+            return static_cast<const QString*>(a.constData())
+                       ->compare(*static_cast<const QString*>(b.constData()), Qt::CaseInsensitive)
+                   == 0;
+        if (AsText[k] || a.metaType() != b.metaType())
+            return TextOf(a).compare(TextOf(b), Qt::CaseInsensitive) == 0;
+        if (a.metaType() == QMetaType::fromType<Decimal>())
+            return a.value<Decimal>() == b.value<Decimal>();
+        return a.toLongLong() == b.toLongLong();
+    }
+    size_t Hash(const TMemTable& t, int row, const int (&fields)[3]) const
+    {
+        size_t h = 0;
+        for (int k = 0; k < 3; ++k)
+            h = h * 31 + PartHash(t.StoredCell(row, fields[k]), k);
+        // Spread into every bit: the index uses the low bits for the bucket and the high ones as its tag.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
+        return h;
+    }
+    bool Equal(const TMemTable& a, int rowA, const int (&fieldsA)[3], const TMemTable& b, int rowB,
+               const int (&fieldsB)[3]) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!PartEqual(a.StoredCell(rowA, fieldsA[k]), b.StoredCell(rowB, fieldsB[k]), k))
+                return false;
+        return true;
+    }
+};
 
 QDate DateOfCell(const TMemTable& table, int row, int field)
 {
@@ -118,6 +184,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
 {
     static const char* const keyNames[] = {"transact", "entry_code", "zenk_corr"};
     int heldKey[3], freshKey[3];
+    TKeyRule rule;
     for (int k = 0; k < 3; ++k) {
         const QString name = QLatin1String(keyNames[k]);
         heldKey[k] = held.FindField(name);
@@ -126,6 +193,9 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
             error = QStringLiteral("Field '%1' not found").arg(name);
             return false;
         }
+        const TFieldType a = held.Field(heldKey[k]).DataType;
+        const TFieldType b = fresh.Field(freshKey[k]).DataType;
+        rule.AsText[k] = a != b || (a != TFieldType::Largeint && a != TFieldType::Decimal);
     }
     const int width = held.FieldCount();
     // Fresh field -> held field of the same name; cells of another type are converted.
@@ -142,72 +212,129 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
             mapped.push_back({f, h, held.Field(h).DataType == fresh.Field(f).DataType});
     }
 
-    auto keyOf = [](const TMemTable& t, int row, const int (&fields)[3]) {
-        return KeyText(t.StoredCell(row, fields[0])) + QChar(0x1f) + KeyText(t.StoredCell(row, fields[1]))
-               + QChar(0x1f) + KeyText(t.StoredCell(row, fields[2]));
-    };
-
     const int heldRows = held.Active() ? held.RecordCount() : 0;
     const int freshRows = fresh.Active() ? fresh.RecordCount() : 0;
-    // The held rows are rebuilt in the order they were added, which a sort does not change.
-    std::vector<int> shownOf(size_t(heldRows), 0);
-    for (int row = 0; row < heldRows; ++row)
-        shownOf[size_t(held.StorageRow(row))] = row;
+    if (!held.Active())
+        held.Open();
 
-    std::vector<QVariant> cells;
-    cells.reserve(size_t(heldRows + freshRows) * size_t(width));
-    QHash<QString, int> index;
-    index.reserve(heldRows + freshRows);
-    QString currentKey;
-    const int current = held.Active() ? held.RecNo() : -1;
-    for (int s = 0; s < heldRows; ++s) {
-        const int row = shownOf[size_t(s)];
-        for (int f = 0; f < width; ++f)
-            cells.push_back(held.StoredCell(row, f));
-        const QString key = keyOf(held, row, heldKey);
-        if (!index.contains(key))
-            index.insert(key, s);
-        if (row == current)
-            currentKey = key;
+    // The keys' hashes, on several threads for big tables (the tables are only read).
+    std::vector<size_t> heldHash(static_cast<size_t>(heldRows)), freshHash(static_cast<size_t>(freshRows));
+    {
+        auto hashRows = [&rule](const TMemTable& t, const int (&fields)[3], std::vector<size_t>& out, int begin,
+                                int end) {
+            for (int row = begin; row < end; ++row)
+                out[size_t(row)] = rule.Hash(t, row, fields);
+        };
+        const int workers = heldRows + freshRows < 20000 ? 1 : 4;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w) {
+            const int hb = heldRows * w / workers, he = heldRows * (w + 1) / workers;
+            const int fb = freshRows * w / workers, fe = freshRows * (w + 1) / workers;
+            auto job = [&, hb, he, fb, fe] {
+                hashRows(held, heldKey, heldHash, hb, he);
+                hashRows(fresh, freshKey, freshHash, fb, fe);
+            };
+            if (w + 1 < workers)
+                threads.emplace_back(job);
+            else
+                job();
+        }
+        for (std::thread& t : threads)
+            t.join();
     }
 
-    int count = heldRows;
-    for (int row = 0; row < freshRows; ++row) {
-        const QString key = keyOf(fresh, row, freshKey);
-        auto found = index.constFind(key);
-        int target;
-        if (found != index.constEnd()) {
-            target = found.value();
-        } else {
-            target = count++;
-            cells.resize(size_t(count) * size_t(width));
-            index.insert(key, target);
-        }
-        QVariant* out = cells.data() + size_t(target) * size_t(width);
-        for (const TMapped& m : mapped) {
-            if (m.SameType) {
-                out[m.Held] = fresh.StoredCell(row, m.Fresh);
-                continue;
+    // Open addressing over entry ids: a held row's shown row, or heldRows + the place of a row new to `held`.
+    size_t capacity = 16;
+    while (capacity < size_t(heldRows + freshRows) * 2)
+        capacity <<= 1;
+    const size_t mask = capacity - 1;
+    // Each bucket keeps the upper half of its entry's hash, so most probes settle without reading the cells.
+    struct TBucket
+    {
+        int Id = -1;
+        uint32_t Tag = 0;
+    };
+    std::vector<TBucket> buckets(capacity);
+    std::vector<int> newFreshRow;   // per appended row, the fresh row it came from
+    auto probe = [&](size_t hash, const TMemTable& t, int row, const int (&fields)[3]) -> int* {
+        const uint32_t tag = uint32_t(hash >> 32);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TBucket& b = buckets[i];
+            if (b.Id < 0) {
+                b.Tag = tag;
+                return &b.Id;
             }
-            QString why;
-            QVariant converted;
-            if (!TMemTable::StoredValue(held.Field(m.Held).DataType, fresh.Cell(row, m.Fresh), converted, why))
-                converted = QVariant();
-            out[m.Held] = converted;
+            if (b.Tag != tag)
+                continue;
+            const bool same = b.Id < heldRows
+                                  ? rule.Equal(held, b.Id, heldKey, t, row, fields)
+                                  : rule.Equal(fresh, newFreshRow[size_t(b.Id - heldRows)], freshKey, t, row, fields);
+            if (same)
+                return &b.Id;
+        }
+    };
+    for (int row = 0; row < heldRows; ++row) {
+        int* slot = probe(heldHash[size_t(row)], held, row, heldKey);
+        if (*slot < 0)
+            *slot = row;   // the first of equal held rows takes the new values
+    }
+
+    // Which fresh row each entry takes its values from: the last of equal rows wins, as overwriting in turn would.
+    std::vector<int> source(size_t(heldRows), -1);
+    for (int row = 0; row < freshRows; ++row) {
+        int* slot = probe(freshHash[size_t(row)], fresh, row, freshKey);
+        if (*slot < 0) {
+            *slot = heldRows + int(newFreshRow.size());
+            newFreshRow.push_back(row);
+            source.push_back(row);
+        } else {
+            source[size_t(*slot)] = row;
         }
     }
 
-    const QString order = held.SortOrder();
+    // The cells are copied on several threads: each entry is written by one of them only.
     held.DisableControls();
-    held.Close();
-    held.SetSortOrder(QString());
-    held.Open();
-    held.AppendStoredRows(std::move(cells));
-    if (held.RecordCount() > 0) {
-        auto at = currentKey.isEmpty() ? index.constEnd() : index.constFind(currentKey);
-        held.SetRecNo(at != index.constEnd() ? at.value() : 0);
+    const int appendedRows = int(newFreshRow.size());
+    std::vector<QVariant> appended(size_t(appendedRows) * size_t(width));
+    auto copyCells = [&](int begin, int end) {
+        for (int id = begin; id < end; ++id) {
+            const int row = source[size_t(id)];
+            if (row < 0)
+                continue;
+            QVariant* out = id < heldRows ? nullptr : appended.data() + size_t(id - heldRows) * size_t(width);
+            for (const TMapped& m : mapped) {
+                QVariant cell;
+                if (!m.SameType) {
+                    QString why;
+                    if (!TMemTable::StoredValue(held.Field(m.Held).DataType, fresh.Cell(row, m.Fresh), cell, why))
+                        cell = QVariant();
+                }
+                const QVariant& value = m.SameType ? fresh.StoredCell(row, m.Fresh) : cell;
+                if (out)
+                    out[m.Held] = value;
+                else
+                    held.SetStoredCell(id, m.Held, value);
+            }
+        }
+    };
+    {
+        const int ids = heldRows + appendedRows;
+        const int workers = ids < 20000 ? 1 : 4;
+        std::vector<std::thread> threads;
+        for (int w = 0; w + 1 < workers; ++w)
+            threads.emplace_back(copyCells, ids * w / workers, ids * (w + 1) / workers);
+        copyCells(ids * (workers - 1) / workers, ids);
+        for (std::thread& t : threads)
+            t.join();
     }
-    held.SetSortOrder(order);
+
+    const int current = held.RecNo();
+    held.AppendStoredRows(std::move(appended));
+    if (held.RecordCount() > 0)
+        held.SetRecNo(current >= 0 ? current : 0);
+    // The appended rows take their place in the local sort order; the current entry stays current.
+    if (held.SortField() >= 0)
+        held.SortByField(held.SortField(), held.SortAscending());
     held.EnableControls();
     return true;
 }

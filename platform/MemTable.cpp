@@ -462,6 +462,15 @@ void TMemTable::SetValue(int field, const QVariant& value)
         throw EMemTable(error);
 }
 
+void TMemTable::SetStoredCell(int row, int field, const QVariant& cell)
+{
+    checkRow(row);
+    Field(field);
+    FCells[size_t(storageRow(row)) * FFields.size() + size_t(field)] = cell;
+    if (!ControlsDisabled())
+        emit rowChanged(row);
+}
+
 void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
 {
     if (FState == TState::Inactive)

@@ -124,6 +124,9 @@ public:
     // Appends whole rows of StoredValue cells, FieldCount() per row in field order (an invalid QVariant is
     // a null cell); the cursor goes to the last of them as Post would leave it.
     void AppendStoredRows(std::vector<QVariant>&& cells);
+    // Replaces one cell (`row` in the shown order) by a StoredValue cell without the edit cycle, for merges that
+    // overwrite many rows; the views hear of a changed row unless controls are disabled.
+    void SetStoredCell(int row, int field, const QVariant& cell);
 
     void DisableControls();
     void EnableControls();
