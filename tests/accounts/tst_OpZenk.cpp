@@ -15,6 +15,8 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +133,7 @@ private slots:
     void renameThenFetch();
     void deleteThenFetch();
     void tariffScreensStop();
+    void createThenFetchAndEntriesWindow();
     void entriesStatusCodes();
     void entriesStatusesWithoutDictionary();
     void entriesExportReadBack();
@@ -322,6 +325,50 @@ void TestOpZenk::tariffScreensStop()
     env.messages->shown.clear();
     TListScreen::Guard([&] { list.DoubleClick(); });
     QCOMPARE(testsupport::Boxes(*env.messages), QStringList{"E:Код не реализован"});
+}
+
+void TestOpZenk::createThenFetchAndEntriesWindow()
+{
+    Env env;
+    env.f.server->onCommandFixture(QStringLiteral("create_zenk"), QStringLiteral("standin/accounts/create_zenk.xml"));
+    env.f.server->onCommand(QStringLiteral("getlist_typezenk"), [](const RecordedRequest&) {
+        AnswerTable t;
+        t.columns = {{QStringLiteral("type"), QStringLiteral("type")}, {QStringLiteral("pref"), QStringLiteral("pref")},
+                     {QStringLiteral("descript"), QStringLiteral("descript")}};
+        t.rows = {{"1", "40817", "Счет лица"}};
+        Answer a;
+        a.tables.append(t);
+        return a;
+    });
+    TfmOpZenk screen(nullptr);
+    const int fetches = env.Sent(QStringLiteral("getlist_zenk")).size();
+    QString title;
+    SetModalRunner([&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* create = d.findChild<QPushButton*>(QStringLiteral("btnCreate")))
+            create->click();
+        return d.result();
+    });
+    screen.btnAddZenk->click();
+    QCOMPARE(title, QStringLiteral("Создание счета"));
+    QCOMPARE(env.Sent(QStringLiteral("create_zenk")).size(), 1);
+    QCOMPARE(env.Sent(QStringLiteral("getlist_zenk")).size(), fetches + 1);
+
+    // No entries tab: a window of its own, loaded for the row's account.
+    const QString zenk = QStringLiteral("40817840000000000002");
+    screen.DataSet()->SetRecNo(RowOf(screen, zenk));
+    screen.mnuTransacts->trigger();
+    TfmZenkTransacts* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<TfmZenkTransacts*>(top))
+            window = w;
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("История баланса"));
+    QCOMPARE(OwnParams(env.Sent(QStringLiteral("getlist_finoperation_entry")).last()).first(), "zenk=" + zenk);
+    QCOMPARE(window->dtpEnd->date(), QDate::currentDate());
+    QCOMPARE(window->dtpBegin->date(), QDate::currentDate().addDays(-7));
+    delete window;
 }
 
 void TestOpZenk::entriesStatusCodes()
