@@ -62,7 +62,7 @@ standin::Answer Entries(const QList<QStringList>& rows)
 }
 
 // A week's entries against the demo day list: 05 and 06 add up (06 with a refused entry beside), 07 is the day
-// the list lacks, 08 adds up through a "done_code" 3, 10 does not (40.00 against 45.30).
+// the list lacks, 08 adds up through a "done_code" 3, 10 does not (40.00 against 54.30).
 const QList<QStringList> kWeek{
     {"1001", "E1", "30232810000000000101", "2024-03-05 09:12:00", "1", "1500.00", "0", "Пополнение счета"},
     {"1002", "E1", "47422810000000000007", "2024-03-06 11:40:00", "1", "0", "320.50", "Оплата услуг связи"},
@@ -171,6 +171,7 @@ private slots:
     void newAccountDropsTheLists();
     void correctHistoryOnlyForRootUser();
     void exportsKeepAChosenXlsName();
+    void demoWeekHasColouredTabs();
 };
 
 void TestHistoryBalance::dayCheck_data()
@@ -268,7 +269,7 @@ void TestHistoryBalance::dayListMarksAndTotals()
     QVERIFY(!s.w.ShowMarked());
     QCOMPARE(s.w.DataSetDays()->RecordCount(), 6);
 
-    // 03-08 follows 03-06 across the gap; 03-10 ends at 2200.00 where 2124.20 was due.
+    // 03-08 follows 03-06 across the gap; 03-10 ends at 2200.00 where 2115.20 was due.
     const QList<QPair<QString, bool>> marks{{"2024-03-04", true}, {"2024-03-05", true}, {"2024-03-06", true},
                                             {"2024-03-08", true}, {"2024-03-09", true}, {"2024-03-10", false}};
     for (const auto& [date, verified] : marks) {
@@ -277,11 +278,11 @@ void TestHistoryBalance::dayListMarksAndTotals()
         QCOMPARE(s.w.DayVerdict(row) == TDrawVerification::dvVerifi, verified);
     }
     QCOMPARE(s.w.SummArrival(), Money("1500"));
-    QCOMPARE(s.w.SummExpense(), Money("375.8"));
+    QCOMPARE(s.w.SummExpense(), Money("384.8"));
     TGrid* grid = s.w.Grid();
     QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("date"))), QStringLiteral("ИТОГО:"));
     QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("income"))), QStringLiteral("1\u00A0500,00"));
-    QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("outcome"))), QStringLiteral("375,80"));
+    QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("outcome"))), QStringLiteral("384,80"));
     QCOMPARE(env.Boxes().size(), 1);
 }
 
@@ -520,6 +521,24 @@ void TestHistoryBalance::exportsKeepAChosenXlsName()
     s.w.btnExportEntries->click();
     QVERIFY(env.Boxes().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.xls", "b.xls"}));
+}
+
+// The demo's own answers agree with each other: entries on most days, one day the list lacks, one that is off.
+void TestHistoryBalance::demoWeekHasColouredTabs()
+{
+    Env env;
+    env.f.server->onCommandFixture(QStringLiteral("getlist_finoperation_entry"),
+                                   QStringLiteral("standin/accounts/getlist_finoperation_entry.xml"));
+    Screen s;
+    s.w.btnShow->click();
+    s.w.btnLoadAll->click();
+    QCOMPARE(TabCaptions(s.w), (QStringList{"05.03.2024", "06.03.2024", "08.03.2024", "10.03.2024"}));
+    QCOMPARE(s.w.tcDays->TabColor(0), history::TabGreen());
+    QCOMPARE(s.w.tcDays->TabColor(3), history::TabRed());
+    s.w.cbOnlySuccess->click();
+    s.w.btnLoadAll->click();
+    QCOMPARE(TabCaptions(s.w), (QStringList{"05.03.2024", "06.03.2024", "08.03.2024", "09.03.2024", "10.03.2024"}));
+    QVERIFY(env.Boxes().isEmpty());
 }
 
 QTEST_MAIN(TestHistoryBalance)
