@@ -16,6 +16,8 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -429,6 +431,16 @@ void TestHistoryBalance::clearedOnlySuccessShowsAllButCountsDone()
     QCOMPARE(s.w.SummDebit(), Currency());
     QCOMPARE(s.w.tcDays->TabColor(1), history::TabGreen());
 
+    // The row menu copies the current entry's fields.
+    const std::vector<int> shown = s.w.DBGridEh->ShownRows();
+    s.w.DataSetEntries()->SetRecNo(shown.back());
+    s.w.miCopyTransact->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1003"));
+    s.w.miCopyPurpose->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Отказ"));
+    s.w.miCopyZenkCorr->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("47422810000000000007"));
+
     // Rebuilt with the box cleared, the colour still counts only "done_code" 1 and 3.
     s.w.btnLoadAll->click();
     QCOMPARE(TabCaptions(s.w), (QStringList{"05.03.2024", "06.03.2024", "08.03.2024", "10.03.2024"}));
@@ -503,6 +515,17 @@ void TestHistoryBalance::correctHistoryOnlyForRootUser()
             }
     });
     RegisterHistoryBalanceOpeners();
+    // The tab takes the main window's period and fetches nothing by itself.
+    QWidget sheet;
+    const QDateTime begin(QDate(2024, 3, 1), QTime(0, 0)), end(QDate(2024, 3, 8), QTime(0, 0));
+    std::unique_ptr<TChildForm> tab(Openers().Screen(QStringLiteral("TfmHistoryBalance"))(
+        nullptr, &sheet, {{QStringLiteral("dtpBegin"), begin}, {QStringLiteral("dtpEnd"), end}}));
+    auto* history = qobject_cast<TfmHistoryBalance*>(tab.get());
+    QVERIFY(history);
+    QCOMPARE(history->FDFilter->Begin().date(), begin.date());
+    QCOMPARE(history->FDFilter->End().date(), end.date());
+    QVERIFY(history->btnCorrectHistory->isEnabled());
+    tab.reset();
     ViewHistoryBalance(kAccount);
     QVERIFY(checked);
     QCOMPARE(env.Sent(QStringLiteral("get_chart_user_turnover")).size(), 0);
