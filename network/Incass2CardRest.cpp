@@ -4,6 +4,7 @@
 #include "core/OlderCMD.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QComboBox>
@@ -148,7 +149,7 @@ void TfmIncass2CardRest::Prepare()
 bool TfmIncass2CardRest::Execute()
 {
     Prepare();
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 QString TfmIncass2CardRest::Data(const QTreeWidget* list, const incass::TCardListRest& cards) const

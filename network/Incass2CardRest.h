@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/IncassKit.h"
+#include "shell/ModalRunner.h"
 
 #include <QDialog>
 #include <QString>
@@ -56,7 +57,7 @@ class TfmIncass2CardRestAdd : public QDialog
 public:
     // Loads the card types at once.
     explicit TfmIncass2CardRestAdd(QWidget* parent = nullptr);
-    bool Execute() { return exec() == QDialog::Accepted; }
+    bool Execute() { return ExecModal(*this) == QDialog::Accepted; }
     QString GetCardNum() const;
     QString GetCardType() const;
     // The chosen type's code; a typed text that matches no type gives its own number (0 when it is none).

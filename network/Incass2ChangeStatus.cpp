@@ -3,6 +3,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OlderCMD.h"
 #include "core/dmApi.h"
+#include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ void TfmIncassChangeStatus::Prepare(const QString& status, const QString& order)
 bool TfmIncassChangeStatus::Execute(const QString& status, const QString& order)
 {
     Prepare(status, order);
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 QString TfmIncassChangeStatus::GetStatus() const

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QAction>
@@ -164,7 +165,7 @@ void TfmIncass2CollectorsList::Prepare(const QString& ids)
 bool TfmIncass2CollectorsList::Execute(const QString& ids)
 {
     Prepare(ids);
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 void TfmIncass2CollectorsList::SaveWidths()

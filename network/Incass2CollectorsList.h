@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OlderCMD.h"
+#include "shell/ModalRunner.h"
 
 #include <QDialog>
 #include <QString>
@@ -78,7 +79,7 @@ public:
     void SetFio(const QString& fio);
     QString GetId() const;
     QString GetFio() const;
-    bool Execute() { return exec() == QDialog::Accepted; }
+    bool Execute() { return ExecModal(*this) == QDialog::Accepted; }
 
     QLineEdit *edtId = nullptr, *edtFio = nullptr;
     QPushButton *btnApply = nullptr, *btnCancel = nullptr;

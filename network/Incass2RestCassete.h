@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ModalRunner.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -35,7 +37,7 @@ public:
     QString GetComment() const;
     void SetLoadInfo(const QString& text);
     void SetUnLoadInfo(const QString& text);
-    bool Execute() { return exec() == QDialog::Accepted; }
+    bool Execute() { return ExecModal(*this) == QDialog::Accepted; }
 
     QLineEdit* edtCasseteID = nullptr;
     QComboBox* cbNominal = nullptr;

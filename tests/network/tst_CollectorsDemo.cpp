@@ -1,0 +1,74 @@
+// The collectors directory on the demo set, opened from the main window's ATMs-and-points menu and from the
+// menu bar as the plain directory.
+#include "core/ConfigKRV.h"
+#include "network/Incass2CollectorsList.h"
+#include "network/NetworkOpeners.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "shell/Authorization.h"
+#include "shell/MainForm.h"
+#include "shell/ModalRunner.h"
+#include "shell/Openers.h"
+#include "tests/standin/Demo.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/StandinRequests.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestCollectorsDemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openedFromTheMainWindow()
+    {
+        testsupport::ServiceFixture f;
+        const standin::DemoUser user;
+        QString reason;
+        QVERIFY2(standin::installDemo(*f.server, user, {}, &reason), qPrintable(reason));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        Openers().Clear();
+        RegisterNetworkOpeners();
+        QStringList met;
+        SetModalRunner([&](QDialog& dialog) {
+            if (auto* d = qobject_cast<TfmIncass2CollectorsList*>(&dialog)) {
+                met << QStringLiteral("%1 rows, lower panel %2, check boxes %3")
+                           .arg(d->lvList->topLevelItemCount())
+                           .arg(d->pnlBottom->isHidden() ? "hidden" : "shown")
+                           .arg(d->lvList->topLevelItemCount() > 0
+                                        && d->lvList->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid()
+                                    ? "on"
+                                    : "off");
+                return int(QDialog::Rejected);
+            }
+            return dialog.result();
+        });
+        {
+            TfmMain window;
+            window.Authorize = [&](QString& server) {
+                QString why;
+                if (!f.LogInWithKeyFile(why))
+                    return false;
+                f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
+                f.api->ConfigKRV->Authorization->SetIsAuth(true);
+                server = QStringLiteral("Демо-сервер");
+                return true;
+            };
+            window.mMnInputClick();
+            messages->shown.clear();
+            QVERIFY(window.Trigger(QStringLiteral("pmAtm/Справочник инкассаторов")));
+            QVERIFY(window.Trigger(QStringLiteral("Операции/Инкассация/Список инкассаторов")));
+        }
+        SetModalRunner({});
+        ui::setMessageService(nullptr);
+        Openers().Clear();
+        const QString plain = QStringLiteral("4 rows, lower panel hidden, check boxes off");
+        QCOMPARE(met, (QStringList{plain, plain}));
+        QVERIFY(messages->shown.isEmpty());
+        QCOMPARE(testsupport::RequestsOf(*f.server, QStringLiteral("getlist_collectors")).size(), 2);
+    }
+};
+
+QTEST_MAIN(TestCollectorsDemo)
+#include "tst_CollectorsDemo.moc"
