@@ -114,6 +114,15 @@ TfmIncass2CollectorsList::TfmIncass2CollectorsList(QWidget* parent) : QDialog(pa
     shortcut(QKeySequence(Qt::Key_Insert), btnAdd);
     shortcut(QKeySequence(Qt::Key_Delete), btnDelete);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), btnApply);
+    // Enter on the list edits its row; Ctrl+Enter is what picks.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* edit = new QShortcut(QKeySequence(key), lvList);
+        edit->setContext(Qt::WidgetShortcut);
+        connect(edit, &QShortcut::activated, btnEdit, [this] {
+            if (btnEdit->isEnabled())
+                btnEdit->click();
+        });
+    }
     connect(lvList, &QWidget::customContextMenuRequested, this, [this, miEdit, miDelete](const QPoint& pos) {
         miEdit->setEnabled(btnEdit->isEnabled());
         miDelete->setEnabled(btnDelete->isEnabled());

@@ -10,6 +10,7 @@
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -152,7 +153,12 @@ private slots:
             c->edtFio->setText(QStringLiteral("Иванов Иван Ильич"));
             c->btnApply->click();
         });
-        d.EditClick();
+        // Enter on the list edits the current row.
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.lvList->setFocus();
+        QTest::keyClick(d.lvList, Qt::Key_Return);
         auto sent = RequestsOf(*f.server, QStringLiteral("setparams_collector"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(Own(sent.first()), (QStringList{"inc=12", "name=Иванов Иван Ильич", "removed=0"}));
