@@ -23,6 +23,7 @@ void TOpenerRegistry::Clear()
     FCRL = nullptr;
     FFinStOnline = nullptr;
     FDlgStatusBack = nullptr;
+    FVarnelCardList = nullptr;
     emit Changed();
 }
 
@@ -65,6 +66,12 @@ void TOpenerRegistry::SetFinStOnline(TFinStOnlineOpener opener)
 void TOpenerRegistry::SetDlgStatusBack(TDlgStatusBackFactory factory)
 {
     FDlgStatusBack = std::move(factory);
+    emit Changed();
+}
+
+void TOpenerRegistry::SetVarnelCardList(TVarnelCardListOpener opener)
+{
+    FVarnelCardList = std::move(opener);
     emit Changed();
 }
 
@@ -169,4 +176,15 @@ std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QW
         return nullptr;
     }
     return factory(FTransact, parent);
+}
+
+bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* parent)
+{
+    ResultValue.clear();
+    const TVarnelCardListOpener opener = Openers().VarnelCardList();
+    if (!opener) {
+        ShowInfo(NotYetAvailableHint());
+        return false;
+    }
+    return opener(Status, ResultValue, parent);
 }

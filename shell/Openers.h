@@ -91,6 +91,9 @@ public:
 };
 using TDlgStatusBackFactory =
     std::function<std::unique_ptr<IDlgStatusBack>(const QString& FTransact, QWidget* parent)>;
+// The cards-for-sale list of the card subsystem with its status filter preset to `Status`; true on OK with the
+// chosen cards' numbers joined by ";" in ResultValue.
+using TVarnelCardListOpener = std::function<bool(const QString& Status, QString& ResultValue, QWidget* parent)>;
 
 class TOpenerRegistry : public QObject
 {
@@ -110,10 +113,12 @@ public:
     void SetThreadCRL(TThreadCRLStart start);
     void SetFinStOnline(TFinStOnlineOpener opener);
     void SetDlgStatusBack(TDlgStatusBackFactory factory);
+    void SetVarnelCardList(TVarnelCardListOpener opener);
     const TThreadInformerStart& ThreadInformer() const { return FInformer; }
     const TThreadCRLStart& ThreadCRL() const { return FCRL; }
     const TFinStOnlineOpener& FinStOnline() const { return FFinStOnline; }
     const TDlgStatusBackFactory& DlgStatusBack() const { return FDlgStatusBack; }
+    const TVarnelCardListOpener& VarnelCardList() const { return FVarnelCardList; }
 
 signals:
     // An opener was added or the registry cleared: the main window re-applies its access table.
@@ -126,6 +131,7 @@ private:
     TThreadCRLStart FCRL;
     TFinStOnlineOpener FFinStOnline;
     TDlgStatusBackFactory FDlgStatusBack;
+    TVarnelCardListOpener FVarnelCardList;
 };
 
 // The program's registry.
@@ -154,6 +160,9 @@ bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent = nullptr);
 // The status-and-result dialog in its returning mode for the operation; null (and the information box) when
 // none is registered.
 std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent = nullptr);
+// The cards-for-sale list (the opener the card subsystem sets); false (and the information box) when none is
+// registered.
+bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);
 // A service provider was registered or saved: the main window enables its "Интерфейс транзакций".
