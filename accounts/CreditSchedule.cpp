@@ -16,8 +16,10 @@
 #include "shell/OneCommandDialog.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +98,8 @@ bool TFmPreviewTable::Prepare(const QString& caption, const IDataSetPtr& table)
     FTable->First();
     TFace::SetColumnsNames(*DBGrid, QString(), table);
     DBGrid->FitColumnsToContents(300);
+    // The columns fill the window.
+    DBGrid->View()->horizontalHeader()->setStretchLastSection(true);
     DBGrid->SetFooterVisible(true);
     const int num = DBGrid->FindColumn(kNum);
     const int footerWidth = DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("ИТОГО:")) + 16;

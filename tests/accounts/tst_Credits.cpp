@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/PickListSupport.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -88,13 +91,12 @@ AnswerTable Totals()
     return Table(QStringLiteral("total"), {"key", "value"}, {{"interest_charges", "120.50"}, {"amount_payment", "1620.75"}});
 }
 
-void Shot(QWidget& w, const QString& name, bool fit = true)
+void Shot(QWidget& w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("BREVANTO_SHOTS");
     if (dir.isEmpty())
         return;
-    if (fit)
-        w.adjustSize();
+    w.adjustSize();
     QDir().mkpath(dir);
     w.grab().save(QDir(dir).filePath(name));
 }
@@ -347,12 +349,13 @@ void TestCredits::paramsChangesDisableSchedule()
     dialog.btnCalcCredit->click();
     QString caption;
     int rows = -1;
+    QPixmap schedule;
     SetModalRunner([&](QDialog& d) {
         auto* preview = qobject_cast<TFmPreviewTable*>(&d);
         if (preview) {
             caption = preview->windowTitle();
             rows = preview->FTable->RecordCount();
-            Shot(*preview, QStringLiteral("credit-schedule.png"), false);
+            schedule = preview->grab();
         }
         return int(QDialog::Rejected);
     });
@@ -362,7 +365,20 @@ void TestCredits::paramsChangesDisableSchedule()
     dialog.setWindowTitle(QStringLiteral("Параметры кредита"));
     dialog.edtIDClient->setText(kUid);
     ComboSetValue(dialog.cbStatus, QStringLiteral("0"));
-    Shot(dialog, QStringLiteral("credit-params.png"));
+    const QString dir = qEnvironmentVariable("BREVANTO_SHOTS");
+    if (!dir.isEmpty()) {
+        // The dialog with the schedule it opened beside it.
+        dialog.adjustSize();
+        const QPixmap params = dialog.grab();
+        QPixmap both(params.width() + 12 + schedule.width(), qMax(params.height(), schedule.height()));
+        both.fill(Qt::darkGray);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, params);
+        painter.drawPixmap(params.width() + 12, 0, schedule);
+        painter.end();
+        QDir().mkpath(dir);
+        both.save(QDir(dir).filePath(QStringLiteral("credit-params.png")));
+    }
 }
 
 void TestCredits::paramsOpeningFails()
@@ -378,6 +394,22 @@ void TestCredits::paramsOpeningFails()
     QVERIFY(!ViewCredit(kCredit, QStringLiteral("Кредит"), nullptr, otEdit, true));
     QVERIFY(!shown);
     QCOMPARE(Boxes(*env.messages), QStringList{"E:Нет кредита"});
+
+    // Without a "total" table the loading ends; without "main" only the schedule is missing.
+    for (const bool withTotal : {false, true}) {
+        env.messages->shown.clear();
+        env.f.server->onCommand(QStringLiteral("sub_getparams_borrow"), [withTotal](const RecordedRequest&) {
+            QList<AnswerTable> tables{Table(QStringLiteral("borrow"), {"key", "value"}, {{"amount", "10.00"}})};
+            if (withTotal)
+                tables << Totals();
+            return With(tables);
+        });
+        TfmPayCreditParams dialog(kCredit, otEdit, true);
+        QCOMPARE(dialog.Prepare(), withTotal);
+        QCOMPARE(env.messages->shown.size(), 1);
+        QCOMPARE(env.messages->shown.first().kind, ui::MessageKind::Error);
+        QVERIFY(!dialog.btnPaymentSchedule->isEnabled());
+    }
 }
 
 // ---- Schedule -------------------------------------------------------------------------------------------
@@ -532,8 +564,17 @@ void TestCredits::typeTemplateFileBytes()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
+    // The file types of the demo: the template's masks.
+    env.f.server->onCommandFixture(QStringLiteral("getlist_files_info"),
+                                   QStringLiteral("standin/demo/getlist_files_info.xml"));
+    IResultCMDPtr info;
+    QString err;
+    QVERIFY(picklists::Send(QString(), QStringLiteral("getlist_files_info"), QStringLiteral("semtra/options.py"),
+                            CreateHybridArray(), 1, 0, info, err));
+    QVERIFY(info->GetTableByName(QStringLiteral("type_files_info"), env.f.api->FFilesInfo, err));
     TFmCreditTypes dialog(QStringLiteral("1"), QStringLiteral("1"), otEdit);
     QVERIFY(dialog.Prepare());
+    QCOMPARE(dialog.FTemplateFilter, QStringLiteral("*.rtf;*.doc;*.txt"));
     env.messages->files << path;
     dialog.btnTemplate->click();
     QCOMPARE(dialog.edtTemplate->text(), path);
