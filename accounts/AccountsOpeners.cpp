@@ -2,6 +2,7 @@
 
 #include "accounts/OpZenk.h"
 #include "accounts/DictBank.h"
+#include "accounts/HandlingList.h"
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
 #include "accounts/PayZenk.h"
@@ -37,4 +38,5 @@ void RegisterAccountsOpeners()
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowDictBank(parent); });
     RegisterHistoryBalanceOpeners();
+    RegisterHandlingOpeners();
 }
