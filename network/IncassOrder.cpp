@@ -302,6 +302,7 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     grdCassettes->setObjectName(QStringLiteral("grdCassettes"));
     DefineCassettes(FCassettes);
     grdCassettes->SetTable(&FCassettes);
+    grdCassettes->FitColumnsToContents();
     btnCasAdd = Button(gbDispenser, QStringLiteral("btnCasAdd"), QStringLiteral("Добавить"));
     btnCasEdit = Button(gbDispenser, QStringLiteral("btnCasEdit"), QStringLiteral("Изменить"));
     btnCasDelete = Button(gbDispenser, QStringLiteral("btnCasDelete"), QStringLiteral("Удалить"));
@@ -340,6 +341,7 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     grdCards->setObjectName(QStringLiteral("grdCards"));
     DefineCards(FCards);
     grdCards->SetTable(&FCards);
+    grdCards->SetColumnWidth(0, 180);
     btnCardList = Button(gbCards, QStringLiteral("btnCardList"), QStringLiteral("Из списка"));
     btnCardAdd = Button(gbCards, QStringLiteral("btnCardAdd"), QStringLiteral("Добавить"));
     btnCardEdit = Button(gbCards, QStringLiteral("btnCardEdit"), QStringLiteral("Изменить"));
@@ -548,10 +550,12 @@ bool TfmIncass2Order::LoadOrderParams(const QString& order)
 
     CopyTo(cassettes, FCassettes, nullptr, true, err);
     TFace::SetColumnsNames(*grdCassettes, QString(), cassettes);
+    grdCassettes->FitColumnsToContents(300);
     TFace::LoadStringWidth(*grdCassettes, kCassettesKey, cassettes);
     SortCassettes();
     CopyTo(cards, FCards, nullptr, true, err);
     TFace::SetColumnsNames(*grdCards, QString(), cards);
+    grdCards->FitColumnsToContents(300);
     TFace::LoadStringWidth(*grdCards, kCardsKey, cards);
     edtCardCount->setText(QString::number(FCards.RecordCount()));
     FCollectorIds = value("collectors");
