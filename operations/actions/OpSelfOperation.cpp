@@ -12,6 +12,7 @@
 #include "operations/actions/MassRun.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
+#include "operations/finstat/TotalsPanel.h"
 #include "platform/Currency.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
@@ -53,14 +54,6 @@ const QString kDirect = QStringLiteral("semtra/direct.py");
 const QString kCompleteTitle = QStringLiteral("Завершить операцию ручной обработки");
 const QString kDefaultFields = QStringLiteral(
     "transact,name_pay,name_shop,itogo,date_in,name_corr,param,param5,param6,param7,param8,param9,param10");
-
-QLabel* Bold(QLabel* label)
-{
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
 
 // The amount of an answer cell: "." decimals, empty as 0; nothing for a text that is not a number.
 std::optional<Currency> Amount(const TMemTable& table, int row, int field)
@@ -334,38 +327,7 @@ void TfmOpSelfOperation::buildTotals()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlTotals"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(1);
-    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
-    auto value = [panel](const QString& name) {
-        auto* l = new QLabel(panel);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(110);
-        QFont f(QStringLiteral("monospace"));
-        f.setStyleHint(QFont::TypeWriter);
-        l->setFont(f);
-        return l;
-    };
-    const QStringList captions{QStringLiteral("Сумма платежей:"),   QStringLiteral("Комиссия дилера:"),
-                               QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
-                               QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
-                               QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
-    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ"))), 0, 0, 1, 4);
-    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ"))), 0, 5, 1, 4);
-    for (int i = 0; i < 8; ++i) {
-        const int row = 1 + (i < 5 ? i : i - 5);
-        const int col = i < 5 ? 0 : 5;
-        lblTotals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
-        lblTotalsFail[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
-        grid->addWidget(caption(captions[i]), row, col);
-        grid->addWidget(lblTotals[size_t(i)], row, col + 1);
-        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
-        grid->addWidget(lblTotalsFail[size_t(i)], row, col + 3);
-    }
-    grid->setColumnMinimumWidth(4, 24);
+    QGridLayout* grid = OperationList::BuildTotalsGrid(panel, lblTotals, lblTotalsFail);
     grid->setColumnStretch(9, 1);
     BottomArea()->addWidget(panel);
 }
@@ -652,8 +614,7 @@ void TfmOpSelfOperation::AfterFill()
                                        i.Sum, i.DComiss, i.Itogo};
     };
     const auto all = lines(outAll, inAll), ok = lines(outOk, inOk);
-    const QLocale amounts = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia)
-                                                                   : QLocale::c();
+    const QLocale amounts = OperationList::TotalsLocale();
     for (size_t i = 0; i < all.size(); ++i) {
         lblTotals[i]->setText(OperationList::FormatTotal(all[i], amounts));
         lblTotalsFail[i]->setText(OperationList::FormatTotal(all[i] - ok[i], amounts));

@@ -17,6 +17,7 @@
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
 #include "operations/finstat/ProgramListThread.h"
+#include "operations/finstat/TotalsPanel.h"
 #include "operations/finstat/TransactColors.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -285,38 +286,7 @@ void TfmFinStOnline::buildTotals()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlTotals"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(1);
-    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
-    auto value = [panel](const QString& name) {
-        auto* l = new QLabel(panel);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(110);
-        QFont f(QStringLiteral("monospace"));
-        f.setStyleHint(QFont::TypeWriter);
-        l->setFont(f);
-        return l;
-    };
-    const QStringList captions{QStringLiteral("Сумма платежей:"),   QStringLiteral("Комиссия дилера:"),
-                               QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
-                               QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
-                               QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
-    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ"))), 0, 0, 1, 4);
-    grid->addWidget(Bold(caption(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ"))), 0, 5, 1, 4);
-    for (int i = 0; i < 8; ++i) {
-        const int row = 1 + (i < 5 ? i : i - 5);
-        const int col = i < 5 ? 0 : 5;
-        lblTotals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
-        lblTotalsFail[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
-        grid->addWidget(caption(captions[i]), row, col);
-        grid->addWidget(lblTotals[size_t(i)], row, col + 1);
-        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
-        grid->addWidget(lblTotalsFail[size_t(i)], row, col + 3);
-    }
-    grid->setColumnMinimumWidth(4, 24);
+    QGridLayout* grid = OperationList::BuildTotalsGrid(panel, lblTotals, lblTotalsFail);
 
     auto* colors = new QVBoxLayout;
     colors->addWidget(new QLabel(QStringLiteral("Перекрасить транзакцию\nв цвет (локально):"), panel));
@@ -546,10 +516,7 @@ void TfmFinStOnline::AfterFill()
     const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(
         *FDataSet, LangText(QStringLiteral("output")), LangText(QStringLiteral("input")));
     const auto lines = totals.Lines();
-    // The totals read like the grid's amounts: the program's decimal separator and a no-break space for thousands
-    // (Russian separators), whatever the system's locale says.
-    const QLocale amounts = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia)
-                                                                   : QLocale::c();
+    const QLocale amounts = OperationList::TotalsLocale();
     for (size_t i = 0; i < lines.size(); ++i) {
         lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful, amounts));
         lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful, amounts));

@@ -1,0 +1,62 @@
+#include "operations/finstat/TotalsPanel.h"
+
+#include "core/TextUtils.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+namespace OperationList {
+
+QGridLayout* BuildTotalsGrid(QWidget* panel, std::array<QLabel*, 8>& totals, std::array<QLabel*, 8>& unsuccessful)
+{
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
+    auto bold = [&caption](const QString& text) {
+        QLabel* l = caption(text);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    auto value = [panel](const QString& name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        QFont f(QStringLiteral("monospace"));
+        f.setStyleHint(QFont::TypeWriter);
+        l->setFont(f);
+        return l;
+    };
+    const QStringList captions{QStringLiteral("Сумма платежей:"),   QStringLiteral("Комиссия дилера:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
+                               QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
+                               QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
+    grid->addWidget(bold(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ")), 0, 0, 1, 4);
+    grid->addWidget(bold(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ")), 0, 5, 1, 4);
+    for (int i = 0; i < 8; ++i) {
+        const int row = 1 + (i < 5 ? i : i - 5);
+        const int col = i < 5 ? 0 : 5;
+        totals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
+        unsuccessful[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
+        grid->addWidget(caption(captions[i]), row, col);
+        grid->addWidget(totals[size_t(i)], row, col + 1);
+        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
+        grid->addWidget(unsuccessful[size_t(i)], row, col + 3);
+    }
+    grid->setColumnMinimumWidth(4, 24);
+    return grid;
+}
+
+QLocale TotalsLocale()
+{
+    return DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+}
+
+} // namespace OperationList
