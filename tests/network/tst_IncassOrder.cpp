@@ -1,6 +1,7 @@
 // The incassation order editor against the stand-in: cassettes and their slots, cards typed, by range and from
 // the cards-for-sale list, loading an order and saving it.
 #include "core/dmApi.h"
+#include "network/Incass2CollectorsList.h"
 #include "network/IncassOrder.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -365,6 +367,26 @@ private slots:
         QCOMPARE(sent.first().param(QStringLiteral("cassette4_id")), QStringLiteral("2001.04"));
         QCOMPARE(sent.first().param(QStringLiteral("validator_is")), QStringLiteral("1"));
         QCOMPARE(sent.first().names().last(), QStringLiteral("incass_atm"));
+    }
+
+    void collectorsPicked()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        TfmIncass2Order d;
+        QVERIFY(d.LoadOrderParams(QStringLiteral("501")));
+        QStringList checked;
+        WhenModal<TfmIncass2CollectorsList>([&checked](TfmIncass2CollectorsList* c) {
+            for (int row = 0; row < c->lvList->topLevelItemCount(); ++row)
+                if (c->lvList->topLevelItem(row)->checkState(0) == Qt::Checked)
+                    checked << QString::number(row);
+            c->btnApply->click();
+        });
+        d.CollectorsClick();
+        QCOMPARE(checked.size(), 2);   // the order's collectors 7 and 12
+        QCOMPARE(d.CollectorIds(), QStringLiteral("7,12"));
+        QVERIFY(d.edtCollectors->text().contains(QStringLiteral("Иванов Иван Иванович")));
     }
 
     void executionDate_data()

@@ -2,6 +2,8 @@
 // their colours, the found cards' texts, the save of the hand figures and the print.
 #include "core/PrintDataSources.h"
 #include "core/dmApi.h"
+#include "network/Incass2CardRest.h"
+#include "network/Incass2RestCassete.h"
 #include "network/IncassRest.h"
 #include "network/ZeroPictureDelegate.h"
 #include "platform/grid/Grid.h"
@@ -158,6 +160,46 @@ private slots:
         d.CalcResulting();
         d.resize(1280, 900);
         d.grab().save(QStringLiteral("/tmp/shots/incass-rests.png"));
+    }
+
+    void cassetteEditAndCardTexts()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        TfmIncass2Rest d;
+        d.SetEmpty();
+        QVERIFY(d.LoadOrderParams(QStringLiteral("2001")));
+
+        // The cassette counts dialog: the hand count of 2001.02 goes into the row and the totals.
+        WhenModal<TfmIncass2RestCassete>([](TfmIncass2RestCassete* c) {
+            QCOMPARE(c->GetCasseteID(), QStringLiteral("2001.02"));
+            QCOMPARE(c->GetCountDevice(), 148);
+            c->edtCountFact->setText(QStringLiteral("148"));
+            c->btnApply->click();
+        });
+        d.EditCassette(1);
+        QCOMPARE(d.DataSet().Cell(1, d.DataSet().FindField(QStringLiteral("fact_count"))).toString(), QStringLiteral("148"));
+        QCOMPARE(d.SummFact(), Currency::fromInt(14800));
+        QVERIFY(d.Label25->text().endsWith(QStringLiteral("Факт: 14800руб.")));
+
+        // Saved with no card marked, both card texts go out empty.
+        WhenModal<TfmIncass2CardRest>([](TfmIncass2CardRest* c) {
+            c->MarkAll(TfmIncass2CardRest::TGroup::Reject, true);
+            c->MarkAll(TfmIncass2CardRest::TGroup::Reject, false);
+            c->btnSave->click();
+        });
+        d.CardsClick();
+        QVERIFY(d.rejectStr.isEmpty());
+        QVERIFY(d.tubeStr.isEmpty());
+        // The loaded cards stay for the next opening.
+        QCOMPARE(d.tubeCard.size(), 2);
+
+        // A click on a complete information line shows its hint; an empty one shows nothing.
+        QTest::mouseClick(d.lblCRInfo, Qt::LeftButton);
+        QCOMPARE(m_messages->shown.size(), 0);
+        QTest::mouseClick(d.lblRRInfo, Qt::LeftButton);
+        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("I:") + d.lblRRInfo->toolTip()});
     }
 
     void zeroColumnPictures()
