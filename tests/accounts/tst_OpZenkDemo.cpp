@@ -4,15 +4,9 @@
 #include "accounts/AccountsOpeners.h"
 #include "accounts/OpZenk.h"
 #include "accounts/ZenkTransacts.h"
-#include "core/ConfigKRV.h"
 #include "core/LocalData.h"
 #include "platform/MemTable.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
-#include "shell/Openers.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QDir>
@@ -27,29 +21,18 @@ class TestOpZenkDemo : public QObject
 private slots:
     void accountsTabOnTheDemo()
     {
-        testsupport::ServiceFixture f;
-        const standin::DemoUser user;
-        QString reason;
-        QVERIFY2(standin::installDemo(*f.server, user, {}, &reason), qPrintable(reason));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
-        Openers().Clear();
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        auto& messages = demo.messages;
+        auto& f = demo.f;
         RegisterAccountsOpeners();
         {
             TfmMain window;
-            window.Authorize = [&](QString& server) {
-                QString why;
-                if (!f.LogInWithKeyFile(why))
-                    return false;
-                f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-                f.api->ConfigKRV->Authorization->SetIsAuth(true);
-                // The keyword dictionaries the login fetches (the entries' statuses come from them).
+            // The keyword dictionaries the login fetches (the entries' statuses come from them).
+            demo.SignIn(window, [] {
                 IResultCMDPtr keywords;
                 TLocalData::GetListKeywords(keywords);
-                server = QStringLiteral("Демо-сервер");
-                return true;
-            };
-            window.mMnInputClick();
+            });
             QVERIFY(window.Trigger(QStringLiteral("pmStat/Счета")));
             auto* accounts = qobject_cast<TfmOpZenk*>(window.Screen(QStringLiteral("TfmOpZenk")));
             QVERIFY(accounts);
@@ -80,8 +63,6 @@ private slots:
             }
             QCOMPARE(testsupport::Boxes(*messages), QStringList());
         }
-        Openers().Clear();
-        ui::setMessageService(nullptr);
     }
 };
 

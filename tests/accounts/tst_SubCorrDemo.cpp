@@ -6,17 +6,11 @@
 #include "accounts/SubCorrCredit.h"
 #include "accounts/SubCorrOver.h"
 #include "accounts/ThreadGetInfoSubDialer.h"
-#include "core/ConfigKRV.h"
 #include "core/LoadDB.h"
 #include "core/TextUtils.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
-#include "shell/Openers.h"
 #include "shell/SubdealerIdEdit.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QCheckBox>
@@ -44,13 +38,10 @@ class TestSubCorrDemo : public QObject
 private slots:
     void correctionsOnTheDemo()
     {
-        testsupport::ServiceFixture f;
-        const standin::DemoUser user;
-        QString reason;
-        QVERIFY2(standin::installDemo(*f.server, user, {}, &reason), qPrintable(reason));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
-        Openers().Clear();
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        auto& messages = demo.messages;
+        auto& f = demo.f;
         RegisterAccountsOpeners();
         QStringList met;
         SetModalRunner([&](QDialog& dialog) {
@@ -86,16 +77,7 @@ private slots:
         });
         {
             TfmMain window;
-            window.Authorize = [&](QString& server) {
-                QString why;
-                if (!f.LogInWithKeyFile(why))
-                    return false;
-                f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-                f.api->ConfigKRV->Authorization->SetIsAuth(true);
-                server = QStringLiteral("Демо-сервер");
-                return true;
-            };
-            window.mMnInputClick();
+            demo.SignIn(window);
             messages->shown.clear();
             QVERIFY(window.Trigger(QStringLiteral("pmUsers/Корректирующее зачисление средств")));
             QVERIFY(window.Trigger(QStringLiteral("pmUsers/Корректирующее списание средств")));
@@ -103,8 +85,6 @@ private slots:
             QVERIFY(QTest::qWaitFor([] { return TThreadGetInfoSubDialer::Running() == 0; }, 10000));
         }
         SetModalRunner({});
-        ui::setMessageService(nullptr);
-        Openers().Clear();
 
         QCOMPARE(met, (QStringList{"TfmSubTransfer", "TfmSubCorr", "TfmSubCorrOver"}));
         QCOMPARE(testsupport::Boxes(*messages),

@@ -1,15 +1,9 @@
 // The collectors directory on the demo set, opened from the main window's ATMs-and-points menu and from the
 // menu bar as the plain directory.
-#include "core/ConfigKRV.h"
 #include "network/Incass2CollectorsList.h"
 #include "network/NetworkOpeners.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
-#include "shell/Openers.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QPushButton>
@@ -22,13 +16,10 @@ class TestCollectorsDemo : public QObject
 private slots:
     void openedFromTheMainWindow()
     {
-        testsupport::ServiceFixture f;
-        const standin::DemoUser user;
-        QString reason;
-        QVERIFY2(standin::installDemo(*f.server, user, {}, &reason), qPrintable(reason));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
-        Openers().Clear();
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        auto& messages = demo.messages;
+        auto& f = demo.f;
         RegisterNetworkOpeners();
         QStringList met;
         SetModalRunner([&](QDialog& dialog) {
@@ -46,23 +37,12 @@ private slots:
         });
         {
             TfmMain window;
-            window.Authorize = [&](QString& server) {
-                QString why;
-                if (!f.LogInWithKeyFile(why))
-                    return false;
-                f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-                f.api->ConfigKRV->Authorization->SetIsAuth(true);
-                server = QStringLiteral("Демо-сервер");
-                return true;
-            };
-            window.mMnInputClick();
+            demo.SignIn(window);
             messages->shown.clear();
             QVERIFY(window.Trigger(QStringLiteral("pmAtm/Справочник инкассаторов")));
             QVERIFY(window.Trigger(QStringLiteral("Операции/Инкассация/Список инкассаторов")));
         }
         SetModalRunner({});
-        ui::setMessageService(nullptr);
-        Openers().Clear();
         const QString plain = QStringLiteral("4 rows, lower panel hidden, check boxes off");
         QCOMPARE(met, (QStringList{plain, plain}));
         QVERIFY(messages->shown.isEmpty());

@@ -1,22 +1,13 @@
 // The financial-monitoring book reached from the main window against the demo data set shows rows; refused
 // payments and the municipal registry open over the demo's answers and list without an error box.
 
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/reports/BookFSFM.h"
 #include "operations/reports/StMunicipal.h"
 #include "operations/reports/StNoPay.h"
 #include "platform/MemTable.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
-#include "shell/Openers.h"
 #include "tests/operations/ActionTestKit.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -31,27 +22,16 @@ private slots:
 
 void TestBookFSFMDemo::fromTheMainWindow()
 {
-    standin::DemoUser user;
-    testsupport::ServiceFixture f;
-    QVERIFY(standin::installDemo(*f.server, user));
+    testsupport::DemoSession demo;
+    QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
     QString reason;
-    QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-    auto messages = std::make_shared<ui::RecordingMessageService>();
-    ui::setMessageService(messages);
-    IResultCMDPtr params, keywords;
-    QVERIFY(TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords));
+    QVERIFY2(demo.LogIn(reason), qPrintable(reason));
+    QVERIFY2(demo.LoadSessionDictionaries(reason), qPrintable(reason));
 
-    Openers().Clear();
     auto w = std::make_unique<TfmMain>();
-    w->Authorize = [&](QString& server) {
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-        f.api->ConfigKRV->Authorization->SetIsAuth(true);
-        server = QStringLiteral("Демо-сервер");
-        return true;
-    };
     w->resize(1300, 800);
     w->show();
-    w->mMnInputClick();
+    demo.SignIn(*w);
     RegisterOperationsOpeners();
 
     QVERIFY(w->Trigger(QStringLiteral("pmManagement/Обязательный контроль ФСФМ")));
@@ -74,13 +54,9 @@ void TestBookFSFMDemo::fromTheMainWindow()
         municipal.btnShowClick();
         QVERIFY(municipal.sgList->rowCount() > 1);
     }
-    QStringList errors;
-    for (const auto& box : messages->shown)
-        if (box.kind == ui::MessageKind::Error)
-            errors << box.text;
+    const QStringList errors = demo.Errors();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     w.reset();
-    ui::setMessageService(ui::qtMessageService());
 }
 
 QTEST_MAIN(TestBookFSFMDemo)

@@ -2,20 +2,14 @@
 // each request goes to the stand-in, each dialog is opened, its first fetches run, and it is closed; no item
 // may end in a technical box (a table or column the answer lacks).
 
-#include "core/LocalData.h"
 #include "core/PrintDataSources.h"
-#include "core/UserKey.h"
 #include "core/WaitWindow.h"
-#include "core/dmApi.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/finstat/ProgramListThread.h"
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "tests/standin/Demo.h"
 #include "tests/support/ModalCloser.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,18 +43,14 @@ class TestFinStDemo : public QObject
 private slots:
     void everyPopupItemAgainstTheDemoSet()
     {
-        standin::DemoUser user;
-        testsupport::ServiceFixture f;
-        QVERIFY(standin::installDemo(*f.server, user));
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
         QString reason;
-        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
+        QVERIFY2(demo.LogIn(reason), qPrintable(reason));
+        auto& f = demo.f;
+        auto& messages = demo.messages;
         f.api->Print->ShowReport = [](TReport&, QString&) { return true; };
-        // The dictionaries the login fetches after the key was accepted.
-        IResultCMDPtr params, keywords;
-        QVERIFY(TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords));
+        QVERIFY2(demo.LoadSessionDictionaries(reason), qPrintable(reason));
         ModalCloser closer;
         {
             TfmFinStOnline screen(nullptr);
@@ -103,7 +93,6 @@ private slots:
         }
         qInfo("dialogs met: %s", qPrintable(closer.Met.join(u',')));
         QVERIFY(QTest::qWaitFor([] { return TThreadFinOperation::Running() == 0; }, 10000));
-        ui::setMessageService(ui::qtMessageService());
     }
 };
 

@@ -2,24 +2,15 @@
 // set: the list comes with rows, a cloned operation opens with its postings, and the two dialogs of the
 // payments menu open over the demo's answers without a technical box.
 
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/management/CancelTransact.h"
 #include "operations/management/FreeTransact.h"
 #include "operations/management/FreeTransactList.h"
 #include "operations/management/PayReturns.h"
 #include "platform/MemTable.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
-#include "shell/Openers.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/shell/WhenModal.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -36,27 +27,16 @@ private slots:
 
 void TestFreeTransactDemo::fromTheMainWindow()
 {
-    standin::DemoUser user;
-    testsupport::ServiceFixture f;
-    QVERIFY(standin::installDemo(*f.server, user));
+    testsupport::DemoSession demo;
+    QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
     QString reason;
-    QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-    auto messages = std::make_shared<ui::RecordingMessageService>();
-    ui::setMessageService(messages);
-    IResultCMDPtr params, keywords;
-    QVERIFY(TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords));
+    QVERIFY2(demo.LogIn(reason), qPrintable(reason));
+    QVERIFY2(demo.LoadSessionDictionaries(reason), qPrintable(reason));
 
-    Openers().Clear();
     auto w = std::make_unique<TfmMain>();
-    w->Authorize = [&](QString& server) {
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-        f.api->ConfigKRV->Authorization->SetIsAuth(true);
-        server = QStringLiteral("Демо-сервер");
-        return true;
-    };
     w->resize(1300, 800);
     w->show();
-    w->mMnInputClick();
+    demo.SignIn(*w);
     RegisterOperationsOpeners();
 
     QVERIFY(w->Trigger(QStringLiteral("pmManagement/Свободные транзакции")));
@@ -104,13 +84,9 @@ void TestFreeTransactDemo::fromTheMainWindow()
     });
     QVERIFY(w->Trigger(QStringLiteral("pmProvider/Возвраты платежных поручений")));
     QVERIFY(returnsShown);
-    QStringList errors;
-    for (const auto& box : messages->shown)
-        if (box.kind == ui::MessageKind::Error)
-            errors << box.text;
+    const QStringList errors = demo.Errors();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     w.reset();
-    ui::setMessageService(ui::qtMessageService());
 }
 
 QTEST_MAIN(TestFreeTransactDemo)

@@ -2,23 +2,14 @@
 // the shipped template, the free report shows the demo workbook and the e-money report fills form 259,
 // without an error box.
 
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/reports/ReportElectronMoney.h"
 #include "operations/reports/ReportFree.h"
 #include "operations/reports/StRepDealer.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
-#include "shell/Openers.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/operations/ReportKit.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,34 +28,23 @@ private slots:
 
 void TestReportsDemo::fromTheMainWindow()
 {
-    standin::DemoUser user;
-    testsupport::ServiceFixture f;
-    QVERIFY(standin::installDemo(*f.server, user));
+    testsupport::DemoSession demo;
+    QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
     QString reason;
-    QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-    auto messages = std::make_shared<ui::RecordingMessageService>();
-    ui::setMessageService(messages);
-    IResultCMDPtr params, keywords;
-    QVERIFY(TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords));
+    QVERIFY2(demo.LogIn(reason), qPrintable(reason));
+    QVERIFY2(demo.LoadSessionDictionaries(reason), qPrintable(reason));
     // The templates where a first run and scripts/run leave them.
-    QDir().mkpath(f.api->PathSettings + QStringLiteral("report"));
+    QDir().mkpath(demo.f.api->PathSettings + QStringLiteral("report"));
     QFile::copy(reportkit::SourcePath(QStringLiteral("resources/Template/report/DealerReport_ru.xls")),
                 TfmStRepDealer::TemplatePath());
     QFile::remove(TFmReportElectronMoney::TemplatePath());
     QFile::copy(reportkit::SourcePath(QStringLiteral("resources/Template/Reports/ReportElectronicMoney.xls")),
                 TFmReportElectronMoney::TemplatePath());
 
-    Openers().Clear();
     auto w = std::make_unique<TfmMain>();
-    w->Authorize = [&](QString& server) {
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-        f.api->ConfigKRV->Authorization->SetIsAuth(true);
-        server = QStringLiteral("Демо-сервер");
-        return true;
-    };
     w->resize(1300, 800);
     w->show();
-    w->mMnInputClick();
+    demo.SignIn(*w);
     RegisterOperationsOpeners();
 
     QVERIFY(w->Trigger(QStringLiteral("pmStat/Отчеты агентов")));
@@ -108,13 +88,9 @@ void TestReportsDemo::fromTheMainWindow()
     QCOMPARE(freeViews, 1);
     QCOMPARE(emoneyViews, 1);
 
-    QStringList errors;
-    for (const auto& box : messages->shown)
-        if (box.kind == ui::MessageKind::Error)
-            errors << box.text;
+    const QStringList errors = demo.Errors();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     w.reset();
-    ui::setMessageService(ui::qtMessageService());
 }
 
 QTEST_MAIN(TestReportsDemo)

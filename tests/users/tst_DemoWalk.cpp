@@ -1,17 +1,12 @@
 // Every operation of the users list's pop-up menus against the demo data set, as a user of the demo meets
 // them: each dialog is opened, its first fetches run, and it is closed; no operation may end in a
 // technical box (a table or column the answer lacks).
-#include "core/LocalData.h"
-#include "core/UserKey.h"
 #include "core/WaitWindow.h"
 #include "platform/MemTable.h"
 #include "platform/ui/DesktopService.h"
-#include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
 #include "shell/ShellOpeners.h"
-#include "tests/standin/Demo.h"
 #include "tests/support/ModalCloser.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/DemoSession.h"
 #include "users/AdmListUsers.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserAccountOpeners.h"
@@ -63,18 +58,16 @@ void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QActi
     }
 }
 
-struct DemoSession
+// The demo session with the user's passports, a recording desktop, the users list's openers and the report
+// templates the program's data folder is seeded with.
+struct WalkSession : testsupport::DemoSession
 {
-    DemoSession()
+    WalkSession()
     {
-        standin::installDemo(*f.server, user);
-        if (!f.LogInWithKeyFile(loginError))
+        if (!error.isEmpty() || !LogIn(error))
             return;
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
         f.api->UserKey->SetPassports(user.passportSerial.split(u','));
         f.api->UserKey->SetPassportsCode(user.passportCode.split(u','));
-        messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
         desktop = std::make_shared<ui::RecordingDesktopService>();
         ui::setDesktopService(desktop);
         RegisterShellOpeners();
@@ -82,32 +75,13 @@ struct DemoSession
         RegisterUserCommandOpeners();
         RegisterRegDataOpeners();
         RegisterUsersListOpeners();
-        // The report templates the program's data folder is seeded with.
         QDir().mkpath(f.api->PathReport);
         const QDir reports(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports"));
         for (const QString& name : reports.entryList(QDir::Files))
             QFile::copy(reports.filePath(name), f.api->PathReport + name);
     }
-    ~DemoSession()
-    {
-        ui::setMessageService(ui::qtMessageService());
-        ui::setDesktopService(nullptr);
-    }
+    ~WalkSession() { ui::setDesktopService(nullptr); }
 
-    // The dictionaries the login fetches after the key was accepted (each fetched when no answer is given).
-    bool LoadSessionDictionaries(QString& err)
-    {
-        IResultCMDPtr params, keywords;
-        if (TLocalData::GetListSemtraCmdParams(params) && TLocalData::GetListKeywords(keywords))
-            return true;
-        err = messages->lastText();
-        return false;
-    }
-
-    standin::DemoUser user;
-    QString loginError;
-    testsupport::ServiceFixture f;
-    std::shared_ptr<ui::RecordingMessageService> messages;
     std::shared_ptr<ui::RecordingDesktopService> desktop;
 };
 
@@ -129,8 +103,8 @@ class TestDemoWalk : public QObject
 private slots:
     void everyPopupOperationAgainstTheDemo()
     {
-        DemoSession demo;
-        QVERIFY2(demo.loginError.isEmpty(), qPrintable(demo.loginError));
+        WalkSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
         QString err;
         QVERIFY2(demo.LoadSessionDictionaries(err), qPrintable(err));
 
