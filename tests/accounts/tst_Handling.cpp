@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -390,12 +391,22 @@ void TestHandling::loadedTypeKeepsItsValues()
             return int(QDialog::Rejected);
         e.resize(1180, 560);
         e.show();
+        // One picture of both row tabs: the currencies above the referral deductions.
         e.pcMain->setCurrentIndex(1);
         QTest::qWait(30);
-        Shot(e, QStringLiteral("trust-type-editor-currencies.png"));
+        const QImage currencies = e.grab().toImage();
         e.pcMain->setCurrentIndex(2);
         QTest::qWait(30);
-        Shot(e, QStringLiteral("trust-type-editor.png"));
+        const QImage referrals = e.grab().toImage();
+        if (!qEnvironmentVariable("BREVANTO_SHOTS").isEmpty()) {
+            const int cut = 230;   // the rows sit in the upper part of each tab
+            QImage both(currencies.width(), 2 * cut, QImage::Format_RGB32);
+            QPainter painter(&both);
+            painter.drawImage(0, 0, currencies.copy(0, 0, currencies.width(), cut));
+            painter.drawImage(0, cut, referrals.copy(0, 0, referrals.width(), cut));
+            painter.end();
+            both.save(QDir(qEnvironmentVariable("BREVANTO_SHOTS")).filePath(QStringLiteral("trust-type-editor.png")));
+        }
         e.pcMain->setCurrentIndex(0);
         QTest::qWait(30);
         Shot(e, QStringLiteral("trust-type-editor-main.png"));
