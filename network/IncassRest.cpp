@@ -372,9 +372,16 @@ void TfmIncass2Rest::TakeCassettes(const IDataSetPtr& table)
     TFace::SetColumnsNames(*grdCassettes, QString(), table);
     grdCassettes->FitColumnsToContents(300);
     TFace::LoadStringWidth(*grdCassettes, kGridKey, table);
-    for (int field = 0; field < FDataSet.FieldCount(); ++field)
-        if (FDataSet.Field(field).Name.compare(QLatin1String("zero"), Qt::CaseInsensitive) == 0)
-            grdCassettes->View()->setItemDelegateForColumn(field, new TZeroPictureDelegate(grdCassettes->View()));
+    if (!FZeroDelegate)
+        FZeroDelegate = new TZeroPictureDelegate(grdCassettes->View());
+    QTableView* view = grdCassettes->View();
+    for (int field = 0; field < FDataSet.FieldCount(); ++field) {
+        const bool zero = FDataSet.Field(field).Name.compare(QLatin1String("zero"), Qt::CaseInsensitive) == 0;
+        if (zero)
+            view->setItemDelegateForColumn(field, FZeroDelegate);
+        else if (view->itemDelegateForColumn(field) == FZeroDelegate)
+            view->setItemDelegateForColumn(field, nullptr);
+    }
 }
 
 void TfmIncass2Rest::ReadMoneys(const std::function<QString(const QString&)>& value)

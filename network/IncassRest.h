@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemDelegate;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -107,6 +108,7 @@ private:
     QString Cell(int row, const QString& field) const;
 
     TMemTable FDataSet;
+    QAbstractItemDelegate* FZeroDelegate = nullptr;
     incass::TMoneyData FMoneys;
     Currency FSummLoad, FSummServer, FSummBankomat, FSummFact;
     bool FSaved = false;
