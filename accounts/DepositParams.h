@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/EditorDialog.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+
+// "Параметры вклада": a new deposit for a client, or the contract number, start, planned sum and the reward
+// of an existing one.
+class TfmPayDepositParams : public TEditorDialog
+{
+    Q_OBJECT
+public:
+    TfmPayDepositParams(const QString& deposit, const QString& uid, TOperationType mode, QWidget* parent = nullptr);
+
+    // Currencies, types and, in edit mode, the deposit; false after the error box.
+    bool Prepare();
+
+    QString FDeposit;
+    QString FUid;
+    QString FCMD;
+
+    QLineEdit* edtDepositNum = nullptr;
+    QLineEdit* edtOrderNum = nullptr;
+    QLineEdit* edtIDClient = nullptr;
+    QToolButton* btnPickClient = nullptr;
+    QLabel* lblClientNameVal = nullptr;
+    QComboBox* cbType = nullptr;
+    QLabel* lblPeriodVal = nullptr;
+    QLabel* lblPercentCompensation = nullptr;
+    // Day.month.year, blank while no start is set.
+    QLineEdit* dtpBegin = nullptr;
+    QTimeEdit* dtTime = nullptr;
+    QLabel* lblEndDate = nullptr;
+    QLineEdit* edtSumDeposit = nullptr;
+    QComboBox* cbTypeCurr = nullptr;
+    QLabel* lblCompensationSize = nullptr;
+    QPushButton* btnCalculate = nullptr;
+    QLabel* lblDepositState = nullptr;
+    QCheckBox* chkSignature = nullptr;
+    QPushButton* btnSave = nullptr;
+
+public slots:
+    void cbTypeChange();
+    void btnCalculateClick();
+    void btnSaveClick();
+    void btnPickClientClick();
+
+private:
+    bool LoadTypes();
+    bool LoadDeposit();
+    void EnableByMode();
+};
+
+// Runs the dialog for a deposit (otEdit) or a new one (otAdd); true when it was saved.
+bool ViewDeposit(const QString& Deposit, const QString& Uid, TOperationType Mode, QWidget* parent = nullptr);
