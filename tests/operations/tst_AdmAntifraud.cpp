@@ -12,6 +12,7 @@
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/support/Keywords.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
 
@@ -28,25 +29,12 @@
 #include <pugixml.hpp>
 
 using namespace actiontest;
+using testsupport::LoadKeywords;
 using standin::Answer;
 using standin::AnswerTable;
 using testsupport::DialogScript;
 
 namespace {
-
-bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
-{
-    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        err = file.errorString();
-        return false;
-    }
-    IResultCMDPtr res;
-    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
-                                  res, err)
-           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
-           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
-}
 
 // A session with the keywords and every answer the list and the editor ask for, but those a test scripts
 // itself (a file answer would take precedence).

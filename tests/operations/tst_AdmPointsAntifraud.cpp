@@ -7,6 +7,7 @@
 #include "shell/MainEntries.h"
 #include "platform/MemTable.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
 #include "core/TextUtils.h"
 
@@ -21,23 +22,10 @@
 #include <QTimeEdit>
 
 using namespace actiontest;
+using testsupport::LoadKeywords;
 using standin::Answer;
 
 namespace {
-
-bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
-{
-    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        err = file.errorString();
-        return false;
-    }
-    IResultCMDPtr res;
-    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
-                                  res, err)
-           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
-           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
-}
 
 QStringList Items(const QComboBox* combo)
 {

@@ -12,6 +12,7 @@
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/Demo.h"
@@ -33,23 +34,10 @@
 #include <QToolButton>
 
 using namespace actiontest;
+using testsupport::LoadKeywords;
 using standin::Answer;
 
 namespace {
-
-bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
-{
-    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        err = file.errorString();
-        return false;
-    }
-    IResultCMDPtr res;
-    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
-                                  res, err)
-           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
-           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
-}
 
 // A logged-in session with the demo's news answers, the series and the keyword dictionary.
 // A command the test answers itself is named in `own` (a fixture would take precedence over it).

@@ -8,6 +8,7 @@
 #include "core/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/Keywords.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -50,20 +51,7 @@ using testsupport::RequestsOf;
 
 using testsupport::Boxes;
 
-// The demo's keyword dictionary, as the login leaves it in the service object.
-inline bool LoadKeywords(testsupport::ServiceFixture& f, QString& err)
-{
-    QFile file(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/getlist_keywords.xml"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        err = file.errorString();
-        return false;
-    }
-    IResultCMDPtr res;
-    return f.api->CMD()->ParseXML(QStringLiteral("getlist_keywords"), CreateHybridArray(), QString(), file.readAll(),
-                                  res, err)
-           && res->GetTableByName(QStringLiteral("keywords_group"), f.api->Keywords, err)
-           && res->GetTableByName(QStringLiteral("keywords_values"), f.api->KeywordsVal, err);
-}
+using testsupport::LoadKeywords;
 
 // Answers each command from its demo fixture.
 inline void ServeFixtures(standin::Server& server, const QStringList& cmds)
