@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/Pickers.h"
 #include "tests/platform/XlsxReader.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/support/ServiceFixture.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using standin::Answer;
@@ -271,7 +273,19 @@ void TestDeposits::paramsCreateSendsTheNewDeposit()
     QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("12.5% годовых"));
     QVERIFY(IsHotTrackBtn(dialog.btnCalculate));
 
-    dialog.edtIDClient->setText(kUid);
+    // The client from the users pick-list, one user; the name on one line.
+    bool many = true;
+    pickers::EntryPoints().GetSubdialer = [&](bool several, QString& ids, QString& names, QWidget*) {
+        many = several;
+        ids = kUid;
+        names = QStringLiteral("Соколова Анна\nПетровна");
+        return true;
+    };
+    dialog.btnPickClient->click();
+    pickers::EntryPoints().GetSubdialer = {};
+    QVERIFY(!many);
+    QCOMPARE(dialog.edtIDClient->text(), kUid);
+    QCOMPARE(dialog.lblClientNameVal->text(), QStringLiteral("Соколова Анна Петровна"));
     dialog.edtSumDeposit->setText(QStringLiteral("250,75"));
     ComboSetValue(dialog.cbTypeCurr, QStringLiteral("840"));
     dialog.btnSaveClick();
