@@ -1,11 +1,9 @@
 #include "accounts/SubCorr.h"
 
 #include "accounts/SubCorrSupport.h"
-#include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
-#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/SubdealerIdEdit.h"
@@ -24,27 +22,11 @@
 #include <utility>
 
 using subcorr::Lang;
+using subcorr::Named;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Корректирующее списание средств с субдилерского счета");
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// Starts the background account load; a load that cannot start is logged.
-void LoadZenksLater(QComboBox* combo, const QString& uid)
-{
-    if (!dmApi || !dmApi->LoadDB)
-        return;
-    QString err;
-    if (!dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), uid, QString(), false, true))
-        dmApi->WriteError(err);
-}
 
 } // namespace
 
@@ -106,7 +88,7 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     subcorr::ApplyLang(this);
-    LoadZenksLater(cbZenkSelf, QString());
+    subcorr::LoadZenks(cbZenkSelf, QString(), true);
     resize(qMax(640, sizeHint().width()), sizeHint().height());
 }
 
@@ -120,36 +102,23 @@ void TfmSubCorr::LoadSubdealer(const QString& id)
     GuardedAction([&] {
         if (id.size() != TSubdealerIdEdit::IdLength)
             return;
-        if (NeedUpdateName && dmApi && dmApi->LoadDB)
-            lblId->setText(id + QStringLiteral(" (") + dmApi->LoadDB->GetSubName(id) + u')');
+        if (NeedUpdateName)
+            subcorr::ShowSubdealerName(lblId, id);
         cbZenk->clear();
-        LoadZenksLater(cbZenk, id);
+        subcorr::LoadZenks(cbZenk, id, true);
     });
 }
 
 void TfmSubCorr::btnIdClick()
 {
-    GuardedAction([&] {
-        TfmDlgSelectSubdealerOne& picker = SharedSubdealerPicker();
-        if (ExecModal(picker) != QDialog::Accepted || !picker.ok)
-            return;
-        const QString id = picker.id;
-        const QString name = picker.name;
-        // The picker knows the name: it is not fetched again.
-        NeedUpdateName = false;
-        edtId->setText(id);
-        lblId->setText(id + QStringLiteral(" (") + name + u')');
-        NeedUpdateName = true;
-    });
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubCorr::btnOkClick()
 {
     GuardedAction([&] {
-        if (edtId->text().isEmpty()) {
-            ShowMessage(Lang(QStringLiteral("message429")), TMsgDlgType::mtInformation, edtId);
-            return;
-        }
+        if (edtId->text().isEmpty())
+            return subcorr::Stop("message429", edtId);
         IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("uid"), edtId->text());
         params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
@@ -162,9 +131,7 @@ void TfmSubCorr::btnOkClick()
             accept();
             return;
         }
-        edtId->clear();
-        lblId->setText(u'<' + Lang(QStringLiteral("message430")) + u'>');
-        edtSumm->setText(subcorr::ZeroAmount());
+        subcorr::ClearForNext(edtId, lblId, edtSumm);
         cbZenk->clear();
     });
 }

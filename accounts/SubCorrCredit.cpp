@@ -28,18 +28,12 @@
 #include <QVBoxLayout>
 
 using subcorr::Lang;
+using subcorr::Named;
 
 namespace {
 
 const QString kHeader = QStringLiteral("Пополнение субдилерского счета");
 const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 
@@ -166,13 +160,7 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
         grid->addWidget(cbZenkTransfer, 2, 1);
         grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), gbPay), 3, 0);
         grid->addWidget(cbResponsPerson, 3, 1);
-        auto* personButtons = new QHBoxLayout;
-        for (QPushButton* b : {btnAddPerson, btnRefreshPerson})
-            b->setMinimumWidth(b->sizeHint().width() + 12);
-        personButtons->addWidget(btnAddPerson);
-        personButtons->addWidget(btnRefreshPerson);
-        personButtons->addStretch();
-        grid->addLayout(personButtons, 4, 1);
+        grid->addLayout(subcorr::PersonButtons(btnAddPerson, btnRefreshPerson), 4, 1);
         grid->setColumnStretch(1, 1);
     }
 
@@ -212,12 +200,7 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
 
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        if (!dmApi->LoadDB->LoadZenks(cbZenkTransfer, err, QString(), QStringLiteral("-1"), QString(), QString(),
-                                      false, false))
-            dmApi->WriteError(err);
-    }
+    subcorr::LoadZenks(cbZenkTransfer, QString(), false);
     resize(qMax(720, sizeHint().width()), sizeHint().height());
 }
 
@@ -347,25 +330,18 @@ bool TfmSubTransfer::BalanceAllows(const Currency& amount)
 void TfmSubTransfer::btnOkClick()
 {
     GuardedAction([&] {
-        const auto stop = [](const char* message, QWidget* focus) {
-            ShowMessage(Lang(QLatin1String(message)), TMsgDlgType::mtInformation, focus);
-        };
-        if (edtId->text().isEmpty())
-            return stop("message429", edtId);
-        const std::optional<Currency> amount = subcorr::TypedAmount(edtSumm);
-        if (!amount || *amount == Currency())
-            return stop("message431", edtSumm);
-        if (cbResponsPerson->currentIndex() < 0)
-            return stop("message432", cbResponsPerson);
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson);
+        if (!amount)
+            return;
         const bool toOver = chbToOver->isChecked();
         if (rbBank->isChecked() && !toOver) {
             if (edtPayOrder->text().isEmpty())
-                return stop("message446", edtPayOrder);
+                return subcorr::Stop("message446", edtPayOrder);
             if (cbBankself->currentIndex() < 0)
-                return stop("message447", cbBankself);
+                return subcorr::Stop("message447", cbBankself);
         }
         if (rbOther->isChecked() && edtOther->text().isEmpty() && !toOver)
-            return stop("message448", edtOther);
+            return subcorr::Stop("message448", edtOther);
         if (chbFromOver->isChecked() && !BalanceAllows(*amount))
             return;
 

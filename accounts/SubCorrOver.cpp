@@ -7,7 +7,6 @@
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "shell/AccountCurrencyLabel.h"
-#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/SubdealerIdEdit.h"
@@ -28,17 +27,11 @@
 #include <stdexcept>
 
 using subcorr::Lang;
+using subcorr::Named;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Списание овердрафта");
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 uCMD_::TCMD& OlderCMD()
 {
@@ -109,13 +102,7 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent) : QDialog(parent),
         grid->addWidget(cbZenkTransfer, 2, 1);
         grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), gbPay), 3, 0);
         grid->addWidget(cbResponsPerson, 3, 1);
-        auto* personButtons = new QHBoxLayout;
-        for (QPushButton* b : {btnAddPerson, btnRefreshPerson})
-            b->setMinimumWidth(b->sizeHint().width() + 12);
-        personButtons->addWidget(btnAddPerson);
-        personButtons->addWidget(btnRefreshPerson);
-        personButtons->addStretch();
-        grid->addLayout(personButtons, 4, 1);
+        grid->addLayout(subcorr::PersonButtons(btnAddPerson, btnRefreshPerson), 4, 1);
         grid->setColumnStretch(1, 1);
     }
 
@@ -146,12 +133,7 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent) : QDialog(parent),
 
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        if (!dmApi->LoadDB->LoadZenks(cbZenkTransfer, err, QString(), QStringLiteral("-1"), QString(), QString(),
-                                      false, true))
-            dmApi->WriteError(err);
-    }
+    subcorr::LoadZenks(cbZenkTransfer, QString(), true);
     GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
     resize(qMax(640, sizeHint().width()), sizeHint().height());
 }
@@ -175,8 +157,8 @@ void TfmSubCorrOver::LoadSubdealer(const QString& id)
     GuardedAction([&] {
         if (id.size() != TSubdealerIdEdit::IdLength)
             return;
-        if (NeedUpdateName && dmApi && dmApi->LoadDB)
-            lblId->setText(id + QStringLiteral(" (") + dmApi->LoadDB->GetSubName(id) + u')');
+        if (NeedUpdateName)
+            subcorr::ShowSubdealerName(lblId, id);
         ResZenk.reset();
         {
             const QSignalBlocker blocker(cbZenk);
@@ -227,18 +209,7 @@ void TfmSubCorrOver::cbZenkChange()
 
 void TfmSubCorrOver::btnIdClick()
 {
-    GuardedAction([&] {
-        TfmDlgSelectSubdealerOne& picker = SharedSubdealerPicker();
-        if (ExecModal(picker) != QDialog::Accepted || !picker.ok)
-            return;
-        const QString id = picker.id;
-        const QString name = picker.name;
-        // The picker knows the name: it is not fetched again.
-        NeedUpdateName = false;
-        edtId->setText(id);
-        lblId->setText(id + QStringLiteral(" (") + name + u')');
-        NeedUpdateName = true;
-    });
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)
@@ -249,16 +220,9 @@ void TfmSubCorrOver::CutAmount(const Currency& limit)
 void TfmSubCorrOver::btnOkClick()
 {
     GuardedAction([&] {
-        const auto stop = [](const char* message, QWidget* focus) {
-            ShowMessage(Lang(QLatin1String(message)), TMsgDlgType::mtInformation, focus);
-        };
-        if (edtId->text().isEmpty())
-            return stop("message429", edtId);
-        const std::optional<Currency> amount = subcorr::TypedAmount(edtSumm);
-        if (!amount || *amount == Currency())
-            return stop("message431", edtSumm);
-        if (cbResponsPerson->currentIndex() < 0)
-            return stop("message432", cbResponsPerson);
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson);
+        if (!amount)
+            return;
 
         // The limits come from the chosen account's row: without it nothing can be judged, so nothing is sent.
         const int row = ChosenRow();
@@ -304,9 +268,7 @@ void TfmSubCorrOver::btnOkClick()
             accept();
             return;
         }
-        edtId->clear();
-        lblId->setText(u'<' + Lang(QStringLiteral("message430")) + u'>');
-        edtSumm->setText(subcorr::ZeroAmount());
+        subcorr::ClearForNext(edtId, lblId, edtSumm);
         ResZenk.reset();
         {
             const QSignalBlocker blocker(cbZenk);

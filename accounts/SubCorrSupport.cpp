@@ -1,13 +1,21 @@
 #include "accounts/SubCorrSupport.h"
 
 #include "core/LangFile.h"
+#include "core/LoadDB.h"
 #include "core/LocalData.h"
+#include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "shell/DlgSelectSubdealerOne.h"
+#include "shell/ModalRunner.h"
+#include "shell/SubdealerIdEdit.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace subcorr {
@@ -89,6 +97,80 @@ QString OverdraftText(const IDataSetPtr& table, int row)
 void FitIdWidth(QLineEdit* edit)
 {
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 16);
+}
+
+QString SubdealerText(const QString& id, const QString& name)
+{
+    return id + QStringLiteral(" (") + name + u')';
+}
+
+void ShowSubdealerName(QLabel* label, const QString& id)
+{
+    if (dmApi && dmApi->LoadDB)
+        label->setText(SubdealerText(id, dmApi->LoadDB->GetSubName(id)));
+}
+
+void PickSubdealer(TSubdealerIdEdit* edit, QLabel* label, bool& needUpdateName)
+{
+    TfmDlgSelectSubdealerOne& picker = SharedSubdealerPicker();
+    if (ExecModal(picker) != QDialog::Accepted || !picker.ok)
+        return;
+    const QString id = picker.id;
+    const QString name = picker.name;
+    needUpdateName = false;
+    edit->setText(id);
+    label->setText(SubdealerText(id, name));
+    needUpdateName = true;
+}
+
+void ClearForNext(TSubdealerIdEdit* edit, QLabel* label, QLineEdit* amount)
+{
+    edit->clear();
+    label->setText(u'<' + Lang(QStringLiteral("message430")) + u'>');
+    amount->setText(ZeroAmount());
+}
+
+void LoadZenks(QComboBox* combo, const QString& uid, bool async)
+{
+    if (!dmApi || !dmApi->LoadDB)
+        return;
+    QString err;
+    if (!dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), uid, QString(), false, async))
+        dmApi->WriteError(err);
+}
+
+QHBoxLayout* PersonButtons(QPushButton* add, QPushButton* refresh)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : {add, refresh}) {
+        b->setMinimumWidth(b->sizeHint().width() + 12);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    return row;
+}
+
+void Stop(const char* name, QWidget* focus)
+{
+    ShowMessage(Lang(QLatin1String(name)), TMsgDlgType::mtInformation, focus);
+}
+
+std::optional<Currency> CheckedAmount(QLineEdit* id, QLineEdit* amount, QComboBox* person)
+{
+    if (id->text().isEmpty()) {
+        Stop("message429", id);
+        return std::nullopt;
+    }
+    const std::optional<Currency> typed = TypedAmount(amount);
+    if (!typed || *typed == Currency()) {
+        Stop("message431", amount);
+        return std::nullopt;
+    }
+    if (person->currentIndex() < 0) {
+        Stop("message432", person);
+        return std::nullopt;
+    }
+    return typed;
 }
 
 QString ZeroAmount()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the corrective credit, the corrective debit and the overdraft write-off share: language texts, the
-// subdealer's account table and the typed amount.
+// subdealer's ID and name, the account lists, the responsible persons and the typed amount.
 
 #include "core/DataSet.h"
 #include "core/ResultCMD.h"
@@ -12,10 +12,21 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
+class TSubdealerIdEdit;
 
 namespace subcorr {
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 
 // A language message, or its name when there is no service object.
 QString Lang(const QString& name);
@@ -35,6 +46,27 @@ QString OverdraftText(const IDataSetPtr& table, int row);
 
 // Wide enough for a whole ID.
 void FitIdWidth(QLineEdit* edit);
+// "id (name)", as the ID's label shows the subdealer.
+QString SubdealerText(const QString& id, const QString& name);
+// The subdealer's name fetched from the server into the label.
+void ShowSubdealerName(QLabel* label, const QString& id);
+// The subdealer picker: the chosen ID written into the field and its name into the label; the name the picker
+// knows is not fetched again (`needUpdateName` is cleared while the ID is written).
+void PickSubdealer(TSubdealerIdEdit* edit, QLabel* label, bool& needUpdateName);
+// The field, its label and the amount as a new dialog has them, after a correction sent with the dialog kept.
+void ClearForNext(TSubdealerIdEdit* edit, QLabel* label, QLineEdit* amount);
+
+// The accounts (of the subdealer `uid`, or the dealer's own for an empty one) into the combo, in the background
+// when `async`; a load that cannot start is logged.
+void LoadZenks(QComboBox* combo, const QString& uid, bool async);
+// The buttons that add a responsible person and fetch the list again, side by side.
+QHBoxLayout* PersonButtons(QPushButton* add, QPushButton* refresh);
+
+// An information box with the language message `name`, the focus put on `focus`.
+void Stop(const char* name, QWidget* focus);
+// The checks the credit and the write-off make first: an ID, an amount that reads and is not zero, and a
+// responsible person; the first that fails in its box. The amount when all pass.
+std::optional<Currency> CheckedAmount(QLineEdit* id, QLineEdit* amount, QComboBox* person);
 
 // "0,00" with the program's decimal separator.
 QString ZeroAmount();
