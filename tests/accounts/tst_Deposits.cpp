@@ -140,6 +140,7 @@ private slots:
     void typeChecksInOrder();
     void typeNewSendsEmptyNumberAndPointReward();
     void typeListHidesColumnsAndReloads();
+    void typeWithoutKeywordsShowsNoEditor();
 
     void historyWithoutTransactsShowsNoDialog();
     void historyExportsOnlyTheHistory();
@@ -439,6 +440,22 @@ void TestDeposits::typeListHidesColumnsAndReloads()
     QVERIFY(!termsEnabled);
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getparams_deposit_type")).last()), QStringList{"num=2"});
     QCOMPARE(env.Sent(QStringLiteral("getlist_deposit_type")).size(), 2);
+}
+
+void TestDeposits::typeWithoutKeywordsShowsNoEditor()
+{
+    Env env;
+    env.f.api->Keywords = nullptr;
+    bool shown = false;
+    SetModalRunner([&](QDialog&) {
+        shown = true;
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(!EditTypesDeposits(QStringLiteral("1"), QStringLiteral("1"), otEdit));
+    QVERIFY(!shown);
+    QCOMPARE(Boxes(*env.messages).size(), 1);
+    QVERIFY(Boxes(*env.messages).last().startsWith(QStringLiteral("E:")));
+    QVERIFY(env.Sent(QStringLiteral("getparams_deposit_type")).isEmpty());
 }
 
 void TestDeposits::historyWithoutTransactsShowsNoDialog()
