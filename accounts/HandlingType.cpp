@@ -3,6 +3,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
@@ -130,20 +131,30 @@ void TFmInputDate::mousePressEvent(QMouseEvent* event)
 bool GetStrDate(QString& date, QString& display, QWidget* parent)
 {
     const QString given = date;
-    display.clear();
-    TFmInputDate dialog(parent);
-    if (!given.isEmpty()) {
-        const QDate d = QDate::fromString(given, QStringLiteral("dd.MM.yyyy"));
-        if (d.isValid())
-            dialog.calendar->setSelectedDate(d);
-    }
     date.clear();
-    if (ExecModal(dialog) != QDialog::Accepted)
+    display.clear();
+    try {
+        TFmInputDate dialog(parent);
+        if (!given.isEmpty()) {
+            const QDate d = QDate::fromString(given, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid())
+                throw std::runtime_error("not a date");
+            dialog.calendar->setSelectedDate(d);
+        }
+        if (ExecModal(dialog) != QDialog::Accepted)
+            return false;
+        const QDate picked = dialog.calendar->selectedDate();
+        date = picked.toString(QStringLiteral("dd.MM.yyyy"));
+        display = MonthName(picked.month()) + QStringLiteral(", ") + picked.toString(QStringLiteral("dd"));
+        return true;
+    } catch (const std::exception& e) {
+        if (dmApi && dmApi->Log())
+            dmApi->Log()->WriteInfo(QStringLiteral("In module uFmInputDate exception: ") + QString::fromUtf8(e.what())
+                                    + QStringLiteral(". (aDate = ") + given + QStringLiteral(")"));
+        date.clear();
+        display.clear();
         return false;
-    const QDate picked = dialog.calendar->selectedDate();
-    date = picked.toString(QStringLiteral("dd.MM.yyyy"));
-    display = MonthName(picked.month()) + QStringLiteral(", ") + picked.toString(QStringLiteral("dd"));
-    return true;
+    }
 }
 
 // ---- The types list -----------------------------------------------------------------------------

@@ -17,7 +17,11 @@
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -164,6 +168,7 @@ private slots:
     void loadedTypeKeepsItsValues();
     void excludedDatesByMonthAndDay();
     void missingRoutingStopsTheSave();
+    void typesListFailureAndRowMenu();
     void membershipOfAMember();
     void membershipOfANonMember();
     void membershipRefused();
@@ -492,6 +497,13 @@ void TestHandling::excludedDatesByMonthAndDay()
     QVERIFY(GetStrDate(date, display));
     QCOMPARE(date, QStringLiteral("05.03.2024"));
     QCOMPARE(display, QLocale().standaloneMonthName(3) + QStringLiteral(", 05"));
+    // A given text that is no date: nothing is shown and both outputs end empty.
+    int opened = 0;
+    SetModalRunner([&](QDialog&) { return ++opened, int(QDialog::Accepted); });
+    date = QStringLiteral("31.02.2024");
+    QVERIFY(!GetStrDate(date, display));
+    QCOMPARE(opened, 0);
+    QVERIFY(date.isEmpty() && display.isEmpty());
 }
 
 void TestHandling::missingRoutingStopsTheSave()
@@ -599,6 +611,33 @@ void TestHandling::membershipRefused()
     QVERIFY(!ShowRegVelmora());
     QCOMPARE(shown, 0);
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("I:Нет доступа")});
+}
+
+void TestHandling::typesListFailureAndRowMenu()
+{
+    Env env({"getlist_handling_type"});
+    env.f.server->onCommand(QStringLiteral("getlist_handling_type"),
+                            [](const RecordedRequest&) { return Answer::refusal(5, QStringLiteral("Нет доступа")); });
+    // The list cannot be loaded: no dialog, false.
+    QVERIFY(!GetHandlingListTariffs());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!w->isVisible());
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("I:Нет доступа")});
+
+    // The transfers' row menu copies the name and the ID.
+    struct Probe : TfmHandlingList
+    {
+        using TfmHandlingList::TfmHandlingList;
+        QMenu* Menu() { return PopupMenu(); }
+    };
+    Probe screen(nullptr);
+    QVERIFY(screen.HasRows());
+    QMenu* copy = screen.Menu()->actions().first()->menu();
+    QCOMPARE(screen.Menu()->actions().first()->text(), QStringLiteral("Копировать"));
+    copy->actions().at(0)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Иванов Иван Иванович"));
+    copy->actions().at(1)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("100000000000011"));
 }
 
 void TestHandling::openersAreRegistered()
