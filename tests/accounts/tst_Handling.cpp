@@ -169,6 +169,7 @@ private slots:
     void excludedDatesByMonthAndDay();
     void missingRoutingStopsTheSave();
     void typesListFailureAndRowMenu();
+    void refusedSaveKeepsTheEditor();
     void membershipOfAMember();
     void membershipOfANonMember();
     void membershipRefused();
@@ -528,6 +529,23 @@ void TestHandling::missingRoutingStopsTheSave()
     QCOMPARE(colour, QColor(0xFF, 0xFF, 0xC4));   // $C4FFFF
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Для одного из реферальных отчислений не заполнено\n\rполе "
                                                      "\"При отсутствии такого паспорта в иерархии партнеров\".")});
+}
+
+void TestHandling::refusedSaveKeepsTheEditor()
+{
+    Env env({"setparams_handling_type"});
+    env.f.server->onCommand(QStringLiteral("setparams_handling_type"),
+                            [](const RecordedRequest&) { return Answer::refusal(4, QStringLiteral("Тип занят")); });
+    bool open = false;
+    const bool saved = RunEditor(otEdit, QStringLiteral("1"), [&](TfmTypeHandling& e) {
+        const int result = PressSave(e);
+        open = result != QDialog::Accepted && e.edtName->text() == QStringLiteral("Стандарт");
+        return result;
+    });
+    QVERIFY(!saved);
+    QVERIFY(open);
+    QCOMPARE(env.Sent(QStringLiteral("setparams_handling_type")).size(), 1);
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Тип занят")});
 }
 
 void TestHandling::membershipOfAMember()
