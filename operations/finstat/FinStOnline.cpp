@@ -67,18 +67,6 @@ void Log(const QString& text)
         dmApi->Log()->WriteInfo(text);
 }
 
-// A record field as sent: "-1" when empty.
-QString Field(const QString& value)
-{
-    return value.isEmpty() ? QStringLiteral("-1") : value;
-}
-
-// A card field as sent: "-1" when empty or only blanks.
-QString CardField(const QString& value)
-{
-    return value.trimmed().isEmpty() ? QStringLiteral("-1") : value;
-}
-
 // The small wait window of the service object, when there is one.
 void ShowSortWait(bool show, const QString& caption)
 {
@@ -438,34 +426,11 @@ bool TfmFinStOnline::FilterParams(IHybridArrayPtr& p, QString& reason) const
                                                               : QStringLiteral("date_back"));
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbTypeId));
     const QDateTime begin = FrameDate->Begin(), end = FrameDate->End();
-    p->SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
-    p->SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
-    p->SetItems(QStringLiteral("time_start"), begin.time().toString(QStringLiteral("hh:mm:ss")));
-    p->SetItems(QStringLiteral("time_end"), end.time().toString(QStringLiteral("hh:mm:ss")));
-    QStringList ticked, all;
-    for (int i = 0; i < clbStatus->count(); ++i) {
-        const QString code = clbStatus->item(i)->data(Qt::UserRole).toString();
-        all << code;
-        if (clbStatus->item(i)->checkState() == Qt::Checked)
-            ticked << code;
-    }
-    p->SetItems(QStringLiteral("done"), (ticked.isEmpty() ? all : ticked).join(u','));
+    OperationList::PutPeriod(*p, begin, end);
+    p->SetItems(QStringLiteral("done"), OperationList::DoneCodes(*clbStatus));
     const TTypeLocal& r = FTypeLocal;
-    p->SetItems(QStringLiteral("subj"), Field(r.subj_code));
-    p->SetItems(QStringLiteral("object_num"), Field(r.object_num));
-    p->SetItems(QStringLiteral("check_num"), Field(r.check_num));
-    p->SetItems(QStringLiteral("optdata"), Field(r.optdata));
-    p->SetItems(QStringLiteral("real_how"), Field(r.real_how));
-    p->SetItems(QStringLiteral("zenk"), Field(r.zenk));
-    p->SetItems(QStringLiteral("curr"), Field(r.curr));
-    p->SetItems(QStringLiteral("curr_corr"), Field(r.curr_corr));
-    p->SetItems(QStringLiteral("transact_num"), Field(r.transact_num));
-    p->SetItems(QStringLiteral("subj_param"), Field(r.subj_param));
-    p->SetItems(QStringLiteral("index_card"), CardField(r.card_index));
-    p->SetItems(QStringLiteral("card_number"), CardField(r.card_number));
-    p->SetItems(QStringLiteral("num_point"), Field(r.point_code));
-    p->SetItems(QStringLiteral("type_program"), Field(r.program_code));
-    p->SetItems(QStringLiteral("code"), Field(r.cmd_codes));
+    OperationList::PutRecordFilters(*p, r);
+    p->SetItems(QStringLiteral("code"), OperationList::FieldOrNone(r.cmd_codes));
     QString condition;
     if (!OperationList::AmountCondition(r, condition, reason))
         return false;

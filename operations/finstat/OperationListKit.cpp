@@ -11,7 +11,9 @@
 #include "platform/grid/Grid.h"
 #include "shell/RowColors.h"
 
+#include <QDateTime>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
@@ -106,6 +108,52 @@ bool AmountCondition(const TTypeLocal& filter, QString& condition, QString& reas
     }
     condition = QStringLiteral("between ") + *sum + QStringLiteral(" and ") + *sum2;
     return true;
+}
+
+// ---- Request parameters -------------------------------------------------------------------------
+
+QString FieldOrNone(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("-1") : value;
+}
+
+void PutPeriod(IHybridArray& params, const QDateTime& begin, const QDateTime& end)
+{
+    params.SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
+    params.SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
+    params.SetItems(QStringLiteral("time_start"), begin.time().toString(QStringLiteral("hh:mm:ss")));
+    params.SetItems(QStringLiteral("time_end"), end.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+QString DoneCodes(const QListWidget& statuses)
+{
+    QStringList ticked, all;
+    for (int i = 0; i < statuses.count(); ++i) {
+        const QString code = statuses.item(i)->data(Qt::UserRole).toString();
+        all << code;
+        if (statuses.item(i)->checkState() == Qt::Checked)
+            ticked << code;
+    }
+    return (ticked.isEmpty() ? all : ticked).join(u',');
+}
+
+void PutRecordFilters(IHybridArray& params, const TTypeLocal& r)
+{
+    auto card = [](const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("-1") : value; };
+    params.SetItems(QStringLiteral("subj"), FieldOrNone(r.subj_code));
+    params.SetItems(QStringLiteral("object_num"), FieldOrNone(r.object_num));
+    params.SetItems(QStringLiteral("check_num"), FieldOrNone(r.check_num));
+    params.SetItems(QStringLiteral("optdata"), FieldOrNone(r.optdata));
+    params.SetItems(QStringLiteral("real_how"), FieldOrNone(r.real_how));
+    params.SetItems(QStringLiteral("zenk"), FieldOrNone(r.zenk));
+    params.SetItems(QStringLiteral("curr"), FieldOrNone(r.curr));
+    params.SetItems(QStringLiteral("curr_corr"), FieldOrNone(r.curr_corr));
+    params.SetItems(QStringLiteral("transact_num"), FieldOrNone(r.transact_num));
+    params.SetItems(QStringLiteral("subj_param"), FieldOrNone(r.subj_param));
+    params.SetItems(QStringLiteral("index_card"), card(r.card_index));
+    params.SetItems(QStringLiteral("card_number"), card(r.card_number));
+    params.SetItems(QStringLiteral("num_point"), FieldOrNone(r.point_code));
+    params.SetItems(QStringLiteral("type_program"), FieldOrNone(r.program_code));
 }
 
 // ---- Column list --------------------------------------------------------------------------------

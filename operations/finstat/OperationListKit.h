@@ -13,6 +13,9 @@
 #include <functional>
 #include <optional>
 
+class IHybridArray;
+class QDateTime;
+class QListWidget;
 class TGrid;
 class TMemTable;
 
@@ -70,6 +73,24 @@ std::optional<QString> ReadAmount(const QString& typed);
 // again with ReadAmount, so no other text reaches the server's condition: false, with the reason,
 // when a used amount does not read.
 bool AmountCondition(const TTypeLocal& filter, QString& condition, QString& reason);
+
+// ---- Request parameters ----------------------------------------------------------------------
+
+// A filter value as sent: "-1" when empty.
+QString FieldOrNone(const QString& value);
+
+// "date_start"/"date_end" ("yyyy-MM-dd") and "time_start"/"time_end" ("hh:mm:ss") of the period.
+void PutPeriod(IHybridArray& params, const QDateTime& begin, const QDateTime& end);
+
+// The "done" codes of the ticked statuses of the list (the item's user data), comma-joined; all the
+// list's codes when none is ticked.
+QString DoneCodes(const QListWidget& statuses);
+
+// The record's filters in the parameters: "subj" (from subj_code), "object_num", "check_num", "optdata",
+// "real_how", "zenk", "curr", "curr_corr", "transact_num", "subj_param", "index_card", "card_number",
+// "num_point" (from point_code) and "type_program" (from program_code); "-1" for an empty one, for a
+// card field also for one of blanks only.
+void PutRecordFilters(IHybridArray& params, const TTypeLocal& filter);
 
 // ---- Column list ----------------------------------------------------------------------------
 

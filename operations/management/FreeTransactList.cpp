@@ -36,16 +36,6 @@ const QString kZenks = QStringLiteral("getlist_zenk");
 const QString kCmds = QStringLiteral("getlist_cmd");
 const QString kPoints = QStringLiteral("getlist_point");
 
-QString Field(const QString& value)
-{
-    return value.isEmpty() ? QStringLiteral("-1") : value;
-}
-
-QString CardField(const QString& value)
-{
-    return value.trimmed().isEmpty() ? QStringLiteral("-1") : value;
-}
-
 // An answer of the creation batch judged as if it had just come.
 bool Judge(const IResultCMDPtr& res, const QString& cmd, QString& err)
 {
@@ -286,18 +276,8 @@ bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) cons
     p = CreateHybridArray();
     p->SetItems(QStringLiteral("code"), FreeTransactCode);
     const QDateTime begin = FDFilter->Begin(), end = FDFilter->End();
-    p->SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
-    p->SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
-    p->SetItems(QStringLiteral("time_start"), begin.time().toString(QStringLiteral("hh:mm:ss")));
-    p->SetItems(QStringLiteral("time_end"), end.time().toString(QStringLiteral("hh:mm:ss")));
-    QStringList ticked, all;
-    for (int i = 0; i < clbStatus->count(); ++i) {
-        const QString code = clbStatus->item(i)->data(Qt::UserRole).toString();
-        all << code;
-        if (clbStatus->item(i)->checkState() == Qt::Checked)
-            ticked << code;
-    }
-    p->SetItems(QStringLiteral("done"), (ticked.isEmpty() ? all : ticked).join(u','));
+    OperationList::PutPeriod(*p, begin, end);
+    p->SetItems(QStringLiteral("done"), OperationList::DoneCodes(*clbStatus));
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbTypeId));
     p->SetItems(QStringLiteral("list_fields"), FixedFields());
     const bool limited = cbLimit->isChecked();
@@ -305,21 +285,7 @@ bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) cons
     if (limited)
         p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
     const TTypeLocal& r = FTypeLocal;
-    p->SetItems(QStringLiteral("subj"), Field(r.subj_code));
-    p->SetItems(QStringLiteral("object_num"), Field(r.object_num));
-    p->SetItems(QStringLiteral("check_num"), Field(r.check_num));
-    p->SetItems(QStringLiteral("optdata"), Field(r.optdata));
-    p->SetItems(QStringLiteral("real_how"), Field(r.real_how));
-    p->SetItems(QStringLiteral("zenk"), Field(r.zenk));
-    p->SetItems(QStringLiteral("curr"), Field(r.curr));
-    p->SetItems(QStringLiteral("curr_corr"), Field(r.curr_corr));
-    p->SetItems(QStringLiteral("transact_num"), Field(r.transact_num));
-    p->SetItems(QStringLiteral("subj_param"),
-                !r.subj_param.isEmpty() && r.subj_param != QLatin1String("-1") ? r.subj_param : QStringLiteral("-1"));
-    p->SetItems(QStringLiteral("index_card"), CardField(r.card_index));
-    p->SetItems(QStringLiteral("card_number"), CardField(r.card_number));
-    p->SetItems(QStringLiteral("num_point"), Field(r.point_code));
-    p->SetItems(QStringLiteral("type_program"), Field(r.program_code));
+    OperationList::PutRecordFilters(*p, r);
     QString condition;
     if (!OperationList::AmountCondition(r, condition, reason))
         return false;

@@ -7,6 +7,7 @@
 #include "platform/MemTable.h"
 #include "tests/support/ServiceFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 
@@ -105,6 +106,39 @@ TEST(AmountCondition, ByConditionType)
             EXPECT_FALSE(reason.isEmpty());
         }
     }
+}
+
+TEST(RequestParams, RecordFiltersAndPeriod)
+{
+    TTypeLocal filter;
+    filter.subj = QStringLiteral("9");  // the list sends subj_code, not subj
+    filter.subj_code = QString();
+    filter.zenk = QStringLiteral("4100");
+    filter.subj_param = QString();
+    filter.card_index = QStringLiteral("   ");
+    filter.card_number = QStringLiteral(" 4276 ");
+    filter.point_code = QStringLiteral("12");
+    filter.program_code = QString();
+    IHybridArrayPtr p = CreateHybridArray();
+    PutRecordFilters(*p, filter);
+    const struct
+    {
+        const char* name;
+        const char* sent;
+    } expected[] = {{"subj", "-1"},         {"object_num", "-1"},  {"check_num", "-1"},     {"optdata", "-1"},
+                    {"real_how", "-1"},     {"zenk", "4100"},      {"curr", "-1"},          {"curr_corr", "-1"},
+                    {"transact_num", "-1"}, {"subj_param", "-1"},  {"index_card", "-1"},    {"card_number", " 4276 "},
+                    {"num_point", "12"},    {"type_program", "-1"}};
+    EXPECT_EQ(p->GetCount(), int(std::size(expected)));
+    for (const auto& e : expected)
+        EXPECT_EQ(p->GetItems(QLatin1String(e.name)).toString(), QString::fromUtf8(e.sent)) << e.name;
+
+    IHybridArrayPtr period = CreateHybridArray();
+    PutPeriod(*period, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 5)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(period->GetItems(QStringLiteral("date_start")).toString(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(period->GetItems(QStringLiteral("time_start")).toString(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(period->GetItems(QStringLiteral("date_end")).toString(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(period->GetItems(QStringLiteral("time_end")).toString(), QStringLiteral("23:59:59"));
 }
 
 TEST(ColumnList, ObligatoryNamesComparedWhole)
