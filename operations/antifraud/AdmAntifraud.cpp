@@ -6,7 +6,7 @@
 #include "operations/antifraud/AntifraudSettings.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/ColumnChooser.h"
+#include "shell/ListColumns.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -218,10 +218,5 @@ void TfmAdmAntifraud::btnCloneClick()
 
 void TfmAdmAntifraud::btnColumnsClick()
 {
-    if (!WasShow())
-        Refresh();
-    if (!WasShow())
-        return;
-    if (EditFieldsWithParam(*Grid(), ListTable(), kGridKey, QStringLiteral("Fields"), this))
-        Refresh();
+    ChooseListColumns(*this, kGridKey);
 }

@@ -7,7 +7,7 @@
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "platform/grid/Grid.h"
-#include "shell/ColumnChooser.h"
+#include "shell/ListColumns.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/Pickers.h"
@@ -246,12 +246,7 @@ void TfmAdmPointsAntifraud::btnUserClick()
 
 void TfmAdmPointsAntifraud::btnColumnsClick()
 {
-    if (!WasShow())
-        Refresh();
-    if (!WasShow())
-        return;
-    if (EditFieldsWithParam(*Grid(), ListTable(), kGridKey, QStringLiteral("Fields"), this))
-        Refresh();
+    ChooseListColumns(*this, kGridKey);
 }
 
 void TfmAdmPointsAntifraud::btnAddPointsClick()

@@ -5,7 +5,7 @@
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffAdd.h"
 #include "services/tariffs/TariffModel.h"
-#include "shell/ColumnChooser.h"
+#include "shell/ListColumns.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QAbstractItemView>
@@ -163,10 +163,5 @@ void TfmAdmDealerTariff::btnDelClick()
 
 void TfmAdmDealerTariff::btnColumnsClick()
 {
-    if (!WasShow())
-        Refresh();
-    if (!WasShow())
-        return;
-    if (EditFieldsWithParam(*Grid(), ListTable(), kGridKey, QStringLiteral("Fields"), this))
-        Refresh();
+    ChooseListColumns(*this, kGridKey);
 }
