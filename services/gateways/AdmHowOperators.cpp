@@ -9,6 +9,7 @@
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/AdmHowPossible.h"
 #include "services/gateways/HowXml.h"
+#include "shell/BandHeader.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
@@ -116,43 +116,6 @@ private:
     THowOperatorsScreen* FScreen;
 };
 
-// The column titles under the band "Платежная форма".
-class TBandHeader : public QHeaderView
-{
-public:
-    explicit TBandHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(false); }
-
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(2 * fontMetrics().height() + 12);
-        return s;
-    }
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QRect lower = rect;
-        lower.setTop(rect.top() + rect.height() / 2);
-        QHeaderView::paintSection(painter, lower, logicalIndex);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        QHeaderView::paintEvent(event);
-        QPainter painter(viewport());
-        int right = 0;
-        for (int i = 0; i < count(); ++i)
-            if (!isSectionHidden(i))
-                right = std::max(right, sectionViewportPosition(i) + sectionSize(i));
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = QRect(sectionViewportPosition(0), 0, right - sectionViewportPosition(0), viewport()->height() / 2);
-        option.text = QStringLiteral("Платежная форма");
-        option.textAlignment = Qt::AlignCenter;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
-    }
-};
-
 template <class W>
 W* named(W* w, const char* name)
 {
@@ -232,7 +195,7 @@ void THowOperatorsScreen::buildUi()
     groups->addWidget(gbCurrent, 1);
 
     ViewMain = named(new QTableWidget(0, ColumnCount, this), "ViewMain");
-    ViewMain->setHorizontalHeader(new TBandHeader(ViewMain));
+    ViewMain->setHorizontalHeader(new TBandHeader(ViewMain, [](int) { return QStringLiteral("Платежная форма"); }));
     ViewMain->setHorizontalHeaderLabels({QStringLiteral("Изм."), QStringLiteral("Выделить"), QStringLiteral("№ формы"),
                                          QStringLiteral("Название"), QStringLiteral("Шлюз"),
                                          QStringLiteral("Рекомендуемый шлюз"), QStringLiteral("Группа"),

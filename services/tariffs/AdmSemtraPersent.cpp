@@ -6,13 +6,13 @@
 #include "core/ServiceHelpers.h"
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
+#include "shell/BandHeader.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -49,50 +49,6 @@ const TColumn kColumns[] = {
 constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kMinColumn = 2;
 constexpr int kFirstFlag = 13;
-
-// Column captions under the captions of their bands, each band spanning its neighbouring columns.
-class TBandHeader : public QHeaderView
-{
-public:
-    explicit TBandHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(false); }
-
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(2 * fontMetrics().height() + 12);
-        return s;
-    }
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QRect lower = rect;
-        lower.setTop(rect.top() + rect.height() / 2);
-        QHeaderView::paintSection(painter, lower, logicalIndex);
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        QHeaderView::paintEvent(event);
-        QPainter painter(viewport());
-        const int half = viewport()->height() / 2;
-        for (int first = 0; first < count();) {
-            int last = first;
-            while (last + 1 < count() && qstrcmp(kColumns[last + 1].Band, kColumns[first].Band) == 0)
-                ++last;
-            const int left = sectionViewportPosition(first);
-            const int right = sectionViewportPosition(last) + sectionSize(last);
-            QStyleOptionHeader option;
-            initStyleOption(&option);
-            option.rect = QRect(left, 0, right - left, half);
-            option.text = QString::fromUtf8(kColumns[first].Band);
-            option.textAlignment = Qt::AlignCenter;
-            option.section = first;
-            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
-            first = last + 1;
-        }
-    }
-};
 
 QString Shown(const QString& value, bool twoDecimals)
 {
@@ -149,7 +105,9 @@ void TfmAdmSemtraPersent::build()
 
     Grid = new QTableWidget(0, kColumnCount, this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeader(new TBandHeader(Grid));
+    Grid->setHorizontalHeader(new TBandHeader(Grid, [](int section) {
+        return section < kColumnCount ? QString::fromUtf8(kColumns[section].Band) : QString();
+    }));
     QStringList captions;
     for (const TColumn& c : kColumns)
         captions.append(QString::fromUtf8(c.Caption));
