@@ -1,6 +1,7 @@
 #include "network/NetworkOpeners.h"
 
 #include "network/Incass2CollectorsList.h"
+#include "network/StIncassOnline.h"
 
 #include "shell/Openers.h"
 
@@ -9,4 +10,8 @@ void RegisterNetworkOpeners()
     // The main window opens the collectors as a plain directory; the order editor picks through the form itself.
     Openers().RegisterDialog(QStringLiteral("TfmIncass2CollectorsList"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowCollectorsDirectory(parent); });
+    Openers().RegisterScreen(QStringLiteral("TfmStIncassOnline"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmStIncassOnline(owner, sheet);
+                             });
 }
