@@ -96,17 +96,6 @@ QString FieldValuesDocument(const QStringList& values, qint64 extTransact)
     return semtra.ToString();
 }
 
-QStringList SplitCommaList(const QString& text)
-{
-    QStringList out;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const QString trimmed = item.trimmed();
-        if (!trimmed.isEmpty())
-            out.append(trimmed);
-    }
-    return out;
-}
-
 QString CodesToNames(TMemTable* table, const QStringList& codes, const QString& keyField,
                      const QString& resultField, QStringList& kept, const std::function<void(const QString&)>& onMiss)
 {

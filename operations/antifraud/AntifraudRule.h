@@ -63,9 +63,6 @@ IHybridArrayPtr RuleParams(const TRule& rule, qint64 extTransact);
 // value numbered from 1.
 QString FieldValuesDocument(const QStringList& values, qint64 extTransact);
 
-// The entries of a comma list, trimmed, empty ones skipped (names of points hold blanks).
-QStringList SplitCommaList(const QString& text);
-
 // Codes shown by name through a lookup table (`keyField` -> `resultField`). A code the table does not know
 // is shown as itself, added to `kept` and reported through `onMiss` (when given); without a usable table
 // every code is kept silently.

@@ -1,6 +1,7 @@
 #include "operations/antifraud/AntifraudSettings.h"
 
 #include "core/CMD.h"
+#include "core/CommaList.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"

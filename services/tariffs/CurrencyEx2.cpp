@@ -1,5 +1,6 @@
 #include "services/tariffs/CurrencyEx2.h"
 
+#include "core/CommaList.h"
 #include "core/GridTableCopy.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -66,7 +67,7 @@ bool TFmCurrencyEx2::Load(const IResultCMDPtr& currencies, const QString& codes,
     grCurr->SetTable(FTable.get());
     for (int f = 0; f < grCurr->FieldCount(); ++f)
         grCurr->SetColumnVisible(f, grCurr->FieldName(f).compare(QLatin1String("full_name"), Qt::CaseInsensitive) == 0);
-    const QStringList wanted = tariffs::SplitList(codes);
+    const QStringList wanted = SplitCommaList(codes);
     const int code = FTable->FieldByName(QStringLiteral("code"));
     for (int row = 0; row < FTable->RecordCount(); ++row)
         FTable->SetMarked(row, wanted.contains(FTable->Cell(row, code).toString()));

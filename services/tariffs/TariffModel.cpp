@@ -1,5 +1,6 @@
 #include "services/tariffs/TariffModel.h"
 
+#include "core/CommaList.h"
 #include "core/GridTableCopy.h"
 #include "core/MessageBoxes.h"
 #include "core/SEMTRA.h"
@@ -300,17 +301,6 @@ QString MissingCodeText(const QString& item)
     return QStringLiteral("Для команды \"") + item + QStringLiteral("\" не найден код!");
 }
 
-QStringList SplitList(const QString& text)
-{
-    QStringList out;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const QString trimmed = item.trimmed();
-        if (!trimmed.isEmpty())
-            out.append(trimmed);
-    }
-    return out;
-}
-
 namespace {
 
 struct TColumns
@@ -370,7 +360,7 @@ QString NamesToCodes(TCodeKind kind, TMemTable* table, const QString& names, QSt
     const TColumns c = columnsOf(kind);
     const bool canLook = usable(table, c);
     QStringList out;
-    for (const QString& item : SplitList(names)) {
+    for (const QString& item : SplitCommaList(names)) {
         if (isCurrencyWord(kind, item)) {
             out.append(item);
             continue;
@@ -392,7 +382,7 @@ QString CodesToNames(TCodeKind kind, TMemTable* table, const QString& codes, QSt
     const TColumns c = columnsOf(kind);
     const bool canLook = usable(table, c);
     QStringList out;
-    for (const QString& item : SplitList(codes)) {
+    for (const QString& item : SplitCommaList(codes)) {
         if (isCurrencyWord(kind, item)) {
             out.append(item);
             continue;
@@ -458,7 +448,7 @@ bool FillGateways(QListWidget& list, const IDataSetPtr& hows)
 
 void CheckGateways(QListWidget& list, const QString& numbers)
 {
-    const QStringList wanted = SplitList(numbers);
+    const QStringList wanted = SplitCommaList(numbers);
     for (int i = 0; i < list.count(); ++i) {
         QListWidgetItem* item = list.item(i);
         item->setCheckState(wanted.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);

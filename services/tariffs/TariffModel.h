@@ -102,9 +102,6 @@ QString PostingsDocument(const QList<TPostingTemplate>& templates, qint64 extTra
 // The error text of an item without a counterpart: "Для команды "<item>" не найден код!".
 QString MissingCodeText(const QString& item);
 
-// A comma list split at "," with blanks around items ignored and empty items skipped.
-QStringList SplitList(const QString& text);
-
 // Which reference table a list goes through.
 enum class TCodeKind {
     Commands,    // "getlist_cmd": "cmd" <-> "code"
