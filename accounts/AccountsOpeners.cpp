@@ -1,6 +1,7 @@
 #include "accounts/AccountsOpeners.h"
 
 #include "accounts/OpZenk.h"
+#include "accounts/DepositList.h"
 #include "accounts/DictBank.h"
 #include "accounts/HandlingList.h"
 #include "accounts/HistoryBalance.h"
@@ -39,4 +40,5 @@ void RegisterAccountsOpeners()
                              [](QWidget* parent, const TOpenArgs&) { return ShowDictBank(parent); });
     RegisterHistoryBalanceOpeners();
     RegisterHandlingOpeners();
+    RegisterDepositListOpeners();
 }

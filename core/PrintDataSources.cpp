@@ -492,6 +492,17 @@ TReportDataSourcePtr TPrintDataSources::frxUserDataSetMemberData() const
     return TReportDataSource::FromValues(QStringLiteral("frxUserDataSetMember"), v);
 }
 
+bool TPrintDataSources::repContract(const IResultCMDPtr& Answer)
+{
+    ResPrint = Answer;
+    const QString path = ReportPath(QStringLiteral("DepositContract.fr3"));
+    if (!QFileInfo::exists(path)) {
+        ShowError(QStringLiteral("Файл шаблона не найден: ") + path);
+        return false;
+    }
+    return Show(path, {dsContract()});
+}
+
 TReportDataSourcePtr TPrintDataSources::dsContract() const
 {
     auto value = [&](const char* name) {

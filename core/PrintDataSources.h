@@ -85,6 +85,9 @@ public:
     // Another template over the personal questionnaire's data sources (the users list's
     // message form). A template that cannot be read shows the error box.
     bool ShowReportAnketa2(const QString& TemplatePath);
+    // The deposit contract "DepositContract.fr3" over the answer of "getparams_print_deposit", which is kept
+    // as ResPrint.
+    bool repContract(const IResultCMDPtr& Answer);
 
     // The forms' data sources, filled from the fields above as they are now.
     TReportDataSourcePtr frxUserDataSetCard() const;     // "frxUserDataSetCard"
