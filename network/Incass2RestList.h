@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/ListScreen.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+// The unloading records of ATMs by period and ATM; new rests are entered and saved ones opened in the rests
+// editor, and the list is fetched again after the editor saved.
+class TfmIncass2RestList : public TListScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString GridKeyName = QStringLiteral("getlist_incass_atm_rest");
+    static inline const QString RefreshAtmsValue = QStringLiteral("-100");
+
+    TfmIncass2RestList(QWidget* owner, QWidget* tabSheet);
+    explicit TfmIncass2RestList(QWidget* owner);
+
+    void LoadAtms();
+    void btnAddClick();
+    void EditClick();
+
+    QCheckBox* chkPeriod = nullptr;
+    QDateTimeEdit* dtpBegin = nullptr;
+    QDateTimeEdit* dtpEnd = nullptr;
+    QComboBox* cbNumPoint = nullptr;
+    QToolButton* btnRefreshAtms = nullptr;
+    QCheckBox* chkLimit = nullptr;
+    QSpinBox* edtLimit = nullptr;
+    QPushButton* btnAdd = nullptr;
+
+protected:
+    bool BuildRequest(TListRequest& request) override;
+    QMenu* PopupMenu() override;
+
+private:
+    void build();
+
+    QMenu* FPopup = nullptr;
+};
