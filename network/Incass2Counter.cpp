@@ -10,6 +10,7 @@
 #include "core/dmApi.h"
 #include "network/Incass2RestCassete.h"
 #include "network/ZeroPictureDelegate.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 
@@ -248,7 +249,8 @@ bool TfmIncass2Counter::LoadOrderParams(const QString& atm)
     for (int f = 0; f < FDataSet.FieldCount(); ++f) {
         const QString name = FDataSet.Field(f).Name.toLower();
         grdCassettes->SetColumnVisible(f, !hidden.contains(name));
-        view->setItemDelegateForColumn(f, name == QLatin1String("zero") ? FZeroDelegate : nullptr);
+        // The model puts its own columns before the fields.
+        view->setItemDelegateForColumn(TMemTableModel::ColumnOfField(f), name == QLatin1String("zero") ? FZeroDelegate : nullptr);
     }
 
     FServer.clear();

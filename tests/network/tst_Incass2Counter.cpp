@@ -4,6 +4,8 @@
 #include "core/dmApi.h"
 #include "network/Incass2Counter.h"
 #include "network/Incass2RestCassete.h"
+#include "network/ZeroPictureDelegate.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
@@ -111,6 +113,11 @@ private slots:
             QVERIFY2(!d.grdCassettes->ColumnVisible(table->FindField(QLatin1String(hidden))), hidden);
         for (const char* shown : {"cassette_id", "nominal", "server_count", "zero"})
             QVERIFY2(d.grdCassettes->ColumnVisible(table->FindField(QLatin1String(shown))), shown);
+        // The pictures sit on the "zero" column as the view shows it, not on its neighbour.
+        QTableView* view = d.grdCassettes->View();
+        const int zero = TMemTableModel::ColumnOfField(table->FindField(QStringLiteral("zero")));
+        QVERIFY(qobject_cast<TZeroPictureDelegate*>(view->itemDelegateForColumn(zero)));
+        QVERIFY(!qobject_cast<TZeroPictureDelegate*>(view->itemDelegateForColumn(zero - 1)));
         QVERIFY(Boxes(*m_messages).isEmpty());
     }
 

@@ -11,6 +11,7 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -164,6 +165,14 @@ private slots:
         QCOMPARE(s.sgList->rowCount(), 5);
         QCOMPARE(s.sgList->item(0, 1)->text(), QStringLiteral("Дата инкассации"));
         QVERIFY(s.miColumns->isEnabled());
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
+            s.cbPoint->setCurrentIndex(0);
+            s.btnShow->click();
+            s.resize(1000, 420);
+            s.show();
+            QApplication::processEvents();
+            s.grab().save(QStringLiteral("/tmp/shots/incass-journal.png"));
+        }
         s.miColumns->trigger();
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Код не реализован"});
     }
