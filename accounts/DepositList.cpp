@@ -105,7 +105,6 @@ void TfmPayDepositList::build()
     idRow->addWidget(btnPickUsers);
     grid->addWidget(pnlId, 1, 5);
     grid->setColumnStretch(6, 1);
-    grid->setRowStretch(2, 1);
     lblId->setVisible(FAdmin);
     pnlId->setVisible(FAdmin);
 
@@ -126,20 +125,27 @@ void TfmPayDepositList::build()
                                       {"Вознаграждение выплачено за завершенный вклад", "3"},
                                       {"Вознаграждение выплачено за досрочно прерванный вклад", "4"}});
 
-    auto button = [this](const char* name, const QString& text) {
+    // The deposit's actions stand in a row under the filters.
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(4);
+    grid->addLayout(actions, 2, 0, 1, 7);
+    auto button = [this, actions](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        ButtonArea()->addWidget(b);
+        actions->addWidget(b);
         return b;
     };
     btnShow->setDefault(true);
-    RzBitBtn1 = button("RzBitBtn1", QStringLiteral("Редактировать типы"));
+    RzBitBtn1 = new QPushButton(QStringLiteral("Редактировать типы"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    ButtonArea()->addWidget(RzBitBtn1);
     btnCreate = button("btnCreate", QStringLiteral("Создать вклад"));
     btnDepositParam = button("btnDepositParam", QStringLiteral("Параметры вклада"));
     btnHistory = button("btnHistory", QStringLiteral("История вклада"));
     btnContract = button("btnContract", QStringLiteral("Договор"));
     RzMenuButton3 = button("RzMenuButton3", QStringLiteral("Компенсация"));
     RzMenuButton3->setEnabled(false);
+    actions->addStretch();
 
     pmContract = new QMenu(this);
     pmContract->setObjectName(QStringLiteral("pmContract"));
@@ -377,6 +383,7 @@ void TfmPayDepositList::OpenSupport()
     if (!HasRows())
         return;
     const QString key = CurrentValue(QStringLiteral("zenk"));
+    // The support subsystem registers this opener; until then the shell says the section is not there yet.
     RunDialog(QStringLiteral("ShowSupportDialog"),
               {{QStringLiteral("UserID"), CurrentValue(QStringLiteral("id"))},
                {QStringLiteral("Topic"), CurrentValue(QStringLiteral("support_topic"))},
