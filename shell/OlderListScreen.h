@@ -60,7 +60,7 @@ public:
     bool ExportGrid();
     void PrintGrid();
     // The column chooser is not built: the error box says so.
-    void ColumnsClick();
+    virtual void ColumnsClick();
 
     bool WasShow() const { return FWasShow; }
     uCMD_::TResultCMD* Answer() const { return FResShow.get(); }

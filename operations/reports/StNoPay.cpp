@@ -48,12 +48,14 @@ QString WithoutGroups(QString text)
 
 } // namespace
 
-TfmStNoPay::TfmStNoPay(QWidget* owner, QWidget* tabSheet) : TChildForm(owner, tabSheet)
+TfmStNoPay::TfmStNoPay(QWidget* owner, QWidget* tabSheet)
+    : TOlderListScreen(owner, tabSheet, GridKeyName, LangText(QStringLiteral("message424")), QStringLiteral("Действия"))
 {
     build();
 }
 
-TfmStNoPay::TfmStNoPay(QWidget* owner) : TChildForm(owner)
+TfmStNoPay::TfmStNoPay(QWidget* owner)
+    : TOlderListScreen(owner, GridKeyName, LangText(QStringLiteral("message424")), QStringLiteral("Действия"))
 {
     build();
 }
@@ -65,7 +67,7 @@ void TfmStNoPay::build()
     setObjectName(QStringLiteral("fmStNoPay"));
     setWindowTitle(QStringLiteral("Отказанные платежи"));
 
-    auto* filters = new QGridLayout;
+    QGridLayout* filters = FilterArea;
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
@@ -150,11 +152,6 @@ void TfmStNoPay::build()
     filters->setColumnStretch(3, 1);
     connect(chkLimit, &QCheckBox::toggled, edtLimit, &QWidget::setEnabled);
 
-    btnShow = new QPushButton(QStringLiteral("Показать"), this);
-    btnShow->setObjectName(QStringLiteral("btnShow"));
-    btnShow->setMinimumWidth(110);
-    btnShow->setDefault(true);
-
     auto action = [this](const char* name, const QString& text, void (TfmStNoPay::*handler)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
@@ -165,13 +162,8 @@ void TfmStNoPay::build()
     miReturn = action("miReturn", QStringLiteral("Вернуть средства плательщику"), &TfmStNoPay::miReturnClick);
     miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmStNoPay::btnShowClick);
     miShowTransact = action("miShowTransact", QStringLiteral("Показать транзакцию"), &TfmStNoPay::miShowTransactClick);
-    miExport = action("miExport", QStringLiteral("Экспортировать в Excel"), &TfmStNoPay::miExportClick);
-    miPrint = action("miPrint", QStringLiteral("Печать"), &TfmStNoPay::miPrintClick);
-    miColumns = action("miColumns", QStringLiteral("Настройка столбцов..."), &TfmStNoPay::miColumnsClick);
-    miColumns->setEnabled(false);
 
-    pmGrid = new QMenu(this);
-    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    pmGrid->clear();
     pmGrid->addAction(miPay);
     pmGrid->addAction(miReturn);
     pmGrid->addSeparator();
@@ -185,44 +177,8 @@ void TfmStNoPay::build()
     pmGrid->addAction(miColumns);
     connect(pmGrid, &QMenu::aboutToShow, this, &TfmStNoPay::UpdateMenu);
 
-    btnActions = new QToolButton(this);
-    btnActions->setObjectName(QStringLiteral("btnActions"));
-    btnActions->setText(QStringLiteral("Действия"));
-    btnActions->setPopupMode(QToolButton::MenuButtonPopup);
-    btnActions->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnActions->setMenu(pmGrid);
-    connect(btnActions, &QToolButton::clicked, btnActions, &QToolButton::showMenu);
+    btnActions = btnMore;
 
-    auto* buttons = new QVBoxLayout;
-    buttons->setAlignment(Qt::AlignTop);
-    buttons->addWidget(btnShow);
-    buttons->addWidget(btnActions);
-    auto* top = new QHBoxLayout;
-    top->addLayout(filters, 1);
-    top->addLayout(buttons);
-
-    sgList = new QTableWidget(this);
-    sgList->setObjectName(QStringLiteral("sgList"));
-    sgList->horizontalHeader()->hide();
-    sgList->verticalHeader()->hide();
-    sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    TFace::InstallDrawCell(*sgList);
-    connect(sgList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // The pop-up acts on the row under the mouse.
-        const int row = sgList->rowAt(pos.y());
-        if (row > 0)
-            sgList->setCurrentCell(row, qMax(1, sgList->currentColumn()));
-        pmGrid->popup(sgList->viewport()->mapToGlobal(pos));
-    });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(sgList, 1);
-
-    connect(btnShow, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnShowClick(); }); });
     connect(btnSubdealers, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnSubdealersClick(); }); });
     connect(btnRefreshPoints, &QToolButton::clicked, this,
             [this] { GuardedAction([this] { btnRefreshPointsClick(); }); });
@@ -262,18 +218,6 @@ void TfmStNoPay::btnRefreshPointsClick()
     loadPoints();
 }
 
-void TfmStNoPay::closeEvent(QCloseEvent* event)
-{
-    saveWidths();
-    TChildForm::closeEvent(event);
-}
-
-void TfmStNoPay::saveWidths()
-{
-    if (FWasShow && FResShow)
-        GridFill::SaveStringWidth(sgList, FResShow.get(), QString(), QString(), GridKeyName);
-}
-
 uCMD_::TFormFields TfmStNoPay::ListFields() const
 {
     uCMD_::TFormFields fields;
@@ -302,31 +246,13 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
 
 void TfmStNoPay::btnShowClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    saveWidths();
-    uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(ListFields(), QStringLiteral("getlist_nopay"));
-    FResShow = std::move(answer);
-    GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, QString(), GridKeyName);
-    FWasShow = true;
-    miColumns->setEnabled(true);
-    if (sgList->rowCount() > 1)
-        sgList->setCurrentCell(1, 1);
+    FetchList(ListFields(), QStringLiteral("getlist_nopay"));
     UpdateMenu();
-}
-
-QString TfmStNoPay::CurrentValue(const QString& field) const
-{
-    const int row = sgList->currentRow();
-    if (!FResShow || !FResShow->Table || row < 1)
-        return QString();
-    return FResShow->Table->GetFieldValue(field, row - 1);
 }
 
 void TfmStNoPay::UpdateMenu()
 {
-    const bool row = FWasShow && FResShow && FResShow->Table && sgList->currentRow() >= 1
-                     && sgList->currentRow() <= FResShow->Table->RowCount;
+    const bool row = WasShow() && CurrentAnswerRow() >= 0;
     const QString transact = CurrentValue(QStringLiteral("transact"));
     miShowTransact->setEnabled(row && transact != QLatin1String("-1") && transact != QLatin1String("0"));
     const bool received = row && CurrentValue(QStringLiteral("status")) == QLatin1String("1");
@@ -336,7 +262,7 @@ void TfmStNoPay::UpdateMenu()
 
 void TfmStNoPay::sendForCheck(const QString& cmd)
 {
-    if (!FWasShow)
+    if (!WasShow())
         return;
     const QString check = CurrentValue(QStringLiteral("check"));
     if (check.isEmpty())
@@ -376,40 +302,7 @@ void TfmStNoPay::miShowTransactClick()
                                   CurrentValue(QStringLiteral("typelocal")));
 }
 
-void TfmStNoPay::miExportClick()
-{
-    QList<QStringList> cells;
-    QList<int> widths;
-    for (int c = 1; c < sgList->columnCount(); ++c)
-        widths.append(sgList->columnWidth(c));
-    for (int r = 0; r < sgList->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 1; c < sgList->columnCount(); ++c) {
-            const QTableWidgetItem* item = sgList->item(r, c);
-            row.append(item ? item->text() : QString());
-        }
-        cells.append(row);
-    }
-    TExcel excel(LangText(QStringLiteral("message424")));
-    QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
-        ShowError(err);
-}
-
-void TfmStNoPay::miPrintClick()
-{
-    QList<TGridPrintColumn> columns;
-    for (int c = 1; c < sgList->columnCount(); ++c) {
-        const QTableWidgetItem* title = sgList->item(0, c);
-        columns.append({c, title ? title->text() : QString(), sgList->columnWidth(c), false});
-    }
-    std::vector<int> rows;
-    for (int r = 1; r < sgList->rowCount(); ++r)
-        rows.push_back(r);
-    ShowGridPrintPreview(*sgList->model(), columns, rows, windowTitle(), this);
-}
-
-void TfmStNoPay::miColumnsClick()
+void TfmStNoPay::ColumnsClick()
 {
     ShowInfo(QStringLiteral("Код не реализован"));
 }

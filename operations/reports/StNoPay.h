@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/OlderCMD.h"
-#include "shell/ChildForm.h"
+#include "shell/OlderListScreen.h"
 
 #include <QString>
 
@@ -17,7 +16,7 @@ class QToolButton;
 
 // "Отказанные платежи": the payments refused in a period under the screen's filters; a received one can be
 // posted or its money returned to the payer.
-class TfmStNoPay : public TChildForm
+class TfmStNoPay : public TOlderListScreen
 {
     Q_OBJECT
 public:
@@ -31,22 +30,16 @@ public:
     // The form fields of the list request, in the order they are sent.
     uCMD_::TFormFields ListFields() const;
 
-    void btnShowClick();
+    void btnShowClick() override;
     void miPayClick();
     void miReturnClick();
     void miShowTransactClick();
-    void miExportClick();
-    void miPrintClick();
-    void miColumnsClick();
+    // The column chooser is not built: the information box says so.
+    void ColumnsClick() override;
     void btnSubdealersClick();
     void btnRefreshPointsClick();
     // Enables the pop-up's items for the current row.
     void UpdateMenu();
-
-    bool WasShow() const { return FWasShow; }
-    uCMD_::TResultCMD* Answer() const { return FResShow.get(); }
-    // A field of the grid's current row; empty without one.
-    QString CurrentValue(const QString& field) const;
 
     QDateEdit* dtpBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
@@ -60,29 +53,16 @@ public:
     QToolButton* btnSubdealers = nullptr;
     QCheckBox* chkLimit = nullptr;
     QLineEdit* edtLimit = nullptr;
-    QPushButton* btnShow = nullptr;
     QToolButton* btnActions = nullptr;
-    QTableWidget* sgList = nullptr;
-    QMenu* pmGrid = nullptr;
     QAction* miPay = nullptr;
     QAction* miReturn = nullptr;
     QAction* miRefresh = nullptr;
     QAction* miShowTransact = nullptr;
-    QAction* miExport = nullptr;
-    QAction* miPrint = nullptr;
-    QAction* miColumns = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
     void loadPoints();
-    void saveWidths();
     // Posts or returns the current row's payment: the server's refusal in the error box, its success text in
     // the information box.
     void sendForCheck(const QString& cmd);
-
-    uCMD_::TResultCMDPtr FResShow;
-    bool FWasShow = false;
 };
