@@ -1,10 +1,12 @@
 #include "shell/GridExportSource.h"
 
+#include "core/MessageBoxes.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/Variant.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/MessageService.h"
 
 namespace {
 
@@ -115,4 +117,19 @@ TExportFooter TGridExportSource::footer(int, int column) const
         f.text = text;
     }
     return f;
+}
+
+bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written)
+{
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
+                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, parent);
+    if (chosen.isEmpty())
+        return false;
+    const TGridExportSource source(grid);
+    QString err;
+    if (!SaveGridAsXls(source, chosen, true, err, written)) {
+        ShowError(err);
+        return false;
+    }
+    return true;
 }

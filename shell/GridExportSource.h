@@ -2,6 +2,8 @@
 
 #include "shell/DBGridEhExportAsXLS8.h"
 
+class QString;
+class QWidget;
 class TGrid;
 
 // A list grid as the spreadsheet writer reads it: the grid's fields in field order with their captions,
@@ -34,3 +36,7 @@ private:
     const TGrid& FGrid;
     std::vector<int> FRows;
 };
+
+// "Сохранить как" for the grid: asks for an .xls name and saves every row there. False when cancelled or failed
+// (the failure shown); `written`, when given, receives the path saved.
+bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written = nullptr);

@@ -456,17 +456,7 @@ bool TListScreen::ExportToXls(QString* written)
 {
     if (FRunning)
         return false;
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return false;
-    const TGridExportSource source(*FGrid);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err, written)) {
-        ShowError(err);
-        return false;
-    }
-    return true;
+    return ExportGridToChosenXls(*FGrid, this, written);
 }
 
 bool TListScreen::ShowTemplateReport(const QString& fileName, const QList<TReportDataSourcePtr>& sources,

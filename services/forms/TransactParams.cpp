@@ -935,14 +935,7 @@ void TfmTransactParams::btnDownClick()
 
 void TfmTransactParams::btnExportClick()
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    const TGridExportSource source(*Grid);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err))
-        ShowError(err);
+    ExportGridToChosenXls(*Grid, this);
 }
 
 void TfmTransactParams::btnPreviewClick()

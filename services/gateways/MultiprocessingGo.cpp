@@ -812,14 +812,7 @@ void TfmMultiprocessingGo::btnExportClick()
         ShowInfo(QStringLiteral("Отсутствуют данные для выгрузки."));
         return;
     }
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    const TGridExportSource source(*Grid);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err))
-        ShowError(err);
+    ExportGridToChosenXls(*Grid, this);
 }
 
 void TfmMultiprocessingGo::btnPossibleClick()

@@ -1132,14 +1132,7 @@ void TfmTransactParamsHowInfo::exportFields()
 {
     if (!FFields->Active())
         return;
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    const TGridExportSource source(*grdFields);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err))
-        ShowError(err);
+    ExportGridToChosenXls(*grdFields, this);
 }
 
 QString TfmTransactParamsHowInfo::FieldsDocument() const
