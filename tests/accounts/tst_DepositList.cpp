@@ -346,6 +346,8 @@ void TestDepositList::openingSendsBothAccountBoxes()
     QCOMPARE(dialog.lblPeriodVal->text(), QStringLiteral("6 месяцев"));
     QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("9.50") + env.f.api->LangMsg.GetMessage(QStringLiteral("message231")));
     ComboSetValue(dialog.cbCurr, QStringLiteral("840"));
+    dialog.adjustSize();
+    Shot(dialog, QStringLiteral("deposit-create.png"));
     dialog.btnCreate->click();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("create_deposit")).last()),
              (QStringList{"type=2", "new_zenk=1", "zenk=" + zenk, "new_zenk_curr=840"}));
@@ -427,6 +429,8 @@ void TestDepositList::topUpShowsTheReward()
     // 10 000 × 7.25 % for one month: 60.41666… brought to 60.42.
     QCOMPARE(dialog.lblCompensationVal->text(), QStringLiteral("60,42 USD"));
     QCOMPARE(dialog.lblCurr->text(), QStringLiteral("USD"));
+    dialog.adjustSize();
+    Shot(dialog, QStringLiteral("deposit-topup.png"));
     dialog.edtSum->setText(QStringLiteral("abc"));
     QCOMPARE(dialog.lblCompensationVal->text(), QString());
 }
