@@ -1,5 +1,6 @@
 #include "accounts/AccountsOpeners.h"
 
+#include "accounts/CreditList.h"
 #include "accounts/OpZenk.h"
 #include "accounts/DepositList.h"
 #include "accounts/DictBank.h"
@@ -41,4 +42,5 @@ void RegisterAccountsOpeners()
     RegisterHistoryBalanceOpeners();
     RegisterHandlingOpeners();
     RegisterDepositListOpeners();
+    RegisterCreditListOpeners();
 }
