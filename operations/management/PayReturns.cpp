@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
 #include <QComboBox>
@@ -39,15 +40,6 @@ QTableWidget* MakeList(const QStringList& captions, QWidget* parent)
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
     return list;
-}
-
-void Guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace
@@ -96,8 +88,8 @@ TfmPayReturns::TfmPayReturns(QWidget* parent) : QDialog(parent)
     root->addWidget(gbReturned, 1);
     resize(820, 520);
 
-    connect(btnLoad, &QPushButton::clicked, this, [this] { Guarded([this] { btnLoadClick(); }); });
-    connect(btnReturn, &QPushButton::clicked, this, [this] { Guarded([this] { btnReturnClick(); }); });
+    connect(btnLoad, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnLoadClick(); }); });
+    connect(btnReturn, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnReturnClick(); }); });
     connect(lvReturned, &QTableWidget::itemSelectionChanged, this, [this] { updateReturnButton(); });
     connect(lvReturns, &QTableWidget::itemSelectionChanged, this, [this] { updateReturnButton(); });
     if (dmApi)

@@ -11,6 +11,7 @@
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
 #include <QCheckBox>
@@ -30,15 +31,6 @@ namespace {
 
 // What an empty date edit holds: the lowest date it accepts, shown as a blank.
 const QDate kNoDate(1899, 12, 30);
-
-void Guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -90,7 +82,7 @@ TFmFormInfoDateBeginEnd::TFmFormInfoDateBeginEnd(QWidget* parent) : QDialog(pare
     buttons->addWidget(btnClose);
     root->addLayout(buttons);
 
-    connect(btnSelect, &QPushButton::clicked, this, [this] { Guarded([this] { btnSelectClick(); }); });
+    connect(btnSelect, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSelectClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -173,8 +165,8 @@ TFmReportElectronMoney::TFmReportElectronMoney(const IResultCMDPtr& answer, QWid
     root->addWidget(svReport, 1);
     resize(1000, 650);
 
-    connect(chkSource, &QCheckBox::clicked, this, [this] { Guarded([this] { chkSourceClick(); }); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+    connect(chkSource, &QCheckBox::clicked, this, [this] { GuardedAction([this] { chkSourceClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
 }

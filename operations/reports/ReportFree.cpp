@@ -11,6 +11,7 @@
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
 #include <QComboBox>
@@ -39,15 +40,6 @@ QPointer<TfmFormReportFree>& TheDialog()
 {
     static QPointer<TfmFormReportFree> dialog;
     return dialog;
-}
-
-void Guarded(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 // The form file belongs to the server and travels as text: UTF-8 when it reads as such, else the
@@ -162,8 +154,8 @@ TfmFormReportFree::TfmFormReportFree(QWidget* parent) : QDialog(parent)
 
     connect(rbTemplate, &QRadioButton::toggled, this, [this] { updateSourceMode(); });
     connect(rbFile, &QRadioButton::toggled, this, [this] { updateSourceMode(); });
-    connect(btnFile, &QToolButton::clicked, this, [this] { Guarded([this] { btnFileClick(); }); });
-    connect(btnMakeReport, &QPushButton::clicked, this, [this] { Guarded([this] { btnMakeReportClick(); }); });
+    connect(btnFile, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnFileClick(); }); });
+    connect(btnMakeReport, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnMakeReportClick(); }); });
     updateSourceMode();
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -214,7 +206,7 @@ void TfmFormReportFree::RefillLists()
 
 bool TfmFormReportFree::Execute()
 {
-    Guarded([this] { RefillLists(); });
+    GuardedAction([this] { RefillLists(); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 
@@ -291,7 +283,7 @@ TReportFree::TReportFree(QWidget* parent) : QDialog(parent)
     svReport->setObjectName(QStringLiteral("svReport"));
     root->addWidget(svReport, 1);
     resize(900, 600);
-    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
 }
