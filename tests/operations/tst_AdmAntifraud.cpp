@@ -12,6 +12,7 @@
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
@@ -401,13 +402,12 @@ private slots:
     // The demo set lists the rules and opens one with its lookups, without a box but the unknown command's.
     void demoSet()
     {
-        testsupport::ServiceFixture f;
-        QVERIFY(standin::installDemo(*f.server, standin::DemoUser()));
-        standin::installTariffPlans(*f.server, true);
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        const auto& messages = demo.messages;
+        standin::installTariffPlans(*demo.f.server, true);
         QString reason;
-        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
+        QVERIFY2(demo.LogIn(reason), qPrintable(reason));
         IResultCMDPtr keywords;
         QVERIFY(TLocalData::GetListKeywords(keywords));
         {
@@ -429,7 +429,6 @@ private slots:
         for (const auto& m : messages->shown)
             shown << m.text;
         QCOMPARE(shown, (QStringList{"Для команды \"9999\" не найден код!", "Правило антифрода сохранено."}));
-        ui::setMessageService(nullptr);
     }
 
     // A refused lookup is shown with the server's words and leaves its table empty; the others still load.

@@ -12,6 +12,7 @@
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
@@ -427,12 +428,11 @@ private slots:
     // The demo set lists the news and opens one without a box.
     void demoSet()
     {
-        testsupport::ServiceFixture f;
-        QVERIFY(standin::installDemo(*f.server, standin::DemoUser()));
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        const auto& messages = demo.messages;
         QString reason;
-        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
+        QVERIFY2(demo.LogIn(reason), qPrintable(reason));
         IResultCMDPtr keywords;
         QVERIFY(TLocalData::GetListKeywords(keywords));
         {
@@ -449,7 +449,6 @@ private slots:
             QCOMPARE(audience, QStringLiteral("Дилер, 97, Субдилер"));
         }
         QCOMPARE(testsupport::Boxes(*messages), QStringList());
-        ui::setMessageService(nullptr);
     }
 };
 
