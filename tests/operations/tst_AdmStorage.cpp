@@ -13,6 +13,7 @@
 #include "shell/Authorization.h"
 #include "shell/MainEntries.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/DemoSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -227,15 +228,11 @@ private slots:
     // The demo's user reaches the storage and the manual processing lists, both with rows and without a box.
     void demoListsRows()
     {
-        standin::DemoUser user;
-        testsupport::ServiceFixture f;
-        QVERIFY(standin::installDemo(*f.server, user));
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
         QString reason;
-        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
-        f.api->UserKey->SetAccessComands(ParseAccessCommands(user.accessCommands));
-        QVERIFY(f.api->UserKey->HasAccess(51211));
-        auto messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
+        QVERIFY2(demo.LogIn(reason), qPrintable(reason));
+        QVERIFY(demo.f.api->UserKey->HasAccess(51211));
         for (bool sub : {false, true}) {
             TfmAdmStorage storage(nullptr, sub);
             storage.show();
@@ -249,10 +246,9 @@ private slots:
         QVERIFY(self.DataSet()->RecordCount() > 0);
         QVERIFY(self.cbPayform->count() > 1);
         QStringList texts;
-        for (const auto& m : messages->shown)
+        for (const auto& m : demo.messages->shown)
             texts << m.text;
         QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
-        ui::setMessageService(nullptr);
     }
 
     void openerTakesTheMode()
