@@ -10,6 +10,7 @@
 #include "network/Incass2CardRest.h"
 #include "network/Incass2RestCassete.h"
 #include "network/ZeroPictureDelegate.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/ReportDataSource.h"
 #include "shell/ListScreen.h"
@@ -377,10 +378,12 @@ void TfmIncass2Rest::TakeCassettes(const IDataSetPtr& table)
     QTableView* view = grdCassettes->View();
     for (int field = 0; field < FDataSet.FieldCount(); ++field) {
         const bool zero = FDataSet.Field(field).Name.compare(QLatin1String("zero"), Qt::CaseInsensitive) == 0;
+        // The model puts its own columns before the fields.
+        const int column = TMemTableModel::ColumnOfField(field);
         if (zero)
-            view->setItemDelegateForColumn(field, FZeroDelegate);
-        else if (view->itemDelegateForColumn(field) == FZeroDelegate)
-            view->setItemDelegateForColumn(field, nullptr);
+            view->setItemDelegateForColumn(column, FZeroDelegate);
+        else if (view->itemDelegateForColumn(column) == FZeroDelegate)
+            view->setItemDelegateForColumn(column, nullptr);
     }
 }
 

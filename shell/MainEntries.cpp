@@ -308,7 +308,7 @@ void AddHiddenCommands(TBuilder& b)
     for (const Dealer& d : dealers)
         b.hidden(d.path, 0, K::Dialog, "TfmRegDealer")
             .args({{QStringLiteral("CodeGroup"), d.group}, {QStringLiteral("subdealer"), QString()}});
-    b.hidden("Регистрация/Регистрация партнера/Член кооператива Velmora", 0, K::Dialog, "TfmRegVelmora");
+    b.hidden("Регистрация/Регистрация партнера/Пайщик \"Velmora\"", 11904, K::Dialog, "TfmRegVelmora");
     b.hidden("Регистрация/Регистрация партнера/Партнер - разработчик ПО", 0, K::Dialog, "TfmRegProgramer");
     b.hidden("Регистрация/Регистрация партнера/Процессор", 0, K::Nothing);
     b.hidden("Регистрация/Регистрация партнера/Поставщик услуг", 0, K::Tab, "TfmMnProviderList");
@@ -387,9 +387,10 @@ void AddHiddenCommands(TBuilder& b)
         .args(Arg("card_type", QStringLiteral("vip")));
     b.hidden("Операции/GIFT-карты/Получить GIFT бесплатно", 0, K::Dialog, "TfmPayGift")
         .args(Arg("card_type", QStringLiteral("free")));
-    b.hidden("Операции/Депозиты и вклады/Открыть вклад", 0, K::Dialog, "TfmPayDepositCreate");
-    b.hidden("Операции/Депозиты и вклады/Пополнить вклад", 0, K::Dialog, "TfmPayDepositFillOper");
-    b.hidden("Операции/Депозиты и вклады/Список вкладов", 73311, K::Tab, "TfmPayDepositList")
+    b.hidden("Операции/Депозиты и вклады/Новый вклад", 53314, K::Dialog, "TfmPayDepositCreate");
+    b.hidden("Операции/Депозиты и вклады/Пополнить вклад с операционного счета", 53313, K::Dialog,
+             "TfmPayDepositFillOper");
+    b.hidden("Операции/Депозиты и вклады/Список вкладов", 53311, K::Tab, "TfmPayDepositList")
         .args(Arg("FAdmin", false));
     for (const char* menu : {"Операции/Инкассация", "ppIncass"}) {
         const QByteArray m = QByteArray(menu) + '/';

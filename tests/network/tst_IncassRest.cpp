@@ -5,6 +5,7 @@
 #include "network/Incass2CardRest.h"
 #include "network/Incass2RestCassete.h"
 #include "network/IncassRest.h"
+#include "platform/MemTableModel.h"
 #include "network/ZeroPictureDelegate.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
@@ -211,7 +212,10 @@ private slots:
         QVERIFY(d.LoadOrderParams(QStringLiteral("2001")));
         const int zero = d.DataSet().FindField(QStringLiteral("zero"));
         QVERIFY(zero >= 0);
-        QVERIFY(qobject_cast<TZeroPictureDelegate*>(d.grdCassettes->View()->itemDelegateForColumn(zero)));
+        // The grid's model puts its own columns before the fields: the picture belongs to the field's view column.
+        const int column = TMemTableModel::ColumnOfField(zero);
+        QVERIFY(qobject_cast<TZeroPictureDelegate*>(d.grdCassettes->View()->itemDelegateForColumn(column)));
+        QVERIFY(!qobject_cast<TZeroPictureDelegate*>(d.grdCassettes->View()->itemDelegateForColumn(column - 1)));
         QVERIFY(!qobject_cast<TZeroPictureDelegate*>(d.grdCassettes->View()->itemDelegateForColumn(0)));
         QStringList pictures;
         for (int row = 0; row < d.DataSet().RecordCount(); ++row)

@@ -556,7 +556,7 @@ private slots:
         RegisterFake(QStringLiteral("TfmPayDepositList"), deposits);
         Session s;
         TfmMain& w = *s.window;
-        s.LogIn({73401, 73402, 73311});
+        s.LogIn({73401, 73402, 73311, 53311});
 
         QVERIFY(w.Trigger(QStringLiteral("pmUsers/Список пользователей")));
         w.pgCtrlMain->setCurrentWidget(w.tsHello);
