@@ -144,6 +144,7 @@ private slots:
 
     void historyWithoutTransacts();
     void historyExportXlsx();
+    void historyDemoPdf();
     void historyPdf();
 };
 
@@ -418,6 +419,7 @@ void TestCreditList::historyExportXlsx()
     });
     LoadCreditHistory(kCredit);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"h.xlsx"});
+    QVERIFY(env.Boxes().isEmpty());
     QJsonObject book;
     QString error;
     QVERIFY2(xlsxreader::read(dir.filePath(QStringLiteral("h.xlsx")), book, error), qPrintable(error));
@@ -425,6 +427,25 @@ void TestCreditList::historyExportXlsx()
     QCOMPARE(cells.value(QStringLiteral("B1")).toObject().value(QStringLiteral("v")).toString(),
              QStringLiteral("Событие"));
     QCOMPARE(book.value(QStringLiteral("maxRow")).toInt(), 4);
+}
+
+void TestCreditList::historyDemoPdf()
+{
+    Env env;
+    QTemporaryDir dir;
+    SetModalRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TFmCreditHistory&>(d);
+        env.messages->files.enqueue(dir.filePath(QStringLiteral("report.PDF")));
+        env.messages->answers.enqueue(ui::Answer::Cancel);
+        dialog.btnPdf->click();
+        return int(QDialog::Rejected);
+    });
+    LoadCreditHistory(kCredit);
+    QFile file(dir.filePath(QStringLiteral("report.PDF")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF-1.4"));
+    QCOMPARE(env.Boxes().size(), 1);
+    QVERIFY(env.Boxes().first().startsWith(QStringLiteral("C:Файл успешно сохранен (")));
 }
 
 void TestCreditList::historyPdf()
