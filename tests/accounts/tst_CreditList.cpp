@@ -135,6 +135,7 @@ private slots:
     void listRequestDefaults();
     void listSigningNeedsAFetchedRow();
     void listContractSuffix();
+    void listExport();
     void listOpener();
 
     void approvalAmount();
@@ -227,6 +228,13 @@ void TestCreditList::listRequestDefaults()
     screen.cbType->setCurrentIndex(1);
     QVERIFY(screen.ShowMarked());
     screen.btnShow->click();
+    QVERIFY(!screen.ShowMarked());
+    // The number edits do not mark "Показать".
+    screen.edtNumCredit->setText(QStringLiteral("1"));
+    screen.edtOrderNum->setText(QStringLiteral("2"));
+    QVERIFY(!screen.ShowMarked());
+    screen.edtNumCredit->setText(QStringLiteral("45507810000000000102"));
+    screen.edtOrderNum->setText(QStringLiteral("К-2024/102"));
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_getlist_borrow")).last()),
              (QStringList{"contract_number=К-2024/102", "status=-1", "type=" + ComboGetValue(screen.cbType),
                           "zenk=45507810000000000102", "uid=720000000000042"}));
@@ -282,6 +290,19 @@ void TestCreditList::listContractSuffix()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("e.pdf"))));
     QCOMPARE(env.Boxes().size(), 1);
     QVERIFY(env.Boxes().first().startsWith(QStringLiteral("E:Произошла ошибка при сохранении файла: ")));
+}
+
+void TestCreditList::listExport()
+{
+    Env env;
+    QTemporaryDir dir;
+    TfmPayCreditList screen(true, nullptr);
+    for (const char* name : {"l", "m.xls"}) {
+        env.messages->files.enqueue(dir.filePath(QLatin1String(name)));
+        screen.btnExport->click();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"l.xls", "m.xls"}));
+    QVERIFY(env.Boxes().isEmpty());
 }
 
 void TestCreditList::listOpener()
