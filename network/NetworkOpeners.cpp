@@ -1,6 +1,7 @@
 #include "network/NetworkOpeners.h"
 
 #include "network/Incass2CollectorsList.h"
+#include "network/Incass2OrderList.h"
 #include "network/Incass2RestList.h"
 #include "network/StIncassOnline.h"
 
@@ -14,6 +15,10 @@ void RegisterNetworkOpeners()
     Openers().RegisterScreen(QStringLiteral("TfmStIncassOnline"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmStIncassOnline(owner, sheet);
+                             });
+    Openers().RegisterScreen(QStringLiteral("TfmIncass2OrderList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmIncass2OrderList(owner, sheet);
                              });
     Openers().RegisterScreen(QStringLiteral("TfmIncass2RestList"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {

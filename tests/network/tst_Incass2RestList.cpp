@@ -17,6 +17,8 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -118,13 +120,16 @@ private slots:
         QVERIFY(!s.WasShow());
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().text, QStringLiteral("Нет доступа"));
+        // Were the editor shown, this would close it; the timer dies with the test.
         bool opened = false;
-        WhenModal<TfmIncass2Rest>([&](TfmIncass2Rest* d) {
-            opened = true;
-            d->reject();
+        QObject scope;
+        QTimer::singleShot(200, &scope, [&opened] {
+            if (auto* d = qobject_cast<TfmIncass2Rest*>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
         });
         s.btnAdd->click();
-        QTest::qWait(50);
         QVERIFY(!opened);
     }
 
