@@ -96,34 +96,57 @@ Currency CommentCount(const QString& comment)
     return Currency::parse(digits).value_or(Currency());
 }
 
-TIncassOrderTotals IncassOrderTotals(const TMemTable& table)
+std::vector<TIncassRowFigure> IncassRowFigures(const TMemTable& table)
 {
-    TIncassOrderTotals t;
-    if (!table.Active() || table.MarkedCount() == 0)
-        return t;
+    std::vector<TIncassRowFigure> out;
+    if (!table.Active())
+        return out;
     const int fAmount = table.FindField(QStringLiteral("full_amount"));
     const int fComment = table.FindField(QStringLiteral("comment"));
     const int fStatus = table.FindField(QStringLiteral("status"));
     const int fSpecial = table.FindField(QStringLiteral("special_loading"));
     const auto text = [&](int row, int field) { return field < 0 ? QString() : table.Cell(row, field).toString(); };
+    out.resize(size_t(table.RecordCount()));
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        TIncassRowFigure& f = out[size_t(table.StorageRow(row))];
+        f.Amount = Currency::parse(text(row, fAmount)).value_or(Currency());
+        f.Count = CommentCount(text(row, fComment));
+        f.Waiting = StrToInteger(text(row, fStatus)) < 40;
+        f.OutOfTurn = text(row, fSpecial) == QLatin1String("1");
+    }
+    return out;
+}
+
+TIncassOrderTotals IncassOrderTotals(const TMemTable& table, const std::vector<TIncassRowFigure>& figures)
+{
+    TIncassOrderTotals t;
+    if (!table.Active() || table.MarkedCount() == 0)
+        return t;
     for (const int row : table.MarkedRows()) {
-        const Currency a = Currency::parse(text(row, fAmount)).value_or(Currency());
-        const Currency c = CommentCount(text(row, fComment));
-        t.MarkedAmount += a;
-        t.MarkedCount += c;
+        const size_t storage = size_t(table.StorageRow(row));
+        if (storage >= figures.size())
+            continue;
+        const TIncassRowFigure& f = figures[storage];
+        t.MarkedAmount += f.Amount;
+        t.MarkedCount += f.Count;
         ++t.Marked;
-        if (text(row, fSpecial) == QLatin1String("1")) {
-            t.OutAmount += a;
-            t.OutCount += c;
+        if (f.OutOfTurn) {
+            t.OutAmount += f.Amount;
+            t.OutCount += f.Count;
         }
-        if (StrToInteger(text(row, fStatus)) < 40) {
-            t.WaitAmount += a;
-            t.WaitCount += c;
+        if (f.Waiting) {
+            t.WaitAmount += f.Amount;
+            t.WaitCount += f.Count;
         }
-        t.AllAmount += a;
-        t.AllCount += c;
+        t.AllAmount += f.Amount;
+        t.AllCount += f.Count;
     }
     return t;
+}
+
+TIncassOrderTotals IncassOrderTotals(const TMemTable& table)
+{
+    return IncassOrderTotals(table, IncassRowFigures(table));
 }
 
 QStringList ActCollectors(const QString& collectorsText)
@@ -356,12 +379,13 @@ bool TfmIncass2OrderList::BuildRequest(TListRequest& request)
 
 void TfmIncass2OrderList::AfterFill()
 {
+    FFigures = IncassRowFigures(*DataSet());
     RecalcTotals();
 }
 
 void TfmIncass2OrderList::RecalcTotals()
 {
-    FTotals = IncassOrderTotals(*DataSet());
+    FTotals = IncassOrderTotals(*DataSet(), FFigures);
     showTotals();
 }
 

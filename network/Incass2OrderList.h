@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -34,7 +36,16 @@ struct TIncassOrderTotals
 
 // The comment read as a count from its digits alone ("a5b0c0d3" counts 5003; none counts 0).
 Currency CommentCount(const QString& comment);
+// What each row adds to the totals, read once per fill so that a change of the marking only sums (by storage row).
+struct TIncassRowFigure
+{
+    Currency Amount, Count;
+    bool Waiting = false;
+    bool OutOfTurn = false;
+};
+std::vector<TIncassRowFigure> IncassRowFigures(const TMemTable& table);
 // Computed over the rows marked in the table now.
+TIncassOrderTotals IncassOrderTotals(const TMemTable& table, const std::vector<TIncassRowFigure>& figures);
 TIncassOrderTotals IncassOrderTotals(const TMemTable& table);
 
 // The collectors of the act: every blank removed, split at "," and each piece trimmed; an empty text gives one
@@ -99,4 +110,5 @@ private:
 
     QMenu* FPopup = nullptr;
     TIncassOrderTotals FTotals;
+    std::vector<TIncassRowFigure> FFigures;
 };

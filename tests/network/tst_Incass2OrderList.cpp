@@ -191,6 +191,13 @@ private slots:
         QCOMPARE(s.Totals().Marked, 0);
         QCOMPARE(s.lblAllAmount->text(), Money(0));
 
+        // Sorted, a marked row still adds its own figures.
+        s.Grid()->SortByField(t->FindField(QStringLiteral("full_amount")), Qt::DescendingOrder);
+        t->SetMarked(RowOf(s, QStringLiteral("503")), true);
+        QCOMPARE(s.Totals().MarkedAmount, Currency::fromInt(1500));
+        t->SetMarked(RowOf(s, QStringLiteral("503")), false);
+        s.Grid()->ClearSort();
+
         // A fetch starts from nothing marked.
         t->SetMarked(one, true);
         QVERIFY(s.Refresh());
