@@ -289,6 +289,8 @@ private slots:
         s.PrintClick(true);
         QCOMPARE(Boxes(*m_messages), QStringList());
         QCOMPARE(shown, 2);
+        QFile::remove(QStringLiteral("/tmp/shots/incass-load-order.pdf"));
+        QFile::copy(out.filePath(QStringLiteral("1.pdf")), QStringLiteral("/tmp/shots/incass-load-order.pdf"));
         const QString order = PdfText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!order.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(order.contains(QStringLiteral("ЗАЯВКА НА ЗАГРУЗКУ БАНКОМАТА № 501")));
