@@ -5,10 +5,12 @@
 #include "core/dmApi.h"
 #include "network/Incass2OrderList.h"
 #include "network/IncassKit.h"
+#include "network/NetworkOpeners.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/Openers.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
@@ -118,6 +120,15 @@ private slots:
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_point")).size(), points + 1);
         QCOMPARE(s.cbNumPoint->currentIndex(), 0);
         QCOMPARE(s.cbNumPoint->count(), last + 1);
+    }
+
+    void bothTabsAreRegistered()
+    {
+        Openers().Clear();
+        RegisterNetworkOpeners();
+        QVERIFY(Openers().HasScreen(QStringLiteral("TfmIncass2OrderList")));
+        QVERIFY(Openers().HasScreen(QStringLiteral("TfmIncass2RestList")));
+        Openers().Clear();
     }
 
     void statusColours_data()
