@@ -1,12 +1,12 @@
 #include "accounts/AccountsOpeners.h"
 
 #include "accounts/CreditList.h"
-#include "accounts/OpZenk.h"
 #include "accounts/DepositList.h"
 #include "accounts/DictBank.h"
 #include "accounts/HandlingList.h"
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
+#include "accounts/OpZenk.h"
 #include "accounts/PayZenk.h"
 #include "accounts/SubCorr.h"
 #include "accounts/SubCorrCredit.h"
@@ -30,7 +30,6 @@ void RegisterAccountsOpeners()
         return RunSubCorrOver(args.value(QStringLiteral("uid")).toString(), args.value(QStringLiteral("admin")).toBool(),
                               parent);
     });
-    RegisterOpZenkOpeners();
     // Transfers and the bank-account dictionary.
     Openers().RegisterDialog(QStringLiteral("TfmOpPayID"), [](QWidget* parent, const TOpenArgs& args) {
         return ShowOpPayID(parent, args.value(QStringLiteral("edtZenkPay")).toString());
@@ -40,6 +39,7 @@ void RegisterAccountsOpeners()
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowDictBank(parent); });
     RegisterHistoryBalanceOpeners();
+    RegisterOpZenkOpeners();
     RegisterHandlingOpeners();
     RegisterDepositListOpeners();
     RegisterCreditListOpeners();
