@@ -1,9 +1,11 @@
 #include "shell/SummaryPanel.h"
 
+#include "core/TextUtils.h"
+#include "platform/MemTableModel.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -43,17 +45,18 @@ QString FormatSummaryCount(qint64 value, int width)
 
 QString FormatSummaryAmount(Currency value, int width)
 {
-    const QLocale locale;
+    // The program's own separators, as its grids show amounts: the decimal one is "," whatever the regional
+    // settings say, so the locale's group separator could be the same character.
     const QString plain = value.toString(2);   // "-1234567.50"
     const bool negative = plain.startsWith(QLatin1Char('-'));
     const QString digits = plain.mid(negative ? 1 : 0, plain.indexOf(QLatin1Char('.')) - (negative ? 1 : 0));
     QString grouped;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += locale.groupSeparator();
+            grouped += TMemTableModel::GroupSeparator();
         grouped += digits.at(i);
     }
-    QString text = (negative ? QStringLiteral("-") : QString()) + grouped + locale.decimalPoint()
+    QString text = (negative ? QStringLiteral("-") : QString()) + grouped + DecimalSeparator()
                    + plain.section(QLatin1Char('.'), 1);
     return text.rightJustified(width, QLatin1Char(' '));
 }

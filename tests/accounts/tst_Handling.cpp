@@ -182,8 +182,8 @@ void TestHandling::totalsOfOneCurrency()
     const THandlingTotals t = BuildHandlingTotals({{Currency::fromInt(100), Currency::fromInt(20), "RUR"},
                                                    {Currency::fromInt(50), Currency(), "RUR"}});
     QCOMPARE(t.Lines.size(), 1);
-    const QString first = QStringLiteral("- 2 шт.  на сумму  150.00 RUR ") + QString(15, u' ');
-    QCOMPARE(t.Lines.at(0), first + QStringLiteral("- 1 шт.  на сумму  20.00 RUR"));
+    const QString first = QStringLiteral("- 2 шт.  на сумму  150,00 RUR ") + QString(15, u' ');
+    QCOMPARE(t.Lines.at(0), first + QStringLiteral("- 1 шт.  на сумму  20,00 RUR"));
     // The insured heading stands above the insured part.
     QCOMPARE(t.Caption.indexOf(QStringLiteral("в т.ч.")), first.size());
     QVERIFY(t.Caption.startsWith(QStringLiteral("Инвистиции:")));
@@ -228,7 +228,7 @@ void TestHandling::listFiltersAndPanel()
     QCOMPARE(OwnParams(sent.first()), (QStringList{"date_create_start=-1", "date_create_end=-1", "status=-1",
                                                    "type_investment=-1"}));
     QCOMPARE(screen.Summary()->Lines().size(), 1);
-    QVERIFY(screen.Summary()->Lines().first().contains(QStringLiteral("- 2 шт.  на сумму  150.00 RUR")));
+    QVERIFY(screen.Summary()->Lines().first().contains(QStringLiteral("- 2 шт.  на сумму  150,00 RUR")));
     QVERIFY(!screen.Summary()->Caption().isEmpty());
     QCOMPARE(screen.Summary()->height(), 47 + 13 + 13);
 

@@ -27,9 +27,11 @@ void TestSummaryPanel::amounts_data()
     QTest::newRow("ru grouping") << "ru_RU" << qint64(12345675000) << 0 << QStringLiteral("1") + nb + "234" + nb + "567,50";
     QTest::newRow("ru small") << "ru_RU" << qint64(1500000) << 8 << QStringLiteral("  150,00");
     QTest::newRow("ru negative") << "ru_RU" << qint64(-10000000) << 0 << QStringLiteral("-1") + nb + "000,00";
-    QTest::newRow("en grouping") << "en_US" << qint64(12345675000) << 14 << QStringLiteral("  1,234,567.50");
-    QTest::newRow("exact thousand") << "en_US" << qint64(1000000000) << 0 << QStringLiteral("100,000.00");
-    QTest::newRow("zero") << "en_US" << qint64(0) << 0 << QStringLiteral("0.00");
+    // The program's separators, not the locale's: an English locale groups with "," too.
+    QTest::newRow("en grouping") << "en_US" << qint64(12345675000) << 14
+                                 << QStringLiteral("  1") + nb + "234" + nb + "567,50";
+    QTest::newRow("exact thousand") << "en_US" << qint64(1000000000) << 0 << QStringLiteral("100") + nb + "000,00";
+    QTest::newRow("zero") << "en_US" << qint64(0) << 0 << QStringLiteral("0,00");
 }
 
 void TestSummaryPanel::amounts()
