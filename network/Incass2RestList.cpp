@@ -6,6 +6,7 @@
 #include "network/IncassRest.h"
 #include "platform/grid/Grid.h"
 #include "shell/PickListSupport.h"
+#include "shell/RowColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -42,6 +45,20 @@ void TfmIncass2RestList::build()
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("code"));
     Grid()->SetSearchPanelVisible(true);
+
+    // By the first state that applies: the selected row, the current row, else odd records (the first row is
+    // number 1) a very light blue and even ones white; black text throughout.
+    QPointer<QTableView> view(Grid()->View());
+    Grid()->SetRowColorHook([view](const TMemTable&, int row, QColor& background, QColor& foreground) {
+        foreground = Qt::black;
+        if (view && view->selectionModel() && view->selectionModel()->isRowSelected(row, QModelIndex()))
+            background = QColor(0xB0, 0xD4, 0xFA);
+        else if (view && view->currentIndex().row() == row)
+            background = QColor(0xC0, 0xDC, 0xC0);
+        else
+            background = row % 2 == 0 ? QColor(0xF5, 0xF5, 0xFF) : QColor(Qt::white);
+    });
+    InstallRowColorDelegate(*Grid());
 
     QGridLayout* grid = FilterGrid();
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -90,6 +91,28 @@ private slots:
         QVERIFY(!sent.last().has(QStringLiteral("date_fact_end")));
         QCOMPARE(sent.last().param(QStringLiteral("num_point")), QStringLiteral("2002"));
         QCOMPARE(Boxes(*m_messages), QStringList());
+    }
+
+    void rowsAreColouredByTheirState()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        TfmIncass2RestList s(nullptr);
+        QTableView* view = s.Grid()->View();
+        QVERIFY(s.DataSet()->RecordCount() >= 4);
+        view->clearSelection();
+        view->selectionModel()->setCurrentIndex(view->model()->index(2, 1), QItemSelectionModel::NoUpdate);
+        view->selectRow(3);
+        view->selectionModel()->setCurrentIndex(view->model()->index(2, 1), QItemSelectionModel::NoUpdate);
+        const auto background = [view](int row) {
+            return view->model()->index(row, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+        };
+        QCOMPARE(background(0), QColor(0xF5, 0xF5, 0xFF));   // record 1: odd
+        QCOMPARE(background(1), QColor(Qt::white));
+        QCOMPARE(background(2), QColor(0xC0, 0xDC, 0xC0));   // current, not selected
+        QCOMPARE(background(3), QColor(0xB0, 0xD4, 0xFA));   // selected
+        QCOMPARE(view->model()->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
     }
 
     void refreshItemReloadsTheAtms()
