@@ -1,7 +1,6 @@
 #include "accounts/CreditHistory.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
+#include "accounts/HistoryGrids.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -16,7 +15,6 @@
 #include "shell/PickListSupport.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -31,27 +29,11 @@ const QString kScript = QStringLiteral("semtra/borrow.py");
 const QString kTitle = QStringLiteral("Получение истории кредита");
 const QString kCmd = QStringLiteral("getlist_borrow_history");
 
-TGrid* HistoryGrid(TMemTable* table, const char* name, QWidget* parent)
-{
-    auto* grid = new TGrid(parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->SetTable(table);
-    grid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->View()->setAlternatingRowColors(true);
-    grid->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    return grid;
-}
-
-// The answer's table copied into the grid with the answer's captions; false after the error box.
+// The answer's table in the grid, its first row current.
 bool FillGrid(const IResultCMDPtr& res, const QString& name, TMemTable& table, TGrid& grid)
 {
-    IDataSetPtr t;
-    QString err;
-    if (!listload::NamedTable(res, name, t, err) || !CopyTo(t, table, nullptr, err)) {
-        ShowError(err);
+    if (!FillHistoryGrid(res, name, table, grid))
         return false;
-    }
-    TFace::SetColumnsNames(grid, QString(), t);
     if (table.RecordCount() > 0)
         table.First();
     return true;

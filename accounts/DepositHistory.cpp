@@ -1,7 +1,6 @@
 #include "accounts/DepositHistory.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
+#include "accounts/HistoryGrids.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -15,40 +14,11 @@
 #include "shell/PickListSupport.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-TGrid* HistoryGrid(TMemTable* table, const char* name, QWidget* parent)
-{
-    auto* grid = new TGrid(parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->SetTable(table);
-    grid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->View()->setAlternatingRowColors(true);
-    grid->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    return grid;
-}
-
-// Copies the answer's table into the grid with the answer's captions; false after the error box.
-bool FillGrid(const IResultCMDPtr& res, const QString& name, TMemTable& table, TGrid& grid)
-{
-    IDataSetPtr t;
-    QString err;
-    if (!listload::NamedTable(res, name, t, err) || !CopyTo(t, table, nullptr, err)) {
-        ShowError(err);
-        return false;
-    }
-    TFace::SetColumnsNames(grid, QString(), t);
-    return true;
-}
-
-} // namespace
 
 TFmDepositHistory::TFmDepositHistory(const QString& deposit, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -111,9 +81,9 @@ bool TFmDepositHistory::LoadHistory()
         return false;
     }
     // A history that cannot be shown is reported and the transactions are still loaded.
-    if (FillGrid(res, QStringLiteral("history"), *FDataSet, *DBGridHistory) && FDataSet->RecordCount() > 0)
+    if (FillHistoryGrid(res, QStringLiteral("history"), *FDataSet, *DBGridHistory) && FDataSet->RecordCount() > 0)
         FDataSet->First();
-    return FillGrid(res, QStringLiteral("transacts"), *FDataSetTrn, *DBGridTrn);
+    return FillHistoryGrid(res, QStringLiteral("transacts"), *FDataSetTrn, *DBGridTrn);
 }
 
 void TFmDepositHistory::btnExportClick()
