@@ -4,6 +4,7 @@
 #include "accounts/CreditHistory.h"
 #include "accounts/CreditParams.h"
 #include "accounts/CreditTypes.h"
+#include "accounts/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -289,25 +290,10 @@ void TfmPayCreditList::build()
 
 void TfmPayCreditList::LoadTypes()
 {
-    cbType->clear();
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), QStringLiteral("-1"));
-    IResultCMDPtr res;
-    IDataSetPtr table;
     QString err;
-    if (picklists::Send(QStringLiteral("Получение списка типов кредита"), QStringLiteral("getlist_borrow_type"),
-                        kScript, params, 2, 100, res, err)
-        && listload::FirstTable(res, table, err) && listload::HasColumns(table, {"name", "num"}, err)) {
-        FTableCreditTypes = table;
-        ComboAddItem(cbType, picklists::LangText(QStringLiteral("message230")), QStringLiteral("-1"));
-        const int cName = listload::Column(table, QStringLiteral("name"));
-        const int cNum = listload::Column(table, QStringLiteral("num"));
-        for (int r = 0; r < table->GetRowCount(); ++r)
-            ComboAddItem(cbType, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
-        cbType->setCurrentIndex(0);
-    } else {
+    if (!LoadTypeFilter(cbType, QStringLiteral("Получение списка типов кредита"),
+                        QStringLiteral("getlist_borrow_type"), kScript, FTableCreditTypes, err))
         ShowError(err);
-    }
     btnShow->setEnabled(cbType->count() > 0);
 }
 

@@ -4,6 +4,7 @@
 #include "accounts/DepositParams.h"
 #include "accounts/DepositTypes.h"
 #include "accounts/PayDeposit.h"
+#include "accounts/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -209,25 +210,10 @@ void TfmPayDepositList::build()
 
 void TfmPayDepositList::LoadTypes()
 {
-    cbType->clear();
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), QStringLiteral("-1"));
-    IResultCMDPtr res;
-    IDataSetPtr table;
     QString err;
-    if (picklists::Send(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
-                        kVelmoraScript, params, 2, 100, res, err)
-        && listload::FirstTable(res, table, err) && listload::HasColumns(table, {"name", "num"}, err)) {
-        FTableDepTypes = table;
-        ComboAddItem(cbType, picklists::LangText(QStringLiteral("message230")), QStringLiteral("-1"));
-        const int cName = listload::Column(table, QStringLiteral("name"));
-        const int cNum = listload::Column(table, QStringLiteral("num"));
-        for (int r = 0; r < table->GetRowCount(); ++r)
-            ComboAddItem(cbType, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
-        cbType->setCurrentIndex(0);
-    } else {
+    if (!LoadTypeFilter(cbType, QStringLiteral("Получение списка типов депозитов"),
+                        QStringLiteral("getlist_deposit_type"), kVelmoraScript, FTableDepTypes, err))
         ShowError(err);
-    }
     btnShow->setEnabled(cbType->count() > 0);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/DataSet.h"
+
+#include <QString>
+
+class QComboBox;
+
+// Fills a type filter from the active types the command answers: the "all" entry first, then one entry a type,
+// valued by its number. On success the types table is handed back; otherwise false with the reason in err.
+bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
+                    IDataSetPtr& types, QString& err);
