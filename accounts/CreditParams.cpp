@@ -1,6 +1,7 @@
 #include "accounts/CreditParams.h"
 
 #include "accounts/CreditSchedule.h"
+#include "accounts/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -214,25 +215,14 @@ bool TfmPayCreditParams::Prepare()
 
 bool TfmPayCreditParams::LoadTypes()
 {
-    IHybridArrayPtr params = CreateHybridArray();
     // A credit of a type switched off since still shows its type; new credits take active types only.
-    params->SetItems(QStringLiteral("active"), OperationType() == otEdit ? QStringLiteral("-1") : QStringLiteral("1"));
-    IResultCMDPtr res;
-    IDataSetPtr table;
+    const QString active = OperationType() == otEdit ? QStringLiteral("-1") : QStringLiteral("1");
     QString err;
-    if (!picklists::Send(QStringLiteral("Получение списка типов кредита"), QStringLiteral("getlist_borrow_type"),
-                         kBorrow, params, 1, 0, res, err)
-        || !listload::FirstTable(res, table, err)) {
+    if (!LoadTypeChoice(cbType, QStringLiteral("Получение списка типов кредита"),
+                        QStringLiteral("getlist_borrow_type"), kBorrow, active, 1, 0, err)) {
         ShowError(err);
         return false;
     }
-    const int cName = listload::Column(table, QStringLiteral("name"));
-    const int cNum = listload::Column(table, QStringLiteral("num"));
-    const QSignalBlocker blocker(cbType);
-    cbType->clear();
-    for (int r = 0; cName >= 0 && cNum >= 0 && r < table->GetRowCount(); ++r)
-        ComboAddItem(cbType, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
-    cbType->setCurrentIndex(-1);
     return true;
 }
 

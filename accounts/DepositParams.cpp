@@ -1,5 +1,6 @@
 #include "accounts/DepositParams.h"
 
+#include "accounts/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -151,26 +152,14 @@ bool TfmPayDepositParams::Prepare()
 
 bool TfmPayDepositParams::LoadTypes()
 {
-    IHybridArrayPtr params = CreateHybridArray();
     // A deposit of a type switched off since still shows its type; new ones take active types only.
-    params->SetItems(QStringLiteral("active"), OperationType() == otAdd ? QStringLiteral("1") : QStringLiteral("-1"));
-    IResultCMDPtr res;
-    IDataSetPtr table;
+    const QString active = OperationType() == otAdd ? QStringLiteral("1") : QStringLiteral("-1");
     QString err;
-    if (!picklists::Send(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
-                         kVelmora, params, 2, 100, res, err)
-        || !listload::FirstTable(res, table, err)) {
+    if (!LoadTypeChoice(cbType, QStringLiteral("Получение списка типов депозитов"),
+                        QStringLiteral("getlist_deposit_type"), kVelmora, active, 2, 100, err)) {
         ShowError(err);
         return false;
     }
-    const int cName = listload::Column(table, QStringLiteral("name"));
-    const int cNum = listload::Column(table, QStringLiteral("num"));
-    const QSignalBlocker blocker(cbType);
-    cbType->clear();
-    for (int r = 0; cName >= 0 && cNum >= 0 && r < table->GetRowCount(); ++r)
-        ComboAddItem(cbType, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
-    // The user picks the type; nothing is asked of the server before that.
-    cbType->setCurrentIndex(-1);
     return true;
 }
 

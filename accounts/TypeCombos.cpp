@@ -4,6 +4,7 @@
 #include "shell/PickListSupport.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
                     IDataSetPtr& types, QString& err)
@@ -23,5 +24,24 @@ bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, 
     for (int r = 0; r < table->GetRowCount(); ++r)
         ComboAddItem(combo, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
     combo->setCurrentIndex(0);
+    return true;
+}
+
+bool LoadTypeChoice(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
+                    const QString& active, int tries, int waitMs, QString& err)
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("active"), active);
+    IResultCMDPtr res;
+    IDataSetPtr table;
+    if (!picklists::Send(title, cmd, script, params, tries, waitMs, res, err) || !listload::FirstTable(res, table, err))
+        return false;
+    const int cName = listload::Column(table, QStringLiteral("name"));
+    const int cNum = listload::Column(table, QStringLiteral("num"));
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (int r = 0; cName >= 0 && cNum >= 0 && r < table->GetRowCount(); ++r)
+        ComboAddItem(combo, listload::Cell(table, r, cName), listload::Cell(table, r, cNum));
+    combo->setCurrentIndex(-1);
     return true;
 }

@@ -10,3 +10,8 @@ class QComboBox;
 // valued by its number. On success the types table is handed back; otherwise false with the reason in err.
 bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
                     IDataSetPtr& types, QString& err);
+
+// Fills an editor's type choice, its signals held, with no type picked: the user picks it, and nothing is asked
+// of the server before that. `active` is the server's type filter; false with the reason in err.
+bool LoadTypeChoice(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
+                    const QString& active, int tries, int waitMs, QString& err);
