@@ -8,6 +8,7 @@
 #include "core/MessageBoxes.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "network/CassetteRows.h"
 #include "network/Incass2RestCassete.h"
 #include "network/ZeroPictureDelegate.h"
 #include "platform/MemTableModel.h"
@@ -316,21 +317,7 @@ void TfmIncass2Counter::EditCassette(int row)
     d.SetCasseteID(Cell(row, QStringLiteral("cassette_id")));
     if (!d.Execute())
         return;
-    FDataSet.SetRecNo(row);
-    FDataSet.Edit();
-    const auto set = [this](const char* field, const QString& value) {
-        const int f = FDataSet.FindField(QLatin1String(field));
-        if (f >= 0)
-            FDataSet.SetValue(f, value);
-    };
-    set("nominal", QString::number(d.GetNominal()));
-    set("load_count", QString::number(d.GetCount()));
-    set("server_count", QString::number(d.GetLastCount()));
-    set("bankomat_count", QString::number(d.GetCountDevice()));
-    set("fact_count", QString::number(d.GetCountFact()));
-    set("cassette_id", d.GetCasseteID());
-    set("comment", d.GetComment());
-    FDataSet.Post();
+    incass::StoreCassette(FDataSet, row, d);
     CalcTotals();
 }
 

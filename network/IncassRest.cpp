@@ -7,6 +7,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "network/CassetteRows.h"
 #include "network/Incass2CardRest.h"
 #include "network/Incass2RestCassete.h"
 #include "network/ZeroPictureDelegate.h"
@@ -614,21 +615,7 @@ void TfmIncass2Rest::EditCassette(int row)
     d.SetUnLoadInfo(Cell(row, QStringLiteral("unload_info")));
     if (!d.Execute())
         return;
-    FDataSet.SetRecNo(row);
-    FDataSet.Edit();
-    const auto set = [this](const char* field, const QVariant& value) {
-        const int f = FDataSet.FindField(QLatin1String(field));
-        if (f >= 0)
-            FDataSet.SetValue(f, value.toString());
-    };
-    set("nominal", d.GetNominal());
-    set("load_count", d.GetCount());
-    set("server_count", d.GetLastCount());
-    set("bankomat_count", d.GetCountDevice());
-    set("fact_count", d.GetCountFact());
-    set("cassette_id", d.GetCasseteID());
-    set("comment", d.GetComment());
-    FDataSet.Post();
+    incass::StoreCassette(FDataSet, row, d);
     CalcSumm();
     CalcResulting();
 }
