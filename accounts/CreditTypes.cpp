@@ -1,5 +1,6 @@
 #include "accounts/CreditTypes.h"
 
+#include "accounts/TypeCombos.h"
 #include "core/Face.h"
 #include "core/GridTableCopy.h"
 #include "core/LocalData.h"
@@ -424,14 +425,10 @@ TFmCreditTypeList::~TFmCreditTypeList() { DBGrid->SetTable(nullptr); }
 
 bool TFmCreditTypeList::Fetch()
 {
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), QStringLiteral("-1"));
-    IResultCMDPtr res;
     IDataSetPtr table;
     QString err;
-    if (!picklists::Send(QStringLiteral("Получение списка типов кредитов"), QStringLiteral("getlist_borrow_type"),
-                         kBorrow, params, 2, 100, res, err)
-        || !listload::FirstTable(res, table, err)) {
+    if (!FetchTypes(QStringLiteral("Получение списка типов кредитов"), QStringLiteral("getlist_borrow_type"),
+                    kBorrow, QStringLiteral("-1"), 2, 100, table, err)) {
         ShowError(err);
         return false;
     }

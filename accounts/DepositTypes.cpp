@@ -1,5 +1,6 @@
 #include "accounts/DepositTypes.h"
 
+#include "accounts/TypeCombos.h"
 #include "core/Face.h"
 #include "core/GridTableCopy.h"
 #include "core/LocalData.h"
@@ -97,14 +98,10 @@ void TFmDepositList::SaveWidths()
 bool TFmDepositList::LoadList()
 {
     SaveWidths();
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), QStringLiteral("-1"));
-    IResultCMDPtr res;
     IDataSetPtr table;
     QString err;
-    if (!picklists::Send(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
-                         kVelmora, params, 2, 100, res, err)
-        || !listload::FirstTable(res, table, err)) {
+    if (!FetchTypes(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
+                    kVelmora, QStringLiteral("-1"), 2, 100, table, err)) {
         ShowError(err);
         return false;
     }

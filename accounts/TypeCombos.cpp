@@ -6,15 +6,21 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+bool FetchTypes(const QString& title, const QString& cmd, const QString& script, const QString& active, int tries,
+                int waitMs, IDataSetPtr& table, QString& err)
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("active"), active);
+    IResultCMDPtr res;
+    return picklists::Send(title, cmd, script, params, tries, waitMs, res, err) && listload::FirstTable(res, table, err);
+}
+
 bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
                     IDataSetPtr& types, QString& err)
 {
     combo->clear();
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), QStringLiteral("-1"));
-    IResultCMDPtr res;
     IDataSetPtr table;
-    if (!picklists::Send(title, cmd, script, params, 2, 100, res, err) || !listload::FirstTable(res, table, err)
+    if (!FetchTypes(title, cmd, script, QStringLiteral("-1"), 2, 100, table, err)
         || !listload::HasColumns(table, {"name", "num"}, err))
         return false;
     types = table;
@@ -30,11 +36,8 @@ bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, 
 bool LoadTypeChoice(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
                     const QString& active, int tries, int waitMs, QString& err)
 {
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("active"), active);
-    IResultCMDPtr res;
     IDataSetPtr table;
-    if (!picklists::Send(title, cmd, script, params, tries, waitMs, res, err) || !listload::FirstTable(res, table, err))
+    if (!FetchTypes(title, cmd, script, active, tries, waitMs, table, err))
         return false;
     const int cName = listload::Column(table, QStringLiteral("name"));
     const int cNum = listload::Column(table, QStringLiteral("num"));

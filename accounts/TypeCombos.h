@@ -6,6 +6,11 @@
 
 class QComboBox;
 
+// Asks for the types of credits or deposits the `active` filter lets through and takes the answer's table;
+// false with the reason in err.
+bool FetchTypes(const QString& title, const QString& cmd, const QString& script, const QString& active, int tries,
+                int waitMs, IDataSetPtr& table, QString& err);
+
 // Fills a type filter from the active types the command answers: the "all" entry first, then one entry a type,
 // valued by its number. On success the types table is handed back; otherwise false with the reason in err.
 bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
