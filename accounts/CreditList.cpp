@@ -1,5 +1,6 @@
 #include "accounts/CreditList.h"
 
+#include "accounts/ContractRows.h"
 #include "accounts/CreditApplication.h"
 #include "accounts/CreditHistory.h"
 #include "accounts/CreditParams.h"
@@ -459,13 +460,7 @@ void TfmPayCreditList::aWriteOrderExecute()
         ShowError(err);
         return;
     }
-    TMemTable& table = *DataSet();
-    if (row >= 0 && row < table.RecordCount() && table.FindField(QStringLiteral("system_write")) >= 0) {
-        table.SetRecNo(row);
-        table.Edit();
-        table.SetValue(QStringLiteral("system_write"), QStringLiteral("Договор подписан"));
-        table.Post();
-    }
+    MarkContractSigned(*DataSet(), row, QStringLiteral("Договор подписан"));
     ShowInfo(res->GetResult_text());
 }
 

@@ -1,5 +1,6 @@
 #include "accounts/DepositList.h"
 
+#include "accounts/ContractRows.h"
 #include "accounts/DepositHistory.h"
 #include "accounts/DepositParams.h"
 #include "accounts/DepositTypes.h"
@@ -353,13 +354,7 @@ void TfmPayDepositList::SignContract()
         ShowError(err);
         return;
     }
-    TMemTable& table = *DataSet();
-    if (row >= 0 && row < table.RecordCount() && table.FindField(QStringLiteral("system_write")) >= 0) {
-        table.SetRecNo(row);
-        table.Edit();
-        table.SetValue(QStringLiteral("system_write"), QStringLiteral("Да"));
-        table.Post();
-    }
+    MarkContractSigned(*DataSet(), row, QStringLiteral("Да"));
     UpdateActions();
     ShowInfo(res->GetResult_text());
 }
