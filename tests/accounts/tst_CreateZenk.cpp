@@ -68,10 +68,14 @@ struct Env
                          {{"840", "USD", "Доллар США"}, {"810", "RUB", "Российский рубль"}, {"980", "UAH", "Гривна"}});
         });
         standin::installAccountsHandlers(*f.server);
-        for (const char* cmd : {"getlist_zenk_agent", "create_zenk", "create_zenk_special"})
+        const std::pair<const char*, const char*> answers[] = {
+            {"getlist_zenk_agent", "getlist_zenk_agent.xml"},
+            {"create_zenk", "create_zenk.xml"},
+            {"create_zenk_special", "named/settlement_account_created.xml"}};
+        for (const auto& [cmd, file] : answers)
             if (!own.contains(QLatin1String(cmd)))
-                f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/accounts/") + QLatin1String(cmd)
-                                                                   + QStringLiteral(".xml"));
+                f.server->onCommandFixture(QLatin1String(cmd),
+                                           QStringLiteral("standin/accounts/") + QLatin1String(file));
     }
     ~Env()
     {

@@ -32,7 +32,7 @@ namespace {
 const QString kLogin = QStringLiteral("krv_authorize");
 
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
-// the demo set.
+// the demo set. standin/accounts/named holds answers served under a command name through the aliases below.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
                                     "standin/operations", "standin/services", "standin/network"};
 
@@ -41,6 +41,7 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"sub_get_user_info", "standin/users/user_data.xml"},
     {"get_user_info", "standin/users/user_data.xml"},
     {"sub_set_user_info", "standin/users/set_user_info.xml"},
+    {"create_zenk_special", "standin/accounts/named/settlement_account_created.xml"},
 };
 
 } // namespace

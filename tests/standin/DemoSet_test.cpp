@@ -24,7 +24,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
     QStringList files{QStringLiteral("standin/users/user_data.xml"), QStringLiteral("standin/users/set_user_info.xml"),
                       QStringLiteral("standin/dictionaries/getlist_curr.xml"),
                       QStringLiteral("standin/demo/getlist_files_info.xml"),
-                      QStringLiteral("standin/operations/getlist_finoperation.xml")};
+                      QStringLiteral("standin/operations/getlist_finoperation.xml"),
+                      QStringLiteral("standin/accounts/named/settlement_account_created.xml")};
     files << extra;
     for (const QString& f : files)
         if (!Touch(dir.filePath(f)))
