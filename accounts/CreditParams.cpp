@@ -8,6 +8,7 @@
 #include "core/dmApi.h"
 #include "shell/Pickers.h"
 #include "shell/PickListSupport.h"
+#include "shell/Named.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,13 +31,6 @@ namespace {
 
 const QString kBorrow = QStringLiteral("semtra/borrow.py");
 const QString kSubSet = QStringLiteral("sub_setparams_borrow");
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 bool Send(const QString& title, const QString& cmd, const IHybridArrayPtr& params, IResultCMDPtr& res)
 {

@@ -15,6 +15,7 @@
 #include "shell/FileTypes.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
+#include "shell/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,13 +43,6 @@ const QString kCmd = QStringLiteral("setparams_borrow_type");
 const QString kCurrIn = QStringLiteral("(в валюте счета кредита)");
 // 7829367 = $00777777
 const QColor kLoadedColor(0x77, 0x77, 0x77);
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 bool FillKeywords(QComboBox* combo, const QString& param, QString& err)
 {

@@ -7,6 +7,7 @@
 #include "core/dmApi.h"
 #include "shell/Pickers.h"
 #include "shell/PickListSupport.h"
+#include "shell/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,13 +27,6 @@ namespace {
 
 const QString kVelmora = QStringLiteral("semtra/velmora.py");
 const QString kPerYear = QStringLiteral("% годовых");
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QString FirstRowValue(const IDataSetPtr& table, const QString& column)
 {

@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
+#include "shell/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,13 +29,6 @@ namespace {
 
 const QString kVelmora = QStringLiteral("semtra/velmora.py");
 const QString kSaveCmd = QStringLiteral("setparams_deposit_type");
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QLabel* InfoLine(const QString& text, QWidget* parent)
 {

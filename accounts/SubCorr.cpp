@@ -22,7 +22,6 @@
 #include <utility>
 
 using subcorr::Lang;
-using subcorr::Named;
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 using subcorr::Lang;
-using subcorr::Named;
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include <stdexcept>
 
 using subcorr::Lang;
-using subcorr::Named;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/DataSet.h"
 #include "core/ResultCMD.h"
 #include "platform/Currency.h"
+#include "shell/Named.h"
 
 #include <QString>
 
@@ -20,13 +21,6 @@ class QWidget;
 class TSubdealerIdEdit;
 
 namespace subcorr {
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A language message, or its name when there is no service object.
 QString Lang(const QString& name);

@@ -8,6 +8,7 @@
 #include "shell/AdmPassportCheck.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/SourceEditor.h"
+#include "shell/Named.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,13 +30,6 @@ namespace {
 const QString kScript = QStringLiteral("semtra/news.py");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kMore = QStringLiteral("<!--more-->");
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QDateTimeEdit* DateTimeEdit(const char* name, QWidget* parent)
 {

@@ -17,6 +17,7 @@
 #include "shell/GridExportSource.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
+#include "shell/Named.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,13 +67,6 @@ QLabel* Label(const QString& text, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
-}
-
-template <class W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 // The fields grid draws the captions of tab and group codes, yes or no for the obligation and the current
