@@ -10,7 +10,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridFooter.h"
 #include "platform/ui/MessageService.h"
-#include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/GridExportSource.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
@@ -144,17 +143,7 @@ void TFmPreviewTable::showEvent(QShowEvent* event)
     CalcTotals();
 }
 
-void TFmPreviewTable::btnExportClick()
-{
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    const TGridExportSource source(*DBGrid);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err))
-        ShowError(err);
-}
+void TFmPreviewTable::btnExportClick() { ExportGridToChosenXls(*DBGrid, this); }
 
 void ShowTable(const QString& caption, const IDataSetPtr& table, QWidget* parent)
 {

@@ -11,7 +11,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 #include "platform/ui/MessageService.h"
-#include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/GridExportSource.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
@@ -642,16 +641,8 @@ void TfmHistoryBalance::btnExportHistoryClick()
 
 void TfmHistoryBalance::btnExportEntriesClick()
 {
-    if (!FDataSetEntries->Active())
-        return;
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    const TGridExportSource source(*DBGridEh);
-    QString err;
-    if (!SaveGridAsXls(source, chosen, true, err))
-        ShowError(err);
+    if (FDataSetEntries->Active())
+        ExportGridToChosenXls(*DBGridEh, this);
 }
 
 // ---- Openers ------------------------------------------------------------------------------------------
