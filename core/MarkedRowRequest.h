@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// The attributes of one "row" element, in the order they are written.
+using TRowAttributes = QList<std::pair<QString, QString>>;
+
+enum class TRequestDeclaration
+{
+    None,
+    // `<?xml version="1.0" encoding="windows-1251"?>` on the same line as "<request>"; the transport sends every
+    // form field in 1251 already.
+    Windows1251,
+};
+
+// The request text that editable lists send for their changed rows: "<request>", one
+// `<row name="value" … />` per row with nothing between the elements, and "</request>". Values are escaped as
+// XML attribute text, so a value with a quote or "<" cannot break the request, while ordinary values come out
+// exactly as they are.
+QString WriteMarkedRowRequest(const QList<TRowAttributes>& rows,
+                              TRequestDeclaration declaration = TRequestDeclaration::None);
