@@ -1,5 +1,6 @@
 #include "platform/grid/Grid.h"
 
+#include "platform/grid/BandHeader.h"
 #include "platform/grid/GridFilterRow.h"
 #include "platform/grid/GridFooter.h"
 
@@ -11,6 +12,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -79,6 +82,11 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     // Fixed row heights keep a view of many rows from measuring any of them.
     FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    FBandHeader = new TBandHeader(FView, [this](int section) {
+        const TColumnState* s = std::as_const(*this).state(TMemTableModel::FieldOfColumn(section));
+        return s && s->Band >= 0 && s->Band < FBands.size() ? FBands[s->Band] : QString();
+    });
+    FView->setHorizontalHeader(FBandHeader);
     QHeaderView* header = FView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionsClickable(true);
@@ -110,7 +118,11 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     SetTable(nullptr);
 }
 
-TGrid::~TGrid() = default;
+TGrid::~TGrid()
+{
+    // The view outlives the grid's members while QWidget takes its children down.
+    FBandHeader->SetBandText(nullptr);
+}
 
 QString TGrid::key(const QString& name)
 {
@@ -213,6 +225,8 @@ void TGrid::applyColumnState()
     FFooter->update();
     if (FFilterRow->isVisible())
         FFilterRow->Rebuild();
+    if (!FBands.isEmpty())
+        bandsChanged();
 }
 
 int TGrid::ColumnWidth(int field) const
@@ -263,6 +277,8 @@ void TGrid::SetColumnVisible(int field, bool visible)
     FApplying = false;
     FFooter->update();
     FFilterRow->Place();
+    if (!FBands.isEmpty())
+        bandsChanged();
 }
 
 void TGrid::SetColumnAlignment(int field, Qt::Alignment alignment)
@@ -577,6 +593,50 @@ void TGrid::applyFilter()
             }
     invalidateFooter();
     emit filterChanged();
+}
+
+// ---- Bands -------------------------------------------------------------------------------
+
+int TGrid::AddBand(const QString& caption)
+{
+    FBands.append(caption);
+    bandsChanged();
+    return int(FBands.size()) - 1;
+}
+
+QString TGrid::BandCaption(int band) const
+{
+    return band >= 0 && band < FBands.size() ? FBands[band] : QString();
+}
+
+void TGrid::SetBandCaption(int band, const QString& caption)
+{
+    if (band < 0 || band >= FBands.size() || FBands[band] == caption)
+        return;
+    FBands[band] = caption;
+    bandsChanged();
+}
+
+void TGrid::SetColumnBand(int field, int band)
+{
+    TColumnState* s = state(field);
+    if (!s)
+        return;
+    s->Band = band >= 0 && band < FBands.size() ? band : -1;
+    bandsChanged();
+}
+
+int TGrid::ColumnBand(int field) const
+{
+    const TColumnState* s = state(field);
+    return s ? s->Band : -1;
+}
+
+void TGrid::bandsChanged()
+{
+    // The header's height follows whether any band is shown.
+    QMetaObject::invokeMethod(FView, "updateGeometries");
+    FBandHeader->viewport()->update();
 }
 
 // ---- Check column -------------------------------------------------------------------------

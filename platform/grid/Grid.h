@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QTableView;
+class TBandHeader;
 class TGridFilterRow;
 class TGridFooter;
 
@@ -114,9 +115,22 @@ public:
 
     void SetRowColorHook(TRowColorHook hook) { FModel->SetRowColorHook(std::move(hook)); }
 
+    // ---- Bands
+    // An upper caption over columns: neighbouring shown columns of one band share it; a column of no band
+    // takes the header's full height. Bands are numbered in the order added; a column's band is kept by
+    // field name like its width.
+    int AddBand(const QString& caption);
+    int BandCount() const { return int(FBands.size()); }
+    QString BandCaption(int band) const;
+    void SetBandCaption(int band, const QString& caption);
+    // -1 takes the column out of any band.
+    void SetColumnBand(int field, int band);
+    int ColumnBand(int field) const;
+    TBandHeader* BandHeader() const { return FBandHeader; }
+
     // ---- ui::ILocalizableGrid
-    int bandCount() const override { return 0; }
-    void setBandCaption(int, const QString&) override {}
+    int bandCount() const override { return BandCount(); }
+    void setBandCaption(int band, const QString& caption) override { SetBandCaption(band, caption); }
     int columnCount() const override { return FieldCount(); }
     void setColumnCaption(int column, const QString& caption) override { SetColumnCaption(column, caption); }
 
@@ -133,6 +147,7 @@ private:
         TFooterKind Footer = TFooterKind::None;
         QString FooterText;
         QString Filter;
+        int Band = -1;
     };
     static QString key(const QString& name);
     TColumnState* state(int field);
@@ -145,10 +160,13 @@ private:
     void invalidateFooter();
     void computeFooter() const;
     void applyFilter();
+    void bandsChanged();
 
     QPointer<TMemTable> FTable;
     TMemTableModel* FModel = nullptr;
     QTableView* FView = nullptr;
+    TBandHeader* FBandHeader = nullptr;
+    QStringList FBands;
     QWidget* FSearchPanel = nullptr;
     QLineEdit* FSearch = nullptr;
     TGridFooter* FFooter = nullptr;

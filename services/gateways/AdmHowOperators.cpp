@@ -9,7 +9,7 @@
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/AdmHowPossible.h"
 #include "services/gateways/HowXml.h"
-#include "shell/BandHeader.h"
+#include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 

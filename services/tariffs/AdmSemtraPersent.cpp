@@ -6,7 +6,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
-#include "shell/BandHeader.h"
+#include "platform/grid/BandHeader.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

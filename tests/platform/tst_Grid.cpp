@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/grid/BandHeader.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 
@@ -52,6 +53,7 @@ private slots:
     void captionsFromTheLanguageFileAndColourHook();
     void tableGoneBeforeTheGrid();
     void titleFilterShowsOnlyMatchingRows();
+    void bandsSpanNeighbouringShownColumns();
     void screenshot();
 };
 
@@ -268,6 +270,63 @@ void tst_Grid::captionsFromTheLanguageFileAndColourHook()
     QVERIFY(!g.Model()->index(0, 1).data(Qt::BackgroundRole).isValid());
 }
 
+void tst_Grid::bandsSpanNeighbouringShownColumns()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    TBandHeader* header = g.BandHeader();
+    QCOMPARE(static_cast<QHeaderView*>(header), g.View()->horizontalHeader());
+    const int oneRow = header->sizeHint().height();
+    QVERIFY(!header->HasBands());
+
+    const int money = g.AddBand("Money");
+    const int who = g.AddBand("Who");
+    g.SetColumnBand(0, money);
+    g.SetColumnBand(1, money);
+    g.SetColumnBand(3, who);
+    g.SetColumnBand(2, 7); // no such band: the column stays out of any
+    QCOMPARE(g.ColumnBand(2), -1);
+    QVERIFY(header->sizeHint().height() > oneRow);
+
+    // Sections count the check column first, so field f sits in section f + 1.
+    using Runs = QList<std::pair<QString, QList<int>>>;
+    const auto runs = [&] {
+        Runs out;
+        for (const TBandHeader::TBandRun& r : header->BandRuns())
+            out.append({r.Text, r.Sections});
+        return out;
+    };
+    QCOMPARE(runs(), (Runs{{"Money", {1, 2}}, {"Who", {4}}}));
+
+    // A hidden column leaves the band to the shown ones; a column of another band shown between splits it.
+    g.SetColumnVisible(1, false);
+    QCOMPARE(runs(), (Runs{{"Money", {1}}, {"Who", {4}}}));
+    g.SetColumnVisible(1, true);
+    header->moveSection(header->visualIndex(4), header->visualIndex(2));
+    QCOMPARE(runs(), (Runs{{"Money", {1}}, {"Who", {4}}, {"Money", {2}}}));
+    header->moveSection(header->visualIndex(4), 4);
+
+    // Captions come from the language file by band number; a refill with the same columns keeps the bands.
+    ui::ILocalizableGrid& loc = g;
+    QCOMPARE(loc.bandCount(), 2);
+    loc.setBandCaption(who, "Name");
+    loc.setBandCaption(5, "ignored");
+    QCOMPARE(g.BandCaption(who), QString("Name"));
+    TMemTable refill;
+    fill(refill);
+    g.SetTable(&refill);
+    QCOMPARE(runs(), (Runs{{"Money", {1, 2}}, {"Name", {4}}}));
+
+    // With no banded column shown the header is one row again.
+    g.SetColumnVisible(0, false);
+    g.SetColumnVisible(1, false);
+    g.SetColumnBand(3, -1);
+    QVERIFY(!header->HasBands());
+    QCOMPARE(header->sizeHint().height(), oneRow);
+}
+
 void tst_Grid::screenshot()
 {
     const QString target = qEnvironmentVariable("BREVANTO_GRID_SHOT");
@@ -285,6 +344,8 @@ void tst_Grid::screenshot()
     g.SetFooter(1, TFooterKind::Sum);
     g.SetColumnWidth(1, 200);
     g.SetColumnWidth(2, 150);
+    g.SetColumnBand(1, g.AddBand(QString::fromUtf8("Платёж")));
+    g.SetColumnBand(2, 0);
     g.ClickTitle(3);
     g.SetFilterRowVisible(true);
     g.SetColumnFilter(3, QString::fromUtf8("а"));
