@@ -4,6 +4,7 @@
 #include "network/Incass2OrderList.h"
 #include "network/Incass2RestList.h"
 #include "network/StIncassOnline.h"
+#include "network/WizardRegOpeners.h"
 
 #include "shell/Openers.h"
 
@@ -24,4 +25,5 @@ void RegisterNetworkOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmIncass2RestList(owner, sheet);
                              });
+    RegisterWizardRegOpeners();
 }
