@@ -1,8 +1,10 @@
 #include "network/NetworkOpeners.h"
 
+#include "network/AdmAcceptPoints.h"
 #include "network/Incass2CollectorsList.h"
 #include "network/Incass2OrderList.h"
 #include "network/Incass2RestList.h"
+#include "network/ListBankomat.h"
 #include "network/StIncassOnline.h"
 #include "network/WizardRegOpeners.h"
 
@@ -24,6 +26,16 @@ void RegisterNetworkOpeners()
     Openers().RegisterScreen(QStringLiteral("TfmIncass2RestList"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmIncass2RestList(owner, sheet);
+                             });
+    Openers().RegisterScreen(QStringLiteral("TfmListBankomat"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
+                                 auto* screen = new TfmListBankomat(owner, sheet);
+                                 screen->FCodeGroup = args.value(QStringLiteral("FCodeGroup")).toInt();
+                                 return screen;
+                             });
+    Openers().RegisterScreen(QStringLiteral("TfmAdmAcceptPoints"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmAdmAcceptPoints(owner, sheet);
                              });
     RegisterWizardRegOpeners();
 }
