@@ -1,5 +1,6 @@
 #include "network/WizardRegOpeners.h"
 
+#include "network/AdmTerminalModel.h"
 #include "network/MnPostermReg.h"
 #include "network/OperRoom.h"
 #include "network/WizardReg.h"
@@ -25,4 +26,8 @@ void RegisterWizardRegOpeners()
         TfmMnPostermReg dialog(parent);
         return ExecModal(dialog) == QDialog::Accepted;
     });
+    registry.RegisterScreen(QStringLiteral("TfmAdmTerminalModel"),
+                            [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                return new TfmAdmTerminalModel(owner, sheet);
+                            });
 }
