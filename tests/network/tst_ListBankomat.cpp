@@ -459,14 +459,19 @@ private slots:
                                     dialog->edtRejectCardCount->text()};
                 retractSumHidden = dialog->edtRetractSum->isHidden();
                 currentRow = g->currentRow();
+                // Another ATM chosen: its counters are fetched.
+                dialog->cbNumPoint->setCurrentIndex(dialog->cbNumPoint->findData(QStringLiteral("2002")));
             }
             return int(QDialog::Rejected);
         });
         Select(s, QStringLiteral("2003"));
         s.CountersClick();
         QCOMPARE(shown, 1);
-        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_bankomat_counters")).last().param(QStringLiteral("num_point")),
-                 QStringLiteral("2003"));
+        const auto counters = RequestsOf(*f.server, QStringLiteral("getlist_bankomat_counters"));
+        QCOMPARE(counters.size(), 2);
+        QCOMPARE(counters.at(0).path, QStringLiteral("/semtra/bankomat.py"));
+        QCOMPARE(counters.at(0).param(QStringLiteral("num_point")), QStringLiteral("2003"));
+        QCOMPARE(counters.at(1).param(QStringLiteral("num_point")), QStringLiteral("2002"));
         QCOMPARE(edits, (QStringList{"12", "6500.00", "2", "140", "98000.00", "35", "3"}));
         QVERIFY(retractSumHidden);
         QCOMPARE(currentRow, 0);
@@ -583,21 +588,43 @@ private slots:
 
     void secretsStayOutOfTheLogs()
     {
-        auto bag = CreateHybridArray();
-        bag->SetItems(QStringLiteral("num_point"), QStringLiteral("2001"));
-        bag->SetItems(QStringLiteral("password_point"), QStringLiteral("p1"));
-        bag->SetItems(QStringLiteral("term_password"), QStringLiteral("p2"));
-        bag->SetItems(QStringLiteral("remote_password"), QStringLiteral("p3"));
-        QCOMPARE(LogRedaction::RedactedParams(bag, QStringLiteral("setparams_bankomat")),
-                 QStringLiteral("num_point=2001&password_point=***&term_password=***&remote_password=***"));
-        const QString answer = QStringLiteral(
-            "<response><result>0</result><advanced><password_point>p1</password_point></advanced>"
-            "<table name=\"bankomat\"><colvalues><remote_id>42</remote_id><remote_password>p3</remote_password>"
-            "<term_password>p2</term_password></colvalues></table></response>");
-        const QString masked = LogRedaction::RedactAnswer(answer, QStringLiteral("getparams_bankomat"));
-        for (const char* secret : {">p1<", ">p2<", ">p3<"})
-            QVERIFY2(!masked.contains(QLatin1String(secret)), qPrintable(masked));
-        QVERIFY(masked.contains(QStringLiteral("<remote_id>42</remote_id>")));
+        ServiceFixture f;
+        f.LogIn();
+        f.server->onCommand(QStringLiteral("getparams_bankomat"), [](const standin::RecordedRequest&) {
+            standin::Answer a = standin::Answer::success();
+            a.value(QStringLiteral("password_point"), QStringLiteral("ANSWER-POINT-PW"));
+            a.tables.append({QStringLiteral("bankomat"),
+                             {{QStringLiteral("remote_id"), QStringLiteral("ID")},
+                              {QStringLiteral("remote_password"), QStringLiteral("Пароль")},
+                              {QStringLiteral("term_password"), QStringLiteral("Пароль терминала")}},
+                             {{QStringLiteral("424242"), QStringLiteral("ANSWER-REMOTE-PW"), QStringLiteral("ANSWER-TERM-PW")}}});
+            return a;
+        });
+        auto params = CreateHybridArray();
+        params->SetItems(QStringLiteral("num_term"), QStringLiteral("2001"));
+        params->SetItems(QStringLiteral("password_point"), QStringLiteral("SENT-POINT-PW"));
+        params->SetItems(QStringLiteral("term_password"), QStringLiteral("SENT-TERM-PW"));
+        params->SetItems(QStringLiteral("remote_password"), QStringLiteral("SENT-REMOTE-PW"));
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(f.api->SendCMDUI(QStringLiteral("Получение параметров банкомата"), QStringLiteral("getparams_bankomat"),
+                                  QStringLiteral("semtra/bankomat.py"), params, 1, 0, res, err),
+                 qPrintable(err));
+        f.api->Log()->Flush();
+        QFile file(f.api->Log()->CurrentFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        QVERIFY(log.contains(QStringLiteral("num_term=2001")));
+        QVERIFY(log.contains(QStringLiteral("<remote_id>424242</remote_id>")));
+        for (const char* secret : {"SENT-POINT-PW", "SENT-TERM-PW", "SENT-REMOTE-PW", "ANSWER-POINT-PW",
+                                   "ANSWER-REMOTE-PW", "ANSWER-TERM-PW"})
+            QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+        for (const char* name : {"password_point", "term_password", "remote_password"}) {
+            QVERIFY2(log.contains(QLatin1String(name) + QStringLiteral("=***")), name);
+            QVERIFY2(LogRedaction::IsSecretName(QLatin1String(name)), name);
+        }
+        // The answer itself keeps its values.
+        QCOMPARE(res->GetAnswerValue(QStringLiteral("password_point")), QStringLiteral("ANSWER-POINT-PW"));
     }
 
 private:
