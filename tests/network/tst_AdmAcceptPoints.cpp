@@ -7,6 +7,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/Pickers.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -122,6 +124,17 @@ private slots:
         QCOMPARE(ss.Last().param(QStringLiteral("date_end")), QStringLiteral("2024-02-03"));
         s.chkDate->setChecked(false);
         QVERIFY(!s.dtpBegin->isEnabled());
+
+        // The agent button: the one chosen user replaces the field and the list follows.
+        pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString& names, QWidget*) {
+            ids = many ? QString() : QStringLiteral("100000000000102");
+            names = QStringLiteral("Бета ИП");
+            return true;
+        };
+        s.btnFindUser->click();
+        pickers::EntryPoints() = {};
+        QCOMPARE(s.edtAgentID->text(), QStringLiteral("100000000000102"));
+        QCOMPARE(ss.Last().param(QStringLiteral("agent_id")), QStringLiteral("100000000000102"));
         QCOMPARE(Boxes(*m_messages), QStringList());
     }
 
