@@ -6,6 +6,8 @@
 #include "network/Incass2RestList.h"
 #include "network/ListBankomat.h"
 #include "network/StIncassOnline.h"
+#include "network/SubList.h"
+#include "network/AdmIdCompensation.h"
 #include "network/WizardRegOpeners.h"
 
 #include "shell/Openers.h"
@@ -38,4 +40,11 @@ void RegisterNetworkOpeners()
                                  return new TfmAdmAcceptPoints(owner, sheet);
                              });
     RegisterWizardRegOpeners();
+    Openers().RegisterScreen(QStringLiteral("TfmSubList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmSubList(owner, sheet);
+                             });
+    Openers().RegisterDialog(QStringLiteral("TfmAdmIdCompensation"), [](QWidget* parent, const TOpenArgs& args) {
+        return ShowAdmIdCompensation(args.value(QStringLiteral("uid")).toString(), parent);
+    });
 }
