@@ -346,6 +346,7 @@ void TfmOperRoom::RefreshTerms()
     // An empty list would mean every column, secrets included.
     const QString list = columns.isEmpty() ? QStringLiteral(",") : columns.join(QLatin1Char(','));
     GridFill::ShowResInGrid(sgTerm, ResTerm.get(), QString(), QString(), QString(), 0, list, kTermKey);
+    sgTerm->setColumnWidth(0, 32);
     WasShow = true;
     if (sgTerm->rowCount() > 1)
         sgTerm->setCurrentCell(1, qMin(1, sgTerm->columnCount() - 1));

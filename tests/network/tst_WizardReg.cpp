@@ -179,6 +179,8 @@ private slots:
         QVERIFY(!point.findChild<QLabel*>("lblTerminal")->isVisible());
         QVERIFY(point.findChild<QLabel*>("lblPoint")->text().contains("\"Точки по приему платежей\""));
         Screenshot(&point, QStringLiteral("dlgdoit"));
+        TfmWizardReg wizard;
+        Screenshot(&wizard, QStringLiteral("wizard"));
     }
 };
 
