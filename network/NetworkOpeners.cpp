@@ -4,6 +4,7 @@
 #include "network/Incass2CollectorsList.h"
 #include "network/Incass2OrderList.h"
 #include "network/Incass2RestList.h"
+#include "network/MnPointList.h"
 #include "network/ListBankomat.h"
 #include "network/StIncassOnline.h"
 #include "network/SubList.h"
@@ -40,6 +41,7 @@ void RegisterNetworkOpeners()
                                  return new TfmAdmAcceptPoints(owner, sheet);
                              });
     RegisterWizardRegOpeners();
+    RegisterPointOpeners();
     Openers().RegisterScreen(QStringLiteral("TfmSubList"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmSubList(owner, sheet);
