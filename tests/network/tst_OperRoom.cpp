@@ -2,6 +2,7 @@
 // terminal grid without secrets and with its status rules, the room dialog's own account, the terminal
 // dialog's password check and refusals.
 #include "core/LoadDB.h"
+#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "network/OperRoom.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -171,6 +173,15 @@ private slots:
         QCOMPARE(sent.first().param("code"), QStringLiteral("11"));
         QCOMPARE(sent.first().param("term_password"), QStringLiteral("k1-pass"));
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_oper_term")).size(), 2);
+
+        // The passwords of the rows and of the save never reach the log.
+        f.api->Log()->Flush();
+        QFile file(f.api->Log()->CurrentFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        QVERIFY(log.contains(QStringLiteral("setparams_oper_term")));
+        QVERIFY(log.contains(QStringLiteral("term_password=***")));
+        QVERIFY(!log.contains(QStringLiteral("-pass")));
     }
 
     void terminalDialogChecksThePasswordAndKeepsARefusal()
