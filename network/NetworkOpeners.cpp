@@ -6,15 +6,34 @@
 #include "network/Incass2RestList.h"
 #include "network/MnPointList.h"
 #include "network/ListBankomat.h"
+#include "network/ListPayterm.h"
+#include "network/RegPayterm.h"
 #include "network/StIncassOnline.h"
 #include "network/SubList.h"
 #include "network/AdmIdCompensation.h"
 #include "network/WizardRegOpeners.h"
 
+#include "core/dmApi.h"
 #include "shell/Openers.h"
 
 void RegisterNetworkOpeners()
 {
+    // Terminal and ATM registration: the owner defaults to the logged-in dealer.
+    Openers().RegisterDialog(QStringLiteral("TfmRegPayterm"), [](QWidget* parent, const TOpenArgs& args) {
+        TfmRegPayterm dialog(parent);
+        dialog.FAct = args.value(QStringLiteral("FAct"), TfmRegPayterm::ActRegister).toInt();
+        dialog.Fid = args.value(QStringLiteral("Fid")).toString();
+        if (dialog.Fid.isEmpty() && dmApi && dmApi->UserKey)
+            dialog.Fid = dmApi->UserKey->GetID();
+        dialog.FNumTerm = args.value(QStringLiteral("FNumTerm")).toString();
+        return dialog.Execute(args.value(QStringLiteral("FBankomat")).toBool());
+    });
+    Openers().RegisterScreen(QStringLiteral("TfmListPayterm"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
+                                 auto* screen = new TfmListPayterm(owner, sheet);
+                                 screen->CodeGroup = args.value(QStringLiteral("CodeGroup")).toInt();
+                                 return screen;
+                             });
     // The main window opens the collectors as a plain directory; the order editor picks through the form itself.
     Openers().RegisterDialog(QStringLiteral("TfmIncass2CollectorsList"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowCollectorsDirectory(parent); });
