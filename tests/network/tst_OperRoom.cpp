@@ -248,10 +248,10 @@ private slots:
                 return a;
             });
         TfmOperRoomCreate d;
-        d.SetCode(QStringLiteral("3"));
-        QCOMPARE(d.edtName->text(), QStringLiteral("Зал на Тверской"));
         // Nothing is saved before the accounts are there.
         QVERIFY(!d.btnOk->isEnabled());
+        d.SetCode(QStringLiteral("3"));
+        QCOMPARE(d.edtName->text(), QStringLiteral("Зал на Тверской"));
         QTRY_VERIFY(d.btnOk->isEnabled());
         QCOMPARE(d.cbZenk->count(), 6);
         if (withZenk) {
