@@ -169,7 +169,7 @@ void TfmAdmIdCompensation::build()
     edtPersentFromMax->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), edtPersentFromMax));
     for (QLineEdit* e : {edtFixed, edtPersentFromMax}) {
-        e->setMaximumWidth(70);
+        e->setFixedWidth(70);
         e->setEnabled(false);
     }
     for (int i = 0; i < persentItems.size(); ++i) {
@@ -177,8 +177,11 @@ void TfmAdmIdCompensation::build()
         rb->setObjectName(QStringLiteral("rbPersent%1").arg(i));
         grpPersent->addButton(rb, i);
         if (i == pFromMax) {
-            persentGrid->addWidget(edtPersentFromMax, i, 0);
-            persentGrid->addWidget(rb, i, 1);
+            auto* share = new QHBoxLayout;
+            share->addWidget(edtPersentFromMax);
+            share->addWidget(rb);
+            share->addStretch();
+            persentGrid->addLayout(share, i, 0, 1, 2);
         } else {
             persentGrid->addWidget(rb, i, 0, 1, i == pFixed ? 1 : 2);
         }

@@ -8,6 +8,8 @@
 #include "network/AdmIdCompensation.h"
 #include "network/DealerTariff.h"
 #include "network/ListPayterm.h"
+#include "platform/IniFile.h"
+#include "platform/grid/GridLayout.h"
 #include "shell/Excel.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
@@ -95,6 +97,7 @@ void TfmSubList::build()
     btnFindNext->setToolTip(QStringLiteral("Найти далее"));
     btnFindNext->setEnabled(false);
     btnMore->hide();
+    sgList->verticalHeader()->setDefaultSectionSize(sgList->fontMetrics().height() + 8);
 
     FilterArea->addWidget(btnReg, 1, 0);
     FilterArea->addWidget(new QLabel(QStringLiteral("Порядок сортировки:"), this), 0, 1);
@@ -200,12 +203,36 @@ uCMD_::TFormFields TfmSubList::ListFields() const
 void TfmSubList::btnShowClick()
 {
     FetchList(ListFields(), QStringLiteral("sub_getlist_id"));
+    applyInitialWidths();
     cbSort->clear();
     if (const uCMD_::TResultFields* table = Answer() ? Answer()->Table.get() : nullptr)
         for (int c = 0; c < table->ColName.size(); ++c)
             cbSort->addItem(table->ColRName.value(c, table->ColName.at(c)));
     ResTree = GridFill::FillSubdealerTree(treeSub);
     treeSub->expandAll();
+}
+
+void TfmSubList::applyInitialWidths()
+{
+    // The list's own widths for the columns the user has not sized yet (the shared default fits no ID).
+    static const int widths[] = {60, 133, 80, 83, 120, 153, 157};
+    const uCMD_::TResultFields* table = Answer() ? Answer()->Table.get() : nullptr;
+    if (!table || !dmApi)
+        return;
+    const TGridLayout layout(dmApi->PathSettings);
+    const TIniFile ini(layout.FieldsFile());
+    const QString section = layout.LayoutSection(GridKeyName);
+    sgList->setColumnWidth(0, widths[0]);
+    int column = 1;
+    for (const QString& field : table->ColName) {
+        if (column >= int(std::size(widths)) || column >= sgList->columnCount())
+            break;
+        if (!ini.ReadBool(section, field + QStringLiteral("Chk"), true))
+            continue;
+        if (!ini.ValueExists(section, field + QStringLiteral("Wdth")))
+            sgList->setColumnWidth(column, widths[column]);
+        ++column;
+    }
 }
 
 QString TfmSubList::SelectedId() const

@@ -72,6 +72,7 @@ protected:
 private:
     void build();
     void setFindText(const QString& text);
+    void applyInitialWidths();
 
     uCMD_::TResultCMDPtr ResTree;
     std::unique_ptr<TfmSubTariff> FTariff;
