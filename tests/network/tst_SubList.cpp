@@ -15,6 +15,8 @@
 #include "core/UserKey.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/ServiceFixture.h"
+#include "platform/ui/DesktopService.h"
+#include "tests/platform/XlsxReader.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
@@ -24,6 +26,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +140,33 @@ private slots:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].param(QStringLiteral("code_group")), QStringLiteral("-1"));
         QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_get_tree")).size(), 2);
+    }
+
+    void treeExportKeepsEachNodeInItsLevelsColumn()
+    {
+        Env e;
+        QVERIFY2(e.ok, qPrintable(e.error));
+        auto desktop = std::make_shared<ui::RecordingDesktopService>();
+        ui::setDesktopService(desktop);
+        {
+            TfmSubList s(nullptr);
+            s.miExportTree->trigger();
+        }
+        ui::setDesktopService(nullptr);
+        QCOMPARE(desktop->opened.size(), 1);
+        QJsonObject book;
+        QString err;
+        const bool read = xlsxreader::read(desktop->opened.first(), book, err);
+        QFile::remove(desktop->opened.first());
+        QVERIFY2(read, qPrintable(err + QStringLiteral(" (python3-openpyxl: scripts/install-deps installs it)")));
+        QCOMPARE(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("Дерево субдилеров"));
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        auto cell = [&](const char* name) { return cells[QLatin1String(name)].toObject()[QStringLiteral("v")].toString(); };
+        QCOMPARE(cell("A1"), QStringLiteral("710000000000001"));
+        QCOMPARE(cell("B2"), QStringLiteral("710000000000002 ООО Ромашка (1)"));
+        QCOMPARE(cell("C3"), QStringLiteral("710000000000004 ИП Васильков"));
+        QCOMPARE(cell("B4"), QStringLiteral("710000000000003 ИП Лютиков"));
+        QVERIFY(Boxes(*e.messages).isEmpty());
     }
 
     void actionsFollowTheSelectedRowAfterSorting()
