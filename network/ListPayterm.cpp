@@ -4,6 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "network/DlgIncass.h"
+#include "platform/IniFile.h"
+#include "platform/grid/GridLayout.h"
 #include "network/RegPayterm.h"
 #include "shell/DlgSelectSubdealerOne.h"
 #include "shell/MainForm.h"
@@ -73,6 +75,22 @@ private:
     QTableWidget* FGrid;
 };
 
+// Until the user sets them, columns fit their captions and texts; the row numbers stay narrow.
+void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key)
+{
+    if (!dmApi)
+        return;
+    const TGridLayout layout(dmApi->PathSettings);
+    const TIniFile ini(layout.FieldsFile());
+    const QString section = layout.LayoutSection(key);
+    grid->setColumnWidth(0, 32);
+    for (int c = 1; c < grid->columnCount() && c <= fields.size(); ++c)
+        if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
+            grid->resizeColumnToContents(c);
+            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
+        }
+}
+
 uCMD_::TCMD& OlderCmd()
 {
     if (!dmApi || !dmApi->GetCMD_())
@@ -116,6 +134,7 @@ void TfmListPayterm::build()
     FilterArea->addWidget(new QLabel(QStringLiteral("Субдилер (несколько ч/з запятую)"), this), 0, 0);
     FilterArea->addLayout(filter, 1, 0);
     FilterArea->setColumnStretch(1, 1);
+    FilterArea->setRowStretch(2, 1);
 
     auto action = [this](const char* name, const QString& text, void (TfmListPayterm::*handler)()) {
         auto* a = new QAction(text, this);
@@ -223,6 +242,8 @@ void TfmListPayterm::btnShowClick()
     if (dmApi)
         dmApi->SetFormLang(this);
     FetchList(ListFields(), QStringLiteral("getlist_payterm"));
+    if (Answer() && Answer()->Table)
+        FitUnstoredWidths(sgList, Answer()->Table->ColName, GridKey());
     miEdit->setEnabled(true);
 }
 

@@ -303,6 +303,29 @@ private slots:
         QVERIFY(!sent[0].has(QStringLiteral("office")));
     }
 
+    void theDevicesAccountStaysWhenTheListLacksIt()
+    {
+        ServiceFixture f;
+        QString why;
+        QVERIFY2(LogInAsDealer(f, {}, why), qPrintable(why));
+        Serve(*f.server, {"getlist_zenk"});
+        f.server->onCommand(QStringLiteral("getlist_zenk"), [](const standin::RecordedRequest&) {
+            standin::Answer a = standin::Answer::success();
+            a.tables.append({QStringLiteral("zenks"), {{"zenk", "Счет"}, {"name", "Название"}},
+                             {{"100200300", "Основной"}}});
+            return a;
+        });
+        TfmRegPayterm d;
+        d.FAct = TfmRegPayterm::ActEdit;
+        d.FNumTerm = QStringLiteral("3001");
+        QVERIFY(d.Prepare());
+        QCOMPARE(d.cbPptZenk->currentData().toString(), QStringLiteral("40817810000000000001"));
+        Passwords(d, QStringLiteral("x"), QStringLiteral("x"));
+        d.btnOk->click();
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("setparams_payterm")).value(0).param(QStringLiteral("zenk")),
+                 QStringLiteral("40817810000000000001"));
+    }
+
     void aFailedLoadShowsNoDialog_data()
     {
         QTest::addColumn<bool>("bankomat");
