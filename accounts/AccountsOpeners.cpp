@@ -6,6 +6,7 @@
 #include "accounts/HandlingList.h"
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
+#include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
 #include "accounts/PayZenk.h"
 #include "accounts/SubCorr.h"
@@ -43,4 +44,5 @@ void RegisterAccountsOpeners()
     RegisterHandlingOpeners();
     RegisterDepositListOpeners();
     RegisterCreditListOpeners();
+    RegisterPayrequestOpeners();
 }

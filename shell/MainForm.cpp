@@ -743,8 +743,17 @@ void TfmMain::OpenScreen(const TMainEntry& e)
         throw std::runtime_error(("No tab sheet for " + e.Opener).toStdString());
     QPointer<TChildForm> screen = FScreens.value(e.Opener);
     // A screen of the other kind is left in its sheet; this sheet gets its own.
-    if (screen && e.Has(efNewPerSheet) && screen->TempParent() != sheet)
+    if (screen && e.Has(efNewPerSheet) && screen->TempParent() != sheet) {
+        // The one this sheet made earlier is brought forward again rather than stacked with a twin.
+        const QMetaObject* kind = screen->metaObject();
         screen = nullptr;
+        for (TChildForm* other : sheet->findChildren<TChildForm*>())
+            if (other->metaObject() == kind && other->TempParent() == sheet) {
+                screen = other;
+                FScreens.insert(e.Opener, screen);
+                break;
+            }
+    }
     // Two commands may open one screen in different sheets: the one instance is shown where it lives.
     if (screen && screen->TempParent() && FSheets.values().contains(screen->TempParent()))
         sheet = screen->TempParent();

@@ -141,7 +141,7 @@ void TOlderListScreen::closeEvent(QCloseEvent* event)
 void TOlderListScreen::SaveWidths()
 {
     if (FWasShow && FResShow)
-        GridFill::SaveStringWidth(sgList, FResShow.get(), QString(), QString(), FGridKey);
+        GridFill::SaveStringWidth(sgList, FResShow.get(), QString(), FColumns, FGridKey);
 }
 
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
@@ -156,7 +156,7 @@ uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields,
 void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
 {
     FResShow = std::move(answer);
-    GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, QString(), FGridKey);
+    GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, FColumns, FGridKey);
     FWasShow = true;
     miColumns->setEnabled(true);
     if (sgList->rowCount() > 1)

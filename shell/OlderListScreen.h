@@ -56,6 +56,8 @@ public:
     void ShowAnswer(uCMD_::TResultCMDPtr answer);
 
     void SaveWidths();
+    // Shows only these answer columns (a comma list) from the next fill on; empty: every column.
+    void SetShownColumns(const QString& columns) { FColumns = columns; }
     // The grid's shown columns (the row-number column left out) and rows, as a spreadsheet.
     bool ExportGrid();
     void PrintGrid();
@@ -97,6 +99,7 @@ private:
 
     QString FGridKey;
     QString FSheetTitle;
+    QString FColumns;
     uCMD_::TResultCMDPtr FResShow;
     bool FWasShow = false;
 };
