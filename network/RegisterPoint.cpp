@@ -67,7 +67,6 @@ void TfmRegisterPoint::build()
 {
     setObjectName(QStringLiteral("fmRegisterPoint"));
     setWindowTitle(QStringLiteral("Регистрация дилерской точки по приему платежей"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout;

@@ -1,4 +1,4 @@
-// The point list against the stand-in: its request, the actions on an empty list, the refresh after a
+// The point list against the stand-in: its request and export, the actions on an empty list, the refresh after a
 // registration whatever its end, an edit that leaves the list alone, the incassations of the current point
 // and the openers.
 #include "network/IncassPointList.h"
@@ -6,13 +6,16 @@
 #include "network/RegisterPoint.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/DesktopService.h"
 #include "shell/Openers.h"
 #include "tests/network/PointTesting.h"
+#include "tests/platform/XlsxReader.h"
 #include "tests/standin/NetworkHandlers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -59,6 +62,26 @@ private slots:
             QDir().mkpath(QStringLiteral("/tmp/shots"));
             list.grab().save(QStringLiteral("/tmp/shots/point_list.png"));
         }
+    }
+
+    void exportsTheListUnderItsTitle()
+    {
+        Env env;
+        standin::installNetworkHandlers(*env.f.server);
+        auto desktop = std::make_shared<ui::RecordingDesktopService>();
+        ui::setDesktopService(desktop);
+        TfmMnPointList list(nullptr);
+        list.miExport->trigger();
+        ui::setDesktopService(nullptr);
+        QCOMPARE(desktop->opened.size(), 1);
+        QJsonObject book;
+        QString err;
+        QVERIFY2(xlsxreader::read(desktop->opened.first(), book, err), qPrintable(err));
+        QCOMPARE(book[QStringLiteral("sheets")].toVariant().toStringList(), QStringList{"Список точек"});
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toVariant().toString(), QStringLiteral("Номер точки"));
+        QCOMPARE(cells[QStringLiteral("B4")].toObject()[QStringLiteral("v")].toVariant().toString(), QStringLiteral("Офис Химки"));
+        QVERIFY(env.Boxes().isEmpty());
     }
 
     void emptyListEditAndIncassationsDoNothing()
