@@ -369,6 +369,23 @@ private slots:
         QCOMPARE(RequestsOf(*demo.f.server, kList).last().param(QStringLiteral("uids")),
                  QStringLiteral("710000000000022"));
         QCOMPARE(window.pgCtrlMain->currentWidget(), window.Sheet(QStringLiteral("tsPayterm")));
+
+        // The main window's own registration command: a terminal of the logged-in dealer.
+        QStringList met;
+        SetModalRunner([&met](QDialog& dialog) {
+            if (auto* d = qobject_cast<TfmRegPayterm*>(&dialog))
+                met << QStringLiteral("%1 %2 %3 accounts%4")
+                           .arg(d->FAct)
+                           .arg(d->Fid)
+                           .arg(d->cbPptZenk->count())
+                           .arg(d->FBankomat ? " ATM" : "");
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(window.Trigger(QStringLiteral("pmBtnTerm/Зарегистрировать новый терминал")));
+        QCOMPARE(met.size(), 1);
+        QVERIFY2(met[0].startsWith(QStringLiteral("4 ") + demo.f.api->UserKey->GetID() + u' ') && !met[0].endsWith("ATM")
+                     && !met[0].contains(QStringLiteral(" 0 accounts")),
+                 qPrintable(met[0]));
         QCoreApplication::processEvents();
         QVERIFY(demo.Errors().isEmpty());
     }
