@@ -155,6 +155,8 @@ void TfmOpPayrequestList::build()
     miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmOpPayrequestList::btnShowClick);
     miTransact = action("miTransact", QStringLiteral("Посмотреть транзакцию..."), &TfmOpPayrequestList::miTransactClick);
     miPrint->setText(QStringLiteral("Печать..."));
+    disconnect(miPrint, &QAction::triggered, this, nullptr);
+    connect(miPrint, &QAction::triggered, this, [this] { Guarded([this] { PrintList(); }); });
     pmGrid->clear();
     pmGrid->addAction(miDetails);
     pmGrid->setDefaultAction(miDetails);
@@ -249,6 +251,46 @@ QColor TfmOpPayrequestList::CellColor(int row, int col) const
     if (row == 0 || col == 0)
         background = sgList->palette().color(QPalette::Button);
     return background;
+}
+
+namespace {
+
+TGridPrintPaper LetterPaper()
+{
+    TGridPrintPaper paper;
+    paper.Paper = QStringLiteral("Letter");
+    paper.Landscape = false;
+    paper.WidthMm = 215.9;
+    paper.MarginMm = 12.7;
+    return paper;
+}
+
+} // namespace
+
+QList<TGridPrintColumn> TfmOpPayrequestList::PrintColumns() const
+{
+    QList<TGridPrintColumn> columns;
+    for (int c = 1; c < sgList->columnCount(); ++c) {
+        const QTableWidgetItem* title = sgList->item(0, c);
+        columns.append({c, title ? title->text() : QString(), sgList->columnWidth(c), false});
+    }
+    return columns;
+}
+
+bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
+{
+    std::vector<int> rows;
+    for (int r = 1; r < sgList->rowCount(); ++r)
+        rows.push_back(r);
+    return BuildGridReport(*sgList->model(), PrintColumns(), rows, windowTitle(), report, error, LetterPaper());
+}
+
+void TfmOpPayrequestList::PrintList()
+{
+    std::vector<int> rows;
+    for (int r = 1; r < sgList->rowCount(); ++r)
+        rows.push_back(r);
+    ShowGridPrintPreview(*sgList->model(), PrintColumns(), rows, windowTitle(), this, LetterPaper());
 }
 
 void TfmOpPayrequestList::miDetailsClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/GridPrintPreview.h"
 #include "shell/OlderListScreen.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
+class TReport;
 
 // "Платежные требования": the invoices the user issued ("out") or received ("in") over a period.
 class TfmOpPayrequestList : public TOlderListScreen
@@ -29,6 +31,10 @@ public:
     void UpdateMenu();
     // The background of a grid cell: the result colour of its row, darker in the current row.
     QColor CellColor(int row, int col) const;
+
+    // The list as printed: letter paper, 12.7 mm margins, the titles on every page.
+    bool BuildListReport(TReport& report, QString& error) const;
+    void PrintList();
 
     void miDetailsClick();
     void miPayClick();
@@ -51,5 +57,6 @@ public:
 
 private:
     void build();
+    QList<TGridPrintColumn> PrintColumns() const;
     bool RowHasRows() const;
 };

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kMarginMm = 1;
-constexpr double kPaperWidthMm = 297;   // A4 across
 constexpr double kMmPerPixel = 25.4 / 96;
 constexpr double kFontPt = 8;       // at the screen's own scale
 constexpr double kMinFontPt = 4;
@@ -41,14 +39,15 @@ QString Mm(double value)
 } // namespace
 
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
-                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error)
+                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
+                     const TGridPrintPaper& sheet)
 {
     if (columns.isEmpty()) {
         error = QStringLiteral("Нет столбцов для печати.");
         return false;
     }
     // The columns keep their screen proportions; a list wider than the paper is narrowed to fit it.
-    const double paper = kPaperWidthMm - 2 * kMarginMm;
+    const double paper = sheet.WidthMm - 2 * sheet.MarginMm;
     const double pixels = std::accumulate(columns.begin(), columns.end(), 0.0,
                                           [](double sum, const TGridPrintColumn& c) { return sum + std::max(c.Width, 1); });
     const double scale = std::min(kMmPerPixel, paper / pixels);
@@ -61,9 +60,10 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("report"));
     w.writeAttribute(QStringLiteral("name"), title);
-    w.writeAttribute(QStringLiteral("paper"), QStringLiteral("A4"));
-    w.writeAttribute(QStringLiteral("orientation"), QStringLiteral("landscape"));
-    w.writeAttribute(QStringLiteral("margins"), QStringLiteral("%1 %1 %1 %1").arg(kMarginMm));
+    w.writeAttribute(QStringLiteral("paper"), sheet.Paper);
+    w.writeAttribute(QStringLiteral("orientation"),
+                     sheet.Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("margins"), QStringLiteral("%1 %1 %1 %1").arg(sheet.MarginMm));
     w.writeAttribute(QStringLiteral("font-size"), QString::number(font, 'f', 1));
     auto band = [&](const QString& type, double height, bool title, auto&& cellText) {
         w.writeStartElement(QStringLiteral("band"));
@@ -159,11 +159,12 @@ std::vector<int> AllPrintRows(const QAbstractItemModel& model)
 }
 
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
-                          const std::vector<int>& rows, const QString& title, QWidget* parent)
+                          const std::vector<int>& rows, const QString& title, QWidget* parent,
+                          const TGridPrintPaper& paper)
 {
     TReport report;
     QString err;
-    bool shown = BuildGridReport(model, columns, rows, title, report, err);
+    bool shown = BuildGridReport(model, columns, rows, title, report, err, paper);
     if (shown)
         shown = dmApi && dmApi->Print && dmApi->Print->ShowReport
                     ? dmApi->Print->ShowReport(report, err)

@@ -22,10 +22,20 @@ struct TGridPrintColumn
     bool AlignRight = false;
 };
 
+// The paper of a list's print: A4 across with 1 mm margins unless the list asks for another.
+struct TGridPrintPaper
+{
+    QString Paper = QStringLiteral("A4");   // a paper name of the report templates
+    bool Landscape = true;
+    double WidthMm = 297;                   // across the paper as it is turned
+    double MarginMm = 1;
+};
+
 // The model's rows `rows`, in that order, under the columns, as a report. False with the reason when it
 // cannot be laid out.
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
-                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error);
+                     const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
+                     const TGridPrintPaper& paper = {});
 
 // The columns the grid shows, in the order shown, with their widths and alignment; and the rows its
 // filters let through.
@@ -37,5 +47,6 @@ std::vector<int> AllPrintRows(const QAbstractItemModel& model);
 // Builds the report and shows it as the service object shows its reports (the preview by default). A
 // failure is shown in the error box; false then.
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
-                          const std::vector<int>& rows, const QString& title, QWidget* parent = nullptr);
+                          const std::vector<int>& rows, const QString& title, QWidget* parent = nullptr,
+                          const TGridPrintPaper& paper = {});
 bool ShowGridPrintPreview(const TGrid& grid, const QString& title, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "accounts/OpPayrequestList.h"
 #include "core/ConfigKRV.h"
 #include "core/Face.h"
+#include "platform/report/Report.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QAction>
@@ -174,6 +175,29 @@ private slots:
         colors.SetClrVSpartPay(0x00C4FFFF);
         l.list->sgList->setCurrentCell(4, 1);
         Shot(*l.list, QStringLiteral("invoices_received.png"));
+    }
+
+    // The print: letter paper with 12.7 mm margins, the titles at the top of every page, one line per invoice.
+    void print()
+    {
+        Listing l(QStringLiteral("in"));
+        l.list->btnShow->click();
+        TReport report;
+        QString error;
+        QVERIFY2(l.list->BuildListReport(report, error), qPrintable(error));
+        QCOMPARE(report.Template().layout.pageSize().id(), QPageSize::Letter);
+        QCOMPARE(report.Template().layout.orientation(), QPageLayout::Portrait);
+        QCOMPARE(report.Template().MarginsMm(), QMarginsF(12.7, 12.7, 12.7, 12.7));
+        QStringList titles, numbers;
+        for (int p = 0; p < report.PageCount(); ++p)
+            for (const TReportPageItem& item : report.Page(p).items) {
+                if (item.band == TReportBandType::PageHeader && item.text == QStringLiteral("Номер счета"))
+                    titles << item.text;
+                if (item.band == TReportBandType::MasterData && item.text.startsWith(QStringLiteral("10000000000001")))
+                    numbers << item.text;
+            }
+        QCOMPARE(titles.size(), report.PageCount());
+        QCOMPARE(numbers.size(), 4);
     }
 
     // The refusal asks first; OK sends the row's number and shows the answer, without fetching the list again.
