@@ -24,6 +24,7 @@ void TOpenerRegistry::Clear()
     FFinStOnline = nullptr;
     FDlgStatusBack = nullptr;
     FVarnelCardList = nullptr;
+    FIncassAddCard = nullptr;
     emit Changed();
 }
 
@@ -72,6 +73,12 @@ void TOpenerRegistry::SetDlgStatusBack(TDlgStatusBackFactory factory)
 void TOpenerRegistry::SetVarnelCardList(TVarnelCardListOpener opener)
 {
     FVarnelCardList = std::move(opener);
+    emit Changed();
+}
+
+void TOpenerRegistry::SetIncassAddCard(TIncassAddCardOpener opener)
+{
+    FIncassAddCard = std::move(opener);
     emit Changed();
 }
 
@@ -187,4 +194,14 @@ bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* pa
         return false;
     }
     return opener(Status, ResultValue, parent);
+}
+
+bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)
+{
+    const TIncassAddCardOpener opener = Openers().IncassAddCard();
+    if (!opener) {
+        ShowInfo(NotYetAvailableHint());
+        return false;
+    }
+    return opener(entry, parent);
 }

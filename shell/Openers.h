@@ -94,6 +94,15 @@ using TDlgStatusBackFactory =
 // The cards-for-sale list of the card subsystem with its status filter preset to `Status`; true on OK with the
 // chosen cards' numbers joined by ";" in ResultValue.
 using TVarnelCardListOpener = std::function<bool(const QString& Status, QString& ResultValue, QWidget* parent)>;
+// The add-card dialog of the older ATM cash collection, which the card orders use too.
+struct TIncassCardEntry
+{
+    QString Number;             // put into the number edit first; on OK the number (or the range's first) as typed
+    bool RangeEnabled = true;   // false: the range box stays disabled
+    bool Diapason = false;      // on OK: whether the range box was ticked
+    QString LastNumber;         // on OK: the range's last number as typed
+};
+using TIncassAddCardOpener = std::function<bool(TIncassCardEntry& entry, QWidget* parent)>;
 
 class TOpenerRegistry : public QObject
 {
@@ -114,11 +123,13 @@ public:
     void SetFinStOnline(TFinStOnlineOpener opener);
     void SetDlgStatusBack(TDlgStatusBackFactory factory);
     void SetVarnelCardList(TVarnelCardListOpener opener);
+    void SetIncassAddCard(TIncassAddCardOpener opener);
     const TThreadInformerStart& ThreadInformer() const { return FInformer; }
     const TThreadCRLStart& ThreadCRL() const { return FCRL; }
     const TFinStOnlineOpener& FinStOnline() const { return FFinStOnline; }
     const TDlgStatusBackFactory& DlgStatusBack() const { return FDlgStatusBack; }
     const TVarnelCardListOpener& VarnelCardList() const { return FVarnelCardList; }
+    const TIncassAddCardOpener& IncassAddCard() const { return FIncassAddCard; }
 
 signals:
     // An opener was added or the registry cleared: the main window re-applies its access table.
@@ -132,6 +143,7 @@ private:
     TFinStOnlineOpener FFinStOnline;
     TDlgStatusBackFactory FDlgStatusBack;
     TVarnelCardListOpener FVarnelCardList;
+    TIncassAddCardOpener FIncassAddCard;
 };
 
 // The program's registry.
@@ -163,6 +175,9 @@ std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QW
 // The cards-for-sale list (the opener the card subsystem sets); false (and the information box) when none is
 // registered.
 bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* parent = nullptr);
+// The older add-card dialog (the opener the network subsystem sets): true on OK with the typed values in `entry`;
+// false (and the information box) when none is registered.
+bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);
 // A service provider was registered or saved: the main window enables its "Интерфейс транзакций".
