@@ -4,6 +4,8 @@
 #include "network/Incass2CollectorsList.h"
 #include "network/Incass2OrderList.h"
 #include "network/Incass2RestList.h"
+#include "network/IncassAddCard.h"
+#include "network/IncassOrderList.h"
 #include "network/MnPointList.h"
 #include "network/ListBankomat.h"
 #include "network/ListPayterm.h"
@@ -49,6 +51,11 @@ void RegisterNetworkOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmIncass2RestList(owner, sheet);
                              });
+    Openers().RegisterScreen(QStringLiteral("TfmIncassOrderList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmIncassOrderList(owner, sheet);
+                             });
+    Openers().SetIncassAddCard(RunIncassAddCard);
     Openers().RegisterScreen(QStringLiteral("TfmListBankomat"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
                                  auto* screen = new TfmListBankomat(owner, sheet);
