@@ -163,9 +163,10 @@ void TfmMnPointList::miExportClick()
 
 void RegisterPointOpeners()
 {
-    Openers().RegisterScreen(QStringLiteral("TfmMnPointList"), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TfmMnPointList(owner, sheet);
-    });
+    Openers().RegisterScreen(QStringLiteral("TfmMnPointList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmMnPointList(owner, sheet);
+                             });
     // "CreationForm" is the point type; with "NumPoint" that point is edited. The wizard presets the access box
     // and the object type and has the open point list fetched again after a registration.
     Openers().RegisterDialog(QStringLiteral("TfmRegisterPoint"), [](QWidget* parent, const TOpenArgs& args) {

@@ -94,7 +94,8 @@ void TfmRegisterPoint::build()
     // Only the address dialog writes the address: typing into it does nothing.
     edtAddress = Named(new QLineEdit(common), "edtAddress");
     edtAddress->setReadOnly(true);
-    QAction* pick = edtAddress->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction* pick =
+        edtAddress->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("btnAddress"));
     pick->setToolTip(QStringLiteral("Выбрать адрес"));
     connect(pick, &QAction::triggered, this, [this] {
@@ -114,8 +115,9 @@ void TfmRegisterPoint::build()
 
     tsAutorize = Named(new QWidget, "tsAutorize");
     auto* authLayout = new QVBoxLayout(tsAutorize);
-    chkAutorize = Named(new QCheckBox(QStringLiteral("Открыть доступ в программу для приема платежей на точке"), tsAutorize),
-                        "chkAutorize");
+    chkAutorize = Named(
+        new QCheckBox(QStringLiteral("Открыть доступ в программу для приема платежей на точке"), tsAutorize),
+        "chkAutorize");
     authLayout->addWidget(chkAutorize);
     grpAutorize = Named(new QGroupBox(QStringLiteral("Авторизационные данные"), tsAutorize), "grpAutorize");
     auto* af = new QFormLayout(grpAutorize);
@@ -129,9 +131,10 @@ void TfmRegisterPoint::build()
     af->addRow(QStringLiteral("Повтор пароля: *"), edtPasswordDuble);
     grpAutorize->setEnabled(false);
     authLayout->addWidget(grpAutorize);
-    auto* keyHint = Named(new QLabel(QStringLiteral("Для генерации ключа зайдите в меню \"Меню\" - \"Регистрация дополнительных "
-                                                    "пользователей\" - \"Список дополнительный пользователей\", найдите в "
-                                                    "списке соответствующего пользователя и сгенерируйте ему ключ."),
+    auto* keyHint = Named(new QLabel(QStringLiteral("Для генерации ключа зайдите в меню \"Меню\" - \"Регистрация "
+                                                    "дополнительных пользователей\" - \"Список дополнительный "
+                                                    "пользователей\", найдите в списке соответствующего пользователя "
+                                                    "и сгенерируйте ему ключ."),
                                      tsAutorize),
                           "lblKeyHint");
     keyHint->setWordWrap(true);
@@ -377,8 +380,8 @@ bool TfmRegisterPoint::SavePoint()
     IResultCMDPtr res;
     QString err;
     const QString cmd = FMode == TMode::New ? QStringLiteral("register_point") : QStringLiteral("setparams_point");
-    if (!dmApi->SendCMDUI(QStringLiteral("Настройка параметров диллерской точки"), cmd, kScript, SaveParams(), 1, 0, res,
-                          err)) {
+    if (!dmApi->SendCMDUI(QStringLiteral("Настройка параметров диллерской точки"), cmd, kScript, SaveParams(), 1, 0,
+                          res, err)) {
         ShowError(err);
         return false;
     }

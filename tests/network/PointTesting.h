@@ -45,12 +45,13 @@ struct Env
         messages = std::make_shared<ui::RecordingMessageService>();
         ui::setMessageService(messages);
         if (!own.contains(QStringLiteral("getlist_zenk")))
-            f.server->onCommandFixture(QStringLiteral("getlist_zenk"), QStringLiteral("standin/users/getlist_zenk.xml"));
+            f.server->onCommandFixture(QStringLiteral("getlist_zenk"),
+                                       QStringLiteral("standin/users/getlist_zenk.xml"));
         for (const char* cmd : {"getlist_additional_params", "getparams_point", "register_point", "setparams_point",
                                 "getlist_incass_point_orders"})
             if (!own.contains(QLatin1String(cmd)))
-                f.server->onCommandFixture(QLatin1String(cmd),
-                                           QStringLiteral("standin/network/") + QLatin1String(cmd) + QStringLiteral(".xml"));
+                f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/network/") + QLatin1String(cmd)
+                                                                   + QStringLiteral(".xml"));
         pickers::EntryPoints() = {};
         pickers::EntryPoints().GetFastFullAddress = [this](const QString& code, const QString& script, QString& full) {
             asked << QStringLiteral("text ") + code + u' ' + script;
@@ -59,7 +60,8 @@ struct Env
         };
         pickers::EntryPoints().GetAddressFromUser = [this](QString& code, QString& full, QString&, bool office,
                                                            const QString& script, QWidget*) {
-            asked << QStringLiteral("dialog ") + code + u' ' + script + (office ? QStringLiteral(" office") : QStringLiteral(" no office"));
+            asked << QStringLiteral("dialog ") + code + u' ' + script
+                         + (office ? QStringLiteral(" office") : QStringLiteral(" no office"));
             code = kAddressCode;
             full = kAddressText;
             return true;

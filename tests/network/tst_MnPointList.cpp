@@ -79,15 +79,19 @@ private slots:
         QVERIFY2(xlsxreader::read(desktop->opened.first(), book, err), qPrintable(err));
         QCOMPARE(book[QStringLiteral("sheets")].toVariant().toStringList(), QStringList{"Список точек"});
         const QJsonObject cells = book[QStringLiteral("cells")].toObject();
-        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toVariant().toString(), QStringLiteral("Номер точки"));
-        QCOMPARE(cells[QStringLiteral("B4")].toObject()[QStringLiteral("v")].toVariant().toString(), QStringLiteral("Офис Химки"));
+        auto cell = [&cells](const char* ref) {
+            return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")].toVariant().toString();
+        };
+        QCOMPARE(cell("A1"), QStringLiteral("Номер точки"));
+        QCOMPARE(cell("B4"), QStringLiteral("Офис Химки"));
         QVERIFY(env.Boxes().isEmpty());
     }
 
     void emptyListEditAndIncassationsDoNothing()
     {
         Env env;
-        env.f.server->onCommand(QStringLiteral("getlist_point"), [](const standin::RecordedRequest&) { return Points({}); });
+        env.f.server->onCommand(QStringLiteral("getlist_point"),
+                                [](const standin::RecordedRequest&) { return Points({}); });
         int shown = 0;
         SetModalRunner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
         TfmMnPointList list(nullptr);

@@ -176,13 +176,15 @@ private slots:
         QFETCH(bool, refused);
         Env env({QStringLiteral("getparams_point")});
         env.f.server->onCommand(QStringLiteral("getparams_point"), [refused](const standin::RecordedRequest&) {
-            return refused ? standin::Answer::refusal(12, QStringLiteral("Точка не найдена")) : standin::Answer::success();
+            return refused ? standin::Answer::refusal(12, QStringLiteral("Точка не найдена"))
+                           : standin::Answer::success();
         });
         RegisterPointOpeners();
         int shown = 0;
         SetModalRunner([&](QDialog&) { return ++shown, int(QDialog::Accepted); });
         QVERIFY(!RunDialog(QStringLiteral("TfmRegisterPoint"),
-                           {{QStringLiteral("CreationForm"), 1}, {QStringLiteral("NumPoint"), QStringLiteral("1001")}}));
+                           {{QStringLiteral("CreationForm"), 1},
+                            {QStringLiteral("NumPoint"), QStringLiteral("1001")}}));
         QCOMPARE(shown, 0);
         QVERIFY(env.Sent(QStringLiteral("setparams_point")).isEmpty());
         QCOMPARE(env.Boxes().size(), 1);
@@ -322,8 +324,9 @@ private slots:
             bag->SetItems(QLatin1String(name), QStringLiteral("s3"));
             QCOMPARE(LogRedaction::RedactedParams(bag, QStringLiteral("register_bankomat")),
                      QStringLiteral("remote_id=123456789&") + QLatin1String(name) + QStringLiteral("=***"));
-            const QString answer = QStringLiteral("<response><advanced><%1>s3</%1></advanced></response>").arg(QLatin1String(name));
-            QVERIFY2(!LogRedaction::RedactAnswer(answer, QStringLiteral("getparams_bankomat")).contains(QStringLiteral("s3")), name);
+            const QString answer =
+                QStringLiteral("<response><advanced><%1>s3</%1></advanced></response>").arg(QLatin1String(name));
+            QVERIFY2(!LogRedaction::RedactAnswer(answer, QStringLiteral("getparams_bankomat")).contains(u"s3"), name);
         }
     }
 
