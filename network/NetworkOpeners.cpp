@@ -6,9 +6,10 @@
 #include "network/Incass2RestList.h"
 #include "network/IncassAddCard.h"
 #include "network/IncassOrderList.h"
-#include "network/MnPointList.h"
 #include "network/ListBankomat.h"
 #include "network/ListPayterm.h"
+#include "network/MnPointList.h"
+#include "network/PointComiss.h"
 #include "network/RegPayterm.h"
 #include "network/StIncassOnline.h"
 #include "network/SubList.h"
@@ -66,8 +67,6 @@ void RegisterNetworkOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmAdmAcceptPoints(owner, sheet);
                              });
-    RegisterWizardRegOpeners();
-    RegisterPointOpeners();
     Openers().RegisterScreen(QStringLiteral("TfmSubList"),
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmSubList(owner, sheet);
@@ -75,4 +74,13 @@ void RegisterNetworkOpeners()
     Openers().RegisterDialog(QStringLiteral("TfmAdmIdCompensation"), [](QWidget* parent, const TOpenArgs& args) {
         return ShowAdmIdCompensation(args.value(QStringLiteral("uid")).toString(), parent);
     });
+    // The point commission: a subdealer's points and profiles by "id" (empty: the user's own), "point" preselected.
+    Openers().RegisterDialog(QStringLiteral("TfmPointComiss"), [](QWidget* parent, const TOpenArgs& args) {
+        TfmPointComiss dialog(parent);
+        dialog.id = args.value(QStringLiteral("id")).toString();
+        dialog.point = args.value(QStringLiteral("point")).toString();
+        return dialog.Execute();
+    });
+    RegisterWizardRegOpeners();
+    RegisterPointOpeners();
 }
