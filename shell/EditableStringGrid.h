@@ -17,7 +17,7 @@ class TResultFields;
 // The in-place editable string grid of the lists whose changed rows are sent back (subdealer remuneration,
 // exchange rates). Row 0 holds the titles and column 0 the row numbers, as in every string grid here.
 //
-// What a screen sets:
+// What a screen sets, before the first ShowTable:
 //   FirstEditColumn   cells from this column on can be edited; the ones before it are shown only
 //   Rules             the key rules of the editable cells, per screen, a column may have its own (ColumnRules)
 //   MarkColumn        the column whose cell reads " *" in a changed row (1)

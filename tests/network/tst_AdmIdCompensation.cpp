@@ -4,7 +4,9 @@
 #include "core/dmApi.h"
 #include "network/AdmIdCompensation.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/EditableStringGrid.h"
+#include "shell/ModalRunner.h"
 #include "shell/SubdealerIdEdit.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
@@ -13,6 +15,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QToolButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,8 +43,14 @@ struct Env
             if (!scripted.contains(QLatin1String(cmd)))
                 f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/network/%1.xml").arg(QLatin1String(cmd)));
         f.server->onCommandFixture(QStringLiteral("sub_getparams_id"), QStringLiteral("standin/accounts/sub_getparams_id.xml"));
+        f.server->onCommandFixture(QStringLiteral("sub_getlist_id"), QStringLiteral("standin/operations/sub_getlist_id.xml"));
     }
-    ~Env() { ui::setMessageService(nullptr); }
+    ~Env()
+    {
+        SetModalRunner(nullptr);
+        DropSharedSubdealerPicker();
+        ui::setMessageService(nullptr);
+    }
 
     // The window with the fixture's list loaded.
     std::unique_ptr<TfmAdmIdCompensation> Loaded()
@@ -96,6 +106,42 @@ private slots:
         QCOMPARE(w.sgForm->columnWidth(3), 220);
         QVERIFY(w.sgForm->MarkedRows().isEmpty());
         QVERIFY(Boxes(*e.messages).isEmpty());
+    }
+
+    void pickedSubdealerIsNotLookedUpAgain()
+    {
+        Env e;
+        TfmAdmIdCompensation w;
+        SetModalRunner([](QDialog& dialog) {
+            auto& picker = static_cast<TfmDlgSelectSubdealerOne&>(dialog);
+            picker.cbId->setCurrentIndex(picker.cbId->findData(QStringLiteral("710000000000003")));
+            picker.btnOk->click();
+            return picker.result();
+        });
+        w.btnPickId->click();
+        QCOMPARE(w.edtId->text(), QStringLiteral("710000000000003"));
+        QCOMPARE(w.lblId->text(), QStringLiteral("710000000000003 (ИП Лютиков)"));
+        QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_getlist_idcompensation")).size(), 1);
+        QVERIFY(RequestsOf(*e.f.server, QStringLiteral("sub_getparams_id")).isEmpty());
+        // Typed afterwards, an ID is looked up again.
+        w.edtId->setText(kId);
+        QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_getparams_id")).size(), 1);
+    }
+
+    void newSearchStartsAtTheFirstRow()
+    {
+        Env e;
+        auto w = e.Loaded();
+        w->sgForm->setCurrentCell(4, 2);
+        e.messages->inputs.enqueue(QStringLiteral("1001"));
+        w->btnFind->click();
+        QCOMPARE(w->findRow, 1);
+        QCOMPARE(w->sgForm->currentRow(), 1);
+        QCOMPARE(w->CellColor(1, 2), std::optional<QColor>(QColor(0xA6, 0xCA, 0xF0)));
+        QVERIFY(w->btnFindNext->isEnabled());
+        w->btnFindNext->click();
+        QCOMPARE(w->findRow, -1);
+        QVERIFY(!w->btnFindNext->isEnabled());
     }
 
     void quickSetting_data()
