@@ -329,8 +329,9 @@ private slots:
         TfmListBankomat s(nullptr);
         Select(s, QStringLiteral("2002"));
 
-        // A stand-in for the remote-desktop program: it writes the arguments it got, one a line.
-        QTemporaryDir dir;
+        // A stand-in for the remote-desktop program: it writes the arguments it got, one a line. Made under the
+        // working folder, which may run programs where the system's temporary folder may not.
+        QTemporaryDir dir(QDir::current().filePath(QStringLiteral("ammy-XXXXXX")));
         const QString program = dir.filePath(QStringLiteral("AA v3.sh"));
         const QString record = dir.filePath(QStringLiteral("args.txt"));
         {
