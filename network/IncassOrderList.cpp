@@ -360,6 +360,8 @@ void TfmIncassOrderList::Refresh()
 {
     SaveWidths();
     uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD(ListFields(), QStringLiteral("getlist_incass_bankomat_orders"), false);
+    if (!answer)
+        return;
     FResShow = std::move(answer);
     GridFill::ShowResInListView(lvList, FResShow.get(), GridKeyName, QString(), true,
                                 FResShow->GetAnswerValue(QStringLiteral("only_fields")));
