@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -140,6 +141,14 @@ void TfmOpPayrequestList::build()
     FilterArea->addWidget(pnlLimit, 2, 0, 1, 4);
     FilterArea->setColumnStretch(6, 1);
     connect(cbLimit, &QCheckBox::toggled, pnlLimit, &QWidget::setEnabled);
+    // A changed filter marks "Показать" until the list is fetched with it.
+    auto mark = [this] { SetHotTrackBtn(true, btnShow); };
+    for (QDateEdit* d : {dtpBegin, dtpEnd})
+        connect(d, &QDateEdit::dateChanged, this, mark);
+    for (QComboBox* c : {cbStatus, cbPosteRestante})
+        connect(c, &QComboBox::currentIndexChanged, this, mark);
+    connect(cbLimit, &QCheckBox::toggled, this, mark);
+    connect(edtLimit, &QLineEdit::textEdited, this, mark);
 
     // The drop-down of the hidden "Действия" is the grid's pop-up; the menu stays reachable by the right click.
     btnMore->hide();
@@ -171,6 +180,7 @@ void TfmOpPayrequestList::build()
     pmGrid->addAction(miColumns);
     connect(pmGrid, &QMenu::aboutToShow, this, &TfmOpPayrequestList::UpdateMenu);
     connect(this, &TOlderListScreen::listShown, this, [this] {
+        SetHotTrackBtn(false, btnShow);
         const bool rows = RowHasRows();
         miExport->setEnabled(rows);
         miPrint->setEnabled(rows);

@@ -322,6 +322,27 @@ private slots:
         }
     }
 
+    // "Пример кода" opens the code dialog in shop mode with the selected shop's number and its key from the list.
+    void exampleCodeOfTheSelectedShop()
+    {
+        Session s;
+        s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_eshop"));
+        TfmOpEshopList list(nullptr);
+        list.show();
+        testsupport::DialogScript dialogs;
+        QString seen;
+        dialogs.then([&](QDialog& d) {
+            auto* code = qobject_cast<TfmExampleHtmlCode*>(&d);
+            seen = code ? QStringLiteral("%1|%2|%3").arg(code->type_code).arg(code->num_shop, code->skeys) : QString();
+            return int(QDialog::Rejected);
+        });
+        list.sgList->setCurrentCell(2, 1);
+        list.miExampleCode->trigger();
+        QCOMPARE(dialogs.shown, QStringList{"fmExampleHtmlCode"});
+        QCOMPARE(seen, QStringLiteral("1|18|Zx8cV6bN4mL2kJ0hG8fD6sA4qW2eR0"));
+        QVERIFY(s.Boxes().isEmpty());
+    }
+
     // The description opens only as an https address through the desktop; an empty path opens nothing.
     void interfaceDescription_data()
     {

@@ -7,6 +7,7 @@
 #include "accounts/OpPayrequestList.h"
 #include "core/ConfigKRV.h"
 #include "core/Face.h"
+#include "core/ServiceHelpers.h"
 #include "platform/report/Report.h"
 #include "tests/shell/DialogScript.h"
 
@@ -76,8 +77,10 @@ private slots:
     {
         Listing l(QStringLiteral("in"));
         QVERIFY(!l.list->pnlLimit->isHidden() && l.list->pnlLimit->isEnabled());
+        QVERIFY(!IsHotTrackBtn(l.list->btnShow));
         l.list->cbLimit->setChecked(false);
         QVERIFY(!l.list->pnlLimit->isEnabled());
+        QVERIFY(IsHotTrackBtn(l.list->btnShow));
         l.list->dtpBegin->setDate(QDate(2024, 3, 1));
         l.list->dtpEnd->setDate(QDate(2024, 3, 31));
         l.list->cbStatus->setCurrentIndex(2);
@@ -90,6 +93,7 @@ private slots:
                  QStringList({"date_start=2024-03-01 00:00:00", "date_end=2024-03-31 23:59:59", "status=2",
                               "poste_restante=-1", "is_limit=0", "num_limit=1000"}));
         QCOMPARE(l.list->sgList->rowCount(), 6);
+        QVERIFY(!IsHotTrackBtn(l.list->btnShow));
         QVERIFY(l.list->miExport->isEnabled() && l.list->miPrint->isEnabled());
         QVERIFY(l.s.Boxes().isEmpty());
     }
