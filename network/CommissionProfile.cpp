@@ -40,8 +40,11 @@ QChar LocalSeparator()
     return s.isEmpty() ? QLatin1Char(',') : s.at(0);
 }
 
+// A number of the table for an edit: the local separator and at least two decimals ("2.5" → "2,50").
 QString ToLocal(QString text)
 {
+    if (const std::optional<Decimal> d = Decimal::parse(text))
+        return d->toString(2, Decimal::Decimals, LocalSeparator());
     return text.replace(QLatin1Char('.'), LocalSeparator());
 }
 
@@ -154,6 +157,8 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     gvConditions = new TGrid(this);
     gvConditions->setObjectName(QStringLiteral("gvConditions"));
     gvConditions->SetTable(FTable);
+    // The order of the rows is the priority: a title click must not sort them.
+    gvConditions->SetTitleSorter([](TGrid&, int) {});
     const int time = gvConditions->AddBand(QStringLiteral("Время платежа"));
     const int sum = gvConditions->AddBand(QStringLiteral("Сумма платежа"));
     const int comiss = gvConditions->AddBand(QStringLiteral("Комиссия"));

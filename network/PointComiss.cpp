@@ -470,9 +470,12 @@ bool TfmPointComiss::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
         const QString typed = key->text();
+        // The rule is for typed characters; moving, deleting and the dialog's own keys pass.
+        if (key->key() == Qt::Key_Backspace || typed.isEmpty() || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
+            key->key() == Qt::Key_Backtab)
+            return false;
         if (typed.size() != 1)
             return true;
         const QString insert = AcceptCommissionKey(edit->text(), edit->cursorPosition(), typed.at(0));

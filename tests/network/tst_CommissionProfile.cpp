@@ -205,8 +205,12 @@ private slots:
         QCOMPARE(d.edtName->text(), QStringLiteral("Ночной"));
         QCOMPARE(d.ConditionCount(), 2);
         QCOMPARE(d.Focused(), 0);
-        QCOMPARE(d.edtPersent->text(), QStringLiteral("2,5"));
+        QCOMPARE(d.edtPersent->text(), QStringLiteral("2,50"));
+        QCOMPARE(d.edtMaxSum->text(), QStringLiteral("5000,00"));
         QCOMPARE(d.teTo->time(), QTime(7, 59, 59));
+        // The order is the priority: a title click leaves it.
+        d.gvConditions->ClickTitle(TfmPointProfile::colPersent);
+        QCOMPARE(Persents(d), (QStringList{"2.5", "1"}));
         // The conditions grid carries its bands over the times, the sums and the commission.
         QCOMPARE(d.gvConditions->BandCount(), 3);
         QCOMPARE(d.gvConditions->BandHeader()->BandRuns().size(), 3);
@@ -219,6 +223,7 @@ private slots:
         QCOMPARE(d.gvConditions->Table()->RecNo(), 0);
         QCOMPARE(d.gvConditions->View()->currentIndex().row(), 0);
         QCOMPARE(d.edtPersent->text(), QStringLiteral("3"));
+        QCOMPARE(d.Focused(), 0);
         QCOMPARE(m_messages->shown.last().text, QStringLiteral("Условие изменено. Принять изменения?"));
 
         m_messages->answers.enqueue(ui::Answer::Discard);

@@ -394,6 +394,10 @@ private slots:
         QTest::keyClick(d.edtPersent, Qt::Key_Backspace);
         QTest::keyClick(d.edtPersent, Qt::Key_Comma);
         QCOMPARE(d.edtPersent->text(), QStringLiteral("12.5"));
+        // Moving the caret is no typing: it passes, and the digit then goes before the point.
+        QTest::keyClick(d.edtPersent, Qt::Key_Home);
+        QTest::keyClick(d.edtPersent, Qt::Key_1);
+        QCOMPARE(d.edtPersent->text(), QStringLiteral("112.5"));
     }
 
     void trailingZerosOnlyAsAWholeCent_data()
