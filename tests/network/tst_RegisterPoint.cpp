@@ -1,6 +1,7 @@
 // The point dialog against the stand-in: what a registration and an edit send, the edited point's account
 // applied only once the background list is there, the checks before saving, the openings that show no dialog,
 // the wizard's presets and the secrets kept out of the log.
+#include "core/LangFile.h"
 #include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
 #include "network/MnPointList.h"
@@ -327,6 +328,21 @@ private slots:
             const QString answer =
                 QStringLiteral("<response><advanced><%1>s3</%1></advanced></response>").arg(QLatin1String(name));
             QVERIFY2(!LogRedaction::RedactAnswer(answer, QStringLiteral("getparams_bankomat")).contains(u"s3"), name);
+        }
+    }
+
+    void everyTextIsInBothLanguages()
+    {
+        for (const char* file : {"ru.xml", "en.xml"}) {
+            TLangMessages lang;
+            QString err;
+            QVERIFY2(lang.Load(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG/") + QLatin1String(file), err),
+                     qPrintable(err));
+            for (const char* name : {"message", "message333", "message334", "message335", "message336", "message337",
+                                     "message341", "message342", "message344", "message345", "message346",
+                                     "message347", "input_error", "del_point_not_realized"})
+                QVERIFY2(lang.GetMessage(QLatin1String(name)) != QLatin1String(name),
+                         qPrintable(QLatin1String(file) + u' ' + QLatin1String(name)));
         }
     }
 
