@@ -377,8 +377,9 @@ bool TfrmIncassRest::LoadOrderParams(const QString& order)
             {edtCashCount, "cash_count"}, {edtCashSum, "cash_sum"},
             {edtBankomatCashCount, "bankomat_cash_count"}, {edtBankomatCashSum, "bankomat_cash_sum"},
             {edtFactCashCount, "fact_cash_count"}, {edtFactCashSum, "fact_cash_sum"}};
+        // Sums come with "."; shown with the program's separator they go back unchanged through the save.
         for (const auto& [edit, name] : edits)
-            edit->setText(value(name));
+            edit->setText(QByteArray(name).endsWith("_sum") ? UnConv(value(name)) : value(name));
         mComment->setPlainText(value("comment"));
         ComboSetValue(cbStatus, value("status"));
     } catch (const EAbort&) {

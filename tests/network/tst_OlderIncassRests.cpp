@@ -2,6 +2,7 @@
 // dialog's nominals, the save with typed amounts and a refusal, the counters form from what is typed, and the
 // financial statistics of the collection's period.
 #include "core/PrintDataSources.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "network/IncassRests.h"
 #include "platform/report/Report.h"
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(d.cbNumPoint->currentData().toString(), QStringLiteral("2001"));
         QCOMPARE(d.edtDateBankomat->text(), QStringLiteral("16.01.2024 10:15:00"));
         QVERIFY(d.edtNextDate->text().isEmpty());
-        QCOMPARE(d.edtBankomatCashSum->text(), QStringLiteral("85000.00"));
+        QCOMPARE(d.edtBankomatCashSum->text(), QStringLiteral("85000") + DecimalSeparator() + QStringLiteral("00"));
         QVERIFY(d.edtBankomatCashSum->isReadOnly());
         QVERIFY(!d.edtFactCashSum->isReadOnly());
         QCOMPARE(Column(d.lvCassettes, 0), (QStringList{"1", "2", "3", "4"}));
@@ -191,9 +192,19 @@ private slots:
         QCOMPARE(c.Nominal(), 0);
     }
 
+    void saveSendsTypedAmountsAsAmounts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("blank groups") << "ru_RU" << "1 000,50";
+        // "." groups thousands here and must not become the decimal separator.
+        QTest::newRow("dot groups") << "de_DE" << "1.000,50";
+    }
     void saveSendsTypedAmountsAsAmounts()
     {
-        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(locale));
         ServiceFixture f;
         f.LogIn();
         Serve(*f.server);
@@ -205,7 +216,7 @@ private slots:
         d.edtFactRetractCount->setText(QStringLiteral("0"));
         d.edtFactRetractSum->setText(QString());
         d.edtFactCashCount->setText(QStringLiteral("1 21"));
-        d.edtFactCashSum->setText(QStringLiteral("1 000,50"));
+        d.edtFactCashSum->setText(typed);
         QVERIFY(d.SaveClick());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Остатки сохранены."});
@@ -285,10 +296,10 @@ private slots:
         QCOMPARE(set->Value(2, QStringLiteral("mSumma")).toString(), QStringLiteral("2 000 000="));
         QCOMPARE(set->Value(0, QStringLiteral("mCurDate")).toString(), QStringLiteral("15.01.2024"));
         QCOMPARE(set->Value(0, QStringLiteral("mRejectFact")).toString(), QStringLiteral("4/3000"));
-        QCOMPARE(set->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("2/1500.00"));
+        QCOMPARE(set->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("2/1500") + DecimalSeparator() + QStringLiteral("00"));
         QCOMPARE(set->Value(0, QStringLiteral("mRetract")).toString(), QStringLiteral("1"));
         QCOMPARE(set->Value(0, QStringLiteral("mRetractFact")).toString(), QStringLiteral("1/700"));
-        QCOMPARE(set->Value(0, QStringLiteral("mCashDevice")).toString(), QStringLiteral("121/85000.00"));
+        QCOMPARE(set->Value(0, QStringLiteral("mCashDevice")).toString(), QStringLiteral("121/85000") + DecimalSeparator() + QStringLiteral("00"));
         QCOMPARE(sources.at(1)->Name(), QStringLiteral("frxUserDataSetCard"));
         QCOMPARE(sources.at(1)->RowCount(), 0);
 
