@@ -125,12 +125,12 @@ void TfmSubTariff::Prepare(const QString& id, const QString& tariff, const QStri
     }
     chkNextTariff->setChecked(true);
     grpNextTariff->setEnabled(true);
-    const QStringList pieces = tariffNext.split(u'/');
-    const QDate from = QDate::fromString(pieces.value(1).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QStringList halves = tariffNext.split(u'/');
+    const QDate from = QDate::fromString(halves.value(1).trimmed(), QStringLiteral("yyyy-MM-dd"));
     dtpFrom->setDate(from.isValid() ? from : QDate::currentDate());
     int chosen = -1;
     for (int i = 0; i < cbTariff->count(); ++i)
-        if (cbTariff->itemText(i) == pieces.value(0))
+        if (cbTariff->itemText(i) == halves.value(0))
             chosen = i;
     cbTariff->setCurrentIndex(chosen);
 }
