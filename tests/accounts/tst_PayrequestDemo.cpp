@@ -2,7 +2,10 @@
 // the demo's rows, and the e-shop list with its two shops.
 #include "accounts/AccountsOpeners.h"
 #include "accounts/OpEshopList.h"
+#include "accounts/OpPayrequestCreate.h"
 #include "accounts/OpPayrequestList.h"
+#include "tests/shell/DialogScript.h"
+#include "core/LoadDB.h"
 #include "shell/MainForm.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
@@ -53,6 +56,20 @@ private slots:
         auto* shops = qobject_cast<TfmOpEshopList*>(window.Screen(QStringLiteral("TfmOpEshopList")));
         QVERIFY(shops);
         QCOMPARE(shops->sgList->rowCount(), 3);
+
+        // Issuing opens the invoice dialog with its issue panel.
+        testsupport::DialogScript dialogs;
+        bool issuing = false;
+        dialogs.then([&](QDialog& d) {
+            auto* invoice = qobject_cast<TfmOpPayrequestCreate*>(&d);
+            issuing = invoice && invoice->editing && invoice->pnlCreate->isVisibleTo(invoice);
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(window.Trigger(QStringLiteral("Операции/Счета к оплате/Выписать счет к оплате")));
+        QCOMPARE(dialogs.shown, QStringList{"fmOpPayrequestCreate"});
+        QVERIFY(issuing);
+        // The dialog's background account list ends before the session does.
+        QVERIFY(QTest::qWaitFor([] { return TThreadListZenk::Running() == 0; }, 10000));
         QCOMPARE(testsupport::Boxes(*demo.messages), QStringList());
     }
 };
