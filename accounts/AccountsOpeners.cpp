@@ -6,6 +6,7 @@
 #include "accounts/HandlingList.h"
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
+#include "accounts/OpPayUin.h"
 #include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
 #include "accounts/PayZenk.h"
@@ -35,6 +36,8 @@ void RegisterAccountsOpeners()
     Openers().RegisterDialog(QStringLiteral("TfmOpPayID"), [](QWidget* parent, const TOpenArgs& args) {
         return ShowOpPayID(parent, args.value(QStringLiteral("edtZenkPay")).toString());
     });
+    Openers().RegisterDialog(QStringLiteral("TfmOpPayUin"),
+                             [](QWidget* parent, const TOpenArgs&) { return ShowOpPayUin(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
