@@ -581,7 +581,10 @@ void TfmPointComiss::addProfile()
 
 bool TfmPointComiss::Execute()
 {
-    if (!FormShow())
-        return false;
+    // A failed load has shown its box; the dialog opens with what did arrive, and nothing is marked to send.
+    try {
+        FormShow();
+    } catch (const EAbort&) {
+    }
     return ExecModal(*this) == QDialog::Accepted;
 }

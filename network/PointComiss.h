@@ -47,7 +47,8 @@ public:
     // Opens the profile editor (-1: a new profile); true when it was saved. Tests replace it.
     std::function<bool(int profile, const QString& id)> EditProfile;
 
-    // Points, profiles and, with `point`, the table. False after the error box when the points fail.
+    // Points, profiles and, with `point`, the table. False after the error box when the points fail; the
+    // profiles and the table then stay empty.
     bool FormShow();
     // The table of the chosen point; nothing for "all", "0" or no point.
     void LoadTable();

@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(d.gvComiss->item(0, TfmPointComiss::colMark)->text(), QStringLiteral("*"));
     }
 
-    void failedPointsShowNoDialog()
+    void failedPointsLeaveProfilesAndTableEmpty()
     {
         ServiceFixture f;
         f.LogIn();
@@ -345,16 +345,18 @@ private slots:
             return standin::Answer::refusal(5, QStringLiteral("Нет доступа к точкам"));
         });
         TfmPointComiss d;
-        bool shown = false;
+        d.point = QStringLiteral("1001");
+        QStringList met;
         SetModalRunner([&](QDialog&) {
-            shown = true;
+            met << QStringLiteral("%1 profiles, %2 forms").arg(d.cbProfile->count()).arg(d.gvComiss->rowCount());
             return int(QDialog::Rejected);
         });
         QVERIFY(!d.Execute());
-        QVERIFY(!shown);
+        QCOMPARE(met, QStringList{"0 profiles, 0 forms"});
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().kind, ui::MessageKind::Error);
         QVERIFY(RequestsOf(*f.server, "getlist_formpoint_profile").isEmpty());
+        QVERIFY(RequestsOf(*f.server, "getlist_formpoint").isEmpty());
     }
 
     void keyRuleOfTheQuickValues_data()
