@@ -302,7 +302,12 @@ void TfmRegisterPoint::ApplyLoadedZenk()
     if (!FZenkPending || cbZenk->count() == 0)
         return;
     FZenkPending = false;
-    const int index = cbZenk->findData(FLoadedZenk);
+    int index = cbZenk->findData(FLoadedZenk);
+    if (index < 0 && !FLoadedZenk.isEmpty()) {
+        // The point's account is not among the listed ones: keep it rather than move the point to another.
+        cbZenk->insertItem(0, FLoadedZenk, FLoadedZenk);
+        index = 0;
+    }
     if (index >= 0)
         cbZenk->setCurrentIndex(index);
     const bool accepted = FLoadedAccept == QLatin1String("1");

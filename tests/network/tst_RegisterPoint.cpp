@@ -140,6 +140,24 @@ private slots:
             QVERIFY2(values.contains(QLatin1String(v)), v);
     }
 
+    // The dealer's list may lack the point's account (closed, another owner): OK must not move the point to the
+    // first listed account.
+    void editKeepsAnAccountTheListLacks()
+    {
+        Env env({QStringLiteral("getlist_zenk"), QStringLiteral("getparams_point")});
+        env.f.server->onCommand(QStringLiteral("getparams_point"), [](const standin::RecordedRequest&) {
+            standin::Answer a = pointtest::PointAnswer(QStringLiteral("1"), QStringLiteral("22"));
+            a.tables[0].rows[0][5] = QStringLiteral("999000111");
+            return a;
+        });
+        env.f.server->onCommandFixture(QStringLiteral("getlist_zenk"), QStringLiteral("standin/users/getlist_zenk.xml"));
+        TfmRegisterPoint d;
+        QString err;
+        QVERIFY(d.CreationFormForEdit(1, QStringLiteral("1001"), err));
+        QTRY_VERIFY(d.AccountsReady());
+        QCOMPARE(d.cbZenk->currentData().toString(), QStringLiteral("999000111"));
+    }
+
     void editOpensByItsType_data()
     {
         QTest::addColumn<QString>("type");
