@@ -175,7 +175,7 @@ void TfmOpEshopCreate::build()
     grpTavrix->setGeometry(8, 8, 590, 48);
     tavrixPage->setMinimumSize(610, 64);
     tsTavrix->setWidget(tavrixPage);
-    tsTavrix->setWidgetResizable(false);
+    tsTavrix->setWidgetResizable(true);   // the page fills the tab; bars only when the boxes do not fit
     pcMain->addTab(tsTavrix, QStringLiteral("Tavrix"));
 
     // ---- "Адреса"
@@ -353,8 +353,6 @@ void TfmOpEshopCreate::FillPaySystems(const uCMD_::TResultFields* table, bool wi
     grpTavrix->resize(grpTavrix->width(), height);
     if (QWidget* page = grpTavrix->parentWidget())
         page->setMinimumSize(page->minimumWidth(), height + 16);
-    if (QWidget* page = grpTavrix->parentWidget())
-        page->resize(page->minimumSize());
 }
 
 bool TfmOpEshopCreate::Prepare()
