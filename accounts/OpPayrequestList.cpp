@@ -59,9 +59,8 @@ public:
         painter->save();
         painter->setFont(FGrid->font());
         painter->setPen(Qt::black);
-        const QRect text = option.rect.adjusted(2, 2, -1, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(item->text(), Qt::ElideNone, text.width()));
+        painter->drawText(option.rect.adjusted(2, 2, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          item->text());
         painter->restore();
     }
 
@@ -287,20 +286,22 @@ QList<TGridPrintColumn> TfmOpPayrequestList::PrintColumns() const
     return columns;
 }
 
-bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
+std::vector<int> TfmOpPayrequestList::PrintRows() const
 {
-    std::vector<int> rows;
+    std::vector<int> rows;   // row 0 holds the titles
     for (int r = 1; r < sgList->rowCount(); ++r)
         rows.push_back(r);
-    return BuildGridReport(*sgList->model(), PrintColumns(), rows, windowTitle(), report, error, LetterPaper());
+    return rows;
+}
+
+bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
+{
+    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error, LetterPaper());
 }
 
 void TfmOpPayrequestList::PrintList()
 {
-    std::vector<int> rows;
-    for (int r = 1; r < sgList->rowCount(); ++r)
-        rows.push_back(r);
-    ShowGridPrintPreview(*sgList->model(), PrintColumns(), rows, windowTitle(), this, LetterPaper());
+    ShowGridPrintPreview(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), this, LetterPaper());
 }
 
 void TfmOpPayrequestList::miDetailsClick()

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <vector>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -58,5 +60,6 @@ public:
 private:
     void build();
     QList<TGridPrintColumn> PrintColumns() const;
+    std::vector<int> PrintRows() const;
     bool RowHasRows() const;
 };
