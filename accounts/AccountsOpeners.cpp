@@ -10,6 +10,7 @@
 #include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
 #include "accounts/PayZenk.h"
+#include "accounts/RegProgramer.h"
 #include "accounts/SubCorr.h"
 #include "accounts/SubCorrCredit.h"
 #include "accounts/SubCorrOver.h"
@@ -38,6 +39,11 @@ void RegisterAccountsOpeners()
     });
     Openers().RegisterDialog(QStringLiteral("TfmOpPayUin"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowOpPayUin(parent); });
+    // Shown without blocking: nothing is confirmed to the caller.
+    Openers().RegisterDialog(QStringLiteral("TfmRegProgramer"), [](QWidget* parent, const TOpenArgs&) {
+        ShowRegProgramer(parent);
+        return false;
+    });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
