@@ -7,9 +7,11 @@
 #include "accounts/HistoryBalance.h"
 #include "accounts/OpPayID.h"
 #include "accounts/OpPayUin.h"
+#include "accounts/OpProgramList.h"
 #include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
 #include "accounts/PayZenk.h"
+#include "accounts/RegProgram.h"
 #include "accounts/RegProgramer.h"
 #include "accounts/SubCorr.h"
 #include "accounts/SubCorrCredit.h"
@@ -44,6 +46,13 @@ void RegisterAccountsOpeners()
         ShowRegProgramer(parent);
         return false;
     });
+    // Software products.
+    Openers().RegisterScreen(QStringLiteral("TfmOpProgramList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmOpProgramList(owner, sheet);
+                             });
+    Openers().RegisterDialog(QStringLiteral("TfmRegProgram"),
+                             [](QWidget* parent, const TOpenArgs&) { return ShowRegProgram(parent, QString()); });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),

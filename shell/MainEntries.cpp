@@ -377,7 +377,8 @@ void AddHiddenCommands(TBuilder& b)
         .args(Arg("type_payrequest", QStringLiteral("in"))).flags(efNewPerSheet);
     b.hidden("Операции/Счета к оплате/Оплата счета до востребования", 0, K::Dialog, "TfmPosteRestante");
     b.hidden("Операции/Электронные магазины", 0, K::Tab, "TfmOpEshopList", "tsOpEshopList");
-    b.hidden("Операции/Программные продукты/Список программных продуктов", 0, K::Tab, "TfmOpProgramList");
+    b.hidden("Операции/Программные продукты/Список программных продуктов", 0, K::Tab, "TfmOpProgramList",
+             "tsOpProgramList");
     b.hidden("Операции/Программные продукты/Регистрация программного продукта", 0, K::Dialog, "TfmRegProgram");
     b.hidden("Операции/Программные продукты/Финансовые операции из ПО", 0, K::Tab, "TfmOpProgramOperation",
              "tsOpProgramOperation");
