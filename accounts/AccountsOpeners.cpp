@@ -10,6 +10,7 @@
 #include "accounts/OpProgramList.h"
 #include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
+#include "accounts/PayLicense.h"
 #include "accounts/PayZenk.h"
 #include "accounts/RegProgram.h"
 #include "accounts/RegProgramer.h"
@@ -53,6 +54,8 @@ void RegisterAccountsOpeners()
                              });
     Openers().RegisterDialog(QStringLiteral("TfmRegProgram"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowRegProgram(parent, QString()); });
+    Openers().RegisterDialog(QStringLiteral("TfmPayLicense"),
+                             [](QWidget* parent, const TOpenArgs&) { return ShowPayLicense(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
