@@ -10,6 +10,7 @@
 #include "accounts/OpProgramList.h"
 #include "accounts/OpPayrequestOpeners.h"
 #include "accounts/OpZenk.h"
+#include "accounts/OutMCard.h"
 #include "accounts/PayLicense.h"
 #include "accounts/PayZenk.h"
 #include "accounts/RegProgram.h"
@@ -56,6 +57,10 @@ void RegisterAccountsOpeners()
                              [](QWidget* parent, const TOpenArgs&) { return ShowRegProgram(parent, QString()); });
     Openers().RegisterDialog(QStringLiteral("TfmPayLicense"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayLicense(parent); });
+    // The card list of the card subsystem hands over the card to choose by the box's name.
+    Openers().RegisterDialog(QStringLiteral("TfmOutMCard"), [](QWidget* parent, const TOpenArgs& args) {
+        return ShowOutMCard(parent, args.value(QStringLiteral("cbMCard")).toString());
+    });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
