@@ -1,5 +1,6 @@
 #include "accounts/AccountsOpeners.h"
 
+#include "accounts/AdmRates.h"
 #include "accounts/CreditList.h"
 #include "accounts/DepositList.h"
 #include "accounts/DictBank.h"
@@ -61,6 +62,8 @@ void RegisterAccountsOpeners()
     Openers().RegisterDialog(QStringLiteral("TfmOutMCard"), [](QWidget* parent, const TOpenArgs& args) {
         return ShowOutMCard(parent, args.value(QStringLiteral("cbMCard")).toString());
     });
+    Openers().RegisterDialog(QStringLiteral("TfmAdmRates"),
+                             [](QWidget* parent, const TOpenArgs&) { return ShowAdmRates(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmPayZenk"),
                              [](QWidget* parent, const TOpenArgs&) { return ShowPayZenk(parent); });
     Openers().RegisterDialog(QStringLiteral("TfmDictBank"),
