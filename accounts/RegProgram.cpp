@@ -70,6 +70,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     mDescript->setObjectName(QStringLiteral("mDescript"));
     mDescript->setFixedHeight(70);
     mDescript->setTabChangesFocus(true);
+    mDescript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The memo has no length limit of its own: whatever goes past it is cut off as it is typed or pasted.
     connect(mDescript, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = mDescript->toPlainText();
@@ -142,7 +143,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     grdComiss->setSelectionMode(QAbstractItemView::NoSelection);
     grdComiss->setFocusPolicy(Qt::NoFocus);
     grdComiss->setColumnWidth(0, 150);
-    grdComiss->setFixedHeight(4 * grdComiss->verticalHeader()->defaultSectionSize() + 4);
+    grdComiss->setFixedHeight(4 * grdComiss->verticalHeader()->defaultSectionSize() + 2 * grdComiss->frameWidth() + 2);
     QPalette face = grdComiss->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     face.setColor(QPalette::Text, face.color(QPalette::WindowText));

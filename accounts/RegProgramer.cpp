@@ -24,6 +24,7 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name)
     m->setObjectName(QLatin1String(name));
     m->setFixedHeight(64);
     m->setTabChangesFocus(true);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return m;
 }
 

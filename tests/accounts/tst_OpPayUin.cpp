@@ -89,7 +89,10 @@ private slots:
                                    "protect_day=3"}));
         QCOMPARE(s.Boxes(), QStringList({"I:Перевод выполнен. Средства отправлены в кошелек Mirvex."}));
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(!LogText().contains(QStringLiteral("Kq7Zr2Wm9x")));
+        // The request is in the log with its fields, the protection code masked.
+        const QString log = LogText();
+        QVERIFY(log.contains(QStringLiteral("user@jabber.example")));
+        QVERIFY(!log.contains(QStringLiteral("Kq7Zr2Wm9x")));
     }
 
     // A refusal is an error with the server's text; the dialog stays with its input and can send again.
@@ -107,6 +110,7 @@ private slots:
         d.chkProtect->setChecked(true);
         d.edtProtectDay->setValue(7);
         d.btnOk->click();
+        Shot(d, QStringLiteral("messenger.png"));
         QCOMPARE(s.Boxes(), QStringList({"E:Недостаточно средств на счете"}));
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));

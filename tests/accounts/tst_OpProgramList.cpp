@@ -176,6 +176,7 @@ private slots:
                                                       s.Lang("message353"), s.Lang("message354")}));
         QCOMPARE(Column(d.grdComiss, 1), QStringList({"10 %", "7.5 %", "5 %", "2.5 %"}));
 
+        Shot(d, QStringLiteral("product.png"));
         d.edtPrice->setText(QStringLiteral("1 750,50"));
         d.btnOk->click();
         const auto sent = s.Sent(QStringLiteral("setparams_program"));

@@ -40,6 +40,7 @@ private slots:
         QTest::keyClicks(d.edtSum, QStringLiteral("1 50,0.0"));
         QCOMPARE(d.edtSum->text(), QStringLiteral("1 5000"));
         d.edtSum->setText(QStringLiteral("1 500"));
+        Shot(d, QStringLiteral("card-payout.png"));
         d.btnOrder->click();
         const auto sent = s.Sent(QStringLiteral("pay_mcard"));
         QCOMPARE(sent.size(), 1);

@@ -75,6 +75,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(OwnParams(sent[0]), QStringList({"num_program=3", "zenk=40817840000000000002"}));
         QCOMPARE(d.edtPrice->text(), QStringLiteral("18"));
+        Shot(d, QStringLiteral("licence.png"));
         QCOMPARE(d.lblCurr->text(), QStringLiteral("USD"));
     }
 

@@ -91,6 +91,7 @@ private slots:
         QCOMPARE(d.mAdvanced->document()->findBlockByNumber(1).text(), QStringLiteral("Сопровождение и поддержка"));
         QCOMPARE(d.mPartRealized->toPlainText(), QString());
         d.show();
+        Shot(d, QStringLiteral("partner.png"));
         d.edtUrl->setText(QStringLiteral("https://new.example.ru"));
         d.btnOk->click();
         QVERIFY(s.Sent(QStringLiteral("register_partner_programer")).isEmpty());
