@@ -28,7 +28,7 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name)
     return m;
 }
 
-// One line per piece of the value cut at line feeds; a CR before the feed belongs to the line break.
+// One memo line per line of the value, cut at line feeds; a CR before the feed belongs to the line break.
 void FillMemo(QPlainTextEdit* memo, const QString& value)
 {
     QStringList lines = value.split(u'\n');
