@@ -135,6 +135,23 @@ private slots:
         QCOMPARE(d.sgShow->Cell(2, TfmAdmRates::ColInnerRateP), innerP);
     }
 
+    // Escape puts the rate back; the key's release in the rate column puts the internal rates back with it.
+    void cancelledEdit()
+    {
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        QLineEdit* editor = TypeInto(d, 1, TfmAdmRates::ColRate, QStringLiteral("100"));
+        QVERIFY(editor);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRate), QStringLiteral("98"));
+        QTest::keyPress(editor, Qt::Key_Escape);
+        QTest::keyRelease(d.sgShow, Qt::Key_Escape);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColRate), QStringLiteral("89.6883"));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRate), QStringLiteral("87.8945"));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRateP), QStringLiteral("91.4821"));
+    }
+
     // The save: the fields in order, only the marked row, byte for byte; the window stays and is not reloaded.
     void saveSendsMarkedRows()
     {
