@@ -4,9 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "network/DlgIncass.h"
-#include "platform/IniFile.h"
-#include "platform/grid/GridLayout.h"
 #include "network/RegPayterm.h"
+#include "shell/ColumnFit.h"
 #include "shell/DlgSelectSubdealerOne.h"
 #include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
@@ -74,22 +73,6 @@ private:
     TfmListPayterm* FScreen;
     QTableWidget* FGrid;
 };
-
-// Until the user sets them, columns fit their captions and texts; the row numbers stay narrow.
-void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key)
-{
-    if (!dmApi)
-        return;
-    const TGridLayout layout(dmApi->PathSettings);
-    const TIniFile ini(layout.FieldsFile());
-    const QString section = layout.LayoutSection(key);
-    grid->setColumnWidth(0, 32);
-    for (int c = 1; c < grid->columnCount() && c <= fields.size(); ++c)
-        if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
-            grid->resizeColumnToContents(c);
-            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
-        }
-}
 
 uCMD_::TCMD& OlderCmd()
 {
