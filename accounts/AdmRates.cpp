@@ -6,6 +6,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
 #include "platform/IniFile.h"
@@ -26,19 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 constexpr int kRateDecimals = 4;
 const QColor kCellColor(0xEE, 0xEE, 0xEE);
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 // The settings' green ($00BBGGRR); a colour of the desktop scheme stands for the plain green default.
 QColor GreenColor()
@@ -170,8 +162,8 @@ void TfmAdmRates::LoadRates()
 {
     if (WasShow && ResShow)
         GridFill::SaveStringWidth(sgShow, ResShow.get(), QString(), QString(), GridKeyName);
-    ResShow = OlderCmd().SendCMD({{QStringLiteral("curr"), cbCurr->currentData().toString()}},
-                                 QStringLiteral("adm_getlist_rates"), false);
+    ResShow = SessionOlderCmd().SendCMD({{QStringLiteral("curr"), cbCurr->currentData().toString()}},
+                                        QStringLiteral("adm_getlist_rates"), false);
     const bool refused = !ResShow || ResShow->result != 0;
     sgShow->ShowTable(refused ? nullptr : ResShow->Table.get());
     SetWidths();
@@ -282,7 +274,7 @@ void TfmAdmRates::btnOkClick()
         QMetaObject::invokeMethod(sgShow, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, FEditor.data()));
     uCMD_::TResultCMDPtr res;
     try {
-        res = OlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_set_rates"), false);
+        res = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_set_rates"), false);
     } catch (const EAbort&) {
         return;
     }

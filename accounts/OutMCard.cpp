@@ -4,6 +4,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
@@ -18,19 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <stdexcept>
-
-namespace {
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
-
-} // namespace
 
 TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
 {
@@ -108,7 +96,7 @@ bool TfmOutMCard::Prepare()
             dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
     }
     try {
-        ResMCard = OlderCmd().SendCMD({}, QStringLiteral("getlist_mcard"));
+        ResMCard = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_mcard"));
     } catch (const EAbort&) {
         return false;
     }
@@ -144,7 +132,7 @@ void TfmOutMCard::btnOrderClick()
 {
     uCMD_::TResultCMDPtr res;
     try {
-        res = OlderCmd().SendCMD(OrderFields(), QStringLiteral("pay_mcard"), false);
+        res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("pay_mcard"), false);
     } catch (const EAbort&) {
         return;   // the delivery's failure was shown; the input stays
     }

@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
@@ -16,8 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -35,13 +34,6 @@ QString WholeGrouped(const QString& text)
     for (int i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, u' ');
     return negative ? u'(' + digits + u')' : digits;
-}
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
 }
 
 } // namespace
@@ -142,7 +134,7 @@ QString TfmPayLicense::Lang(const QString& name) const
 bool TfmPayLicense::Prepare()
 {
     try {
-        ResShow = OlderCmd().SendCMD({}, QStringLiteral("getlist_license"));
+        ResShow = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_license"));
     } catch (const EAbort&) {
         return false;
     }
@@ -196,7 +188,7 @@ void TfmPayLicense::RecountClick()
         ShowMessage(Lang(QStringLiteral("message248")), TMsgDlgType::mtInformation, cbProgram);
         return;
     }
-    const uCMD_::TResultCMDPtr res = OlderCmd().SendCMD(
+    const uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("num_program"), Field(QStringLiteral("code"))},
          {QStringLiteral("zenk"), cbZenk->currentData().toString()}},
         QStringLiteral("get_license_price"));
@@ -222,9 +214,9 @@ void TfmPayLicense::btnOkClick()
     }
     uCMD_::TResultCMDPtr res;
     try {
-        res = OlderCmd().SendCMD({{QStringLiteral("zenk"), cbZenk->currentData().toString()},
-                                  {QStringLiteral("num_program"), Field(QStringLiteral("code"))}},
-                                 QStringLiteral("pay_license"), false);
+        res = SessionOlderCmd().SendCMD({{QStringLiteral("zenk"), cbZenk->currentData().toString()},
+                                         {QStringLiteral("num_program"), Field(QStringLiteral("code"))}},
+                                        QStringLiteral("pay_license"), false);
     } catch (const EAbort&) {
         return;   // the delivery's failure was shown; the choice stays
     }

@@ -4,6 +4,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
@@ -34,13 +35,6 @@ bool IsFreePrice(const QString& price)
 {
     const QString p = price.trimmed();
     return p.isEmpty() || p == QLatin1String("0") || p == QLatin1String("0.00");
-}
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
 }
 
 } // namespace
@@ -219,7 +213,8 @@ bool TfmRegProgram::Prepare()
     try {
         if (num_program.isEmpty()) {
             ComboSetValue(cbCurr, QStringLiteral("840"));
-            const uCMD_::TResultCMDPtr types = OlderCmd().SendCMD({}, QStringLiteral("getlist_type_program"));
+            const uCMD_::TResultCMDPtr types =
+                SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_type_program"));
             FillTypes(types ? types->Table.get() : nullptr);
             pRight->hide();
             return true;
@@ -228,8 +223,8 @@ bool TfmRegProgram::Prepare()
         const QString caption = Lang(QStringLiteral("message348"));
         setWindowTitle(caption);
         lblHeader->setText(caption);
-        const uCMD_::TResultCMDPtr res =
-            OlderCmd().SendCMD({{QStringLiteral("num_program"), num_program}}, QStringLiteral("getparams_program"));
+        const uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("num_program"), num_program}},
+                                                                   QStringLiteral("getparams_program"));
         if (!res)
             return false;
         FillTypes(res->Table.get());
@@ -345,9 +340,9 @@ void TfmRegProgram::btnOkClick()
         return;
     uCMD_::TResultCMDPtr res;
     try {
-        res = OlderCmd().SendCMD(SaveFields(), prRegProgram ? QStringLiteral("register_program")
-                                                            : QStringLiteral("setparams_program"),
-                                 false);
+        res = SessionOlderCmd().SendCMD(SaveFields(), prRegProgram ? QStringLiteral("register_program")
+                                                                   : QStringLiteral("setparams_program"),
+                                        false);
     } catch (const EAbort&) {
         return;   // the delivery's failure was shown; the input stays
     }

@@ -2,6 +2,7 @@
 
 #include "core/ConfigKRV.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "network/DlgIncass.h"
 #include "network/RegPayterm.h"
@@ -28,8 +29,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -73,13 +72,6 @@ private:
     TfmListPayterm* FScreen;
     QTableWidget* FGrid;
 };
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 } // namespace
 
@@ -278,7 +270,7 @@ void TfmListPayterm::DeleteClick()
         return;
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("num_term"), number);
-    uCMD_::TResultCMDPtr res = OlderCmd().SendCMD(fields, QStringLiteral("delete_payterm"), false);
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(fields, QStringLiteral("delete_payterm"), false);
     ShowMessage(res->result_text, TMsgDlgType::mtInformation);
     btnShowClick();
 }
@@ -292,7 +284,7 @@ void TfmListPayterm::AcceptClick()
     fields.AddFormField(QStringLiteral("terminal_num"), CurrentValue(QStringLiteral("num_point")));
     fields.AddFormField(QStringLiteral("accept"), CurrentValue(QStringLiteral("accept")) == yes ? QStringLiteral("0")
                                                                                                  : QStringLiteral("1"));
-    uCMD_::TResultCMDPtr res = OlderCmd().SendCMD(fields, QStringLiteral("sub_setaccept_object"), false);
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(fields, QStringLiteral("sub_setaccept_object"), false);
     ShowMessage(res->result_text, TMsgDlgType::mtInformation);
     btnShowClick();
 }

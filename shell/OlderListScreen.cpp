@@ -4,6 +4,7 @@
 #include "core/Face.h"
 #include "core/GridFill.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "shell/Excel.h"
 #include "shell/GridPrintPreview.h"
@@ -22,17 +23,6 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
-
-namespace {
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
-
-} // namespace
 
 TOlderListScreen::TOlderListScreen(QWidget* owner, QWidget* tabSheet, const QString& gridKey,
                                    const QString& sheetTitle, const QString& moreText)
@@ -147,7 +137,7 @@ void TOlderListScreen::SaveWidths()
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
                                                bool checkResult, const QString& script)
 {
-    uCMD_::TCMD& older = OlderCmd();
+    uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();
     ShowAnswer(older.SendCMD(fields, cmd, checkResult, 100, 0, script));
     return FResShow.get();
@@ -260,7 +250,7 @@ bool TOlderListDialog::FetchAnswer(const uCMD_::TFormFields& fields, const QStri
 {
     FResShow.reset();
     try {
-        FResShow = OlderCmd().SendCMD(fields, cmd, false);
+        FResShow = SessionOlderCmd().SendCMD(fields, cmd, false);
     } catch (const EAbort&) {
         return false;   // the delivery's failure was shown
     }
