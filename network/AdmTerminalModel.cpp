@@ -153,6 +153,8 @@ void TfmAdmTerminalModel::build()
     vGrid = Named(new QTableWidget(this), "vGrid");
     vGrid->setHorizontalHeader(new TBandHeader(vGrid, [this](int section) { return BandOf(FieldOfColumn(section)); }));
     vGrid->verticalHeader()->hide();
+    // One line high, as the other lists.
+    vGrid->verticalHeader()->setDefaultSectionSize(vGrid->fontMetrics().height() + 8);
     vGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     vGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     vGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -469,11 +471,13 @@ void TfmAdmModelCreate::LoadDevices()
     }
 }
 
-void TfmAdmModelCreate::showEvent(QShowEvent* event)
+// Before the window exists: the request's wait window runs events, and a window shown meanwhile would take
+// the size of its first placement.
+void TfmAdmModelCreate::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!FPrepared)
+    if (visible && !FPrepared)
         GuardedAction([this] { Prepare(); });
+    QDialog::setVisible(visible);
 }
 
 void TfmAdmModelCreate::Prepare()

@@ -105,8 +105,7 @@ public:
     QPlainTextEdit* mNote = nullptr;
     QPushButton *btnOk = nullptr, *btnClose = nullptr, *btnNewCorr = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     QHash<int, QComboBox*> FLists;

@@ -134,11 +134,17 @@ TfmMnPostermReg::TfmMnPostermReg(QWidget* parent) : QDialog(parent)
     ResetTo(cbCity, QStringLiteral("select_city"));
 }
 
-void TfmMnPostermReg::showEvent(QShowEvent* event)
+// Filled before the window exists: the lists' wait window runs events, and a window shown meanwhile keeps
+// the size of its first placement.
+void TfmMnPostermReg::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (FShown)
-        return;
+    if (visible && !FShown)
+        GuardedAction([this] { Prepare(); });
+    QDialog::setVisible(visible);
+}
+
+void TfmMnPostermReg::Prepare()
+{
     FShown = true;
     btnOk->setText(Lang(QStringLiteral("message672")));
     {

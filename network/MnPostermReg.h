@@ -33,9 +33,11 @@ public:
     TWorkScheduleBox* gbWorkTime = nullptr;
     QPushButton *btnOk = nullptr, *btnCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
+    // What showing does: the OK caption and the short country list with its regions.
+    void Prepare();
+
     bool FShown = false;
 };

@@ -169,6 +169,8 @@ void TfmOperRoom::build()
     sgTerm = Named(new QTableWidget(right), "sgTerm");
     sgTerm->horizontalHeader()->hide();
     sgTerm->verticalHeader()->hide();
+    // One line high, as the other string grids: the cells draw their text from the top corner.
+    sgTerm->verticalHeader()->setDefaultSectionSize(sgTerm->fontMetrics().height() + 8);
     sgTerm->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgTerm->setSelectionMode(QAbstractItemView::SingleSelection);
     sgTerm->setEditTriggers(QAbstractItemView::NoEditTriggers);

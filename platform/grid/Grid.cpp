@@ -223,7 +223,8 @@ void TGrid::applyColumnState()
     }
     FApplying = false;
     FFooter->update();
-    if (FFilterRow->isVisible())
+    // Not isVisible(): a screen fills its grid before its tab is first shown.
+    if (!FFilterRow->isHidden())
         FFilterRow->Rebuild();
     if (!FBands.isEmpty())
         bandsChanged();

@@ -53,6 +53,7 @@ private slots:
     void captionsFromTheLanguageFileAndColourHook();
     void tableGoneBeforeTheGrid();
     void titleFilterShowsOnlyMatchingRows();
+    void filterRowOnBeforeTheTableIsFilledUnshown();
     void bandsSpanNeighbouringShownColumns();
     void screenshot();
 };
@@ -413,6 +414,24 @@ void tst_Grid::titleFilterShowsOnlyMatchingRows()
     for (int r = 0; r < 4; ++r)
         QVERIFY(!g.View()->isRowHidden(r));
     QCOMPARE(g.FooterText(0), QString("4"));
+}
+
+// A screen turns the row on when built and fills its table before its tab is first shown.
+void tst_Grid::filterRowOnBeforeTheTableIsFilledUnshown()
+{
+    QWidget tab;
+    auto* g = new TGrid(&tab);
+    g->SetFilterRowVisible(true);
+    TMemTable t;
+    g->SetTable(&t);
+    fill(t);
+    tab.resize(600, 300);
+    g->resize(600, 300);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QLineEdit* name = g->FilterEdit(3);
+    QVERIFY(name && name->isVisible());
+    QCOMPARE(name->width(), g->View()->horizontalHeader()->sectionSize(4));
 }
 
 QTEST_MAIN(tst_Grid)
