@@ -1,12 +1,11 @@
 #include "accounts/OpPayID.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
 #include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
@@ -29,12 +28,6 @@
 
 namespace {
 
-QString AutoRateText()
-{
-    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
-    return QString::number(rate);
-}
-
 QString WebCabinetHost()
 {
     if (!dmApi || !dmApi->ConfigKRV)
@@ -50,12 +43,7 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmOpPayID"));
     setWindowTitle(QStringLiteral("Прямой платеж на ID (Внутренний перевод)"));
 
-    lblHeader = new QLabel(QStringLiteral("Перевод другому пользователю"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(QStringLiteral("Перевод другому пользователю"), this);
 
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
@@ -148,16 +136,9 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     chkProtectClick();
 
     BindAccountCurrencyLabel(cbZenk, lblCurr);
-    if (dmApi) {
+    if (dmApi)
         dmApi->SetFormLang(this);
-        QString err;
-        if (!dmApi->LoadDB
-            || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
-                                         true)) {
-            if (dmApi->Log())
-                dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-        }
-    }
+    LoadOwnAccounts(cbZenk);
 }
 
 uCMD_::TFormFields TfmOpPayID::PayFields() const
@@ -198,20 +179,9 @@ QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 
 void TfmOpPayID::btnPayClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        return;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = dmApi->GetCMD_()->SendCMD(PayFields(), QStringLiteral("pay_id"), false);
-    } catch (const EAbort&) {
-        return;  // the failure is shown; the input stays for another try
-    }
+    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_id"));
     if (!res)
         return;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ShowInfo(res->result_text);
     accept();
 }

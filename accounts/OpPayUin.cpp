@@ -1,12 +1,9 @@
 #include "accounts/OpPayUin.h"
 
-#include "core/Abort.h"
-#include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
+#include "accounts/PaymentKit.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
@@ -30,12 +27,7 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmOpPayUin"));
     setWindowTitle(QStringLiteral("Прямой платеж на UIN"));
 
-    lblHeader = new QLabel(QStringLiteral("Перевод в Mirvex"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(QStringLiteral("Перевод в Mirvex"), this);
 
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
@@ -117,28 +109,19 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     chkProtectClick();
 
     BindAccountCurrencyLabel(cbZenk, lblCurr);
-    if (dmApi) {
+    if (dmApi)
         dmApi->SetFormLang(this);
-        QString err;
-        if (!dmApi->LoadDB
-            || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
-                                         true)) {
-            if (dmApi->Log())
-                dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-        }
-    }
+    LoadOwnAccounts(cbZenk);
 }
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const
 {
-    const int autoRate =
-        dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
     fields.AddFormField(QStringLiteral("uin"), edtUin->text());
     fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
     fields.AddFormField(QStringLiteral("comment"), mComment->toPlainText());
-    fields.AddFormField(QStringLiteral("auto_rate"), QString::number(autoRate));
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     fields.AddFormField(QStringLiteral("date_pay"),
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     fields.AddFormField(QStringLiteral("protect"), chkProtect->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -149,21 +132,10 @@ uCMD_::TFormFields TfmOpPayUin::PayFields() const
 
 void TfmOpPayUin::btnOkClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        return;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = dmApi->GetCMD_()->SendCMD(PayFields(), QStringLiteral("pay_uin"), false);
-    } catch (const EAbort&) {
-        return;  // the failure is shown; the input stays for another try
-    }
+    // A refused payment keeps the dialog with what was typed, so it can be corrected and sent again.
+    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_uin"));
     if (!res)
         return;
-    // A refused payment keeps the dialog with what was typed, so it can be corrected and sent again.
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ShowInfo(res->result_text);
     accept();
 }

@@ -1,11 +1,10 @@
 #include "accounts/OutMCard.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
 #include "shell/AccountCurrencyLabel.h"
@@ -25,12 +24,7 @@ TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmOutMCard"));
     setWindowTitle(QStringLiteral("Заказ вывода на пластиковую карту"));
 
-    lblHeader = new QLabel(QStringLiteral("Заказ вывода средств на пластиковую карту"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(QStringLiteral("Заказ вывода средств на пластиковую карту"), this);
     auto* lblInfo = new QLabel(
         QStringLiteral("Средства будут переведены на Вашу пластиковую\nкарту после обработки заказа оператором"), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -88,13 +82,7 @@ TfmOutMCard::~TfmOutMCard() = default;
 
 bool TfmOutMCard::Prepare()
 {
-    QString err;
-    if (dmApi && (!dmApi->LoadDB
-                  || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(),
-                                               false, true))) {
-        if (dmApi->Log())
-            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-    }
+    LoadOwnAccounts(cbZenk);
     try {
         ResMCard = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_mcard"));
     } catch (const EAbort&) {
@@ -130,18 +118,9 @@ uCMD_::TFormFields TfmOutMCard::OrderFields() const
 
 void TfmOutMCard::btnOrderClick()
 {
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("pay_mcard"), false);
-    } catch (const EAbort&) {
-        return;   // the delivery's failure was shown; the input stays
-    }
+    const uCMD_::TResultCMDPtr res = SendOrder(OrderFields(), QStringLiteral("pay_mcard"));
     if (!res)
         return;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ShowInfo(res->result_text);
     accept();
 }

@@ -1,6 +1,6 @@
 #include "accounts/PayDeposit.h"
 
-#include "core/ConfigKRV.h"
+#include "accounts/PaymentKit.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -408,9 +408,8 @@ void TfmPayDepositFillOper::Recalculate()
 
 void TfmPayDepositFillOper::btnFillClick()
 {
-    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("auto_rate"), QString::number(rate));
+    params->SetItems(QStringLiteral("auto_rate"), AutoRateText());
     params->SetItems(QStringLiteral("deposit"), ComboGetValue(cbDeposit));
     params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
     params->SetItems(QStringLiteral("sum"), DigitalToString(edtSum->text()));

@@ -1,10 +1,9 @@
 #include "accounts/PayLicense.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
@@ -44,12 +43,7 @@ TfmPayLicense::TfmPayLicense(QWidget* parent) : QDialog(parent)
     const QString title = QStringLiteral("Приобретение лицензий");
     setWindowTitle(title);
 
-    lblHeader = new QLabel(title, this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(title, this);
     auto* lblInfo = new QLabel(QStringLiteral("Лицензии позволяют расширить стандартный функционал программного "
                                               "обеспечения и получить доступ к дополнительным возможностям"),
                                this);
@@ -148,14 +142,7 @@ bool TfmPayLicense::Prepare()
                                QString::number(row));
     // Nothing is chosen until the user picks a product.
     cbProgram->setCurrentIndex(-1);
-
-    QString err;
-    if (dmApi && (!dmApi->LoadDB
-                  || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(),
-                                               false, true))) {
-        if (dmApi->Log())
-            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-    }
+    LoadOwnAccounts(cbZenk);
     return true;
 }
 
@@ -212,20 +199,11 @@ void TfmPayLicense::btnOkClick()
         if (ShowConfirm(question) != 1)
             return;
     }
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = SessionOlderCmd().SendCMD({{QStringLiteral("zenk"), cbZenk->currentData().toString()},
-                                         {QStringLiteral("num_program"), Field(QStringLiteral("code"))}},
-                                        QStringLiteral("pay_license"), false);
-    } catch (const EAbort&) {
-        return;   // the delivery's failure was shown; the choice stays
-    }
+    const uCMD_::TResultCMDPtr res = SendOrder({{QStringLiteral("zenk"), cbZenk->currentData().toString()},
+                                                {QStringLiteral("num_program"), Field(QStringLiteral("code"))}},
+                                               QStringLiteral("pay_license"));
     if (!res)
         return;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ShowInfo(res->result_text);
     accept();
 }

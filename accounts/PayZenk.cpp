@@ -1,12 +1,10 @@
 #include "accounts/PayZenk.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
@@ -19,33 +17,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void LoadOwnAccounts(QComboBox* combo)
-{
-    if (!dmApi)
-        return;
-    QString err;
-    if (!dmApi->LoadDB
-        || !dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true)) {
-        if (dmApi->Log())
-            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-    }
-}
-
-} // namespace
-
 TfmPayZenk::TfmPayZenk(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmPayZenk"));
     setWindowTitle(QStringLiteral("Перевод по своим счетам"));
 
-    lblHeader = new QLabel(QStringLiteral("Перевод по своим счетам"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(QStringLiteral("Перевод по своим счетам"), this);
     lblNote = new QLabel(
         QStringLiteral("Перевод по своим счетам позволяет перевести средства с одного своего счета на другой. При "
                        "этом, если валюты счетов отличаются, сумма может быть автоматически сконвертирована в "
@@ -104,12 +81,11 @@ TfmPayZenk::TfmPayZenk(QWidget* parent) : QDialog(parent)
 
 uCMD_::TFormFields TfmPayZenk::TransferFields(bool accessDeposit) const
 {
-    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("zenk_from"), cbZenkFrom->currentData().toString());
     fields.AddFormField(QStringLiteral("zenk_to"), cbZenkTo->currentData().toString());
     fields.AddFormField(QStringLiteral("summ"), DigitalToString(edtSumm->text()));
-    fields.AddFormField(QStringLiteral("auto_rate"), QString::number(rate));
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     if (accessDeposit)
         fields.AddFormField(QStringLiteral("access_deposit"), QStringLiteral("1"));
     return fields;

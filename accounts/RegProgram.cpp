@@ -1,5 +1,6 @@
 #include "accounts/RegProgram.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -45,12 +46,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     const QString title = QStringLiteral("Регистрация программного продукта");
     setWindowTitle(title);
 
-    lblHeader = new QLabel(title, this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(title, this);
 
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
@@ -338,20 +334,10 @@ void TfmRegProgram::btnOkClick()
 {
     if (CheckFailed())
         return;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = SessionOlderCmd().SendCMD(SaveFields(), prRegProgram ? QStringLiteral("register_program")
-                                                                   : QStringLiteral("setparams_program"),
-                                        false);
-    } catch (const EAbort&) {
-        return;   // the delivery's failure was shown; the input stays
-    }
+    const uCMD_::TResultCMDPtr res =
+        SendOrder(SaveFields(), prRegProgram ? QStringLiteral("register_program") : QStringLiteral("setparams_program"));
     if (!res)
         return;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("message")), res->result_text, this);
     accept();
 }

@@ -1,5 +1,6 @@
 #include "accounts/RegProgramer.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -51,12 +52,7 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
     const QString title = QStringLiteral("Регистрация партнера - разработчика ПО");
     setWindowTitle(title);
 
-    lblHeader = new QLabel(title, this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(title, this);
 
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -191,22 +187,12 @@ bool TfmRegProgramer::CheckFailed()
 
 void TfmRegProgramer::btnOkClick()
 {
-    if (CheckFailed() || !dmApi || !dmApi->GetCMD_())
+    if (CheckFailed())
         return;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = dmApi->GetCMD_()->SendCMD(SaveFields(), prReg ? QStringLiteral("register_partner_programer")
-                                                           : QStringLiteral("setparams_partner_programer"),
-                                        false);
-    } catch (const EAbort&) {
-        return;   // the delivery's failure was shown; the input stays
-    }
+    const uCMD_::TResultCMDPtr res = SendOrder(SaveFields(), prReg ? QStringLiteral("register_partner_programer")
+                                                                   : QStringLiteral("setparams_partner_programer"));
     if (!res)
         return;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return;
-    }
     ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("message")), res->result_text, this);
     accept();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/OlderCMD.h"
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+// The bold, slightly larger caption ("lblHeader") at the top of the payment and registration dialogs.
+QLabel* NewDialogHeader(const QString& text, QWidget* parent);
+
+// The user's own accounts into `combo`. A failed load is only written to the main log: the dialog still opens,
+// with the box empty.
+void LoadOwnAccounts(QComboBox* combo);
+
+// "auto_rate" of a payment: whether the server converts the currency by itself (0 without a session).
+QString AutoRateText();
+
+// Sends an order the user confirmed with a button. Nothing comes back when there is no session, when the
+// delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
+// the dialog then keeps its input for another try. The answer comes back only when the server took the order.
+uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
