@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,4 +57,18 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
         return nullptr;
     }
     return res;
+}
+
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent)
+{
+    const auto lang = [](const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; };
+    for (const TInputRule& r : rules) {
+        if (!r.failed)
+            continue;
+        ui::messages().showMessage(ui::MessageKind::Warning, lang(QStringLiteral("input_error")),
+                                   lang(QLatin1String(r.message)), parent);
+        r.focus->setFocus();
+        return true;
+    }
+    return false;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QLabel;
 class QWidget;
@@ -22,3 +24,15 @@ QString AutoRateText();
 // delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
 // the dialog then keeps its input for another try. The answer comes back only when the server took the order.
 uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
+
+// One check of a dialog's input: when it failed, the language message `message` is shown under "input_error"
+// and `focus` gets the focus.
+struct TInputRule
+{
+    bool failed;
+    const char* message;
+    QWidget* focus;
+};
+
+// Only the first failed rule speaks, over `parent`; true when one failed.
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent);

@@ -306,28 +306,12 @@ uCMD_::TFormFields TfmRegProgram::SaveFields() const
 
 bool TfmRegProgram::CheckFailed()
 {
-    struct Rule
-    {
-        bool failed;
-        const char* message;
-        QWidget* focus;
-    };
     const bool paid = chPrice->isChecked();
-    const Rule rules[] = {
-        {edtName->text().trimmed().isEmpty(), "message355", edtName},
-        {edtVersion->text().trimmed().isEmpty(), "message356", edtVersion},
-        {paid && edtPrice->text().trimmed().isEmpty(), "message357", edtPrice},
-        {paid && cbCurr->currentIndex() < 0, "message358", cbCurr},
-    };
-    for (const Rule& r : rules) {
-        if (!r.failed)
-            continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, Lang(QStringLiteral("input_error")),
-                                   Lang(QLatin1String(r.message)), this);
-        r.focus->setFocus();
-        return true;
-    }
-    return false;
+    return InputRuleFailed({{edtName->text().trimmed().isEmpty(), "message355", edtName},
+                            {edtVersion->text().trimmed().isEmpty(), "message356", edtVersion},
+                            {paid && edtPrice->text().trimmed().isEmpty(), "message357", edtPrice},
+                            {paid && cbCurr->currentIndex() < 0, "message358", cbCurr}},
+                           this);
 }
 
 void TfmRegProgram::btnOkClick()

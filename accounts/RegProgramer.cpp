@@ -163,26 +163,10 @@ uCMD_::TFormFields TfmRegProgramer::SaveFields() const
 
 bool TfmRegProgramer::CheckFailed()
 {
-    struct Rule
-    {
-        bool failed;
-        const char* message;
-        QWidget* focus;
-    };
-    const Rule rules[] = {
-        {edtExperience->text().isEmpty(), "message360", edtExperience},
-        {edtBisnessKinds->text().isEmpty(), "message361", edtBisnessKinds},
-        {!CheckEMail(edtEmail->text()), "message362", edtEmail},
-    };
-    for (const Rule& r : rules) {
-        if (!r.failed)
-            continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, Lang(QStringLiteral("input_error")),
-                                   Lang(QLatin1String(r.message)), this);
-        r.focus->setFocus();
-        return true;
-    }
-    return false;
+    return InputRuleFailed({{edtExperience->text().isEmpty(), "message360", edtExperience},
+                            {edtBisnessKinds->text().isEmpty(), "message361", edtBisnessKinds},
+                            {!CheckEMail(edtEmail->text()), "message362", edtEmail}},
+                           this);
 }
 
 void TfmRegProgramer::btnOkClick()
