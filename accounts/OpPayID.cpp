@@ -69,20 +69,14 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     memComment->setObjectName(QStringLiteral("memComment"));
     memComment->setFixedHeight(60);
 
-    chkProtect = new QCheckBox(QStringLiteral("Перевод с протекцией сделки"), this);
-    chkProtect->setObjectName(QStringLiteral("chkProtect"));
-    gbProtect = new QGroupBox(this);
-    gbProtect->setObjectName(QStringLiteral("gbProtect"));
-    edtProtectCode = new QLineEdit(gbProtect);
-    edtProtectCode->setObjectName(QStringLiteral("edtProtectCode"));
-    btnGenerate = new QToolButton(gbProtect);
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999);
+    chkProtect = FProtect.check;
+    gbProtect = FProtect.box;
+    edtProtectCode = FProtect.code;
+    btnGenerate = FProtect.generate;
     btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
-    btnGenerate->setText(QStringLiteral("..."));
-    btnGenerate->setToolTip(QStringLiteral("Сгенерировать код протекции"));
-    udProtectDay = new QSpinBox(gbProtect);
+    udProtectDay = FProtect.days;
     udProtectDay->setObjectName(QStringLiteral("udProtectDay"));
-    udProtectDay->setRange(0, 999);
-    udProtectDay->setValue(3);
 
     btnPay = new QPushButton(QStringLiteral("Перевести средства"), this);
     btnPay->setObjectName(QStringLiteral("btnPay"));
@@ -90,17 +84,6 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
-
-    auto* protect = new QFormLayout(gbProtect);
-    auto* code = new QHBoxLayout;
-    code->addWidget(edtProtectCode);
-    code->addWidget(btnGenerate);
-    protect->addRow(QStringLiteral("Код протекции:"), code);
-    auto* days = new QHBoxLayout;
-    days->addWidget(udProtectDay);
-    days->addWidget(new QLabel(QStringLiteral("дней"), gbProtect));
-    days->addStretch();
-    protect->addRow(QStringLiteral("Срок протекции:"), days);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
@@ -131,9 +114,6 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
     connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chkProtect, &QCheckBox::toggled, this, &TfmOpPayID::chkProtectClick);
-    connect(btnGenerate, &QToolButton::clicked, this, [this] { edtProtectCode->setText(RandomPwd(10)); });
-    chkProtectClick();
 
     BindAccountCurrencyLabel(cbZenk, lblCurr);
     if (dmApi)
@@ -153,9 +133,7 @@ uCMD_::TFormFields TfmOpPayID::PayFields() const
     fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     fields.AddFormField(QStringLiteral("date_pay"),
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    fields.AddFormField(QStringLiteral("protect"), chkProtect->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    fields.AddFormField(QStringLiteral("protect_code"), edtProtectCode->text());
-    fields.AddFormField(QStringLiteral("protect_day"), QString::number(udProtectDay->value()));
+    FProtect.AddFields(fields);
     return fields;
 }
 
@@ -203,15 +181,6 @@ void TfmOpPayID::btnUserInfoClick()
     const QUrl page = RecipientPage(WebCabinetHost(), edtZenkPay->text());
     if (page.isValid() && !page.isEmpty())
         ui::desktop().openUrl(page);
-}
-
-void TfmOpPayID::chkProtectClick()
-{
-    const bool on = chkProtect->isChecked();
-    gbProtect->setEnabled(on);
-    edtProtectCode->setEnabled(on);
-    udProtectDay->setEnabled(on);
-    btnGenerate->setEnabled(on);
 }
 
 bool ShowOpPayID(QWidget* parent, const QString& recipient)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/PaymentKit.h"
 #include "core/OlderCMD.h"
 
 #include <QDialog>
@@ -49,7 +50,8 @@ public:
 private:
     void btnPayClick();
     void btnUserInfoClick();
-    void chkProtectClick();
+
+    TProtectDeal FProtect;
 };
 
 // Made, shown modally and freed; `recipient` goes into the recipient edit.

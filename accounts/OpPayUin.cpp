@@ -45,20 +45,14 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
 
-    chkProtect = new QCheckBox(QStringLiteral("Перевод с протекцией сделки"), this);
-    chkProtect->setObjectName(QStringLiteral("chkProtect"));
-    gbProtect = new QGroupBox(this);
-    gbProtect->setObjectName(QStringLiteral("gbProtect"));
-    edtProtectCode = new QLineEdit(gbProtect);
-    edtProtectCode->setObjectName(QStringLiteral("edtProtectCode"));
-    btnProtectGenCode = new QToolButton(gbProtect);
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255);
+    chkProtect = FProtect.check;
+    gbProtect = FProtect.box;
+    edtProtectCode = FProtect.code;
+    btnProtectGenCode = FProtect.generate;
     btnProtectGenCode->setObjectName(QStringLiteral("btnProtectGenCode"));
-    btnProtectGenCode->setText(QStringLiteral("..."));
-    btnProtectGenCode->setToolTip(QStringLiteral("Сгенерировать код протекции"));
-    edtProtectDay = new QSpinBox(gbProtect);
+    edtProtectDay = FProtect.days;
     edtProtectDay->setObjectName(QStringLiteral("edtProtectDay"));
-    edtProtectDay->setRange(0, 255);
-    edtProtectDay->setValue(3);
 
     btnOk = new QPushButton(QStringLiteral("Перевести"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -66,17 +60,6 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
-
-    auto* protect = new QFormLayout(gbProtect);
-    auto* code = new QHBoxLayout;
-    code->addWidget(edtProtectCode);
-    code->addWidget(btnProtectGenCode);
-    protect->addRow(QStringLiteral("Код протекции"), code);
-    auto* days = new QHBoxLayout;
-    days->addWidget(edtProtectDay);
-    days->addWidget(new QLabel(QStringLiteral("дней"), gbProtect));
-    days->addStretch();
-    protect->addRow(QStringLiteral("Срок протекции"), days);
 
     auto* form = new QFormLayout;
     auto* account = new QHBoxLayout;
@@ -104,9 +87,6 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
 
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chkProtect, &QCheckBox::toggled, this, &TfmOpPayUin::chkProtectClick);
-    connect(btnProtectGenCode, &QToolButton::clicked, this, [this] { edtProtectCode->setText(RandomPwd(10)); });
-    chkProtectClick();
 
     BindAccountCurrencyLabel(cbZenk, lblCurr);
     if (dmApi)
@@ -124,9 +104,7 @@ uCMD_::TFormFields TfmOpPayUin::PayFields() const
     fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     fields.AddFormField(QStringLiteral("date_pay"),
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    fields.AddFormField(QStringLiteral("protect"), chkProtect->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    fields.AddFormField(QStringLiteral("protect_code"), edtProtectCode->text());
-    fields.AddFormField(QStringLiteral("protect_day"), edtProtectDay->text());
+    FProtect.AddFields(fields);
     return fields;
 }
 
@@ -138,15 +116,6 @@ void TfmOpPayUin::btnOkClick()
         return;
     ShowInfo(res->result_text);
     accept();
-}
-
-void TfmOpPayUin::chkProtectClick()
-{
-    const bool on = chkProtect->isChecked();
-    gbProtect->setEnabled(on);
-    edtProtectCode->setEnabled(on);
-    btnProtectGenCode->setEnabled(on);
-    edtProtectDay->setEnabled(on);
 }
 
 bool ShowOpPayUin(QWidget* parent)

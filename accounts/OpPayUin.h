@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/PaymentKit.h"
 #include "core/OlderCMD.h"
 
 #include <QDialog>
@@ -41,7 +42,8 @@ public:
 
 private:
     void btnOkClick();
-    void chkProtectClick();
+
+    TProtectDeal FProtect;
 };
 
 // Made, shown modally and freed; true when the payment went through.
