@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,7 @@ void TfmAdmAcceptPoints::build()
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("num_point"));
     Grid()->SetSearchPanelVisible(true);
+    Grid()->View()->verticalHeader()->setVisible(true);
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid()->View()->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid()->SetRowColorHook([](const TMemTable&, int row, QColor& background, QColor&) {

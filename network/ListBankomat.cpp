@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,6 +68,7 @@ void TfmListBankomat::build()
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("num_point"));
     Grid()->SetSearchPanelVisible(true);
+    Grid()->View()->verticalHeader()->setVisible(true);
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid()->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid()->SetRowColorHook([](const TMemTable&, int row, QColor& background, QColor&) {
