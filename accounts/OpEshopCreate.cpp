@@ -172,8 +172,12 @@ void TfmOpEshopCreate::build()
     auto* tavrixPage = new QWidget;
     grpTavrix = new QGroupBox(QStringLiteral(" Разрешить дополнительные способы приема платежей "), tavrixPage);
     grpTavrix->setObjectName(QStringLiteral("grpTavrix"));
-    grpTavrix->setGeometry(8, 8, 590, 48);
-    tavrixPage->setMinimumSize(610, 64);
+    // The group follows the tab's width (no sideways bar); only its height is the boxes' own.
+    grpTavrix->setFixedHeight(48);
+    auto* tavrixLayout = new QVBoxLayout(tavrixPage);
+    tavrixLayout->setContentsMargins(8, 8, 8, 8);
+    tavrixLayout->addWidget(grpTavrix);
+    tavrixLayout->addStretch();
     tsTavrix->setWidget(tavrixPage);
     tsTavrix->setWidgetResizable(true);   // the page fills the tab; bars only when the boxes do not fit
     pcMain->addTab(tsTavrix, QStringLiteral("Tavrix"));
@@ -350,9 +354,7 @@ void TfmOpEshopCreate::FillPaySystems(const uCMD_::TResultFields* table, bool wi
         PaySystems.append(box);
     }
     const int height = 24 + 24 * (table->RowCount - 1) + 24;
-    grpTavrix->resize(grpTavrix->width(), height);
-    if (QWidget* page = grpTavrix->parentWidget())
-        page->setMinimumSize(page->minimumWidth(), height + 16);
+    grpTavrix->setFixedHeight(height);
 }
 
 bool TfmOpEshopCreate::Prepare()
@@ -421,6 +423,9 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     edtMysqlLogin->setText(value("mysql_login"));
     edtMysqlPassword->setText(value("mysql_password"));
     edtMysqlDB->setText(value("mysql_db"));
+    // Long addresses in short edits: their beginning is what tells them apart.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
     UpdateDependents();
     FillPaySystems(a.Table.get(), true);
 }

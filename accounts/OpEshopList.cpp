@@ -8,6 +8,8 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,18 +46,26 @@ void TfmOpEshopList::build()
     btnShow->setText(QStringLiteral("Обновить"));
     btnShow->setDefault(false);
 
-    auto button = [this](const char* name, const QString& text, void (TfmOpEshopList::*handler)()) {
+    // No filters here: the buttons stand in one row at the top instead of a column stretched across the tab.
+    auto* panel = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(btnShow), static_cast<QWidget*>(btnMore)}) {
+        ButtonArea->removeWidget(w);
+        panel->addWidget(w);
+    }
+    auto button = [this, panel](const char* name, const QString& text, void (TfmOpEshopList::*handler)()) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setMinimumWidth(110);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        ButtonArea->addWidget(b);
+        panel->addWidget(b);
         return b;
     };
     btnReg = button("btnReg", QStringLiteral("Добавить"), &TfmOpEshopList::btnRegClick);
     btnEdit = button("btnEdit", QStringLiteral("Редактировать"), &TfmOpEshopList::btnEditClick);
     btnDel = button("btnDel", QStringLiteral("Удалить"), &TfmOpEshopList::btnDelClick);
+    panel->addStretch();
+    FilterArea->addLayout(panel, 0, 0);
 
     auto action = [this](const char* name, const QString& text, void (TfmOpEshopList::*handler)()) {
         auto* a = new QAction(text, this);

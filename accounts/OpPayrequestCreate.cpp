@@ -330,6 +330,8 @@ void TfmOpPayrequestCreate::ShowInvoice(const uCMD_::TResultCMD& a)
     const QString zenk = value("zenk_shop");
     cbZenk->addItem(zenk, zenk);
     cbZenk->setCurrentIndex(0);
+    // A bare account number carries no currency code in front: the label would show its first digits.
+    lblCurr->clear();
     const bool payable = payrequest_type == QLatin1String("in") && value("status") == QLatin1String("1");
     btnPay->setVisible(payable);
     btnRefuse->setVisible(payable && value("result") == QLatin1String("23"));

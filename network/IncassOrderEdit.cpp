@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -411,6 +412,15 @@ void TfrmIncassOrder::ApplyCardCount()
                        static_cast<QWidget*>(btnCardEdit), static_cast<QWidget*>(btnCardDelete),
                        static_cast<QWidget*>(btnCardList)})
         w->setVisible(!FCollapsed);
+    // A collapsed group is too low for the counts inside the usual margins.
+    if (QLayout* cards = gbCards->layout()) {
+        if (FCollapsed) {
+            const int side = gbCards->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, gbCards);
+            cards->setContentsMargins(side, 0, side, 0);
+        } else {
+            cards->unsetContentsMargins();
+        }
+    }
     gbCards->setFixedHeight(FCollapsed ? 51 : 273);
     resize(width(), FCollapsed ? 458 : 683);
 }

@@ -277,6 +277,7 @@ private slots:
         QVERIFY(d.chkCanMore->isChecked() && !d.chkCanLess->isChecked());
         QCOMPARE(d.cbZenk->count(), 1);
         QCOMPARE(d.cbZenk->currentText(), QStringLiteral("40817810000000000007"));
+        QCOMPARE(d.lblCurr->text(), QString());   // not the account's first digits
         QVERIFY(!d.edtSum->isEnabled() && !d.cbPosteRestante->isEnabled() && !d.edtIdPay->isEnabled());
         QVERIFY(d.pnlView->isVisible() && !d.pnlCreate->isVisible());
         QVERIFY(d.btnPay->isVisible() && d.btnRefuse->isVisible());
