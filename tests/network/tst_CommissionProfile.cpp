@@ -26,21 +26,11 @@
 using testsupport::Boxes;
 using testsupport::RequestsOf;
 using testsupport::ServiceFixture;
+using testsupport::WireBytes;
 
 namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>");
-
-QByteArray WireBytes(const standin::RecordedRequest& r, const QByteArray& name)
-{
-    for (const QByteArray& pair : r.rawBody.split('&'))
-        if (pair.startsWith(name + '=')) {
-            QByteArray value = pair.mid(name.size() + 1);
-            value.replace('+', ' ');
-            return QByteArray::fromPercentEncoding(value);
-        }
-    return QByteArray();
-}
 
 QStringList Fields(const standin::RecordedRequest& r, const QStringList& names)
 {

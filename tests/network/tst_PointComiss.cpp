@@ -22,6 +22,7 @@
 using testsupport::Boxes;
 using testsupport::RequestsOf;
 using testsupport::ServiceFixture;
+using testsupport::WireBytes;
 
 namespace {
 
@@ -33,18 +34,6 @@ void Serve(standin::Server& server, const QStringList& scripted = {})
     for (const char* cmd : {"getlist_formpoint_profile", "getlist_formpoint", "set_formpoint"})
         if (!scripted.contains(QLatin1String(cmd)))
             server.onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/network/") + QLatin1String(cmd) + QStringLiteral(".xml"));
-}
-
-// A form field's bytes as they went over the wire, before any decoding of their code page.
-QByteArray WireBytes(const standin::RecordedRequest& r, const QByteArray& name)
-{
-    for (const QByteArray& pair : r.rawBody.split('&'))
-        if (pair.startsWith(name + '=')) {
-            QByteArray value = pair.mid(name.size() + 1);
-            value.replace('+', ' ');
-            return QByteArray::fromPercentEncoding(value);
-        }
-    return QByteArray();
 }
 
 QStringList Column(const QTableWidget& t, int column)

@@ -4,6 +4,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
@@ -17,6 +18,18 @@ inline QList<standin::RecordedRequest> RequestsOf(const standin::Server& server,
         if (r.cmd() == cmd)
             out.append(r);
     return out;
+}
+
+// A form field's bytes as they went over the wire, before any decoding of their code page; empty when absent.
+inline QByteArray WireBytes(const standin::RecordedRequest& r, const QByteArray& name)
+{
+    for (const QByteArray& pair : r.rawBody.split('&'))
+        if (pair.startsWith(name + '=')) {
+            QByteArray value = pair.mid(name.size() + 1);
+            value.replace('+', ' ');
+            return QByteArray::fromPercentEncoding(value);
+        }
+    return QByteArray();
 }
 
 // The kinds and texts of the boxes shown, as "E:text" / "I:text" / "W:text" / "C:text".
