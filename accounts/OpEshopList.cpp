@@ -162,6 +162,8 @@ void TfmOpEshopList::miDescriptionClick()
         return;
     // The server names the page; only an https address is handed to the desktop, never a program or a file.
     const QUrl url(path, QUrl::StrictMode);
-    if (!ui::isHttpsUrl(url) || url.host().isEmpty() || !ui::desktop().openUrl(url))
+    if (!ui::isHttpsUrl(url) || url.host().isEmpty())
         ShowError(QStringLiteral("Описание интерфейса не открыто (допускается только адрес https): ") + path);
+    else if (!ui::desktop().openUrl(url))
+        ShowError(QStringLiteral("Описание интерфейса не открыто: ") + path);
 }

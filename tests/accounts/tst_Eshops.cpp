@@ -378,6 +378,28 @@ private slots:
             QVERIFY(s.Boxes()[0].startsWith(QStringLiteral("E:")));
     }
 
+    // A good address the desktop could not open is not blamed on its scheme.
+    void interfaceDescriptionNotOpened()
+    {
+        struct NoBrowser final : ui::IDesktopService
+        {
+            bool openFile(const QString&) override { return false; }
+            bool openFolder(const QString&) override { return false; }
+            bool openUrl(const QUrl&) override { return false; }
+            bool revealFile(const QString&) override { return false; }
+        };
+        Session s;
+        s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_eshop"));
+        s.f.server->onCommand(QStringLiteral("get_path_description_wpn2"), [](const RecordedRequest&) {
+            return standin::Answer().value(QStringLiteral("path_wpn2"), QStringLiteral("https://docs.example.ru/wpn2.html"));
+        });
+        ui::setDesktopService(std::make_shared<NoBrowser>());
+        TfmOpEshopList list(nullptr);
+        list.miDescription->trigger();
+        ui::setDesktopService(nullptr);
+        QCOMPARE(s.Boxes(), QStringList{"E:Описание интерфейса не открыто: https://docs.example.ru/wpn2.html"});
+    }
+
     // The shop form: ten lines, the signature as RFC 2104 HMAC-MD5 over the raw values, the attributes escaped.
     void shopCode()
     {
