@@ -195,7 +195,7 @@ void TfmListPayterm::showEvent(QShowEvent* event)
     FShownOnce = true;
     // After the opener had its say: a screen opened for one subdealer has fetched that list already.
     QTimer::singleShot(0, this, [this] {
-        if (!WasShow())
+        if (!WasShow() && !FFetchAsked)
             Guarded([this] { btnShowClick(); });
     });
 }
@@ -214,6 +214,8 @@ uCMD_::TFormFields TfmListPayterm::ListFields() const
 
 void TfmListPayterm::btnShowClick()
 {
+    // Set before the request: its wait loop runs the deferred first fetch, which must not send a second one.
+    FFetchAsked = true;
     if (dmApi)
         dmApi->SetFormLang(this);
     FetchList(ListFields(), QStringLiteral("getlist_payterm"));

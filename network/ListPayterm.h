@@ -70,6 +70,7 @@ private:
     QString OwnId() const;
 
     bool FShownOnce = false;
+    bool FFetchAsked = false;
 };
 
 // Opens the main window's terminal list (or takes the one already open), puts `uid` into its filter and

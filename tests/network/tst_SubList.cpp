@@ -355,11 +355,23 @@ private slots:
         QCOMPARE(s->sgList->rowCount(), 7);
 
         s->sgList->setCurrentCell(RowOf(*s->sgList, QStringLiteral("710000000000002")), 1);
+        window.show();
+        // A slow answer: the wait loop of the subdealer's fetch runs the new tab's deferred events.
+        standin::Step slow;
+        slow.kind = standin::Step::Stall;
+        slow.ms = 300;
+        demo.f.server->script(QStringLiteral("getlist_payterm"), {slow});
         s->miTerminals->trigger();
         auto* terminals = qobject_cast<TfmListPayterm*>(window.Screen(QStringLiteral("TfmListPayterm")));
         QVERIFY(terminals);
         QCOMPARE(terminals->edtId->text(), QStringLiteral("710000000000002"));
-        const auto before = RequestsOf(*demo.f.server, QStringLiteral("getlist_payterm")).size();
+        // The new tab's own first fetch must not run beside the one for the subdealer.
+        QTest::qWait(50);
+        const auto first = RequestsOf(*demo.f.server, QStringLiteral("getlist_payterm"));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.last().param(QStringLiteral("uids")), QStringLiteral("710000000000002"));
+        QVERIFY(demo.Errors().isEmpty());
+        const auto before = first.size();
 
         window.Trigger(QStringLiteral("Субдилеры/Субдилеры..."));
         s->sgList->setCurrentCell(RowOf(*s->sgList, QStringLiteral("710000000000004")), 1);
