@@ -4,6 +4,7 @@
 #include "accounts/OpEshopCreate.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
+#include "shell/ColumnFit.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 
@@ -18,6 +19,10 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+
+namespace {
+const char kShownColumns[] = "num,name,mode,active,accept,address";
+}
 
 TfmOpEshopList::TfmOpEshopList(QWidget* owner, QWidget* tabSheet)
     : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Электронные магазины"),
@@ -42,7 +47,7 @@ void TfmOpEshopList::build()
     setObjectName(QStringLiteral("fmOpEshopList"));
     setWindowTitle(QStringLiteral("Электронные магазины"));
     // The shop key stays out of the grid; only the list's own columns are shown.
-    SetShownColumns(QStringLiteral("num,name,mode,active,accept,address"));
+    SetShownColumns(QString::fromLatin1(kShownColumns));
     btnShow->setText(QStringLiteral("Обновить"));
     btnShow->setDefault(false);
 
@@ -103,6 +108,7 @@ void TfmOpEshopList::build()
 void TfmOpEshopList::btnShowClick()
 {
     FetchList({}, QStringLiteral("getlist_eshop"));
+    FitUnstoredWidths(sgList, QString::fromLatin1(kShownColumns).split(u','), GridKey());
 }
 
 QString TfmOpEshopList::SelectedShop() const

@@ -2,6 +2,7 @@
 
 #include "accounts/OpPayrequestCreate.h"
 #include "core/ConfigKRV.h"
+#include "shell/ColumnFit.h"
 #include "core/Face.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -221,6 +222,8 @@ uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
 void TfmOpPayrequestList::btnShowClick()
 {
     FetchList(ListFields(), QStringLiteral("getlist_") + type_payrequest + QStringLiteral("_payrequest"));
+    if (Answer() && Answer()->Table)
+        FitUnstoredWidths(sgList, Answer()->Table->ColName, GridKey());
 }
 
 void TfmOpPayrequestList::UpdateMenu()
