@@ -10,6 +10,8 @@
 #include "core/dmApi.h"
 #include "network/IncassOrderEdit.h"
 #include "network/IncassRests.h"
+#include "platform/IniFile.h"
+#include "platform/grid/GridLayout.h"
 #include "shell/ListScreen.h"
 #include "shell/Named.h"
 #include "shell/PickListSupport.h"
@@ -365,11 +367,25 @@ void TfmIncassOrderList::Refresh()
     FResShow = std::move(answer);
     GridFill::ShowResInListView(lvList, FResShow.get(), GridKeyName, QString(), true,
                                 FResShow->GetAnswerValue(QStringLiteral("only_fields")));
+    FitUnstoredWidths();
     FWasShow = true;
     PaintRows();
     UpdateActions();
     if (FResShow->result != 0)
         ShowError(FResShow->result_text);
+}
+
+void TfmIncassOrderList::FitUnstoredWidths()
+{
+    // Until the user stored widths, the columns fit their titles and texts instead of one width for all.
+    if (!dmApi)
+        return;
+    const TIniFile ini(TGridLayout(dmApi->PathSettings).FieldsFile());
+    for (int n = 0; n < lvList->columnCount(); ++n)
+        if (!ini.ValueExists(GridKeyName, QStringLiteral("Column.%1.Width").arg(n))) {
+            lvList->resizeColumnToContents(n);
+            lvList->setColumnWidth(n, qBound(40, lvList->columnWidth(n) + 8, 260));
+        }
 }
 
 void TfmIncassOrderList::PaintRows()

@@ -103,6 +103,7 @@ protected:
 private:
     void build();
     void SaveWidths();
+    void FitUnstoredWidths();
     void PaintRows();
     void UpdateActions();
     void ShowTotals();
