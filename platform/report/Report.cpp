@@ -2,6 +2,7 @@
 
 #include "platform/Variant.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/PreviewSize.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QAction>
@@ -856,6 +857,7 @@ QPrintPreviewDialog* TReport::CreatePreview(QPrinter& printer, QWidget* parent, 
     SetUpPrinter(printer);
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
     dialog->setObjectName(QStringLiteral("frxPreview"));
+    SizePreviewToScreen(dialog, parent);
     if (!m_template.name.isEmpty())
         dialog->setWindowTitle(m_template.name);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [this](QPrinter* target) {

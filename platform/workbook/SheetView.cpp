@@ -1,5 +1,6 @@
 #include "platform/workbook/SheetView.h"
 
+#include "platform/ui/PreviewSize.h"
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetPrint.h"
 
@@ -260,6 +261,7 @@ QPrintPreviewDialog* TBiffSheetView::CreatePreview(QPrinter& printer, QWidget* p
         return nullptr;
     }
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
+    SizePreviewToScreen(dialog, parent);
     dialog->setObjectName(QStringLiteral("sheetPreview"));
     dialog->setWindowTitle(m_book->Sheet(index).Name());
     const TBiffWorkbook* book = m_book;

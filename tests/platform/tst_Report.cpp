@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -395,6 +397,9 @@ private slots:
         std::unique_ptr<QPrintPreviewDialog> preview(report.CreatePreview(printer, nullptr, error));
         QVERIFY2(preview, qPrintable(error));
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+        // Big enough for its toolbar and a page, not the bare size hint.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(preview->width() >= area.width() * 3 / 4 && preview->height() >= area.height() * 3 / 4);
 
         auto* save = preview->findChild<QAction*>(QStringLiteral("actSave"));
         QVERIFY(save);
