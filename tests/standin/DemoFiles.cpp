@@ -74,7 +74,14 @@ bool writeDemoDataFolder(const QString& dataFolder, const QString& keyFile, cons
                     && ini.WriteString(option, QStringLiteral("TemplatePassword_0"), password, why)
                     && ini.WriteString(option, QStringLiteral("TemplateKey_0"), keyPath, why)
                     && ini.WriteString(option, QStringLiteral("TemplateServer_0"), serverAddress, why);
-    return ok || fail(why);
+    if (!ok)
+        return fail(why);
+    // The web pages the program links to (payment forms of the e-shops among them); a site set by hand stays.
+    const QString sites = QStringLiteral("Sites"), brand = QStringLiteral("BrandSite");
+    if (ini.ReadString(sites, brand, QString()).isEmpty()
+        && !ini.WriteString(sites, brand, QStringLiteral("https://pay.example.com"), why))
+        return fail(why);
+    return true;
 }
 
 } // namespace standin
