@@ -289,7 +289,7 @@ private slots:
             QCOMPARE(server.requestCount(), 1);
             QCOMPARE(dialog.cbCountry->currentData().toString(), QStringLiteral("643"));
             QCOMPARE(dialog.cbRegion->currentData().toString(), QStringLiteral("77"));
-            QCOMPARE(dialog.cbCity->currentData().toString(), QStringLiteral("1001"));
+            QCOMPARE(dialog.cbCity->currentText(), QStringLiteral("Москва"));
             QCOMPARE(dialog.cbStreet->currentText(), QStringLiteral("ул. Тверская"));
             QCOMPARE(dialog.cbHouse->currentData().toString(), QStringLiteral("9001"));
             QCOMPARE(dialog.edtPostIndex->text(), QStringLiteral("125009"));
@@ -428,6 +428,39 @@ private slots:
         QCOMPARE(dialog.edtPostIndex->text(), QStringLiteral("125010"));
         QCOMPARE(dialog.Address(), QStringLiteral("9003"));
         QCOMPARE(int(m_messages->shown.size()), messages + 1);
+    }
+
+    // A walk through the demo's classifier as a user makes it: the city stays chosen while the lists below
+    // it are opened, and a house picked straight after the city is processed (its postcode shown), which
+    // needs codes that differ between the levels.
+    void demoClassifierWalkKeepsEachChoice()
+    {
+        QHash<QString, QString> demo;
+        QString error;
+        QVERIFY2(demoAnswerFiles(Server::fixturesFolder(), demo, &error), qPrintable(error));
+        m_fixture = std::make_unique<ServiceFixture>();
+        m_fixture->LogIn();
+        m_fixture->server->onCommandFixture(QStringLiteral("getlist_address"), demo.value(QStringLiteral("getlist_address")));
+
+        TFmAddress dialog;
+        dialog.Prepare(QString(), QString(), true, kScript);
+        const auto choose = [&dialog](TFIASComboBox* combo, const QString& name) {
+            const int index = combo->findText(name);
+            return index >= 0 && Choose(combo, combo->itemData(index).toString());
+        };
+        QVERIFY(choose(dialog.cbCountry, QStringLiteral("Россия")));
+        QVERIFY(choose(dialog.cbRegion, QStringLiteral("г. Москва")));
+        QVERIFY(choose(dialog.cbCity, QStringLiteral("Москва")));
+        dialog.cbStreet->showPopup();
+        dialog.cbStreet->hidePopup();
+        QCOMPARE(dialog.cbCity->currentText(), QStringLiteral("Москва"));
+        QCOMPARE(dialog.cbStreet->count(), 2);
+
+        QVERIFY(choose(dialog.cbHouse, QStringLiteral("д. 1")));
+        QCOMPARE(dialog.edtPostIndex->text(), QStringLiteral("125009"));
+        QCOMPARE(dialog.Address(), QStringLiteral("1001"));
+        QCOMPARE(dialog.cbCity->currentText(), QStringLiteral("Москва"));
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastText()));
     }
 
     // The demo's classifier names one house in its tree whatever house is asked for: the editor keeps the
