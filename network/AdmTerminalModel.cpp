@@ -5,9 +5,8 @@
 #include "core/MessageBoxes.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
-#include "platform/IniFile.h"
 #include "platform/grid/BandHeader.h"
-#include "platform/grid/GridLayout.h"
+#include "shell/ColumnFit.h"
 #include "shell/Excel.h"
 #include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
@@ -75,22 +74,6 @@ QSpinBox* Number(QWidget* parent, const char* name, const char* field, int maxim
     if (!suffix.isEmpty())
         spin->setSuffix(QLatin1Char(' ') + suffix);
     return spin;
-}
-
-// Until the user sets them, columns fit their captions and texts; the row numbers stay narrow.
-void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key)
-{
-    if (!dmApi)
-        return;
-    const TGridLayout layout(dmApi->PathSettings);
-    const TIniFile ini(layout.FieldsFile());
-    const QString section = layout.LayoutSection(key);
-    grid->setColumnWidth(0, 32);
-    for (int c = 1; c < grid->columnCount() && c <= fields.size(); ++c)
-        if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
-            grid->resizeColumnToContents(c);
-            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
-        }
 }
 
 } // namespace
