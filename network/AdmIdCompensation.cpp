@@ -5,6 +5,7 @@
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "shell/EditableStringGrid.h"
 #include "shell/Excel.h"
@@ -54,13 +55,6 @@ QString Shortest(double v)
     if (v == 0)
         v = 0; // no "-0"
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
 }
 
 QString NoText()
@@ -272,7 +266,7 @@ void TfmAdmIdCompensation::loadList(const QString& id)
         lblId->setText(id + QStringLiteral(" (") + dmApi->LoadDB->GetSubName(id) + u')');
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("subdealer"), id);
-    ResShow = OlderCmd().SendCMD(fields, QStringLiteral("sub_getlist_idcompensation"), false);
+    ResShow = SessionOlderCmd().SendCMD(fields, QStringLiteral("sub_getlist_idcompensation"), false);
     // A refused list shows nothing of an earlier subdealer.
     const bool refused = ResShow->result != 0;
     sgForm->ShowTable(refused ? nullptr : ResShow->Table.get());
@@ -373,7 +367,7 @@ uCMD_::TFormFields TfmAdmIdCompensation::SaveFields() const
 void TfmAdmIdCompensation::btnOkClick()
 {
     const uCMD_::TResultCMDPtr answer =
-        OlderCmd().SendCMD(SaveFields(), QStringLiteral("sub_set_idcompensation"), false);
+        SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("sub_set_idcompensation"), false);
     // The marks stay either way, so the same rows can be sent again.
     if (answer->result != 0)
         ShowError(answer->result_text);

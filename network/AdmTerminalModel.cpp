@@ -3,6 +3,7 @@
 #include "core/GridFill.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "platform/grid/BandHeader.h"
@@ -34,18 +35,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kListKey = QStringLiteral("adm_getlist_terminal_model");
-
-uCMD_::TCMD* OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return dmApi->GetCMD_();
-}
 
 QString Lang(const QString& name)
 {
@@ -193,7 +185,7 @@ void TfmAdmTerminalModel::SaveWidths()
 void TfmAdmTerminalModel::RefreshClick()
 {
     SaveWidths();
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD({}, kListKey);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, kListKey);
     FRes = std::move(answer);
     GridFill::ShowResInDev(vGrid, FRes.get(), 0, true, kListKey);
     // The view shows the fields whose layout lets them through, in answer order, under their captions.
@@ -253,7 +245,7 @@ void TfmAdmTerminalModel::DeleteClick()
     if (model.isEmpty() || ShowConfirm(Lang(QStringLiteral("message625"))) != 1)
         return;
     uCMD_::TResultCMDPtr answer =
-        OlderCmd()->SendCMD({{QStringLiteral("num_model"), model}}, QStringLiteral("adm_del_terminal_model"), false);
+        SessionOlderCmd().SendCMD({{QStringLiteral("num_model"), model}}, QStringLiteral("adm_del_terminal_model"), false);
     ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
     RefreshClick();
 }
@@ -444,7 +436,7 @@ TfmAdmModelCreate::TfmAdmModelCreate(QWidget* parent) : QDialog(parent)
 
 void TfmAdmModelCreate::LoadDevices()
 {
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD({}, QStringLiteral("getparams_regterm"));
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, QStringLiteral("getparams_regterm"));
     const uCMD_::TResultFields* table = answer ? answer->Table.get() : nullptr;
     for (int r = 0; table && r < table->RowCount; ++r) {
         bool ok = false;
@@ -471,8 +463,8 @@ void TfmAdmModelCreate::Prepare()
         return;
     }
     btnOk->setText(Lang(QStringLiteral("message315")));
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD({{QStringLiteral("num_model"), QString::number(ModelNum)}},
-                                                      QStringLiteral("adm_getparams_terminal_model"));
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("num_model"), QString::number(ModelNum)}},
+                                                            QStringLiteral("adm_getparams_terminal_model"));
     GridFill::SetComponentsValuesByField(answer.get(), this, false);
     const auto value = [&answer](const char* field) {
         return answer->Table ? answer->Table->GetFieldValue(QLatin1String(field), 0) : QString();
@@ -540,7 +532,7 @@ void TfmDlgNewModel::OkClick()
         ShowMessage(Lang(QStringLiteral("message678")), TMsgDlgType::mtWarning, edtName);
         return;
     }
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD(
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(
         {{QStringLiteral("text"), name}, {QStringLiteral("group"), QString::number(FGroup)}}, QStringLiteral("add_device"),
         false);
     const QString code = answer->GetAnswerValue(QStringLiteral("code"));

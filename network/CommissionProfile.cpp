@@ -4,6 +4,7 @@
 #include "core/MarkedRowRequest.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
@@ -377,9 +378,7 @@ void TfmPointProfile::FormShow()
         edtName->setText(QStringLiteral("profile1"));
         return;
     }
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("profile_num"), QString::number(profile)}, {QStringLiteral("uid"), id}},
         QStringLiteral("getparams_formpoint_profile"));
     const QString name = res->GetAnswerValue(QStringLiteral("name"));
@@ -541,10 +540,8 @@ void TfmPointProfile::btnSaveClick()
     // Only changes the editor holds are applied, so an untouched condition goes out as the table shows it.
     if (FFocused >= 0 && ConditionChange && !btnApplyClick())
         return;
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
     const QString cmd = profile == -1 ? QStringLiteral("add_formpoint_profile") : QStringLiteral("setparams_formpoint_profile");
-    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(SaveFields(), cmd, false);
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(SaveFields(), cmd, false);
     // A refusal keeps the conditions here, so that they can be corrected and sent again.
     if (res->result != 0) {
         ShowError(res->result_text.isEmpty() ? QStringLiteral("Команда не выполнена: ") + cmd : res->result_text);

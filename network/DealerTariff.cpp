@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 
 #include <QCheckBox>
@@ -18,13 +19,6 @@
 #include <stdexcept>
 
 namespace {
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 } // namespace
 
@@ -99,7 +93,7 @@ TfmSubTariff::TfmSubTariff(QWidget* parent) : QDialog(parent)
 void TfmSubTariff::loadTariffs()
 {
     cbTariff->clear();
-    const uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD({}, QStringLiteral("getlist_dealer_tariff"), false);
+    const uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_dealer_tariff"), false);
     if (answer->result != 0) {
         ShowError(answer->result_text);
         return;
@@ -146,7 +140,7 @@ uCMD_::TFormFields TfmSubTariff::SaveFields() const
 
 void TfmSubTariff::btnOkClick()
 {
-    const uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD(SaveFields(), QStringLiteral("set_dealer_tariff"), false);
+    const uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("set_dealer_tariff"), false);
     // A refusal keeps the dialog and its input.
     if (answer->result != 0) {
         ShowError(answer->result_text);

@@ -7,6 +7,7 @@
 #include "core/LocalData.h"
 #include "core/LogRedaction.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
@@ -38,13 +39,6 @@
 namespace {
 
 const QString kTermKey = QStringLiteral("getlist_oper_term");
-
-uCMD_::TCMD* OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return dmApi->GetCMD_();
-}
 
 QString Lang(const QString& name)
 {
@@ -277,7 +271,7 @@ void TfmOperRoom::UpdateRoomActions()
 
 void TfmOperRoom::RefreshRooms()
 {
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD({}, QStringLiteral("getlist_oper_room"));
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_oper_room"));
     const QListWidgetItem* chosen = ChosenRoom() >= 0 ? listRoom->item(ChosenRoom()) : nullptr;
     const QString text = chosen ? chosen->text() : QString();
     ResRoom = std::move(answer);
@@ -343,7 +337,7 @@ void TfmOperRoom::RefreshTerms()
     const int room = ChosenRoom();
     if (room < 0)
         return;
-    ResTerm = OlderCmd()->SendCMD({{QStringLiteral("room"), RoomCode(room)}}, QStringLiteral("getlist_oper_term"));
+    ResTerm = SessionOlderCmd().SendCMD({{QStringLiteral("room"), RoomCode(room)}}, QStringLiteral("getlist_oper_term"));
     QStringList columns = ShownColumns();
     // An empty list would mean every column, secrets included.
     const QString list = columns.isEmpty() ? QStringLiteral(",") : columns.join(QLatin1Char(','));
@@ -411,7 +405,7 @@ void TfmOperRoom::DeleteRoomClick()
     if (ShowConfirm(Lang(QStringLiteral("del_operroom_confirm")) + QLatin1Char(' ') + listRoom->item(room)->text()) != 1)
         return;
     uCMD_::TResultCMDPtr answer =
-        OlderCmd()->SendCMD({{QStringLiteral("code"), RoomCode(room)}}, QStringLiteral("del_oper_room"), false);
+        SessionOlderCmd().SendCMD({{QStringLiteral("code"), RoomCode(room)}}, QStringLiteral("del_oper_room"), false);
     ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
     RefreshRooms();
 }
@@ -449,8 +443,8 @@ void TfmOperRoom::DeleteTermClick()
     if (ShowConfirm(Lang(QStringLiteral("del_operterm_confirm")) + QLatin1Char(' ') + TermValue(QStringLiteral("name")))
         != 1)
         return;
-    uCMD_::TResultCMDPtr answer = OlderCmd()->SendCMD({{QStringLiteral("code"), TermValue(QStringLiteral("code"))}},
-                                                      QStringLiteral("del_oper_term"), false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("code"), TermValue(QStringLiteral("code"))}},
+                                                            QStringLiteral("del_oper_term"), false);
     ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
     RefreshTerms();
 }
@@ -510,7 +504,7 @@ void TfmOperRoomCreate::SetCode(const QString& code)
     if (FCode == QLatin1String("0"))
         return;
     uCMD_::TResultCMDPtr answer =
-        OlderCmd()->SendCMD({{QStringLiteral("code"), FCode}}, QStringLiteral("getparams_oper_room"));
+        SessionOlderCmd().SendCMD({{QStringLiteral("code"), FCode}}, QStringLiteral("getparams_oper_room"));
     if (!answer || !answer->Table)
         return;
     edtName->setText(answer->Table->GetFieldValue(QStringLiteral("name"), 0));
@@ -634,8 +628,8 @@ void TfmOperTermCreate::OkClick()
     if (existing)
         fields.AddFormField(QStringLiteral("code"), code);
     uCMD_::TResultCMDPtr answer =
-        OlderCmd()->SendCMD(fields, existing ? QStringLiteral("setparams_oper_term") : QStringLiteral("add_oper_term"),
-                            false);
+        SessionOlderCmd().SendCMD(fields, existing ? QStringLiteral("setparams_oper_term") : QStringLiteral("add_oper_term"),
+                                  false);
     // A refusal keeps the dialog and what was typed.
     if (answer->result != 0) {
         ShowError(answer->result_text);

@@ -6,6 +6,7 @@
 #include "core/LocalData.h"
 #include "core/MarkedRowRequest.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "platform/grid/BandHeader.h"
@@ -387,10 +388,8 @@ void TfmPointComiss::SetRecordValue(int row, int column, const QString& value)
 
 bool TfmPointComiss::loadProfiles()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD({{QStringLiteral("uid"), id}},
-                                                        QStringLiteral("getlist_formpoint_profile"));
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("uid"), id}},
+                                                         QStringLiteral("getlist_formpoint_profile"));
     const QSignalBlocker blocker(cbProfile);
     cbProfile->clear();
     cbProfile->addItem(SimpleName(), SimpleProfile);
@@ -430,9 +429,7 @@ void TfmPointComiss::LoadTable()
     const QString chosen = ComboGetValue(cbNumPoint);
     if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen == QLatin1String("-1"))
         return;
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("num_point"), chosen}, {QStringLiteral("code_group"), kGroup}}, QStringLiteral("getlist_formpoint"));
     TWaitScope wait(Lang("message288"));
     gvComiss->setUpdatesEnabled(false);
@@ -549,9 +546,7 @@ uCMD_::TFormFields TfmPointComiss::SaveFields() const
 
 void TfmPointComiss::btnSaveClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(SaveFields(), QStringLiteral("set_formpoint"), false);
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("set_formpoint"), false);
     // A refusal keeps the changes here, so that they can be corrected and sent again.
     if (res->result != 0) {
         ShowError(res->result_text.isEmpty() ? QStringLiteral("Команда не выполнена: set_formpoint") : res->result_text);
