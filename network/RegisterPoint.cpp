@@ -46,14 +46,6 @@ QString Cell(const IDataSetPtr& table, const QString& name)
     return table->GetFieldValue(name, v) && !v.isNull() ? v.toString() : QString();
 }
 
-IDataSetPtr FirstTable(const IResultCMDPtr& res, QString& err)
-{
-    IDataSetPtr table;
-    if (!res || !res->GetTableByIndex(0, table, err))
-        return nullptr;
-    return table;
-}
-
 } // namespace
 
 TfmRegisterPoint::TfmRegisterPoint(QWidget* parent) : QDialog(parent)
@@ -200,8 +192,8 @@ bool TfmRegisterPoint::SelectDopParam()
         return false;
     }
     cbTypeObject->clear();
-    const IDataSetPtr table = FirstTable(res, err);
-    if (!table) {
+    IDataSetPtr table;
+    if (!listload::FirstTable(res, table, err) || !table) {
         ShowError(err);
         return false;
     }
@@ -240,7 +232,7 @@ bool TfmRegisterPoint::CreationFormForEdit(int TypePoint, const QString& NumPoin
     // Without the point's values OK would overwrite it with empty ones: no dialog then.
     if (!dmApi->SendCMDUI(QStringLiteral("Получение параметров дилерской точки"), QStringLiteral("getparams_point"),
                           kScript, params, 1, 0, res, err)
-        || !(table = FirstTable(res, err))) {
+        || !listload::FirstTable(res, table, err) || !table) {
         ShowError(err);
         return false;
     }
