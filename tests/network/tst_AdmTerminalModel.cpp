@@ -8,6 +8,7 @@
 #include "shell/ModalRunner.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/ComboItems.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -34,14 +35,6 @@ void Serve(standin::Server& server)
                             "adm_getparams_terminal_model", "add_device"})
         server.onCommandFixture(QLatin1String(cmd),
                                 QStringLiteral("standin/network/") + QLatin1String(cmd) + QStringLiteral(".xml"));
-}
-
-QStringList Texts(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
 }
 
 } // namespace
@@ -146,11 +139,11 @@ private slots:
         QVERIFY(RequestsOf(*f->server, QStringLiteral("adm_getparams_terminal_model")).isEmpty());
         QCOMPARE(m.trackEstimation->value(), 4);
         QVERIFY(m.chkActive->isChecked());
-        QCOMPARE(Texts(m.cbTypeCorr), (QStringList{"ОСМП Инжиниринг", "Терминал-Сервис"}));
-        QCOMPARE(Texts(m.cbTypeInstallation), (QStringList{"Напольный", "Настенный", "Встраиваемый"}));
+        QCOMPARE(Texts(*m.cbTypeCorr), (QStringList{"ОСМП Инжиниринг", "Терминал-Сервис"}));
+        QCOMPARE(Texts(*m.cbTypeInstallation), (QStringList{"Напольный", "Настенный", "Встраиваемый"}));
         // Group 3 has no list: its rows are nowhere.
         for (QComboBox* list : m.findChildren<QComboBox*>())
-            for (const QString& text : Texts(list))
+            for (const QString& text : Texts(*list))
                 QVERIFY2(!text.contains(QStringLiteral("узел")), qPrintable(text));
         Screenshot(&m, QStringLiteral("terminal_model_dialog"));
     }

@@ -6,6 +6,7 @@
 #include "shell/WorkSchedule.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/ComboItems.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -26,14 +27,6 @@ bool StoreDictionary(const QString& file, const QString& cmd)
     QFile in(standin::Server::fixturesFolder() + QStringLiteral("/standin/dictionaries/") + cmd + QStringLiteral(".xml"));
     QFile out(file);
     return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(in.readAll()) > 0;
-}
-
-QStringList Texts(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
 }
 
 } // namespace
@@ -94,29 +87,29 @@ private slots:
         d.show();
         QCOMPARE(d.cbCountry->itemText(0), QStringLiteral("-- Выберите страну --"));
         QCOMPARE(ComboGetValue(d.cbCountry), QStringLiteral("643"));
-        QCOMPARE(Texts(d.cbRegion), (QStringList{"-- Выберите регион --", "Москва", "Санкт-Петербург",
+        QCOMPARE(Texts(*d.cbRegion), (QStringList{"-- Выберите регион --", "Москва", "Санкт-Петербург",
                                                  "Московская область"}));
-        QCOMPARE(Texts(d.cbCity), QStringList{"-- Выберите город --"});
+        QCOMPARE(Texts(*d.cbCity), QStringList{"-- Выберите город --"});
 
         ComboSetValue(d.cbRegion, QStringLiteral("50"));
-        QCOMPARE(Texts(d.cbCity), (QStringList{"-- Выберите город --", "Подольск", "Химки"}));
+        QCOMPARE(Texts(*d.cbCity), (QStringList{"-- Выберите город --", "Подольск", "Химки"}));
         d.cbCity->setCurrentIndex(2);
 
         // Another country empties the region choice and the cities with it.
         ComboSetValue(d.cbCountry, QStringLiteral("398"));
-        QCOMPARE(Texts(d.cbRegion), (QStringList{"-- Выберите регион --", "Алматинская область"}));
+        QCOMPARE(Texts(*d.cbRegion), (QStringList{"-- Выберите регион --", "Алматинская область"}));
         QCOMPARE(d.cbRegion->currentIndex(), 0);
-        QCOMPARE(Texts(d.cbCity), QStringList{"-- Выберите город --"});
+        QCOMPARE(Texts(*d.cbCity), QStringList{"-- Выберите город --"});
 
         ComboSetValue(d.cbCountry, QStringLiteral("643"));
         QCOMPARE(d.cbRegion->currentIndex(), 0);
         ComboSetValue(d.cbRegion, QStringLiteral("77"));
-        QCOMPARE(Texts(d.cbCity), (QStringList{"-- Выберите город --", "Москва", "Зеленоград"}));
+        QCOMPARE(Texts(*d.cbCity), (QStringList{"-- Выберите город --", "Москва", "Зеленоград"}));
 
         // The choose entry of the countries leaves only the choose entries below it.
         d.cbCountry->setCurrentIndex(0);
-        QCOMPARE(Texts(d.cbRegion), QStringList{"-- Выберите регион --"});
-        QCOMPARE(Texts(d.cbCity), QStringList{"-- Выберите город --"});
+        QCOMPARE(Texts(*d.cbRegion), QStringList{"-- Выберите регион --"});
+        QCOMPARE(Texts(*d.cbCity), QStringList{"-- Выберите город --"});
 
         const int shortList = d.cbCountry->count();
         d.btnFullCountries->click();
