@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
@@ -24,20 +25,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 constexpr int kKeyLength = 30;
 
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 QLineEdit* Edit(QWidget* parent, const char* name, const QString& text = QString())
 {
@@ -361,12 +353,12 @@ bool TfmOpEshopCreate::Prepare()
 {
     try {
         if (NumShop.isEmpty()) {
-            uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD({}, QStringLiteral("getlist_paysystems"), false);
+            uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_paysystems"), false);
             FillPaySystems(answer ? answer->Table.get() : nullptr, false);
             return true;
         }
         uCMD_::TResultCMDPtr answer =
-            OlderCmd().SendCMD({{QStringLiteral("num_eshop"), NumShop}}, QStringLiteral("getparams_eshop"), false);
+            SessionOlderCmd().SendCMD({{QStringLiteral("num_eshop"), NumShop}}, QStringLiteral("getparams_eshop"), false);
         if (answer)
             ShowShop(*answer);
         const QString title = Lang(QStringLiteral("edit_shop_info")) + NumShop;
@@ -537,9 +529,9 @@ void TfmOpEshopCreate::btnOkClick()
         return;
     uCMD_::TResultCMDPtr answer;
     try {
-        answer = OlderCmd().SendCMD(SaveFields(), NumShop.isEmpty() ? QStringLiteral("register_eshop")
-                                                                    : QStringLiteral("setparams_eshop"),
-                                    false);
+        answer = SessionOlderCmd().SendCMD(SaveFields(), NumShop.isEmpty() ? QStringLiteral("register_eshop")
+                                                                           : QStringLiteral("setparams_eshop"),
+                                           false);
     } catch (const EAbort&) {
         return;   // the delivery's failure was shown; the input stays
     }

@@ -5,6 +5,7 @@
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
@@ -32,18 +33,11 @@ namespace {
 
 const QString kPayerMask = QStringLiteral("999 999 999 999 999; ");
 
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
-
 // Sends on the older path; a delivery failure was shown already and gives null.
 uCMD_::TResultCMDPtr Send(const uCMD_::TFormFields& fields, const QString& cmd)
 {
     try {
-        return OlderCmd().SendCMD(fields, cmd, false);
+        return SessionOlderCmd().SendCMD(fields, cmd, false);
     } catch (const EAbort&) {
         return nullptr;
     } catch (const std::exception& e) {

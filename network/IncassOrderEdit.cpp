@@ -4,6 +4,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "network/IncassAddCard.h"
@@ -35,13 +36,6 @@ namespace {
 const QString kAllAtms = QStringLiteral("-1");
 const QString kRefreshAtms = QStringLiteral("-100");
 const QString kDateTimeShown = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 QTreeWidget* ListView(QWidget* parent, const char* name, const QStringList& titles)
 {
@@ -316,8 +310,8 @@ bool TfrmIncassOrder::LoadOrderParams(const QString& order)
 {
     FOrderNum = order;
     try {
-        uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD({{QStringLiteral("order"), order}},
-                                                         QStringLiteral("getparams_incass_bankomat_order"));
+        uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("order"), order}},
+                                                                QStringLiteral("getparams_incass_bankomat_order"));
         // Both tables must be there before anything is shown.
         uCMD_::TResultFields* cassettes = answer->GetNamedTable(QStringLiteral("cassetes"), true);
         uCMD_::TResultFields* cards = answer->GetNamedTable(QStringLiteral("cards"), true);
@@ -554,7 +548,7 @@ bool TfrmIncassOrder::SaveClick()
 {
     const QString cmd = FOrderNum.isEmpty() ? QStringLiteral("add_incass_bankomat_order")
                                             : QStringLiteral("setparams_incass_bankomat_order");
-    uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD(SaveFields(), cmd, false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), cmd, false);
     // A refused order keeps the dialog with what was typed.
     if (!answer || answer->result != 0) {
         ShowError(answer ? answer->result_text : QStringLiteral("Нет ответа сервера"));

@@ -6,6 +6,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "network/IncassOrderEdit.h"
@@ -40,13 +41,6 @@ namespace {
 
 const QString kAll = QStringLiteral("-1");
 const QString kRefreshAtms = QStringLiteral("-100");
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 // A number of an answer cell; a text that does not read counts 0.
 Currency Floating(const QString& text)
@@ -361,7 +355,7 @@ void TfmIncassOrderList::SaveWidths()
 void TfmIncassOrderList::Refresh()
 {
     SaveWidths();
-    uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD(ListFields(), QStringLiteral("getlist_incass_bankomat_orders"), false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(ListFields(), QStringLiteral("getlist_incass_bankomat_orders"), false);
     if (!answer)
         return;
     FResShow = std::move(answer);
@@ -522,8 +516,8 @@ QList<TReportDataSourcePtr> TfmIncassOrderList::PrintSources()
     OrderNumber = CurrentValue(QStringLiteral("code"));
     FMoneys.clear();
     FCards.clear();
-    uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD({{QStringLiteral("order"), OrderNumber}},
-                                                     QStringLiteral("getparams_incass_bankomat_order"));
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("order"), OrderNumber}},
+                                                            QStringLiteral("getparams_incass_bankomat_order"));
     uCMD_::TResultFields* cassettes = answer->GetNamedTable(QStringLiteral("cassetes"), true);
     uCMD_::TResultFields* cards = answer->GetNamedTable(QStringLiteral("cards"), true);
     for (int row = 0; row < cassettes->RowCount; ++row) {

@@ -5,6 +5,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "network/IncassOrderEdit.h"
@@ -32,13 +33,6 @@
 namespace {
 
 const QString kDateTimeShown = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-
-uCMD_::TCMD& OlderCmd()
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    return *dmApi->GetCMD_();
-}
 
 QLineEdit* Edit(QWidget* parent, const char* name, bool readOnly)
 {
@@ -336,8 +330,8 @@ bool TfrmIncassRest::LoadOrderParams(const QString& order)
 {
     FOrderNum = order;
     try {
-        uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD({{QStringLiteral("order"), order}},
-                                                         QStringLiteral("getparams_incass_bankomat_order"));
+        uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("order"), order}},
+                                                                QStringLiteral("getparams_incass_bankomat_order"));
         uCMD_::TResultFields* cassettes = answer->GetNamedTable(QStringLiteral("cassetes"), true);
         const auto value = [&answer](const char* name) { return answer->GetAnswerValue(QLatin1String(name)); };
 
@@ -478,7 +472,7 @@ uCMD_::TFormFields TfrmIncassRest::SaveFields() const
 
 bool TfrmIncassRest::SaveClick()
 {
-    uCMD_::TResultCMDPtr answer = OlderCmd().SendCMD(SaveFields(), QStringLiteral("change_incass_bankomat_counter"), false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("change_incass_bankomat_counter"), false);
     if (!answer || answer->result != 0) {
         ShowError(answer ? answer->result_text : QStringLiteral("Нет ответа сервера"));
         return false;
