@@ -9,6 +9,7 @@
 #include "core/dmApi.h"
 #include "network/IncassAddCard.h"
 #include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 
@@ -212,7 +213,7 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     resize(640, 683);
 
     const auto guard = [this](void (TfrmIncassOrder::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { GuardedAction([this, handler] { (this->*handler)(); }); };
     };
     connect(btnCasAdd, &QPushButton::clicked, this, guard(&TfrmIncassOrder::CassetteAddClick));
     connect(btnCasEdit, &QPushButton::clicked, this, guard(&TfrmIncassOrder::CassetteEditClick));
@@ -226,29 +227,19 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     connect(btnRefreshAtm, &QPushButton::clicked, this, guard(&TfrmIncassOrder::LoadAtms));
     connect(cbNumPoint, &QComboBox::activated, this, [this](int index) {
         if (cbNumPoint->itemData(index).toString() == kRefreshAtms)
-            Guarded([this] { LoadAtms(); });
+            GuardedAction([this] { LoadAtms(); });
     });
     connect(edtCardCount, &QLineEdit::textChanged, this, [this] { ApplyCardCount(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     edtDate->setText(QDateTime::currentDateTime().toString(kDateTimeShown));
-    Guarded([this] { LoadAtms(); });
-    Guarded([this] { LoadStatuses(); });
+    GuardedAction([this] { LoadAtms(); });
+    GuardedAction([this] { LoadStatuses(); });
     RebuildCassettes();
     RebuildCards();
     if (dmApi)
         dmApi->SetFormLang(this);
-}
-
-void TfrmIncassOrder::Guarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 void TfrmIncassOrder::LoadAtms()

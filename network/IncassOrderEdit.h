@@ -9,8 +9,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -87,7 +85,6 @@ private:
     QString AtmValue() const;
     int SelectedRow(const QTreeWidget* list) const;
     void AppendCard(const QString& number);
-    void Guarded(const std::function<void()>& handler);
 
     incass::TMoneyData FMoneys;
     incass::TCardData FCards;

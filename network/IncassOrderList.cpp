@@ -1,6 +1,5 @@
 #include "network/IncassOrderList.h"
 
-#include "core/Abort.h"
 #include "core/AmountInWords.h"
 #include "core/GridFill.h"
 #include "core/LoadDB.h"
@@ -15,6 +14,7 @@
 #include "platform/grid/GridLayout.h"
 #include "shell/ListScreen.h"
 #include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
 #include <QAction>
@@ -118,16 +118,6 @@ TfmIncassOrderList::TfmIncassOrderList(QWidget* owner) : TChildForm(owner)
 }
 
 TfmIncassOrderList::~TfmIncassOrderList() = default;
-
-void TfmIncassOrderList::Guarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 void TfmIncassOrderList::build()
 {
@@ -255,7 +245,7 @@ void TfmIncassOrderList::build()
 
     const auto action = [this](const char* name, const QString& text, const std::function<void()>& run) {
         auto* a = Named(new QAction(text, this), name);
-        connect(a, &QAction::triggered, this, [this, run] { Guarded(run); });
+        connect(a, &QAction::triggered, this, [run] { GuardedAction(run); });
         return a;
     };
     miRefresh = action("miRefresh", QStringLiteral("Обновить"), [this] { Refresh(); });
@@ -281,18 +271,18 @@ void TfmIncassOrderList::build()
 
     connect(lvList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmList->popup(lvList->viewport()->mapToGlobal(pos)); });
-    connect(lvList, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { EditClick(); }); });
+    connect(lvList, &QTreeWidget::itemDoubleClicked, this, [this] { GuardedAction([this] { EditClick(); }); });
     connect(lvList, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(btnRefresh, &QPushButton::clicked, miRefresh, &QAction::trigger);
     connect(btnAdd, &QPushButton::clicked, miAdd, &QAction::trigger);
     connect(btnRests, &QPushButton::clicked, miRests, &QAction::trigger);
     connect(btnPrintOrder, &QPushButton::clicked, miPrintOrder, &QAction::trigger);
     connect(btnPrintAct, &QPushButton::clicked, miPrintAct, &QAction::trigger);
-    connect(btnRefreshStatus, &QToolButton::clicked, this, [this] { Guarded([this] { LoadStatuses(); }); });
-    connect(btnRefreshAtms, &QToolButton::clicked, this, [this] { Guarded([this] { LoadAtms(); }); });
+    connect(btnRefreshStatus, &QToolButton::clicked, this, [this] { GuardedAction([this] { LoadStatuses(); }); });
+    connect(btnRefreshAtms, &QToolButton::clicked, this, [this] { GuardedAction([this] { LoadAtms(); }); });
     connect(cbNumPoint, &QComboBox::activated, this, [this](int index) {
         if (cbNumPoint->itemData(index).toString() == kRefreshAtms)
-            Guarded([this] { LoadAtms(); });
+            GuardedAction([this] { LoadAtms(); });
     });
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {
         dtpBegin->setEnabled(on);
@@ -300,11 +290,11 @@ void TfmIncassOrderList::build()
     });
 
     UpdateActions();
-    Guarded([this] { LoadStatuses(); });
-    Guarded([this] { LoadAtms(); });
+    GuardedAction([this] { LoadStatuses(); });
+    GuardedAction([this] { LoadAtms(); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { Refresh(); });
+    GuardedAction([this] { Refresh(); });
 }
 
 void TfmIncassOrderList::LoadStatuses()

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -107,7 +106,6 @@ private:
     void PaintRows();
     void UpdateActions();
     void ShowTotals();
-    void Guarded(const std::function<void()>& handler);
 
     uCMD_::TResultCMDPtr FResShow;
     bool FWasShow = false;

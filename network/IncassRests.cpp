@@ -11,6 +11,7 @@
 #include "network/IncassOrderEdit.h"
 #include "shell/ListScreen.h"
 #include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
 
 #include <QComboBox>
@@ -295,18 +296,18 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(980, 740);
 
-    connect(lvCassettes, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { CassetteEditClick(); }); });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { Guarded([this] { PrintClick(); }); });
-    connect(btnStatistics, &QPushButton::clicked, this, [this] { Guarded([this] { StatisticsClick(); }); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+    connect(lvCassettes, &QTreeWidget::itemDoubleClicked, this, [this] { GuardedAction([this] { CassetteEditClick(); }); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { GuardedAction([this] { PrintClick(); }); });
+    connect(btnStatistics, &QPushButton::clicked, this, [this] { GuardedAction([this] { StatisticsClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     edtDate->setText(QDateTime::currentDateTime().toString(kDateTimeShown));
-    Guarded([this] {
+    GuardedAction([this] {
         if (dmApi && dmApi->LoadDB)
             dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), QStringLiteral("-1"), QString(), false);
     });
-    Guarded([this] {
+    GuardedAction([this] {
         const QSignalBlocker block(cbStatus);
         for (const incass::TIncassStatus& s : incass::LoadIncassStatusesOlder())
             ComboAddItem(cbStatus, s.Name, s.Code);
@@ -314,16 +315,6 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     RebuildCassettes();
     if (dmApi)
         dmApi->SetFormLang(this);
-}
-
-void TfrmIncassRest::Guarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 bool TfrmIncassRest::LoadOrderParams(const QString& order)

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -100,8 +99,6 @@ public:
     QPushButton *btnPrint = nullptr, *btnStatistics = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
 
 private:
-    void Guarded(const std::function<void()>& handler);
-
     QString FOrderNum;
     incass::TMoneyData FMoneys;
     QDateTime FNextDate, FDateBankomat;
