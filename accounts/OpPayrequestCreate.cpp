@@ -1,13 +1,12 @@
 #include "accounts/OpPayrequestCreate.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
 #include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
-#include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/AccountCurrencyLabel.h"
@@ -80,18 +79,6 @@ void Refuse(QWidget* parent, const QString& num, const QString& question)
     uCMD_::TResultCMDPtr answer = Send({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"));
     if (answer)
         ShowInfo(answer->result_text);
-}
-
-void LoadOwnAccounts(QComboBox* combo)
-{
-    if (!dmApi)
-        return;
-    QString err;
-    if (!dmApi->LoadDB
-        || !dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true)) {
-        if (dmApi->Log())
-            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-    }
 }
 
 QLabel* ValueLabel(QWidget* parent, const char* name)
@@ -465,7 +452,6 @@ void TfmOpPayrequestPay::Prepare()
 uCMD_::TFormFields TfmOpPayrequestPay::PayFields() const
 {
     const int point = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Place ? dmApi->ConfigKRV->Place->NumPoint() : -1;
-    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
     uCMD_::TFormFields f;
     f.AddFormField(QStringLiteral("payrequest_num"), payrequest_num);
     f.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
@@ -474,19 +460,15 @@ uCMD_::TFormFields TfmOpPayrequestPay::PayFields() const
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
     f.AddFormField(QStringLiteral("num_point"), QString::number(point));
-    f.AddFormField(QStringLiteral("auto_rate"), QString::number(rate));
+    f.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     return f;
 }
 
 void TfmOpPayrequestPay::btnPayClick()
 {
-    uCMD_::TResultCMDPtr answer = Send(PayFields(), QStringLiteral("pay_in_payrequest"));
+    uCMD_::TResultCMDPtr answer = SendOrder(PayFields(), QStringLiteral("pay_in_payrequest"));
     if (!answer)
         return;
-    if (answer->result != 0) {
-        ShowError(answer->result_text);
-        return;
-    }
     ShowInfo(answer->result_text);
     accept();
 }
