@@ -1,11 +1,10 @@
 #include "accounts/EshopCode.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
-#include "core/ThreadLog.h"
 #include "core/UserFolders.h"
 #include "core/dmApi.h"
 #include "platform/IniFile.h"
@@ -198,16 +197,9 @@ TfmExampleHtmlCode::TfmExampleHtmlCode(QWidget* parent) : QDialog(parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     BindAccountCurrencyLabel(cbZenk, lblCurr);
-    if (dmApi) {
+    if (dmApi)
         dmApi->SetFormLang(this);
-        QString err;
-        if (!dmApi->LoadDB
-            || !dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
-                                         true)) {
-            if (dmApi->Log())
-                dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-        }
-    }
+    LoadOwnAccounts(cbZenk);
 }
 
 QString TfmExampleHtmlCode::GenerateCode()
