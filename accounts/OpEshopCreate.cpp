@@ -1,5 +1,6 @@
 #include "accounts/OpEshopCreate.h"
 
+#include "accounts/PaymentKit.h"
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -82,12 +83,7 @@ void TfmOpEshopCreate::build()
 {
     setObjectName(QStringLiteral("fmOpEshopCreate"));
     setWindowTitle(QStringLiteral("Регистрация электронного магазина"));
-    lblHeader = new QLabel(QStringLiteral("Регистрация электронного магазина"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblHeader->setFont(bold);
+    lblHeader = NewDialogHeader(QStringLiteral("Регистрация электронного магазина"), this);
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -483,44 +479,26 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
 
 bool TfmOpEshopCreate::CheckFailed()
 {
-    struct Rule
-    {
-        bool failed;
-        const char* message;
-        QWidget* focus;
-    };
     const QString key = edtSKeys->text();
-    const Rule rules[] = {
-        {edtName->text().isEmpty(), "incorrect_param_trademark", edtName},
-        {edtAddress->text().isEmpty(), "incorrect_param_shop_url", edtAddress},
-        {mDescription->toPlainText().trimmed().isEmpty(), "incorrect_param_info_shop", mDescription},
-        {chTerminal->isChecked() && edtComissTerm->text().isEmpty(), "incorrect_param_comiss_term", edtComissTerm},
-        {key.isEmpty(), "incorrect_param_secret_key", edtSKeys},
-        {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
-        {chResultUrl->isChecked() && edtResultUrl->text().isEmpty(), "incorrect_param_url_result", edtResultUrl},
-        {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
-         cbResultMethod},
-        {chResultEmail->isChecked() && edtResultEmail->text().isEmpty(), "incorrect_param_email_result",
-         edtResultEmail},
-        {edtSuccessUrl->text().trimmed().isEmpty(), "incorrect_param_url_success", edtSuccessUrl},
-        {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
-        {edtFailUrl->text().trimmed().isEmpty(), "incorrect_param_url_fail", edtFailUrl},
-        {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
-    };
-    for (const Rule& r : rules) {
-        if (!r.failed)
-            continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, Lang(QStringLiteral("input_error")),
-                                   Lang(QLatin1String(r.message)), this);
-        // The control may sit on another tab: bring it forward so the focus can land there.
-        for (int i = 0; i < pcMain->count(); ++i)
-            if (pcMain->widget(i)->isAncestorOf(r.focus))
-                pcMain->setCurrentIndex(i);
-        if (r.focus->isEnabled())
-            r.focus->setFocus();
-        return true;
-    }
-    return false;
+    return InputRuleFailed(
+        {
+            {edtName->text().isEmpty(), "incorrect_param_trademark", edtName},
+            {edtAddress->text().isEmpty(), "incorrect_param_shop_url", edtAddress},
+            {mDescription->toPlainText().trimmed().isEmpty(), "incorrect_param_info_shop", mDescription},
+            {chTerminal->isChecked() && edtComissTerm->text().isEmpty(), "incorrect_param_comiss_term", edtComissTerm},
+            {key.isEmpty(), "incorrect_param_secret_key", edtSKeys},
+            {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
+            {chResultUrl->isChecked() && edtResultUrl->text().isEmpty(), "incorrect_param_url_result", edtResultUrl},
+            {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
+             cbResultMethod},
+            {chResultEmail->isChecked() && edtResultEmail->text().isEmpty(), "incorrect_param_email_result",
+             edtResultEmail},
+            {edtSuccessUrl->text().trimmed().isEmpty(), "incorrect_param_url_success", edtSuccessUrl},
+            {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
+            {edtFailUrl->text().trimmed().isEmpty(), "incorrect_param_url_fail", edtFailUrl},
+            {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
+        },
+        this, pcMain);
 }
 
 void TfmOpEshopCreate::btnOkClick()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 
 QLabel* NewDialogHeader(const QString& text, QWidget* parent)
@@ -114,7 +115,7 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
     return res;
 }
 
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent)
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)
 {
     const auto lang = [](const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; };
     for (const TInputRule& r : rules) {
@@ -122,6 +123,9 @@ bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent)
             continue;
         ui::messages().showMessage(ui::MessageKind::Warning, lang(QStringLiteral("input_error")),
                                    lang(QLatin1String(r.message)), parent);
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(r.focus))
+                pages->setCurrentIndex(i);
         r.focus->setFocus();
         return true;
     }

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QTabWidget;
 class QToolButton;
 class QWidget;
 
@@ -58,5 +59,6 @@ struct TInputRule
     QWidget* focus;
 };
 
-// Only the first failed rule speaks, over `parent`; true when one failed.
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent);
+// Only the first failed rule speaks, over `parent`; true when one failed. The control may sit on a page of
+// `pages`: that page is brought forward so the focus can land there.
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages = nullptr);
