@@ -30,8 +30,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kAllAtms = QStringLiteral("-1");
@@ -109,6 +107,19 @@ QString PatternWhole(qint64 value)
 QString OlderCassetteName(int index, const char* suffix)
 {
     return QStringLiteral("cassete") + QString::number(index + 1) + QLatin1String(suffix);
+}
+
+void LoadOrderAtms(QComboBox* combo)
+{
+    const QSignalBlocker block(combo);
+    const QString all = picklists::LangText(QStringLiteral("message230"));
+    combo->clear();
+    if (dmApi && dmApi->LoadDB)
+        dmApi->LoadDB->LoadNumPoint(combo, QStringLiteral("6"), QStringLiteral("1"), all, true);
+    if (combo->findData(kAllAtms) < 0)
+        combo->insertItem(0, all, kAllAtms);
+    ComboAddItem(combo, kRefreshAtmsText, kRefreshAtms);
+    combo->setCurrentIndex(0);
 }
 
 } // namespace incass
@@ -244,15 +255,7 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
 
 void TfrmIncassOrder::LoadAtms()
 {
-    const QSignalBlocker block(cbNumPoint);
-    cbNumPoint->clear();
-    if (dmApi && dmApi->LoadDB)
-        dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), QStringLiteral("1"),
-                                    picklists::LangText(QStringLiteral("message230")), true);
-    if (cbNumPoint->findData(kAllAtms) < 0)
-        ComboAddItem(cbNumPoint, picklists::LangText(QStringLiteral("message230")), kAllAtms);
-    ComboAddItem(cbNumPoint, incass::kRefreshAtmsText, kRefreshAtms);
-    cbNumPoint->setCurrentIndex(0);
+    incass::LoadOrderAtms(cbNumPoint);
 }
 
 void TfrmIncassOrder::LoadStatuses()

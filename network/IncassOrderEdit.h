@@ -30,6 +30,9 @@ QString GroupedWhole(qint64 value);
 QString PatternWhole(qint64 value);
 // "cassete" + the 1-based position (no leading zeros) + suffix: the older wire names of a cassette.
 QString OlderCassetteName(int index, const char* suffix);
+// The older orders' ATM choice: "all" ("-1"), the user's accepted ATMs, then the refresh item ("-100"); the
+// first item chosen.
+void LoadOrderAtms(QComboBox* combo);
 
 } // namespace incass
 

@@ -2,7 +2,6 @@
 
 #include "core/AmountInWords.h"
 #include "core/GridFill.h"
-#include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
@@ -15,7 +14,6 @@
 #include "shell/ListScreen.h"
 #include "shell/Named.h"
 #include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -310,15 +308,7 @@ void TfmIncassOrderList::LoadStatuses()
 
 void TfmIncassOrderList::LoadAtms()
 {
-    const QSignalBlocker block(cbNumPoint);
-    const QString all = picklists::LangText(QStringLiteral("message230"));
-    cbNumPoint->clear();
-    if (dmApi && dmApi->LoadDB)
-        dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), QStringLiteral("1"), all, true);
-    if (cbNumPoint->findData(kAll) < 0)
-        cbNumPoint->insertItem(0, all, kAll);
-    ComboAddItem(cbNumPoint, incass::kRefreshAtmsText, kRefreshAtms);
-    cbNumPoint->setCurrentIndex(0);
+    incass::LoadOrderAtms(cbNumPoint);
 }
 
 uCMD_::TFormFields TfmIncassOrderList::ListFields() const
