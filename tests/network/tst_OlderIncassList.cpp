@@ -15,6 +15,7 @@
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,15 +45,6 @@ void Serve(standin::Server& server)
                             "setparams_incass_bankomat_order"})
         server.onCommandFixture(QLatin1String(cmd),
                                 QStringLiteral("standin/network/") + QLatin1String(cmd) + QStringLiteral(".xml"));
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 int RowOf(const TfmIncassOrderList& s, const QString& code)
@@ -363,13 +354,13 @@ private slots:
         s.btnPrintAct->click();
         QCOMPARE(Boxes(*m_messages), QStringList());
         QCOMPARE(shown, 2);
-        const QString order = PdfText(out.filePath(QStringLiteral("1.pdf")));
+        const QString order = testsupport::PdfLayoutText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!order.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(order.contains(QStringLiteral("ИНКАССАЦИОННАЯ ЗАЯВКА № 901")));
         QVERIFY(order.contains(QStringLiteral("Заявка на загрузку банкомата № 2001")));
         QVERIFY(order.contains(QStringLiteral("2200123400000021")));
         QVERIFY(order.contains(QStringLiteral("1 500 000=")));
-        const QString actText = PdfText(out.filePath(QStringLiteral("2.pdf")));
+        const QString actText = testsupport::PdfLayoutText(out.filePath(QStringLiteral("2.pdf")));
         QVERIFY(actText.contains(QStringLiteral("Акт загрузки выносного банкомата № 2001")));
         QVERIFY(actText.contains(QStringLiteral("Кассеты опломбированы пломбой")));
         f.api->Print->ShowReport = nullptr;

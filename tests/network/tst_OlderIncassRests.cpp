@@ -12,6 +12,7 @@
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,15 +72,6 @@ QStringList Column(const QTreeWidget* list, int column)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         out << list->topLevelItem(i)->text(column);
     return out;
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -321,7 +312,7 @@ private slots:
         d.PrintClick();
         QCOMPARE(Boxes(*m_messages), QStringList());
         QCOMPARE(shown, 1);
-        const QString text = PdfText(out.filePath(QStringLiteral("counter.pdf")));
+        const QString text = testsupport::PdfLayoutText(out.filePath(QStringLiteral("counter.pdf")));
         QVERIFY2(!text.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(text.contains(QStringLiteral("ИНКАССАЦИОННЫЕ ОСТАТКИ К ОРДЕРУ № 901")));
         QVERIFY(text.contains(QStringLiteral("4/3000")));

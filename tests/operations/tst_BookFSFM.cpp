@@ -12,13 +12,13 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
+#include "tests/support/PdfText.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -64,15 +64,6 @@ standin::Answer ListOf(const QStringList& ids)
     standin::Answer a;
     a.tables.append(t);
     return a;
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -193,7 +184,7 @@ private slots:
             QFile::remove(QDir(shots).filePath(QStringLiteral("fsfm-book-print.pdf")));
             QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("fsfm-book-print.pdf")));
         }
-        const QString text = PdfText(pdf);
+        const QString text = testsupport::PdfLayoutText(pdf);
         if (text.isEmpty())
             QFAIL("pdftotext is missing: poppler-utils is not installed (scripts/install-deps installs it)");
         for (const QString& part : {QStringLiteral("Книга учета операций, переданных в ФСФМ"),
