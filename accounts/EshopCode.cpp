@@ -11,6 +11,7 @@
 #include "platform/ui/DesktopService.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
+#include "shell/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -70,11 +71,6 @@ QString SitePage(const QString& path)
     if (!ui::isHttpsUrl(url) || url.host().isEmpty())
         return {};
     return url.toString(QUrl::FullyEncoded);
-}
-
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
 // The text viewer draws no form controls: the submit button is shown as an inert box with its caption, as a
@@ -213,7 +209,7 @@ QString TfmExampleHtmlCode::GenerateCode()
     in.Zenk = cbZenk->currentData().toString();
     in.SumText = edtSum->text();
     in.Note = mNote->toPlainText();
-    in.PayCaption = Lang(QStringLiteral("Оплатить"));
+    in.PayCaption = picklists::LangText(QStringLiteral("Оплатить"));
     in.MerchantUrl = MerchantPageUrl();
     in.CardUrl = CardPageUrl();
     if ((type_code == 1 ? in.MerchantUrl : in.CardUrl).isEmpty()) {

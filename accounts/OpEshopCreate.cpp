@@ -9,6 +9,7 @@
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,11 +73,6 @@ TfmOpEshopCreate::TfmOpEshopCreate(QWidget* parent) : QDialog(parent)
     build();
     if (dmApi)
         dmApi->SetFormLang(this);
-}
-
-QString TfmOpEshopCreate::Lang(const QString& name) const
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
 void TfmOpEshopCreate::build()
@@ -357,7 +353,7 @@ bool TfmOpEshopCreate::Prepare()
             SessionOlderCmd().SendCMD({{QStringLiteral("num_eshop"), NumShop}}, QStringLiteral("getparams_eshop"), false);
         if (answer)
             ShowShop(*answer);
-        const QString title = Lang(QStringLiteral("edit_shop_info")) + NumShop;
+        const QString title = picklists::LangText(QStringLiteral("edit_shop_info")) + NumShop;
         setWindowTitle(title);
         lblHeader->setText(title);
         return true;
@@ -519,8 +515,8 @@ void TfmOpEshopCreate::btnOkClick()
         ShowError(answer->result_text);
         return;
     }
-    ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("message")), answer->result_text,
-                               this);
+    ui::messages().showMessage(ui::MessageKind::Information, picklists::LangText(QStringLiteral("message")),
+                               answer->result_text, this);
     accept();
 }
 

@@ -99,7 +99,6 @@ private:
     void UpdateDependents();
     void FillPaySystems(const uCMD_::TResultFields* table, bool withActive);
     void ShowShop(const uCMD_::TResultCMD& answer);
-    QString Lang(const QString& name) const;
 };
 
 // The e-shop dialog for a new shop (empty number) or for editing one, shown modally; true when saved.

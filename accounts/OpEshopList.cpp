@@ -7,6 +7,7 @@
 #include "shell/ColumnFit.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
+#include "shell/PickListSupport.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -35,11 +36,6 @@ TfmOpEshopList::TfmOpEshopList(QWidget* owner)
     : TOlderListScreen(owner, GridKeyName, QStringLiteral("Электронные магазины"), QStringLiteral("Действия"))
 {
     build();
-}
-
-QString TfmOpEshopList::Lang(const QString& name) const
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
 void TfmOpEshopList::build()
@@ -136,8 +132,9 @@ void TfmOpEshopList::btnDelClick()
     const QString num = SelectedShop();
     if (num.isEmpty())
         return;
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, Lang(QStringLiteral("del_comfirm")),
-                                   Lang(QStringLiteral("del_shop_confirm")) + num, this)
+    if (ui::messages().showMessage(ui::MessageKind::Confirmation,
+                                   picklists::LangText(QStringLiteral("del_comfirm")),
+                                   picklists::LangText(QStringLiteral("del_shop_confirm")) + num, this)
         != ui::Answer::Ok)
         return;
     if (!dmApi || !dmApi->GetCMD_())
@@ -145,8 +142,8 @@ void TfmOpEshopList::btnDelClick()
     uCMD_::TResultCMDPtr answer =
         dmApi->GetCMD_()->SendCMD({{QStringLiteral("num_eshop"), num}}, QStringLiteral("delete_eshop"), false);
     if (answer)
-        ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("oper_result")),
-                                   answer->result_text, this);
+        ui::messages().showMessage(ui::MessageKind::Information,
+                                   picklists::LangText(QStringLiteral("oper_result")), answer->result_text, this);
     btnShowClick();
 }
 

@@ -39,5 +39,4 @@ public:
 
 private:
     void build();
-    QString Lang(const QString& name) const;
 };

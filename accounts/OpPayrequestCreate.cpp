@@ -11,6 +11,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
+#include "shell/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,11 +46,6 @@ uCMD_::TResultCMDPtr Send(const uCMD_::TFormFields& fields, const QString& cmd)
     }
 }
 
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString NoNone(const QString& text)
@@ -67,8 +63,8 @@ QString Blankless(const QString& text)
 
 bool AskWarning(QWidget* parent, const QString& message)
 {
-    return ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"), Lang(message),
-                                      parent)
+    return ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"),
+                                      picklists::LangText(message), parent)
            == ui::Answer::Ok;
 }
 
@@ -338,7 +334,7 @@ uCMD_::TFormFields TfmOpPayrequestCreate::CreateFields() const
 bool TfmOpPayrequestCreate::CheckFailed()
 {
     auto fail = [](const char* message, QWidget* focus) {
-        ShowMessage(Lang(QLatin1String(message)), TMsgDlgType::mtWarning, focus);
+        ShowMessage(picklists::LangText(QLatin1String(message)), TMsgDlgType::mtWarning, focus);
         return true;
     };
     if (cbZenk->currentData().toString().isEmpty())

@@ -8,6 +8,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "shell/PickListSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,11 +38,6 @@ QColor FromTColor(TColor c)
 bool IsNumber(const QString& value)
 {
     return !value.isEmpty() && value != QLatin1String("-1") && value != QLatin1String("0");
-}
-
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
 class TResultRowDelegate : public QStyledItemDelegate
@@ -74,7 +70,7 @@ private:
 
 TfmOpPayrequestList::TfmOpPayrequestList(QWidget* owner, QWidget* tabSheet, const QString& type)
     : TOlderListScreen(owner, tabSheet, QStringLiteral("getlist_") + type + QStringLiteral("_payrequest"),
-                       Lang(QStringLiteral("message204")), QStringLiteral("Действия")),
+                       picklists::LangText(QStringLiteral("message204")), QStringLiteral("Действия")),
       type_payrequest(type)
 {
     build();
@@ -82,7 +78,7 @@ TfmOpPayrequestList::TfmOpPayrequestList(QWidget* owner, QWidget* tabSheet, cons
 
 TfmOpPayrequestList::TfmOpPayrequestList(QWidget* owner, const QString& type)
     : TOlderListScreen(owner, QStringLiteral("getlist_") + type + QStringLiteral("_payrequest"),
-                       Lang(QStringLiteral("message204")), QStringLiteral("Действия")),
+                       picklists::LangText(QStringLiteral("message204")), QStringLiteral("Действия")),
       type_payrequest(type)
 {
     build();
@@ -334,7 +330,7 @@ void TfmOpPayrequestList::miRefuseClick()
         return;
     const QString num = CurrentValue(QStringLiteral("payrequest_num"));
     if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"),
-                                   Lang(QStringLiteral("message205")), this)
+                                   picklists::LangText(QStringLiteral("message205")), this)
         != ui::Answer::Ok)
         return;
     if (!dmApi || !dmApi->GetCMD_())
