@@ -3,6 +3,7 @@
 #include "accounts/EshopCode.h"
 #include "accounts/OpEshopCreate.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "shell/ColumnFit.h"
 #include "platform/ui/DesktopService.h"
@@ -18,8 +19,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 const char kShownColumns[] = "num,name,mode,active,accept,address";
@@ -137,10 +136,8 @@ void TfmOpEshopList::btnDelClick()
                                    picklists::LangText(QStringLiteral("del_shop_confirm")) + num, this)
         != ui::Answer::Ok)
         return;
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
     uCMD_::TResultCMDPtr answer =
-        dmApi->GetCMD_()->SendCMD({{QStringLiteral("num_eshop"), num}}, QStringLiteral("delete_eshop"), false);
+        SessionOlderCmd().SendCMD({{QStringLiteral("num_eshop"), num}}, QStringLiteral("delete_eshop"), false);
     if (answer)
         ui::messages().showMessage(ui::MessageKind::Information,
                                    picklists::LangText(QStringLiteral("oper_result")), answer->result_text, this);
@@ -157,9 +154,7 @@ void TfmOpEshopList::miExampleCodeClick()
 
 void TfmOpEshopList::miDescriptionClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
-    uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD({}, QStringLiteral("get_path_description_wpn2"), false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({}, QStringLiteral("get_path_description_wpn2"), false);
     const QString path = answer ? answer->GetAnswerValue(QStringLiteral("path_wpn2")).trimmed() : QString();
     if (path.isEmpty())
         return;

@@ -6,6 +6,7 @@
 #include "core/Face.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/PickListSupport.h"
@@ -26,7 +27,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -333,10 +333,8 @@ void TfmOpPayrequestList::miRefuseClick()
                                    picklists::LangText(QStringLiteral("message205")), this)
         != ui::Answer::Ok)
         return;
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
     uCMD_::TResultCMDPtr answer =
-        dmApi->GetCMD_()->SendCMD({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"), false);
+        SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"), false);
     if (answer)
         ShowInfo(answer->result_text);
 }
