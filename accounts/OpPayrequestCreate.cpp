@@ -68,15 +68,6 @@ bool AskWarning(QWidget* parent, const QString& message)
            == ui::Answer::Ok;
 }
 
-void Refuse(QWidget* parent, const QString& num, const QString& question)
-{
-    if (!AskWarning(parent, question))
-        return;
-    uCMD_::TResultCMDPtr answer = Send({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"));
-    if (answer)
-        ShowInfo(answer->result_text);
-}
-
 QLabel* ValueLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
@@ -94,6 +85,15 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 }
 
 } // namespace
+
+void RefusePayrequest(QWidget* parent, const QString& num, const QString& question)
+{
+    if (!AskWarning(parent, question))
+        return;
+    uCMD_::TResultCMDPtr answer = Send({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"));
+    if (answer)
+        ShowInfo(answer->result_text);
+}
 
 QString GroupedPayer(const QString& text)
 {
@@ -366,7 +366,7 @@ void TfmOpPayrequestCreate::btnPayClick()
 
 void TfmOpPayrequestCreate::btnRefuseClick()
 {
-    Refuse(this, payrequest_num, QStringLiteral("message203"));
+    RefusePayrequest(this, payrequest_num, QStringLiteral("message203"));
 }
 
 // ---- TfmOpPayrequestPay -------------------------------------------------------------------------
@@ -471,7 +471,7 @@ void TfmOpPayrequestPay::btnPayClick()
 
 void TfmOpPayrequestPay::btnRefuseClick()
 {
-    Refuse(this, payrequest_num, QStringLiteral("message205"));
+    RefusePayrequest(this, payrequest_num, QStringLiteral("message205"));
 }
 
 void TfmOpPayrequestPay::btnOperationClick()

@@ -105,6 +105,10 @@ public:
 // Formats a 15-character ID or account as five groups of three separated by blanks; "0" and empty give "".
 QString GroupedPayer(const QString& text);
 
+// After the language text `question` is confirmed, refuses to pay the received invoice `num`; the server's
+// answer is shown as information.
+void RefusePayrequest(QWidget* parent, const QString& num, const QString& question);
+
 // The invoice dialog: issuing (editing) or viewing `num` of the kind `type`; shown modally.
 bool ShowPayrequestDialog(QWidget* parent, bool editing, const QString& type = QString(),
                           const QString& num = QString());

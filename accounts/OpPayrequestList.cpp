@@ -4,11 +4,8 @@
 #include "core/ConfigKRV.h"
 #include "shell/ColumnFit.h"
 #include "core/Face.h"
-#include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
-#include "platform/ui/MessageService.h"
 #include "shell/PickListSupport.h"
 
 #include <QAction>
@@ -328,15 +325,7 @@ void TfmOpPayrequestList::miRefuseClick()
 {
     if (!WasShow() || CurrentAnswerRow() < 0)
         return;
-    const QString num = CurrentValue(QStringLiteral("payrequest_num"));
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"),
-                                   picklists::LangText(QStringLiteral("message205")), this)
-        != ui::Answer::Ok)
-        return;
-    uCMD_::TResultCMDPtr answer =
-        SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), num}}, QStringLiteral("refuse_in_payrequest"), false);
-    if (answer)
-        ShowInfo(answer->result_text);
+    RefusePayrequest(this, CurrentValue(QStringLiteral("payrequest_num")), QStringLiteral("message205"));
 }
 
 void TfmOpPayrequestList::miTransactClick()
