@@ -1,6 +1,7 @@
 #include "accounts/AdmRates.h"
 
 #include "core/Abort.h"
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/GridFill.h"
 #include "core/LocalData.h"
@@ -38,7 +39,7 @@ QColor GreenColor()
     TColor c = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Color ? dmApi->ConfigKRV->Color->ClrGreen() : 0x00C4FFC4;
     if (c & 0xFF000000u)
         c = 0x00C4FFC4;
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return ColorToQColor(c);
 }
 
 // raw × factor / divisor, rounded half away from zero, in exact integers.

@@ -1,5 +1,6 @@
 #include "accounts/HistoryBalance.h"
 
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/DateFilter.h"
 #include "core/Face.h"
@@ -46,11 +47,6 @@ const QString kTotal = QStringLiteral("ИТОГО:");
 const QString kShortDate = QStringLiteral("dd.MM.yyyy");
 const QString kMysqlDate = QStringLiteral("yyyy-MM-dd");
 
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 QColor DoneColor(const QVariant& done)
 {
     bool ok = false;
@@ -59,16 +55,16 @@ QColor DoneColor(const QVariant& done)
     if (ok) {
         switch (code) {
         case 1:
-            return FromTColor(colors ? colors->ClrGreen() : 0x00C4FFC4);
+            return ColorToQColor(colors ? colors->ClrGreen() : 0x00C4FFC4);
         case 0:
-            return FromTColor(colors ? colors->ClrYellow() : 0x00C4FFFF);
+            return ColorToQColor(colors ? colors->ClrYellow() : 0x00C4FFFF);
         case -1:
         case -2:
         case 2:
-            return FromTColor(colors ? colors->ClrRed() : 0x009797FF);
+            return ColorToQColor(colors ? colors->ClrRed() : 0x009797FF);
         case 3:
         case -3:
-            return FromTColor(TColors::ClrGray);
+            return ColorToQColor(TColors::ClrGray);
         default:
             break;
         }

@@ -1,11 +1,13 @@
 #include "accounts/OpPayrequestList.h"
 
 #include "accounts/OpPayrequestCreate.h"
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
-#include "shell/ColumnFit.h"
 #include "core/Face.h"
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
+#include "shell/CellColorDelegate.h"
+#include "shell/ColumnFit.h"
 #include "shell/PickListSupport.h"
 
 #include <QAction>
@@ -27,41 +29,10 @@
 
 namespace {
 
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 bool IsNumber(const QString& value)
 {
     return !value.isEmpty() && value != QLatin1String("-1") && value != QLatin1String("0");
 }
-
-class TResultRowDelegate : public QStyledItemDelegate
-{
-public:
-    TResultRowDelegate(TfmOpPayrequestList* screen, QTableWidget* grid)
-        : QStyledItemDelegate(grid), FScreen(screen), FGrid(grid)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->fillRect(option.rect, FScreen->CellColor(index.row(), index.column()));
-        const QTableWidgetItem* item = FGrid->item(index.row(), index.column());
-        if (!item)
-            return;
-        painter->save();
-        painter->setFont(FGrid->font());
-        painter->setPen(Qt::black);
-        painter->drawText(option.rect.adjusted(2, 2, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          item->text());
-        painter->restore();
-    }
-
-private:
-    TfmOpPayrequestList* FScreen;
-    QTableWidget* FGrid;
-};
 
 } // namespace
 
@@ -183,7 +154,7 @@ void TfmOpPayrequestList::build()
         if (row > 0)
             Guarded([this] { miDetailsClick(); });
     });
-    sgList->setItemDelegate(new TResultRowDelegate(this, sgList));
+    InstallCellColorDelegate(sgList, [this](int row, int col) { return CellColor(row, col); });
     UpdateMenu();
     miExport->setEnabled(false);
     miPrint->setEnabled(false);
@@ -249,7 +220,7 @@ QColor TfmOpPayrequestList::CellColor(int row, int col) const
         else if (result == QLatin1String("26"))
             color = colors ? colors->ClrVSpartPay() : 0x00C4FFFF;
     }
-    QColor background = FromTColor(color);
+    QColor background = ColorToQColor(color);
     if (row == sgList->currentRow())
         background = QColor(std::max(0, background.red() - 17), std::max(0, background.green() - 17),
                             std::max(0, background.blue() - 17));

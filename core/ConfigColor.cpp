@@ -71,3 +71,8 @@ bool StringToColor(const QString& text, TColor& color)
         color = TColor(value);
     return ok;
 }
+
+QColor ColorToQColor(TColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -18,3 +19,5 @@ QString ColorToString(TColor color);
 // A colour name (any case) or a number: "$" and up to eight hexadecimal digits, or a
 // decimal integer. False for anything else.
 bool StringToColor(const QString& text, TColor& color);
+// A plain colour (0x00BBGGRR) as red, green and blue; the high byte is not looked at.
+QColor ColorToQColor(TColor color);

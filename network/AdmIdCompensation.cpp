@@ -1,18 +1,19 @@
 #include "network/AdmIdCompensation.h"
 
 #include "core/Abort.h"
+#include "core/ConfigColor.h"
 #include "core/Face.h"
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
+#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/EditableStringGrid.h"
 #include "shell/Excel.h"
 #include "shell/ModalRunner.h"
 #include "shell/PickListSupport.h"
 #include "shell/SubdealerIdEdit.h"
-#include "shell/DlgSelectSubdealerOne.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -35,10 +36,6 @@
 namespace {
 
 // Colours as the legend names them, written $00BBGGRR.
-QColor Bgr(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
 const quint32 kNotSet = 0xEEEEEE, kAboveTariff = 0xC4FFC4, kBelowTariff = 0xC4FFFF, kAboveMax = 0x9797FF,
               kFound = 0xF0CAA6;
 
@@ -67,7 +64,8 @@ QWidget* Swatch(quint32 colour, QWidget* parent)
     auto* s = new QLabel(parent);
     s->setFixedSize(28, 14);
     s->setAutoFillBackground(true);
-    s->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(Bgr(colour).name()));
+    s->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(ColorToQColor(colour).name()));
     return s;
 }
 
@@ -298,20 +296,20 @@ void TfmAdmIdCompensation::edtIdButtonClick()
 std::optional<QColor> TfmAdmIdCompensation::CellColor(int row, int col) const
 {
     if (row == 0)
-        return Bgr(kNotSet);
+        return ColorToQColor(kNotSet);
     if (col == 0 || !WasShow || !sgForm->HasData())
         return std::nullopt;
     if (row == findRow && col == sgForm->currentColumn())
-        return Bgr(kFound);
+        return ColorToQColor(kFound);
     const QString persent = sgForm->Cell(row, ColPersent);
     if (persent.isEmpty())
-        return Bgr(kNotSet);
+        return ColorToQColor(kNotSet);
     const double p = Percent(persent), t = Percent(sgForm->Cell(row, ColTariff)), m = Percent(sgForm->Cell(row, ColMax));
     if (p > m)
-        return Bgr(kAboveMax);
+        return ColorToQColor(kAboveMax);
     if (p < t)
-        return Bgr(kBelowTariff);
-    return Bgr(kAboveTariff);
+        return ColorToQColor(kBelowTariff);
+    return ColorToQColor(kAboveTariff);
 }
 
 void TfmAdmIdCompensation::btnSetAllClick()

@@ -1,6 +1,7 @@
 #include "network/Incass2OrderList.h"
 
 #include "core/AmountInWords.h"
+#include "core/ConfigColor.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -35,12 +36,6 @@ namespace {
 
 const QString kScript = QStringLiteral("semtra/incass.py");
 const QString kAll = QStringLiteral("-1");
-
-// A Windows colour value ($BBGGRR) as a colour.
-QColor FromBgr(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -84,7 +79,7 @@ QColor IncassStatusColor(const QString& status, bool selected)
         bgr = 0xE6E6E6;
     if (selected)
         bgr -= 0x333333;
-    return FromBgr(bgr);
+    return ColorToQColor(bgr);
 }
 
 Currency CommentCount(const QString& comment)

@@ -1,6 +1,7 @@
 #include "network/IncassOrderEdit.h"
 
 #include "core/Abort.h"
+#include "core/ConfigColor.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -63,9 +64,9 @@ QLineEdit* ReadOnly(QWidget* parent, const char* name)
 // Green text; odd rows light green, the others white.
 void PaintRow(QTreeWidgetItem* item, int row)
 {
-    const QColor back = row % 2 ? incass::WinColor(0x00DCFFDC) : QColor(Qt::white);
+    const QColor back = row % 2 ? ColorToQColor(0x00DCFFDC) : QColor(Qt::white);
     for (int c = 0; c < item->columnCount(); ++c) {
-        item->setForeground(c, incass::WinColor(0x00008000));
+        item->setForeground(c, ColorToQColor(0x00008000));
         item->setBackground(c, back);
     }
 }
@@ -73,11 +74,6 @@ void PaintRow(QTreeWidgetItem* item, int row)
 } // namespace
 
 namespace incass {
-
-QColor WinColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 void SortAndRenumber(TMoneyData& moneys, const QString& atm)
 {

@@ -5,7 +5,6 @@
 #include "core/OlderCMD.h"
 #include "network/IncassKit.h"
 
-#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -19,8 +18,6 @@ class QTreeWidget;
 
 namespace incass {
 
-// "$00BBGGRR" as a colour.
-QColor WinColor(quint32 bgr);
 // Ascending by nominal by exchanges (equal nominals keep their places), then every ID renumbered from the ATM
 // value and the two-digit position.
 void SortAndRenumber(TMoneyData& moneys, const QString& atm);

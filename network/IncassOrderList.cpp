@@ -1,6 +1,7 @@
 #include "network/IncassOrderList.h"
 
 #include "core/AmountInWords.h"
+#include "core/ConfigColor.h"
 #include "core/GridFill.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -375,8 +376,8 @@ void TfmIncassOrderList::PaintRows()
         QFont font = lvList->font();
         font.setBold(bold);
         for (int c = 0; c < item->columnCount(); ++c) {
-            item->setForeground(c, incass::WinColor(look.Text));
-            item->setBackground(c, incass::WinColor(row % 2 ? look.Odd : look.Even));
+            item->setForeground(c, ColorToQColor(look.Text));
+            item->setBackground(c, ColorToQColor(row % 2 ? look.Odd : look.Even));
             item->setFont(c, font);
         }
     }

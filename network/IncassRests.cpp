@@ -1,6 +1,7 @@
 #include "network/IncassRests.h"
 
 #include "core/Abort.h"
+#include "core/ConfigColor.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -54,8 +55,8 @@ void PaintRow(QTreeWidgetItem* item, int row, bool total)
     QFont font = item->font(0);
     font.setBold(total);
     for (int c = 0; c < item->columnCount(); ++c) {
-        item->setForeground(c, incass::WinColor(total ? 0x000000FF : 0x00008000));
-        item->setBackground(c, incass::WinColor(back));
+        item->setForeground(c, ColorToQColor(total ? 0x000000FF : 0x00008000));
+        item->setBackground(c, ColorToQColor(back));
         item->setFont(c, font);
     }
 }

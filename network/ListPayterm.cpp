@@ -1,11 +1,13 @@
 #include "network/ListPayterm.h"
 
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "network/DlgIncass.h"
 #include "network/RegPayterm.h"
+#include "shell/CellColorDelegate.h"
 #include "shell/ColumnFit.h"
 #include "shell/DlgSelectSubdealerOne.h"
 #include "shell/MainForm.h"
@@ -35,43 +37,11 @@ namespace {
 constexpr TColor kGrey = 0x00EEEEEE;
 constexpr TColor kGreenDefault = 0x00C4FFC4;
 
-QColor FromWinColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // The current row is drawn $111111 darker; each channel stops at 0 so no channel borrows from the next.
 QColor Darker11(const QColor& c)
 {
     return QColor(qMax(0, c.red() - 0x11), qMax(0, c.green() - 0x11), qMax(0, c.blue() - 0x11));
 }
-
-class TPaytermCellDelegate : public QStyledItemDelegate
-{
-public:
-    TPaytermCellDelegate(TfmListPayterm* screen, QTableWidget* grid)
-        : QStyledItemDelegate(grid), FScreen(screen), FGrid(grid)
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->fillRect(option.rect, FScreen->CellColor(index.row(), index.column()));
-        const QTableWidgetItem* item = FGrid->item(index.row(), index.column());
-        if (!item)
-            return;
-        painter->save();
-        painter->setFont(FGrid->font());
-        painter->setPen(Qt::black);
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          item->text());
-        painter->restore();
-    }
-
-private:
-    TfmListPayterm* FScreen;
-    QTableWidget* FGrid;
-};
 
 } // namespace
 
@@ -181,7 +151,7 @@ void TfmListPayterm::build()
             Guarded([this] { EditClick(); });
     });
 
-    sgList->setItemDelegate(new TPaytermCellDelegate(this, sgList));
+    InstallCellColorDelegate(sgList, [this](int row, int col) { return CellColor(row, col); });
 
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -327,7 +297,7 @@ QColor TfmListPayterm::CellColor(int row, int col) const
 {
     if (row == 0 || col == 0)
         return sgList->palette().color(QPalette::Button);
-    QColor color = FromWinColor(kGrey);
+    QColor color = ColorToQColor(kGrey);
     const uCMD_::TResultCMD* answer = Answer();
     if (!WasShow() || !answer || !answer->Table || answer->Table->RowCount == 0)
         return color;
@@ -343,7 +313,7 @@ QColor TfmListPayterm::CellColor(int row, int col) const
     if (answer->Table->GetFieldValue(QStringLiteral("active"), answerRow) == yes
         && answer->Table->GetFieldValue(QStringLiteral("accept"), answerRow) == yes) {
         const TColors* colors = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color.get() : nullptr;
-        color = FromWinColor(colors ? colors->ClrGreen() : kGreenDefault);
+        color = ColorToQColor(colors ? colors->ClrGreen() : kGreenDefault);
     }
     return row == sgList->currentRow() ? Darker11(color) : color;
 }

@@ -1,6 +1,7 @@
 #include "network/OperRoom.h"
 
 #include "core/Abort.h"
+#include "core/ConfigColor.h"
 #include "core/Face.h"
 #include "core/GridFill.h"
 #include "core/LoadDB.h"
@@ -45,21 +46,16 @@ QString Lang(const QString& name)
     return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
 }
 
-QColor WinColor(unsigned bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 // A terminal's row colour by its "status".
 QColor StatusColor(const QString& status)
 {
     if (status == QLatin1String("1"))
-        return WinColor(0xC4FFC4);
+        return ColorToQColor(0xC4FFC4);
     if (status == QLatin1String("2"))
-        return WinColor(0xC4FFFF);
+        return ColorToQColor(0xC4FFFF);
     if (status == QLatin1String("3"))
-        return WinColor(0x9797FF);
-    return WinColor(0xEEEEEE);
+        return ColorToQColor(0x9797FF);
+    return ColorToQColor(0xEEEEEE);
 }
 
 // The terminal grid: the title row and the number column in the button colour, data rows in their status

@@ -1,6 +1,7 @@
 #include "shell/Params.h"
 
 #include "core/CMD.h"
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/LangFile.h"
 #include "core/LocalData.h"
@@ -45,7 +46,7 @@ QColor ToQColor(TColor c)
 {
     if (c & 0xFF000000u)
         return QPalette().color(QPalette::Button);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return ColorToQColor(c);
 }
 
 TColor FromQColor(const QColor& c)

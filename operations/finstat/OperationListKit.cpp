@@ -1,5 +1,6 @@
 #include "operations/finstat/OperationListKit.h"
 
+#include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/Face.h"
 #include "core/TextUtils.h"
@@ -263,7 +264,7 @@ QColor TDoneColors::Darken(const QColor& color) { return DarkenRowColor(color); 
 
 QColor TDoneColors::FromTColor(TColor color)
 {
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    return ColorToQColor(color);
 }
 
 TColor TDoneColors::ToTColor(const QColor& color)
