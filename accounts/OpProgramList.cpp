@@ -26,7 +26,7 @@ TfmOpProgramList::TfmOpProgramList(QWidget* owner)
 
 QString TfmOpProgramList::Lang(const QString& name) const
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 void TfmOpProgramList::build()

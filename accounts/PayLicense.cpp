@@ -122,7 +122,7 @@ TfmPayLicense::~TfmPayLicense() = default;
 
 QString TfmPayLicense::Lang(const QString& name) const
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 bool TfmPayLicense::Prepare()

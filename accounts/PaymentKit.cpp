@@ -117,12 +117,11 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
 
 bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)
 {
-    const auto lang = [](const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; };
     for (const TInputRule& r : rules) {
         if (!r.failed)
             continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, lang(QStringLiteral("input_error")),
-                                   lang(QLatin1String(r.message)), parent);
+        ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")),
+                                   LangMessage(QLatin1String(r.message)), parent);
         for (int i = 0; pages && i < pages->count(); ++i)
             if (pages->widget(i)->isAncestorOf(r.focus))
                 pages->setCurrentIndex(i);

@@ -188,7 +188,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
 
 QString TfmRegProgram::Lang(const QString& name) const
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 void TfmRegProgram::FillTypes(const uCMD_::TResultFields* table)

@@ -104,7 +104,7 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
 
 QString TfmRegProgramer::Lang(const QString& name) const
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 bool TfmRegProgramer::Prepare()

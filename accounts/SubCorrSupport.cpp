@@ -22,7 +22,7 @@ namespace subcorr {
 
 QString Lang(const QString& name)
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 void ApplyLang(QWidget* form)

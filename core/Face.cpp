@@ -32,11 +32,6 @@
 
 namespace {
 
-QString Message(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 TGridLayout Layout() { return TGridLayout(TFace::LayoutFolder()); }
 
 const TMemTableModel* MemModel(const QModelIndex& index)
@@ -365,7 +360,7 @@ void FillPeriod(QComboBox& combo)
     combo.clear();
     combo.addItem(QStringLiteral("---"), QStringLiteral("---"));
     for (const char* name : {"today", "yesterday", "this_month", "last_month"})
-        combo.addItem(Message(QLatin1String(name)), QLatin1String(name));
+        combo.addItem(LangMessage(QLatin1String(name)), QLatin1String(name));
     combo.setCurrentIndex(0);
 }
 
@@ -484,7 +479,7 @@ bool FindInStringGrid(QTableWidget& grid, const QString& text, QString& found, c
     found.clear();
     QString search = text;
     if (search.isEmpty()) {
-        if (!ui::messages().inputValue(Message(QStringLiteral("message691")), Message(QStringLiteral("message692")),
+        if (!ui::messages().inputValue(LangMessage(QStringLiteral("message691")), LangMessage(QStringLiteral("message692")),
                                        search, &grid) ||
             search.isEmpty())
             return false;
@@ -499,7 +494,7 @@ bool FindInStringGrid(QTableWidget& grid, const QString& text, QString& found, c
                 return true;
             }
         }
-    ShowInfo(Message(QStringLiteral("message693")));
+    ShowInfo(LangMessage(QStringLiteral("message693")));
     return false;
 }
 
@@ -513,7 +508,7 @@ void ReplaceKeywordsIn(Sheet& sheet, int lastRow, int lastCol, double startPerce
 {
     TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
     if (wait)
-        wait->FormWaitMiniUpdateTitle(Message(QStringLiteral("message696")));
+        wait->FormWaitMiniUpdateTitle(LangMessage(QStringLiteral("message696")));
     if (lastRow < 0 || lastCol < 0)
         return;
     const double step = (endPercent - startPercent) / (double(lastRow + 1) * double(lastCol + 1));

@@ -40,11 +40,6 @@ namespace GridFill {
 
 namespace {
 
-QString Message(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 // The layout of one grid key in Fields.ini; without a key (or a service object) the defaults.
 class TLayout
 {
@@ -94,7 +89,7 @@ public:
         , FShown(startPercent)
     {
         if (FWindow) {
-            FWindow->FormWaitMiniStart(Message(QStringLiteral("message632")));
+            FWindow->FormWaitMiniStart(LangMessage(QStringLiteral("message632")));
             FWindow->FormWaitMiniUpdateProgress(qint64(FShown));
         }
     }
@@ -486,7 +481,7 @@ void ShowResInList(QListWidget* ListBox, TResultCMD* Answer, QList<int>& Codes, 
             Codes.append(StrictInteger(table->GetFieldValue(CodeColumn, r)));
         }
     } catch (const std::exception&) {
-        ShowInfo(Message(QStringLiteral("message695")));
+        ShowInfo(LangMessage(QStringLiteral("message695")));
     }
     // One code per line, whatever stopped the fill.
     while (Codes.size() < ListBox->count())
@@ -501,7 +496,7 @@ void ShowResInCombo(QComboBox* Combo, TResultCMD* Answer, int TextColumn, int Va
         return;
     Combo->clear();
     if (AddAll)
-        Combo->addItem(AllText == QStringLiteral("==ВСЕ==") ? Message(QStringLiteral("message230")) : AllText,
+        Combo->addItem(AllText == QStringLiteral("==ВСЕ==") ? LangMessage(QStringLiteral("message230")) : AllText,
                        QStringLiteral("-1"));
     if (TResultFields* table = Answer ? Answer->Table.get() : nullptr) {
         const int rows = RowsOf(*table);

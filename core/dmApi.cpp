@@ -47,6 +47,8 @@
 
 TdmApi* dmApi = nullptr;
 
+QString LangMessage(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
+
 namespace {
 
 bool HaveWidgets()

@@ -189,3 +189,6 @@ private:
 
 // The single instance; null before the start-up made it and after exit.
 extern TdmApi* dmApi;
+
+// The language file's text of a message id; the id itself while there is no service object.
+QString LangMessage(const QString& name);

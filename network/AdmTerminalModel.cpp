@@ -39,11 +39,6 @@ namespace {
 
 const QString kListKey = QStringLiteral("adm_getlist_terminal_model");
 
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = Named(new QPushButton(caption, parent), name);
@@ -242,7 +237,7 @@ void TfmAdmTerminalModel::EditClick()
 void TfmAdmTerminalModel::DeleteClick()
 {
     const QString model = CurrentModel();
-    if (model.isEmpty() || ShowConfirm(Lang(QStringLiteral("message625"))) != 1)
+    if (model.isEmpty() || ShowConfirm(LangMessage(QStringLiteral("message625"))) != 1)
         return;
     uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_model"), model}}, QStringLiteral("adm_del_terminal_model"), false);
@@ -269,7 +264,7 @@ bool TfmAdmTerminalModel::ExportClick()
             row << (vGrid->item(r, c) ? vGrid->item(r, c)->text() : QString());
         cells << row;
     }
-    TExcel excel(Lang(QStringLiteral("message626")));
+    TExcel excel(LangMessage(QStringLiteral("message626")));
     QString err;
     if (!excel.SaveAsExcelStringGrid(cells, widths, err)) {
         ShowError(err);
@@ -459,10 +454,10 @@ void TfmAdmModelCreate::Prepare()
 {
     FPrepared = true;
     if (action != 5) {
-        btnOk->setText(Lang(QStringLiteral("message553")));
+        btnOk->setText(LangMessage(QStringLiteral("message553")));
         return;
     }
-    btnOk->setText(Lang(QStringLiteral("message315")));
+    btnOk->setText(LangMessage(QStringLiteral("message315")));
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("num_model"), QString::number(ModelNum)}},
                                                             QStringLiteral("adm_getparams_terminal_model"));
     GridFill::SetComponentsValuesByField(answer.get(), this, false);
@@ -529,7 +524,7 @@ void TfmDlgNewModel::OkClick()
 {
     const QString name = edtName->text().trimmed();
     if (name.isEmpty()) {
-        ShowMessage(Lang(QStringLiteral("message678")), TMsgDlgType::mtWarning, edtName);
+        ShowMessage(LangMessage(QStringLiteral("message678")), TMsgDlgType::mtWarning, edtName);
         return;
     }
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(

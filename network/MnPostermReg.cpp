@@ -22,11 +22,6 @@
 
 namespace {
 
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 template <class W>
 W* Keyed(W* widget, const char* name, const char* param)
 {
@@ -40,7 +35,7 @@ void ResetTo(QComboBox* combo, const QString& chooseMessage)
 {
     const QSignalBlocker block(combo);
     combo->clear();
-    ComboAddItem(combo, Lang(chooseMessage), QStringLiteral("-1"));
+    ComboAddItem(combo, LangMessage(chooseMessage), QStringLiteral("-1"));
     combo->setCurrentIndex(0);
 }
 
@@ -146,11 +141,11 @@ void TfmMnPostermReg::setVisible(bool visible)
 void TfmMnPostermReg::Prepare()
 {
     FShown = true;
-    btnOk->setText(Lang(QStringLiteral("message672")));
+    btnOk->setText(LangMessage(QStringLiteral("message672")));
     {
         const QSignalBlocker block(cbCountry);
         cbCountry->clear();
-        TLocalData::LoadCountriesMini(cbCountry, true, Lang(QStringLiteral("select_country")));
+        TLocalData::LoadCountriesMini(cbCountry, true, LangMessage(QStringLiteral("select_country")));
     }
     CountryChanged();
 }
@@ -161,7 +156,7 @@ void TfmMnPostermReg::LoadFullCountries()
     {
         const QSignalBlocker block(cbCountry);
         cbCountry->clear();
-        TLocalData::LoadCountries(cbCountry, true, Lang(QStringLiteral("select_country")));
+        TLocalData::LoadCountries(cbCountry, true, LangMessage(QStringLiteral("select_country")));
         ComboSetValue(cbCountry, country);
     }
     CountryChanged();
@@ -173,9 +168,9 @@ void TfmMnPostermReg::CountryChanged()
     {
         const QSignalBlocker block(cbRegion);
         cbRegion->clear();
-        TLocalData::LoadRegions(cbRegion, country, Lang(QStringLiteral("select_region")), true);
+        TLocalData::LoadRegions(cbRegion, country, LangMessage(QStringLiteral("select_region")), true);
         if (cbRegion->count() == 0)
-            ComboAddItem(cbRegion, Lang(QStringLiteral("select_region")), QStringLiteral("-1"));
+            ComboAddItem(cbRegion, LangMessage(QStringLiteral("select_region")), QStringLiteral("-1"));
         cbRegion->setCurrentIndex(0);
     }
     RegionChanged();
@@ -185,10 +180,10 @@ void TfmMnPostermReg::RegionChanged()
 {
     const QSignalBlocker block(cbCity);
     cbCity->clear();
-    TLocalData::LoadCities(cbCity, ComboGetValue(cbCountry), ComboGetValue(cbRegion), Lang(QStringLiteral("select_city")),
+    TLocalData::LoadCities(cbCity, ComboGetValue(cbCountry), ComboGetValue(cbRegion), LangMessage(QStringLiteral("select_city")),
                            true);
     if (cbCity->count() == 0)
-        ComboAddItem(cbCity, Lang(QStringLiteral("select_city")), QStringLiteral("-1"));
+        ComboAddItem(cbCity, LangMessage(QStringLiteral("select_city")), QStringLiteral("-1"));
     cbCity->setCurrentIndex(0);
 }
 

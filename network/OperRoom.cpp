@@ -41,11 +41,6 @@ namespace {
 
 const QString kTermKey = QStringLiteral("getlist_oper_term");
 
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 // A terminal's row colour by its "status".
 QColor StatusColor(const QString& status)
 {
@@ -262,7 +257,7 @@ void TfmOperRoom::UpdateRoomActions()
     miDelRoom->setEnabled(chosen);
     miEditRoom->setEnabled(chosen);
     if (!chosen)
-        lblRoom->setText(Lang(QStringLiteral("select_left_operroom")));
+        lblRoom->setText(LangMessage(QStringLiteral("select_left_operroom")));
 }
 
 void TfmOperRoom::RefreshRooms()
@@ -387,7 +382,7 @@ void TfmOperRoom::EditRoomClick()
     if (room < 0)
         return;
     TfmOperRoomCreate dialog(this);
-    dialog.btnOk->setText(Lang(QStringLiteral("commit")));
+    dialog.btnOk->setText(LangMessage(QStringLiteral("commit")));
     dialog.SetCode(RoomCode(room));
     if (ExecModal(dialog) == QDialog::Accepted)
         RefreshRooms();
@@ -398,7 +393,7 @@ void TfmOperRoom::DeleteRoomClick()
     const int room = ChosenRoom();
     if (room < 0)
         return;
-    if (ShowConfirm(Lang(QStringLiteral("del_operroom_confirm")) + QLatin1Char(' ') + listRoom->item(room)->text()) != 1)
+    if (ShowConfirm(LangMessage(QStringLiteral("del_operroom_confirm")) + QLatin1Char(' ') + listRoom->item(room)->text()) != 1)
         return;
     uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD({{QStringLiteral("code"), RoomCode(room)}}, QStringLiteral("del_oper_room"), false);
@@ -427,7 +422,7 @@ void TfmOperRoom::EditTermClick()
     dialog.chkRecreate->setChecked(TermValue(QStringLiteral("disable_recreate")) == QLatin1String("1"));
     dialog.chkMulticheck->setChecked(TermValue(QStringLiteral("disable_multicheck")) == QLatin1String("1"));
     dialog.chkOtheractive->setChecked(TermValue(QStringLiteral("disable_otheractive")) == QLatin1String("1"));
-    dialog.btnOk->setText(Lang(QStringLiteral("commit")));
+    dialog.btnOk->setText(LangMessage(QStringLiteral("commit")));
     if (ExecModal(dialog) == QDialog::Accepted)
         RefreshTerms();
 }
@@ -436,7 +431,7 @@ void TfmOperRoom::DeleteTermClick()
 {
     if (CurrentTermRow() < 0 || !btnDelTerm->isEnabled())
         return;
-    if (ShowConfirm(Lang(QStringLiteral("del_operterm_confirm")) + QLatin1Char(' ') + TermValue(QStringLiteral("name")))
+    if (ShowConfirm(LangMessage(QStringLiteral("del_operterm_confirm")) + QLatin1Char(' ') + TermValue(QStringLiteral("name")))
         != 1)
         return;
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("code"), TermValue(QStringLiteral("code"))}},
@@ -609,7 +604,7 @@ TfmOperTermCreate::TfmOperTermCreate(uCMD_::TResultCMD* rooms, int room, QWidget
 void TfmOperTermCreate::OkClick()
 {
     if (edtPassword->text() != edtPassword2->text()) {
-        ShowMessage(Lang(QStringLiteral("pass_and_repass_not_correct")), TMsgDlgType::mtWarning, edtPassword);
+        ShowMessage(LangMessage(QStringLiteral("pass_and_repass_not_correct")), TMsgDlgType::mtWarning, edtPassword);
         return;
     }
     const auto flag = [](const QCheckBox* c) { return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };

@@ -30,11 +30,6 @@ const QString kScript = QStringLiteral("semtra/register.py");
 const QString kAddressScript = QStringLiteral("semtra/direct.py");
 const QString kAcceptLater = QStringLiteral("Устанавливается после регистрации");
 
-QString Lang(const QString& name)
-{
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
-}
-
 QString Flag(const QCheckBox* box)
 {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -220,7 +215,7 @@ bool TfmRegisterPoint::CreationFormForEdit(int TypePoint, const QString& NumPoin
     FMode = TMode::Edit;
     FTypePoint = TypePoint;
     FNumPoint = NumPoint;
-    setWindowTitle(Lang(QStringLiteral("message333")) + NumPoint);
+    setWindowTitle(LangMessage(QStringLiteral("message333")) + NumPoint);
     if (!dmApi)
         return false;
 
@@ -256,8 +251,8 @@ bool TfmRegisterPoint::CreationFormForEdit(int TypePoint, const QString& NumPoin
     bool isNumber = false;
     const int loadedType = v.value(QStringLiteral("type_point")).trimmed().toInt(&isNumber);
     if (isNumber && loadedType != 0 && loadedType != TypePoint) {
-        ui::messages().showMessage(ui::MessageKind::Warning, Lang(QStringLiteral("message")),
-                                   Lang(QStringLiteral("message334")), this);
+        ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("message")),
+                                   LangMessage(QStringLiteral("message334")), this);
         return false;
     }
     if (!SelectDopParam())
@@ -303,7 +298,7 @@ void TfmRegisterPoint::ApplyLoadedZenk()
     if (index >= 0)
         cbZenk->setCurrentIndex(index);
     const bool accepted = FLoadedAccept == QLatin1String("1");
-    lblAccept->setText(Lang(accepted ? QStringLiteral("message335") : QStringLiteral("message336")));
+    lblAccept->setText(LangMessage(accepted ? QStringLiteral("message335") : QStringLiteral("message336")));
     lblAccept->setStyleSheet(accepted ? QStringLiteral("color: blue;") : QStringLiteral("color: red;"));
     btnOK->setEnabled(true);
 }
@@ -312,7 +307,7 @@ void TfmRegisterPoint::Warn(const QString& message, QWidget* tab, QWidget* focus
 {
     if (tab)
         pcMain->setCurrentWidget(tab);
-    ui::messages().showMessage(ui::MessageKind::Warning, Lang(QStringLiteral("input_error")), Lang(message), this);
+    ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")), LangMessage(message), this);
     if (focus && focus->isEnabled())
         focus->setFocus();
 }
@@ -362,7 +357,7 @@ IHybridArrayPtr TfmRegisterPoint::SaveParams() const
     p->SetItems(QStringLiteral("address"), FAddressIndex);
     p->SetItems(QStringLiteral("type_object"), ComboGetValue(cbTypeObject));
     p->SetItems(QStringLiteral("tel"), edtTel->text());
-    p->SetItems(QStringLiteral("work_type"), Lang(QStringLiteral("message347")));
+    p->SetItems(QStringLiteral("work_type"), LangMessage(QStringLiteral("message347")));
     for (const auto& [name, value] : Schedule->Values())
         p->SetItems(name, value);
     if (FMode == TMode::Edit)

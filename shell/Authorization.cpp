@@ -75,7 +75,6 @@ QIcon ThemeIcon(const QString& name, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
 }
 
-QString LangMessage(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
 
 void LogInfo(const QString& text)
 {

@@ -17,7 +17,7 @@ namespace picklists {
 
 inline QString LangText(const QString& name)
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 // One request with the result checked; false with the reason (a failure of the channel itself

@@ -193,7 +193,7 @@ QString OptionsFileName(const QString& given)
     return (dmApi ? dmApi->PathSettings : PathData()) + QStringLiteral("Options.ini");
 }
 
-QString LangText(const QString& name) { return dmApi ? dmApi->LangMsg.GetMessage(name) : name; }
+QString LangText(const QString& name) { return LangMessage(name); }
 
 QLabel* FieldLabel(const char* name, const QString& text, QWidget* parent)
 {

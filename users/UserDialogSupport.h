@@ -22,7 +22,7 @@ namespace userdlg {
 // A language message, or its name when there is no service object.
 inline QString Lang(const QString& name)
 {
-    return dmApi ? dmApi->LangMsg.GetMessage(name) : name;
+    return LangMessage(name);
 }
 
 // The language file's texts for the form; a file that cannot be applied leaves the built-in texts (and a
