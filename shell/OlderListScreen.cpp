@@ -24,6 +24,27 @@
 
 #include <stdexcept>
 
+QTableWidget* NewOlderListGrid(QWidget* parent, QMenu* popup)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QStringLiteral("sgList"));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    TFace::InstallDrawCell(*grid);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid, popup](const QPoint& pos) {
+        const int row = grid->rowAt(pos.y());
+        if (row > 0)
+            grid->setCurrentCell(row, qMax(1, grid->currentColumn()));
+        if (popup)
+            popup->popup(grid->viewport()->mapToGlobal(pos));
+    });
+    return grid;
+}
+
 TOlderListScreen::TOlderListScreen(QWidget* owner, QWidget* tabSheet, const QString& gridKey,
                                    const QString& sheetTitle, const QString& moreText)
     : TChildForm(owner, tabSheet), FGridKey(gridKey), FSheetTitle(sheetTitle)
@@ -93,22 +114,7 @@ void TOlderListScreen::build(const QString& moreText)
     top->addLayout(FilterArea, 1);
     top->addLayout(ButtonArea);
 
-    sgList = new QTableWidget(this);
-    sgList->setObjectName(QStringLiteral("sgList"));
-    sgList->horizontalHeader()->hide();
-    sgList->verticalHeader()->hide();
-    sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    TFace::InstallDrawCell(*sgList);
-    connect(sgList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // The pop-up acts on the row under the mouse; row 0 holds the titles.
-        const int row = sgList->rowAt(pos.y());
-        if (row > 0)
-            sgList->setCurrentCell(row, qMax(1, sgList->currentColumn()));
-        pmGrid->popup(sgList->viewport()->mapToGlobal(pos));
-    });
+    sgList = NewOlderListGrid(this, pmGrid);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

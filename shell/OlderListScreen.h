@@ -19,6 +19,11 @@ class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
 
+// The string grid of the older-path lists: whole rows chosen one at a time, no editing, cells drawn by
+// TFace, and a right click that makes the row under the mouse current (row 0 holds the titles) before `popup`
+// opens there.
+QTableWidget* NewOlderListGrid(QWidget* parent, QMenu* popup);
+
 // The base of list screens on the older command path: the screen's filters beside "Показать" and a split
 // button whose menu is also the grid's pop-up, a string grid showing the held answer's first table under the
 // grid key (captions, widths, visible columns), the widths stored before each fetch once a list was shown

@@ -11,6 +11,7 @@
 #include "core/dmApi.h"
 #include "shell/Excel.h"
 #include "shell/GridPrintPreview.h"
+#include "shell/OlderListScreen.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
@@ -152,21 +153,7 @@ void TfmStMunicipal::build()
     top->addLayout(filters, 1);
     top->addLayout(buttons);
 
-    sgList = new QTableWidget(this);
-    sgList->setObjectName(QStringLiteral("sgList"));
-    sgList->horizontalHeader()->hide();
-    sgList->verticalHeader()->hide();
-    sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    TFace::InstallDrawCell(*sgList);
-    connect(sgList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const int row = sgList->rowAt(pos.y());
-        if (row > 0)
-            sgList->setCurrentCell(row, qMax(1, sgList->currentColumn()));
-        pmGrid->popup(sgList->viewport()->mapToGlobal(pos));
-    });
+    sgList = NewOlderListGrid(this, pmGrid);
     connect(sgList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row > 0 && miDetails->isEnabled())
             miDetails->trigger();
