@@ -416,28 +416,30 @@ TDataSetTextRow fillRowUtf8(const std::vector<pugi::xml_node>& cells, std::vecto
 {
     const size_t n = cells.size();
     // UTF-16 never takes more units than UTF-8 takes bytes: the texts are decoded into the scratch room first, so
-    // the row's block is only as long as its texts.
+    // the row's block is only as long as its texts. A mixed-content cell (text beside child elements) is joined
+    // before the room is counted, so the count is what is really decoded.
+    std::vector<QByteArray> joined; // mixed-content cells, in the order of the cells
     qsizetype bytes = 0;
-    std::vector<QByteArray> joined; // mixed-content cells
     spans.assign(2 * n, 0);
-    for (size_t c = 0; c < n; ++c)
-        bytes += qsizetype(cells[c].first_child() ? 0 : std::strlen(cells[c].value())) + 1;
+    for (size_t c = 0; c < n; ++c) {
+        qsizetype length = 0;
+        if (!cells[c].first_child()) {
+            length = qsizetype(std::strlen(cells[c].value()));
+        } else {
+            joined.push_back(textBytes(cells[c]));
+            length = joined.back().size();
+        }
+        spans[2 * c + 1] = length; // the byte count until the cell is decoded
+        bytes += length + 1;
+    }
     if (scratch.size() < size_t(bytes))
         scratch.resize(size_t(bytes));
     qsizetype used = 0;
+    size_t nextJoined = 0;
     for (size_t c = 0; c < n; ++c) {
-        const char* text = nullptr;
-        qsizetype length = 0;
-        if (!cells[c].first_child()) {
-            text = cells[c].value();
-            length = qsizetype(std::strlen(text));
-        } else {
-            joined.push_back(textBytes(cells[c]));
-            text = joined.back().constData();
-            length = joined.back().size();
-            if (scratch.size() < size_t(used + length + 1))
-                scratch.resize(size_t(used + length + 1) + scratch.size() / 2);
-        }
+        const qsizetype length = spans[2 * c + 1];
+        const char* text = cells[c].first_child() ? joined[nextJoined++].constData() : cells[c].value();
+        spans[2 * c + 1] = 0;
         if (length == 0)
             continue;
         const qsizetype units =

@@ -5,7 +5,8 @@ namespace howxml {
 namespace {
 
 // Codes are written as they stand; only what would end the value or start markup is escaped, so a stray
-// quote or "<" in a code cannot break the document or add an attribute.
+// quote or "<" in a code cannot break the document or add an attribute. Tabs and line ends are written as
+// character references, as a reader turns them into blanks otherwise.
 QString attrValue(const QString& value)
 {
     QString out;
@@ -16,6 +17,9 @@ QString attrValue(const QString& value)
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
         default: out += c;
         }
     }

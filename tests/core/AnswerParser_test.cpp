@@ -270,6 +270,34 @@ TEST(AnswerParser, ElementTextJoinsEveryDescendantInOrder)
     EXPECT_EQ(cp.res->GetDefaultTable()->GetItem(0, 0).toString(), QString::fromUtf8("да!"));
 }
 
+// A mixed-content cell (text beside a child element) is as long as its whole text content: the row's room must be
+// counted from that, not from its first text, or the later cells are written past it.
+TEST(AnswerParser, MixedCellsTakeTheRoomOfTheirWholeText)
+{
+    struct Case
+    {
+        const char* what;
+        int first, second;
+    };
+    for (const Case& c : {Case{"small row", 1000, 2000}, Case{"large row", 200000, 400000}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray first = "x" + QByteArray(c.first, 'y');
+        const QByteArray second(c.second, 'z');
+        QByteArray row = "<colvalues><a>x<i/>" + QByteArray(c.first, 'y') + "</a><b>" + second + "</b></colvalues>";
+        // Further rows after the mixed one reuse the same room: each must still read its own text.
+        row += "<colvalues><a>" + QByteArray(c.second, 'q') + "</a><b>w<i>v</i>" + QByteArray(c.first, 'u') +
+               "</b></colvalues>";
+        const Parsed p =
+            parseBody("<table name=\"t\" col=\"2\" row=\"2\"><colnames><a/><b/></colnames>" + row + "</table>");
+        ASSERT_TRUE(p.ok) << p.err.toStdString();
+        const IDataSetPtr t = p.res->GetDefaultTable();
+        EXPECT_EQ(t->GetItem(0, 0).toString().toLatin1(), first);
+        EXPECT_EQ(t->GetItem(0, 1).toString().toLatin1(), second);
+        EXPECT_EQ(t->GetItem(1, 0).toString().toLatin1(), QByteArray(c.second, 'q'));
+        EXPECT_EQ(t->GetItem(1, 1).toString().toLatin1(), "wv" + QByteArray(c.first, 'u'));
+    }
+}
+
 TEST(AnswerParser, CellsSharingARowBlockStayIndependent)
 {
     const Parsed p = parseBody("<table name=\"t\" col=\"3\" row=\"1\"><colnames><a/><b/><c/></colnames>"

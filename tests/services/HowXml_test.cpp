@@ -33,7 +33,8 @@ TEST(HowXml, ShortRowsCloseWithOrWithoutBlank)
 
 TEST(HowXml, OddValuesAreEscapedAndReadBack)
 {
-    const QString odd = QStringLiteral("7\" recommend_how=\"9&<x>");
+    // Tabs and line ends too: a reader turns them into blanks unless they are written as references.
+    const QString odd = QStringLiteral("7\" recommend_how=\"9&<x>\t1\r\n2\n");
     const QString doc = Request({FullRow({odd, odd, odd, odd, odd}), ShortRow(odd, odd, true)});
     EXPECT_EQ(S(ShortRow("a\"b", "<&>", false)), "<row payform=\"a&quot;b\" how=\"&lt;&amp;&gt;\"/>");
 
