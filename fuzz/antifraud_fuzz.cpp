@@ -1,0 +1,56 @@
+// Antifraud rule texts of any content: the field-values condition is an answer document that reads back with
+// every value in its row, in order, as an XML reader gives text (line ends as LF, blank-only text as empty).
+#include "core/AnswerParser.h"
+#include "operations/antifraud/AntifraudRule.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+QString asRead(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n')
+            return text;
+    return QString();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QStringList values;
+    for (const QByteArray& v : bytes.split('\x01'))
+        values.append(QString::fromUtf8(v));
+    const qint64 ext = qint64(size) * 7919;
+    const QString document = antifraud::FieldValuesDocument(values, ext);
+
+    IResultCMDPtr back;
+    QString err;
+    try {
+        Check(ParseXML(QStringLiteral("anti_fraud"), CreateHybridArray(), QStringLiteral("semtra/krv.py"), document,
+                       back, err));
+    } catch (const EAnswerFormat&) {
+        std::abort();
+    }
+    IDataSetPtr table;
+    Check(back->GetTableByName(QStringLiteral("tariff_plan_rule_form_fields"), table, err));
+    Check(table->GetRowCount() == values.size());
+    for (int r = 0; r < values.size(); ++r) {
+        Check(table->GetItem(r, 0).toString() == QString::number(r + 1));
+        Check(table->GetItem(r, 1).toString() == asRead(values.at(r)));
+    }
+    return 0;
+}

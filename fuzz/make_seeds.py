@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Makes the seed corpus of every fuzz target from the project's own files.
+
+make_seeds.py ROOT OUT: writes OUT/<target>/ for each target (the target's file name without "_fuzz.cpp"),
+from the committed seeds under fuzz/seeds/<target>/ and from what the tests and fixtures hold:
+- every answer under tests/fixtures for the answer, older-answer and payment-form parsers;
+- the formulas of the formula tests, each behind a switch byte;
+- key files made here with throw-away bytes in place of a certificate and a key (no key is committed).
+Seeds are named by their content's hash, so a file that stands in two places is one seed.
+"""
+import hashlib
+import os
+import random
+import re
+import shutil
+import struct
+import sys
+from pathlib import Path
+
+MAX_SEED = 256 * 1024  # larger inputs only slow every run down
+
+
+def put(out: Path, data: bytes) -> None:
+    if not data or len(data) > MAX_SEED:
+        return
+    out.mkdir(parents=True, exist_ok=True)
+    (out / hashlib.sha1(data).hexdigest()).write_bytes(data)
+
+
+def fixture_answers(root: Path):
+    for p in sorted((root / "tests" / "fixtures").rglob("*.xml")):
+        yield p.read_bytes()
+
+
+def test_formulas(root: Path):
+    # Formula texts stand as the first string of a table row: {u"1 + 2 * 3", u"7"}.
+    row = re.compile(r'\{\s*u"((?:[^"\\]|\\.)*)"')
+    for name in ("ArtFormula_test.cpp", "FormulaFunctions_test.cpp"):
+        p = root / "tests" / "users" / name
+        if not p.exists():
+            continue
+        for m in row.finditer(p.read_text(encoding="utf-8")):
+            text = m.group(1).encode("utf-8").decode("unicode_escape").encode("latin-1", "replace")
+            yield text
+
+
+def short_strings(count: int, text: bytes) -> bytes:
+    out = bytearray()
+    for i in range(count):
+        part = text[i * 255:(i + 1) * 255]
+        out += struct.pack("B", len(part)) + part + b"\0" * (255 - len(part))
+    return bytes(out)
+
+
+def key_files():
+    offsets = (0x17, 0x05, 0x2B, 0x0E)
+    rnd = random.Random(7)
+    import base64
+    for key_id, number, name, closed in ((b"100042", b"77", b"Demo User", True), (b"A1b2", b"", b"", False),
+                                         (b"9" * 40, b"1", b"\xc8\xe2\xe0\xed", True)):
+        text = key_id + b"\n" + number + b"\n" + name + b"\nsecret-value" + (b"\n" if closed else b"")
+        stored = bytes((c + offsets[i % 4]) % 256 for i, c in enumerate(text))
+        crt = base64.encodebytes(bytes(rnd.randrange(256) for _ in range(700))).replace(b"\n", b"\r\n")
+        key = base64.encodebytes(bytes(rnd.randrange(256) for _ in range(600))).replace(b"\n", b"\r\n")
+        yield (short_strings(16, stored) + short_strings(46, crt) + short_strings(46, key) +
+               short_strings(46, b""))
+    yield b"\xff" + b"\0" * 100  # a record cut short
+
+
+def main() -> int:
+    root, out = Path(sys.argv[1]), Path(sys.argv[2])
+    if out.exists():
+        shutil.rmtree(out)
+    targets = sorted(p.name[:-len("_fuzz.cpp")] for p in (root / "fuzz").glob("*_fuzz.cpp"))
+    gathered = {
+        "answer_parser": fixture_answers,
+        "older_parser": fixture_answers,
+        "transact_fields": fixture_answers,
+        "formula": lambda r: (b"\0" + f for f in test_formulas(r)),
+        "userkey": lambda r: key_files(),
+    }
+    for t in targets:
+        dest = out / t
+        dest.mkdir(parents=True, exist_ok=True)
+        committed = root / "fuzz" / "seeds" / t
+        if committed.is_dir():
+            for p in sorted(committed.rglob("*")):
+                if p.is_file():
+                    put(dest, p.read_bytes())
+        if t in gathered:
+            for data in gathered[t](root):
+                put(dest, data)
+        count = len(os.listdir(dest))
+        print(f"seeds {t}: {count}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
