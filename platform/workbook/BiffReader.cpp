@@ -289,7 +289,7 @@ private:
     {
         if (TBiffSheet::Cell* c = Put(row, col, xf)) {
             c->kind = TBiffCellKind::Text;
-            c->text = s;
+            c->text = CellText(s);
         }
     }
     void Formula(const Record& r);
@@ -437,7 +437,7 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
                 QString s;
                 if (readString(d, r.size, false, s)) {
                     m_budget.Charge(s.size() * 2 + r.size);
-                    c->text = s;
+                    c->text = CellText(s);
                     if (m_pendingFormula >= 0)
                         m_sheet.m_formulas[size_t(m_pendingFormula)].string = QByteArray(d, r.size);
                 }
@@ -563,7 +563,8 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
                 if (font >= 0 && size_t(font) < fonts.size()) {
                     const Font& f = fonts[size_t(font)];
                     s.fontName = f.name == TBiffWorkbook::DefaultFontName() ? QString() : f.name;
-                    s.fontSize = f.size > 0 ? f.size : 10;
+                    // What a cell's font can be, as the sizes are written.
+                    s.fontSize = f.size > 0 ? std::min(std::max(f.size, 1.0), 409.0) : 10;
                     s.bold = f.bold;
                     s.italic = f.italic;
                 }
