@@ -63,11 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr qint64 limit = qint64(256) << 20;
     QString error;
     TBiffWorkbook book;
-    // The same bytes as a whole file: the compound file reader refuses them or finds a stream.
-    book.LoadFromBytes(bytes, error, limit);
-    if (!book.ReadStream(bytes, error, limit)) {
+    // The bytes as a whole file (the seeds are real .xls files), else as the workbook stream alone.
+    if (!book.LoadFromBytes(bytes, error, limit)) {
         Check(!error.isEmpty());
-        return 0;
+        error.clear();
+        if (!book.ReadStream(bytes, error, limit)) {
+            Check(!error.isEmpty());
+            return 0;
+        }
     }
     QBuffer out;
     out.open(QIODevice::ReadWrite);

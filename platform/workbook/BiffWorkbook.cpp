@@ -37,7 +37,9 @@ TBiffSheet::Row* TBiffSheet::RowAt(int row, bool create)
 {
     if (row < 0 || row >= MaxRows)
         return nullptr;
-    // Rows mostly come in order: the next one goes at the end without a search.
+    // Rows mostly come in order: the last one, or the next one after it, is found without a search.
+    if (!m_rows.empty() && m_rows.back().index == row)
+        return &m_rows.back();
     if (m_rows.empty() || m_rows.back().index < row) {
         if (!create)
             return nullptr;
@@ -62,6 +64,8 @@ TBiffSheet::Cell* TBiffSheet::CellIn(Row& row, int col, bool create)
     if (col < 0 || col >= MaxColumns)
         return nullptr;
     auto& cells = row.cells;
+    if (!cells.empty() && cells.back().col == col)
+        return &cells.back();
     if (cells.empty() || cells.back().col < col) {
         if (!create)
             return nullptr;

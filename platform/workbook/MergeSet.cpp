@@ -20,11 +20,18 @@ template <typename F> void TMergeSet::ForEachBlock(const TCellRange& r, F f)
 
 void TMergeSet::Index(uint32_t id)
 {
-    ForEachBlock(m_ranges[id], [&](uint32_t block) { m_blocks[block].push_back(id); });
+    if (BlocksOf(m_ranges[id]) > MaxBlocksOfSmall)
+        m_large.push_back(id);
+    else
+        ForEachBlock(m_ranges[id], [&](uint32_t block) { m_blocks[block].push_back(id); });
 }
 
 void TMergeSet::Unindex(uint32_t id)
 {
+    if (BlocksOf(m_ranges[id]) > MaxBlocksOfSmall) {
+        m_large.erase(std::find(m_large.begin(), m_large.end(), id));
+        return;
+    }
     ForEachBlock(m_ranges[id], [&](uint32_t block) {
         const auto it = m_blocks.find(block);
         if (it == m_blocks.end())
@@ -44,17 +51,30 @@ void TMergeSet::Add(const TCellRange& range)
         m_query = 1;
     }
     std::vector<uint32_t> replaced;
-    ForEachBlock(range, [&](uint32_t block) {
-        const auto it = m_blocks.find(block);
-        if (it == m_blocks.end())
-            return;
-        for (uint32_t id : it->second)
+    auto meet = [&](const std::vector<uint32_t>& ids) {
+        for (uint32_t id : ids)
             if (m_seen[id] != m_query) {
                 m_seen[id] = m_query;
                 if (overlaps(m_ranges[id], range))
                     replaced.push_back(id);
             }
-    });
+    };
+    if (size_t(BlocksOf(range)) <= m_blocks.size()) {
+        ForEachBlock(range, [&](uint32_t block) {
+            if (const auto it = m_blocks.find(block); it != m_blocks.end())
+                meet(it->second);
+        });
+    } else {
+        // A range over more blocks than hold anything: the blocks that do are fewer to look at.
+        const int r0 = range.firstRow / BlockRows, r1 = range.lastRow / BlockRows;
+        const int c0 = range.firstCol / BlockCols, c1 = range.lastCol / BlockCols;
+        for (const auto& [block, ids] : m_blocks) {
+            const int br = int(block >> 8), bc = int(block & 0xFF);
+            if (br >= r0 && br <= r1 && bc >= c0 && bc <= c1)
+                meet(ids);
+        }
+    }
+    meet(m_large);
     for (uint32_t id : replaced) {
         Unindex(id);
         m_ranges[id].firstRow = -1;
@@ -79,6 +99,7 @@ void TMergeSet::Compact()
             live.push_back(r);
     m_ranges = std::move(live);
     m_blocks.clear();
+    m_large.clear();
     m_seen.assign(m_ranges.size(), 0);
     m_query = 0;
     for (uint32_t id = 0; id < m_ranges.size(); ++id)
@@ -102,6 +123,7 @@ void TMergeSet::Clear()
 {
     m_ranges.clear();
     m_blocks.clear();
+    m_large.clear();
     m_seen.clear();
     m_query = 0;
     m_live = 0;
