@@ -1,6 +1,8 @@
 // The .xls workbook layer on a full sheet: 65,536 rows x 10 columns of mixed texts and numbers written by
 // the layer and by the grid export of the same table, read back by the layer, and shown in the sheet view
-// until its first paint beside the grid's first paint of bench/grid_fill.cpp. Prints the ratios and goals.
+// until its first paint beside the grid's first paint of bench/grid_fill.cpp. Then a sparse wide sheet
+// (65,536 rows, one number in the last column each): its read time and peak memory against the file's
+// bytes, in a fresh process. Prints the ratios and goals.
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
@@ -13,11 +15,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -218,6 +224,115 @@ void BM_FirstPaint(benchmark::State& state)
     gGridPaint = best;
 }
 
+// ---- The sparse wide sheet --------------------------------------------------------------------------
+
+const char* const kSparseRead = "--sparse-read";
+
+QByteArray& sparseFile()
+{
+    static QByteArray bytes = [] {
+        TBiffWorkbook w;
+        TBiffSheet& s = w.AddSheet(QStringLiteral("Разреженный"));
+        for (int r = 0; r < TBiffSheet::MaxRows; ++r)
+            s.SetNumber(r, TBiffSheet::MaxColumns - 1, r);
+        QByteArray file;
+        QString error;
+        w.SaveToBytes(file, error);
+        return file;
+    }();
+    return bytes;
+}
+
+// A field of /proc/self/status in KiB.
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// In the fresh process: reads the file's bytes, starts the peak anew, loads the workbook and prints
+// "<file bytes> <resident at the start> <peak> <cells read>" in KiB.
+int runSparseRead(const char* path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray file = f.readAll();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 3;
+    clear.close();
+    const long start = statusKb("VmRSS:");
+    TBiffWorkbook book;
+    QString error;
+    if (!book.LoadFromBytes(file, error))
+        return 4;
+    const long peak = statusKb("VmHWM:");
+    std::printf("%lld %ld %ld %d\n", static_cast<long long>(file.size()), start, peak,
+                book.SheetCount() ? book.Sheet(0).RowCount() : 0);
+    return 0;
+}
+
+double gSparseRead = 0, gSparseMB = 0, gSparsePeakMB = 0, gSparseX = 0;
+
+void BM_SparseWidePeakMemory(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse.xls"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(sparseFile()) != sparseFile().size()) {
+        state.SkipWithError("the sparse file was not written");
+        return;
+    }
+    out.close();
+    long long bytes = 0;
+    long start = 0, peak = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kSparseRead), path});
+        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %d", &bytes, &start, &peak, &rows)
+                   != 4
+            || rows != TBiffSheet::MaxRows) {
+            state.SkipWithError("the sparse read failed");
+            return;
+        }
+    }
+    gSparseMB = double(bytes) / 1e6;
+    gSparsePeakMB = double(peak - start) * 1024.0 / 1e6;
+    gSparseX = double(peak - start) * 1024.0 / double(bytes);
+    state.counters["file_MB"] = gSparseMB;
+    state.counters["peak_MB"] = gSparsePeakMB;
+    state.counters["peak_x"] = gSparseX;
+}
+
+void BM_SparseWideRead(benchmark::State& state)
+{
+    double best = 1e9;
+    for (auto _ : state) {
+        TBiffWorkbook read;
+        QString error;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!read.LoadFromBytes(sparseFile(), error) || read.Sheet(0).RowCount() != TBiffSheet::MaxRows)
+            state.SkipWithError("read failed");
+        best = std::min(best, bench::Seconds(t0));
+        state.PauseTiming();
+        read.Clear();
+        state.ResumeTiming();
+    }
+    gSparseRead = best;
+}
+
+// The peak is measured while this process is still small, before the full sheet is built.
+BENCHMARK(BM_SparseWidePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SparseWideRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GridExportXls8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayerWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayerRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -228,6 +343,8 @@ BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kSparseRead) == 0)
+        return runSparseRead(argv[2]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -247,5 +364,8 @@ int main(int argc, char** argv)
         std::printf("layer read / layer write:  %.2f (goal <= 2.0)\n", gRead / gWrite);
     if (gGridPaint > 0 && gViewPaint > 0)
         std::printf("sheet view paint / grid first paint: %.2f (goal <= 1.5)\n", gViewPaint / gGridPaint);
+    if (gSparseX > 0)
+        std::printf("sparse wide sheet: %.2f MB file, read %.1f ms, peak %.1f MB = %.1f x the file (goal <= 20)\n",
+                    gSparseMB, gSparseRead * 1e3, gSparsePeakMB, gSparseX);
     return 0;
 }

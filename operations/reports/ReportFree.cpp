@@ -1,5 +1,6 @@
 #include "operations/reports/ReportFree.h"
 
+#include "core/CMD.h"
 #include "core/DateFilter.h"
 #include "core/HybridArray.h"
 #include "core/LocalData.h"
@@ -298,7 +299,8 @@ bool TReportFree::LoadAnswer(const IResultCMDPtr& answer, QString& error)
     }
     TBiffWorkbook book;
     QString reason;
-    if (!book.LoadFromBytes(*decoded, reason)) {
+    // A workbook from outside may unpack to no more than the answer that carries it may.
+    if (!book.LoadFromBytes(*decoded, reason, DefaultCMDOptions().MaxAnswerBytes)) {
         error = QStringLiteral("Не удалось открыть файл отчета: ") + reason;
         return false;
     }

@@ -36,9 +36,9 @@ bool FormulaTokensStandAlone(const char* tokens, int size);
 class TBiffReader
 {
 public:
-    // Fills an empty pool and sheet list.
+    // Fills an empty pool and sheet list; `maxBytes` above 0 bounds the memory the workbook takes.
     static bool Read(const QByteArray& stream, const std::shared_ptr<TBiffSheet::StylePool>& styles,
-                     std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error);
+                     std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error, qint64 maxBytes = 0);
     class SheetReader;
 };
 

@@ -225,13 +225,29 @@ struct SheetEntry {
     uint32_t offset = 0;
 };
 
+QString tooLarge(qint64 limit)
+{
+    const qint64 mb = (limit + (1 << 20) - 1) >> 20;
+    return QStringLiteral("Книга слишком велика: в памяти она заняла бы больше %1 МБ.").arg(mb);
+}
+
 } // namespace
+
+// What the workbook being read takes in memory, against the most it may take.
+struct TBiffReadBudget
+{
+    qint64 limit = 0; // 0: no limit
+    qint64 used = 0;
+    void Charge(qint64 bytes) { used += bytes; }
+    bool Over() const { return limit > 0 && used > limit; }
+};
 
 class TBiffReader::SheetReader
 {
 public:
-    SheetReader(TBiffSheet& sheet, const std::vector<QString>& sst, const std::vector<uint32_t>& xfStyles)
-        : m_sheet(sheet), m_sst(sst), m_xf(xfStyles)
+    SheetReader(TBiffSheet& sheet, const std::vector<QString>& sst, const std::vector<uint32_t>& xfStyles,
+                TBiffReadBudget& budget)
+        : m_sheet(sheet), m_sst(sst), m_xf(xfStyles), m_budget(budget)
     {
     }
 
@@ -240,10 +256,26 @@ public:
 private:
     TBiffSheet::Cell* Put(int row, int col, uint16_t xf)
     {
-        TBiffSheet::Cell* c = m_sheet.CellAt(row, col, true);
+        const size_t rowsHeld = m_sheet.m_rows.capacity();
+        TBiffSheet::Row* r = m_sheet.RowAt(row, true);
+        if (!r)
+            return nullptr;
+        const size_t cellsHeld = r->cells.capacity();
+        TBiffSheet::Cell* c = TBiffSheet::CellIn(*r, col, true);
+        m_budget.Charge(qint64(m_sheet.m_rows.capacity() - rowsHeld) * qint64(sizeof(TBiffSheet::Row))
+                        + qint64(r->cells.capacity() - cellsHeld) * qint64(sizeof(TBiffSheet::Cell)));
         if (c)
-            c->style = xf < m_xf.size() ? m_xf[xf] : 0;
+            c->style = StyleOf(xf);
         return c;
+    }
+    uint32_t StyleOf(uint16_t xf) const { return xf < m_xf.size() ? m_xf[xf] : 0; }
+    // A blank cell in the default style is no cell at all.
+    void Blank(int row, int col, uint16_t xf)
+    {
+        if (StyleOf(xf) != 0)
+            Put(row, col, xf);
+        else if (TBiffSheet::Cell* c = m_sheet.CellAt(row, col, false))
+            c->style = 0;
     }
     void Number(int row, int col, uint16_t xf, double v)
     {
@@ -252,11 +284,12 @@ private:
             c->number = v;
         }
     }
+    // An empty text stays a text: it is what the cell holds, and it is written back as one.
     void Text(int row, int col, uint16_t xf, const QString& s)
     {
-        if (TBiffSheet::Cell* c = Put(row, col, xf); c && !s.isEmpty()) {
+        if (TBiffSheet::Cell* c = Put(row, col, xf)) {
             c->kind = TBiffCellKind::Text;
-            c->text = s;
+            c->text = CellText(s);
         }
     }
     void Formula(const Record& r);
@@ -264,13 +297,15 @@ private:
     TBiffSheet& m_sheet;
     const std::vector<QString>& m_sst;
     const std::vector<uint32_t>& m_xf;
-    TBiffSheet::Cell* m_pendingText = nullptr; // a formula whose text value comes in the next STRING
+    TBiffReadBudget& m_budget;
+    // A formula whose text value comes in the next STRING record; -1: none.
+    int m_pendingRow = -1, m_pendingCol = -1;
     int m_pendingFormula = -1;
 };
 
 void TBiffReader::SheetReader::Formula(const Record& r)
 {
-    m_pendingText = nullptr;
+    m_pendingRow = -1;
     if (r.size < 22)
         return;
     const int row = GetU16(r.data), col = GetU16(r.data + 2);
@@ -291,7 +326,8 @@ void TBiffReader::SheetReader::Formula(const Record& r)
         switch (uint8_t(value[0])) {
         case 0: // text, in the STRING record that follows
             c->formulaText = true;
-            m_pendingText = c;
+            m_pendingRow = row;
+            m_pendingCol = col;
             break;
         case 1:
             c->number = value[2] ? 1 : 0;
@@ -311,6 +347,7 @@ void TBiffReader::SheetReader::Formula(const Record& r)
     }
     c->formula = int(m_sheet.m_formulas.size());
     m_pendingFormula = c->formula;
+    m_budget.Charge(qint64(sizeof(TBiffSheet::Formula)) + f.record.size());
     m_sheet.m_formulas.push_back(std::move(f));
 }
 
@@ -366,20 +403,22 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
         case rtLABEL:
             if (r.size >= 8) {
                 QString s;
-                if (readString(d + 6, r.size - 6, false, s))
+                if (readString(d + 6, r.size - 6, false, s)) {
+                    m_budget.Charge(s.size() * 2);
                     Text(GetU16(d), GetU16(d + 2), GetU16(d + 4), s);
+                }
             }
             break;
         case rtBLANK:
             if (r.size >= 6)
-                Put(GetU16(d), GetU16(d + 2), GetU16(d + 4));
+                Blank(GetU16(d), GetU16(d + 2), GetU16(d + 4));
             break;
         case rtMULBLANK:
             if (r.size >= 6) {
                 const int row = GetU16(d), first = GetU16(d + 2);
                 const int n = (r.size - 6) / 2;
                 for (int i = 0; i < n; ++i)
-                    Put(row, first + i, GetU16(d + 4 + 2 * i));
+                    Blank(row, first + i, GetU16(d + 4 + 2 * i));
             }
             break;
         case rtBOOLERR:
@@ -394,15 +433,16 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
             Formula(r);
             continue; // keeps the pending text
         case rtSTRING:
-            if (m_pendingText) {
+            if (TBiffSheet::Cell* c = m_pendingRow >= 0 ? m_sheet.CellAt(m_pendingRow, m_pendingCol, false) : nullptr) {
                 QString s;
                 if (readString(d, r.size, false, s)) {
-                    m_pendingText->text = s;
+                    m_budget.Charge(s.size() * 2 + r.size);
+                    c->text = CellText(s);
                     if (m_pendingFormula >= 0)
                         m_sheet.m_formulas[size_t(m_pendingFormula)].string = QByteArray(d, r.size);
                 }
-                m_pendingText = nullptr;
             }
+            m_pendingRow = -1;
             continue;
         case rtROW:
             if (r.size >= 16) {
@@ -412,8 +452,11 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
                 // the layer fits no row to its text.
                 const uint16_t usual = m_sheet.m_defaultHeight ? m_sheet.m_defaultHeight
                                                                : uint16_t(TBiffSheet::DefaultRowHeight * 20);
-                if (height > 0 && ((GetU32(d + 12) & 0x40) || height != usual))
+                if (height > 0 && ((GetU32(d + 12) & 0x40) || height != usual)) {
+                    const size_t rowsHeld = m_sheet.m_rows.capacity();
                     m_sheet.SetRowHeight(row, height / 20.0);
+                    m_budget.Charge(qint64(m_sheet.m_rows.capacity() - rowsHeld) * qint64(sizeof(TBiffSheet::Row)));
+                }
             }
             break;
         case rtCOLINFO:
@@ -439,21 +482,34 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
                     const char* m = d + 2 + 8 * i;
                     m_sheet.Merge(TCellRange{GetU16(m), GetU16(m + 4), GetU16(m + 2), GetU16(m + 6)});
                 }
+                // A range, its place in the grid of merges and its mark.
+                m_budget.Charge(qint64(n) * qint64(sizeof(TCellRange) + 2 * sizeof(uint32_t)));
             }
             break;
         default:
             break;
         }
         if (r.type != rtCONTINUE)
-            m_pendingText = nullptr;
+            m_pendingRow = -1;
+        if (m_budget.Over()) {
+            error = tooLarge(m_budget.limit);
+            return false;
+        }
     }
     error = corrupt(QStringLiteral("лист «%1» обрывается.").arg(m_sheet.Name()));
     return false;
 }
 
 bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffSheet::StylePool>& pool,
-                       std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error)
+                       std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error, qint64 maxBytes)
 {
+    TBiffReadBudget budget;
+    budget.limit = maxBytes;
+    budget.Charge(stream.size());
+    if (budget.Over()) {
+        error = tooLarge(maxBytes);
+        return false;
+    }
     Records records(stream, 0);
     Record r;
     if (!records.Next(r) || r.type != rtBOF || r.size < 4) {
@@ -507,7 +563,8 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
                 if (font >= 0 && size_t(font) < fonts.size()) {
                     const Font& f = fonts[size_t(font)];
                     s.fontName = f.name == TBiffWorkbook::DefaultFontName() ? QString() : f.name;
-                    s.fontSize = f.size > 0 ? f.size : 10;
+                    // What a cell's font can be, as the sizes are written.
+                    s.fontSize = f.size > 0 ? std::min(std::max(f.size, 1.0), 409.0) : 10;
                     s.bold = f.bold;
                     s.italic = f.italic;
                 }
@@ -544,6 +601,12 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
                 error = corrupt(QStringLiteral("таблица строк обрывается."));
                 return false;
             }
+            for (const QString& s : sst)
+                budget.Charge(qint64(sizeof(QString)) + s.size() * 2);
+            if (budget.Over()) {
+                error = tooLarge(maxBytes);
+                return false;
+            }
             break;
         }
         default:
@@ -558,7 +621,7 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
     for (const SheetEntry& e : entries) {
         auto sheet = std::unique_ptr<TBiffSheet>(new TBiffSheet(pool));
         sheet->m_name = e.name;
-        if (!SheetReader(*sheet, sst, xfStyles).Read(stream, e.offset, error))
+        if (!SheetReader(*sheet, sst, xfStyles, budget).Read(stream, e.offset, error))
             return false;
         sheet->Trim();
         sheets.push_back(std::move(sheet));

@@ -27,41 +27,87 @@ bool validRange(const TCellRange& r)
         && r.lastRow < TBiffSheet::MaxRows && r.lastCol < TBiffSheet::MaxColumns;
 }
 
-bool overlaps(const TCellRange& a, const TCellRange& b)
-{
-    return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstCol <= b.lastCol && b.firstCol <= a.lastCol;
-}
-
 } // namespace
 
 TBiffSheet::TBiffSheet(std::shared_ptr<StylePool> styles) : m_styles(std::move(styles)) {}
 
 void TBiffSheet::SetName(const QString& name) { m_name = TWorkbook::ValidSheetName(name); }
 
+TBiffSheet::Row* TBiffSheet::RowAt(int row, bool create)
+{
+    if (row < 0 || row >= MaxRows)
+        return nullptr;
+    // Rows mostly come in order: the last one, or the next one after it, is found without a search.
+    if (!m_rows.empty() && m_rows.back().index == row)
+        return &m_rows.back();
+    if (m_rows.empty() || m_rows.back().index < row) {
+        if (!create)
+            return nullptr;
+        m_rows.emplace_back().index = uint16_t(row);
+        return &m_rows.back();
+    }
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                     [](const Row& r, int index) { return r.index < index; });
+    if (it->index == row)
+        return &*it;
+    if (!create)
+        return nullptr;
+    Row added;
+    added.index = uint16_t(row);
+    return &*m_rows.insert(it, std::move(added));
+}
+
+const TBiffSheet::Row* TBiffSheet::RowAt(int row) const { return const_cast<TBiffSheet*>(this)->RowAt(row, false); }
+
+TBiffSheet::Cell* TBiffSheet::CellIn(Row& row, int col, bool create)
+{
+    if (col < 0 || col >= MaxColumns)
+        return nullptr;
+    auto& cells = row.cells;
+    if (!cells.empty() && cells.back().col == col)
+        return &cells.back();
+    if (cells.empty() || cells.back().col < col) {
+        if (!create)
+            return nullptr;
+        cells.emplace_back().col = uint16_t(col);
+        return &cells.back();
+    }
+    const auto it = std::lower_bound(cells.begin(), cells.end(), col,
+                                     [](const Cell& c, int at) { return c.col < at; });
+    if (it->col == col)
+        return &*it;
+    if (!create)
+        return nullptr;
+    Cell added;
+    added.col = uint16_t(col);
+    return &*cells.insert(it, std::move(added));
+}
+
 TBiffSheet::Cell* TBiffSheet::CellAt(int row, int col, bool create)
 {
     if (!Inside(row, col))
         return nullptr;
-    if (size_t(row) >= m_rows.size()) {
-        if (!create)
-            return nullptr;
-        m_rows.resize(size_t(row) + 1);
-    }
-    auto& cells = m_rows[size_t(row)].cells;
-    if (size_t(col) >= cells.size()) {
-        if (!create)
-            return nullptr;
-        cells.resize(size_t(col) + 1);
-    }
-    return &cells[size_t(col)];
+    Row* r = RowAt(row, create);
+    return r ? CellIn(*r, col, create) : nullptr;
 }
 
 const TBiffSheet::Cell* TBiffSheet::CellAt(int row, int col) const
 {
-    if (row < 0 || col < 0 || size_t(row) >= m_rows.size())
-        return nullptr;
-    const auto& cells = m_rows[size_t(row)].cells;
-    return size_t(col) < cells.size() ? &cells[size_t(col)] : nullptr;
+    return const_cast<TBiffSheet*>(this)->CellAt(row, col, false);
+}
+
+void TBiffSheet::Prune(int row, int col)
+{
+    const auto r = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                    [](const Row& x, int index) { return x.index < index; });
+    if (r == m_rows.end() || r->index != row)
+        return;
+    auto& cells = r->cells;
+    const auto c = std::lower_bound(cells.begin(), cells.end(), col, [](const Cell& x, int at) { return x.col < at; });
+    if (c != cells.end() && c->col == col && c->kind == TBiffCellKind::Empty && c->style == 0)
+        cells.erase(c);
+    if (cells.empty() && r->height == 0)
+        m_rows.erase(r);
 }
 
 TBiffCellKind TBiffSheet::Kind(int row, int col) const
@@ -164,7 +210,7 @@ void TBiffSheet::ClearValue(int row, int col)
         c->kind = TBiffCellKind::Empty;
         c->text.clear();
         c->number = 0;
-        Trim();
+        Prune(row, col);
     }
 }
 
@@ -180,7 +226,7 @@ void TBiffSheet::SetStyle(int row, int col, const TBiffStyle& style)
     if (Cell* c = CellAt(row, col, index != 0)) {
         c->style = index;
         if (index == 0)
-            Trim();
+            Prune(row, col);
     }
 }
 
@@ -252,8 +298,7 @@ void TBiffSheet::Merge(const TCellRange& range)
 {
     if (!validRange(range) || (range.firstRow == range.lastRow && range.firstCol == range.lastCol))
         return;
-    m_merges.removeIf([&](const TCellRange& m) { return overlaps(m, range); });
-    m_merges << range;
+    m_merges.Add(range);
 }
 
 double TBiffSheet::StandardColumnWidth() const
@@ -286,21 +331,21 @@ bool TBiffSheet::HasColumnWidth(int col) const
 
 double TBiffSheet::RowHeight(int row) const
 {
-    return HasRowHeight(row) ? m_rows[size_t(row)].height / 20.0 : StandardRowHeight();
+    const Row* r = RowAt(row);
+    return r && r->height ? r->height / 20.0 : StandardRowHeight();
 }
 
 void TBiffSheet::SetRowHeight(int row, double points)
 {
     if (row < 0 || row >= MaxRows || !(points > 0))
         return;
-    if (m_rows.size() <= size_t(row))
-        m_rows.resize(size_t(row) + 1);
-    m_rows[size_t(row)].height = uint16_t(std::clamp(std::lround(points * 20), 1L, 409L * 20));
+    RowAt(row, true)->height = uint16_t(std::clamp(std::lround(points * 20), 1L, 409L * 20));
 }
 
 bool TBiffSheet::HasRowHeight(int row) const
 {
-    return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height != 0;
+    const Row* r = RowAt(row);
+    return r && r->height != 0;
 }
 
 bool TBiffSheet::InsertRows(int row, int count)
@@ -308,30 +353,35 @@ bool TBiffSheet::InsertRows(int row, int count)
     if (row < 0 || count <= 0 || row >= MaxRows)
         return false;
     Trim();
+    QList<TCellRange> merges = m_merges.List();
     int lastMerge = -1;
-    for (const TCellRange& m : m_merges)
+    for (const TCellRange& m : merges)
         if (m.lastRow >= row)
             lastMerge = std::max(lastMerge, m.lastRow);
-    const int lastUsed = std::max(int(m_rows.size()) - 1, lastMerge);
+    const int lastUsed = std::max(RowCount() - 1, lastMerge);
     if (lastUsed >= row && lastUsed + count >= MaxRows)
         return false;
-    if (size_t(row) < m_rows.size()) {
+    for (Row& r : m_rows) {
+        if (r.index < row)
+            continue;
+        r.index = uint16_t(r.index + count);
         // Rows that move keep their formulas' values only: their references no longer point where they did.
-        for (size_t r = size_t(row); r < m_rows.size(); ++r)
-            for (Cell& c : m_rows[r].cells)
-                if (c.kind == TBiffCellKind::Formula) {
-                    c.kind = c.formulaText ? (c.text.isEmpty() ? TBiffCellKind::Empty : TBiffCellKind::Text)
-                                           : TBiffCellKind::Number;
-                    DropFormula(c);
-                }
-        m_rows.insert(m_rows.begin() + row, size_t(count), Row());
+        for (Cell& c : r.cells)
+            if (c.kind == TBiffCellKind::Formula) {
+                c.kind = c.formulaText ? TBiffCellKind::Text : TBiffCellKind::Number;
+                DropFormula(c);
+            }
     }
-    for (TCellRange& m : m_merges) {
-        if (m.firstRow >= row) {
-            m.firstRow += count;
-            m.lastRow += count;
-        } else if (m.lastRow >= row) {
-            m.lastRow += count;
+    if (lastMerge >= row) {
+        m_merges.Clear();
+        for (TCellRange& m : merges) {
+            if (m.firstRow >= row) {
+                m.firstRow += count;
+                m.lastRow += count;
+            } else if (m.lastRow >= row) {
+                m.lastRow += count;
+            }
+            m_merges.Add(m);
         }
     }
     return true;
@@ -339,27 +389,26 @@ bool TBiffSheet::InsertRows(int row, int count)
 
 void TBiffSheet::Trim()
 {
-    while (!m_rows.empty()) {
-        Row& last = m_rows.back();
-        while (!last.cells.empty() && last.cells.back().kind == TBiffCellKind::Empty && last.cells.back().style == 0)
-            last.cells.pop_back();
-        if (!last.cells.empty() || last.height != 0)
-            break;
-        m_rows.pop_back();
-    }
+    // Cells and rows left with nothing of their own, as reading can leave them.
+    std::erase_if(m_rows, [](Row& r) {
+        std::erase_if(r.cells, [](const Cell& c) { return c.kind == TBiffCellKind::Empty && c.style == 0; });
+        return r.cells.empty() && r.height == 0;
+    });
 }
 
 int TBiffSheet::ColumnCount() const
 {
     int n = 0;
     for (const Row& r : m_rows)
-        n = std::max(n, int(r.cells.size()));
+        if (!r.cells.empty())
+            n = std::max(n, r.cells.back().col + 1);
     return n;
 }
 
 int TBiffSheet::RowLength(int row) const
 {
-    return row >= 0 && size_t(row) < m_rows.size() ? int(m_rows[size_t(row)].cells.size()) : 0;
+    const Row* r = RowAt(row);
+    return r && !r->cells.empty() ? r->cells.back().col + 1 : 0;
 }
 
 TBiffWorkbook::TBiffWorkbook() : m_styles(std::make_shared<TBiffSheet::StylePool>()) {}
@@ -399,21 +448,21 @@ void TBiffWorkbook::Clear()
     m_styles = std::make_shared<TBiffSheet::StylePool>();
 }
 
-bool TBiffWorkbook::ReadStream(const QByteArray& stream, QString& error)
+bool TBiffWorkbook::ReadStream(const QByteArray& stream, QString& error, qint64 maxBytes)
 {
     Clear();
-    if (!TBiffReader::Read(stream, m_styles, m_sheets, error)) {
+    if (!TBiffReader::Read(stream, m_styles, m_sheets, error, maxBytes)) {
         Clear();
         return false;
     }
     return true;
 }
 
-bool TBiffWorkbook::LoadFromBytes(const QByteArray& file, QString& error)
+bool TBiffWorkbook::LoadFromBytes(const QByteArray& file, QString& error, qint64 maxBytes)
 {
     Clear();
     QByteArray stream;
-    return ReadWorkbookStream(file, stream, error) && ReadStream(stream, error);
+    return ReadWorkbookStream(file, stream, error) && ReadStream(stream, error, maxBytes);
 }
 
 bool TBiffWorkbook::Load(const QString& fileName, QString& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/workbook/MergeSet.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QByteArray>
@@ -85,7 +86,7 @@ public:
 
     // A merge that overlaps earlier ones replaces them; a single cell is not merged.
     void Merge(const TCellRange& range);
-    QList<TCellRange> Merges() const { return m_merges; }
+    QList<TCellRange> Merges() const { return m_merges.List(); }
 
     // The sheet's own defaults for columns and rows without a size of their own.
     double StandardColumnWidth() const; // characters
@@ -103,7 +104,7 @@ public:
     bool InsertRows(int row, int count = 1);
 
     // The used part: one past the last row and column that hold a value or a style of their own.
-    int RowCount() const { return int(m_rows.size()); }
+    int RowCount() const { return m_rows.empty() ? 0 : m_rows.back().index + 1; }
     int ColumnCount() const;
     // One past the last used column of a row.
     int RowLength(int row) const;
@@ -113,10 +114,13 @@ private:
     friend class TBiffReader;
     friend class TBiffWriter;
 
+    // A sheet holds the rows and cells that have something, each row its cells by column: one cell far
+    // to the right costs one cell, not the row up to it.
     struct Cell
     {
-        TBiffCellKind kind = TBiffCellKind::Empty;
+        uint16_t col = 0;
         bool formulaText = false; // a formula's value is text
+        TBiffCellKind kind = TBiffCellKind::Empty;
         uint32_t style = 0;       // index in the workbook's styles, 0: default
         int formula = -1;         // index in m_formulas
         double number = 0;
@@ -124,8 +128,9 @@ private:
     };
     struct Row
     {
-        std::vector<Cell> cells;
-        uint16_t height = 0; // twips; 0: default
+        std::vector<Cell> cells; // by column
+        uint16_t index = 0;
+        uint16_t height = 0;     // twips; 0: default
     };
     struct Formula
     {
@@ -136,8 +141,13 @@ private:
     struct StylePool;
 
     explicit TBiffSheet(std::shared_ptr<StylePool> styles);
+    Row* RowAt(int row, bool create);
+    const Row* RowAt(int row) const;
+    static Cell* CellIn(Row& row, int col, bool create);
     Cell* CellAt(int row, int col, bool create);
     const Cell* CellAt(int row, int col) const;
+    // Drops the cell, and its row, when nothing is left in them.
+    void Prune(int row, int col);
     static bool Inside(int row, int col) { return row >= 0 && row < MaxRows && col >= 0 && col < MaxColumns; }
     template <typename F> void ForEachStyle(const TCellRange& range, F f);
     void DropFormula(Cell& cell);
@@ -145,9 +155,9 @@ private:
 
     QString m_name;
     std::shared_ptr<StylePool> m_styles;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows; // by index
     std::vector<Formula> m_formulas;
-    QList<TCellRange> m_merges;
+    TMergeSet m_merges;
     std::vector<uint16_t> m_widths; // 1/256 of a character per column; 0: default
     uint16_t m_defaultWidth = 0;    // characters from the file; 0: the usual default
     uint16_t m_defaultHeight = 0;   // twips from the file; 0: the usual default
@@ -176,10 +186,12 @@ public:
     void Clear();
 
     // Reading replaces the whole content; on failure the workbook is left empty and `error` says why.
+    // `maxBytes`, when above 0, is the most memory the read workbook may take: a file from outside that
+    // would unpack beyond it is refused.
     bool Load(const QString& fileName, QString& error);
-    bool LoadFromBytes(const QByteArray& file, QString& error);
+    bool LoadFromBytes(const QByteArray& file, QString& error, qint64 maxBytes = 0);
     // The records of the workbook stream alone, without the compound file around them.
-    bool ReadStream(const QByteArray& stream, QString& error);
+    bool ReadStream(const QByteArray& stream, QString& error, qint64 maxBytes = 0);
 
     // A workbook without sheets is written with one empty sheet. The file is replaced only when
     // written whole.

@@ -155,8 +155,7 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         for (const TBiffSheet::Row& row : s->m_rows)
             for (const TBiffSheet::Cell& c : row.cells) {
                 const QString* text = cellText(c);
-                if (!text && c.kind == TBiffCellKind::Formula && c.formulaText && !c.text.isEmpty()
-                    && !formulaRecord(*s, c))
+                if (!text && c.kind == TBiffCellKind::Formula && c.formulaText && !formulaRecord(*s, c))
                     text = &c.text;
                 if (!text)
                     continue;
@@ -189,37 +188,38 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         for (size_t c = 0; c < s.m_widths.size(); ++c)
             if (s.m_widths[c])
                 w.ColInfo(uint16_t(c), uint16_t(c), s.m_widths[c], FirstCellXf);
-        w.Dimensions(uint32_t(s.m_rows.size()), uint16_t(s.ColumnCount()));
-        for (size_t r = 0; r < s.m_rows.size(); ++r) {
-            const TBiffSheet::Row& row = s.m_rows[r];
+        w.Dimensions(uint32_t(s.RowCount()), uint16_t(s.ColumnCount()));
+        for (const TBiffSheet::Row& row : s.m_rows) {
             if (row.height)
                 w.Record(rtROW, Bytes()
-                                    .u16(uint16_t(r))
+                                    .u16(row.index)
                                     .u16(0)
-                                    .u16(uint16_t(row.cells.size()))
+                                    .u16(uint16_t(row.cells.empty() ? 0 : row.cells.back().col + 1))
                                     .u16(row.height)
                                     .u16(0)
                                     .u16(0)
                                     .u32(0x000F0140)); // height set by hand, normal cell format
         }
-        for (size_t r = 0; r < s.m_rows.size(); ++r) {
-            const auto& cells = s.m_rows[r].cells;
-            const uint16_t row = uint16_t(r);
+        for (const TBiffSheet::Row& r : s.m_rows) {
+            const auto& cells = r.cells;
+            const uint16_t row = r.index;
             uint32_t rk = 0;
             auto isRk = [&](size_t at, uint32_t& v) {
                 return cells[at].kind == TBiffCellKind::Number && ToRk(cells[at].number, v);
             };
             auto isBlank = [&](size_t at) { return cells[at].kind == TBiffCellKind::Empty && cells[at].style != 0; };
+            // Cells side by side, with no column between them.
+            auto next = [&](size_t at) { return at < cells.size() && cells[at].col == cells[at - 1].col + 1; };
             for (size_t c = 0; c < cells.size(); ++c) {
                 const TBiffSheet::Cell& cell = cells[c];
                 const uint16_t xf = xfOf(cell.style);
-                const uint16_t col = uint16_t(c);
+                const uint16_t col = cell.col;
                 switch (cell.kind) {
                 case TBiffCellKind::Empty:
                     if (cell.style != 0) {
                         // Neighbouring styled blanks go in one record, as spreadsheets write them.
                         size_t end = c + 1;
-                        while (end < cells.size() && isBlank(end))
+                        while (next(end) && isBlank(end))
                             ++end;
                         if (end - c == 1) {
                             w.Blank(row, col, xf);
@@ -228,7 +228,7 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
                             data.u16(row).u16(col);
                             for (size_t i = c; i < end; ++i)
                                 data.u16(xfOf(cells[i].style));
-                            w.Record(rtMULBLANK, data.u16(uint16_t(end - 1)));
+                            w.Record(rtMULBLANK, data.u16(cells[end - 1].col));
                         }
                         c = end - 1;
                     }
@@ -244,8 +244,8 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
                     {
                         // Numbers that fit the short form, alone or several side by side.
                         size_t end = c + 1;
-                        uint32_t next = 0;
-                        while (end < cells.size() && isRk(end, next))
+                        uint32_t packed = 0;
+                        while (next(end) && isRk(end, packed))
                             ++end;
                         if (end - c == 1) {
                             w.Record(rtRK, Bytes().u16(row).u16(col).u16(xf).u32(rk));
@@ -253,10 +253,10 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
                             Bytes data;
                             data.u16(row).u16(col);
                             for (size_t i = c; i < end; ++i) {
-                                ToRk(cells[i].number, next);
-                                data.u16(xfOf(cells[i].style)).u32(next);
+                                ToRk(cells[i].number, packed);
+                                data.u16(xfOf(cells[i].style)).u32(packed);
                             }
-                            w.Record(rtMULRK, data.u16(uint16_t(end - 1)));
+                            w.Record(rtMULRK, data.u16(cells[end - 1].col));
                         }
                         c = end - 1;
                     }
@@ -272,22 +272,22 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
                             w.Record(rtSTRING, f->string);
                     } else if (!cell.formulaText) {
                         w.Number(row, col, xf, cell.number);
-                    } else if (!cell.text.isEmpty()) {
-                        w.LabelSst(row, col, xf, order[nextString++]);
                     } else {
-                        w.Blank(row, col, xf);
+                        // The value alone, an empty text included.
+                        w.LabelSst(row, col, xf, order[nextString++]);
                     }
                     break;
                 }
             }
         }
         w.Window2(si == 0);
-        for (qsizetype at = 0; at < s.m_merges.size(); at += 1026) {
-            const qsizetype n = std::min<qsizetype>(1026, s.m_merges.size() - at);
+        const QList<TCellRange> merged = s.Merges();
+        for (qsizetype at = 0; at < merged.size(); at += 1026) {
+            const qsizetype n = std::min<qsizetype>(1026, merged.size() - at);
             Bytes merges;
             merges.u16(uint16_t(n));
             for (qsizetype i = at; i < at + n; ++i) {
-                const TCellRange& m = s.m_merges.at(i);
+                const TCellRange& m = merged.at(i);
                 merges.u16(uint16_t(m.firstRow)).u16(uint16_t(m.lastRow)).u16(uint16_t(m.firstCol)).u16(uint16_t(m.lastCol));
             }
             w.Record(rtMERGEDCELLS, merges);

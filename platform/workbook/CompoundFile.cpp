@@ -212,8 +212,9 @@ bool ReadWorkbookStream(const QByteArray& file, QByteArray& stream, QString& err
         g_object_unref(ole);
         return false;
     }
+    // Every byte of a stream lies in the file: a larger size is a broken directory, not room to allocate.
     const gsf_off_t size = gsf_input_size(child);
-    bool ok = size >= 0 && size < (gsf_off_t(1) << 31);
+    bool ok = size >= 0 && size <= gsf_off_t(file.size());
     if (ok) {
         stream.resize(qsizetype(size));
         ok = size == 0 || gsf_input_read(child, size_t(size), reinterpret_cast<guint8*>(stream.data())) != nullptr;

@@ -2,6 +2,7 @@
 // text, the received workbook shown and saved unchanged (under "report" and "report.xls" alike, read
 // back with xlrd), an answer that is no workbook, and the one dialog kept for the run.
 
+#include "core/CMD.h"
 #include "core/DateFilter.h"
 #include "core/LocalData.h"
 #include "operations/reports/ReportFree.h"
@@ -54,6 +55,7 @@ private slots:
     void checksInOrder();
     void validRequestShownAndSaved();
     void answerWithoutWorkbook();
+    void workbookBeyondTheAnswerLimit();
     void dialogKeptForTheRun();
 };
 
@@ -183,6 +185,47 @@ void TestReportFree::answerWithoutWorkbook()
         QCOMPARE(env.Boxes().size(), 1);
         QVERIFY(env.Boxes().first().startsWith(QStringLiteral("E:")));
     }
+    QVERIFY(!opened);
+}
+
+// A small file that would unpack beyond what an answer may: refused with the reason, no viewer opened.
+void TestReportFree::workbookBeyondTheAnswerLimit()
+{
+    Env env;
+    ModalGuard guard;
+    const TCMDOptions usual = DefaultCMDOptions();
+    TCMDOptions limited = usual;
+    limited.MaxAnswerBytes = 1024 * 1024;
+    SetDefaultCMDOptions(limited);
+    struct Restore
+    {
+        TCMDOptions options;
+        ~Restore() { SetDefaultCMDOptions(options); }
+    } restore{usual};
+
+    TBiffWorkbook big;
+    big.AddSheet().SetBorder({0, 0, 199, TBiffSheet::MaxColumns - 1}, TCellBorder::Thin);
+    QByteArray file;
+    QString error;
+    QVERIFY2(big.SaveToBytes(file, error), qPrintable(error));
+    QVERIFY(file.size() * 4 / 3 < limited.MaxAnswerBytes / 4);
+    env.f.server->onCommand(QStringLiteral("free_report"), [file](const standin::RecordedRequest&) {
+        return standin::Answer::success().value(QStringLiteral("file"), QString::fromLatin1(file.toBase64()));
+    });
+    bool opened = false;
+    SetModalRunner([&](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    QTemporaryDir dir;
+    TfmFormReportFree* dialog = TfmFormReportFree::Instance();
+    dialog->RefillLists();
+    dialog->edtFile->setText(WriteForm(dir, "x"));
+    dialog->cbCurr->setCurrentIndex(0);
+    env.messages->shown.clear();
+    dialog->btnMakeReport->click();
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Не удалось открыть файл отчета: Книга слишком велика: в памяти "
+                                                     "она заняла бы больше 1 МБ.")});
     QVERIFY(!opened);
 }
 

@@ -568,3 +568,136 @@ wb.save(sys.argv[1])
         EXPECT_NE(r.type, biff::rtFORMULA);
     EXPECT_EQ(cellOf(xlrdDump(again), 0, 2, 5)["value"].toDouble(), 112.5);
 }
+
+// Text formulas whose value is an empty text, as xlwt writes every formula and as the office suite writes
+// shared ones (options bit 0x0008): whether the formula is kept or only its value, the cell stays an empty
+// text, in the layer and in xlrd.
+TEST(BiffWorkbook, AFormulasEmptyTextStaysAnEmptyText)
+{
+    if (!hasXlrd())
+        GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* const writer = R"py(
+import sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("Данные")
+other = wb.add_sheet("Второй")
+ws.write(0, 0, xlwt.Formula('B1&""'))
+ws.write(1, 0, xlwt.Formula('Второй!A1&""'))
+ws.write(2, 0, xlwt.Formula('B3&""'))
+ws.write(3, 0, "после")
+wb.save(sys.argv[1])
+)py";
+    const QString made = dir.filePath(QStringLiteral("xlwt.xls"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(writer), made});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << "xlwt did not write the workbook (python3-xlwt is installed by "
+                                   "scripts/install-deps): " << py.readAllStandardError().toStdString();
+
+    // The third formula becomes part of a shared one, as the office suite marks it.
+    QByteArray stream;
+    QString error;
+    ASSERT_TRUE(ReadWorkbookStreamFromFile(made, stream, error)) << error.toStdString();
+    int formulas = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = biff::GetU16(stream.constData() + at), len = biff::GetU16(stream.constData() + at + 2);
+        if (type == biff::rtFORMULA && biff::GetU16(stream.constData() + at + 4) == 2) {
+            biff::PutU16(stream, at + 4 + 14, biff::GetU16(stream.constData() + at + 4 + 14) | 0x0008);
+            ++formulas;
+        }
+        at += 4 + len;
+    }
+    ASSERT_EQ(formulas, 1);
+
+    TBiffWorkbook book;
+    ASSERT_TRUE(book.ReadStream(stream, error)) << error.toStdString();
+    const TBiffSheet& s = book.Sheet(0);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(s.IsFormula(r, 0)) << r;
+        EXPECT_EQ(s.Value(r, 0).metaType(), QMetaType::fromType<QString>()) << r;
+        EXPECT_TRUE(s.Value(r, 0).toString().isEmpty()) << r;
+    }
+
+    const QString saved = dir.filePath(QStringLiteral("saved.xls"));
+    ASSERT_TRUE(book.SaveAs(saved, error)) << error.toStdString();
+    TBiffWorkbook back;
+    ASSERT_TRUE(back.Load(saved, error)) << error.toStdString();
+    const QJsonObject x = xlrdDump(saved);
+    // Kept: the formula standing alone. Its value only: the one over another sheet and the shared one.
+    const TBiffCellKind kinds[] = {TBiffCellKind::Formula, TBiffCellKind::Text, TBiffCellKind::Text};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(back.Sheet(0).Kind(r, 0), kinds[r]) << r;
+        EXPECT_EQ(back.Sheet(0).Value(r, 0), s.Value(r, 0)) << r;
+        EXPECT_EQ(back.Sheet(0).Value(r, 0).metaType(), QMetaType::fromType<QString>()) << r;
+        EXPECT_EQ(cellOf(x, 0, r, 0)["type"].toInt(), 1) << r; // xlrd's text cell
+        EXPECT_EQ(cellOf(x, 0, r, 0)["value"].toString(), QString()) << r;
+    }
+    EXPECT_EQ(back.Sheet(0).Text(3, 0), QStringLiteral("после"));
+}
+
+// One cell far to the right in every row: the sheet takes what its cells take, and a limit of memory
+// refuses a workbook that would unpack beyond it, with the reason.
+TEST(BiffWorkbook, ASparseWideSheetTakesWhatItsCellsTake)
+{
+    TBiffWorkbook book;
+    TBiffSheet& s = book.AddSheet();
+    for (int r = 0; r < TBiffSheet::MaxRows; ++r)
+        s.SetNumber(r, TBiffSheet::MaxColumns - 1, r);
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(book.SaveToBytes(file, error)) << error.toStdString();
+
+    TBiffWorkbook back;
+    // Stream, rows and cells: a few times the file, where a row of every column took 12 KB.
+    ASSERT_TRUE(back.LoadFromBytes(file, error, 8 * file.size())) << error.toStdString();
+    const TBiffSheet& b = back.Sheet(0);
+    EXPECT_EQ(b.RowCount(), TBiffSheet::MaxRows);
+    EXPECT_EQ(b.ColumnCount(), TBiffSheet::MaxColumns);
+    EXPECT_EQ(b.Value(65535, 255).toDouble(), 65535);
+    EXPECT_FALSE(b.Value(65535, 254).isValid());
+
+    EXPECT_FALSE(back.LoadFromBytes(file, error, 2 * file.size()));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Книга слишком велика: в памяти она заняла бы больше ")))
+        << error.toStdString();
+    EXPECT_EQ(back.SheetCount(), 0);
+    EXPECT_TRUE(back.LoadFromBytes(file, error)) << "no limit unless one is given";
+}
+
+// Merges that overlap replace the earlier ones; the survivors keep their order, as a plain comparison
+// of each range with all earlier ones gives.
+TEST(BiffWorkbook, AMergeReplacesTheOnesItOverlaps)
+{
+    auto overlap = [](const TCellRange& a, const TCellRange& b) {
+        return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstCol <= b.lastCol && b.firstCol <= a.lastCol;
+    };
+    TBiffWorkbook book;
+    TBiffSheet& s = book.AddSheet();
+    QList<TCellRange> want;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % n);
+    };
+    for (int i = 0; i < 4000; ++i) {
+        // Mostly small ranges, some tall, wide or large ones across many blocks of the grid.
+        const int kind = next(20);
+        const int h = kind == 0 ? 1 + next(3000) : kind == 1 ? 1 : 1 + next(4);
+        const int w = kind == 1 ? 1 + next(256) : kind == 2 ? 1 + next(60) : 1 + next(3);
+        const int r = next(TBiffSheet::MaxRows / 8), c = next(TBiffSheet::MaxColumns);
+        const TCellRange m{r, c, std::min(r + h - 1, TBiffSheet::MaxRows - 1), std::min(c + w - 1, 255)};
+        s.Merge(m);
+        if (m.firstRow == m.lastRow && m.firstCol == m.lastCol)
+            continue;
+        want.removeIf([&](const TCellRange& x) { return overlap(x, m); });
+        want << m;
+    }
+    s.Merge({-1, 0, 2, 2});             // outside the sheet: ignored
+    s.Merge({0, 0, 0, TBiffSheet::MaxColumns});
+    const QList<TCellRange> got = s.Merges();
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(got[i].firstRow == want[i].firstRow && got[i].firstCol == want[i].firstCol
+                    && got[i].lastRow == want[i].lastRow && got[i].lastCol == want[i].lastCol) << i;
+}
