@@ -24,7 +24,43 @@ void addText(pugi::xml_node parent, const char* name, const QString& text)
 {
     parent.append_child(name).text().set(text.toUtf8().constData());
 }
+bool isNameStart(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
 } // namespace
+
+bool IsElementName(const QString& name)
+{
+    const QList<uint> codes = name.toUcs4();
+    if (codes.isEmpty() || name.contains(QChar::ReplacementCharacter) || !isNameStart(codes.first()))
+        return false;
+    for (uint c : codes)
+        if (!isNameChar(c))
+            return false;
+    return true;
+}
+
+bool CheckElementNames(const QStringList& names, QString& error)
+{
+    for (const QString& name : names)
+        if (!IsElementName(name)) {
+            error = QStringLiteral("Имя столбца \"%1\" не может быть именем элемента XML; таблица не отправлена.")
+                        .arg(name);
+            return false;
+        }
+    return true;
+}
 
 TSEMTRA::TSEMTRA(qint64 extTransact)
 {

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,16 @@ int wholeNumber(const QString& text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// Why a stored size cannot be read (empty when it can): a value read as 0 would be saved as 0, a field that
+// admits no characters. An empty value is no stored size.
+QString sizeProblem(const QString& text, const QString& caption)
+{
+    bool ok = false;
+    if (text.trimmed().isEmpty() || (text.trimmed().toInt(&ok), ok))
+        return QString();
+    return QStringLiteral("Поле \"%1\": \"%2\" не является допустимым целым значением.").arg(caption, text);
 }
 
 // A stored text that is not a multilingual object is kept as the text of the current language.
@@ -296,6 +307,16 @@ bool TfmFieldTransact::Prepare()
         if (const int i = combo->findData(QStringLiteral("STRING")); i >= 0)
             combo->setCurrentIndex(i);
     FHoldType = false;
+    if (FMode == otEdit)
+        for (const auto& [column, caption] : {std::pair{"f_custom_size_min", "Длина строки мин."},
+                                              std::pair{"f_custom_size_max", "Длина строки макс."}}) {
+            const QString problem =
+                sizeProblem(FieldText(FFields, QString::fromLatin1(column)), QString::fromUtf8(caption));
+            if (!problem.isEmpty()) {
+                ShowError(problem);
+                return false;
+            }
+        }
     if (!pmLang->actions().isEmpty())
         SetItemLang(pmLang->actions().first(), false);
     return true;

@@ -145,6 +145,8 @@ TFmPaymentFields::TFmPaymentFields(const QString& name, const QString& form, con
     FBoxes->setContentsMargins(0, 0, 0, 0);
     FBoxes->addStretch();
     sbFields->setWidget(pnlFields);
+    sbFields->setFocusPolicy(Qt::StrongFocus);
+    sbFields->installEventFilter(this);
 
     btnLang = new QToolButton(this);
     btnLang->setObjectName(QStringLiteral("btnLang"));
@@ -385,6 +387,14 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
 
 bool TFmPaymentFields::eventFilter(QObject* watched, QEvent* event)
 {
+    // The pointer entering the area gives it the focus, so that the wheel scrolls it; a control of the area
+    // being typed into keeps its focus.
+    if (watched == sbFields && event->type() == QEvent::Enter) {
+        QWidget* focused = focusWidget();
+        if (focused != sbFields && !(focused && sbFields->isAncestorOf(focused)))
+            sbFields->setFocus(Qt::MouseFocusReason);
+        return false;
+    }
     // The wheel scrolls the area, whatever control is under the pointer.
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);

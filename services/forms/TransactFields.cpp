@@ -1,6 +1,7 @@
 #include "services/forms/TransactFields.h"
 
 #include "core/AnswerParser.h"
+#include "core/SEMTRA.h"
 
 #include <QHash>
 
@@ -415,6 +416,14 @@ bool TTransactFields::CurFieldsTransact(QString& text, QString& error, QStringLi
         if (!numbers.contains(old))
             numbers.insert(old, QString::number(r + 1));
     }
+
+    // The rows' elements are named after the columns: a name that is none would make a malformed document.
+    QStringList columns;
+    for (const TMemTable* table : {&FFields, &FChoices})
+        for (const TFieldDef& def : table->FieldDefs())
+            columns.append(def.Name);
+    if (!CheckElementNames(columns, error))
+        return false;
 
     pugi::xml_node root = doc.document_element();
     removeTable(root, kFields);

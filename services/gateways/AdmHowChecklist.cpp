@@ -175,8 +175,22 @@ QString TfmAdmHowChecklist::Values() const
     return pairs.join(QLatin1Char(';'));
 }
 
+QString TfmAdmHowChecklist::UnsendableText() const
+{
+    for (int r = 1; r < sgList->rowCount(); ++r)
+        for (int c : {0, 2})
+            if (const QString t = cellText(r, c); t.contains(QLatin1Char(':')) || t.contains(QLatin1Char(';')))
+                return t;
+    return QString();
+}
+
 void TfmAdmHowChecklist::btnSaveClick()
 {
+    if (const QString bad = UnsendableText(); !bad.isEmpty()) {
+        ShowError(QStringLiteral("Значение \"%1\" не может быть сохранено: символы \":\" и \";\" разделяют "
+                                 "элементы списка.").arg(bad));
+        return;
+    }
     const uCMD_::TResultCMDPtr res = send({{QStringLiteral("form"), FForm},
                                            {QStringLiteral("how"), FHow},
                                            {QStringLiteral("operation"), ComboGetValue(cbAction)},

@@ -24,6 +24,9 @@ public:
     void ActionChosen();
     // "values": code ":" value of every item line, joined by ";".
     QString Values() const;
+    // The first code or value that holds ":" or ";" (which would split the list differently on the server);
+    // empty when there is none.
+    QString UnsendableText() const;
     void btnSaveClick();
 
     QLabel* lblOperator = nullptr;

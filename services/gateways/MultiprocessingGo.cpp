@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,6 +212,7 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
         foreground = Qt::black;
     });
     Grid->View()->setItemDelegate(new QStyledItemDelegate(Grid->View()));
+    Grid->View()->installEventFilter(this);
 
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
@@ -502,6 +504,32 @@ void TfmMultiprocessingGo::showCellList(int row, const QString& field, const QRe
     QAction* chosen = menu.exec(Grid->View()->viewport()->mapToGlobal(cellRect.bottomLeft()));
     if (chosen)
         ChooseCell(row, field, chosen->text());
+}
+
+bool TfmMultiprocessingGo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!Grid || watched != Grid->View() || event->type() != QEvent::KeyPress)
+        return TChildForm::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool open = key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool toggle = open || key->key() == Qt::Key_Space;
+    const QModelIndex index = Grid->View()->currentIndex();
+    const int field = TMemTableModel::FieldOfColumn(index.column());
+    if (!toggle || (key->modifiers() & ~Qt::KeypadModifier) || !index.isValid() || !FTable->Active() || field < 0
+        || field >= FTable->FieldCount())
+        return TChildForm::eventFilter(watched, event);
+    const QString name = FTable->Field(field).Name.toLower();
+    if (name == MarkField) {
+        SetRowMarked(index.row(), !IsRowMarked(index.row()));
+        afterMarksCounted();
+        return true;
+    }
+    if (open && (name == QLatin1String("how") || name == QLatin1String("recommend_how")
+                 || name == QLatin1String("how_priority") || name == QLatin1String("delay"))) {
+        showCellList(index.row(), name, Grid->View()->visualRect(index));
+        return true;
+    }
+    return TChildForm::eventFilter(watched, event);
 }
 
 void TfmMultiprocessingGo::saveWidths()

@@ -90,6 +90,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The grid's cells from the keyboard: F2 or Enter drops the current cell's list (Esc closes it), Space,
+    // F2 or Enter toggles the mark.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadDictionaries();

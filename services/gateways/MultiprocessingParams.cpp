@@ -22,8 +22,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -39,6 +44,25 @@ namespace {
 const QString kScript = QStringLiteral("semtra/module.py");
 const char* const kCodeProperty = "paramCode";
 const char* const kFileProperty = "paramFile";
+const char* const kPathProperty = "paramPath";
+
+// An open eye: the control that shows a masked value.
+QIcon RevealIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+    QPainterPath eye;
+    eye.moveTo(1, 8);
+    eye.quadTo(8, 1, 15, 8);
+    eye.quadTo(8, 15, 1, 8);
+    painter.drawPath(eye);
+    painter.setBrush(QColor(60, 60, 60));
+    painter.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    return QIcon(pixmap);
+}
 
 QString cell(const IDataSetPtr& table, int row, const QString& column)
 {
@@ -520,18 +544,33 @@ void TfmMultiprocessingParams::buildParamControls(const IDataSetPtr& fhf)
         edit->setGeometry(250, i * 33 + 5, 345, edit->sizeHint().height());
         if (isFile) {
             if (!value.isEmpty())
-                edit->setText(writeTempFile(value));
+                SetParamFile(edit, writeTempFile(value));
+            // A typed name is the path itself.
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+                edit->setProperty(kPathProperty, text);
+                edit->setToolTip(text);
+            });
             const QString filter = QtFileFilter(cell(fhf, i, QStringLiteral("adv")));
             QAction* browse = edit->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                               QLineEdit::TrailingPosition);
             browse->setObjectName(QStringLiteral("browse"));
             connect(browse, &QAction::triggered, edit, [this, edit, filter] {
-                const QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
+                const QString chosen = QFileDialog::getOpenFileName(this, QString(), ParamFilePath(edit), filter);
                 if (!chosen.isEmpty())
-                    edit->setText(chosen);
+                    SetParamFile(edit, chosen);
             });
         } else {
+            // Authorization values are the protocol's secrets: shown masked, readable on demand.
             edit->setText(value);
+            edit->setEchoMode(QLineEdit::Password);
+            QAction* reveal = edit->addAction(RevealIcon(), QLineEdit::TrailingPosition);
+            reveal->setObjectName(QStringLiteral("reveal"));
+            reveal->setCheckable(true);
+            reveal->setToolTip(QStringLiteral("Показать значение"));
+            connect(reveal, &QAction::toggled, edit, [edit, reveal](bool shown) {
+                edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+                reveal->setToolTip(shown ? QStringLiteral("Скрыть значение") : QStringLiteral("Показать значение"));
+            });
         }
         edit->show();
         FParamControls.append(edit);
@@ -548,6 +587,19 @@ void TfmMultiprocessingParams::buildParamControls(const IDataSetPtr& fhf)
         }
     }
     pnlParams->resize(650, qMax(10, int(fhf->GetRowCount()) * 33 + 10));
+}
+
+void TfmMultiprocessingParams::SetParamFile(QLineEdit* edit, const QString& path)
+{
+    edit->setProperty(kPathProperty, path);
+    edit->setText(QFileInfo(path).fileName());
+    // The dialog's own temporary folder is nobody's business; a chosen file's place is the operator's.
+    edit->setToolTip(FTempFiles.contains(path) ? QString() : path);
+}
+
+QString TfmMultiprocessingParams::ParamFilePath(const QLineEdit* edit) const
+{
+    return edit->property(kPathProperty).toString();
 }
 
 QLineEdit* TfmMultiprocessingParams::ParamInput(const QString& code) const
@@ -570,7 +622,7 @@ bool TfmMultiprocessingParams::fileValue(const QString& fileName, QString& value
     }
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty()) {
-        ShowInfo(QStringLiteral("Пустой файл: %1").arg(fileName));
+        ShowInfo(QStringLiteral("Пустой файл: %1").arg(QFileInfo(fileName).fileName()));
         return true;
     }
     value = QString::fromLatin1(bytes.toBase64());
@@ -611,7 +663,7 @@ bool TfmMultiprocessingParams::CollectParams(const IHybridArrayPtr& bag)
     for (QLineEdit* edit : std::as_const(FParamInputs)) {
         const QString code = edit->property(kCodeProperty).toString();
         QString value = edit->text();
-        if (edit->property(kFileProperty).toBool() && !fileValue(edit->text(), value))
+        if (edit->property(kFileProperty).toBool() && !fileValue(ParamFilePath(edit), value))
             return false;
         bag->SetItems(code, value);
     }

@@ -73,6 +73,9 @@ public:
     // The inputs of the authorization parameters in creation order (plain and file edits).
     const QList<QLineEdit*>& ParamInputs() const { return FParamInputs; }
     QLineEdit* ParamInput(const QString& code) const;
+    // A file parameter's edit names the file by its own name; the path it stands for is kept beside it.
+    void SetParamFile(QLineEdit* edit, const QString& path);
+    QString ParamFilePath(const QLineEdit* edit) const;
 
     QLabel* lblHeader = nullptr;
     QLineEdit* edtName = nullptr;

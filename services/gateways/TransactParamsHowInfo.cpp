@@ -5,6 +5,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/SEMTRA.h"
 #include "core/ServiceHelpers.h"
 #include "core/TextUtils.h"
 #include "core/ThreadLog.h"
@@ -1178,6 +1179,12 @@ bool TfmTransactParamsHowInfo::SaveFormHowFields(QString& reason)
     // Never loaded: nothing to send. Loaded and emptied: the empty table must reach the server.
     if (!FFieldsLoaded || !FFields->Active())
         return true;
+    // The rows' elements are named after the columns: a name that is none would make a malformed document.
+    QStringList columns;
+    for (const TFieldDef& def : FFields->FieldDefs())
+        columns.append(def.Name);
+    if (!CheckElementNames(columns, reason))
+        return false;
     const QString document = FieldsDocument();
     if (document.isEmpty()) {
         reason = QStringLiteral("Empty document");

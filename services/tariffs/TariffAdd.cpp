@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffItem.h"
 #include "services/tariffs/TariffLimitAdd.h"
@@ -22,11 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -55,6 +58,34 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
     return b;
 }
 
+// A column whose codes are shown by their captions; the table keeps the codes.
+class TShownAsDelegate : public QStyledItemDelegate
+{
+public:
+    TShownAsDelegate(std::function<QString(const QString&)> show, QObject* parent)
+        : QStyledItemDelegate(parent), FShow(std::move(show))
+    {
+    }
+    QString displayText(const QVariant& value, const QLocale&) const override { return FShow(value.toString()); }
+
+private:
+    std::function<QString(const QString&)> FShow;
+};
+
+// Shows the grid's column `field` through `show` (a refill may have moved it); nothing without that column.
+void ShowColumnAs(TGrid& grid, const QString& field, std::function<QString(const QString&)> show)
+{
+    QTableView* view = grid.View();
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (auto* old = dynamic_cast<TShownAsDelegate*>(view->itemDelegateForColumn(c))) {
+            view->setItemDelegateForColumn(c, nullptr);
+            old->deleteLater();
+        }
+    const int f = grid.FindColumn(field);
+    if (f >= 0)
+        view->setItemDelegateForColumn(TMemTableModel::ColumnOfField(f), new TShownAsDelegate(std::move(show), view));
+}
+
 void SetGridEnabled(TGrid& grid, bool enabled)
 {
     grid.setEnabled(enabled);
@@ -71,6 +102,7 @@ TfmTariffAdd::TfmTariffAdd(QWidget* parent)
     , FDataSetLimit(std::make_unique<TMemTable>())
     , FDSListCmd(std::make_unique<TMemTable>())
     , FDSListPoints(std::make_unique<TMemTable>())
+    , FCurrencies(std::make_unique<TMemTable>())
 {
     build();
 }
@@ -202,9 +234,11 @@ bool TfmTariffAdd::eventFilter(QObject* watched, QEvent* event)
 bool TfmTariffAdd::Prepare(const QString& passports, const QString& name, const QString& code, TOperationType mode,
                            const ICollectionOperationPtr& batch)
 {
-    FResCurr = ResultOf(batch, kCurr);
     IResultCMDPtr res;
     QString err;
+    FResCurr = ResultOf(batch, kCurr);
+    if (IDataSetPtr currencies; listload::FirstTable(FResCurr, currencies, err))
+        tariffs::CurrencyTable(currencies, *FCurrencies, err);
     IDataSetPtr table;
     if (!tariffs::ReadOrSend(ResultOf(batch, kHows), QStringLiteral("Получение списка шлюзов для переключения"), kHows,
                              kModule, CreateHybridArray(), 2, res, err)
@@ -295,6 +329,9 @@ bool TfmTariffAdd::LoadRules(const IResultCMDPtr& fetched)
         setRuleButtons();
         return false;
     }
+    ShowColumnAs(*DBGrid, QStringLiteral("operation_curr"), [this](const QString& codes) {
+        return tariffs::CodesToNames(tariffs::TCodeKind::Currencies, FCurrencies.get(), codes);
+    });
     // A reload after a rule's action must not undo the moves the next save of the plan is to send.
     tariffs::KeepShownOrder(*FDataSet, DBGrid, QStringLiteral("code"), shown);
     const int row = current.isEmpty() ? -1 : int(tariffs::ShownValues(*FDataSet, QStringLiteral("code")).indexOf(current));
@@ -322,6 +359,9 @@ bool TfmTariffAdd::LoadLimits()
         setLimitButtons();
         return false;
     }
+    ShowColumnAs(*DBGridLimit, QStringLiteral("limit_strategy"), [](const QString& code) {
+        return tariffs::LimitStrategyCaptions().value(code.toLower(), code);
+    });
     // By "sort" as a number, ties in the order they came.
     const QStringList sorts = tariffs::ShownValues(*FDataSetLimit, QStringLiteral("sort"));
     QList<int> order;

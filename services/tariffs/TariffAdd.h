@@ -97,6 +97,7 @@ private:
                   const QString& key, QString& err);
 
     std::unique_ptr<TMemTable> FDataSet, FDataSetLimit, FDSListCmd, FDSListPoints;
+    std::unique_ptr<TMemTable> FCurrencies;  // codes and short names, to show the rules' currencies by name
     bool FNeedRefresh = false;
 };
 

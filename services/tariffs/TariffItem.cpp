@@ -207,6 +207,10 @@ void TfmTariffItem::buildConditions(QWidget* parent)
     textRow(chkIsFields, "chkIsFields", QStringLiteral("Если значения полей"), edtValuesFields, "edtValuesFields",
             btnFields, "btnFields");
     edtValuesFields->setPlaceholderText(QStringLiteral("Значения через запятую. (Пример: 1111,2222,3333)"));
+    connect(edtValuesFields, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        if (!FShowingFieldValues)
+            FFieldValues = FieldValuesFromShown(shown);
+    });
     textRow(chkIsCommand, "chkIsCommand", QStringLiteral("Если команда"), edtCMDs, "edtCMDs", btnCMDs, "btnCMDs");
     textRow(chkIsPoints, "chkIsPoints", QStringLiteral("Если точка"), edtPoints, "edtPoints", btnPoints, "btnPoints");
     textRow(chkCurr, "chkCurr", QStringLiteral("Если валюта"), edtCurr, "edtCurr", btnCurr, "btnCurr");
@@ -477,7 +481,7 @@ void TfmTariffItem::readRule(const IResultCMDPtr& answer)
     edtCMDs->setText(CodesToNames(TCodeKind::Commands, FArgs.Commands, cmds, &FKeptCommands));
     tick(chkIsCommand, cmds);
     const QString hows = v(QStringLiteral("how"));
-    CheckGateways(*cbHows->List(), hows);
+    CheckGateways(*cbHows->List(), hows, dmApi ? dmApi->TableHows : nullptr);
     tick(chkIsHow, hows);
     const QString points = v(QStringLiteral("num_points"));
     FKeptPoints.clear();
@@ -493,7 +497,7 @@ void TfmTariffItem::readRule(const IResultCMDPtr& answer)
     tick(chkIsAmountMax, maxSum);
     SetComboValue(cbMaxSumRule, v(QStringLiteral("max_sum_rule")));
     const QString fieldValues = rowText(fields, 0, QStringLiteral("value"));
-    edtValuesFields->setText(fieldValues);
+    SetFieldValues(fieldValues);
     tick(chkIsFields, fieldValues);
     const QString curr = v(QStringLiteral("operation_curr"));
     FKeptCurrencies.clear();
@@ -519,7 +523,7 @@ bool TfmTariffItem::SaveRule()
         && !NamesToCodesForSave(TCodeKind::Currencies, FCurrencies.get(), edtCurr->text(), FKeptCurrencies, currCodes))
         return false;
     const qint64 mark = dmApi && dmApi->CMD() ? GetExtTransact(*dmApi->CMD()).toLongLong() : 0;
-    if (chkIsFields->isChecked() && !FieldValuesDocument(edtValuesFields->text(), mark, formFields, error)) {
+    if (chkIsFields->isChecked() && !FieldValuesDocument(FFieldValues, mark, formFields, error)) {
         ShowError(error);
         return false;
     }
@@ -567,8 +571,18 @@ void TfmTariffItem::PickForms()
 void TfmTariffItem::PickFields()
 {
     QString result;
-    if (RuleList(edtValuesFields->text(), result, this))
-        edtValuesFields->setText(result);
+    if (RuleList(FFieldValues, result, this))
+        SetFieldValues(result);
+}
+
+void TfmTariffItem::SetFieldValues(const QString& text)
+{
+    // The condition is kept as the server's text form, so that a rule saved unchanged sends back exactly what
+    // it read; the edit shows the values decoded.
+    FShowingFieldValues = true;
+    edtValuesFields->setText(FieldValuesShown(text));
+    FShowingFieldValues = false;
+    FFieldValues = text;
 }
 
 void TfmTariffItem::PickCommands()

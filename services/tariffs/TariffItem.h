@@ -107,6 +107,7 @@ private:
     bool fillCurrencies(QString& error);
     void newPostingTable();
     void readRule(const IResultCMDPtr& answer);
+    void SetFieldValues(const QString& text);
     void storeLayout();
 
     TTariffRuleArgs FArgs;
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<TMemTable> FDataSet;
     std::unique_ptr<TMemTable> FCurrencies;   // codes and short names of the currencies answer
     QStringList FKeptCommands, FKeptPoints, FKeptCurrencies;
+    QString FFieldValues;  // the field-value condition in the server's text form
+    bool FShowingFieldValues = false;
 };
 
 // Opens the rule editor for the mode: true when the rule was saved. Loading failures that leave nothing to show

@@ -175,12 +175,12 @@ void TfmTariffLimitAdd::build()
 
     auto* strategies = new QGroupBox(QStringLiteral(" Стратегия лимитирования "), this);
     strategies->setObjectName(QStringLiteral("grpStrategy"));
-    rbWithoutRestrictions = new QRadioButton(QStringLiteral("Без ограничений"), strategies);
+    rbWithoutRestrictions = new QRadioButton(tariffs::LimitStrategyCaptions().value(QStringLiteral("unlimited")), strategies);
     rbWithoutRestrictions->setObjectName(QStringLiteral("rbWithoutRestrictions"));
     rbWithoutRestrictions->setChecked(true);
-    rbRestrictions = new QRadioButton(QStringLiteral("Ограничить"), strategies);
+    rbRestrictions = new QRadioButton(tariffs::LimitStrategyCaptions().value(QStringLiteral("restricted")), strategies);
     rbRestrictions->setObjectName(QStringLiteral("rbRestrictions"));
-    rbBan = new QRadioButton(QStringLiteral("Запретить платежи"), strategies);
+    rbBan = new QRadioButton(tariffs::LimitStrategyCaptions().value(QStringLiteral("forbidden")), strategies);
     rbBan->setObjectName(QStringLiteral("rbBan"));
     grpRestrictConditions = new QGroupBox(strategies);
     grpRestrictConditions->setObjectName(QStringLiteral("grpRestrictConditions"));
@@ -370,7 +370,7 @@ bool TfmTariffLimitAdd::LoadData(const IResultCMDPtr& limit, const IResultCMDPtr
     ceIfCommand->setText(
         tariffs::CodesToNames(tariffs::TCodeKind::Commands, FDSListCmd, value("if_cmd_code"), &FKeptCommandCodes));
     chkIfCommand->setChecked(!value("if_cmd_code").isEmpty());
-    tariffs::CheckGateways(*cbHows, value("if_how"));
+    tariffs::CheckGateways(*cbHows, value("if_how"), dmApi->TableHows);
     chkIfHow->setChecked(!value("if_how").isEmpty());
     ceIfForm->setText(value("if_form"));
     chkIfForm->setChecked(!value("if_form").isEmpty());

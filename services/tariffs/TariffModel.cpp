@@ -191,13 +191,53 @@ bool FieldValuesDocument(const QString& text, qint64 extTransact, QString& docum
     pugi::xml_node names = table.append_child("colnames");
     addText(names, "num", QStringLiteral("Номер"));
     addText(names, "value", QStringLiteral("Значение"));
-    for (const TFieldValueItem& item : items) {
+    // The values go as the text holds them, still encoded: a condition read from the server goes back as it came.
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const QStringList parts = item.split(QLatin1Char('='));
         pugi::xml_node row = table.append_child("colvalues");
-        addText(row, "num", item.Num);
-        addText(row, "value", EncodeFieldValue(item.Value));
+        addText(row, "num", parts.at(0).trimmed());
+        addText(row, "value", parts.at(1));
     }
     document = semtra.ToString();
     return true;
+}
+
+namespace {
+
+// Each item of a comma list whose single "=" parts a number from a value, with the value converted.
+QString mapFieldValues(const QString& text, QString (*convert)(const QString&))
+{
+    if (text.isEmpty())
+        return text;
+    QStringList items = text.split(QLatin1Char(','));
+    for (QString& item : items) {
+        const QStringList parts = item.split(QLatin1Char('='));
+        if (parts.size() == 2)
+            item = parts.at(0) + QLatin1Char('=') + convert(parts.at(1));
+    }
+    return items.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString FieldValuesShown(const QString& text)
+{
+    return mapFieldValues(text, &DecodeFieldValue);
+}
+
+QString FieldValuesFromShown(const QString& shown)
+{
+    return mapFieldValues(shown, &EncodeFieldValue);
+}
+
+// ---- Limits ----------------------------------------------------------------------------------------------------
+
+const QHash<QString, QString>& LimitStrategyCaptions()
+{
+    static const QHash<QString, QString> captions{{QStringLiteral("unlimited"), QStringLiteral("Без ограничений")},
+                                                  {QStringLiteral("restricted"), QStringLiteral("Ограничить")},
+                                                  {QStringLiteral("forbidden"), QStringLiteral("Запретить платежи")}};
+    return captions;
 }
 
 // ---- Posting templates -----------------------------------------------------------------------------------------
@@ -446,12 +486,34 @@ bool FillGateways(QListWidget& list, const IDataSetPtr& hows)
     return true;
 }
 
-void CheckGateways(QListWidget& list, const QString& numbers)
+void CheckGateways(QListWidget& list, const QString& numbers, const IDataSetPtr& hows)
 {
     const QStringList wanted = SplitCommaList(numbers);
+    QStringList listed;
     for (int i = 0; i < list.count(); ++i) {
         QListWidgetItem* item = list.item(i);
-        item->setCheckState(wanted.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+        const QString num = item->data(Qt::UserRole).toString();
+        listed.append(num);
+        item->setCheckState(wanted.contains(num) ? Qt::Checked : Qt::Unchecked);
+    }
+    for (const QString& num : wanted) {
+        if (listed.contains(num))
+            continue;
+        listed.append(num);
+        QString caption = num;
+        if (hows) {
+            const int numCol = hows->GetHeader()->IndexOf(QStringLiteral("num"));
+            const int nameCol = hows->GetHeader()->IndexOf(QStringLiteral("name"));
+            for (int row = 0; numCol >= 0 && nameCol >= 0 && row < hows->GetRowCount(); ++row)
+                if (hows->GetItem(row, numCol).toString() == num) {
+                    caption += QLatin1Char(' ') + hows->GetItem(row, nameCol).toString();
+                    break;
+                }
+        }
+        auto* item = new QListWidgetItem(caption, &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        item->setData(Qt::UserRole, num);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/DataSet.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,11 @@ bool ParseFieldValues(const QString& text, QList<TFieldValueItem>& items, QStrin
 // The condition's document (table "tariff_plan_rule_form_fields", one row per item, values still encoded);
 // an empty text gives an empty value. False with the parse message when the text cannot be read.
 bool FieldValuesDocument(const QString& text, qint64 extTransact, QString& document, QString& error);
+// The text form as the rule editor shows it: each "<num>=<value>" item with its value decoded; an item that
+// does not split into a number and a value is shown as it stands.
+QString FieldValuesShown(const QString& text);
+// The reverse, for a condition typed in its shown form: each value encoded.
+QString FieldValuesFromShown(const QString& shown);
 
 // ---- Posting templates -------------------------------------------------------------------------------------
 
@@ -96,6 +102,11 @@ QString PurposeToShown(const QString& stored);
 QList<TPostingTemplate> PostingTemplates(const TMemTable& table);
 // The posting-templates document (table "tariff_plan_rule_postings_entry"), CR, LF and tab removed.
 QString PostingsDocument(const QList<TPostingTemplate>& templates, qint64 extTransact);
+
+// ---- Limits ------------------------------------------------------------------------------------------------
+
+// The strategies of a limit ("unlimited", "restricted", "forbidden") with the captions the editor shows them by.
+const QHash<QString, QString>& LimitStrategyCaptions();
 
 // ---- Code lists --------------------------------------------------------------------------------------------
 
@@ -129,8 +140,11 @@ bool CurrencyTable(const IDataSetPtr& source, TMemTable& table, QString& error);
 // Fills a check list with the gateways of `hows` ("num", "name", "protocol"): one item "<num> <name>" per row
 // with a "protocol", its tag "num". False when there is no table.
 bool FillGateways(QListWidget& list, const IDataSetPtr& hows);
-// Ticks the items whose tag is in the comma list; the tags of the ticked items joined by ",", in list order.
-void CheckGateways(QListWidget& list, const QString& numbers);
+// Ticks the items whose tag is in the comma list. A listed number that has no item (a gateway without a
+// protocol, or one `hows` does not know) gets a ticked item of its own at the end, captioned like the others
+// when `hows` has its row, so that the condition keeps it and the operator sees it.
+void CheckGateways(QListWidget& list, const QString& numbers, const IDataSetPtr& hows = nullptr);
+// The tags of the ticked items joined by ",", in list order.
 QString CheckedGateways(const QListWidget& list);
 
 } // namespace tariffs

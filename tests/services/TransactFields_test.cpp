@@ -2,6 +2,7 @@
 // the exact "form_fields" document.
 #include "core/AnswerParser.h"
 #include "core/MultiLangText.h"
+#include "core/SEMTRA.h"
 #include "services/forms/TransactFields.h"
 
 #include <QRegularExpression>
@@ -318,4 +319,33 @@ TEST(MultiLangText, UnicodeEscapesBecomeCharactersOthersStay)
     TMultiLangText t;
     t.SetText("ru", "строка\nвторая\t\"к\"\\");
     EXPECT_EQ(t.ToJson(), QString("{\"ru\":\"строка\\nвторая\\t\\\"к\\\"\\\\\"}"));
+}
+
+// The rows' elements are named after the columns: a column whose name cannot name an element stops the
+// document with a message naming it, instead of a malformed document.
+TEST(TransactFields, ColumnThatCannotNameAnElementStopsTheDocument)
+{
+    TTransactFields m;
+    QString err;
+    ASSERT_TRUE(m.Load(Answer({{"fields", {"f_field", "f_sort", "ext:code"}, {{"1", "1", "x"}}},
+                               {"fields_list_values", kChoiceColumns, {}}}),
+                       err))
+        << err.toStdString();
+    QString text, error;
+    QStringList warnings;
+    EXPECT_FALSE(m.CurFieldsTransact(text, error, warnings));
+    EXPECT_EQ(error, QString("Имя столбца \"ext:code\" не может быть именем элемента XML; таблица не отправлена."));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(ElementNames, NamesOfTheXmlRuleWithoutColons)
+{
+    for (const char* good : {"f_field", "_x", "a-b.c9", "поле", "a\u00B7b", "\u4E2D"})
+        EXPECT_TRUE(IsElementName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "1a", "-a", ".a", "a b", "a:b", "a\u00D7b", "a&b", "a\"b", "\u00B7a"})
+        EXPECT_FALSE(IsElementName(QString::fromUtf8(bad))) << bad;
+    QString error;
+    EXPECT_TRUE(CheckElementNames({"name", "template"}, error));
+    EXPECT_FALSE(CheckElementNames({"name", "1st", "a b"}, error));
+    EXPECT_EQ(error, QString("Имя столбца \"1st\" не может быть именем элемента XML; таблица не отправлена."));
 }

@@ -117,6 +117,47 @@ private slots:
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("adm_setparams_how_checklist")).last().param("operation"), QString());
     }
 
+    // ":" parts a code from its value and ";" one pair from the next: a code or value holding either would
+    // change the list the server receives, so the save is refused naming it and nothing is sent.
+    void aSeparatorInACodeOrValueIsRefused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("colon in a value") << 2 << "a:b" << "";
+        QTest::newRow("semicolon in a value") << 2 << "x;2:y" << "";
+        QTest::newRow("colon in a code") << 0 << "1:1" << "";
+        QTest::newRow("plain value") << 2 << "B-1 (тест)" << "1:B-1 (тест);2:";
+    }
+
+    void aSeparatorInACodeOrValueIsRefused()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        ServiceFixture f;
+        f.LogIn();
+        ServeItems(*f.server, QStringLiteral("param"));
+        f.server->onCommand(QStringLiteral("adm_setparams_how_checklist"),
+                            [](const RecordedRequest&) { return Answer::success(); });
+        TfmAdmHowChecklist dialog(QStringLiteral("204"), QStringLiteral("101"), QString(), QString());
+        QVERIFY(dialog.Prepare());
+        dialog.sgList->item(1, column)->setText(typed);
+        dialog.btnSaveClick();
+        const auto saves = RequestsOf(*f.server, QStringLiteral("adm_setparams_how_checklist"));
+        if (sent.isEmpty()) {
+            QCOMPARE(Boxes(*m_messages),
+                     QStringList{"E:Значение \"" + typed
+                                 + "\" не может быть сохранено: символы \":\" и \";\" разделяют элементы списка."});
+            QVERIFY(saves.isEmpty());
+            QVERIFY(dialog.result() != QDialog::Accepted);
+        } else {
+            QCOMPARE(saves.size(), 1);
+            QVERIFY2(saves[0].param(QStringLiteral("values")).startsWith(sent),
+                     qPrintable(saves[0].param(QStringLiteral("values"))));
+        }
+    }
+
     void aRefusedSaveKeepsTheDialogOpen()
     {
         ServiceFixture f;

@@ -274,6 +274,47 @@ private slots:
         QCOMPARE(name.Text("en"), QStringLiteral("Name"));
     }
 
+    // A stored size that is no whole number stops the opening: read as 0 it would be saved as 0, a field that
+    // admits no characters. An empty size is none and opens.
+    void sizeThatIsNoWholeNumberStopsTheOpening_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fraction as maximum") << "f_custom_size_max" << "20.5"
+                                             << "Поле \"Длина строки макс.\": \"20.5\" не является допустимым целым значением.";
+        QTest::newRow("text as minimum") << "f_custom_size_min" << "abc"
+                                         << "Поле \"Длина строки мин.\": \"abc\" не является допустимым целым значением.";
+        QTest::newRow("empty maximum") << "f_custom_size_max" << "" << "";
+        QTest::newRow("whole number with blanks") << "f_custom_size_min" << " 7 " << "";
+    }
+
+    void sizeThatIsNoWholeNumberStopsTheOpening()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Form form;
+        TMemTable& fields = form.model.Fields();
+        fields.SetRecNo(2);
+        fields.Edit();
+        fields.SetValue(fields.FieldByName(column), stored);
+        fields.Post();
+        DialogScript script;
+        script.then([](QDialog& d) { return d.result(); });
+        const bool shown = SetFieldsTransact(fields, form.model.Choices(), form.types, otEdit, form.typeTable,
+                                             QStringLiteral("3"), form.groups, form.tabs);
+        QVERIFY(!shown);
+        if (message.isEmpty()) {
+            QCOMPARE(script.shown.size(), 1);
+            QVERIFY(m_messages->shown.isEmpty());
+        } else {
+            QVERIFY(script.shown.isEmpty());
+            QCOMPARE(m_messages->lastText(), message);
+        }
+        QCOMPARE(form.Cell(2, column), stored);   // nothing written
+    }
+
     void modeOtherThanAddOrEditIsRefused()
     {
         Form form;

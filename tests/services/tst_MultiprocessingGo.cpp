@@ -193,6 +193,47 @@ private slots:
         QCOMPARE(screen.Value(1, "how"), QStringLiteral("Яндекс.Деньги"));
         QVERIFY(screen.IsRowMarked(1));
 
+        // The same from the keyboard: F2 or Enter drops the current cell's list, Esc leaves it unchanged;
+        // Space toggles the mark.
+        const auto whenMenu = [&sheet](std::function<void(QMenu*)> act) {
+            auto* t = new QTimer(&sheet);
+            t->setInterval(10);
+            connect(t, &QTimer::timeout, t, [t, act] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    t->stop();
+                    t->deleteLater();
+                    act(menu);
+                }
+            });
+            t->start();
+        };
+        bool dropped = false;
+        whenMenu([&dropped](QMenu* menu) {
+            dropped = true;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        view->setCurrentIndex(view->model()->index(3, TMemTableModel::ColumnOfField(5)));
+        const QString before = screen.Value(3, "how_code");
+        QTest::keyClick(view, Qt::Key_F2);
+        QVERIFY(dropped);
+        QCOMPARE(screen.Value(3, "how_code"), before);
+        QVERIFY(!screen.IsRowMarked(3));
+        const int delay = screen.Table()->FindField(QStringLiteral("delay"));
+        whenMenu([](QMenu* menu) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        view->setCurrentIndex(view->model()->index(3, TMemTableModel::ColumnOfField(delay)));
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(screen.IsRowMarked(3));
+        QCOMPARE(screen.Value(3, "delay"), QStringLiteral("-1"));   // was "3"
+        view->setCurrentIndex(view->model()->index(3, TMemTableModel::ColumnOfField(0)));
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!screen.IsRowMarked(3));
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(screen.IsRowMarked(3));
+        screen.SetRowMarked(3, false);
+
         // The export writes the grid to the chosen name with ".xls" added.
         QTemporaryDir dir;
         m_messages->files.enqueue(dir.filePath(QStringLiteral("hows")));

@@ -8,6 +8,7 @@
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ComboItems.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -119,6 +120,18 @@ private slots:
         QVERIFY(help);
         QCOMPARE(help->geometry(), QRect(610, 3, 30, 25));
         QVERIFY(!dialog.pnlParams->findChild<QWidget*>(QStringLiteral("info_dealer_secret")));
+        // The authorization values are masked until the operator asks to read one.
+        QLineEdit* secret = dialog.ParamInput(QStringLiteral("dealer_secret"));
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+        QCOMPARE(login->echoMode(), QLineEdit::Password);
+        auto* reveal = secret->findChild<QAction*>(QStringLiteral("reveal"));
+        QVERIFY(reveal);
+        reveal->trigger();
+        QCOMPARE(secret->echoMode(), QLineEdit::Normal);
+        QCOMPARE(secret->text(), QStringLiteral("s3cr3t-demo"));
+        reveal->trigger();
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+        QVERIFY(!dialog.ParamInput(QStringLiteral("secret_key_file"))->findChild<QAction*>(QStringLiteral("reveal")));
 
         dialog.pcMain->setCurrentIndex(1);
         Screenshot(&dialog, QStringLiteral("gateway-editor-export"));
@@ -243,7 +256,7 @@ private slots:
         QLineEdit* file = dialog.ParamInput(QStringLiteral("secret_key_file"));
 
         const QString missing = dialog.TempFolder() + QStringLiteral("/нет-такого.pem");
-        file->setText(missing);
+        dialog.SetParamFile(file, missing);
         dialog.btnSave->click();
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Не удалось прочитать файл: " + missing});
         QVERIFY(RequestsOf(*f.server, QStringLiteral("setparams_multiprocessing")).isEmpty());
@@ -252,9 +265,11 @@ private slots:
         m_messages->shown.clear();
         const QString empty = dialog.TempFolder() + QStringLiteral("/empty.pem");
         QFile(empty).open(QIODevice::WriteOnly);
-        file->setText(empty);
+        dialog.SetParamFile(file, empty);
+        QCOMPARE(file->text(), QStringLiteral("empty.pem"));   // the file by its own name, its place in the hint
+        QCOMPARE(file->toolTip(), empty);
         dialog.btnSave->click();
-        QCOMPARE(Boxes(*m_messages), QStringList{"I:Пустой файл: " + empty});
+        QCOMPARE(Boxes(*m_messages), QStringList{"I:Пустой файл: empty.pem"});
         QCOMPARE(Param(SavedParams(f), QStringLiteral("secret_key_file")), QString());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -268,7 +283,11 @@ private slots:
             TfmMultiprocessingParams dialog(otEdit, QStringLiteral("101"));
             dialog.Prepare(QStringLiteral("cyberplat"));
             folder = dialog.TempFolder();
-            path = dialog.ParamInput(QStringLiteral("secret_key_file"))->text();
+            QLineEdit* file = dialog.ParamInput(QStringLiteral("secret_key_file"));
+            path = dialog.ParamFilePath(file);
+            // The edit names the file, not the dialog's temporary folder.
+            QCOMPARE(file->text(), QStringLiteral("TemporaryFile_0"));
+            QVERIFY(file->toolTip().isEmpty());
             QVERIFY(!folder.isEmpty());
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
             QVERIFY(QFileInfo(folder).absoluteFilePath().startsWith(QFileInfo(PathTemporary()).absoluteFilePath()));

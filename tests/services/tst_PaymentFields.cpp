@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace standin;
@@ -255,6 +257,19 @@ private slots:
         QApplication::sendEvent(combo, &down);
         QCOMPARE(bar->value(), 120);
         QCOMPARE(qobject_cast<QComboBox*>(combo)->currentIndex(), -1);   // the list did not take the wheel
+
+        // The pointer entering the area gives it the focus; a control of the area being typed into keeps it.
+        auto enter = [&w] {
+            QEnterEvent event(QPointF(5, 5), QPointF(5, 5), w.sbFields->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(w.sbFields, &event);
+        };
+        w.btnLang->setFocus();
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.btnLang));
+        enter();
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.sbFields));
+        combo->setFocus();
+        enter();
+        QCOMPARE(w.focusWidget(), combo);
     }
 
     void inputMaskTranslation_data()

@@ -1,15 +1,19 @@
 // The plan editor and the plans list against the stand-in's plan store: new plan, edit, copy, moves that
 // survive a reload, deletions, and the list's actions.
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/AdmDealerTariff.h"
 #include "services/tariffs/TariffAdd.h"
 #include "services/tariffs/TariffItem.h"
 #include "tests/services/TariffTesting.h"
+#include "tests/shell/WhenModal.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 using namespace standin;
 using namespace tarifftest;
@@ -48,6 +52,20 @@ Seeded Seed(Env& e)
     for (const char* comment : {"Day", "Month"})
         s.limits << e.store->addLimit(s.plan, {{"comment", QString::fromUtf8(comment)}, {"limit_strategy", "unlimited"}});
     return s;
+}
+
+// The texts a grid column shows, row by row, as the view draws them.
+QStringList ShownColumn(TGrid& grid, const QString& field)
+{
+    QStringList out;
+    QTableView* view = grid.View();
+    const int column = TMemTableModel::ColumnOfField(grid.FindColumn(field));
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, column);
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+        out << (delegate ? delegate->displayText(index.data(), QLocale()) : index.data().toString());
+    }
+    return out;
 }
 
 QStringList Codes(const TMemTable* table)
@@ -198,15 +216,38 @@ private slots:
         QVERIFY(list.DataSet()->RecordCount() >= 1);
         DialogScript script;
         int rules = -1, limits = -1;
+        QStringList strategies, currencies;
         script.then([&](QDialog& d) {
-            rules = Plan(d).DataSet()->RecordCount();
-            limits = Plan(d).DataSetLimit()->RecordCount();
+            TfmTariffAdd& plan = Plan(d);
+            rules = plan.DataSet()->RecordCount();
+            limits = plan.DataSetLimit()->RecordCount();
+            // The codes that have captions are shown by them; the tables keep the codes.
+            strategies = ShownColumn(*plan.DBGridLimit, QStringLiteral("limit_strategy"));
+            currencies = ShownColumn(*plan.DBGrid, QStringLiteral("operation_curr"));
+            strategies << plan.DataSetLimit()
+                              ->Cell(0, plan.DataSetLimit()->FieldByName(QStringLiteral("limit_strategy")))
+                              .toString();
+            plan.resize(900, 640);
+            Screenshot(&plan, QStringLiteral("demo-tariff-plan"));
+            plan.DataSet()->First();
+            plan.btnEdit->click();   // the demo's first rule, as a user opens it
+            return int(QDialog::Rejected);
+        });
+        QStringList rule;
+        script.then([&](QDialog& d) {
+            auto& item = *qobject_cast<TfmTariffItem*>(&d);
+            rule << item.edtValuesFields->text() << item.edtCurr->text();
+            item.resize(900, 760);
+            Screenshot(&item, QStringLiteral("demo-tariff-rule"));
             return int(QDialog::Rejected);
         });
         list.btnEdit->click();
         QVERIFY(rules > 0);
         QVERIFY(limits > 0);
         QVERIFY(e.Shown(ui::MessageKind::Error).isEmpty());
+        QCOMPARE(strategies, (QStringList{"Ограничить", "Запретить платежи", "restricted"}));
+        QCOMPARE(currencies, (QStringList{"RUB", ""}));
+        QCOMPARE(rule, (QStringList{"3=Да", "RUB"}));
     }
 
     // Without the gateways the editor does not open.

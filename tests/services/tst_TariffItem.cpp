@@ -182,7 +182,7 @@ private slots:
             QCOMPARE(d.cbHows->List()->count(), 5);                    // the gateway without a protocol is left out
             QVERIFY(d.chkIsAmountMin->isChecked());
             QVERIFY(!d.chkIsAmountMax->isChecked());
-            QCOMPARE(d.edtValuesFields->text(), QString("3=%C4%E0,5=a%20b"));
+            QCOMPARE(d.edtValuesFields->text(), QString("3=Да,5=a b"));   // the values decoded for reading
             TCommissionBlock* pay = d.Block(0);
             QVERIFY(pay->ByFormula());
             QVERIFY(pay->chkMin->isChecked());
@@ -218,6 +218,70 @@ private slots:
         QCOMPARE(names.mid(names.indexOf("sort"), 4),
                  QStringList({"sort", "scheme_posting_entry", "operation_curr", "tariff_plan_rule"}));
         QCOMPARE(t.store->rules(plan)[0].formFields, QString("3=%C4%E0,5=a%20b"));
+    }
+
+    // What the lists and the condition text cannot show by name is kept: a rule saved unchanged sends back the
+    // values it read.
+    void savedUnchangedSendsBackWhatItRead_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("gateway without a protocol") << "how" << "101,106" << "101 Киберплат, точка 12|106 Шлюз без протокола";
+        QTest::newRow("gateway nobody lists") << "how" << "103,999" << "103 Рапида (резерв)|999";
+        QTest::newRow("command unknown") << "cmd_codes" << "2001,9999" << "pay_operator,9999";
+        QTest::newRow("point unknown") << "num_points" << "1002,7777" << "Терминал ТЦ Орбита,7777";
+        QTest::newRow("currency unknown") << "operation_curr" << "840,4217" << "USD,4217";
+        QTest::newRow("encoded field value") << "form_fields" << "3=%C4%E0,5=a%20b,7=%c4" << "3=Да,5=a b,7=Д";
+    }
+
+    void savedUnchangedSendsBackWhatItRead()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, loaded);
+        QFETCH(QString, shown);
+        TRuleFixture t;
+        const QString plan = t.store->addPlan("План");
+        QHash<QString, QString> values{{"comment", "Правило"}, {"sort", "1"}};
+        if (column != "form_fields")
+            values.insert(column, loaded);
+        const QString rule = t.store->addRule(plan, values, column == "form_fields" ? loaded : QString());
+        DialogScript script;
+        script.then(Press([&](TfmTariffItem& d) {
+            if (column == "how")
+                QCOMPARE(CheckedGatewayTexts(*d.cbHows).join('|'), shown);
+            else if (column == "cmd_codes")
+                QCOMPARE(d.edtCMDs->text(), shown);
+            else if (column == "num_points")
+                QCOMPARE(d.edtPoints->text(), shown);
+            else if (column == "operation_curr")
+                QCOMPARE(d.edtCurr->text(), shown);
+            else
+                QCOMPARE(d.edtValuesFields->text(), shown);
+        }));
+        QVERIFY(SetTariffRule(Args(t, otEdit, rule, plan, "1")));
+        const auto sent = t.Requests("setparams_tariff_plan_rule");
+        QCOMPARE(sent.size(), 1);
+        if (column == "form_fields")
+            QCOMPARE(t.store->rules(plan)[0].formFields, loaded);
+        else
+            QCOMPARE(sent[0].param(column), loaded);
+        QCOMPARE(t.Boxes().filter(QStringLiteral("E:")), QStringList());
+    }
+
+    // A kept gateway is an item like the others: unticking it leaves it out.
+    void keptGatewayCanBeUnticked()
+    {
+        TRuleFixture t;
+        const QString plan = t.store->addPlan("План");
+        const QString rule = t.store->addRule(plan, {{"comment", "Правило"}, {"sort", "1"}, {"how", "101,999"}});
+        DialogScript script;
+        script.then(Press([](TfmTariffItem& d) {
+            QListWidget* list = d.cbHows->List();
+            list->item(list->count() - 1)->setCheckState(Qt::Unchecked);
+        }));
+        QVERIFY(SetTariffRule(Args(t, otEdit, rule, plan, "1")));
+        QCOMPARE(t.Requests("setparams_tariff_plan_rule").value(0).param("how"), QString("101"));
     }
 
     void conditionsThatCannotBeConverted_data()

@@ -22,7 +22,7 @@ namespace {
 QHash<QString, QString> DayLimit()
 {
     return {{"comment", "Day"},           {"if_operation_type", "if_2"}, {"if_cmd_code", "102,999"},
-            {"if_cmd_code_rule", "if_2"}, {"if_how", "13"},              {"if_how_rule", "if_1"},
+            {"if_cmd_code_rule", "if_2"}, {"if_how", "13,12,77"},        {"if_how_rule", "if_1"},
             {"if_form", "7589"},          {"if_form_rule", "if_2"},      {"count_limits_in_curr", "810,fiat"},
             {"every_curr_separately", "eve2"}, {"limit_strategy", "Restricted"}};
 }
@@ -77,7 +77,9 @@ private slots:
     }
 
     // An existing limit opens with its values, restrictions and an enabled area; a command code the table does
-    // not know is kept and sent back; a typed unknown command name refuses the save and keeps the dialog open.
+    // not know is kept and sent back, and so are gateways the check list does not offer (one without a protocol,
+    // one nobody lists), shown as ticked items of their own; a typed unknown command name refuses the save and
+    // keeps the dialog open.
     void editLimit()
     {
         Env e;
@@ -91,6 +93,9 @@ private slots:
             seen << l.edtTarifLimitName->text() << l.ceIfCommand->text() << l.ceIfForm->text()
                  << l.ceIfCurrency->text() << ComboGetValue(l.cbOperationType) << ComboGetValue(l.cbIfCurrency)
                  << QString::number(l.DataSet()->RecordCount());
+            for (int i = 0; i < l.cbHows->count(); ++i)
+                if (l.cbHows->item(i)->checkState() == Qt::Checked)
+                    seen << l.cbHows->item(i)->text();
             if (!l.rbRestrictions->isChecked() || !l.grpRestrictConditions->isEnabled() || !l.chkIfHow->isChecked()
                 || l.cbHows->item(1)->checkState() != Qt::Checked || !l.btnEdit->isEnabled())
                 return int(QDialog::Rejected);
@@ -109,12 +114,13 @@ private slots:
             return d.result();
         });
         QVERIFY(SetTarifLimitAsync(code, plan, &e.commands, otEdit));
-        QCOMPARE(seen, (QStringList{"Day", "transfer,999", "7589", "810,fiat", "if_2", "eve2", "1"}));
+        QCOMPARE(seen, (QStringList{"Day", "transfer,999", "7589", "810,fiat", "if_2", "eve2", "1", "13 Шлюз В",
+                                    "12 Без протокола", "77"}));
         QCOMPARE(e.Shown(ui::MessageKind::Error).value(0).text, QStringLiteral("Для команды \"nosuch\" не найден код!"));
         QCOMPARE(e.Requests("setparams_tariff_plan_limit").size(), 1);
         QCOMPARE(e.Param("setparams_tariff_plan_limit", "code"), code);
         QCOMPARE(e.Param("setparams_tariff_plan_limit", "if_cmd_code"), QStringLiteral("102,999"));
-        QCOMPARE(e.Param("setparams_tariff_plan_limit", "if_how"), QStringLiteral("13"));
+        QCOMPARE(e.Param("setparams_tariff_plan_limit", "if_how"), QStringLiteral("13,12,77"));
         QCOMPARE(e.Param("setparams_tariff_plan_limit", "if_form"), QString());
         QCOMPARE(e.Param("setparams_tariff_plan_limit", "if_form_rule"), QStringLiteral("if_2"));
         QCOMPARE(e.Param("setparams_tariff_plan_limit", "limit_strategy"), QStringLiteral("restricted"));
@@ -135,6 +141,7 @@ private slots:
         QCOMPARE(r.param("comment"), QStringLiteral("Day CLONE"));
         QCOMPARE(r.param("if_cmd_code"), QStringLiteral("102,999"));
         QCOMPARE(r.param("count_limits_in_curr"), QStringLiteral("810,fiat"));
+        QCOMPARE(r.param("if_how"), QStringLiteral("13,12,77"));
         QCOMPARE(r.param("limit_strategy"), QStringLiteral("restricted"));
         QVERIFY(e.messages->shown.isEmpty());
 

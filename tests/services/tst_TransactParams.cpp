@@ -6,6 +6,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/TransactParams.h"
 #include "shell/ModalRunner.h"
+#include "tests/standin/ServicesHandlers.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
@@ -267,6 +268,26 @@ private slots:
         }));
         QCOMPARE(again.Last("setparams_transact").param(QStringLiteral("country")), QString());
         QCOMPARE(again.Last("setparams_transact").param(QStringLiteral("regions")), QString());
+    }
+
+    // The form editor asks for the row's form; the demo answers each form of its list with that form's own
+    // name, so that two rows open two different forms.
+    void demoAnswersEachFormByItsCode()
+    {
+        Env env;
+        standin::installServicesHandlers(*env.f.server);
+        QStringList names;
+        for (const QString code : {QStringLiteral("102"), QStringLiteral("105")}) {
+            env.f.server->clearRequests();
+            SetModalRunner([&names](QDialog& dialog) {
+                auto& e = dynamic_cast<TfmTransactParams&>(dialog);
+                names << e.edtFormCode->text() + ' ' + e.edtName->text();
+                return int(QDialog::Rejected);
+            });
+            QVERIFY(!GetFormData(code, otEdit));
+            QCOMPARE(env.Last("getparams_transact").param(QStringLiteral("form")), code);
+        }
+        QCOMPARE(names, (QStringList{"102 Водоканал города", "105 Электроэнергия"}));
     }
 
     // Switching the language of an existing form after editing its fields drops the edits (no new request);

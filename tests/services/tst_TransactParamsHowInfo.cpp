@@ -404,6 +404,30 @@ private slots:
         QVERIFY(edit.result() != int(QDialog::Accepted));
     }
 
+    // The templates' rows are elements named after the answer's columns: a column that cannot name one refuses
+    // the save of the tab with its name, and no malformed document is sent.
+    void fieldTemplatesWithAColumnThatCannotNameAnElement()
+    {
+        ServiceFixture f;
+        Serve(f, {"getlist_form_how_fields"});
+        f.server->onCommand(QStringLiteral("getlist_form_how_fields"), [](const RecordedRequest&) {
+            Answer a;
+            a.tables.append(Table(QStringLiteral("form_how_fields"), {"name", "template", "type", "type_text", "ext:id"},
+                                  {{"account", "<1>", "1", "константа, передаётся как есть", "7"}}));
+            return a;
+        });
+        TfmTransactParamsHowInfo edit(QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("101"), nullptr,
+                                      true);
+        QVERIFY(edit.Prepare());
+        QCOMPARE(edit.FieldsTable()->RecordCount(), 1);
+        edit.btnSaveClick();
+        QCOMPARE(Boxes(*m_messages),
+                 QStringList{"E:Данные вкладки \"Поля\", не удается сохранить! Имя столбца \"ext:id\" не может быть "
+                             "именем элемента XML; таблица не отправлена."});
+        QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_form_how_fields")).isEmpty());
+        QVERIFY(edit.result() != int(QDialog::Accepted));
+    }
+
 private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };

@@ -2,6 +2,7 @@
 
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
@@ -116,9 +117,10 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
             .value(QStringLiteral("name"), user.userName);
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-        if (!networkHandles(it.key()))
+        if (!networkHandles(it.key()) && !servicesHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
+    installServicesHandlers(server);
     installAccountsHandlers(server);
     return true;
 }

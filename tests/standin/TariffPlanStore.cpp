@@ -43,6 +43,16 @@ const QStringList kRestrictionValues{"period",
                                      "limit_rest_min_account",
                                      "limit_rest_min_all_accounts",
                                      "including_commission"};
+// The titles the restrictions list gives its columns, in the order of kRestrictionValues.
+const QStringList kRestrictionCaptions{"Период",
+                                       "Один платеж",
+                                       "Количество платежей",
+                                       "Сумма всех платежей",
+                                       "Макс. остаток на счете",
+                                       "Макс. остаток на всех счетах",
+                                       "Мин. остаток на счете",
+                                       "Мин. остаток на всех счетах",
+                                       "Включая комиссию"};
 
 AnswerTable table(const QString& name, const QList<std::pair<QString, QString>>& columns)
 {
@@ -482,8 +492,8 @@ private:
     Answer listRestrictions(const RecordedRequest& r)
     {
         QList<std::pair<QString, QString>> columns{{"code", "Код"}};
-        for (const QString& name : kRestrictionValues)
-            columns.append({name, name});
+        for (int i = 0; i < kRestrictionValues.size(); ++i)
+            columns.append({kRestrictionValues.at(i), kRestrictionCaptions.at(i)});
         AnswerTable t = table("tariff_plan_limit_restrictions", columns);
         for (const auto& x : FRestrictions) {
             if (x.limit != r.param("tariff_plan_limit"))
