@@ -167,7 +167,8 @@ void TfmDictBank::Delete()
         account = ResShow->Table->GetFieldValue(QStringLiteral("settlaccount"), row - 1);
         bank = ResShow->Table->GetFieldValue(QStringLiteral("bank_name"), row - 1);
     }
-    if (ShowConfirm(Lang("message670") + account + QStringLiteral(" (") + bank + QStringLiteral(")")) != 1)
+    if (!AskYesNo(Lang("message670") + account + QStringLiteral(" (") + bank + QStringLiteral(")"), QString(),
+                  TMsgDlgType::mtConfirmation, this))
         return;
     try {
         uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(

@@ -131,10 +131,9 @@ void TfmOpEshopList::btnDelClick()
     const QString num = SelectedShop();
     if (num.isEmpty())
         return;
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation,
-                                   picklists::LangText(QStringLiteral("del_comfirm")),
-                                   picklists::LangText(QStringLiteral("del_shop_confirm")) + num, this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, picklists::LangText(QStringLiteral("del_comfirm")),
+                           picklists::LangText(QStringLiteral("del_shop_confirm")) + num, this)
+        != ui::Answer::Yes)
         return;
     uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_eshop"), num}}, QStringLiteral("delete_eshop"), false);

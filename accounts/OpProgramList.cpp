@@ -120,9 +120,9 @@ void TfmOpProgramList::btnDelClick()
     const QString num = SelectedNumber().trimmed();
     if (num.isEmpty())
         return;
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, Lang(QStringLiteral("del_confirm")),
-                                   Lang(QStringLiteral("message206")) + SelectedName(), this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, Lang(QStringLiteral("del_confirm")),
+                           Lang(QStringLiteral("message206")) + SelectedName(), this)
+        != ui::Answer::Yes)
         return;
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");

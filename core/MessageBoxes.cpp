@@ -40,6 +40,20 @@ int ShowConfirm(const QString& text, int)
     return int(ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), text, owner()));
 }
 
+bool AskYesNo(const QString& text, const QString& title, TMsgDlgType type, QWidget* parent)
+{
+    ui::MessageKind kind = ui::MessageKind::Confirmation;
+    QString caption = QStringLiteral("Подтвердить");
+    switch (type) {
+    case TMsgDlgType::mtWarning: kind = ui::MessageKind::Warning; caption = QStringLiteral("Предупреждение"); break;
+    case TMsgDlgType::mtError: kind = ui::MessageKind::Error; caption = QStringLiteral("Ошибка"); break;
+    case TMsgDlgType::mtInformation: kind = ui::MessageKind::Information; caption = QStringLiteral("Информация"); break;
+    case TMsgDlgType::mtConfirmation: break;
+    }
+    return ui::messages().ask(kind, title.isEmpty() ? caption : title, text, parent ? parent : owner())
+           == ui::Answer::Yes;
+}
+
 void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl)
 {
     ui::MessageKind kind = ui::MessageKind::Information;

@@ -15,5 +15,11 @@ int ShowInfo(const QString& text, int helpContext = 0);
 int ShowConfirm(const QString& text, int helpContext = 0);
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+// A question with Yes and No; true on Yes. The type gives the icon (mtConfirmation: the question mark) and,
+// when `title` is empty, the title ("Подтвердить", "Предупреждение", "Ошибка", "Информация"). The box opens
+// over `parent`'s window, or over the window the user works in.
+bool AskYesNo(const QString& text, const QString& title = QString(), TMsgDlgType type = TMsgDlgType::mtConfirmation,
+              QWidget* parent = nullptr);
+
 // One OK button; afterwards the focus control, when given and able, takes the focus.
 void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl = nullptr);

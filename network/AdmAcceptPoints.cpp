@@ -199,9 +199,9 @@ void TfmAdmAcceptPoints::SetAcceptClick(bool accept)
 {
     if (!HasRows())
         return;
-    if (ShowConfirm(accept ? QStringLiteral("Вы Уверены, что хотите акцептовать точку ?")
-                           : QStringLiteral("Вы Уверены, что хотите снять акцепт с точки ?"))
-        != 1)
+    if (!AskYesNo(accept ? QStringLiteral("Вы Уверены, что хотите акцептовать точку ?")
+                         : QStringLiteral("Вы Уверены, что хотите снять акцепт с точки ?"),
+                  QString(), TMsgDlgType::mtWarning, this))
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("accept"), accept ? QStringLiteral("1") : QStringLiteral("0"));

@@ -341,10 +341,10 @@ bool TfmPointProfile::FocusCondition(int row)
     if (row < 0 || row >= ConditionCount())
         row = -1;
     if (ConditionChange && FFocused >= 0 && row != FFocused) {
-        const ui::Answer a = ui::messages().showMessage(ui::MessageKind::SaveChanges, windowTitle(), Lang("message300"), this);
+        const ui::Answer a = ui::messages().ask(ui::MessageKind::Confirmation, windowTitle(), Lang("message300"), this, true);
         if (a == ui::Answer::Cancel)
             return false;
-        if (a == ui::Answer::Ok && !btnApplyClick())
+        if (a == ui::Answer::Yes && !btnApplyClick())
             return false;
     }
     FFocused = row;

@@ -310,11 +310,11 @@ void TfmIncass2CollectorsList::DeleteClick()
         return;
     const int row = SelectedRow();
     const QString name = Cell(row, QStringLiteral("name"));
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, windowTitle(),
-                                   QStringLiteral("Вы действительно хотите удалить отмеченного инкассатора ") + name
-                                       + QStringLiteral(" ?"),
-                                   this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Warning, windowTitle(),
+                           QStringLiteral("Вы действительно хотите удалить отмеченного инкассатора ") + name
+                               + QStringLiteral(" ?"),
+                           this)
+        != ui::Answer::Yes)
         return;
     SendChange(QStringLiteral("setparams_collector"), {{QStringLiteral("inc"), Cell(row, QStringLiteral("inc"))},
                                                        {QStringLiteral("name"), name},

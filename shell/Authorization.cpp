@@ -474,8 +474,8 @@ void TfmAuthorization::cbTemplateChange()
         return;
     const QString question = QStringLiteral("Ошибка при загрузке файла ключа:") + reason + QStringLiteral(".")
                              + QStringLiteral("\r") + QStringLiteral("Сбросить имя файла ключа?");
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), question, this)
-        == ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, QStringLiteral("Подтвердить"), question, this)
+        == ui::Answer::Yes)
         edtKeyFileName->clear();
 }
 

@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableView>
@@ -327,12 +328,14 @@ bool TListScreen::fetch()
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
-    // A refusal comes back as a failure of the checked call with the answer kept; the server's own word
-    // goes to the information box.
+    // A refusal comes back as a failure of the checked call with the answer kept; the server's own word goes
+    // to the screen's box. The grid keeps the list it showed, so the shown state stays as it was.
     const bool refused = res && (res->GetStatus() != 2 || res->GetResult() != 0) && (sent || res->GetResult() != 0);
     if (refused) {
-        ShowInfo(res->GetResult_text());
-        FWasShow = false;
+        if (FRefusalBox == TRefusalBox::Information)
+            ShowInfo(res->GetResult_text());
+        else
+            ShowError(res->GetResult_text());
         return false;
     }
     if (!sent) {
@@ -352,6 +355,8 @@ bool TListScreen::fetch()
     if (FTree)
         TFace::TreeViewInDbGridEh(FTree->KeyField(), FTree->ParentField(), *FDataSet, table);
     if (!CopyTo(table, *FDataSet, nullptr, err)) {
+        // The copy replaced the grid's rows before it failed: the list shown is no longer a fetched one.
+        FWasShow = false;
         ShowError(err);
         return false;
     }
@@ -367,13 +372,17 @@ bool TListScreen::fetch()
     if (!FDataSet->IsEmpty())
         FDataSet->First();
 
+    // Rows are addressed in the grid's order, so the first row is the top one whatever sort the layout kept.
     int row = -1;
-    if (!rememberedKey.isEmpty())
-        row = FindRow(FRowKeyField, rememberedKey);
-    else if (rememberedRow >= 0 && rememberedRow < FDataSet->RecordCount())
-        row = rememberedRow;
+    if (FRowAfterFetch == TRowAfterFetch::Remembered) {
+        if (!rememberedKey.isEmpty())
+            row = FindRow(FRowKeyField, rememberedKey);
+        else if (rememberedRow >= 0 && rememberedRow < FDataSet->RecordCount())
+            row = rememberedRow;
+    }
     if (row >= 0)
         FDataSet->SetRecNo(row);
+    FGrid->View()->scrollTo(FGrid->View()->currentIndex());
     return true;
 }
 
@@ -447,6 +456,12 @@ void TListScreen::ShowModal()
     QEventLoop loop;
     connect(this, &TListScreen::closed, &loop, &QEventLoop::quit);
     setWindowModality(Qt::ApplicationModal);
+    if (!findChild<QShortcut*>(QStringLiteral("scEscape"), Qt::FindDirectChildrenOnly)) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setObjectName(QStringLiteral("scEscape"));
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
+    }
+    ui::placeOver(this, parentWidget());
     show();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);

@@ -71,8 +71,19 @@ public:
     // The answer of the last fetch (dropped when a fetch begins) and its table 0.
     IResultCMDPtr ListAnswer() const { return FResShow; }
     IDataSetPtr ListTable() const { return FTable; }
-    // A list has been fetched and copied into the grid.
+    // The grid shows a fetched list (a later fetch that failed left it there).
     bool WasShow() const { return FWasShow; }
+
+    // The box that shows the server's refusal of a fetch: the error box, or the information box where the
+    // screen's list asks for it. A failure of the channel or of the answer is always the error box.
+    enum class TRefusalBox { Error, Information };
+    void SetRefusalBox(TRefusalBox box) { FRefusalBox = box; }
+    TRefusalBox RefusalBox() const { return FRefusalBox; }
+
+    // The current row after a fetch: the row current before it (by the row key when one is set, else by its
+    // place in the grid) when it is still there, else the grid's first row; or always the grid's first row.
+    enum class TRowAfterFetch { Remembered, First };
+    void SetRowAfterFetch(TRowAfterFetch where) { FRowAfterFetch = where; }
     // The grid's table is open and has rows.
     bool HasRows() const;
     // The text of a field of the current row; empty without a row or field.
@@ -118,7 +129,8 @@ public:
     // The pop-up of the grid: what PopupMenu gives when a row is right-clicked (none: no menu at all).
     void ShowPopupAt(const QPoint& viewportPos);
 
-    // Shows the screen as an application-modal window of its own and returns when it has closed.
+    // Shows the screen as an application-modal window of its own, over the window the user works in, and
+    // returns when it has closed (Esc closes it).
     void ShowModal();
 
     // ---- A run over the marked rows (bulk operations on the users the operator marked)
@@ -208,6 +220,8 @@ private:
     QVBoxLayout* FBottomArea = nullptr;
     QString FGridKey;
     QString FRowKeyField;
+    TRefusalBox FRefusalBox = TRefusalBox::Error;
+    TRowAfterFetch FRowAfterFetch = TRowAfterFetch::Remembered;
     int FQuiet = 0;
     bool FLayoutLoaded = false;
     bool FFetching = false;

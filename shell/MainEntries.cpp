@@ -278,7 +278,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("pmProvider/Настройка мультипроцессинга (Старая форма)", 18611, K::Tab, "TfmMultiprocessing",
              "tsMultiprocessing");
     b.hidden("pmProvider/Настройка системной комиссии", 78911, K::Tab, "TfmAdmSemtraPersent");
-    b.hidden("pmProvider/Ручная обработка", 0, K::Tab, "TfmOpSelfOperation");
+    b.hidden("pmProvider/Ручная обработка", 42151, K::Tab, "TfmOpSelfOperation");
     b.hidden("pmProvider/Настройка шлюзов (старая форма)", 0, K::Tab, "TfmAdmHowOperators");
     b.hidden("pmProvider/Переключение операторов", 18621, K::Tab, "TfmOpHowOperators");
 
@@ -418,7 +418,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Операции/Тарифы системы", 0, K::Nothing);
     b.hidden("Операции/Настройка комиссии", 0, K::Dialog, "TfmPointComiss");
     b.hidden("Операции/Удаленное управление терминалами", 0, K::AdminClient);
-    b.hidden("Операции/Ручная обработка", 0, K::Tab, "TfmOpSelfOperation");
+    b.hidden("Операции/Ручная обработка", 42151, K::Tab, "TfmOpSelfOperation");
     struct Refresh { const char* caption; const char* opener; };
     static const Refresh refreshes[] = {
         {"Обновить справочник стран", "UpdateCountries"},
@@ -470,7 +470,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Безопасность/Смена UIN в Mirvex", 0, K::Nothing);
     b.hidden("Безопасность/Смена платежного пароля Mirvex", 0, K::Dialog, "TfmSecChangePayPassword");
 
-    b.hidden("Администрирование/Настройка шлюзов", 78503, K::Tab, "TfmMultiprocessingGo").keys("Ctrl+S");
+    b.hidden("Администрирование/Настройка шлюзов", 78501, K::Tab, "TfmMultiprocessingGo").keys("Ctrl+S");
     b.hidden("Администрирование/Проводка задержанных платежей", 78761, K::Tab, "TfmAdmDelayPay");
     b.hidden("Администрирование/Отмена платежа по номеру транзакции", 0, K::Nothing);
     b.hidden("Администрирование/Возвраты...", 0, K::Nothing);

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 TfmMain* fmMain = nullptr;
@@ -198,13 +200,20 @@ void TfmMain::BuildToolbar()
     sPanelBrevanto->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, sPanelBrevanto);
 
-    // The drop-down menus first, so that the buttons can carry them.
+    // The drop-down menus first, so that the buttons can carry them. An item chosen in a drop-down runs once
+    // the menu has closed and its button is back at rest: a dialog it opens would otherwise run inside the
+    // menu's own loop, with the button drawn pressed behind it.
+    const auto menuClosing = std::make_shared<bool>(false);
     for (const TMainEntry& e : MainEntries()) {
         if (e.Kind != TEntryKind::Menu || !e.Visible)
             continue;
         auto* menu = new QMenu(this);
         menu->setObjectName(e.Opener);
         menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToHide, this, [this, menuClosing] {
+            *menuClosing = true;
+            QTimer::singleShot(0, this, [menuClosing] { *menuClosing = false; });
+        });
         FMenus.insert(e.Opener, menu);
     }
     for (const TMainEntry& e : MainEntries()) {
@@ -223,7 +232,12 @@ void TfmMain::BuildToolbar()
             addAction(a);   // the shortcut works while the menu is closed
         }
         const QString key = e.Key;
-        connect(a, &QAction::triggered, this, [this, key] { Trigger(key); });
+        connect(a, &QAction::triggered, this, [this, key, menuClosing] {
+            if (*menuClosing)
+                QTimer::singleShot(0, this, [this, key] { Trigger(key); });
+            else
+                Trigger(key);
+        });
         FActions.insert(e.Key, a);
     }
 
@@ -245,6 +259,17 @@ void TfmMain::BuildToolbar()
             if (e.Kind == TEntryKind::Menu) {
                 button->setMenu(FMenus.value(e.Opener));
                 button->setPopupMode(QToolButton::InstantPopup);
+                // The menu took the mouse, so the button never heard it leave: it would stay drawn raised.
+                connect(FMenus.value(e.Opener), &QMenu::aboutToHide, button, [button] {
+                    QTimer::singleShot(0, button, [button] {
+                        if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+                            return;
+                        button->setAttribute(Qt::WA_UnderMouse, false);
+                        QEvent leave(QEvent::Leave);
+                        QCoreApplication::sendEvent(button, &leave);
+                        button->update();
+                    });
+                });
             }
         }
         if (e.Kind != TEntryKind::Menu) {

@@ -1,5 +1,7 @@
 #include "shell/ModalRunner.h"
 
+#include "platform/ui/MessageService.h"
+
 #include <QDialog>
 
 namespace {
@@ -18,5 +20,12 @@ int ExecModal(QDialog& dialog)
 {
     // A copy: the runner may install another one while it works the dialog.
     const TModalRunner runner = Runner();
-    return runner ? runner(dialog) : dialog.exec();
+    if (runner)
+        return runner(dialog);
+    // Qt centres a dialog over a shown parent; without one it would open in the middle of the screen or at
+    // its corner, away from the window the user works in.
+    QWidget* parent = dialog.parentWidget();
+    if (!dialog.isVisible() && !dialog.testAttribute(Qt::WA_Moved) && !(parent && parent->window()->isVisible()))
+        ui::placeOver(&dialog, parent);
+    return dialog.exec();
 }

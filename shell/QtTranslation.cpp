@@ -1,6 +1,11 @@
 #include "shell/QtTranslation.h"
 
+#include "shell/MainTimers.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,7 +19,60 @@ QPointer<QTranslator>& Installed()
     return translator;
 }
 
+const char* const kLanguageLocale = "brevantoLanguageLocale";
+
+bool IsDateControl(const QObject* o)
+{
+    return qobject_cast<const QDateTimeEdit*>(o) || qobject_cast<const QCalendarWidget*>(o);
+}
+
+// Gives a date control the program's locale when it is first shown. Controls are polished once, before they
+// are first shown, whoever created them; a locale the screen set itself (no mark of ours) is left alone.
+class TDateLocaleFilter final : public QObject
+{
+public:
+    using QObject::QObject;
+    QLocale Locale = QLocale::system();
+
+    static void Apply(QWidget* w, const QLocale& locale)
+    {
+        if (w->testAttribute(Qt::WA_SetLocale) && !w->property(kLanguageLocale).toBool())
+            return;
+        w->setProperty(kLanguageLocale, true);
+        w->setLocale(locale);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && IsDateControl(watched))
+            Apply(static_cast<QWidget*>(watched), Locale);
+        return false;
+    }
+};
+
+QPointer<TDateLocaleFilter>& DateFilter()
+{
+    static QPointer<TDateLocaleFilter> filter;
+    return filter;
+}
+
 } // namespace
+
+void SetDateEditLanguage(const QString& code)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!DateFilter()) {
+        DateFilter() = new TDateLocaleFilter(app);
+        app->installEventFilter(DateFilter());
+    }
+    DateFilter()->Locale = LanguageLocale(code);
+    for (QWidget* w : QApplication::allWidgets())
+        if (IsDateControl(w) && w->property(kLanguageLocale).toBool())
+            TDateLocaleFilter::Apply(w, DateFilter()->Locale);
+}
 
 QString QtTranslationsFolder()
 {
@@ -27,6 +85,7 @@ bool InstallQtTranslation(const QString& code, QString& Err)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return true;
+    SetDateEditLanguage(code);
     if (QTranslator* old = Installed().data()) {
         QCoreApplication::removeTranslator(old);
         delete old;

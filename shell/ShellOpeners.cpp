@@ -83,8 +83,10 @@ bool ShowWizardReg(QWidget* parent)
                 throw std::runtime_error("Код не реализован");
             return true;
         case 24:
-            if (Step(QStringLiteral("TfmRegProvider"), {{QStringLiteral("NewProvider"), true}}, parent))
-                fmMain->Trigger(QStringLiteral("miTransactForms"));
+            if (Step(QStringLiteral("TfmRegProvider"), {{QStringLiteral("NewProvider"), true}}, parent)) {
+                fmMain->Trigger(QStringLiteral("pmProvider/Формы транзакций"));
+                Step(QStringLiteral("TfmMnTransactAdd"), {}, parent);
+            }
             return true;
         default:
             return false;

@@ -172,6 +172,8 @@ void TfmAdmListUsers::build()
     setWindowTitle(QStringLiteral("Список пользователей"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("uid"));
+    // The server's refusal of the list is its word to the user, not a fault.
+    SetRefusalBox(TRefusalBox::Information);
     SetTree(QStringLiteral("uid"), QStringLiteral("uid_main"));
 
     TGrid* grid = Grid();

@@ -185,9 +185,8 @@ void TfmBlocking::blockClick(bool full)
     const QString what = full ? QString() : QStringLiteral("фин. ");
     const QString question = flag ? QStringLiteral("Вы действительно хотите снять %1блокировку?").arg(what)
                                   : QStringLiteral("Вы действительно хотите установить %1блокировку?").arg(what);
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердите операцию"), question,
-                                   this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, QStringLiteral("Подтвердите операцию"), question, this)
+        != ui::Answer::Yes)
         return;
 
     TOneCommand command;

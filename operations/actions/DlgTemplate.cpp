@@ -166,10 +166,10 @@ bool TfmDlgTemplate::CanClose()
 {
     if (FSaved)
         return true;
-    switch (ui::messages().showMessage(ui::MessageKind::SaveChanges, windowTitle(),
-                                       LangText(QStringLiteral("message689")), this)) {
-    case ui::Answer::Ok: return WriteFile();
-    case ui::Answer::Discard: return true;
+    switch (ui::messages().ask(ui::MessageKind::Confirmation, windowTitle(), LangText(QStringLiteral("message689")),
+                               this, true)) {
+    case ui::Answer::Yes: return WriteFile();
+    case ui::Answer::No: return true;
     default: return false;
     }
 }

@@ -664,11 +664,11 @@ bool EditMomentalReconducting(const QString& operName, const QString& newFormId,
                 Log(QStringLiteral("Old param not found"));
             else
                 w.DoWriteOldParams();
-        } else if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Информация"),
-                                              QStringLiteral("Платежные формы отличаются, значения в новую форму будут "
-                                                             "скопированы по умолчанию. Продолжить?"),
-                                              &w)
-                   == ui::Answer::Ok) {
+        } else if (ui::messages().ask(ui::MessageKind::Information, QStringLiteral("Информация"),
+                                      QStringLiteral("Платежные формы отличаются, значения в новую форму будут "
+                                                     "скопированы по умолчанию. Продолжить?"),
+                                      &w)
+                   == ui::Answer::Yes) {
             w.DoWriteOldParams();
         }
     }

@@ -168,9 +168,9 @@ void TfmRehow::btnGoClick()
 
 void TfmRehow::miSelfOkClick()
 {
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Подтвердите операцию"),
-                                   QStringLiteral("Пометить транзакцию успехом?"), this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, QStringLiteral("Подтвердите операцию"),
+                           QStringLiteral("Пометить транзакцию успехом?"), this)
+        != ui::Answer::Yes)
         return;
     Finish(QStringLiteral("do_rehow_self_ok"), QStringLiteral("Пометить успешным платеж в обработке"), false);
 }

@@ -106,7 +106,8 @@ void TfmFinStOnline::build()
     setObjectName(QStringLiteral("fmFinStOnline"));
     setWindowTitle(QStringLiteral("Финансовая статистика"));
     SetGridKey(GridKeyName);
-    SetRowKeyField(QStringLiteral("transact"));
+    // Every load starts at the top of the new list, whatever sort the grid keeps.
+    SetRowAfterFetch(TRowAfterFetch::First);
     btnShow->setToolTip(QStringLiteral("Показать статистику"));
     btnShow->setDefault(true);
     FCmdTable = new TMemTable(this);

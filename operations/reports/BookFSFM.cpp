@@ -97,6 +97,7 @@ void TfmBookFSFM::build()
     setObjectName(QStringLiteral("fmBookFSFM"));
     setWindowTitle(QStringLiteral("Книга учета операций, переданных в ФСФМ..."));
     SetGridKey(GridKeyName);
+    SetRowAfterFetch(TRowAfterFetch::First);
     SetEmptyText(QStringLiteral("Поиск..."));
     Grid()->SetSearchPanelVisible(true);
     btnShow->setToolTip(QStringLiteral("Показать статистику"));

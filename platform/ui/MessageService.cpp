@@ -6,25 +6,32 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ui {
 namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Confirmation: return QMessageBox::Information;
+    case MessageKind::SaveChanges: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
 
 class QtMessageService final : public IMessageService
 {
 public:
     Answer showMessage(MessageKind kind, const QString& title, const QString& text, QWidget* parent) override
     {
-        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
         box.setText(text);
-        switch (kind) {
-        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageKind::Confirmation: box.setIcon(QMessageBox::Information); break;
-        case MessageKind::SaveChanges: box.setIcon(QMessageBox::Question); break;
-        }
+        box.setIcon(iconOf(kind));
         if (kind == MessageKind::SaveChanges) {
             QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
             QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
@@ -45,10 +52,28 @@ public:
         return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
     }
 
+    Answer ask(MessageKind kind, const QString& title, const QString& text, QWidget* parent,
+               bool withCancel) override
+    {
+        QMessageBox box(ownerWindow(parent));
+        box.setWindowTitle(title);
+        box.setText(text);
+        box.setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : iconOf(kind));
+        box.setStandardButtons(withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                          : QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return withCancel ? Answer::Cancel : Answer::No;
+        }
+    }
+
     bool inputValue(const QString& title, const QString& prompt, QString& value, QWidget* parent) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
+        const QString text = QInputDialog::getText(ownerWindow(parent), title, prompt, QLineEdit::Normal, value, &ok);
         if (ok)
             value = text;
         return ok;
@@ -57,13 +82,13 @@ public:
     QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save,
                        QWidget* parent) override
     {
-        return save ? QFileDialog::getSaveFileName(parent, title, folder, filter)
-                    : QFileDialog::getOpenFileName(parent, title, folder, filter);
+        return save ? QFileDialog::getSaveFileName(ownerWindow(parent), title, folder, filter)
+                    : QFileDialog::getOpenFileName(ownerWindow(parent), title, folder, filter);
     }
 
     QString chooseFolder(const QString& title, const QString& folder, QWidget* parent) override
     {
-        return QFileDialog::getExistingDirectory(parent, title, folder);
+        return QFileDialog::getExistingDirectory(ownerWindow(parent), title, folder);
     }
 };
 
@@ -71,6 +96,46 @@ QMutex g_mutex;
 IMessageServicePtr g_service;
 
 } // namespace
+
+QWidget* ownerWindow(QWidget* parent)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    if (parent && parent->window()->isVisible())
+        return parent->window();
+    // A parent not shown yet (a dialog still being prepared) would put the box at the screen's corner.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() && !top->windowFlags().testFlag(Qt::Popup)
+            && !top->windowFlags().testFlag(Qt::ToolTip) && !top->windowFlags().testFlag(Qt::SplashScreen))
+            return top;
+    return nullptr;
+}
+
+void placeOver(QWidget* window, QWidget* owner)
+{
+    if (!window || !window->isWindow())
+        return;
+    QWidget* over = ownerWindow(owner);
+    if (over == window)
+        over = nullptr;
+    const QRect frame(QPoint(0, 0), window->testAttribute(Qt::WA_Resized) ? window->size()
+                                                                             : window->sizeHint().expandedTo(window->minimumSize()));
+    QScreen* screen = over ? over->screen() : window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QRect target = frame;
+    target.moveCenter(over ? over->frameGeometry().center() : area.center());
+    if (area.isValid()) {
+        target.moveRight(qMin(target.right(), area.right()));
+        target.moveBottom(qMin(target.bottom(), area.bottom()));
+        target.moveLeft(qMax(target.left(), area.left()));
+        target.moveTop(qMax(target.top(), area.top()));
+    }
+    window->move(target.topLeft());
+}
 
 IMessageServicePtr qtMessageService()
 {

@@ -7,7 +7,7 @@
 
 namespace ui {
 
-// For tests: records every message and answers from a script (OK, the given value, no file by default).
+// For tests: records every message and answers from a script (OK or Yes, the given value, no file by default).
 class RecordingMessageService final : public IMessageService
 {
 public:
@@ -16,10 +16,14 @@ public:
         MessageKind kind;
         QString title;
         QString text;
+        bool question = false;     // asked with Yes and No
+        bool withCancel = false;   // ... and Cancel
     };
 
     QList<Shown> shown;
-    QQueue<Answer> answers;          // answers to the next boxes; OK when empty
+    // Answers to the next boxes; OK (Yes for a question) when empty. A question takes Ok as Yes, Discard as No
+    // and Cancel as No (Cancel where offered), so a script written for a confirmation still reads.
+    QQueue<Answer> answers;
     QQueue<QString> inputs;          // values for the next questions; cancelled when empty
     QQueue<QString> files;           // paths for the next file or folder choices; cancelled when empty
 
@@ -27,6 +31,18 @@ public:
     {
         shown.append({kind, title, text});
         return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    }
+    Answer ask(MessageKind kind, const QString& title, const QString& text, QWidget*, bool withCancel) override
+    {
+        shown.append({kind, title, text, true, withCancel});
+        const Answer a = answers.isEmpty() ? Answer::Yes : answers.dequeue();
+        if (a == Answer::Ok)
+            return Answer::Yes;
+        if (a == Answer::Discard)
+            return Answer::No;
+        if (a == Answer::Cancel)
+            return withCancel ? Answer::Cancel : Answer::No;
+        return a;
     }
     bool inputValue(const QString& title, const QString& prompt, QString& value, QWidget*) override
     {

@@ -17,6 +17,10 @@ void RegisterFormsOpeners()
                          parent);
         return true;
     });
+    // A new payment form, as the forms list's "Добавить" opens it (the registration wizard's last step).
+    Openers().RegisterDialog(QStringLiteral("TfmMnTransactAdd"), [](QWidget* parent, const TOpenArgs&) {
+        return TfmMnTransactList::EditorOpener()(QString(), otAdd, parent);
+    });
     // args "form": the form's code.
     Openers().RegisterDialog(QStringLiteral("TfmControlTransact"), [](QWidget* parent, const TOpenArgs& args) {
         ShowControlTransact(args.value(QStringLiteral("form")).toString(), parent);

@@ -376,9 +376,9 @@ void TfmMnTransactList::btnDeleteClick()
 {
     if (!HasRows())
         return;
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, LangText(QStringLiteral("del_payform")),
-                                   LangText(QStringLiteral("are_you_shure_del_payform")) + QStringLiteral("?"),
-                                   this) != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Confirmation, LangText(QStringLiteral("del_payform")),
+                           LangText(QStringLiteral("are_you_shure_del_payform")) + QStringLiteral("?"), this)
+        != ui::Answer::Yes)
         return;
     TMemTable& table = *DataSet();
     const int form = table.FindField(QStringLiteral("form"));

@@ -66,7 +66,7 @@ QString quoted(const QString& text)
 
 bool ask(const QString& title, const QString& text, QWidget* parent)
 {
-    return ui::messages().showMessage(ui::MessageKind::Confirmation, title, text, parent) == ui::Answer::Ok;
+    return ui::messages().ask(ui::MessageKind::Confirmation, title, text, parent) == ui::Answer::Yes;
 }
 
 // An integer with blanks between thousands; other texts as they came.

@@ -311,7 +311,7 @@ private slots:
         s.messages->answers.enqueue(confirm ? ui::Answer::Ok : ui::Answer::Cancel);
         list.btnDel->click();
         QCOMPARE(s.messages->shown.value(0).title, s.Lang("del_comfirm"));
-        QCOMPARE(s.Boxes().value(0), "C:" + s.Lang("del_shop_confirm") + "17");
+        QCOMPARE(s.Boxes().value(0), "C?:" + s.Lang("del_shop_confirm") + "17");
         const auto sent = s.Sent(QStringLiteral("delete_eshop"));
         QCOMPARE(sent.size(), confirm ? 1 : 0);
         QCOMPARE(s.Sent(QStringLiteral("getlist_eshop")).size(), confirm ? 2 : 1);

@@ -82,7 +82,7 @@ private slots:
         list.btnDel->click();
         QVERIFY(s.Sent(QStringLiteral("del_program")).isEmpty());
         QCOMPARE(s.messages->shown.value(0).title, s.Lang("del_confirm"));
-        QCOMPARE(s.Boxes(), QStringList({"C:" + s.Lang("message206") + "Терминал самообслуживания"}));
+        QCOMPARE(s.Boxes(), QStringList({"C?:" + s.Lang("message206") + "Терминал самообслуживания"}));
 
         list.miDelete->trigger();
         const auto sent = s.Sent(QStringLiteral("del_program"));

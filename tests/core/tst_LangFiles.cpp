@@ -8,6 +8,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -105,6 +110,62 @@ const char* const kRequiredMessages[] = {
     "fill_with_terminal1", "fill_with_terminal2",
 };
 
+// A message name as the sources ask for it, with where.
+struct TAskedMessage
+{
+    QString name;
+    QString where;
+};
+
+// Every message name the program's sources ask the language file for: the literal names given to the
+// look-ups (and to the sources' own one-line wrappers of them), and every "messageNNN" literal, which
+// covers names the code keeps in tables before it looks them up.
+QList<TAskedMessage> messagesAskedBySources()
+{
+    static const char* const folders[] = {"app",      "core",     "platform", "shell",      "users", "operations",
+                                          "services", "accounts", "network",  "cards", "settlement", "access"};
+    QStringList texts, files;
+    for (const char* folder : folders) {
+        const QString root = QStringLiteral(BREVANTO_SOURCE_DIR "/") + QLatin1String(folder);
+        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            texts << QString::fromUtf8(f.readAll());
+            files << QDir(QStringLiteral(BREVANTO_SOURCE_DIR)).relativeFilePath(f.fileName());
+        }
+    }
+    // A function whose body hands its one text parameter to a look-up is a look-up too.
+    QStringList lookups{QStringLiteral("LangText"), QStringLiteral("LangMessage"), QStringLiteral("GetMessage")};
+    static const QRegularExpression wrapper(
+        QStringLiteral("\\b(\\w+)\\s*\\(\\s*const\\s+(?:QString\\s*&|char\\s*\\*)\\s*(\\w+)\\s*\\)\\s*(?:const\\s*)?\\{[^{}]*?"
+                       "\\b(?:LangText|LangMessage|GetMessage)\\s*\\(\\s*"
+                       "(?:QLatin1String\\s*\\(|QString::fromLatin1\\s*\\(|QString::fromUtf8\\s*\\()?\\s*\\2\\b"));
+    for (const QString& text : texts)
+        for (auto m = wrapper.globalMatch(text); m.hasNext();)
+            lookups << m.next().captured(1);
+    lookups.removeDuplicates();
+    // A look-up's literal argument, bare or in QStringLiteral, QLatin1String or u"".
+    const QRegularExpression literalArg(
+        QStringLiteral("\\b(?:%1)\\s*\\(\\s*(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\(|u8?)?\\s*\"([^\"\\\\]+)\"")
+            .arg(lookups.join(u'|')));
+    static const QRegularExpression numbered(QStringLiteral("\"(message\\d+)\""));
+    QList<TAskedMessage> asked;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto add = [&](const QRegularExpressionMatch& m) {
+            const int line = int(texts[i].left(m.capturedStart(1)).count(u'\n')) + 1;
+            asked.append({m.captured(1), files[i] + u':' + QString::number(line)});
+        };
+        for (auto m = literalArg.globalMatch(texts[i]); m.hasNext();)
+            add(m.next());
+        for (auto m = numbered.globalMatch(texts[i]); m.hasNext();)
+            add(m.next());
+    }
+    return asked;
+}
+
 } // namespace
 
 class TestLangFiles : public QObject
@@ -149,6 +210,27 @@ private slots:
             lower << n.toLower();
         lower.removeDuplicates();
         QCOMPARE(lower.size(), names.size());
+    }
+
+    void everyMessageTheSourcesAskForStandsInBothFiles()
+    {
+        const QList<TAskedMessage> asked = messagesAskedBySources();
+        // The scan itself must see the look-ups, or it would pass on nothing.
+        QVERIFY(asked.size() > 300);
+        QStringList missing;
+        for (const char* code : {"ru", "en"}) {
+            pugi::xml_document doc;
+            QVERIFY(loadXml(langPath(QLatin1String(code)), doc));
+            QSet<QString> names;
+            for (const QString& n : messageNames(doc))
+                names.insert(n.toLower());
+            for (const TAskedMessage& m : asked)
+                if (!names.contains(m.name.toLower()))
+                    missing << QLatin1String(code) + QStringLiteral(": ") + m.name + QStringLiteral(" (") + m.where
+                                   + u')';
+        }
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
     }
 
     void filesAgreeOnFormsAndComponentsWithNoEmptyCaption()

@@ -150,7 +150,7 @@ private slots:
         m_messages->answers.enqueue(ui::Answer::Cancel);
         s.miAccept->trigger();
         QCOMPARE(RequestsOf(*ss.f.server, QStringLiteral("adm_set_accept_point")).size(), 0);
-        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("C:Вы Уверены, что хотите акцептовать точку ?")});
+        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("W?:Вы Уверены, что хотите акцептовать точку ?")});
 
         m_messages->shown.clear();
         s.miAccept->trigger();
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(set.last().param(QStringLiteral("accept")), QStringLiteral("1"));
         QCOMPARE(set.last().param(QStringLiteral("num_point")), QStringLiteral("1002"));
         QCOMPARE(RequestsOf(*ss.f.server, QStringLiteral("adm_getlist_accepted_points")).size(), lists + 1);
-        QCOMPARE(Boxes(*m_messages), (QStringList{QStringLiteral("C:Вы Уверены, что хотите акцептовать точку ?"),
+        QCOMPARE(Boxes(*m_messages), (QStringList{QStringLiteral("W?:Вы Уверены, что хотите акцептовать точку ?"),
                                                   QStringLiteral("I:Акцепт точки установлен.")}));
         // The list came back on the same row.
         QCOMPARE(s.CurrentValue(QStringLiteral("num_point")), QStringLiteral("1002"));
@@ -171,7 +171,7 @@ private slots:
         s.miWithdraw->trigger();
         set = RequestsOf(*ss.f.server, QStringLiteral("adm_set_accept_point"));
         QCOMPARE(set.last().param(QStringLiteral("accept")), QStringLiteral("0"));
-        QCOMPARE(Boxes(*m_messages).first(), QStringLiteral("C:Вы Уверены, что хотите снять акцепт с точки ?"));
+        QCOMPARE(Boxes(*m_messages).first(), QStringLiteral("W?:Вы Уверены, что хотите снять акцепт с точки ?"));
 
         // A refusal: the error box, the list stays.
         ss.f.server->script(QStringLiteral("adm_set_accept_point"), {standin::Step::retryCode(7, QStringLiteral("Точка не найдена"))});

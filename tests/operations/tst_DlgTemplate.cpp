@@ -119,7 +119,8 @@ private slots:
                                         "comiss", "syspersent", "syscomiss", "params"}));
         QVERIFY(stayed);
         QCOMPARE(m_messages->shown.size(), 2);
-        QCOMPARE(m_messages->shown[0].kind, ui::MessageKind::SaveChanges);
+        QCOMPARE(m_messages->shown[0].kind, ui::MessageKind::Confirmation);
+        QVERIFY(m_messages->shown[0].question && m_messages->shown[0].withCancel);
         QCOMPARE(m_messages->shown[0].text, m_f->api->LangMsg.GetMessage(QStringLiteral("message689")));
         QCOMPARE(ReadBytes(m_file), Cp1251::fromUnicodeLossy(QStringLiteral("Исходный чек <%transact%>")));
     }

@@ -302,6 +302,7 @@ private slots:
         QCOMPARE(blue, 0);
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown[0].title, QStringLiteral("Информация"));
+        QVERIFY(m_messages->shown[0].question);
         QCOMPARE(m_messages->shown[0].text, QStringLiteral("Платежные формы отличаются, значения в новую форму "
                                                            "будут скопированы по умолчанию. Продолжить?"));
         QVERIFY(phone.isEmpty());

@@ -182,6 +182,7 @@ private slots:
         QCOMPARE(s.messages->shown.size(), 3);
         QCOMPARE(s.messages->shown[0].title, QStringLiteral("Подтвердите операцию"));
         QCOMPARE(s.messages->shown[0].text, QStringLiteral("Пометить транзакцию успехом?"));
+        QVERIFY(s.messages->shown[0].question);
         QCOMPARE(s.messages->shown[2].text, QStringLiteral("Платеж помечен успешным"));
         const QList<RecordedRequest> sent = s.Sent(QStringLiteral("do_rehow_self_ok"));
         QCOMPARE(sent.size(), 1);

@@ -170,6 +170,7 @@ private slots:
             table.SetMarked(row, true);
         screen.btnDeleteClick();
         QCOMPARE(env.messages->shown.first().kind, ui::MessageKind::Confirmation);
+        QVERIFY(env.messages->shown.first().question);
         QCOMPARE(env.messages->shown.first().text.right(1), QStringLiteral("?"));
         QStringList sent;
         for (const RecordedRequest& r : RequestsOf(*env.f.server, "del_transact"))

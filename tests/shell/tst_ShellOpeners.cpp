@@ -2,12 +2,15 @@
 #include "core/LocalData.h"
 #include "core/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/ChildForm.h"
+#include "shell/MainEntries.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 #include "shell/ShellOpeners.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <stdexcept>
@@ -56,6 +59,68 @@ private slots:
         QVERIFY(RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
         QCOMPARE(steps, QStringList({QStringLiteral("wizard"), QStringLiteral("dealer 313"), QStringLiteral("howto 2"),
                                      QStringLiteral("wizard"), QStringLiteral("provider 1")}));
+    }
+
+    void providerStepOpensTheFormsListAndANewForm()
+    {
+        testsupport::ServiceFixture f;
+        TfmMain window;
+        window.Authorize = [&f](QString&) {
+            f.LogIn();
+            dmApi->UserKey->SetAccessComands({11821});
+            return true;
+        };
+        window.mMnInputClick();
+        QVERIFY(window.LoggedIn());
+        QStringList steps;
+        Openers().RegisterDialog(QStringLiteral("TfmWizardReg"), [&](QWidget*, const TOpenArgs&) {
+            steps << QStringLiteral("wizard");
+            fmMain->SetNextWizard(24);
+            return true;
+        });
+        bool registered = false;
+        Openers().RegisterDialog(QStringLiteral("TfmRegProvider"), [&](QWidget*, const TOpenArgs&) {
+            steps << QStringLiteral("provider");
+            return registered;
+        });
+        Openers().RegisterScreen(QStringLiteral("TfmMnTransactList"), [&](QWidget* owner, QWidget* sheet, const TOpenArgs&) {
+            steps << QStringLiteral("forms list");
+            return new TChildForm(owner, sheet);
+        });
+        Openers().RegisterDialog(QStringLiteral("TfmMnTransactAdd"), [&](QWidget*, const TOpenArgs&) {
+            steps << QStringLiteral("new form");
+            return true;
+        });
+
+        // A cancelled registration opens nothing and does not come back to the wizard.
+        window.SetNextWizard(10);
+        QVERIFY(RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
+        QCOMPARE(steps, QStringList({QStringLiteral("wizard"), QStringLiteral("provider")}));
+        QVERIFY(!window.Screen(QStringLiteral("TfmMnTransactList")));
+
+        steps.clear();
+        registered = true;
+        window.SetNextWizard(10);
+        QVERIFY(RunDialog(QStringLiteral("ShowWizardReg"), {}, &window));
+        QCOMPARE(steps, QStringList({QStringLiteral("wizard"), QStringLiteral("provider"), QStringLiteral("forms list"),
+                                     QStringLiteral("new form")}));
+        QVERIFY(window.Screen(QStringLiteral("TfmMnTransactList")));
+        QCOMPARE(window.NextWizard(), 24);
+    }
+
+    void everyEntryTheWizardOpensExists()
+    {
+        // The wizard reaches the main window's entries by their keys: a key that names none opens nothing.
+        QFile source(QStringLiteral(BREVANTO_SOURCE_DIR "/shell/ShellOpeners.cpp"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(source.readAll());
+        static const QRegularExpression trigger(QStringLiteral("Trigger\\(QStringLiteral\\(\"([^\"]+)\"\\)\\)"));
+        int found = 0;
+        for (auto m = trigger.globalMatch(text); m.hasNext(); ++found) {
+            const QString key = m.next().captured(1);
+            QVERIFY2(FindMainEntry(key), qPrintable(key));
+        }
+        QVERIFY(found >= 5);
     }
 
     void wizardWaitsForItsSubsystem()

@@ -37,11 +37,12 @@ inline QStringList Boxes(const ui::RecordingMessageService& messages)
 {
     QStringList out;
     for (const auto& s : messages.shown) {
-        const char* kind = s.kind == ui::MessageKind::Error         ? "E:"
-                           : s.kind == ui::MessageKind::Information ? "I:"
-                           : s.kind == ui::MessageKind::Warning     ? "W:"
-                                                                    : "C:";
-        out.append(QLatin1String(kind) + s.text);
+        const char* kind = s.kind == ui::MessageKind::Error         ? "E"
+                           : s.kind == ui::MessageKind::Information ? "I"
+                           : s.kind == ui::MessageKind::Warning     ? "W"
+                                                                    : "C";
+        // A question with Yes and No reads "C?:", "W?:" ...
+        out.append(QLatin1String(kind) + QLatin1String(s.question ? "?:" : ":") + s.text);
     }
     return out;
 }
