@@ -10,6 +10,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
+#include "shell/DocumentFile.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
@@ -290,19 +291,18 @@ TReportFree::TReportFree(QWidget* parent) : QDialog(parent)
 
 bool TReportFree::LoadAnswer(const IResultCMDPtr& answer, QString& error)
 {
-    const QString encoded = answer ? answer->GetAnswerValue(QStringLiteral("file")) : QString();
-    const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (encoded.isEmpty() || !decoded) {
+    QByteArray decoded;
+    QString reason;
+    if (!answer || !DecodeBase64Document(answer->GetAnswerValue(QStringLiteral("file")), decoded, reason)) {
         error = QStringLiteral("Сервер не вернул файл отчета.");
         return false;
     }
     TBiffWorkbook book;
-    QString reason;
-    if (!book.LoadFromBytes(*decoded, reason)) {
+    if (!book.LoadFromBytes(decoded, reason)) {
         error = QStringLiteral("Не удалось открыть файл отчета: ") + reason;
         return false;
     }
-    FFile = *decoded;
+    FFile = decoded;
     FBook = std::move(book);
     svReport->SetWorkbook(&FBook);
     return true;
