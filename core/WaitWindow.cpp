@@ -1,5 +1,7 @@
 #include "core/WaitWindow.h"
 
+#include "core/dmApi.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -163,4 +165,16 @@ QString TfmWaitMini::StatusText() const
 QString TfmWaitMini::StateText() const
 {
     return lblState->text();
+}
+
+TWaitMiniScope::TWaitMiniScope(const QString& text) : FWait(dmApi ? dmApi->fmWaitMiniApi : nullptr)
+{
+    if (FWait)
+        FWait->FormWaitMiniStart(text);
+}
+
+TWaitMiniScope::~TWaitMiniScope()
+{
+    if (FWait)
+        FWait->FormWaitMiniHide();
 }

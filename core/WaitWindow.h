@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -40,4 +41,18 @@ private:
     QLabel* lblStatus = nullptr;
     QLabel* lblState = nullptr;
     QWidget* JvGIFAnimator1 = nullptr;
+};
+
+// The service object's wait window with `text` for the life of the scope (nothing without a service object):
+// for local work that takes a moment, such as setting up an editor.
+class TWaitMiniScope
+{
+public:
+    explicit TWaitMiniScope(const QString& text);
+    ~TWaitMiniScope();
+    TWaitMiniScope(const TWaitMiniScope&) = delete;
+    TWaitMiniScope& operator=(const TWaitMiniScope&) = delete;
+
+private:
+    QPointer<TfmWaitMini> FWait;
 };

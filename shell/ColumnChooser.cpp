@@ -5,6 +5,8 @@
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/GridLayout.h"
+#include "shell/ModalRunner.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -124,9 +126,31 @@ void TFmColumnsSettings::LoadFields(const TMemTable& memTable, const IDataSetPtr
     FDataSet->EnableControls();
 }
 
+void TFmColumnsSettings::LoadOlderFields(const uCMD_::TResultFields& table, const QString& key)
+{
+    FLoadType = QStringLiteral("Fields");
+    FKeySuffix = QStringLiteral("Chk");
+    FSectionName = TGridLayout(TFace::LayoutFolder()).LayoutSection(key);
+    FDataSet->DisableControls();
+    FDataSet->Close();
+    FDataSet->Open();
+    for (int c = 0; c < table.ColName.size(); ++c) {
+        const QString name = table.ColName.at(c);
+        const QString caption = table.ColRName.value(c).isEmpty() ? name : table.ColRName.value(c);
+        FDataSet->Append();
+        FDataSet->SetValue(0, caption.left(FieldSize));
+        FDataSet->SetValue(1, name);
+        FDataSet->Post();
+        const int row = FDataSet->RecordCount() - 1;
+        FDataSet->SetMarked(row, FIni->ReadBool(FSectionName, storeKey(row), true));
+    }
+    FDataSet->First();
+    FDataSet->EnableControls();
+}
+
 QString TFmColumnsSettings::storeKey(int row) const
 {
-    return FDataSet->Cell(row, FLoadType == QLatin1String("Fields") ? 1 : 0).toString();
+    return FDataSet->Cell(row, FLoadType == QLatin1String("Fields") ? 1 : 0).toString() + FKeySuffix;
 }
 
 void TFmColumnsSettings::btnSaveParamsClick()
@@ -170,4 +194,11 @@ bool EditFieldsWithParam(const TMemTable& memTable, const IDataSetPtr& table, co
     TFmColumnsSettings form(parent);
     form.LoadFields(memTable, table, key, loadType);
     return form.exec() == QDialog::Accepted;
+}
+
+bool EditOlderGridColumns(const uCMD_::TResultFields& table, const QString& key, QWidget* parent)
+{
+    TFmColumnsSettings form(parent);
+    form.LoadOlderFields(table, key);
+    return ExecModal(form) == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
+#include "core/OlderCMD.h"
 #include "core/ResultCMD.h"
 
 #include <QDialog>
@@ -31,6 +32,10 @@ public:
     void LoadFields(const TMemTable& memTable, const IDataSetPtr& table, const QString& key, const QString& loadType,
                     const TGrid* grid = nullptr);
 
+    // The columns of an older answer's table (captions from the answer), checked as the older string grids
+    // show them: the layout section of `key` with "<field>Chk", which saving writes back.
+    void LoadOlderFields(const uCMD_::TResultFields& table, const QString& key);
+
     TMemTable* DataSet() const { return FDataSet.get(); }
     const QString& SectionName() const { return FSectionName; }
 
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<TMemTable> FDataSet;
     QString FSectionName;
     QString FLoadType;
+    QString FKeySuffix;   // appended to the stored key ("Chk" for the older grids)
 };
 
 // Shows the chooser for the grid's table; true when the user saved. `table` gives the captions
@@ -65,3 +71,6 @@ bool EditFieldsWithParam(TGrid& grid, const IDataSetPtr& table, const QString& k
 // The same for a table without a grid at hand: the fields' own visibility is the current one.
 bool EditFieldsWithParam(const TMemTable& memTable, const IDataSetPtr& table, const QString& key,
                          const QString& loadType, QWidget* parent = nullptr);
+// The chooser over the columns of an older string grid's answer table; true when the user saved (the grid then
+// shows the choice at its next fill).
+bool EditOlderGridColumns(const uCMD_::TResultFields& table, const QString& key, QWidget* parent = nullptr);

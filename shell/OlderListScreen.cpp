@@ -149,6 +149,12 @@ uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields,
     return FResShow.get();
 }
 
+void TOlderListScreen::ShowHeldAnswer()
+{
+    if (FResShow)
+        ShowAnswer(std::move(FResShow));
+}
+
 void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
 {
     FResShow = std::move(answer);

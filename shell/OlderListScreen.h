@@ -59,6 +59,8 @@ public:
                                  const QString& script = QString());
     // Shows an answer the screen got otherwise, as FetchList does.
     void ShowAnswer(uCMD_::TResultCMDPtr answer);
+    // Fills the grid again from the held answer (after the shown columns changed).
+    void ShowHeldAnswer();
 
     void SaveWidths();
     // Shows only these answer columns (a comma list) from the next fill on; empty: every column.

@@ -1,5 +1,6 @@
 #include "operations/actions/FmDebugLogDetails.h"
 
+#include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/SourceEditor.h"
@@ -75,6 +76,8 @@ TFmDebugLogDetails::TFmDebugLogDetails(QWidget* parent) : QDialog(parent)
 
 void TFmDebugLogDetails::LoadEditor(const QString& text)
 {
+    // Setting up the lexer and formatting a long record take a moment.
+    const TWaitMiniScope wait(QStringLiteral("Загрузка визуального редактора"));
     FKind = GetDataType(text);
     Editor->SetLexerByName(FKind);
     Editor->setText(FormatData(text, FKind));

@@ -118,15 +118,10 @@ void TFmDone::bnSaveStatusClick()
         return;
     }
 
-    const std::optional<Decimal> bound = Decimal::fromCurrency(FSum);
     QString report;
-    for (int row = 0; row < FList->RecordCount(); ++row) {
+    int annulled = 0;
+    for (int row : AnnulCandidates(*FList, FSum)) {
         const QString transact = Cell(*FList, row, QStringLiteral("transact"));
-        if (transact.isEmpty() || Cell(*FList, row, QStringLiteral("done")) != QStringLiteral("1"))
-            continue;
-        const std::optional<Decimal> sum = Amount(*FList, row);
-        if (!sum || !bound || *sum <= *bound)
-            continue;
         IResultCMDPtr res;
         QString err;
         if (!picklists::Send(kTitle, QStringLiteral("annulate_transact"), QStringLiteral("semtra/fin.py"),
@@ -134,13 +129,33 @@ void TFmDone::bnSaveStatusClick()
             if (dmApi && dmApi->Log())
                 dmApi->Log()->WriteInfo(err);
             report += QStringLiteral("\n\r") + transact + QLatin1Char(':') + err;
+        } else {
+            ++annulled;
         }
     }
     restore();
-    if (report.isEmpty())
-        accept();
-    else
+    if (!report.isEmpty()) {
         ShowError(report);
+        return;
+    }
+    // The operator learns what the run did; the list is loaded again by the opener.
+    ShowInfo(QStringLiteral("Аннулировано операций: %1.").arg(annulled));
+    accept();
+}
+
+std::vector<int> AnnulCandidates(const TMemTable& list, Currency bound)
+{
+    const std::optional<Decimal> limit = Decimal::fromCurrency(bound);
+    std::vector<int> rows;
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        if (Cell(list, row, QStringLiteral("transact")).isEmpty()
+            || Cell(list, row, QStringLiteral("done")) != QStringLiteral("1"))
+            continue;
+        const std::optional<Decimal> sum = Amount(list, row);
+        if (sum && limit && *sum > *limit)
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 bool GetDoneAndAnnulaneTransact(TMemTable* list, TAnulateType FAnulateType, bool FManualEnd, Currency FSum,

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -36,6 +38,10 @@ public slots:
 private:
     IHybridArrayPtr Params(const QString& transact) const;
 };
+
+// The rows of `list` the mass annulment sends, in list order: a transaction number, "done" "1" and a "sum"
+// greater than `bound`.
+std::vector<int> AnnulCandidates(const TMemTable& list, Currency bound);
 
 // Annuls the current operation of `list`, or (atManyTransact) every successful one above FSum; the list's
 // current row is kept. True when the dialog closed with OK.

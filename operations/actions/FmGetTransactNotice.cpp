@@ -4,13 +4,13 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "shell/DocumentFile.h"
 #include "shell/FileTypes.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -154,18 +154,21 @@ void TFmGetTransactNotice::btnOkClick()
         ShowError(err);
         return;
     }
+    // A body that is empty or not Base64 would become an empty or cut file reported as saved.
+    QByteArray body;
+    if (!DecodeBase64Document(res->GetAnswerValue(QStringLiteral("body")), body, err)) {
+        ShowError(QStringLiteral("Сервер не прислал файл ФЭС: ") + err);
+        return;
+    }
     const QString filter = DialogFilter(SessionFilesInfo().Filter(kCmd, QStringLiteral("name")));
     FSaveName = SafeFileName(res->GetAnswerValue(QStringLiteral("name")));
     const QString path = ui::messages().chooseFile(windowTitle(), FSaveName, filter, true, this);
     if (path.isEmpty())
         return;
-    const QByteArray body = QByteArray::fromBase64(res->GetAnswerValue(QStringLiteral("body")).toLatin1());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size()) {
-        ShowError(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + file.errorString());
+    if (!WriteDocumentFile(path, body, err)) {
+        ShowError(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + err);
         return;
     }
-    file.close();
     ShowInfo(QStringLiteral("Файл успешно сохранен!"));
 }
 

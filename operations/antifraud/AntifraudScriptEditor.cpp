@@ -176,6 +176,96 @@ bool BuildCall(const IHybridArrayPtr& pieces, const IHybridArrayPtr& optional, c
     return true;
 }
 
+namespace {
+
+bool WordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+QString SeparatedInsert(QChar before, const QString& text, QChar after)
+{
+    if (text.isEmpty())
+        return text;
+    QString out = text;
+    if ((WordChar(before) || before == QLatin1Char(')')) && WordChar(text.front()))
+        out.prepend(QLatin1Char(' '));
+    if ((WordChar(text.back()) || text.back() == QLatin1Char(')')) && WordChar(after))
+        out.append(QLatin1Char(' '));
+    return out;
+}
+
+QString CheckCalls(const QString& script, const QString& code, const TTemplate& parsed)
+{
+    QStringList required;
+    for (const TTemplateParam& p : parsed.Params)
+        if (p.Choice && !p.Optional)
+            required.append(p.Name);
+    if (required.isEmpty() || code.isEmpty())
+        return QString();
+    const QString opening = code + QLatin1Char('(');
+    QChar quote;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        const bool starts = (i == 0 || (!WordChar(script.at(i - 1)) && script.at(i - 1) != QLatin1Char('.')))
+                            && QStringView(script).mid(i).startsWith(opening);
+        if (!starts)
+            continue;
+        // The arguments up to the matching ")", split at the commas of their own level.
+        QHash<QString, QString> given;
+        QString argument;
+        int depth = 0;
+        QChar inner;
+        int j = i + opening.size();
+        const auto take = [&] {
+            const int eq = argument.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                given.insert(argument.left(eq).trimmed(), argument.mid(eq + 1).trimmed());
+            argument.clear();
+        };
+        for (; j < script.size(); ++j) {
+            const QChar a = script.at(j);
+            if (!inner.isNull()) {
+                argument += a;
+                if (a == inner)
+                    inner = QChar();
+                continue;
+            }
+            if (a == QLatin1Char('"') || a == QLatin1Char('\''))
+                inner = a;
+            else if (a == QLatin1Char('('))
+                ++depth;
+            else if (a == QLatin1Char(')') && depth-- == 0)
+                break;
+            else if (a == QLatin1Char(',') && depth == 0) {
+                take();
+                continue;
+            }
+            argument += a;
+        }
+        take();
+        for (const QString& name : required)
+            if (given.value(name).isEmpty())
+                return code + QStringLiteral(": Не заполнен обязательный параметр функции: [") + name
+                       + QStringLiteral(" = ].");
+        i = j;
+    }
+    return QString();
+}
+
 QString OperatorText(const QString& caption, const QString& selection)
 {
     QString text = caption;
@@ -293,7 +383,7 @@ TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
     btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setAutoDefault(false);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnSave, &QPushButton::clicked, this, &TfmAntifraudScriptEditor::btnSaveClick);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -421,7 +511,7 @@ void TfmAntifraudScriptEditor::AddFunctionPanel(const QString& code, const QStri
     const int index = FFunctions.size();
     connect(insert, &QPushButton::clicked, this, [this, index] { InsertCall(index); });
     connect(info, &QToolButton::clicked, this, [help] { ShowInfo(help); });
-    FFunctions.append({code, help, pieceCount, panel, insert});
+    FFunctions.append({code, parsed, help, pieceCount, panel, insert});
     FVariablesLayout->insertWidget(FVariablesLayout->count() - 1, row);
     panel->Realign();
 }
@@ -463,9 +553,34 @@ void TfmAntifraudScriptEditor::ExampleClick(const QString& text)
         InsertText(text);
 }
 
+void TfmAntifraudScriptEditor::btnSaveClick()
+{
+    const QString script = SynEdit->text();
+    for (const TFunction& f : std::as_const(FFunctions)) {
+        const QString problem = antifraud::CheckCalls(script, f.Code, f.Template);
+        if (!problem.isEmpty()) {
+            ShowError(problem);
+            return;
+        }
+    }
+    accept();
+}
+
 void TfmAntifraudScriptEditor::InsertText(const QString& text)
 {
-    SynEdit->replaceSelectedText(text);
+    // The characters around the selection, read as Scintilla keeps them (UTF-8 bytes): any byte of a
+    // character outside ASCII counts as a letter.
+    const auto charAt = [this](long pos) {
+        if (pos < 0)
+            return QChar();
+        const auto byte = static_cast<unsigned char>(SynEdit->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, pos));
+        return byte >= 0x80 ? QChar(u'я') : QChar(char16_t(byte));
+    };
+    const long start = SynEdit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long end = SynEdit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    const long length = SynEdit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    SynEdit->replaceSelectedText(
+        antifraud::SeparatedInsert(start > 0 ? charAt(start - 1) : QChar(), text, end < length ? charAt(end) : QChar()));
     SynEdit->ensureCursorVisible();
     SynEdit->setFocus();
 }

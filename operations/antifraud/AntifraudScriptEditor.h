@@ -60,6 +60,14 @@ QString ValuePieceKey(const QString& code, int param);
 // value is empty is left out when optional, else the result is false with the message about it.
 bool BuildCall(const IHybridArrayPtr& pieces, const IHybridArrayPtr& optional, const QString& code, int count,
                QString& call, QString& error);
+// The text to put between `before` and `after` (the characters around the selection, "\0" at an end of the
+// script): `text` with a blank on a side where it would otherwise run into a word, as "10" and
+// "transact.amount()" would.
+QString SeparatedInsert(QChar before, const QString& text, QChar after);
+// The first call in `script` of the function `code` that leaves out, or leaves empty, a parameter that the
+// template requires, as the message of an insertion missing it; empty when every call is complete. Calls are
+// found by their name followed by "(", outside strings.
+QString CheckCalls(const QString& script, const QString& code, const TTemplate& parsed);
 // What an operator button inserts: its caption, with "..." standing for the selected text.
 QString OperatorText(const QString& caption, const QString& selection);
 // The operator buttons: caption and label.
@@ -83,11 +91,15 @@ public:
     bool InsertCall(int index);
     void OperatorClick(const QString& caption);
     void ExampleClick(const QString& text);
+    // "Сохранить": a script whose catalogue calls miss a required parameter is refused with the message of
+    // the insertion; the window then stays open.
+    void btnSaveClick();
 
     // One function of the catalogue as its panel shows it.
     struct TFunction
     {
         QString Code;
+        antifraud::TTemplate Template;
         QString Help;
         int PieceCount = 0;
         TAsFlowPanel* Panel = nullptr;

@@ -125,7 +125,8 @@ QString Joined(const QString& text, const QString& added)
     return text.trimmed().isEmpty() ? added : text + QLatin1Char(',') + added;
 }
 
-QString PassportSerials(const QString& codes)
+// The series name of each code, and the codes the series table does not know (the picker cannot show them).
+QString PassportSerials(const QString& codes, QStringList* unknown = nullptr)
 {
     const QStringList list = SplitCommaList(codes);
     const IDataSetPtr table = dmApi && !list.isEmpty() ? dmApi->GetTablePassports() : nullptr;
@@ -140,6 +141,8 @@ QString PassportSerials(const QString& codes)
                 serial = Cell(table, row, cSerial);
         // A series the table does not know is shown by its code; the code itself stays in the hidden list.
         out.append(serial.isEmpty() ? code : serial);
+        if (serial.isEmpty() && unknown)
+            unknown->append(code);
     }
     return out.join(QLatin1Char(','));
 }
@@ -613,11 +616,18 @@ void TfmAntifraudSettings::btnScriptClick()
 
 void TfmAntifraudSettings::PickPassports(TSideControls& side)
 {
+    QStringList unknown;
+    PassportSerials(side.PassportCodes, &unknown);
     QString codes, serials;
     if (!GetCheckedPassports(nullptr, nullptr, side.PassportCodes, true, codes, serials, this))
         return;
-    side.PassportCodes = codes;
-    side.edtPassport->setText(serials);
+    // The picker offers only the series it knows: the rule's other series go back to the server unchanged.
+    QStringList kept = SplitCommaList(codes);
+    for (const QString& code : std::as_const(unknown))
+        if (!kept.contains(code, Qt::CaseInsensitive))
+            kept.append(code);
+    side.PassportCodes = kept.join(QLatin1Char(','));
+    side.edtPassport->setText(PassportSerials(side.PassportCodes));
 }
 
 void TfmAntifraudSettings::PickUids(TSideControls& side)

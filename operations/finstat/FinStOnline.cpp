@@ -131,6 +131,11 @@ void TfmFinStOnline::build()
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
     // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
     Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
+    // Each load is a new list: it starts at the grid's top row, in the order the stored sort gives it.
+    connect(this, &TListScreen::listFetched, this, [this](bool ok) {
+        if (ok && HasRows())
+            FDataSet->First();
+    });
 
     formCreate();
 }
@@ -507,6 +512,14 @@ QString TfmFinStOnline::ProgramStateText() const
     return lblProgramState->text();
 }
 
+void TfmFinStOnline::AddProgramStateNote(const QString& note)
+{
+    // The notes of the last load stay: a later note joins them instead of taking their place.
+    const QString shown = lblProgramState->text();
+    if (!shown.contains(note))
+        lblProgramState->setText(shown.isEmpty() ? note : shown + QLatin1Char(' ') + note);
+}
+
 // ---- Colours -------------------------------------------------------------------------------------------
 
 void TfmFinStOnline::SetRowColor(const QColor& color)
@@ -597,12 +610,12 @@ void TfmFinStOnline::btnSubdealersClick()
 void TfmFinStOnline::miDetailsClick()
 {
     if (FDataSet->FindField(QStringLiteral("transact")) < 0) {
-        lblProgramState->setText(
+        AddProgramStateNote(
             QStringLiteral("В настройке столбцов выключен столбец \"Транзакция\", программа может некорректно работать."));
         return;
     }
     if (FDataSet->FindField(QStringLiteral("typelocal")) < 0) {
-        lblProgramState->setText(
+        AddProgramStateNote(
             QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", программа может некорректно работать."));
         return;
     }

@@ -58,6 +58,8 @@ public:
     // The totals panel's sixteen values, successful then unsuccessful, in the panel's order.
     QStringList TotalsTexts() const;
     QString ProgramStateText() const;
+    // Adds a note to the status label unless it is already there.
+    void AddProgramStateNote(const QString& note);
 
     // Colours the current row locally ("T" + its transaction number), kept in TransactColor.xml.
     void SetRowColor(const QColor& color);
@@ -219,6 +221,10 @@ private:
     void buildMassRepay();
     void addControl(const TFinStControl& control, QObject* object);
     void updateSelectionCaptions();
+    // A completion code with its text from the "Статус:" list: "\"Отказ\" (-2)".
+    QString statusName(const QString& done) const;
+    // The log line's end for a row the mass run leaves out.
+    QString skippedText(const QString& done) const;
     void showSelectedCount();
     // Runs `change` over the table's marks with the grid's updates suspended, the current row kept.
     void changeMarks(const std::function<void(TMemTable& table)>& change);

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,8 +136,8 @@ void TfmFinStOnline::UpdateActions(bool popup)
     situation.Running = Running() || (FMassRun && FMassRun->Running());
     if (popup && situation.Rows) {
         if (FDataSet->FindField(QStringLiteral("done")) < 0) {
-            lblProgramState->setText(QStringLiteral("В настройке столбцов выключен столбец \"Признак завершения\", "
-                                                    "программа может работать некорректно."));
+            AddProgramStateNote(QStringLiteral("В настройке столбцов выключен столбец \"Признак завершения\", "
+                                               "программа может работать некорректно."));
         } else {
             bool ok = false;
             const int done = CurrentValue(QStringLiteral("done")).trimmed().toInt(&ok);
@@ -241,6 +242,11 @@ void TfmFinStOnline::AnnulAboveClick()
         ShowError(QStringLiteral("Сумма \"%1\" не распознана: введите число, например 100.50.").arg(typed));
         return;
     }
+    // Nothing to annul: saying so beats a comment asked for nothing.
+    if (AnnulCandidates(*FDataSet, *bound).empty()) {
+        ShowInfo(QStringLiteral("В списке нет успешных операций на сумму больше %1.").arg(typed.trimmed()));
+        return;
+    }
     if (Dialogs.Annul(FDataSet, TAnulateType::atManyTransact, false, *bound, this))
         Refresh();
 }
@@ -341,7 +347,9 @@ void TfmFinStOnline::NoticeClick()
 {
     const std::vector<int> rows = SelectedRows();
     QString numbers;
-    if (rows.size() == 1) {
+    // With nothing selected the operation the operator looks at is the current row: a notice for no
+    // operation at all is never what is meant.
+    if (rows.size() <= 1) {
         numbers = CurrentValue(QStringLiteral("transact"));
     } else {
         QStringList list;
@@ -460,7 +468,9 @@ void TfmFinStOnline::MassRepayHide()
 {
     if (FMassRun->Running())
         return;
-    // The row check boxes stay: what was ticked is still there when the panel comes back.
+    // The ticks leave with the panel, so that the other actions work on the grid's selection again; the
+    // table keeps them for when the panel comes back.
+    Grid()->SetCheckColumnVisible(false);
     pMassQR->hide();
     btnMassQR->setDefault(false);
 }
@@ -482,8 +492,7 @@ bool TfmFinStOnline::MassRepayRun()
                                   .arg(transactText, transact));
             // A payment that went through or is still in processing would be paid a second time.
             if (!QuickRepayAllowed(done)) {
-                FMassRun->AppendToLine(
-                    QStringLiteral("Пропущена: перепроводят только отказанные операции (статус \"%1\").").arg(done));
+                FMassRun->AppendToLine(skippedText(done));
                 return;
             }
             QString text;
@@ -496,6 +505,27 @@ bool TfmFinStOnline::MassRepayRun()
         QTimer::singleShot(0, this, &QWidget::close);
     }
     return completed;
+}
+
+QString TfmFinStOnline::statusName(const QString& done) const
+{
+    // The texts of the "Статус:" list, which come from the server's dictionary of completion states.
+    const QListWidget* list = clbStatus;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == done)
+            return QStringLiteral("\"%1\" (%2)").arg(list->item(i)->text(), done);
+    return QStringLiteral("\"%1\"").arg(done);
+}
+
+QString TfmFinStOnline::skippedText(const QString& done) const
+{
+    // A payment that went through or is still in processing would be paid a second time.
+    QStringList allowed;
+    for (const char* code : {"-1", "-2", "2"})
+        allowed << statusName(QLatin1String(code));
+    return QStringLiteral("Пропущена: операция в статусе %1 не перепроводится, перепроводятся только операции в "
+                          "статусах %2.")
+        .arg(statusName(done), allowed.join(QStringLiteral(", ")));
 }
 
 void TfmFinStOnline::updateSelectionCaptions()

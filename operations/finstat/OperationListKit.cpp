@@ -372,12 +372,14 @@ QString FormatTotal(Currency value, const QLocale& locale)
 
 QString FinTotalsState(const TFinTotals& totals)
 {
+    // Each note stands on its own: one must not hide the other.
+    QStringList notes;
     if (totals.MissingTypeLocal)
-        return QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", программа может некорректно "
-                              "работать.");
+        notes << QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", программа может некорректно "
+                                "работать.");
     if (totals.Unreadable > 0)
-        return QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: %1").arg(totals.Unreadable);
-    return QString();
+        notes << QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: %1").arg(totals.Unreadable);
+    return notes.join(QLatin1Char(' '));
 }
 
 } // namespace OperationList

@@ -180,8 +180,8 @@ TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, c
 // "%14.2n": two decimals, thousands separators of the locale, right-aligned in 14 characters.
 QString FormatTotal(Currency value, const QLocale& locale = QLocale());
 
-// The status text of the totals (empty when all is well): the missing "typelocal" column, or the
-// count of unreadable amounts.
+// The status text of the totals (empty when all is well): the missing "typelocal" column and the
+// count of unreadable amounts, each note that applies.
 QString FinTotalsState(const TFinTotals& totals);
 
 } // namespace OperationList

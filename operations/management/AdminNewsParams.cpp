@@ -148,14 +148,12 @@ void TfmAdminNewsParams::build()
                         Qt::AlignTop);
 
     // The editor's lexers take a moment to set up.
-    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
-    if (wait)
-        wait->FormWaitMiniStart(QStringLiteral("Загрузка текстового редактора"));
-    edtMessage = Named(new TSourceEditor(text), "edtMessage");
-    edtMessage->SetLexerByName(TSourceEditor::HtmlKind);
-    edtMessage->ApplyCommandLine(QCoreApplication::arguments());
-    if (wait)
-        wait->FormWaitMiniHide();
+    {
+        const TWaitMiniScope wait(QStringLiteral("Загрузка текстового редактора"));
+        edtMessage = Named(new TSourceEditor(text), "edtMessage");
+        edtMessage->SetLexerByName(TSourceEditor::HtmlKind);
+        edtMessage->ApplyCommandLine(QCoreApplication::arguments());
+    }
     textGrid->addWidget(edtMessage, 1, 1, 2, 1);
     btnMessageLang = flagButton("btnMessageLang");
     textGrid->addWidget(btnMessageLang, 1, 2, Qt::AlignTop);

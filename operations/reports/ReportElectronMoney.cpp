@@ -54,8 +54,10 @@ TFmFormInfoDateBeginEnd::TFmFormInfoDateBeginEnd(QWidget* parent) : QDialog(pare
         d->setMinimumDate(kNoDate);
         d->setSpecialValueText(QStringLiteral(" "));
         d->setMinimumWidth(110);
-        ClearDate(d);
     }
+    // The period the date-range frame starts with everywhere: today.
+    const QDate today = QDate::currentDate();
+    frDates->SetRange(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
     root->addWidget(frDates);
 
     auto* round = new QHBoxLayout;

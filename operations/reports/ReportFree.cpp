@@ -11,6 +11,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
+#include "shell/DocumentFile.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
@@ -291,20 +292,19 @@ TReportFree::TReportFree(QWidget* parent) : QDialog(parent)
 
 bool TReportFree::LoadAnswer(const IResultCMDPtr& answer, QString& error)
 {
-    const QString encoded = answer ? answer->GetAnswerValue(QStringLiteral("file")) : QString();
-    const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (encoded.isEmpty() || !decoded) {
+    QByteArray decoded;
+    QString reason;
+    if (!answer || !DecodeBase64Document(answer->GetAnswerValue(QStringLiteral("file")), decoded, reason)) {
         error = QStringLiteral("Сервер не вернул файл отчета.");
         return false;
     }
     TBiffWorkbook book;
-    QString reason;
     // A workbook from outside may unpack to no more than the answer that carries it may.
-    if (!book.LoadFromBytes(*decoded, reason, DefaultCMDOptions().MaxAnswerBytes)) {
+    if (!book.LoadFromBytes(decoded, reason, DefaultCMDOptions().MaxAnswerBytes)) {
         error = QStringLiteral("Не удалось открыть файл отчета: ") + reason;
         return false;
     }
-    FFile = *decoded;
+    FFile = decoded;
     FBook = std::move(book);
     svReport->SetWorkbook(&FBook);
     return true;

@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
+#include "shell/ColumnChooser.h"
 #include "shell/Excel.h"
 #include "shell/GridPrintPreview.h"
 #include "shell/OneCommandDialog.h"
@@ -304,7 +305,13 @@ void TfmStNoPay::miShowTransactClick()
 
 void TfmStNoPay::ColumnsClick()
 {
-    ShowInfo(QStringLiteral("Код не реализован"));
+    uCMD_::TResultCMD* answer = Answer();
+    if (!WasShow() || !answer || !answer->Table)
+        return;
+    // The widths the operator set stay with the columns that remain.
+    SaveWidths();
+    if (EditOlderGridColumns(*answer->Table, GridKey(), this))
+        ShowHeldAnswer();
 }
 
 void TfmStNoPay::btnSubdealersClick()

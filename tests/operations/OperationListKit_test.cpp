@@ -291,6 +291,12 @@ TEST(FinTotals, MissingColumnsAndUnreadableAmounts)
         EXPECT_EQ(t.Sum.Successful, C("20"));
         EXPECT_EQ(t.DComiss.Successful, C("3"));
         EXPECT_EQ(FinTotalsState(t), QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: 1"));
+        // Both notes at once: neither hides the other.
+        TFinTotals both = t;
+        both.MissingTypeLocal = true;
+        EXPECT_EQ(FinTotalsState(both), QStringLiteral("В настройке столбцов выключен столбец \"Пр./расх.\", "
+                                                       "программа может некорректно работать. Суммы, не прочитанные "
+                                                       "как число, посчитаны как 0: 1"));
     }
     {
         // Columns the answer declares decimal arrive as exact decimals; empty ones as null.

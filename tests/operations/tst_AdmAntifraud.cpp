@@ -5,13 +5,16 @@
 #include "core/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/antifraud/AdmAntifraud.h"
+#include "operations/antifraud/AntifraudScriptEditor.h"
 #include "operations/antifraud/AntifraudSettings.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/AdmPassportCheck.h"
 #include "shell/CheckListCombo.h"
 #include "shell/MainEntries.h"
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
+#include "tests/shell/WhenModal.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 #include "tests/standin/Demo.h"
@@ -289,6 +292,56 @@ private slots:
         QCOMPARE(s.Boxes(), boxes);
     }
 
+    // Confirming the passport picker keeps the rule's series that the series table does not know ("99"): the
+    // picker cannot show them, so they go back to the server as they came.
+    void passportPickerKeepsUnknownSeries_data()
+    {
+        QTest::addColumn<QStringList>("ticked");   // series ticked in the picker; "<as loaded>" leaves its ticks
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("confirmed unchanged") << QStringList{"<as loaded>"} << "АД,99" << "11,99";
+        QTest::newRow("one more ticked") << QStringList{"11", "12"} << "АД,АП,99" << "11,12,99";
+        QTest::newRow("every known one unticked") << QStringList() << "99" << "99";
+    }
+    void passportPickerKeepsUnknownSeries()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, shown);
+        QFETCH(QString, sent);
+        Env s;
+        QWidget sheet;
+        TfmAdmAntifraud screen(nullptr, &sheet);
+        DialogScript script;
+        QString field;
+        script.then([&](QDialog& d) {
+            auto* editor = qobject_cast<antifraud::TfmAntifraudSettings*>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            // The picker runs its own modal loop.
+            WhenModal<TfmAdmPassportCheck>([&ticked](TfmAdmPassportCheck* picker) {
+                if (ticked != QStringList{"<as loaded>"}) {
+                    TMemTable* t = picker->DataSet();
+                    const int code = t->FindField(QStringLiteral("code"));
+                    for (int row = 0; row < t->RecordCount(); ++row)
+                        if (!picker->IsGroupRow(row))
+                            t->SetMarked(row, ticked.contains(t->Cell(row, code).toString().trimmed()));
+                }
+                picker->btnSet->click();
+            });
+            editor->PickPassports(editor->Pay);
+            field = editor->Pay.edtPassport->text();
+            editor->btnSave->click();
+            return editor->result();
+        });
+        QVERIFY(antifraud::SetAntifraud(otEdit, QStringLiteral("11"), screen.FDSListPoints.get(),
+                                        screen.FDSListCmd.get(), screen.FDSListTariffs.get(), screen.FTableLevelTrust,
+                                        nullptr));
+        QCOMPARE(script.shown, QStringList{"fmAntifraudSettings"});
+        QCOMPARE(field, shown);
+        QCOMPARE(s.SavedValue(QStringLiteral("pay_digital_passport")), sent);
+        QCOMPARE(s.SavedValue(QStringLiteral("shop_digital_passport")), QStringLiteral("21"));
+    }
+
     void editorRefusesWithoutLookupsAndKeepsOpenOnRefusal()
     {
         Env s({QStringLiteral("setparams_anti_fraud")});
@@ -420,15 +473,55 @@ private slots:
             sheet.show();
             QCoreApplication::processEvents();
             Shot(sheet, QStringLiteral("antifraud-list.png"));
-            QVERIFY(RunEditor(screen, otEdit, QStringLiteral("11"), [](antifraud::TfmAntifraudSettings& e) {
-                QCOMPARE(e.Pay.cbTariff->Text(), QStringLiteral("101: Базовый"));
-                QCOMPARE(e.cbStage->currentText(), QStringLiteral("После проведения операции"));
-            }));
+            // Each rule opens as the list shows it: its own name and stage, every command known.
+            for (const QString& code : {QStringLiteral("11"), QStringLiteral("12")}) {
+                const int row = screen.FindRow(QStringLiteral("code"), code);
+                QVERIFY(row >= 0);
+                const QString name = screen.Value(row, QStringLiteral("name"));
+                const QString stage = screen.Value(row, QStringLiteral("stage"));
+                QVERIFY(RunEditor(screen, otEdit, code, [&](antifraud::TfmAntifraudSettings& e) {
+                    QCOMPARE(e.edtAntifraudName->text(), name);
+                    QCOMPARE(e.cbStage->currentText(), stage);
+                    if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
+                        e.show();
+                        QCoreApplication::processEvents();
+                        Shot(e, QStringLiteral("antifraud-rule-") + code + QStringLiteral(".png"));
+                    }
+                    if (code == QLatin1String("11")) {
+                        QCOMPARE(e.Pay.cbTariff->Text(), QStringLiteral("101: Базовый"));
+                        QCOMPARE(e.edtCmd->text(), QStringLiteral("pay_operator,transfer_id"));
+                        // A changed stage is what the list shows after the save.
+                        ComboSetValue(e.cbStage, QStringLiteral("2"));
+                    }
+                }));
+            }
+            QVERIFY(screen.Refresh());
+            QCOMPARE(screen.Value(screen.FindRow(QStringLiteral("code"), QStringLiteral("11")), QStringLiteral("stage")),
+                     QStringLiteral("После проведения операции"));
+        }
+        {
+            // The rule's script in the script editor: the catalogue parses, a call inserted at the end stands
+            // apart from the number before it.
+            TfmAntifraudScriptEditor w;
+            w.LoadPalettes();
+            w.SetScript(QStringLiteral("if transact.amount() > 50000:\r\n    result.points = 10"));
+            w.SynEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+            int amount = -1;
+            for (int i = 0; i < w.Functions().size(); ++i)
+                if (w.Functions().at(i).Code == QLatin1String("transact.amount"))
+                    amount = i;
+            QVERIFY(w.InsertCall(amount));
+            QVERIFY(w.Script().endsWith(QStringLiteral("result.points = 10 transact.amount()")));
+            if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
+                w.show();
+                QCoreApplication::processEvents();
+                Shot(w, QStringLiteral("antifraud-script-editor.png"));
+            }
         }
         QStringList shown;
         for (const auto& m : messages->shown)
             shown << m.text;
-        QCOMPARE(shown, (QStringList{"Для команды \"9999\" не найден код!", "Правило антифрода сохранено."}));
+        QCOMPARE(shown, (QStringList{"Правило антифрода сохранено.", "Правило антифрода сохранено."}));
     }
 
     // A refused lookup is shown with the server's words and leaves its table empty; the others still load.

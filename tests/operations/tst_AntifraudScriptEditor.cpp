@@ -245,7 +245,7 @@ private slots:
         EditorSession s;
         TfmAntifraudScriptEditor w;
         w.LoadPalettes();
-        QCOMPARE(s.Boxes(), QStringList{kParseError});
+        QCOMPARE(s.Boxes(), QStringList());
         QCOMPARE(s.Sent(kPalette).size(), 1);
         QCOMPARE(OwnParams(s.Sent(kPalette).first()), QStringList());
 
@@ -318,6 +318,104 @@ private slots:
         w.SynEdit->setSelection(0, 3, 0, 6);
         w.Functions().at(FunctionIndex(w, QStringLiteral("transact.amount"))).Insert->click();
         QCOMPARE(w.SynEdit->text(), QStringLiteral("if transact.amount() > 5:"));
+
+        // At the end of "... 10" the call stands apart instead of running into the number.
+        w.SynEdit->setText(QStringLiteral("if payment.summ > 10"));
+        w.SynEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QVERIFY(w.InsertCall(FunctionIndex(w, QStringLiteral("transact.amount"))));
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("if payment.summ > 10 transact.amount()"));
+        w.SynEdit->setText(QStringLiteral("сумма"));
+        w.SynEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        w.OperatorClick(QStringLiteral("and"));
+        QCOMPARE(w.SynEdit->text(), QStringLiteral("сумма and"));
+    }
+
+    void separatesInsertedWords_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a number") << "0" << "transact.amount()" << "" << " transact.amount()";
+        QTest::newRow("after a letter, before a word") << "x" << "and" << "y" << " and ";
+        QTest::newRow("after a call") << ")" << "or" << "" << " or";
+        QTest::newRow("after a blank") << " " << "transact.amount()" << "" << "transact.amount()";
+        QTest::newRow("inside parentheses") << "(" << "x" << ")" << "x";
+        QTest::newRow("at the start") << "" << "x" << "" << "x";
+        QTest::newRow("an operator sign") << "5" << ">" << "3" << ">";
+        QTest::newRow("call before a word") << "" << "f()" << "a" << "f() ";
+    }
+    void separatesInsertedWords()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        QCOMPARE(antifraud::SeparatedInsert(before.isEmpty() ? QChar() : before.front(), text,
+                                            after.isEmpty() ? QChar() : after.front()),
+                 expected);
+    }
+
+    void checksCallsOfTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("problem");
+        const QString missing =
+            QStringLiteral("person.is_type: Не заполнен обязательный параметр функции: [type = ].");
+        QTest::newRow("complete") << "person.is_type(type = legal) and x" << "";
+        QTest::newRow("left out") << "person.is_type() and x" << missing;
+        QTest::newRow("left empty") << "y or person.is_type(type = )" << missing;
+        QTest::newRow("another parameter only") << "person.is_type(days=1)" << missing;
+        QTest::newRow("nested call as the value") << "person.is_type(type = f(1, 2))" << "";
+        QTest::newRow("second call incomplete") << "person.is_type(type=a) or person.is_type()" << missing;
+        QTest::newRow("inside a string") << "x = \"person.is_type()\"" << "";
+        QTest::newRow("part of another name") << "my_person.is_type()" << "";
+        QTest::newRow("not called") << "person.is_type" << "";
+    }
+    void checksCallsOfTheCatalogue()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, problem);
+        const antifraud::TTemplate t =
+            antifraud::ParseTemplate(QStringLiteral("person"), QStringLiteral("person.is_type(type=_SELECT_TYPE_PERSON)"));
+        QCOMPARE(antifraud::CheckCalls(script, QStringLiteral("person.is_type"), t), problem);
+        // An optional choice is never required.
+        const antifraud::TTemplate optional =
+            antifraud::ParseTemplate(QStringLiteral("person"), QStringLiteral("person.is_type(type=_SELECT_TYPE_PERSON?)"));
+        QCOMPARE(antifraud::CheckCalls(script, QStringLiteral("person.is_type"), optional), QString());
+    }
+
+    // "Сохранить" refuses a script whose call lacks a required value, with the insertion's message.
+    void saveRefusesAnIncompleteCall()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        w.SetScript(QStringLiteral("person.is_type() and transact.amount() > 10"));
+        w.btnSave->click();
+        QCOMPARE(s.Boxes(), QStringList{"E:person.is_type: Не заполнен обязательный параметр функции: [type = ]."});
+        QVERIFY(w.result() != QDialog::Accepted);
+        s.messages->shown.clear();
+        w.SetScript(QStringLiteral("person.is_type(type = legal) and transact.amount() > 10"));
+        w.btnSave->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    // A template element that is not "<name>=<value>" is named in the error box; the panel goes without it.
+    void unparsableTemplateNamed()
+    {
+        EditorSession s(false);
+        Answer answer;
+        answer.tables = {Table(QStringLiteral("classes"), {"code", "value"}, {{"person", "Плательщик"}}),
+                         Table(QStringLiteral("methods"), {"code", "description", "value"},
+                               {{"person.points", "person.points(days=7, limit)", "Баллы"}}),
+                         Table(QStringLiteral("examples"), {"value", "description"}, {})};
+        s.Catalogue(answer);
+        TfmAntifraudScriptEditor w;
+        w.LoadPalettes();
+        QCOMPARE(s.Boxes(), QStringList{kParseError});
+        QCOMPARE(PanelTexts(w.Functions().at(0)), (QStringList{"person.points(", "days=7 ", ")"}));
     }
 
     void currencyFailureLeavesItsListsEmpty()
@@ -328,7 +426,7 @@ private slots:
         });
         TfmAntifraudScriptEditor w;
         w.LoadPalettes();
-        QCOMPARE(s.Boxes(), (QStringList{"E:Справочник валют недоступен", kParseError}));
+        QCOMPARE(s.Boxes(), (QStringList{"E:Справочник валют недоступен"}));
         const int sum = FunctionIndex(w, QStringLiteral("transact.sum_period"));
         QCOMPARE(Choice(w, sum, QStringLiteral("curr"))->count(), 0);
         QVERIFY(w.InsertCall(sum));

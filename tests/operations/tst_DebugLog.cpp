@@ -1,4 +1,5 @@
 // The gateway exchange log against the stand-in, and the record viewer's kind test and XML formatter.
+#include "core/WaitWindow.h"
 #include "operations/actions/FmDebugLog.h"
 #include "operations/actions/FmDebugLogDetails.h"
 #include "platform/MemTable.h"
@@ -168,6 +169,33 @@ private slots:
         QCOMPARE(viewer.Editor->text(), shown);
         QCOMPARE(viewer.Editor->LexerName(), kind);
         QVERIFY(viewer.Editor->isReadOnly());
+    }
+
+    // The editor is set up behind the wait window "Загрузка визуального редактора", which is gone afterwards.
+    void editorLoadsBehindTheWaitWindow()
+    {
+        Session s;
+        TfmWaitMini* wait = s.f.api->fmWaitMiniApi;
+        QVERIFY(wait);
+        struct ShowSpy : QObject
+        {
+            TfmWaitMini* Wait = nullptr;
+            QStringList Shown;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (o == Wait && e->type() == QEvent::Show)
+                    Shown << Wait->StatusText();
+                return false;
+            }
+        } spy;
+        spy.Wait = wait;
+        wait->installEventFilter(&spy);
+        TFmDebugLogDetails viewer;
+        viewer.LoadEditor(QStringLiteral("<a><b/></a>"));
+        wait->removeEventFilter(&spy);
+        QCOMPARE(spy.Shown, QStringList{"Загрузка визуального редактора"});
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(viewer.FKind, TSourceEditor::XmlKind);
     }
 
     void emptyRecordShowsNothing()

@@ -18,6 +18,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "tests/support/Keywords.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"
 
@@ -246,7 +247,7 @@ void TestFinStActions::annulAboveBound_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<qint64>("raw");   // -1: refused
+    QTest::addColumn<qint64>("raw");   // -1: refused; -2: no successful operation above it
     for (const char* locale : {"ru_RU", "C"}) {
         const QString l = QString::fromLatin1(locale);
         QTest::addRow("%s comma", locale) << l << QStringLiteral("100,50") << qint64(1005000);
@@ -257,6 +258,7 @@ void TestFinStActions::annulAboveBound_data()
         QTest::addRow("%s empty", locale) << l << QStringLiteral("") << qint64(-1);
         QTest::addRow("%s blanks", locale) << l << QStringLiteral("   ") << qint64(-1);
         QTest::addRow("%s two separators", locale) << l << QStringLiteral("1,000.50") << qint64(-1);
+        QTest::addRow("%s above every amount", locale) << l << QStringLiteral("1000000") << qint64(-2);
     }
 }
 
@@ -283,7 +285,12 @@ void TestFinStActions::annulAboveBound()
     Item(*s, "miAnnulAbove")->trigger();
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
-    if (raw < 0) {
+    if (raw == -2) {
+        QVERIFY(bounds.isEmpty());
+        QCOMPARE(env.messages->shown.last().kind, ui::MessageKind::Information);
+        QCOMPARE(env.messages->lastText(),
+                 QStringLiteral("В списке нет успешных операций на сумму больше 1000000."));
+    } else if (raw < 0) {
         QVERIFY(bounds.isEmpty());
         QCOMPARE(env.messages->shown.last().kind, ui::MessageKind::Error);
     } else {
@@ -299,6 +306,9 @@ void TestFinStActions::massRepaySkipsSuccessfulAndReportsRefusals()
 {
     Env env;
     env.Grant({51909});
+    // The status texts of the "Статус:" list name the skipped row's status.
+    QString why;
+    QVERIFY2(testsupport::LoadKeywords(env.f, why), qPrintable(why));
     int calls = 0;
     env.f.server->onCommand(QStringLiteral("repay_momental_quick"), [&calls](const standin::RecordedRequest&) {
         return ++calls == 2 ? standin::Answer::refusal(5, QStringLiteral("Шлюз отказал"))
@@ -330,14 +340,27 @@ void TestFinStActions::massRepaySkipsSuccessfulAndReportsRefusals()
     QCOMPARE(sent[1].param(QStringLiteral("transact_old")), TransactOf(*s, kDoneM2));
     const QStringList lines = LogLines(*s);
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("1 из 3. Транзакция %1. Пропущена").arg(TransactOf(*s, kDone1))),
-             qPrintable(lines[0]));
+    // The skipped row is named by its own status, beside the statuses that are re-posted.
+    QCOMPARE(lines[0], QStringLiteral("1 из 3. Транзакция %1. Пропущена: операция в статусе \"Успешно\" (1) не "
+                                      "перепроводится, перепроводятся только операции в статусах \"Не проведен\" "
+                                      "(-1), \"Отказ\" (-2), \"Ошибка\" (2).")
+                           .arg(TransactOf(*s, kDone1)));
     QCOMPARE(lines[1], QStringLiteral("2 из 3. Транзакция %1. Платеж перепроведен").arg(TransactOf(*s, kDoneM1)));
     QCOMPARE(lines[2], QStringLiteral("3 из 3. Транзакция %1. Шлюз отказал").arg(TransactOf(*s, kDoneM2)));
     QCOMPARE(env.messages->lastText(), QStringLiteral("Массовая перепроводка завершена."));
     QCOMPARE(s->DataSet()->RecNo(), 7);
     QVERIFY(!s->btnMassQRBreak->isEnabled());
     QVERIFY(s->CanChange() && s->ShowButton()->isEnabled() && s->btnColumns->isEnabled());
+
+    // "Отмена" takes the ticks away with the panel; they are back with it.
+    Tick(*s, {kDoneM1, kDone1});
+    QCOMPARE(s->DataSet()->MarkedCount(), 2);
+    s->btnMassQRCancel->click();
+    QVERIFY(!s->pMassQR->isVisible() && !s->Grid()->CheckColumnVisible());
+    QCOMPARE(s->DataSet()->MarkedCount(), 2);
+    Item(*s, "miMassRepay")->trigger();
+    QVERIFY(s->pMassQR->isVisible() && s->Grid()->CheckColumnVisible());
+    QCOMPARE(s->DataSet()->MarkedCount(), 2);
 }
 
 void TestFinStActions::massRepayStoppedAfterFirstRow()
@@ -551,9 +574,10 @@ void TestFinStActions::noticeGetsTheSelectedRows()
     s->DataSet()->SetRecNo(3);
     selection->select(model->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Item(*s, "miNotice")->trigger();
+    // Nothing selected: the current row, never an empty number.
     selection->clearSelection();
     Item(*s, "miNotice")->trigger();
-    QCOMPARE(got, (QStringList{TransactOf(*s, 1) + u',' + TransactOf(*s, 3), QString()}));
+    QCOMPARE(got, (QStringList{TransactOf(*s, 1) + u',' + TransactOf(*s, 3), TransactOf(*s, 3)}));
     QCOMPARE(s->DataSet()->RecNo(), 3);
 }
 

@@ -237,6 +237,11 @@ void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum_data()
                                     << QList<QStringList>{{"1", "1", "Расход", "abc", "1.00", "0.50"},
                                                           {"2", "1", "Расход", "40.00", "1.00", "0.50"}}
                                     << QStringLiteral("40.00") << QString();
+    // The pop-up's note on the missing "done" joins the totals' note instead of replacing it.
+    QTest::newRow("unreadable sum, no done") << QStringList{"transact", "typelocal", "sum", "dcomiss", "pcomiss"}
+                                             << QList<QStringList>{{"1", "Расход", "abc", "1.00", "0.50"}}
+                                             << QStringLiteral("0.00")
+                                             << QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: 1");
 }
 
 void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum()
@@ -259,6 +264,17 @@ void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum()
     QVERIFY(!screen.ProgramStateText().isEmpty());
     if (!stateStarts.isEmpty())
         QVERIFY2(screen.ProgramStateText().startsWith(stateStarts), qPrintable(screen.ProgramStateText()));
+    const QString noted = screen.ProgramStateText();
+    if (!columns.contains(QStringLiteral("typelocal"))) {
+        // "Подробности" names the same column again: the note stands once.
+        screen.miDetailsClick();
+        QCOMPARE(screen.ProgramStateText(), noted);
+    }
+    if (!columns.contains(QStringLiteral("done"))) {
+        screen.UpdateActions(true);
+        QVERIFY2(screen.ProgramStateText().startsWith(noted + QLatin1Char(' ')), qPrintable(screen.ProgramStateText()));
+        QVERIFY(screen.ProgramStateText().contains(QStringLiteral("\"Признак завершения\"")));
+    }
 }
 
 void TestFinStOnline::closeWithoutLoadingWritesColoursOnly()
@@ -398,8 +414,13 @@ void TestFinStOnline::titleClickSortsDescendingThenFlips()
     QCOMPARE(marker(QStringLiteral("itogo")), std::nullopt);
     QCOMPARE(marker(QStringLiteral("sum")), std::nullopt);
     QCOMPARE(waits, QStringList(4, QStringLiteral("Подождите пожалуйста")));
+    screen.DataSet()->SetRecNo(5);
     QVERIFY(screen.Refresh());
     QCOMPARE(column(QStringLiteral("transact")).first(), QStringLiteral("1000000000000109"));
+    // The new list starts at its top row as the grid draws it.
+    QCOMPARE(screen.DataSet()->RecNo(), 0);
+    QCOMPARE(screen.CurrentValue(QStringLiteral("transact")), QStringLiteral("1000000000000109"));
+    QCOMPARE(grid.View()->currentIndex().row(), 0);
     QCOMPARE(marker(QStringLiteral("summ_start")), std::optional(Qt::DescendingOrder));
     QCOMPARE(marker(QStringLiteral("sum")), std::nullopt);
     QCOMPARE(screen.TotalsTexts(), totals);

@@ -144,8 +144,10 @@ private slots:
         auto ok = List({{"t8", "1", "150"}});
         TFmDone clean(ok.get(), TAnulateType::atManyTransact, false, *Currency::parse(QStringLiteral("100.50")));
         clean.mmComment->setPlainText(QStringLiteral("Сбой"));
+        s.messages->shown.clear();
         clean.bnSaveStatusClick();
         QCOMPARE(clean.result(), int(QDialog::Accepted));
+        QCOMPARE(s.Boxes(), QStringList{"I:Аннулировано операций: 1."});
     }
 
     void screenshot()

@@ -70,7 +70,7 @@ void TestReportElectronMoney::emptyDatesRefused_data()
     QTest::addColumn<bool>("begin");
     QTest::addColumn<bool>("end");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both empty, as at start") << false << false << "E:Дата начала периода не может быть пустой!";
+    QTest::newRow("both emptied") << false << false << "E:Дата начала периода не может быть пустой!";
     QTest::newRow("end empty") << true << false << "E:Дата окночания периода не может быть пустой!";
 }
 
@@ -82,9 +82,12 @@ void TestReportElectronMoney::emptyDatesRefused()
     Env env;
     env.Fixture(kCmd);
     TFmFormInfoDateBeginEnd dialog;
-    QVERIFY(TFmFormInfoDateBeginEnd::IsEmptyDate(dialog.dtBegin));
-    QVERIFY(TFmFormInfoDateBeginEnd::IsEmptyDate(dialog.dtEnd));
+    // The dialog opens on today's period; a date emptied afterwards is still refused.
+    QCOMPARE(dialog.dtBegin->date(), QDate::currentDate());
+    QCOMPARE(dialog.dtEnd->date(), QDate::currentDate());
     QCOMPARE(dialog.cbRoundType->currentIndex(), 0);
+    TFmFormInfoDateBeginEnd::ClearDate(dialog.dtBegin);
+    TFmFormInfoDateBeginEnd::ClearDate(dialog.dtEnd);
     if (begin)
         dialog.dtBegin->setDate(QDate(2024, 1, 1));
     if (end)
@@ -107,7 +110,7 @@ void TestReportElectronMoney::periodAndRoundingSent()
         return int(QDialog::Rejected);
     });
     TFmFormInfoDateBeginEnd dialog;
-    // A preset of the period menu fills both empty edits.
+    // A preset of the period menu fills both edits.
     dialog.frDates->SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
     dialog.frDates->miLastMonth->trigger();
     QVERIFY(!TFmFormInfoDateBeginEnd::IsEmptyDate(dialog.dtBegin));

@@ -1,12 +1,14 @@
 // Refused payments against the stand-in over the older command path: the list's form fields under the
 // filters, the pop-up's rules for the current row, posting and returning with the server's refusal and a
-// failed request in the error box, the details of the row's operation and the unbuilt column chooser.
+// failed request in the error box, the details of the row's operation and the column chooser.
 
 #include "ActionTestKit.h"
 
 #include "core/Face.h"
 #include "core/PrintDataSources.h"
 #include "operations/reports/StNoPay.h"
+#include "shell/ColumnChooser.h"
+#include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DesktopService.h"
 #include "tests/platform/XlsxReader.h"
@@ -242,14 +244,48 @@ private slots:
         QCOMPARE(cells[QStringLiteral("A4")].toObject()[QStringLiteral("type")].toString(), QStringLiteral("str"));
     }
 
-    void columnChooserIsNotBuilt()
+    // "Настройка столбцов..." opens the shared column chooser over the answer's columns; what is saved is the
+    // grid's next fill, and the choice is there again for the next opening.
+    void columnChooserHidesAndShowsColumns()
     {
         Env env;
         auto s = env.Screen();
         QVERIFY(!s->miColumns->isEnabled());
         s->btnShowClick();
+        QCOMPARE(s->GridCells().first().size(), 9);
+        testsupport::DialogScript script;
+        QStringList listed;
+        const auto untick = [&listed](const QStringList& hidden) {
+            return [&listed, hidden](QDialog& d) {
+                auto* chooser = qobject_cast<TFmColumnsSettings*>(&d);
+                if (!chooser)
+                    return int(QDialog::Rejected);
+                TMemTable* t = chooser->DataSet();
+                listed.clear();
+                for (int row = 0; row < t->RecordCount(); ++row) {
+                    listed << t->Cell(row, 0).toString() + (t->IsMarked(row) ? QStringLiteral("+") : QString());
+                    t->SetMarked(row, !hidden.contains(t->Cell(row, 1).toString()));
+                }
+                chooser->btnSaveParams->click();
+                return chooser->result();
+            };
+        };
+        script.then(untick({QStringLiteral("typelocal"), QStringLiteral("optdata")}));
         s->miColumns->trigger();
-        QCOMPARE(env.Boxes(), QStringList{"I:Код не реализован"});
+        QCOMPARE(env.Boxes(), QStringList());
+        QCOMPARE(listed, (QStringList{"Чек+", "Транзакция+", "Тип+", "Статус+", "Дата+", "Точка+", "Форма+",
+                                      "Параметр+", "Сумма+"}));
+        QCOMPARE(s->GridCells().first(),
+                 (QStringList{"Чек", "Транзакция", "Статус", "Дата", "Точка", "Форма", "Сумма"}));
+        // The next "Показать" keeps the choice; the chooser shows it and gives a column back.
+        s->btnShowClick();
+        QCOMPARE(s->GridCells().first().size(), 7);
+        script.then(untick({QStringLiteral("optdata")}));
+        s->miColumns->trigger();
+        QCOMPARE(listed, (QStringList{"Чек+", "Транзакция+", "Тип", "Статус+", "Дата+", "Точка+", "Форма+",
+                                      "Параметр", "Сумма+"}));
+        QCOMPARE(s->GridCells().first().size(), 8);
+        QCOMPARE(s->CurrentValue(QStringLiteral("typelocal")), QStringLiteral("0"));
     }
 };
 

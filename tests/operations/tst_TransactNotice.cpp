@@ -121,6 +121,37 @@ private slots:
             QCOMPARE(TFmGetTransactNotice::SafeFileName(name), base);
     }
 
+    // A body that is empty or not Base64 is refused before anything is asked or written.
+    void brokenBodyWritesNothing_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("  \r\n");
+        QTest::newRow("not Base64") << QStringLiteral("@@@@");
+        QTest::newRow("broken in the middle") << QStringLiteral("PD94bW*sIHZlcnNpb249");
+    }
+    void brokenBodyWritesNothing()
+    {
+        QFETCH(QString, body);
+        Session s;
+        LoadDictionaries(*s.f.api);
+        s.f.server->onCommand(QStringLiteral("get_transact_notice"), [body](const RecordedRequest&) {
+            return Answer().value(QStringLiteral("name"), QStringLiteral("fes.xml")).value(QStringLiteral("body"), body);
+        });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("fes.xml"));
+        TFmGetTransactNotice w;
+        w.InitForm();
+        s.messages->files.enqueue(path);
+        w.btnOkClick();
+        QCOMPARE(s.messages->shown.size(), 1);
+        QCOMPARE(s.messages->shown.first().kind, ui::MessageKind::Error);
+        QVERIFY2(s.messages->shown.first().text.startsWith(QStringLiteral("Сервер не прислал файл ФЭС: ")),
+                 qPrintable(s.messages->shown.first().text));
+        QCOMPARE(s.messages->files.size(), 1);   // no save dialog
+        QVERIFY(!QFile::exists(path));
+    }
+
     void failures()
     {
         Session s;

@@ -1,6 +1,7 @@
 #include "tests/standin/AnswerWriter.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <pugixml.hpp>
 
@@ -59,6 +60,48 @@ QByteArray writeAnswer(const Answer& a)
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
     return QByteArray::fromStdString(out.str());
+}
+
+bool readAnswerFile(const QString& path, Answer& a, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return fail(QStringLiteral("not well-formed XML"));
+    const pugi::xml_node root = doc.child("response");
+    if (!root)
+        return fail(QStringLiteral("no <response>"));
+    const auto text = [](pugi::xml_node n) { return QString::fromUtf8(n.text().get()); };
+    a = Answer();
+    a.status = root.child("status").text().as_int(2);
+    a.result = root.child("result").text().as_int(0);
+    a.resultText = text(root.child("result_text"));
+    a.statusText = text(root.child("status_text"));
+    for (pugi::xml_node v = root.child("advanced").first_child(); v; v = v.next_sibling())
+        a.advanced.append({QString::fromUtf8(v.name()), text(v)});
+    for (pugi::xml_node t = root.child("table"); t; t = t.next_sibling("table")) {
+        AnswerTable table;
+        table.name = QString::fromUtf8(t.attribute("name").value());
+        for (pugi::xml_node c = t.child("colnames").first_child(); c; c = c.next_sibling())
+            table.columns.append({QString::fromUtf8(c.name()), text(c), QString::fromUtf8(c.attribute("type").as_string("str")),
+                                  QString::fromUtf8(c.attribute("display").value())});
+        for (pugi::xml_node r = t.child("colvalues"); r; r = r.next_sibling("colvalues")) {
+            QStringList row;
+            for (const AnswerColumn& c : table.columns)
+                row.append(text(r.child(c.name.toUtf8().constData())));
+            table.rows.append(row);
+        }
+        a.tables.append(table);
+    }
+    return true;
 }
 
 } // namespace standin

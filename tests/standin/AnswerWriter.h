@@ -55,4 +55,8 @@ struct Answer
 // The answer document in UTF-8 with its declaration.
 QByteArray writeAnswer(const Answer& answer);
 
+// An answer document (a fixture file) read back into an Answer: status, result, texts, the named values and
+// every table with its columns; false with the reason when the file is missing or not such a document.
+bool readAnswerFile(const QString& path, Answer& answer, QString* error = nullptr);
+
 } // namespace standin

@@ -1,6 +1,8 @@
 #include "tests/standin/Demo.h"
 
 #include "tests/standin/AccountsHandlers.h"
+#include "tests/standin/AntifraudRuleStore.h"
+#include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/StandinServer.h"
@@ -117,10 +119,13 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
             .value(QStringLiteral("name"), user.userName);
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-        if (!networkHandles(it.key()) && !servicesHandles(it.key()))
+        if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
+            !antifraudRulesHandle(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
+    installFinOperations(server);
+    installAntifraudRules(server);
     installAccountsHandlers(server);
     return true;
 }
