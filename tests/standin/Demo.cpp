@@ -116,7 +116,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
             .value(QStringLiteral("name"), user.userName);
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-        if (!networkHandles(it.key()))
+        if (!networkHandles(it.key()) && !accountsHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installAccountsHandlers(server);
