@@ -18,6 +18,7 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -116,12 +117,15 @@ private slots:
             MakeCurrent(s, QStringLiteral("501"));
             const QString pdf = QDir(ShotsDir()).filePath(QStringLiteral("incass-load-order.pdf"));
             demo.f.api->Print->ShowReport = [&pdf](TReport& report, QString& err) { return report.ExportToPdf(pdf, err); };
+            QDir().mkpath(demo.f.api->PathReport);
+            QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports/Incass3LoadOrder.fr3"),
+                        demo.f.api->PathReport + QStringLiteral("Incass3LoadOrder.fr3"));
             s.PrintClick(false);
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                                            QStringLiteral("-singlefile"), pdf,
                                                            QDir(ShotsDir()).filePath(QStringLiteral("incass-load-order"))});
         }
-        QVERIFY(demo.Errors().isEmpty());
+        QVERIFY2(demo.Errors().isEmpty(), qPrintable(demo.Errors().join(u'|')));
     }
 
     void restsEditorFromTheList()
