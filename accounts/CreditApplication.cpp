@@ -2,6 +2,7 @@
 
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
@@ -118,7 +119,7 @@ TFmIssuanceOfCredit::TFmIssuanceOfCredit(QWidget* parent) : QDialog(parent)
 void TFmIssuanceOfCredit::btnOkClick()
 {
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), edtSum->text().replace(u',', u'.'));
+    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
     params->SetItems(QStringLiteral("zenk"), FZenkNum);
     if (SendStep(QStringLiteral("Выдача кредита"), QStringLiteral("extradition_amount_borrow"), params))
         accept();
@@ -248,7 +249,7 @@ void TFmRecordOutputBorrow::btnOkClick()
 {
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("date_output"), DateText());
-    params->SetItems(QStringLiteral("amount"), edtSum->text().replace(QLocale().decimalPoint(), QStringLiteral(".")));
+    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
     params->SetItems(QStringLiteral("zenk"), FZenkNum);
     params->SetItems(QStringLiteral("zenk_transfer"), cbZenk->currentData().toString());
     if (SendStep(QStringLiteral("Активация кредита без вывода"), QStringLiteral("extradition_borrow"), params))

@@ -380,7 +380,7 @@ void TfmPayCreditParams::btnCalcCreditClick()
     }
     SetHotTrackBtn(false, btnCalcCredit);
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), Conv(edtSum->text().trimmed()));
+    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     params->SetItems(QStringLiteral("period"), edtPeriod->text());
     IResultCMDPtr res;
@@ -401,7 +401,7 @@ void TfmPayCreditParams::btnSaveParamsClick()
     if (FCMD.compare(kSubSet, Qt::CaseInsensitive) != 0)
         return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), Conv(edtSum->text().trimmed()));
+    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
     params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
     params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
     params->SetItems(QStringLiteral("zenk"), edtzenkNum->text());

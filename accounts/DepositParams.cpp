@@ -34,14 +34,6 @@ QString FirstRowValue(const IDataSetPtr& table, const QString& column)
     return c < 0 || table->GetRowCount() == 0 ? QString() : listload::Cell(table, 0, c);
 }
 
-// The amount as the server takes it: "," typed as the decimal separator becomes ".".
-QString SumForServer(const QString& text)
-{
-    QString sum = text.trimmed();
-    sum.replace(u',', u'.');
-    return sum;
-}
-
 } // namespace
 
 TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& uid, TOperationType mode,
@@ -262,7 +254,7 @@ void TfmPayDepositParams::btnCalculateClick()
 {
     SetHotTrackBtn(false, btnCalculate);
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("sum"), SumForServer(edtSumDeposit->text()));
+    params->SetItems(QStringLiteral("sum"), DigitalToString(edtSumDeposit->text()));
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     IResultCMDPtr res;
     IDataSetPtr t;
@@ -291,7 +283,7 @@ void TfmPayDepositParams::btnSaveClick()
 {
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otAdd) {
-        params->SetItems(QStringLiteral("amount"), SumForServer(edtSumDeposit->text()));
+        params->SetItems(QStringLiteral("amount"), DigitalToString(edtSumDeposit->text()));
         params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
         params->SetItems(QStringLiteral("uid"), edtIDClient->text());
         params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbTypeCurr));
@@ -309,7 +301,7 @@ void TfmPayDepositParams::btnSaveClick()
                                                                + dtTime->time().toString(QStringLiteral("HH:mm:ss")));
         }
         params->SetItems(QStringLiteral("deposit"), edtDepositNum->text());
-        params->SetItems(QStringLiteral("sum_planned"), SumForServer(edtSumDeposit->text()));
+        params->SetItems(QStringLiteral("sum_planned"), DigitalToString(edtSumDeposit->text()));
     }
     Save({QStringLiteral("Добавление/редактирование вклада"), FCMD, kVelmora, params, 1, 0});
 }

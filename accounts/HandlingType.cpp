@@ -3,6 +3,7 @@
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
@@ -50,12 +51,6 @@ QString ToLocaleNumber(const QString& text)
 {
     QString t = text;
     return t.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
-QString ToWireNumber(const QString& text)
-{
-    QString t = text;
-    return t.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 void FillCombo(QComboBox* combo, const IHybridArrayPtr& bag)
@@ -754,7 +749,7 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
                                          .toStdString());
         }
         referrals << QStringList{ComboGetValue(r.Level), ComboGetValue(r.Passport),
-                                 r.Path->isEnabled() ? ComboGetValue(r.Path) : QString(), ToWireNumber(r.Bonus->text())}
+                                 r.Path->isEnabled() ? ComboGetValue(r.Path) : QString(), DigitalToString(r.Bonus->text())}
                          .join(u':');
     }
     QStringList currencies;
@@ -762,8 +757,8 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
         const TCurrencyRow& r = FCurrencyRows.at(i);
         if (r.Row->isHidden())
             continue;
-        currencies << QStringList{ComboGetValue(r.Curr), ToWireNumber(r.AmountMin->text()),
-                                  ToWireNumber(r.AmountMax->text()), Flag(r.Active)}
+        currencies << QStringList{ComboGetValue(r.Curr), DigitalToString(r.AmountMin->text()),
+                                  DigitalToString(r.AmountMax->text()), Flag(r.Active)}
                           .join(u':');
     }
     QStringList ignore;
@@ -777,20 +772,20 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
     auto p = CreateHybridArray();
     p->SetItems(QStringLiteral("active"), Flag(chkActive));
     p->SetItems(QStringLiteral("bonus_day_ignore"), ignore.join(u';'));
-    p->SetItems(QStringLiteral("bonus_day_percent"), ToWireNumber(edtBonusDayPercent->text()));
+    p->SetItems(QStringLiteral("bonus_day_percent"), DigitalToString(edtBonusDayPercent->text()));
     p->SetItems(QStringLiteral("bonus_day_weekdays"), weekdays.join(u','));
     p->SetItems(QStringLiteral("code"), OperationType() == otEdit ? edtCode->text() : QString());
     p->SetItems(QStringLiteral("currencies"), currencies.join(u';'));
-    p->SetItems(QStringLiteral("end_count"), ToWireNumber(edtEndCount->text()));
-    p->SetItems(QStringLiteral("end_period"), ToWireNumber(edtEndPeriod->text()));
+    p->SetItems(QStringLiteral("end_count"), DigitalToString(edtEndCount->text()));
+    p->SetItems(QStringLiteral("end_period"), DigitalToString(edtEndPeriod->text()));
     p->SetItems(QStringLiteral("end_period_type"), ComboGetValue(cbEndPeriodType));
     p->SetItems(QStringLiteral("name"), edtName->text());
     p->SetItems(QStringLiteral("referral_deductions"), referrals.join(u';'));
     p->SetItems(QStringLiteral("stabilization_fund_contribution_percent"),
-                ToWireNumber(edtStabilizationFundContributionPercent->text()));
+                DigitalToString(edtStabilizationFundContributionPercent->text()));
     p->SetItems(QStringLiteral("stabilization_fund_contribution_percent_type"),
                 ComboGetValue(cbStabilizationFundContributionPercentType));
-    p->SetItems(QStringLiteral("stabilization_fund_coverage"), ToWireNumber(edtStabilizationFundCoverage->text()));
+    p->SetItems(QStringLiteral("stabilization_fund_coverage"), DigitalToString(edtStabilizationFundCoverage->text()));
     p->SetItems(QStringLiteral("auto_activate_bonuses"), Flag(chbAutoActiveBonus));
     p->SetItems(QStringLiteral("return_investment"), Flag(chbReturnInvestment));
     p->SetItems(QStringLiteral("continue_after_end_period"), rbContinue->isChecked() ? 1 : 0);

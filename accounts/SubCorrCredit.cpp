@@ -184,6 +184,7 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubTransfer::LoadSubdealer);
     connect(cbZenk, &QComboBox::currentIndexChanged, this, &TfmSubTransfer::cbZenkChange);
+    connect(btnId, &QToolButton::clicked, this, &TfmSubTransfer::btnIdClick);
     connect(btnFindZenk, &QPushButton::clicked, this, &TfmSubTransfer::btnFindZenkClick);
     connect(chbToOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbToOverClick);
     connect(chbFromOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbFromOverClick);
@@ -253,6 +254,12 @@ int TfmSubTransfer::ChosenRow() const
 void TfmSubTransfer::cbZenkChange()
 {
     lblOver->setText(subcorr::OverdraftText(subcorr::FirstTable(ResZenk), ChosenRow()));
+}
+
+// As in the corrective debit and the overdraft write-off: the chosen subdealer's ID loads its accounts.
+void TfmSubTransfer::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubTransfer::btnFindZenkClick()

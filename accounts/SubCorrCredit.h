@@ -79,6 +79,7 @@ public:
 public slots:
     void LoadSubdealer(const QString& id);
     void cbZenkChange();
+    void btnIdClick();
     void btnFindZenkClick();
     void chbToOverClick();
     void chbFromOverClick();

@@ -13,6 +13,7 @@
 #include "network/IncassKit.h"
 #include "network/IncassOrder.h"
 #include "network/IncassRest.h"
+#include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/PickListSupport.h"
@@ -100,7 +101,13 @@ std::vector<TIncassRowFigure> IncassRowFigures(const TMemTable& table)
     const int fComment = table.FindField(QStringLiteral("comment"));
     const int fStatus = table.FindField(QStringLiteral("status"));
     const int fSpecial = table.FindField(QStringLiteral("special_loading"));
-    const auto text = [&](int row, int field) { return field < 0 ? QString() : table.Cell(row, field).toString(); };
+    // A server that types the amount as "decimal" gives a number cell, not a text.
+    const auto text = [&](int row, int field) {
+        if (field < 0)
+            return QString();
+        const QVariant cell = table.Cell(row, field);
+        return cell.metaType() == QMetaType::fromType<Decimal>() ? cell.value<Decimal>().toPlainString() : cell.toString();
+    };
     out.resize(size_t(table.RecordCount()));
     for (int row = 0; row < table.RecordCount(); ++row) {
         TIncassRowFigure& f = out[size_t(table.StorageRow(row))];

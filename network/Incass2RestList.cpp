@@ -179,6 +179,12 @@ void TfmIncass2RestList::EditClick()
         Refresh();
 }
 
+void TfmIncass2RestList::RowDoubleClicked()
+{
+    if (WasShow() && HasRows())
+        EditClick();
+}
+
 QMenu* TfmIncass2RestList::PopupMenu()
 {
     return FPopup;

@@ -40,6 +40,8 @@ public:
 protected:
     bool BuildRequest(TListRequest& request) override;
     QMenu* PopupMenu() override;
+    // A double click on a record opens it, as "Редактировать" does.
+    void RowDoubleClicked() override;
 
 private:
     void build();

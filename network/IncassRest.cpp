@@ -15,6 +15,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/report/ReportDataSource.h"
 #include "shell/ListScreen.h"
+#include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QComboBox>
@@ -201,9 +202,10 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     auto* totals = new QVBoxLayout;
     QFont bold = font();
     bold.setBold(true);
-    for (auto [box, name, caption] : {std::tuple{&edtServerCount, "edtServerCount", "Количество (сервер):"},
-                                      std::tuple{&edtAtmCount, "edtAtmCount", "Количество (банкомат):"},
-                                      std::tuple{&edtFactCount, "edtFactCount", "Количество (фактически):"}}) {
+    // These totals are money (notes and device sums together), so they are captioned as sums.
+    for (auto [box, name, caption] : {std::tuple{&edtServerCount, "edtServerCount", "Сумма (сервер):"},
+                                      std::tuple{&edtAtmCount, "edtAtmCount", "Сумма (банкомат):"},
+                                      std::tuple{&edtFactCount, "edtFactCount", "Сумма (фактически):"}}) {
         *box = new QLineEdit(QStringLiteral("0"), this);
         (*box)->setObjectName(QLatin1String(name));
         (*box)->setReadOnly(true);
@@ -312,7 +314,7 @@ bool TfmIncass2Rest::Execute(bool)
     CalcSumm();
     CalcResulting();
     TFace::LoadStringWidth(*grdCassettes, kGridKey);
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = ExecModal(*this) == QDialog::Accepted;
     return ok || FSaved;
 }
 
@@ -354,14 +356,14 @@ void TfmIncass2Rest::SetEmpty()
     FFilling = true;
     for (QLineEdit* box : CountBoxes())
         box->setText(QStringLiteral("0"));
+    // New rests start with no comment and no incassation named: a "0" there would be saved as the comment.
     for (QPlainTextEdit* memo : Memos())
-        memo->setPlainText(QStringLiteral("0"));
+        memo->clear();
     FFilling = false;
-    for (QLabel* label : {lblRRInfo, lblValidatorInfo, lblIncassCards}) {
+    for (QLabel* label : {lblRRInfo, lblValidatorInfo, lblCRInfo, lblIncassCards}) {
         label->clear();
         label->setToolTip(QString());
     }
-    lblCRInfo->setText(QStringLiteral("0"));
     CalcResulting();
 }
 

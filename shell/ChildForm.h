@@ -32,9 +32,16 @@ public:
     enum class THotKey { StepOne, StepTwo };
     virtual QAction* HotKeyAction(THotKey key);
 
+    // As a window of its own: first shown over the window it was opened from, as dialogs are.
+    void setVisible(bool visible) override;
+
 signals:
     // CanChange may answer otherwise now.
     void canChangeChanged();
+
+protected:
+    // As a window of its own, Esc that no control took closes it, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool FAsChild = false;

@@ -253,7 +253,7 @@ void TestDeposits::paramsCalculatedRewardInRoubles()
     dialog.edtSumDeposit->setText(QStringLiteral("10 000,5"));
     dialog.btnCalculate->click();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("deposit_calculation")).last()),
-             (QStringList{"sum=10 000.5", "type=3"}));
+             (QStringList{"sum=10000.5", "type=3"}));
     // A dollar deposit, and still roubles, with no space.
     QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("600.00RUR"));
     QVERIFY(!IsHotTrackBtn(dialog.btnCalculate));

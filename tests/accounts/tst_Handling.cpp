@@ -341,7 +341,7 @@ void TestHandling::newTypeCurrenciesLastFirst()
         auto& rub = e.AddCurrencyRow();
         ComboSetValue(rub.Curr, QStringLiteral("810"));
         rub.AmountMin->setText(QStringLiteral("10,5"));
-        rub.AmountMax->setText(QStringLiteral("1000"));
+        rub.AmountMax->setText(QStringLiteral("1 000"));
         rub.Active->setChecked(true);
         auto& usd = e.AddCurrencyRow();
         ComboSetValue(usd.Curr, QStringLiteral("840"));

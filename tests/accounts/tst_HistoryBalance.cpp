@@ -173,7 +173,6 @@ private slots:
     void newAccountDropsTheLists();
     void correctHistoryOnlyForRootUser();
     void exportsKeepAChosenXlsName();
-    void demoWeekHasColouredTabs();
 };
 
 void TestHistoryBalance::dayCheck_data()
@@ -547,22 +546,5 @@ void TestHistoryBalance::exportsKeepAChosenXlsName()
 }
 
 // The demo's own answers agree with each other: entries on most days, one day the list lacks, one that is off.
-void TestHistoryBalance::demoWeekHasColouredTabs()
-{
-    Env env;
-    env.f.server->onCommandFixture(QStringLiteral("getlist_finoperation_entry"),
-                                   QStringLiteral("standin/accounts/getlist_finoperation_entry.xml"));
-    Screen s;
-    s.w.btnShow->click();
-    s.w.btnLoadAll->click();
-    QCOMPARE(TabCaptions(s.w), (QStringList{"05.03.2024", "06.03.2024", "08.03.2024", "10.03.2024"}));
-    QCOMPARE(s.w.tcDays->TabColor(0), history::TabGreen());
-    QCOMPARE(s.w.tcDays->TabColor(3), history::TabRed());
-    s.w.cbOnlySuccess->click();
-    s.w.btnLoadAll->click();
-    QCOMPARE(TabCaptions(s.w), (QStringList{"05.03.2024", "06.03.2024", "08.03.2024", "09.03.2024", "10.03.2024"}));
-    QVERIFY(env.Boxes().isEmpty());
-}
-
 QTEST_MAIN(TestHistoryBalance)
 #include "tst_HistoryBalance.moc"

@@ -11,6 +11,7 @@
 #include "shell/CheckListCombo.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneValueDialogs.h"
+#include "tests/standin/AccountsHandlers.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -90,8 +91,8 @@ struct Env
         f.server->onCommandFixture(QStringLiteral("getlist_curr"), QStringLiteral("standin/dictionaries/getlist_curr.xml"));
         if (!own.contains(QStringLiteral("getlist_zenk")))
             f.server->onCommandFixture(QStringLiteral("getlist_zenk"), QStringLiteral("standin/users/getlist_zenk.xml"));
-        f.server->onCommandFixture(QStringLiteral("getlist_finoperation_entry"),
-                                   QStringLiteral("standin/accounts/getlist_finoperation_entry.xml"));
+        // The demo's entries: those of the asked account and statuses.
+        standin::installAccountsHandlers(*f.server);
         for (const char* cmd : {"del_zenk", "rename_zenk"})
             if (!own.contains(QLatin1String(cmd)))
                 f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/accounts/") + QLatin1String(cmd)
@@ -444,7 +445,7 @@ json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    QCOMPARE(rows.size(), 7);   // titles and six entries
+    QCOMPARE(rows.size(), 4);   // titles and the account's three successful entries ("Успешные" ticked)
     QStringList titles;
     for (const QJsonValue& v : rows[0].toArray())
         titles << v.toString();

@@ -419,6 +419,44 @@ private slots:
         QCOMPARE(d.lblOver->text(), QStringLiteral("-0.00 USD"));
     }
 
+    // "..." beside the ID opens the subdealer pick-list; the chosen subdealer's accounts are fetched, his name
+    // is the pick-list's; a cancelled pick changes nothing.
+    void creditPicksSubdealer()
+    {
+        Session s;
+        s.f.server->onCommand(QStringLiteral("sub_getlist_id"), [](const RecordedRequest&) {
+            return WithTable(Table(QStringLiteral("sub"), {"uid", "name"}, {{kUid, "ООО Субдилер"}}));
+        });
+        bool confirm = false;
+        int opened = 0;
+        SetModalRunner([&](QDialog& dialog) {
+            auto* picker = dynamic_cast<TfmDlgSelectSubdealerOne*>(&dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            ++opened;
+            if (!confirm)
+                return int(QDialog::Rejected);
+            picker->cbId->setCurrentIndex(0);
+            picker->btnOkClick();
+            return dialog.result();
+        });
+        TfmSubTransfer d;
+        d.btnId->click();
+        QCOMPARE(opened, 1);
+        QVERIFY(d.edtId->text().isEmpty());
+        QVERIFY(s.Sent(QStringLiteral("sub_getlist_zenk")).isEmpty());
+        confirm = true;
+        d.btnId->click();
+        QCOMPARE(opened, 2);
+        QCOMPARE(d.edtId->text(), kUid);
+        QCOMPARE(d.lblId->text(), kUid + QStringLiteral(" (ООО Субдилер)"));
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("sub_getlist_zenk")).value(0)),
+                 (QStringList{"stat_code=-1", "uid=" + kUid}));
+        QVERIFY(d.cbZenk->count() > 0);
+        QVERIFY(s.Sent(QStringLiteral("get_corr_name")).isEmpty());
+        DropSharedSubdealerPicker();
+    }
+
     void creditScreenshot()
     {
         Session s;
