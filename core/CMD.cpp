@@ -1,6 +1,7 @@
 #include "core/CMD.h"
 
 #include "core/AnswerParser.h"
+#include "core/AnswerText.h"
 #include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
 #include "core/UserFolders.h"
@@ -42,25 +43,6 @@ struct EndEventGuard
 QString programFolder(const TCMDOptions& options)
 {
     return options.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.ProgramFolder;
-}
-
-bool declaresCp1251(const QByteArray& body)
-{
-    const QByteArray head = body.left(200).toLower();
-    return head.startsWith("<?xml") && head.left(head.indexOf("?>")).contains("1251");
-}
-
-// The answer as text for the log and the result: by its declaration, UTF-8 normally; bytes
-// that are not UTF-8 are shown one by one.
-QString answerText(const QByteArray& body)
-{
-    if (declaresCp1251(body))
-        return Cp1251::toUnicode(body);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return QString::fromLatin1(body);
-    return text;
 }
 
 bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes)
@@ -382,7 +364,7 @@ quint8 TCMD::CheckResultCode(const IResultCMDPtr& Res, QString& Err, const QByte
         return cmdRetry;
     }
     if (Body)
-        Res->SetSourceXML(answerText(*Body));
+        SetAnswerBytes(*Res, *Body);
     return cmdDone;
 }
 
@@ -525,10 +507,12 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
             ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
             if (ok && FLog) {
                 // Masking and converting a large answer is the log's work, not the caller's: the
-                // writer thread does it from the bytes, which the answer shares without a copy.
-                FLog->WriteInfoLater([body = Answer, sentCmd] {
-                    return QStringLiteral("Response:[") + answerText(LogRedaction::RedactAnswerBytes(body, sentCmd))
-                           + QStringLiteral("]");
+                // writer thread does it from the bytes, which the answer shares without a copy, a
+                // piece at a time.
+                FLog->WriteInfoInPieces([body = Answer, sentCmd](const TLogPieceSink& sink) {
+                    sink("Response:[");
+                    RedactedAnswerUtf8(body, sentCmd, TThreadLog::PieceBytes, sink);
+                    sink("]");
                 });
             }
         } else {

@@ -1,5 +1,7 @@
 #include "core/ResultCMD.h"
 
+#include "core/AnswerText.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -26,6 +28,12 @@ TEST(ResultCMD, NewResult)
     EXPECT_GE(r->GetTime(), before);
     r->SetAll("<x/>");
     EXPECT_EQ(r->GetSourceXML(), "<x/>");
+    // Bytes stand for their text until a text replaces them.
+    SetAnswerBytes(*r, QStringLiteral("<x>Ёж</x>").toUtf8());
+    EXPECT_EQ(r->GetSourceXML(), QStringLiteral("<x>Ёж</x>"));
+    EXPECT_EQ(r->GetAll(), QStringLiteral("<x>Ёж</x>"));
+    r->SetSourceXML("<y/>");
+    EXPECT_EQ(r->GetAll(), "<y/>");
     r->SetResult(70000);
     EXPECT_EQ(r->GetResult(), 70000);
 }
