@@ -17,6 +17,9 @@ QString AnswerText(const QByteArray& body);
 // The result keeps the answer's bytes (shared, not copied) as its source text: GetSourceXML and GetAll make
 // AnswerText of them at each call, until a text is set.
 void SetAnswerBytes(IResultCMD& res, const QByteArray& bytes);
+// The same for an answer that came gzip-packed: the result keeps the packed bytes, a fraction of the answer, and
+// unpacks them when asked for the text. `bytes` are what they unpack to.
+void SetAnswerPackedBytes(IResultCMD& res, const QByteArray& packed, const QByteArray& bytes);
 
 // The answer as the request log shows it, its secrets masked (LogRedaction::RedactAnswerBytes): the UTF-8 of
 // AnswerText(RedactAnswerBytes(body, cmd)), handed to `utf8` in pieces of about `pieceBytes`, so that neither the

@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include <mutex>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -113,6 +114,15 @@ TCMDStatus statusOf(THttpEvent event)
     }
     return csWait;
 }
+
+// The packed body of the answer this thread last unpacked, with what it unpacked to, so that the answer object
+// can keep the packed bytes instead of the unpacked ones (a channel that fetches otherwise leaves it empty).
+struct PackedAnswer
+{
+    QByteArray packed;
+    QByteArray unpacked;
+};
+thread_local PackedAnswer t_packedAnswer;
 
 const QString kConnectFailed = QStringLiteral("Произошла ошибка при попытке установить соединение.");
 const QString kTryLater = QStringLiteral("Попробуйте повторить действие чуть позже. code:");
@@ -358,13 +368,19 @@ bool TCMD::SendCMD(const QString& Cmd, const QString& Script, const IHybridArray
 
 quint8 TCMD::CheckResultCode(const IResultCMDPtr& Res, QString& Err, const QByteArray* Body)
 {
+    const PackedAnswer packed = Body ? std::exchange(t_packedAnswer, PackedAnswer()) : PackedAnswer();
     const int code = Res->GetResult();
     if (code == 5536 || code == 5601 || code == 7020) {
         Err = QStringLiteral("Code:") + QString::number(code) + QStringLiteral(". Description:") + Res->GetResult_text();
         return cmdRetry;
     }
-    if (Body)
-        SetAnswerBytes(*Res, *Body);
+    if (Body) {
+        if (!packed.packed.isEmpty() && packed.unpacked.constData() == Body->constData()
+            && packed.unpacked.size() == Body->size())
+            SetAnswerPackedBytes(*Res, packed.packed, *Body);
+        else
+            SetAnswerBytes(*Res, *Body);
+    }
     return cmdDone;
 }
 
@@ -392,7 +408,11 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
         return CheckResultCode(Res, Err, nullptr);
 
     QByteArray body;
-    if (!GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword))
+    t_packedAnswer = PackedAnswer();
+    const bool fetched = GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword);
+    // Taken at once, so that no path leaves the answer's bytes held by the thread.
+    PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
+    if (!fetched)
         return cmdRetry;
 
     if (FOnWorkStatusChange)
@@ -413,6 +433,7 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
         Res.reset();
         return cmdUnreadable;
     }
+    t_packedAnswer = std::move(packed);
     return CheckResultCode(Res, Err, &body);
 }
 
@@ -505,6 +526,8 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         bool ok = false;
         if (reply.Status == 200) {
             ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
+            if (ok && Answer.constData() != reply.Body.constData())
+                t_packedAnswer = {reply.Body, Answer};
             if (ok && FLog) {
                 // Masking and converting a large answer is the log's work, not the caller's: the
                 // writer thread does it from the bytes, which the answer shares without a copy, a

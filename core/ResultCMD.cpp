@@ -1,10 +1,12 @@
 #include "core/ResultCMD.h"
 
 #include "core/AnswerText.h"
+#include "core/CMD.h"
 #include "core/TextUtils.h"
 #include "core/VariantText.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -82,16 +84,28 @@ public:
     qint32 GetResult() const override { return FResult; }
     QString GetResult_text() const override { return FResult_text; }
     QString GetStatus_text() const override { return FStatus_text; }
-    QString GetAll() const override { return FAllBytes.isNull() ? FAll : AnswerText(FAllBytes); }
+    QString GetAll() const override
+    {
+        if (FAllBytes.isNull())
+            return FAll;
+        if (!FAllPacked)
+            return AnswerText(FAllBytes);
+        // It unpacked once within the channel's limit when it came.
+        QByteArray bytes;
+        QString err;
+        DecodeHTTPData({{"Content-Encoding", "gzip"}}, FAllBytes, bytes, err, std::numeric_limits<qint64>::max());
+        return AnswerText(bytes);
+    }
     QString GetCmd() const override { return FCmd; }
     qint32 GetStatus() const override { return FStatus; }
     IDataSetCollectionPtr GetTables() const override { return FTables; }
     qint64 GetTransact() const override { return FTransact; }
 
     void SetSourceXML(const QString& text) override { SetAll(text); }
-    void SetSourceBytes(const QByteArray& bytes)
+    void SetSourceBytes(const QByteArray& bytes, bool packed)
     {
         FAllBytes = bytes;
+        FAllPacked = packed;
         FAll.clear();
     }
     void SetIdentifer(const QString& identifer) override { FIdentifer = identifer; }
@@ -257,7 +271,8 @@ private:
     IResultAnswerCollectionPtr FAnswer;
     IDataSetCollectionPtr FTables;
     QString FAll;
-    QByteArray FAllBytes;   // the answer as received; FAll is then empty
+    QByteArray FAllBytes;   // the answer as received, gzip-packed or not; FAll is then empty
+    bool FAllPacked = false;
     QString FCmd;
     QString FScript;
     IHybridArrayPtr FParams;
@@ -285,7 +300,15 @@ IResultCMDPtr CreateResultCMD(const QString& cmd, const QString& script)
 void SetAnswerBytes(IResultCMD& res, const QByteArray& bytes)
 {
     if (auto* own = dynamic_cast<TResultCMD*>(&res))
-        own->SetSourceBytes(bytes);
+        own->SetSourceBytes(bytes, false);
+    else
+        res.SetSourceXML(AnswerText(bytes));
+}
+
+void SetAnswerPackedBytes(IResultCMD& res, const QByteArray& packed, const QByteArray& bytes)
+{
+    if (auto* own = dynamic_cast<TResultCMD*>(&res))
+        own->SetSourceBytes(packed, true);
     else
         res.SetSourceXML(AnswerText(bytes));
 }

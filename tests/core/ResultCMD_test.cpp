@@ -1,6 +1,7 @@
 #include "core/ResultCMD.h"
 
 #include "core/AnswerText.h"
+#include "tests/standin/StandinServer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@ TEST(ResultCMD, NewResult)
     EXPECT_EQ(r->GetAll(), QStringLiteral("<x>Ёж</x>"));
     r->SetSourceXML("<y/>");
     EXPECT_EQ(r->GetAll(), "<y/>");
+    const QByteArray text = QStringLiteral("<x>Ёж</x>").toUtf8();
+    SetAnswerPackedBytes(*r, standin::zlibCompress(text, 15 + 16), text);
+    EXPECT_EQ(r->GetSourceXML(), QStringLiteral("<x>Ёж</x>"));
     r->SetResult(70000);
     EXPECT_EQ(r->GetResult(), 70000);
 }
