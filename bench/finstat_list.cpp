@@ -1,34 +1,40 @@
 // The financial statistics' own work on a 100,000-row answer, side by side with the grid's cases
 // (bench/grid_fill.cpp) on the same table: the totals pass against the copy into the grid table,
 // the first paint with the status colours against the plain first paint; and the peak resident
-// memory of fetch, copy and first paint against the answer's bytes. The memory case runs the
-// stages in a fresh process of this program (--memory-stages), so the other cases do not raise the
-// peak it reads.
+// memory of fetch, copy and first paint against the answer's bytes, the answer fetched packed
+// through the channel from the stand-in with the request log on (as a user meets it), with it off,
+// and built in memory without a fetch. The memory cases run the stages in a fresh process of this
+// program (--memory-stages), so the other cases and the stand-in do not raise the peak they read.
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
 #include "core/AnswerParser.h"
+#include "core/CMD.h"
 #include "core/GridTableCopy.h"
 #include "core/HybridArray.h"
+#include "core/ThreadLog.h"
 #include "operations/finstat/OperationListKit.h"
 #include "platform/grid/Grid.h"
+#include "tests/standin/StandinServer.h"
+#include "tests/standin/TestCertificates.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -115,7 +121,6 @@ void showUntilPainted(TGrid& grid, TMemTable& table, bool doneColors)
 }
 
 double gCopy = 0, gTotals = 0, gPaint = 0, gColorPaint = 0;
-double gAnswerMB = 0, gPeakMB = 0, gParseX = 0, gCopyX = 0, gPeakX = 0;
 
 void BM_CopyTo(benchmark::State& state)
 {
@@ -158,43 +163,94 @@ void BM_FirstPaintDoneColors(benchmark::State& state) { firstPaint(state, true, 
 
 // ---- Peak memory ----------------------------------------------------------------------------------
 
-long peakKb()
+// The peak and the current resident size of this process image, from /proc (VmHWM, VmRSS): unlike ru_maxrss
+// they do not carry the peak of the process that started this one.
+long statusKb(const char* field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+long peakKb() { return statusKb("VmHWM:"); }
+long residentKb() { return statusKb("VmRSS:"); }
+// Starts the peak over from what is resident now.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
-// The current resident size, for the start line the peak is read from.
-long residentKb()
+// How the fresh process gets the answer.
+enum class TFetch { Channel, ChannelWithoutLog, InMemory };
+
+// The stand-in the fetching cases ask, in this process so that its own buffers are not counted.
+struct TStandin
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return peakKb();
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : peakKb();
+    standin::TestCertificates certs;
+    standin::Server server{certs};
+    QByteArray packed;
+    bool init()
+    {
+        if (!certs.isValid() || !server.start())
+            return false;
+        server.addUser(QStringLiteral("bench"), QStringLiteral("secret"));
+        packed = standin::zlibCompress(answer(), 15 + 16);
+        return true;
+    }
+};
+
+TStandin* standinServer()
+{
+    static TStandin* server = [] {
+        auto* s = new TStandin;
+        return s->init() ? s : nullptr;
+    }();
+    return server;
 }
 
-// In the fresh process: builds the answer (its bytes are what a fetch hands over), parses it, copies
-// it into the grid table and paints the grid once, keeping what the list keeps (the answer object and
-// the copy). Prints "<answer bytes> <inherited peak> <start> <after fetch> <after parse> <after copy>
-// <after paint> <resident at the end>" in KiB.
-int runMemoryStages()
+// In the fresh process: fetches the answer (through the channel with gzip from the stand-in at `address`, with or
+// without the request log, as a list does; or builds its bytes in memory, as a fetch would hand them over), copies it
+// into the grid table and paints the grid once, keeping what the list keeps (the answer object and the copy).
+// Prints "<answer bytes built in memory, or 0> <start> <after fetch> <after copy> <after paint> <resident at the end>" in KiB.
+int runMemoryStages(TFetch fetch, const QString& address, const QString& certFolder, const QString& clientCert)
 {
-    const long inherited = peakKb();
+    QTemporaryDir logDir;
+    std::unique_ptr<TThreadLog> log;
+    ICMDPtr channel;
+    if (fetch != TFetch::InMemory) {
+        if (fetch == TFetch::Channel)
+            log = std::make_unique<TThreadLog>(QDir(logDir.path()).filePath(QStringLiteral("Brevanto.log")));
+        TCMDOptions options;
+        options.ProgramFolder = certFolder;
+        channel = CreateCMD(address, log.get(), QStringLiteral("global"), clientCert, QStringLiteral("bench"),
+                            QStringLiteral("secret"), true, {}, QStringLiteral("1.1"), options);
+    }
+    resetPeak();
     const long start = residentKb();
     IResultCMDPtr res;
-    long afterFetch = 0, afterParse = 0;
     qint64 bytes = 0;
-    {
+    if (channel) {
+        QString err;
+        if (!channel->SendCMD(QStringLiteral("getlist_finoperation"), QStringLiteral("semtra/statistics.py"), nullptr,
+                              1, 0, res, err, channel->GetExtTransact(), nullptr, true, false, false)) {
+            std::fprintf(stderr, "fetch failed: %s\n", qPrintable(err));
+            return 3;
+        }
+        if (log)
+            log->Flush();
+    } else {
         const std::string text = bench::MakeAnswer(bench::kAnswerRows, bench::kAnswerCols, {}, FinColumns());
         // Over the generated text itself: a copy would double the bytes before the parse begins.
         const QByteArray answerBytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
         bytes = answerBytes.size();
-        afterFetch = peakKb();
         res = parse(answerBytes);
-        afterParse = peakKb();
     }
+    const long afterFetch = peakKb();
     if (!res)
         return 3;
     TMemTable table;
@@ -206,54 +262,70 @@ int runMemoryStages()
     showUntilPainted(grid, table, true);
     const long afterPaint = peakKb();
     const long held = residentKb();
-    std::printf("%lld %ld %ld %ld %ld %ld %ld %ld\n", static_cast<long long>(bytes), inherited, start, afterFetch,
-                afterParse, afterCopy, afterPaint, held);
+    std::printf("%lld %ld %ld %ld %ld %ld\n", static_cast<long long>(bytes), start, afterFetch, afterCopy, afterPaint,
+                held);
     return 0;
 }
 
-// Linux keeps the peak of the process image a program was started from (the forked copy of this one)
-// in the started program's ru_maxrss: the child is only clean while this process is still small, so
-// the case runs first and before the timed cases build their answer.
-void BM_PeakMemory(benchmark::State& state)
+struct TPeak
 {
-    long long bytes = 0;
-    long inherited = 0, start = 0, afterFetch = 0, afterParse = 0, afterCopy = 0, afterPaint = 0, held = 0;
+    double answerMB = 0, peakMB = 0, fetchMB = 0, fetchX = 0, copyX = 0, peakX = 0;
+};
+TPeak gPeak[3];
+
+void BM_PeakMemory(benchmark::State& state, TFetch fetch)
+{
+    TStandin* standin = standinServer();
+    if (!standin) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    long long wire = 0;
+    long start = 0, afterFetch = 0, afterCopy = 0, afterPaint = 0, held = 0;
     for (auto _ : state) {
+        standin->server.script(QStringLiteral("getlist_finoperation"),
+                               {standin::Step::raw(standin->packed, {{"Content-Encoding", "gzip"}})});
+        const char* mode = fetch == TFetch::Channel ? "log" : fetch == TFetch::ChannelWithoutLog ? "nolog" : "memory";
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kMemoryStages)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(kMemoryStages), QLatin1String(mode), standin->server.address(),
+                     standin->certs.folder(), standin->certs.clientCertFile()});
         if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             state.SkipWithError("the memory stages failed");
             return;
         }
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %ld %ld %ld %ld %ld", &bytes,
-                        &inherited, &start, &afterFetch, &afterParse, &afterCopy, &afterPaint, &held) != 8 ||
-            bytes <= 0) {
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %ld %ld %ld %ld", &wire, &start,
+                        &afterFetch, &afterCopy, &afterPaint, &held) != 6 ||
+            wire < 0) {
             state.SkipWithError("the memory stages printed no figures");
             return;
         }
     }
-    if (inherited > afterFetch) {
-        state.SkipWithError("the stages started under this process's own peak: run this case first or alone");
-        return;
-    }
-    const double answerKb = double(bytes) / 1024.0;
-    state.counters["answer_MB"] = double(bytes) / 1e6;
+    // Against the answer's own bytes, also when the wire carried them packed.
+    const double answerKb = double(answer().size()) / 1024.0;
+    state.counters["answer_MB"] = double(answer().size()) / 1e6;
+    state.counters["packed_MB"] = fetch == TFetch::InMemory ? 0.0 : double(standin->packed.size()) / 1e6;
     state.counters["peak_MB"] = double(afterPaint - start) * 1024.0 / 1e6;
     state.counters["fetch_x"] = double(afterFetch - start) / answerKb;
-    state.counters["parse_x"] = double(afterParse - start) / answerKb;
     state.counters["copy_x"] = double(afterCopy - start) / answerKb;
     state.counters["peak_x"] = double(afterPaint - start) / answerKb;
-    // What stays once the answer's bytes are gone: the answer object and the grid table.
+    // What stays: the answer object and the grid table.
     state.counters["held_x"] = double(held - start) / answerKb;
-    gAnswerMB = state.counters["answer_MB"];
-    gPeakMB = state.counters["peak_MB"];
-    gParseX = state.counters["parse_x"];
-    gCopyX = state.counters["copy_x"];
-    gPeakX = state.counters["peak_x"];
+    TPeak& p = gPeak[int(fetch)];
+    p.answerMB = state.counters["answer_MB"];
+    p.peakMB = state.counters["peak_MB"];
+    p.fetchMB = double(afterFetch - start) * 1024.0 / 1e6;
+    p.fetchX = state.counters["fetch_x"];
+    p.copyX = state.counters["copy_x"];
+    p.peakX = state.counters["peak_x"];
 }
 
-BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, FetchedWithLog, TFetch::Channel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, FetchedWithoutLog, TFetch::ChannelWithoutLog)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, InMemory, TFetch::InMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FinTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -266,8 +338,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], kMemoryStages) == 0)
-        return runMemoryStages();
+    if (argc == 6 && std::strcmp(argv[1], kMemoryStages) == 0) {
+        const QString mode = QString::fromLatin1(argv[2]);
+        const TFetch fetch = mode == QLatin1String("log")     ? TFetch::Channel
+                             : mode == QLatin1String("nolog") ? TFetch::ChannelWithoutLog
+                                                              : TFetch::InMemory;
+        return runMemoryStages(fetch, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                               QString::fromLocal8Bit(argv[5]));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -277,8 +355,15 @@ int main(int argc, char** argv)
     if (gPaint > 0 && gColorPaint > 0)
         std::printf("coloured / plain first paint: %4.2f (%.1f ms / %.1f ms, goal <= 1.3)\n", gColorPaint / gPaint,
                     gColorPaint * 1e3, gPaint * 1e3);
-    if (gPeakX > 0)
-        std::printf("peak memory / answer bytes:  %4.2f (%.1f MB over %.1f MB; parse %.2f, copy %.2f; goal <= 5)\n",
-                    gPeakX, gPeakMB, gAnswerMB, gParseX, gCopyX);
+    static const char* const kFetchNames[] = {"fetched through the channel, log on", "fetched, log off",
+                                              "built in memory, no fetch"};
+    for (int i = 0; i < 3; ++i)
+        if (gPeak[i].peakX > 0)
+            std::printf("peak memory / answer bytes, %s: %4.2f (%.1f MB over %.1f MB; fetch %.2f, copy %.2f%s)\n",
+                        kFetchNames[i], gPeak[i].peakX, gPeak[i].peakMB, gPeak[i].answerMB, gPeak[i].fetchX,
+                        gPeak[i].copyX, i == 0 ? "; goal <= 5" : "");
+    if (gPeak[0].fetchMB > 0 && gPeak[1].fetchMB > 0)
+        std::printf("fetch peak, log on / log off:  %4.2f (%.1f MB / %.1f MB, goal <= 1.15)\n",
+                    gPeak[0].fetchMB / gPeak[1].fetchMB, gPeak[0].fetchMB, gPeak[1].fetchMB);
     return 0;
 }

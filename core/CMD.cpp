@@ -1,6 +1,7 @@
 #include "core/CMD.h"
 
 #include "core/AnswerParser.h"
+#include "core/AnswerText.h"
 #include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
 #include "core/UserFolders.h"
@@ -20,6 +21,7 @@
 #include <zlib.h>
 
 #include <mutex>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -42,25 +44,6 @@ struct EndEventGuard
 QString programFolder(const TCMDOptions& options)
 {
     return options.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.ProgramFolder;
-}
-
-bool declaresCp1251(const QByteArray& body)
-{
-    const QByteArray head = body.left(200).toLower();
-    return head.startsWith("<?xml") && head.left(head.indexOf("?>")).contains("1251");
-}
-
-// The answer as text for the log and the result: by its declaration, UTF-8 normally; bytes
-// that are not UTF-8 are shown one by one.
-QString answerText(const QByteArray& body)
-{
-    if (declaresCp1251(body))
-        return Cp1251::toUnicode(body);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return QString::fromLatin1(body);
-    return text;
 }
 
 bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes)
@@ -131,6 +114,15 @@ TCMDStatus statusOf(THttpEvent event)
     }
     return csWait;
 }
+
+// The packed body of the answer this thread last unpacked, with what it unpacked to, so that the answer object
+// can keep the packed bytes instead of the unpacked ones (a channel that fetches otherwise leaves it empty).
+struct PackedAnswer
+{
+    QByteArray packed;
+    QByteArray unpacked;
+};
+thread_local PackedAnswer t_packedAnswer;
 
 const QString kConnectFailed = QStringLiteral("Произошла ошибка при попытке установить соединение.");
 const QString kTryLater = QStringLiteral("Попробуйте повторить действие чуть позже. code:");
@@ -376,13 +368,19 @@ bool TCMD::SendCMD(const QString& Cmd, const QString& Script, const IHybridArray
 
 quint8 TCMD::CheckResultCode(const IResultCMDPtr& Res, QString& Err, const QByteArray* Body)
 {
+    const PackedAnswer packed = Body ? std::exchange(t_packedAnswer, PackedAnswer()) : PackedAnswer();
     const int code = Res->GetResult();
     if (code == 5536 || code == 5601 || code == 7020) {
         Err = QStringLiteral("Code:") + QString::number(code) + QStringLiteral(". Description:") + Res->GetResult_text();
         return cmdRetry;
     }
-    if (Body)
-        Res->SetSourceXML(answerText(*Body));
+    if (Body) {
+        if (!packed.packed.isEmpty() && packed.unpacked.constData() == Body->constData()
+            && packed.unpacked.size() == Body->size())
+            SetAnswerPackedBytes(*Res, packed.packed, *Body);
+        else
+            SetAnswerBytes(*Res, *Body);
+    }
     return cmdDone;
 }
 
@@ -410,7 +408,11 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
         return CheckResultCode(Res, Err, nullptr);
 
     QByteArray body;
-    if (!GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword))
+    t_packedAnswer = PackedAnswer();
+    const bool fetched = GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword);
+    // Taken at once, so that no path leaves the answer's bytes held by the thread.
+    PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
+    if (!fetched)
         return cmdRetry;
 
     if (FOnWorkStatusChange)
@@ -431,6 +433,7 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
         Res.reset();
         return cmdUnreadable;
     }
+    t_packedAnswer = std::move(packed);
     return CheckResultCode(Res, Err, &body);
 }
 
@@ -523,12 +526,16 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         bool ok = false;
         if (reply.Status == 200) {
             ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
+            if (ok && Answer.constData() != reply.Body.constData())
+                t_packedAnswer = {reply.Body, Answer};
             if (ok && FLog) {
                 // Masking and converting a large answer is the log's work, not the caller's: the
-                // writer thread does it from the bytes, which the answer shares without a copy.
-                FLog->WriteInfoLater([body = Answer, sentCmd] {
-                    return QStringLiteral("Response:[") + answerText(LogRedaction::RedactAnswerBytes(body, sentCmd))
-                           + QStringLiteral("]");
+                // writer thread does it from the bytes, which the answer shares without a copy, a
+                // piece at a time.
+                FLog->WriteInfoInPieces([body = Answer, sentCmd](const TLogPieceSink& sink) {
+                    sink("Response:[");
+                    RedactedAnswerUtf8(body, sentCmd, TThreadLog::PieceBytes, sink);
+                    sink("]");
                 });
             }
         } else {

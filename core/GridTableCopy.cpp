@@ -15,6 +15,8 @@ const QString kNone = QStringLiteral("None");
 
 // Tables below this many cells are converted on the calling thread alone.
 constexpr size_t kParallelCells = 100000;
+// The cells one round of the threads converts before they are appended: a few megabytes of cells.
+constexpr size_t kRoundCells = 200000;
 
 bool isNoneOrEmpty(const QVariant& cell)
 {
@@ -169,8 +171,10 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
             return true;
         };
 
-        // A big answer is converted in slices on several threads (the answer table is only read), then
-        // appended in order; the first bad row in order decides, and the rows before it stay.
+        // A big answer is converted in slices on several threads (the answer table is only read), a round of
+        // slices at a time, each round appended in order before the next, so that the converted cells waiting
+        // beside the table stay a few rounds' rows however long the answer; the first bad row in order decides,
+        // and the rows before it stay.
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
         const size_t workers = size_t(rows) * width < kParallelCells
                                    ? 1
@@ -182,12 +186,6 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
             std::vector<QVariant> cells;
             std::exception_ptr raised;
         };
-        std::vector<Slice> slices(workers);
-        const int step = int((size_t(rows) + workers - 1) / workers);
-        for (size_t w = 0; w < workers; ++w) {
-            slices[w].begin = std::min(rows, int(w) * step);
-            slices[w].end = std::min(rows, int(w + 1) * step);
-        }
         auto convert = [&](Slice& slice) {
             int row = slice.begin;
             try {
@@ -205,20 +203,32 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
                 slice.raised = std::current_exception();
             }
         };
-        std::vector<std::thread> threads;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(convert, std::ref(slices[w]));
-        convert(slices[0]);
-        for (std::thread& t : threads)
-            t.join();
-        for (Slice& slice : slices) {
-            memTable.AppendStoredRows(std::move(slice.cells));
-            if (slice.raised)
-                std::rethrow_exception(slice.raised);
-            if (slice.failedAt >= 0) {
-                error = slice.err;
-                memTable.EnableControls();
-                return false;
+        const int sliceRows = workers == 1 ? std::max(rows, 1) : int(std::max<size_t>(1, kRoundCells / width / workers));
+        std::vector<Slice> slices(workers);
+        for (int first = 0; first < rows; first += sliceRows * int(workers)) {
+            for (size_t w = 0; w < workers; ++w) {
+                slices[w] = Slice();
+                slices[w].begin = std::min(rows, first + int(w) * sliceRows);
+                slices[w].end = std::min(rows, first + int(w + 1) * sliceRows);
+            }
+            std::vector<std::thread> threads;
+            for (size_t w = 1; w < workers; ++w)
+                if (slices[w].begin < slices[w].end)
+                    threads.emplace_back(convert, std::ref(slices[w]));
+            convert(slices[0]);
+            for (std::thread& t : threads)
+                t.join();
+            for (Slice& slice : slices) {
+                memTable.AppendStoredRows(std::move(slice.cells));
+                // Its cells now live in the table: the emptied slice's room goes back at once.
+                std::vector<QVariant>().swap(slice.cells);
+                if (slice.raised)
+                    std::rethrow_exception(slice.raised);
+                if (slice.failedAt >= 0) {
+                    error = slice.err;
+                    memTable.EnableControls();
+                    return false;
+                }
             }
         }
         if (!memTable.IsEmpty())

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <type_traits>
 #include <string_view>
@@ -150,7 +153,48 @@ QString toQString(std::basic_string_view<Ch> s)
         return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
 }
 
+// Collects the redacted text in one string.
 template <typename Ch, typename Out>
+struct WholeText
+{
+    Out text;
+    void append(const Ch* data, size_t n)
+    {
+        if constexpr (sizeof(Ch) == 2)
+            text.append(reinterpret_cast<const QChar*>(data), qsizetype(n));
+        else
+            text.append(data, qsizetype(n));
+    }
+};
+
+// Hands the redacted bytes on in pieces of a bounded size.
+struct Pieces
+{
+    qsizetype limit;
+    const std::function<void(QByteArrayView)>& piece;
+    QByteArray buffer;
+
+    void append(const char* data, size_t n)
+    {
+        while (n > 0) {
+            const size_t take = std::min(n, size_t(limit - buffer.size()));
+            buffer.append(data, qsizetype(take));
+            data += take;
+            n -= take;
+            if (buffer.size() >= limit)
+                flush();
+        }
+    }
+    void flush()
+    {
+        if (buffer.isEmpty())
+            return;
+        piece(buffer);
+        buffer.resize(0);
+    }
+};
+
+template <typename Ch>
 class Redactor
 {
     using View = std::basic_string_view<Ch>;
@@ -158,10 +202,10 @@ class Redactor
 public:
     Redactor(View text, const QString& cmd) : s(text), FCmd(cmd) {}
 
-    Out run()
+    // Hands the text with its secrets masked to `out` (anything with append(const Ch*, size_t)), in order.
+    template <typename Out>
+    void run(Out& out)
     {
-        Out out;
-        out.reserve(qsizetype(s.size()));
         size_t pos = 0;   // start of the part not yet copied
         size_t i = 0;
         bool maskRowValues = false;
@@ -219,7 +263,6 @@ public:
             i = close;
         }
         append(out, pos, s.size());
-        return out;
     }
 
 private:
@@ -388,22 +431,23 @@ private:
         return secret;
     }
 
+    template <typename Out>
     void append(Out& out, size_t from, size_t to) const
     {
-        if (to <= from)
-            return;
-        if constexpr (sizeof(Ch) == 1)
-            out.append(s.data() + from, qsizetype(to - from));
-        else
-            out.append(reinterpret_cast<const QChar*>(s.data() + from), qsizetype(to - from));
+        if (to > from)
+            out.append(s.data() + from, to - from);
     }
 
+    template <typename Out>
     static void appendMask(Out& out)
     {
-        if constexpr (sizeof(Ch) == 1)
-            out.append(Mask().toLatin1());
-        else
-            out.append(Mask());
+        static const std::basic_string<Ch> mask = [] {
+            std::basic_string<Ch> m;
+            for (const QChar c : Mask())
+                m += Ch(c.unicode());
+            return m;
+        }();
+        out.append(mask.data(), mask.size());
     }
 
     View s;
@@ -468,13 +512,27 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
 QString RedactAnswer(const QString& text, const QString& cmd)
 {
     const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-    return Redactor<char16_t, QString>(view, cmd).run();
+    WholeText<char16_t, QString> out;
+    out.text.reserve(text.size());
+    Redactor<char16_t>(view, cmd).run(out);
+    return out.text;
 }
 
 QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd)
 {
-    const std::string_view view(text.constData(), size_t(text.size()));
-    return Redactor<char, QByteArray>(view, cmd).run();
+    WholeText<char, QByteArray> out;
+    out.text.reserve(text.size());
+    Redactor<char>(std::string_view(text.constData(), size_t(text.size())), cmd).run(out);
+    return out.text;
+}
+
+void RedactAnswerPieces(QByteArrayView text, const QString& cmd, qsizetype pieceBytes,
+                        const std::function<void(QByteArrayView)>& piece)
+{
+    Pieces out{std::max<qsizetype>(1, pieceBytes), piece, {}};
+    out.buffer.reserve(out.limit);
+    Redactor<char>(std::string_view(text.data(), size_t(text.size())), cmd).run(out);
+    out.flush();
 }
 
 } // namespace LogRedaction

@@ -3,7 +3,10 @@
 #include "core/HybridArray.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // The one list of secrets that never reach a log: names of request parameters and of answer
 // elements, most of them secret in every command, some only in one command. Add names in
@@ -34,5 +37,10 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QStri
 QString RedactAnswer(const QString& text, const QString& cmd = QString());
 // The same over the answer's bytes (UTF-8 or 1251: element names are ASCII in both).
 QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd = QString());
+// RedactAnswerBytes handed to `piece` in order, at most `pieceBytes` bytes at a time: the answer is read where it
+// lies, so the redacted copy never takes more than one piece however large the answer is. A piece may end anywhere,
+// inside an element or a character too.
+void RedactAnswerPieces(QByteArrayView text, const QString& cmd, qsizetype pieceBytes,
+                        const std::function<void(QByteArrayView)>& piece);
 
 } // namespace LogRedaction

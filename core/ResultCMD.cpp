@@ -1,9 +1,12 @@
 #include "core/ResultCMD.h"
 
+#include "core/AnswerText.h"
+#include "core/CMD.h"
 #include "core/TextUtils.h"
 #include "core/VariantText.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -73,7 +76,7 @@ public:
     {
     }
 
-    QString GetSourceXML() const override { return FAll; }
+    QString GetSourceXML() const override { return GetAll(); }
     QString GetIdentifer() const override { return FIdentifer; }
     IResultAnswerCollectionPtr GetAnswer() const override { return FAnswer; }
     QDateTime GetDateLabel() const override { return FDate; }
@@ -81,13 +84,30 @@ public:
     qint32 GetResult() const override { return FResult; }
     QString GetResult_text() const override { return FResult_text; }
     QString GetStatus_text() const override { return FStatus_text; }
-    QString GetAll() const override { return FAll; }
+    QString GetAll() const override
+    {
+        if (FAllBytes.isNull())
+            return FAll;
+        if (!FAllPacked)
+            return AnswerText(FAllBytes);
+        // It unpacked once within the channel's limit when it came.
+        QByteArray bytes;
+        QString err;
+        DecodeHTTPData({{"Content-Encoding", "gzip"}}, FAllBytes, bytes, err, std::numeric_limits<qint64>::max());
+        return AnswerText(bytes);
+    }
     QString GetCmd() const override { return FCmd; }
     qint32 GetStatus() const override { return FStatus; }
     IDataSetCollectionPtr GetTables() const override { return FTables; }
     qint64 GetTransact() const override { return FTransact; }
 
-    void SetSourceXML(const QString& text) override { FAll = text; }
+    void SetSourceXML(const QString& text) override { SetAll(text); }
+    void SetSourceBytes(const QByteArray& bytes, bool packed)
+    {
+        FAllBytes = bytes;
+        FAllPacked = packed;
+        FAll.clear();
+    }
     void SetIdentifer(const QString& identifer) override { FIdentifer = identifer; }
     void SetAnswer(const IResultAnswerCollectionPtr& answer) override { FAnswer = answer; }
     void SetDateLabel(const QDateTime& date) override { FDate = date; }
@@ -95,7 +115,11 @@ public:
     void SetResult(qint32 value) override { FResult = value; }
     void SetResult_text(const QString& text) override { FResult_text = text; }
     void SetStatus_text(const QString& text) override { FStatus_text = text; }
-    void SetAll(const QString& text) override { FAll = text; }
+    void SetAll(const QString& text) override
+    {
+        FAll = text;
+        FAllBytes = QByteArray();
+    }
     void SetCmd(const QString& cmd) override { FCmd = cmd; }
     void SetStatus(qint32 value) override { FStatus = value; }
     void SetTransact(qint64 value) override { FTransact = value; }
@@ -247,6 +271,8 @@ private:
     IResultAnswerCollectionPtr FAnswer;
     IDataSetCollectionPtr FTables;
     QString FAll;
+    QByteArray FAllBytes;   // the answer as received, gzip-packed or not; FAll is then empty
+    bool FAllPacked = false;
     QString FCmd;
     QString FScript;
     IHybridArrayPtr FParams;
@@ -269,4 +295,20 @@ IResultAnswerCollectionPtr CreateResultAnswerCollection(int growStep)
 IResultCMDPtr CreateResultCMD(const QString& cmd, const QString& script)
 {
     return std::make_shared<TResultCMD>(cmd, script);
+}
+
+void SetAnswerBytes(IResultCMD& res, const QByteArray& bytes)
+{
+    if (auto* own = dynamic_cast<TResultCMD*>(&res))
+        own->SetSourceBytes(bytes, false);
+    else
+        res.SetSourceXML(AnswerText(bytes));
+}
+
+void SetAnswerPackedBytes(IResultCMD& res, const QByteArray& packed, const QByteArray& bytes)
+{
+    if (auto* own = dynamic_cast<TResultCMD*>(&res))
+        own->SetSourceBytes(packed, true);
+    else
+        res.SetSourceXML(AnswerText(bytes));
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -168,6 +169,45 @@ void TThreadLog::WriteInfoLater(std::function<QString()> make)
     Enqueue(std::make_shared<TLogCommandLater>(std::move(make), Now()));
 }
 
+namespace {
+
+// An entry whose text is made in pieces when it is written.
+class TLogCommandPieces : public TLogCommnads
+{
+public:
+    TLogCommandPieces(std::function<void(const TLogPieceSink&)> make, const QDateTime& time)
+        : TLogCommnads(cnRecord, ctInfo, QString(), time), FMake(std::move(make))
+    {
+    }
+    // Runs once; the text is not kept.
+    std::function<void(const TLogPieceSink&)> TakeMake() const { return std::exchange(FMake, nullptr); }
+
+private:
+    mutable std::function<void(const TLogPieceSink&)> FMake;
+};
+
+bool writeAll(int fd, const char* data, qsizetype left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void TThreadLog::WriteInfoInPieces(std::function<void(const TLogPieceSink&)> make)
+{
+    Enqueue(std::make_shared<TLogCommandPieces>(std::move(make), Now()));
+}
+
 void TThreadLog::Write(TLogCommandType type, const QString& text)
 {
     Enqueue(CreateLogCommand(cnRecord, type, text, FOptions.clock));
@@ -249,9 +289,18 @@ void TThreadLog::Run()
 
 void TThreadLog::WriteEntry(const ILogCommand& entry)
 {
-    const QString time = entry.GetTimeLabel().toString(FTimeLabelMask);
-    const QString body = LogCommandTypeToStr(entry.GetCmdType()) + u' ' + QString(FLevel, u'|')
-                         + QStringLiteral("- ") + entry.GetMsg();
+    if (const auto* pieces = dynamic_cast<const TLogCommandPieces*>(&entry)) {
+        if (auto make = pieces->TakeMake())
+            WritePieces(entry.GetTimeLabel(), make);
+        return;
+    }
+    WriteLine(entry.GetTimeLabel(), entry.GetCmdType(), entry.GetMsg());
+}
+
+void TThreadLog::WriteLine(const QDateTime& timeLabel, TLogCommandType type, const QString& msg)
+{
+    const QString time = timeLabel.toString(FTimeLabelMask);
+    const QString body = LogCommandTypeToStr(type) + u' ' + QString(FLevel, u'|') + QStringLiteral("- ") + msg;
 
     QString line;
     if (!SameText(body, FBufferLast)) {
@@ -268,23 +317,94 @@ void TThreadLog::WriteEntry(const ILogCommand& entry)
     }
     line += u'\n';
 
-    const QFileInfo info(FFileName);
-    QString path = info.filePath();
-    if (FSubDirtorySlit) {
-        const QString day = Now().date().toString(QStringLiteral("yyyy-MM-dd"));
-        QDir folder(info.path());
-        const QString dayFolder = folder.filePath(day);
-        // Another log may make the same day folder at the same moment.
-        if (!folder.exists(day) && ::mkdir(QFile::encodeName(dayFolder).constData(), 0700) != 0 && !folder.exists(day))
-            return;
-        path = dayFolder + u'/' + info.fileName();
-        if (dayFolder != FCheckedFolder) {
-            // Folders of an earlier run may have been made for everybody to read.
-            KeepOwnerOnly(dayFolder);
-            FCheckedFolder = dayFolder;
+    QString path;
+    if (LinePath(path))
+        AppendLine(path, line.toUtf8());
+}
+
+// A short text is gathered and written as an ordinary line. Once it outgrows one piece the line is opened under an
+// exclusive lock and written as it comes, so that at most one piece is held; a failed open or write drops the rest.
+void TThreadLog::WritePieces(const QDateTime& timeLabel, const std::function<void(const TLogPieceSink&)>& make)
+{
+    QByteArray gathered;
+    int fd = -1;
+    bool streaming = false, failed = false;
+    struct Closer
+    {
+        int& fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
         }
+    } closer{fd};
+    const auto flush = [&] {
+        if (!failed && !writeAll(fd, gathered.constData(), gathered.size()))
+            failed = true;
+        gathered.resize(0);
+    };
+    const TLogPieceSink sink = [&](QByteArrayView piece) {
+        if (failed || piece.isEmpty())
+            return;
+        if (gathered.size() + piece.size() <= PieceBytes) {
+            gathered.append(piece);
+            return;
+        }
+        if (!streaming) {
+            streaming = true;
+            QString path;
+            if (!LinePath(path) || (fd = OpenLocked(path, LOCK_EX)) < 0) {
+                failed = true;
+                gathered = QByteArray();
+                return;
+            }
+            const QByteArray head = (timeLabel.toString(FTimeLabelMask) + u' ' + LogCommandTypeToStr(ctInfo) + u' '
+                                     + QString(FLevel, u'|') + QStringLiteral("- "))
+                                        .toUtf8();
+            if (!writeAll(fd, head.constData(), head.size()))
+                failed = true;
+        }
+        flush();
+        if (piece.size() > PieceBytes) {
+            if (!failed && !writeAll(fd, piece.data(), piece.size()))
+                failed = true;
+        } else {
+            gathered.append(piece);
+        }
+    };
+    make(sink);
+    if (!streaming) {
+        WriteLine(timeLabel, ctInfo, QString::fromUtf8(gathered));
+        return;
     }
-    AppendLine(path, line.toUtf8());
+    if (failed)
+        return;
+    gathered.append('\n');
+    flush();
+    // Too long to compare: the next line is written whatever it holds.
+    FBufferLast.clear();
+    FRepeatCount = 0;
+}
+
+bool TThreadLog::LinePath(QString& path)
+{
+    const QFileInfo info(FFileName);
+    path = info.filePath();
+    if (!FSubDirtorySlit)
+        return true;
+    const QString day = Now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    QDir folder(info.path());
+    const QString dayFolder = folder.filePath(day);
+    // Another log may make the same day folder at the same moment.
+    if (!folder.exists(day) && ::mkdir(QFile::encodeName(dayFolder).constData(), 0700) != 0 && !folder.exists(day))
+        return false;
+    path = dayFolder + u'/' + info.fileName();
+    if (dayFolder != FCheckedFolder) {
+        // Folders of an earlier run may have been made for everybody to read.
+        KeepOwnerOnly(dayFolder);
+        FCheckedFolder = dayFolder;
+    }
+    return true;
 }
 
 void TThreadLog::KeepOwnerOnly(const QString& path)
@@ -298,7 +418,7 @@ void TThreadLog::KeepOwnerOnly(const QString& path)
 // Every line opens, appends and closes, so logs of this and other processes can share a
 // file. A holder of an exclusive lock on it (flock) stands for a program that has the
 // file open without sharing: the open is retried, then the line is given up.
-bool TThreadLog::AppendLine(const QString& path, const QByteArray& line)
+int TThreadLog::OpenLocked(const QString& path, int lockMode)
 {
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < FOptions.openAttempts; ++attempt) {
@@ -308,7 +428,7 @@ bool TThreadLog::AppendLine(const QString& path, const QByteArray& line)
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (::flock(fd, lockMode | LOCK_NB) != 0) {
             ::close(fd);
             continue;
         }
@@ -319,23 +439,18 @@ bool TThreadLog::AppendLine(const QString& path, const QByteArray& line)
                 ::fchmod(fd, st.st_mode & 0700);
             FCheckedFile = path;
         }
-        // One write with O_APPEND: lines of different writers never mix within a line.
-        const char* data = line.constData();
-        qsizetype left = line.size();
-        bool ok = true;
-        while (left > 0) {
-            const ssize_t n = ::write(fd, data, size_t(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            data += n;
-            left -= n;
-        }
-        ::close(fd);
-        return ok;
+        return fd;
     }
-    return false;
+    return -1;
+}
+
+bool TThreadLog::AppendLine(const QString& path, const QByteArray& line)
+{
+    const int fd = OpenLocked(path, LOCK_SH);
+    if (fd < 0)
+        return false;
+    // One write with O_APPEND: lines of different writers never mix within a line.
+    const bool ok = writeAll(fd, line.constData(), line.size());
+    ::close(fd);
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -73,6 +74,9 @@ private:
     QString FMsg;
     QString FErrorDescription;
 };
+
+// Takes the next piece of a line's text, in UTF-8.
+using TLogPieceSink = std::function<void(QByteArrayView utf8)>;
 
 // Reads "now" for the log; local time. Tests put a fake clock here.
 using TLogClock = std::function<QDateTime()>;
@@ -158,6 +162,11 @@ public:
     // Queues an information line whose text the writer thread makes, for a long text that would
     // hold up the caller; `make` runs once, there, and must own everything it reads.
     void WriteInfoLater(std::function<QString()> make);
+    // The same for a text too long to hold at once (a large answer): `make` hands it to the sink piece by piece.
+    // A line of at most PieceBytes is written as any other; a longer one is written as it comes, under an exclusive
+    // lock of the file so that no other writer's line lands inside it, and is never counted as a repeat.
+    void WriteInfoInPieces(std::function<void(const TLogPieceSink&)> make);
+    static constexpr qsizetype PieceBytes = qsizetype(1) << 20;
 
     QString FileName() const { return FFileName; }
     // The file that a line written now goes to.
@@ -171,7 +180,13 @@ private:
     void Enqueue(const ILogCommandPtr& entry);
     void Run();
     void WriteEntry(const ILogCommand& entry);
+    void WriteLine(const QDateTime& timeLabel, TLogCommandType type, const QString& msg);
+    void WritePieces(const QDateTime& timeLabel, const std::function<void(const TLogPieceSink&)>& make);
+    // The file a line goes to now, its day folder made; false when that folder cannot be made.
+    bool LinePath(QString& path);
     bool AppendLine(const QString& path, const QByteArray& line);
+    // A descriptor open for appending under a lock of `lockMode` (flock), -1 once the attempts are spent.
+    int OpenLocked(const QString& path, int lockMode);
     // Takes the group's and others' rights from a file or folder that has any (links are left alone).
     static void KeepOwnerOnly(const QString& path);
     QDateTime Now() const;

@@ -130,6 +130,35 @@ TEST(LogRedaction, AliasRowsOfAnswers)
     }
 }
 
+// Every way of cutting an answer into pieces gives the masked text of the whole, a secret element whose tags and
+// content fall on both sides of a boundary included.
+TEST(LogRedaction, AnswerInPiecesIsTheWholeAnswerMaskedForEverySize)
+{
+    const QByteArray answer = QStringLiteral(
+        "<response><key>PRIVATE-KEY</key><note>Ёж</note><table name=\"fhf\"><colnames><value/></colnames>"
+        "<colvalues><alias>pay_password</alias><value>ROW-SECRET</value><value_text>ROW-TEXT</value_text></colvalues>"
+        "<colvalues><value>FHF-VALUE</value></colvalues></table><!-- <key>c</key> --><cvc>CVC-1</cvc>"
+        "<new_password>PW</new_password><crt>unclosed CRT")
+        .toUtf8();
+    const QString cmd = QStringLiteral("getparams_multiprocessing");
+    const QByteArray whole = LogRedaction::RedactAnswerBytes(answer, cmd);
+    for (const char* secret : {"PRIVATE-KEY", "ROW-SECRET", "ROW-TEXT", "FHF-VALUE", "CVC-1", "PW<", "CRT"})
+        ASSERT_FALSE(whole.contains(secret)) << secret;
+    for (qsizetype size = 1; size <= answer.size() + 1; ++size) {
+        SCOPED_TRACE(size);
+        QByteArray joined;
+        int pieces = 0;
+        LogRedaction::RedactAnswerPieces(answer, cmd, size, [&](QByteArrayView piece) {
+            EXPECT_LE(piece.size(), size);
+            EXPECT_FALSE(piece.isEmpty());
+            joined += piece;
+            ++pieces;
+        });
+        EXPECT_EQ(joined, whole);
+        EXPECT_EQ(pieces, (whole.size() + size - 1) / size);
+    }
+}
+
 TEST(LogRedaction, AliasEntriesOfRequests)
 {
     auto bag = CreateHybridArray();

@@ -162,10 +162,11 @@ TEST(GridTableCopy, BigTableKeepsRowsInOrderAndTypes)
 {
     TMemTable mem;
     QString err;
-    ASSERT_TRUE(CopyTo(bigTable(6000, {}), mem, nullptr, err)) << err.toStdString();
-    ASSERT_EQ(mem.RecordCount(), 6000);
+    // Converted a round of slices at a time: rows on both sides of the slices' and the rounds' ends.
+    ASSERT_TRUE(CopyTo(bigTable(25000, {}), mem, nullptr, err)) << err.toStdString();
+    ASSERT_EQ(mem.RecordCount(), 25000);
     EXPECT_EQ(mem.RecNo(), 0);
-    for (int r : {0, 1499, 1500, 3001, 5999}) {
+    for (int r : {0, 1499, 1500, 2499, 2500, 3001, 9999, 10000, 20000, 24999}) {
         EXPECT_EQ(mem.Cell(r, 0), QVariant(qlonglong(r)));
         EXPECT_EQ(mem.Cell(r, 1).value<Decimal>().toString(), Decimal::fromRaw(qint64(r) * 100000000 + 25000000).toString());
         EXPECT_EQ(mem.Cell(r, 2).toDateTime(), QDateTime(QDate(2023, 9, 13), QTime(10, 20, 30)));
@@ -180,4 +181,9 @@ TEST(GridTableCopy, BigTableStopsAtItsFirstBadRow)
     EXPECT_FALSE(CopyTo(bigTable(6000, {5000, 2500}), mem, nullptr, err));
     EXPECT_TRUE(err.contains(QStringLiteral("x2500"))) << err.toStdString();
     EXPECT_EQ(mem.RecordCount(), 2500) << "the rows before the bad one stay, as a row-by-row copy leaves them";
+    // In a later round, with a bad row in a later slice of the same round and in the round after it.
+    EXPECT_FALSE(CopyTo(bigTable(25000, {22000, 17000, 12345}), mem, nullptr, err));
+    EXPECT_TRUE(err.contains(QStringLiteral("x12345"))) << err.toStdString();
+    EXPECT_EQ(mem.RecordCount(), 12345);
+    EXPECT_EQ(mem.Cell(12344, 0), QVariant(qlonglong(12344)));
 }

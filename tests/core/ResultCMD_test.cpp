@@ -1,5 +1,8 @@
 #include "core/ResultCMD.h"
 
+#include "core/AnswerText.h"
+#include "tests/standin/StandinServer.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -26,6 +29,15 @@ TEST(ResultCMD, NewResult)
     EXPECT_GE(r->GetTime(), before);
     r->SetAll("<x/>");
     EXPECT_EQ(r->GetSourceXML(), "<x/>");
+    // Bytes stand for their text until a text replaces them.
+    SetAnswerBytes(*r, QStringLiteral("<x>Ёж</x>").toUtf8());
+    EXPECT_EQ(r->GetSourceXML(), QStringLiteral("<x>Ёж</x>"));
+    EXPECT_EQ(r->GetAll(), QStringLiteral("<x>Ёж</x>"));
+    r->SetSourceXML("<y/>");
+    EXPECT_EQ(r->GetAll(), "<y/>");
+    const QByteArray text = QStringLiteral("<x>Ёж</x>").toUtf8();
+    SetAnswerPackedBytes(*r, standin::zlibCompress(text, 15 + 16), text);
+    EXPECT_EQ(r->GetSourceXML(), QStringLiteral("<x>Ёж</x>"));
     r->SetResult(70000);
     EXPECT_EQ(r->GetResult(), 70000);
 }

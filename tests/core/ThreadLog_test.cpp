@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -203,6 +205,59 @@ TEST_F(ThreadLogTest, LineIsLostWhileTheFileIsLockedAndLaterLinesArrive)
         log.WriteInfo("kept");
     }
     EXPECT_EQ(bodies(dayFile("2023-09-13")), QStringList({"info  - kept"}));
+}
+
+// Hands `text` to the sink in pieces of `step` bytes.
+std::function<void(const TLogPieceSink&)> inPieces(QByteArray text, qsizetype step)
+{
+    return [text, step](const TLogPieceSink& sink) {
+        for (qsizetype at = 0; at < text.size(); at += step)
+            sink(QByteArrayView(text).sliced(at, std::min(step, text.size() - at)));
+    };
+}
+
+TEST_F(ThreadLogTest, LineInPiecesShortAsAnyOtherLongWrittenWholeAndNeverARepeat)
+{
+    // Longer than one piece, with a character across every boundary of the pieces handed in.
+    QByteArray longText = "Response:[";
+    while (longText.size() < 2 * TThreadLog::PieceBytes + 5)
+        longText += QStringLiteral("<row>Ёлка %1</row>").arg(longText.size()).toUtf8();
+    longText += "]";
+    {
+        TThreadLog log(logFile(), fastOptions([] { return kNoon; }));
+        log.WriteInfo("before");
+        log.WriteInfoInPieces(inPieces(QStringLiteral("короткая строка").toUtf8(), 3));
+        log.WriteInfo(QStringLiteral("короткая строка"));   // a repeat of the short line
+        log.WriteInfoInPieces(inPieces(longText, 7777));
+        log.WriteInfoInPieces(inPieces(longText, TThreadLog::PieceBytes + 1));
+        log.WriteInfoInPieces([](const TLogPieceSink&) {});
+        log.WriteInfo("after");
+    }
+    const QStringList lines = bodies(dayFile("2023-09-13"));
+    const QString longLine = QStringLiteral("info  - ") + QString::fromUtf8(longText);
+    EXPECT_EQ(lines, QStringList({"info  - before", QStringLiteral("info  - короткая строка"), longLine, longLine,
+                                  "info  - ", "info  - after"}));
+}
+
+TEST_F(ThreadLogTest, LongLineInPiecesWaitsForAnotherWritersLockAndIsLostWithIt)
+{
+    TThreadLogOptions o = fastOptions([] { return kNoon; });
+    o.openAttempts = 3;
+    const QByteArray longText(TThreadLog::PieceBytes + 10, 'x');
+    {
+        TThreadLog log(logFile(), o);
+        log.Flush();
+        // A writer of a short line holds a shared lock: the long line needs the file alone.
+        const int fd = ::open(QFile::encodeName(dayFile("2023-09-13")).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        log.WriteInfoInPieces(inPieces(longText, 4096));
+        log.Flush();
+        ::close(fd);
+        log.WriteInfo("kept");
+        log.WriteInfoInPieces(inPieces(longText, 4096));
+    }
+    EXPECT_EQ(bodies(dayFile("2023-09-13")), QStringList({"info  - kept", "info  - " + QString::fromLatin1(longText)}));
 }
 
 TEST_F(ThreadLogTest, MissingLogFolderCostsTheLinesOnly)
