@@ -3,7 +3,7 @@
 
 make_seeds.py ROOT OUT: writes OUT/<target>/ for each target (the target's file name without "_fuzz.cpp"),
 from the committed seeds under fuzz/seeds/<target>/ and from what the tests and fixtures hold:
-- every answer under tests/fixtures for the answer, older-answer and payment-form parsers;
+- every answer under tests/fixtures for the answer, older-answer and payment-form parsers and the request log;
 - the formulas of the formula tests, each behind a switch byte;
 - key files made here with throw-away bytes in place of a certificate and a key (no key is committed).
 Seeds are named by their content's hash, so a file that stands in two places is one seed.
@@ -76,6 +76,8 @@ def main() -> int:
         "answer_parser": fixture_answers,
         "older_parser": fixture_answers,
         "transact_fields": fixture_answers,
+        # a piece size first: 8 bytes or 1025
+        "log_redaction": lambda r: ((b"\0\7" if i % 2 else b"\4\0") + a for i, a in enumerate(fixture_answers(r))),
         "formula": lambda r: (b"\0" + f for f in test_formulas(r)),
         "userkey": lambda r: key_files(),
     }

@@ -1,0 +1,40 @@
+// Answers of any bytes as the request log writes them: the log's pieces put together are the whole answer masked,
+// at any piece size, and no piece is larger than asked, so a secret cut by a piece boundary is masked all the same.
+#include "core/AnswerText.h"
+#include "core/LogRedaction.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    // The first two bytes pick the piece size; the rest is the answer.
+    const qsizetype pieceBytes = 1 + ((qsizetype(data[0]) << 8) | data[1]) % 4096;
+    const QByteArray body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+    const QString cmd = QStringLiteral("getlist");
+
+    const QByteArray whole = LogRedaction::RedactAnswerBytes(body, cmd);
+    QByteArray joined;
+    LogRedaction::RedactAnswerPieces(body, cmd, pieceBytes, [&](QByteArrayView piece) {
+        Check(piece.size() <= pieceBytes);
+        joined.append(piece);
+    });
+    Check(joined == whole);
+
+    QByteArray logged;
+    RedactedAnswerUtf8(body, cmd, pieceBytes, [&](QByteArrayView piece) { logged.append(piece); });
+    Check(logged == AnswerText(whole).toUtf8());
+    return 0;
+}
