@@ -33,28 +33,34 @@ TBiffSheet::TBiffSheet(std::shared_ptr<StylePool> styles) : m_styles(std::move(s
 
 void TBiffSheet::SetName(const QString& name) { m_name = TWorkbook::ValidSheetName(name); }
 
+namespace {
+
+// The item with that key in a vector sorted by key, added in its place when asked. Items mostly come
+// in order: the last one, or the next one after it, is found without a search.
+template <typename T, typename KeyOf> T* findOrAdd(std::vector<T>& items, int key, bool create, KeyOf keyOf)
+{
+    if (!items.empty() && keyOf(items.back()) == key)
+        return &items.back();
+    auto at = items.end();
+    if (!items.empty() && keyOf(items.back()) > key) {
+        at = std::lower_bound(items.begin(), items.end(), key, [&](T& x, int k) { return keyOf(x) < k; });
+        if (keyOf(*at) == key)
+            return &*at;
+    }
+    if (!create)
+        return nullptr;
+    T added;
+    keyOf(added) = uint16_t(key);
+    return &*items.insert(at, std::move(added));
+}
+
+} // namespace
+
 TBiffSheet::Row* TBiffSheet::RowAt(int row, bool create)
 {
     if (row < 0 || row >= MaxRows)
         return nullptr;
-    // Rows mostly come in order: the last one, or the next one after it, is found without a search.
-    if (!m_rows.empty() && m_rows.back().index == row)
-        return &m_rows.back();
-    if (m_rows.empty() || m_rows.back().index < row) {
-        if (!create)
-            return nullptr;
-        m_rows.emplace_back().index = uint16_t(row);
-        return &m_rows.back();
-    }
-    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
-                                     [](const Row& r, int index) { return r.index < index; });
-    if (it->index == row)
-        return &*it;
-    if (!create)
-        return nullptr;
-    Row added;
-    added.index = uint16_t(row);
-    return &*m_rows.insert(it, std::move(added));
+    return findOrAdd(m_rows, row, create, [](Row& r) -> uint16_t& { return r.index; });
 }
 
 const TBiffSheet::Row* TBiffSheet::RowAt(int row) const { return const_cast<TBiffSheet*>(this)->RowAt(row, false); }
@@ -63,24 +69,7 @@ TBiffSheet::Cell* TBiffSheet::CellIn(Row& row, int col, bool create)
 {
     if (col < 0 || col >= MaxColumns)
         return nullptr;
-    auto& cells = row.cells;
-    if (!cells.empty() && cells.back().col == col)
-        return &cells.back();
-    if (cells.empty() || cells.back().col < col) {
-        if (!create)
-            return nullptr;
-        cells.emplace_back().col = uint16_t(col);
-        return &cells.back();
-    }
-    const auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                                     [](const Cell& c, int at) { return c.col < at; });
-    if (it->col == col)
-        return &*it;
-    if (!create)
-        return nullptr;
-    Cell added;
-    added.col = uint16_t(col);
-    return &*cells.insert(it, std::move(added));
+    return findOrAdd(row.cells, col, create, [](Cell& c) -> uint16_t& { return c.col; });
 }
 
 TBiffSheet::Cell* TBiffSheet::CellAt(int row, int col, bool create)
