@@ -44,6 +44,18 @@ def test_formulas(root: Path):
             yield text
 
 
+def palette_templates(root: Path):
+    # Object name, template and a script calling it, as the antifraud target reads its input.
+    p = root / "tests" / "fixtures" / "standin" / "operations" / "getlist_anti_fraud_script_validation_keywords.xml"
+    if not p.exists():
+        return
+    text = p.read_text(encoding="utf-8")
+    for m in re.finditer(r"<code>([^<]*)</code><description>([^<]*)</description>", text):
+        code, desc = m.group(1), m.group(2)
+        obj = code.split(".")[0]
+        yield "\x01".join((obj, desc, f"if {code}(days=1) > 10 and x:")).encode("utf-8")
+
+
 def short_strings(count: int, text: bytes) -> bytes:
     out = bytearray()
     for i in range(count):
@@ -80,6 +92,7 @@ def main() -> int:
         "log_redaction": lambda r: ((b"\0\7" if i % 2 else b"\4\0") + a for i, a in enumerate(fixture_answers(r))),
         "formula": lambda r: (b"\0" + f for f in test_formulas(r)),
         "userkey": lambda r: key_files(),
+        "antifraud": palette_templates,
     }
     for t in targets:
         dest = out / t
