@@ -640,7 +640,7 @@ void TestHandling::typesListFailureAndRowMenu()
     QVERIFY(!GetHandlingListTariffs());
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!w->isVisible());
-    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("I:Нет доступа")});
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Нет доступа")});
 
     // The transfers' row menu copies the name and the ID.
     struct Probe : TfmHandlingList

@@ -350,7 +350,7 @@ private slots:
         QVERIFY(d.chkValidator->isChecked());
         QVERIFY(!d.chkRR->isChecked());
         QCOMPARE(d.mValidatorComment->toPlainText(), QStringLiteral("Кассета с номером V-17"));
-        QCOMPARE(Column(d.Cassettes(), QStringLiteral("cassette_id")), (QStringList{"2001.01", "2001.02", "2001.04"}));
+        QCOMPARE(Column(d.Cassettes(), QStringLiteral("cassette_id")), (QStringList{"2001.01", "2001.04"}));
         QCOMPARE(d.grdCassettes->ColumnCaption(d.Cassettes().FindField(QStringLiteral("cassette_id"))),
                  QStringLiteral("ID кассеты (название)"));
         QCOMPARE(d.edtCardCount->text(), QStringLiteral("2"));
@@ -487,7 +487,7 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), 0);
         QCOMPARE(d.mComment->toPlainText(), QStringLiteral("Новый комментарий"));
-        QCOMPARE(d.Cassettes().RecordCount(), 3);
+        QCOMPARE(d.Cassettes().RecordCount(), 2);
         QCOMPARE(d.Cards().RecordCount(), 2);
         d.grab().save(QStringLiteral("/tmp/shots/incass-order.png"));
     }

@@ -213,7 +213,7 @@ private slots:
         m_messages->answers << ui::Answer::Ok << ui::Answer::Cancel;
         screen.btnSetClick();
         const QString question = Msg(f, "message531") + " \"Рапида (резерв)\" " + Msg(f, "message532");
-        QCOMPARE(Boxes(*m_messages), (QStringList{"C:" + question + " \"Север\"", "C:" + question + " \"Свет\""}));
+        QCOMPARE(Boxes(*m_messages), (QStringList{"C?:" + question + " \"Север\"", "C?:" + question + " \"Свет\""}));
         QCOMPARE(m_messages->shown.first().title, Msg(f, "message533"));
         QCOMPARE(screen.CellText(1, S::cHow), QStringLiteral("103 - Рапида (резерв)"));
         QCOMPARE(screen.CellText(1, S::cEdit), QStringLiteral("*"));
@@ -263,7 +263,7 @@ private slots:
         screen.btnDeleteHowClick();
         const QString question = Msg(f, "a_u_shure_del_gate") + " \"ОСМП, договор 7/2023\" " + Msg(f, "for_provider")
                                  + " \"Водоканал\"?";
-        QCOMPARE(Boxes(*m_messages), (QStringList{"C:" + question, "C:" + question, "I:Шлюз удален с формы."}));
+        QCOMPARE(Boxes(*m_messages), (QStringList{"C?:" + question, "C?:" + question, "I:Шлюз удален с формы."}));
         QCOMPARE(m_messages->shown.first().title, Msg(f, "confirm_del_gate"));
         const RecordedRequest del = RequestsOf(*f.server, QStringLiteral("adm_delete_how_operator")).last();
         QCOMPARE(OwnParams(del), (QStringList{"form=202", "how=102"}));

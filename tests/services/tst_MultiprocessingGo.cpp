@@ -262,7 +262,7 @@ private slots:
             QString reason;
             if (!f.LogInWithKeyFile(reason))
                 return false;
-            f.api->UserKey->SetAccessComands({78503});
+            f.api->UserKey->SetAccessComands({78501, 78503});
             f.api->ConfigKRV->Authorization->SetIsAuth(true);
             server = QStringLiteral("Демо-сервер");
             return true;

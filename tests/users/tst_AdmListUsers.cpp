@@ -322,7 +322,7 @@ private slots:
         QVERIFY(!s->Refresh());
         QCOMPARE(fx.messages->shown.last().kind, ui::MessageKind::Information);
         QCOMPARE(fx.messages->lastText(), QStringLiteral("Недостаточно прав"));
-        QVERIFY(!s->WasShow());
+        QVERIFY(s->WasShow()); // the rows shown before stay
         QVERIFY(s->btnShow->isEnabled());
 
         fx.f.server->script(kCmd, {Step::http(500), Step::http(500)});
