@@ -1,6 +1,7 @@
 #include "cards/stock/StockOpeners.h"
 
 #include "cards/stock/AdmVarnelCardList.h"
+#include "cards/stock/AdmVarnelCardOrderList.h"
 #include "shell/Openers.h"
 
 namespace {
@@ -18,4 +19,5 @@ void Screen(const char* name)
 void RegisterStockOpeners()
 {
     Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
+    Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
 }
