@@ -2,6 +2,7 @@
 
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
+#include "cards/stock/VarnelCardList.h"
 #include "shell/Openers.h"
 
 namespace {
@@ -14,10 +15,26 @@ void Screen(const char* name)
     });
 }
 
+bool PickCardsForSale(const QString& status, QString& resultValue, QWidget* parent)
+{
+    TfmVarnelCardList picker(parent);
+    if (!status.isEmpty())
+        picker.SetStatus(status);
+    const bool ok = picker.Execute();
+    resultValue = picker.ResultValue();
+    return ok;
+}
+
 } // namespace
 
 void RegisterStockOpeners()
 {
     Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
     Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
+    // The hidden menu item opens the picker without a preset; what it picks goes nowhere.
+    Openers().RegisterDialog(QStringLiteral("TfmVarnelCardList"), [](QWidget* parent, const TOpenArgs&) {
+        QString picked;
+        return PickCardsForSale(QString(), picked, parent);
+    });
+    Openers().SetVarnelCardList(&PickCardsForSale);
 }
