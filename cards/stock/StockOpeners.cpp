@@ -2,6 +2,7 @@
 
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
+#include "cards/stock/CardOperationList.h"
 #include "cards/stock/VarnelCardList.h"
 #include "shell/Openers.h"
 
@@ -31,6 +32,7 @@ void RegisterStockOpeners()
 {
     Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
     Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
+    Screen<TfmCardOperationList>("TfmCardOperationList");
     // The hidden menu item opens the picker without a preset; what it picks goes nowhere.
     Openers().RegisterDialog(QStringLiteral("TfmVarnelCardList"), [](QWidget* parent, const TOpenArgs&) {
         QString picked;
