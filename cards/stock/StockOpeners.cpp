@@ -3,6 +3,7 @@
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
+#include "cards/stock/FmGenerateCard2.h"
 #include "cards/stock/VarnelCardList.h"
 #include "shell/Openers.h"
 
@@ -33,6 +34,8 @@ void RegisterStockOpeners()
     Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
     Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
     Screen<TfmCardOperationList>("TfmCardOperationList");
+    Openers().RegisterDialog(QStringLiteral("GenerateCard2"),
+                             [](QWidget* parent, const TOpenArgs&) { return GenerateCard2Dialog(parent); });
     // The hidden menu item opens the picker without a preset; what it picks goes nowhere.
     Openers().RegisterDialog(QStringLiteral("TfmVarnelCardList"), [](QWidget* parent, const TOpenArgs&) {
         QString picked;
