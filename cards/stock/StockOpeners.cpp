@@ -2,6 +2,7 @@
 
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
+#include "cards/stock/AdmVarnelCardReestr.h"
 #include "cards/stock/CardOperationList.h"
 #include "cards/stock/FmGenerateCard2.h"
 #include "cards/stock/VarnelCardList.h"
@@ -34,6 +35,7 @@ void RegisterStockOpeners()
     Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
     Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
     Screen<TfmCardOperationList>("TfmCardOperationList");
+    Screen<TfmAdmVarnelCardReestr>("TfmAdmVarnelCardReestr");
     Openers().RegisterDialog(QStringLiteral("GenerateCard2"),
                              [](QWidget* parent, const TOpenArgs&) { return GenerateCard2Dialog(parent); });
     // The hidden menu item opens the picker without a preset; what it picks goes nowhere.
