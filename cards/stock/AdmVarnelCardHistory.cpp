@@ -2,6 +2,7 @@
 
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/CardModel.h"
+#include "cards/stock/ListDialogFrame.h"
 #include "core/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace cards;
 
@@ -91,11 +91,7 @@ bool cards::GetHistCardState(const QString& cardNumber, QWidget* parent)
     window.setObjectName(QStringLiteral("dlgAdmVarnelCardHistory"));
     window.setWindowTitle(QStringLiteral("История изменений карты"));
     window.resize(900, 480);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* sheet = new QWidget(&window);
-    layout->addWidget(sheet);
-    auto* screen = new TfmAdmVarnelCardHistory(&window, sheet);
+    auto* screen = new TfmAdmVarnelCardHistory(&window, BuildListDialog(window, {}).Sheet);
     screen->SetCardNumber(cardNumber);
     screen->Refresh();
     const int result = ExecModal(window);

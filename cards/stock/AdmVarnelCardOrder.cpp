@@ -113,6 +113,7 @@ TfmAdmVarnelCardOrder::TfmAdmVarnelCardOrder(QWidget* parent) : TOneCommandDialo
     grdCards = new TGrid(this);
     grdCards->setObjectName(QStringLiteral("grdCards"));
     grdCards->SetTable(FCards);
+    grdCards->SetColumnWidth(0, 220);
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));

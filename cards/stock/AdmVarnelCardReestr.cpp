@@ -119,7 +119,7 @@ void TfmAdmVarnelCardReestr::build()
                                QStringLiteral("Выдано в банкомате"), QStringLiteral("Выдано через почту"),
                                QStringLiteral("Выдано через агента"), QStringLiteral("Взвращено агентом"),
                                QStringLiteral("Возвращено банкоматом")});
-    const int widths[] = {40, 120, 140, 260, 100, 120, 120, 120, 120, 140};
+    const int widths[] = {40, 120, 140, 280, 120, 150, 150, 150, 150, 170};
     for (int c = 0; c < cCount; ++c)
         lvReestr->setColumnWidth(c, widths[c]);
 

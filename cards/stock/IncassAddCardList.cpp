@@ -1,6 +1,7 @@
 #include "cards/stock/IncassAddCardList.h"
 
 #include "cards/stock/CardModel.h"
+#include "cards/stock/ListDialogFrame.h"
 #include "core/LocalData.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
@@ -9,11 +10,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace cards;
 
@@ -76,21 +75,12 @@ TfmIncassAddCardList::TfmIncassAddCardList(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmIncassAddCardList"));
     setWindowTitle(QStringLiteral("Выбор карт из списка..."));
     resize(520, 560);
-    auto* sheet = new QWidget(this);
-    List = new TFreeCardList(this, sheet);
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
+    const TListDialogFrame frame = BuildListDialog(
+        *this, {{"btnApply", QStringLiteral("Применить")}, {"btnCancel", QStringLiteral("Отмена")}});
+    List = new TFreeCardList(this, frame.Sheet);
+    btnApply = frame.Buttons.at(0);
     btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(sheet, 1);
-    layout->addLayout(buttons);
+    btnCancel = frame.Buttons.at(1);
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)

@@ -1,6 +1,7 @@
 #include "cards/stock/VarnelCardList.h"
 
 #include "cards/stock/CardModel.h"
+#include "cards/stock/ListDialogFrame.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -13,13 +14,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -87,20 +86,11 @@ TfmVarnelCardList::TfmVarnelCardList(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmVarnelCardList"));
     setWindowTitle(QStringLiteral("Список карт на продажу"));
     resize(900, 520);
-    auto* sheet = new QWidget(this);
-    List = new TVarnelCardToTradeList(this, sheet);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnSelect = new QPushButton(QStringLiteral("Выбрать"), this);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnSelect);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(sheet, 1);
-    layout->addLayout(buttons);
+    const TListDialogFrame frame = BuildListDialog(
+        *this, {{"btnCancel", QStringLiteral("Отмена")}, {"btnSelect", QStringLiteral("Выбрать")}});
+    List = new TVarnelCardToTradeList(this, frame.Sheet);
+    btnCancel = frame.Buttons.at(0);
+    btnSelect = frame.Buttons.at(1);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelect, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSelectClick(); }); });
     if (dmApi)
