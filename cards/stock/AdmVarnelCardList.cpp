@@ -267,6 +267,13 @@ void TfmAdmVarnelCardList::AfterFill()
         Grid()->SetColumnVisible(secret, false);
 }
 
+void TfmAdmVarnelCardList::showEvent(QShowEvent* event)
+{
+    // The stored layout loaded on the first show may list the column; it stays hidden.
+    TListScreen::showEvent(event);
+    AfterFill();
+}
+
 QMenu* TfmAdmVarnelCardList::CurrentMenu() const
 {
     return DataSet()->Active() && DataSet()->MarkedCount() > 0 ? pmManyCards : pmOneCard;

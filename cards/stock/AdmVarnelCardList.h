@@ -75,6 +75,7 @@ protected:
     bool BuildRequest(TListRequest& request) override;
     void AfterFill() override;
     QMenu* PopupMenu() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

@@ -64,6 +64,13 @@ void TFreeCardList::AfterFill()
     showMarked();
 }
 
+void TFreeCardList::showEvent(QShowEvent* event)
+{
+    // The stored layout loaded on the first show would bring the other columns back.
+    TListScreen::showEvent(event);
+    AfterFill();
+}
+
 void TFreeCardList::showMarked()
 {
     const int marked = DataSet()->Active() ? DataSet()->MarkedCount() : 0;

@@ -24,6 +24,7 @@ public:
 protected:
     bool BuildRequest(TListRequest& request) override;
     void AfterFill() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showMarked();

@@ -13,6 +13,7 @@
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/ComboItems.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -129,6 +130,12 @@ private slots:
         TfmAdmVarnelCardList s(nullptr);
         const int secret = s.Grid()->FindColumn(QStringLiteral("secret_word"));
         QVERIFY(secret >= 0);
+        QVERIFY(!s.Grid()->ColumnVisible(secret));
+        // Shown, with the stored layout applied, and fetched again.
+        s.show();
+        QApplication::processEvents();
+        QVERIFY(!s.Grid()->ColumnVisible(secret));
+        QVERIFY(s.Refresh());
         QVERIFY(!s.Grid()->ColumnVisible(secret));
 
         // One card's word on demand.

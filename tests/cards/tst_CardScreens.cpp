@@ -9,6 +9,7 @@
 #include "cards/stock/IncassAddCardList.h"
 #include "cards/stock/VarnelCardList.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/shell/WhenModal.h"
 
@@ -53,6 +54,7 @@ private slots:
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
         ShowAt(s, 1400, 620);
+        QVERIFY(!s.Grid()->ColumnVisible(s.Grid()->FindColumn(QStringLiteral("secret_word"))));
         for (int row : {1, 3, 4})
             s.DataSet()->SetMarked(row, true);
         QCOMPARE(s.CurrentMenu(), s.pmManyCards);
@@ -75,6 +77,8 @@ private slots:
         TfmIncassAddCardList picker;
         picker.List->DataSet()->SetMarked(2, true);
         ShowAt(picker, 520, 520);
+        for (int f = 0; f < picker.List->Grid()->FieldCount(); ++f)
+            QCOMPARE(picker.List->Grid()->ColumnVisible(f), picker.List->Grid()->FieldName(f) == "card_number");
         ScreenShot(QStringLiteral("card-order-picker"));
     }
 
