@@ -1,5 +1,6 @@
 // Brevanto: the back-office client of the processing centre.
 #include "accounts/AccountsOpeners.h"
+#include "cards/CardsOpeners.h"
 #include "network/NetworkOpeners.h"
 #include "shell/ApplicationStart.h"
 #include "shell/RegistrationOpeners.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     RegisterServicesOpeners();
     RegisterAccountsOpeners();
     RegisterNetworkOpeners();
+    RegisterCardsOpeners();
 
     TApplicationStart start;
     if (!start.Start())

@@ -161,6 +161,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());
     fMunicipalProvider = ini->ReadString(SectionName, QStringLiteral("MunicipalProvider"), QString());
     fMunicipalRecipient = ini->ReadString(SectionName, QStringLiteral("MunicipalRecipient"), QString());
+    fOfficeAgentId = ini->ReadString(SectionName, QStringLiteral("OfficeAgentId"), QString());
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -253,6 +254,12 @@ void TMainOpt::SetMunicipalRecipient(const QString& value)
 {
     fMunicipalRecipient = value;
     WriteString(QStringLiteral("MunicipalRecipient"), value);
+}
+
+void TMainOpt::SetOfficeAgentId(const QString& value)
+{
+    fOfficeAgentId = value;
+    WriteString(QStringLiteral("OfficeAgentId"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------
@@ -397,6 +404,32 @@ void TProxy::SetLogin(const QString& value) { fLogin = value; WriteString(QStrin
 void TProxy::SetPassword(const QString& value) { fPassword = value; WritePassword(QStringLiteral("password"), value); }
 void TProxy::SetBase(bool value) { fBase = value; WriteBool(QStringLiteral("base"), value); }
 
+// ---- TGenerateCardOpt ----------------------------------------------------------------------
+
+TGenerateCardOpt::TGenerateCardOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("GenerateCard"))
+{
+    const auto ini = OpenForReading();
+    if (!ini)
+        return;
+    fTemplate = ini->ReadString(SectionName, QStringLiteral("Template"), QString());
+    fOwner = ini->ReadString(SectionName, QStringLiteral("Owner"), QString());
+    fExpiryMonth = ini->ReadString(SectionName, QStringLiteral("ExpiryMonth"), QString());
+    fExpiryYear = ini->ReadString(SectionName, QStringLiteral("ExpiryYear"), QString());
+}
+
+void TGenerateCardOpt::SetTemplate(const QString& value) { fTemplate = value; WriteString(QStringLiteral("Template"), value); }
+void TGenerateCardOpt::SetOwner(const QString& value) { fOwner = value; WriteString(QStringLiteral("Owner"), value); }
+void TGenerateCardOpt::SetExpiryMonth(const QString& value)
+{
+    fExpiryMonth = value;
+    WriteString(QStringLiteral("ExpiryMonth"), value);
+}
+void TGenerateCardOpt::SetExpiryYear(const QString& value)
+{
+    fExpiryYear = value;
+    WriteString(QStringLiteral("ExpiryYear"), value);
+}
+
 // ---- TConfigKRV ----------------------------------------------------------------------------
 
 TConfigKRV::TConfigKRV(const QString& dataFolder, TConfigEvents events)
@@ -412,6 +445,7 @@ TConfigKRV::TConfigKRV(const QString& dataFolder, TConfigEvents events)
     Sign = std::make_unique<TSignOpt>(*this);
     Color = std::make_unique<TColors>(*this);
     Proxy = std::make_unique<TProxy>(*this);
+    GenerateCard = std::make_unique<TGenerateCardOpt>(*this);
 }
 
 TConfigKRV::~TConfigKRV() = default;

@@ -123,6 +123,9 @@ public:
     // municipal payments registry; empty unless the installation sets them.
     const QString& MunicipalProvider() const { return fMunicipalProvider; }
     const QString& MunicipalRecipient() const { return fMunicipalRecipient; }
+    // OfficeAgentId: the user ID of the agent whose card sales count as sales at the centre's office; empty
+    // unless set.
+    const QString& OfficeAgentId() const { return fOfficeAgentId; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -142,6 +145,7 @@ public:
     void SetCmdDictVer(const QString& value);
     void SetMunicipalProvider(const QString& value);
     void SetMunicipalRecipient(const QString& value);
+    void SetOfficeAgentId(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -157,6 +161,27 @@ private:
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;
     QString fMunicipalProvider, fMunicipalRecipient;
+    QString fOfficeAgentId;
+};
+
+// [GenerateCard]: what card generation starts with: the number template (the issuer's eleven digits, "XXXX" and
+// "L"; empty until set), the owner text of the magnetic track and the expiry month and year.
+class TGenerateCardOpt : public TConfigSection
+{
+public:
+    explicit TGenerateCardOpt(TConfigKRV& owner);
+
+    const QString& Template() const { return fTemplate; }
+    const QString& Owner() const { return fOwner; }
+    const QString& ExpiryMonth() const { return fExpiryMonth; }
+    const QString& ExpiryYear() const { return fExpiryYear; }
+    void SetTemplate(const QString& value);
+    void SetOwner(const QString& value);
+    void SetExpiryMonth(const QString& value);
+    void SetExpiryYear(const QString& value);
+
+private:
+    QString fTemplate, fOwner, fExpiryMonth, fExpiryYear;
 };
 
 // [Sign], written as [sign]: the file signer and the registry-exchange folders.
@@ -312,6 +337,7 @@ public:
     std::unique_ptr<TSignOpt> Sign;
     std::unique_ptr<TColors> Color;
     std::unique_ptr<TProxy> Proxy;
+    std::unique_ptr<TGenerateCardOpt> GenerateCard;
     // Absent until the first login, which makes it for the key's ID.
     std::unique_ptr<TUserOpt> UserOpt;
 

@@ -161,7 +161,7 @@ QList<TSheetDef> BuildSheets()
         {"tsVarnelOrderList", "Заявки на карты", 36451, "TfmVarnelOrderList"},
         {"tsIncassOrderList", "Зявки на инкассацию", 41061, "TfmIncassOrderList"},
         {"tsVarnelCardList", "Карты для продажи", 0, ""},
-        {"tsAdmVarnelCardReestr", "Реестр карт", 78631, "TfmAdmVarnelCardReestr"},
+        {"tsAdmVarnelCardReestr", "Реестр карт", 78639, "TfmAdmVarnelCardReestr"},
         {"tsIncass2CollectorsList", "Список инкассаторов", 0, ""},
     };
     QList<TSheetDef> out;
@@ -486,7 +486,7 @@ void AddHiddenCommands(TBuilder& b)
              "TfmAdmVarnelCardOrderList");
     b.hidden("Администрирование/Пластиковые карты/Адм. вывод на карты", 0, K::Tab, "TfmAdmOutMCardList");
     b.hidden("Администрирование/Пластиковые карты/Список карт", 78631, K::Tab, "TfmAdmVarnelCardList");
-    b.hidden("Администрирование/Пластиковые карты/Реестр карт", 0, K::Tab, "TfmAdmVarnelCardReestr",
+    b.hidden("Администрирование/Пластиковые карты/Реестр карт", 78639, K::Tab, "TfmAdmVarnelCardReestr",
              "tsAdmVarnelCardReestr");
     b.hidden("Администрирование/Пластиковые карты/Незавершенные операции", 36400, K::Tab, "TfmCardOperationList");
     b.hidden("Администрирование/Платежные системы/Лимиты ПС", 0, K::Tab, "TfmAdmPaySystemList");

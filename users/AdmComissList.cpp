@@ -9,7 +9,7 @@
 #include "shell/OneCommandDialog.h"
 #include "shell/PickListSupport.h"
 #include "users/AdmSetComiss.h"
-#include "users/CellFillDelegate.h"
+#include "shell/CellFillDelegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

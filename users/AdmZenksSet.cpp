@@ -15,7 +15,7 @@
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 #include "users/BlockReasons.h"
-#include "users/CellFillDelegate.h"
+#include "shell/CellFillDelegate.h"
 #include "users/CommentWithBlockAccount.h"
 
 #include <QAbstractButton>

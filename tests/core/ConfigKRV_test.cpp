@@ -233,7 +233,7 @@ TEST_F(ConfigKRVTest, AFileThatCannotBeReadGivesZeroValues)
 {
     ASSERT_TRUE(QDir().mkdir(file));  // a folder where the file should be
     const auto config = Make();
-    EXPECT_EQ(warnings.count("message656"), 6);
+    EXPECT_EQ(warnings.count("message656"), 7);
     EXPECT_EQ(config->Place->CountryCode(), 0);
     EXPECT_EQ(config->Main->Lang(), "");
     EXPECT_FALSE(config->Main->SaveLogs());
@@ -312,4 +312,25 @@ TEST_F(ConfigKRVTest, UserSectionIsNamedByTheKeyId)
     EXPECT_TRUE(config->UserOpt->UserColorStandart());
     config->UserOpt->SetUserColor(0x000000FF);
     EXPECT_EQ(TIniFile(file).ReadString("777", "clrUserColor", ""), "clRed");
+}
+
+TEST_F(ConfigKRVTest, CardGenerationDefaultsAndTheOfficeAgent)
+{
+    const auto empty = Make();
+    EXPECT_EQ(empty->Main->OfficeAgentId(), "");
+    EXPECT_EQ(empty->GenerateCard->Template(), "");
+    EXPECT_EQ(empty->GenerateCard->Owner(), "");
+
+    WriteOptions("[Main]\nOfficeAgentId=710000000000900\n[GenerateCard]\nTemplate=22001234500XXXXL\nOwner=ULVENOR\n"
+                 "ExpiryMonth=12\nExpiryYear=2029\n");
+    const auto config = Make();
+    EXPECT_EQ(config->Main->OfficeAgentId(), "710000000000900");
+    EXPECT_EQ(config->GenerateCard->Template(), "22001234500XXXXL");
+    EXPECT_EQ(config->GenerateCard->Owner(), "ULVENOR");
+    EXPECT_EQ(config->GenerateCard->ExpiryMonth(), "12");
+    EXPECT_EQ(config->GenerateCard->ExpiryYear(), "2029");
+    config->GenerateCard->SetExpiryYear("2030");
+    config->Main->SetOfficeAgentId("710000000000901");
+    EXPECT_EQ(TIniFile(file).ReadString("GenerateCard", "ExpiryYear", ""), "2030");
+    EXPECT_EQ(TIniFile(file).ReadString("Main", "OfficeAgentId", ""), "710000000000901");
 }

@@ -21,7 +21,7 @@ DemoUser::DemoUser()
         42151, 42172, 42193, 42194, 47011, 48022, 48152, 51013, 51083, 51211, 53512, 73311, 73401, 73402, 74001,
         // the financial statistics' re-postings, gateway move, annulment above an amount and regulator notice
         12348, 51909, 51919, 51922, 51949,
-        75700, 75706, 78231, 78241, 78311, 78501, 78503, 78601, 78621, 78631, 78640, 78641, 78648, 78661, 78721,
+        75700, 75706, 78231, 78241, 78311, 78501, 78503, 78601, 78621, 78631, 78639, 78640, 78641, 78648, 78661, 78721,
         78761, 78801, 78811, 78849, 78851, 78911, 78931, 79012, 79053, 79063, 79069, 79221, 82401, 82411, 89021,
         89104, 89513, 94499};
     QStringList numbers;
@@ -37,7 +37,8 @@ const QString kLogin = QStringLiteral("krv_authorize");
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
 // the demo set. standin/accounts/named holds answers served under a command name through the aliases below.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
-                                    "standin/operations", "standin/services", "standin/network"};
+                                    "standin/operations", "standin/services", "standin/network",
+                                    "standin/cards"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {

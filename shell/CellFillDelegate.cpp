@@ -1,4 +1,4 @@
-#include "users/CellFillDelegate.h"
+#include "shell/CellFillDelegate.h"
 
 #include "platform/MemTableModel.h"
 

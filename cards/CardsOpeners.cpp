@@ -1,0 +1,8 @@
+#include "cards/CardsOpeners.h"
+
+#include "cards/stock/StockOpeners.h"
+
+void RegisterCardsOpeners()
+{
+    RegisterStockOpeners();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/ListScreen.h"
+
+#include <QString>
+
+class QCheckBox;
+class QDateTimeEdit;
+
+// "История изменений карты": the change history of one card, over a period when its box is checked. Lives in a
+// modal window of its own (GetHistCardState).
+class TfmAdmVarnelCardHistory : public TListScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString GridKeyName = QStringLiteral("only_fields");
+
+    TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet);
+
+    const QString& CardNumber() const { return FCardNumber; }
+    void SetCardNumber(const QString& number) { FCardNumber = number; }
+
+    QCheckBox* chkPeriod = nullptr;
+    QDateTimeEdit* dtpBegin = nullptr;
+    QDateTimeEdit* dtpEnd = nullptr;
+
+protected:
+    bool BuildRequest(TListRequest& request) override;
+
+private:
+    QString FCardNumber;
+};

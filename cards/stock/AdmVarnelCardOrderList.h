@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/ListScreen.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TCellFillDelegate;
+
+// The agents' card orders by status, period and user; an order's status, comment and cards are edited from here.
+class TfmAdmVarnelCardOrderList : public TListScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString GridKeyName = QStringLiteral("adm_getlist_varnelcard_order");
+
+    TfmAdmVarnelCardOrderList(QWidget* owner, QWidget* tabSheet);
+    explicit TfmAdmVarnelCardOrderList(QWidget* owner);
+
+    void SearchUserClick();
+    void EditClick();
+
+    QComboBox* cbStatus = nullptr;
+    QCheckBox* chkPeriod = nullptr;
+    QDateTimeEdit* dtpBegin = nullptr;
+    QDateTimeEdit* dtpEnd = nullptr;
+    QLineEdit* edtUserId = nullptr;
+    QToolButton* btnSearchUser = nullptr;
+    QMenu* pmOrders = nullptr;
+
+protected:
+    bool BuildRequest(TListRequest& request) override;
+    void AfterFill() override;
+    QMenu* PopupMenu() override;
+    void RowDoubleClicked() override;
+
+private:
+    void build();
+
+    TCellFillDelegate* FDelegate = nullptr;
+};

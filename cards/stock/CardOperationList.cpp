@@ -1,0 +1,193 @@
+#include "cards/stock/CardOperationList.h"
+
+#include "cards/stock/CardModel.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageService.h"
+#include "shell/CellFillDelegate.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/Pickers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace cards;
+
+namespace {
+
+const QString kNone = QStringLiteral("-1");
+
+// A field of blanks only goes as "-1", any other as typed (a leading blank included).
+QString FieldParam(const QLineEdit* edit)
+{
+    return edit->text().trimmed().isEmpty() ? kNone : edit->text();
+}
+
+} // namespace
+
+TfmCardOperationList::TfmCardOperationList(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
+{
+    build();
+}
+
+TfmCardOperationList::TfmCardOperationList(QWidget* owner) : TListScreen(owner)
+{
+    build();
+}
+
+void TfmCardOperationList::build()
+{
+    setObjectName(QStringLiteral("fmCardOperationList"));
+    setWindowTitle(QStringLiteral("Операции по картам"));
+    SetGridKey(GridKeyName);
+    SetRowKeyField(QStringLiteral("transact"));
+    FDelegate = new TCellFillDelegate(TCellFillDelegate::TContent::Text, Grid()->View());
+    Grid()->View()->setItemDelegate(FDelegate);
+
+    QGridLayout* grid = FilterGrid();
+    const auto field = [&](const char* label, const QString& caption, const char* name, int row, int col) {
+        grid->addWidget(FilterControl<QLabel>(label, caption), row, col);
+        auto* e = FilterControl<QLineEdit>(name);
+        SetWildcardHint(e);
+        grid->addWidget(e, row, col + 1);
+        WatchFilter(e);
+        return e;
+    };
+    edtOwnerId = field("lblOwnerId", QStringLiteral("ID владельца:"), "edtOwnerId", 0, 0);
+    btnSearchUser = FilterControl<QToolButton>("btnSearchUser");
+    btnSearchUser->setText(QStringLiteral("..."));
+    btnSearchUser->setToolTip(QStringLiteral("Поиск пользователя"));
+    grid->addWidget(btnSearchUser, 0, 2);
+    edtTransact = field("lblTransact", QStringLiteral("Транзакция:"), "edtTransact", 1, 0);
+    edtCardNumber = field("lblCardNumber", QStringLiteral("Номер карты:"), "edtCardNumber", 0, 3);
+    edtSum = field("lblSum", QStringLiteral("Сумма:"), "edtSum", 1, 3);
+    grid->addWidget(FilterControl<QLabel>("lblNumPoint", QStringLiteral("Номер точки")), 0, 5);
+    cbNumPoint = FilterControl<QComboBox>("cbNumPoint");
+    cbNumPoint->setMinimumWidth(200);
+    grid->addWidget(cbNumPoint, 0, 6, 1, 3);
+    chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));
+    grid->addWidget(chkPeriod, 1, 5);
+    grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 1, 6);
+    dtpBegin = FilterControl<QDateEdit>("dtpBegin", QDate::currentDate());
+    grid->addWidget(dtpBegin, 1, 7);
+    grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 8);
+    dtpEnd = FilterControl<QDateEdit>("dtpEnd", QDate::currentDate());
+    grid->addWidget(dtpEnd, 1, 9);
+    for (QDateEdit* e : {dtpBegin, dtpEnd}) {
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setCalendarPopup(true);
+        e->setEnabled(false);
+    }
+    connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {
+        dtpBegin->setEnabled(on);
+        dtpEnd->setEnabled(on);
+    });
+    grid->setColumnStretch(10, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbNumPoint, chkPeriod, dtpBegin, dtpEnd})
+        WatchFilter(w);
+    btnShow->setText(QStringLiteral("Показать"));
+
+    pmOperations = new QMenu(this);
+    pmOperations->setObjectName(QStringLiteral("pmOperations"));
+    const auto item = [this](const char* name, const QString& caption, std::function<void()> handler) {
+        QAction* a = pmOperations->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (handler)
+            connect(a, &QAction::triggered, this, [handler] { Guard(handler); });
+        return a;
+    };
+    item("miRefuse", QStringLiteral("Отменить транзакцию"), [this] { DecideClick(false); });
+    item("miComplete", QStringLiteral("Провести транзакцию"), [this] { DecideClick(true); });
+    // Left without an operation: the partial completion behind it is not offered.
+    item("miChangeSum", QStringLiteral("Изменить сумму транзакции и провести"), {});
+    pmOperations->addSeparator();
+    item("miRefresh", QStringLiteral("Обновить информацию"), [this] { Refresh(); });
+    connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
+
+    Quietly([this] {
+        cbNumPoint->clear();
+        if (dmApi && dmApi->LoadDB)
+            dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), kNone, QStringLiteral("==ВСЕ=="), true);
+        if (cbNumPoint->count() == 0 || cbNumPoint->itemData(0).toString() != kNone)
+            cbNumPoint->insertItem(0, QString(), kNone);
+        cbNumPoint->setItemText(0, QStringLiteral("==ВСЕ=="));
+        cbNumPoint->setCurrentIndex(0);
+    });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    Refresh();
+}
+
+bool TfmCardOperationList::BuildRequest(TListRequest& request)
+{
+    request.Title = QStringLiteral("Вывод незавершенных операций по картам Varnel");
+    request.Cmd = QStringLiteral("getlist_card_pending");
+    request.Script = kAdminScript;
+    request.Tries = 1;
+    request.WaitMs = 0;
+    const IHybridArrayPtr& p = request.Params;
+    p->SetItems(QStringLiteral("uid"), FieldParam(edtOwnerId));
+    p->SetItems(QStringLiteral("transact"), FieldParam(edtTransact));
+    p->SetItems(QStringLiteral("card_number"), FieldParam(edtCardNumber));
+    p->SetItems(QStringLiteral("sum"), FieldParam(edtSum));
+    const QString point = ComboGetValue(cbNumPoint);
+    p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? kNone : point);
+    const bool period = chkPeriod->isChecked();
+    p->SetItems(QStringLiteral("date_start"), period ? dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")) : kNone);
+    p->SetItems(QStringLiteral("date_end"), period ? dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")) : kNone);
+    return true;
+}
+
+void TfmCardOperationList::AfterFill()
+{
+    Grid()->View()->setItemDelegate(FDelegate);
+}
+
+QMenu* TfmCardOperationList::PopupMenu()
+{
+    return pmOperations;
+}
+
+void TfmCardOperationList::SearchUserClick()
+{
+    QString ids, names;
+    if (!pickers::GetSubdialer(false, ids, names, this))
+        return;
+    edtOwnerId->setText(ids);
+    Refresh();
+}
+
+void TfmCardOperationList::DecideClick(bool complete)
+{
+    if (!HasRows())
+        return;
+    const QString question = complete ? QStringLiteral("Вы Уверены, что хотите установить транзакцию в успешную ?")
+                                      : QStringLiteral("Вы Уверены, что хотите отказать транзакцию ?");
+    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"), question, this)
+        != ui::Answer::Ok)
+        return;
+    TOneCommand command;
+    command.Title = complete ? QStringLiteral("Проводвка транзакции") : QStringLiteral("Отказано вручную");
+    command.Cmd = complete ? QStringLiteral("adm_delivery_confirm") : QStringLiteral("adm_delivery_refuse");
+    command.Script = kAdminScript;
+    command.Params = CreateHybridArray();
+    command.Params->SetItems(QStringLiteral("transact"), CurrentValue(QStringLiteral("transact")));
+    IResultCMDPtr answer;
+    TOneCommandReport report;
+    report.InfoOnSuccess = false;
+    if (!SendOneCommand(command, &answer, nullptr, report))
+        return;
+    Refresh();
+    ShowInfo(answer->GetResult_text());
+}

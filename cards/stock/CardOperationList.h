@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/ListScreen.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TCellFillDelegate;
+
+// The card operations left unfinished on the server: listed by owner, card, transaction, amount, point and
+// period, and completed as successful or refused by hand.
+class TfmCardOperationList : public TListScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString GridKeyName = QStringLiteral("getlist_card_pending");
+
+    TfmCardOperationList(QWidget* owner, QWidget* tabSheet);
+    explicit TfmCardOperationList(QWidget* owner);
+
+    void SearchUserClick();
+    // Completes (true) or refuses (false) the current operation after the operator's Yes.
+    void DecideClick(bool complete);
+
+    QLineEdit* edtOwnerId = nullptr;
+    QToolButton* btnSearchUser = nullptr;
+    QLineEdit* edtTransact = nullptr;
+    QLineEdit* edtCardNumber = nullptr;
+    QLineEdit* edtSum = nullptr;
+    QComboBox* cbNumPoint = nullptr;
+    QCheckBox* chkPeriod = nullptr;
+    QDateEdit* dtpBegin = nullptr;
+    QDateEdit* dtpEnd = nullptr;
+    QMenu* pmOperations = nullptr;
+
+protected:
+    bool BuildRequest(TListRequest& request) override;
+    void AfterFill() override;
+    QMenu* PopupMenu() override;
+
+private:
+    void build();
+
+    TCellFillDelegate* FDelegate = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "cards/stock/VarnelCardList.h"
+
+#include "cards/stock/CardModel.h"
+#include "cards/stock/ListDialogFrame.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+
+using namespace cards;
+
+TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet) : TListScreen(owner, sheet)
+{
+    setObjectName(QStringLiteral("fmVarnelCardToTrade"));
+    SetGridKey(GridKeyName);
+    SetRowKeyField(QStringLiteral("card_number"));
+    Grid()->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    QGridLayout* grid = FilterGrid();
+    grid->addWidget(FilterControl<QLabel>("lblState", QStringLiteral("Статус:")), 0, 0);
+    cbState = FilterControl<QComboBox>("cbState");
+    cbState->setMinimumWidth(200);
+    grid->addWidget(cbState, 0, 1);
+    grid->addWidget(FilterControl<QLabel>("lblNumber", QStringLiteral("По номеру карты:")), 1, 0);
+    edtNumber = FilterControl<QLineEdit>("edtNumber");
+    SetWildcardHint(edtNumber);
+    grid->addWidget(edtNumber, 1, 1);
+    chkOrder = FilterControl<QCheckBox>("chkOrder", QStringLiteral("Привязанные к заявке : "));
+    grid->addWidget(chkOrder, 0, 2);
+    edtOrder = FilterControl<QLineEdit>("edtOrder");
+    edtOrder->setEnabled(false);
+    grid->addWidget(edtOrder, 0, 3);
+    connect(chkOrder, &QCheckBox::toggled, edtOrder, &QWidget::setEnabled);
+    chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("выдана агенту с"));
+    grid->addWidget(chkPeriod, 1, 2);
+    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin");
+    grid->addWidget(dtpBegin, 1, 3);
+    grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 4);
+    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
+    grid->addWidget(dtpEnd, 1, 5);
+    BindPeriod(chkPeriod, dtpBegin, dtpEnd);
+    grid->setColumnStretch(6, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbState, edtNumber, chkOrder, edtOrder, chkPeriod, dtpBegin, dtpEnd})
+        WatchFilter(w);
+    btnShow->setText(QStringLiteral("Обновить"));
+    Quietly([this] { FillStateFilter(cbState, true); });
+}
+
+bool TVarnelCardToTradeList::BuildRequest(TListRequest& request)
+{
+    request.Title = QStringLiteral("Получение актуального списка карт");
+    request.Cmd = QStringLiteral("getlist_varnel_card_to_trade");
+    request.Script = kCardScript;
+    request.Tries = 1;
+    request.WaitMs = 0;
+    const IHybridArrayPtr& p = request.Params;
+    const QString state = ChosenState(cbState);
+    if (!state.isEmpty())
+        p->SetItems(QStringLiteral("state"), state);
+    if (!edtNumber->text().isEmpty())
+        p->SetItems(QStringLiteral("to_number"), edtNumber->text());
+    if (chkOrder->isChecked())
+        p->SetItems(QStringLiteral("incass_order"), edtOrder->text());
+    AddPeriod(p, chkPeriod, dtpBegin, dtpEnd);
+    return true;
+}
+
+TfmVarnelCardList::TfmVarnelCardList(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmVarnelCardList"));
+    setWindowTitle(QStringLiteral("Список карт на продажу"));
+    resize(900, 520);
+    const TListDialogFrame frame = BuildListDialog(
+        *this, {{"btnCancel", QStringLiteral("Отмена")}, {"btnSelect", QStringLiteral("Выбрать")}});
+    List = new TVarnelCardToTradeList(this, frame.Sheet);
+    btnCancel = frame.Buttons.at(0);
+    btnSelect = frame.Buttons.at(1);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSelect, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSelectClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+void TfmVarnelCardList::SetStatus(const QString& status)
+{
+    ComboSetValue(List->cbState, status);
+}
+
+bool TfmVarnelCardList::Execute()
+{
+    List->Refresh();
+    const bool ok = ExecModal(*this) == QDialog::Accepted && !FResultValue.isEmpty();
+    List->SaveLayout();
+    return ok;
+}
+
+void TfmVarnelCardList::btnSelectClick()
+{
+    FResultValue.clear();
+    std::vector<int> rows;
+    if (List->HasRows())
+        for (const QModelIndex& index : List->Grid()->View()->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList numbers;
+    for (const int row : rows)
+        numbers.append(List->Value(row, QStringLiteral("card_number")));
+    if (numbers.isEmpty()) {
+        ShowInfo(QStringLiteral("Не выбрано ни одной карты"));
+        return;
+    }
+    FResultValue = numbers.join(QLatin1Char(';'));
+    ShowInfo(FResultValue);
+    accept();
+}

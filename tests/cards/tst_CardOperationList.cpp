@@ -1,0 +1,103 @@
+// The pending card operations against the stand-in: the request as the fields build it, and completing or
+// refusing an operation after the operator's answer.
+#include "cards/stock/CardOperationList.h"
+#include "platform/MemTable.h"
+#include "tests/cards/CardsTesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+using namespace cardstest;
+
+class TestCardOperationList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blankFieldsGoAsMinusOne()
+    {
+        Session t;
+        Serve(*t.f.server);
+        TfmCardOperationList s(nullptr);
+        QCOMPARE(s.DataSet()->RecordCount(), 4);
+        QCOMPARE(s.cbNumPoint->itemText(0), QStringLiteral("==ВСЕ=="));
+        auto r = t.sent(QStringLiteral("getlist_card_pending")).last();
+        QCOMPARE(r.path, QStringLiteral("/semtra/admin.py"));
+        for (const char* name : {"uid", "transact", "card_number", "sum", "num_point", "date_start", "date_end"})
+            QCOMPARE(r.param(QLatin1String(name)), QStringLiteral("-1"));
+
+        s.edtOwnerId->setText(QStringLiteral("   "));
+        s.edtTransact->setText(QStringLiteral(" 9001%"));
+        s.edtCardNumber->setText(QStringLiteral("2200?"));
+        s.edtSum->setText(QStringLiteral("1500.00"));
+        s.chkPeriod->setChecked(true);
+        s.dtpBegin->setDate(QDate(2024, 1, 2));
+        QVERIFY(s.Refresh());
+        r = t.sent(QStringLiteral("getlist_card_pending")).last();
+        QCOMPARE(r.param(QStringLiteral("uid")), QStringLiteral("-1"));
+        QCOMPARE(r.param(QStringLiteral("transact")), QStringLiteral(" 9001%"));
+        QCOMPARE(r.param(QStringLiteral("card_number")), QStringLiteral("2200?"));
+        QCOMPARE(r.param(QStringLiteral("sum")), QStringLiteral("1500.00"));
+        QCOMPARE(r.param(QStringLiteral("date_start")), QStringLiteral("2024-01-02"));
+        QCOMPARE(r.param(QStringLiteral("date_end")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    void completeOrRefuseAfterYes()
+    {
+        Session t;
+        Serve(*t.f.server);
+        TfmCardOperationList s(nullptr);
+        s.DataSet()->SetRecNo(2);
+        auto* complete = s.findChild<QAction*>(QStringLiteral("miComplete"));
+        auto* refuse = s.findChild<QAction*>(QStringLiteral("miRefuse"));
+
+        // No sends nothing.
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        complete->trigger();
+        QCOMPARE(t.sent(QStringLiteral("adm_delivery_confirm")).size(), 0);
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("C:Вы Уверены, что хотите установить транзакцию в успешную ?")});
+
+        t.messages->shown.clear();
+        complete->trigger();
+        QCOMPARE(t.sent(QStringLiteral("adm_delivery_confirm")).last().param(QStringLiteral("transact")),
+                 QStringLiteral("90012003"));
+        QCOMPARE(t.sent(QStringLiteral("getlist_card_pending")).size(), 2);
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Транзакция проведена"));
+        QCOMPARE(s.CurrentValue(QStringLiteral("transact")), QStringLiteral("90012003"));
+
+        t.messages->shown.clear();
+        refuse->trigger();
+        QCOMPARE(t.sent(QStringLiteral("adm_delivery_refuse")).last().param(QStringLiteral("transact")),
+                 QStringLiteral("90012003"));
+        QCOMPARE(t.boxes(), (QStringList{"C:Вы Уверены, что хотите отказать транзакцию ?", "I:Транзакция отклонена"}));
+
+        // A refusal is shown as an error and the list stays.
+        t.f.server->onCommandFixture(QStringLiteral("adm_delivery_refuse"), kFolder + "single/refused.xml");
+        t.messages->shown.clear();
+        refuse->trigger();
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Недостаточно прав для операции"));
+        QCOMPARE(t.sent(QStringLiteral("getlist_card_pending")).size(), 3);
+
+        // The amount item does nothing.
+        t.messages->shown.clear();
+        s.findChild<QAction*>(QStringLiteral("miChangeSum"))->trigger();
+        QCOMPARE(t.boxes(), QStringList());
+    }
+
+    void anEmptyListAsksNothing()
+    {
+        Session t;
+        Serve(*t.f.server, {{QStringLiteral("getlist_card_pending"), QStringLiteral("single/getlist_card_pending_empty.xml")}});
+        TfmCardOperationList s(nullptr);
+        QCOMPARE(s.DataSet()->RecordCount(), 0);
+        s.findChild<QAction*>(QStringLiteral("miComplete"))->trigger();
+        s.findChild<QAction*>(QStringLiteral("miRefuse"))->trigger();
+        QCOMPARE(t.boxes(), QStringList());
+        QCOMPARE(t.sent(QStringLiteral("adm_delivery_confirm")).size() + t.sent(QStringLiteral("adm_delivery_refuse")).size(), 0);
+    }
+};
+
+QTEST_MAIN(TestCardOperationList)
+#include "tst_CardOperationList.moc"

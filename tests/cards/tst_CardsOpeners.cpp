@@ -1,0 +1,105 @@
+// The main window's card entries come alive once the card subsystem has registered its openers, each gated by its
+// own command number.
+#include "cards/CardsOpeners.h"
+#include "cards/stock/AdmVarnelCardList.h"
+#include "core/ConfigKRV.h"
+#include "core/UserKey.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "tests/cards/CardsTesting.h"
+
+#include <QTabWidget>
+
+using namespace cardstest;
+
+namespace {
+
+const QString kReestr = QStringLiteral("Администрирование/Пластиковые карты/Реестр карт");
+
+struct Window
+{
+    Window()
+    {
+        Serve(*t.f.server);
+        Openers().Clear();
+        w = std::make_unique<TfmMain>();
+        w->Authorize = [this](QString& server) {
+            t.f.api->UserKey->SetAccessComands(granted);
+            t.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Стенд");
+            return true;
+        };
+    }
+    ~Window()
+    {
+        w.reset();
+        Openers().Clear();
+    }
+    void LogIn(const QList<int32_t>& numbers)
+    {
+        granted = numbers;
+        w->mMnInputClick();
+    }
+    bool TabEnabled(const char* sheet) const
+    {
+        return w->pgCtrlMain->isTabEnabled(w->pgCtrlMain->indexOf(w->Sheet(QLatin1String(sheet))));
+    }
+
+    Session t;
+    std::unique_ptr<TfmMain> w;
+    QList<int32_t> granted;
+};
+
+} // namespace
+
+class TestCardsOpeners : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cardEntriesAreLiveOnceRegistered()
+    {
+        Window win;
+        const QStringList keys{"pmCard/Список карт", "pmCard/Заявки на получение карт от БПА",
+                               "pmCard/Незавершенные операции", "pmCard/Генерация карт",
+                               "Операции/Пластиковые карты/Список карт для продажи",
+                               "Администрирование/Пластиковые карты/Список карт"};
+        win.LogIn({78631, 78601, 36400, 78640});
+        QVERIFY(win.w->LoggedIn());
+        for (const QString& key : keys) {
+            QVERIFY2(FindMainEntry(key), qPrintable(key));
+            QVERIFY2(!win.w->EntryAvailable(key), qPrintable(key));
+        }
+
+        RegisterCardsOpeners();
+        for (const QString& key : keys)
+            QVERIFY2(win.w->EntryAvailable(key), qPrintable(key));
+        QVERIFY(Openers().VarnelCardList());
+        QVERIFY(Openers().HasScreen(QStringLiteral("TfmAdmVarnelCardReestr")));
+        // The registry needs its own number.
+        QVERIFY(!win.w->EntryAvailable(kReestr));
+
+        QVERIFY(win.w->Trigger(QStringLiteral("pmCard/Список карт")));
+        auto* list = qobject_cast<TfmAdmVarnelCardList*>(win.w->Screen(QStringLiteral("TfmAdmVarnelCardList")));
+        QVERIFY(list);
+        QCOMPARE(list->DataSet()->RecordCount(), 12);
+        QVERIFY(win.TabEnabled("tsAdmVarnelCardList"));
+    }
+
+    void theRegistryIsGatedBy78639Alone()
+    {
+        Window win;
+        RegisterCardsOpeners();
+        QCOMPARE(FindMainEntry(kReestr)->Command, 78639);
+        win.LogIn({78639});
+        QVERIFY(win.w->EntryAvailable(kReestr));
+        QVERIFY(!win.w->EntryAvailable(QStringLiteral("pmCard/Список карт")));
+        QVERIFY(win.w->Trigger(kReestr));
+        QVERIFY(win.w->Screen(QStringLiteral("TfmAdmVarnelCardReestr")));
+        QVERIFY(win.TabEnabled("tsAdmVarnelCardReestr"));
+        QCOMPARE(win.t.sent(QStringLiteral("adm_getlist_varnel_card_reestr")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCardsOpeners)
+#include "tst_CardsOpeners.moc"
