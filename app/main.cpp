@@ -7,6 +7,7 @@
 #include "shell/Version.h"
 #include "operations/OperationsOpeners.h"
 #include "services/ServicesOpeners.h"
+#include "settlement/SettlementOpeners.h"
 #include "users/UserAccountOpeners.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserCommandOpeners.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     RegisterServicesOpeners();
     RegisterAccountsOpeners();
     RegisterNetworkOpeners();
+    RegisterSettlementOpeners();
 
     TApplicationStart start;
     if (!start.Start())

@@ -2,6 +2,7 @@
 
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ const QString kLogin = QStringLiteral("krv_authorize");
 // The other sub-folders of standin/users hold variants of some answers for single tests; they are not part of
 // the demo set. standin/accounts/named holds answers served under a command name through the aliases below.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
-                                    "standin/operations", "standin/services", "standin/network"};
+                                    "standin/operations", "standin/services", "standin/network",
+                                    "standin/settlement"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {
@@ -116,9 +118,10 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
             .value(QStringLiteral("name"), user.userName);
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-        if (!networkHandles(it.key()))
+        if (!networkHandles(it.key()) && !settlementHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
+    installSettlementHandlers(server);
     installAccountsHandlers(server);
     return true;
 }

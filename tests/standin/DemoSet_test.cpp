@@ -33,7 +33,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
     // Every folder of the set exists, even one this root gives no file.
     return QDir(dir.path()).mkpath(QStringLiteral("standin/services"))
            && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"))
-           && QDir(dir.path()).mkpath(QStringLiteral("standin/network"));
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/network"))
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/settlement"));
 }
 
 } // namespace
