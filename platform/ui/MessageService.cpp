@@ -61,11 +61,6 @@ public:
                     : QFileDialog::getOpenFileName(parent, title, folder, filter);
     }
 
-    QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
-                            QWidget* parent) override
-    {
-        return QFileDialog::getOpenFileNames(parent, title, folder, filter);
-    }
     QString chooseFolder(const QString& title, const QString& folder, QWidget* parent) override
     {
         return QFileDialog::getExistingDirectory(parent, title, folder);

@@ -28,13 +28,6 @@ public:
     virtual QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save,
                                QWidget* parent) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder, QWidget* parent) = 0;
-    // Several files to open; empty when cancelled. By default the one file of chooseFile.
-    virtual QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
-                                    QWidget* parent)
-    {
-        const QString file = chooseFile(title, folder, filter, false, parent);
-        return file.isEmpty() ? QStringList() : QStringList{file};
-    }
 };
 
 using IMessageServicePtr = std::shared_ptr<IMessageService>;

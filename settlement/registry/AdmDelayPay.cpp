@@ -5,6 +5,7 @@
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "settlement/registry/RegistryText.h"
 #include "core/LocalData.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +38,9 @@ const TColumn kColumns[] = {
     {"sum", "Сумма", 1},               {"curr_text", "Валюта", 1},         {"id_pay", "ID", 2},
     {"name_pay", "Имя/название", 2},
 };
+
+// The amount, received with ".", is shown with the local separator.
+constexpr size_t kSumColumn = 9;
 
 } // namespace
 
@@ -218,6 +223,7 @@ void TfmAdmDelayPay::AfterFill()
     std::vector<int> sources;
     for (const TColumn& c : kColumns)
         sources.push_back(index(c.Field));
+    const QChar decimal = QLocale().decimalPoint().at(0);
     std::vector<QVariant> cells;
     cells.reserve(size_t(table->GetRowCount()) * std::size(kColumns));
     for (int r = 0; r < table->GetRowCount(); ++r)
@@ -228,6 +234,8 @@ void TfmAdmDelayPay::AfterFill()
                     + (howText < 0 ? QString() : table->GetItem(r, howText).toString());
             else if (sources[c] >= 0)
                 v = table->GetItem(r, sources[c]).toString();
+            if (c == kSumColumn)
+                v = regtext::LocalNumber(v, decimal);
             cells.emplace_back(v);
         }
     FDataSet->AppendStoredRows(std::move(cells));

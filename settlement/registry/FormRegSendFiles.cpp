@@ -46,7 +46,10 @@ TFormSendFiles::TFormSendFiles(const QString& filter, const QString& folder, QWi
 
 void TFormSendFiles::AddClick()
 {
-    AddFiles(ui::messages().chooseFiles(QStringLiteral("Выбор файлов реестра"), FFolder, FFilter, this));
+    // One file a choice: the shared file choice of the message service takes one file.
+    const QString file = ui::messages().chooseFile(QStringLiteral("Выбор файлов реестра"), FFolder, FFilter, false, this);
+    if (!file.isEmpty())
+        AddFiles({file});
 }
 
 void TFormSendFiles::AddFiles(const QStringList& paths)

@@ -80,12 +80,15 @@ public:
                     text = passed ? TfmRegExchange::PassedText : QColor(Qt::black);
                 }
             }
+            // Otherwise the grid's own colours, the selection's among them.
+            const bool selected = option.state & QStyle::State_Selected;
             if (!background.isValid())
-                background = option.palette.color((option.features & QStyleOptionViewItem::Alternate)
-                                                      ? QPalette::AlternateBase
-                                                      : QPalette::Base);
+                background = option.palette.color(selected ? QPalette::Highlight
+                                                   : (option.features & QStyleOptionViewItem::Alternate)
+                                                       ? QPalette::AlternateBase
+                                                       : QPalette::Base);
             if (!text.isValid())
-                text = option.palette.color(QPalette::Text);
+                text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             painter->fillRect(option.rect, background);
             const QString name = table.Field(field).Name;
             if (name.compare(QLatin1String("status_code"), Qt::CaseInsensitive) == 0) {
@@ -186,7 +189,7 @@ void TfmRegExchange::build()
     miInfo = item("miInfo", QStringLiteral("Информация"), [this] { InfoClick(); });
 
     QTableView* view = Grid()->View();
-    view->setItemDelegate(new TRegExchangeDelegate(this, view));
+    installDelegate();
     view->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
     Grid()->SetRowColorHook([this](const TMemTable& table, int row, QColor& background, QColor& foreground) {
@@ -220,9 +223,27 @@ void TfmRegExchange::build()
     btnShow->setEnabled(true);
 }
 
+void TfmRegExchange::installDelegate()
+{
+    // The layout code gives the grid its own cell painter at every fetch; the journal draws its cells itself.
+    QTableView* view = Grid()->View();
+    if (!dynamic_cast<TRegExchangeDelegate*>(view->itemDelegate()))
+        view->setItemDelegate(new TRegExchangeDelegate(this, view));
+}
+
+void TfmRegExchange::AfterFill()
+{
+    installDelegate();
+    // The column shows words where the answer has "in" and "out".
+    const int inout = DataSet()->FindField(QStringLiteral("inout"));
+    if (inout >= 0 && Grid()->ColumnWidth(inout) < 120)
+        Grid()->SetColumnWidth(inout, 120);
+}
+
 void TfmRegExchange::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
+    installDelegate();
     if (FOpened || event->spontaneous())
         return;
     FOpened = true;

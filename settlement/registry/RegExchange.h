@@ -75,6 +75,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void AfterFill() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
     void showEvent(QShowEvent* event) override;
@@ -82,7 +83,7 @@ protected:
 
 private:
     void build();
-    void afterFetch();
+    void installDelegate();
 
     QDate FDay;
     TClock FClock;
