@@ -8,6 +8,7 @@
 #include "shell/Version.h"
 #include "operations/OperationsOpeners.h"
 #include "services/ServicesOpeners.h"
+#include "settlement/SettlementOpeners.h"
 #include "users/UserAccountOpeners.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserCommandOpeners.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterAccountsOpeners();
     RegisterNetworkOpeners();
     RegisterCardsOpeners();
+    RegisterSettlementOpeners();
 
     TApplicationStart start;
     if (!start.Start())

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QXmlStreamWriter>
@@ -36,12 +37,37 @@ QString Mm(double value)
     return QString::number(value, 'f', 2);
 }
 
+constexpr double kHeaderPt = 10;
+// The widest texts are found among this many rows; a long list is not measured row by row.
+constexpr int kMeasuredRows = 2000;
+
+// Each column as wide as its caption and the texts it shows, in screen pixels.
+void FitToContents(const QAbstractItemModel& model, const std::vector<int>& rows, QList<TGridPrintColumn>& columns)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int measured = int(std::min<size_t>(rows.size(), kMeasuredRows));
+    for (TGridPrintColumn& c : columns) {
+        const QString title = c.Title.isEmpty() ? model.headerData(c.Column, Qt::Horizontal).toString() : c.Title;
+        int width = metrics.horizontalAdvance(title);
+        for (int i = 0; i < measured; ++i)
+            width = std::max(width, metrics.horizontalAdvance(
+                                        model.data(model.index(rows[size_t(i)], c.Column), Qt::DisplayRole).toString()));
+        c.Width = width + 8;
+    }
+}
+
 } // namespace
 
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                      const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
-                     const TGridPrintPaper& sheet)
+                     const TGridPrintPaper& sheet, const TGridPrintOptions& options)
 {
+    if (options.OptimalWidths) {
+        QList<TGridPrintColumn> fitted = columns;
+        FitToContents(model, rows, fitted);
+        return BuildGridReport(model, fitted, rows, title, report, error, sheet,
+                               {options.HeaderLines, options.TrailerLines, false});
+    }
     if (columns.isEmpty()) {
         error = QStringLiteral("Нет столбцов для печати.");
         return false;
@@ -65,18 +91,42 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
                      sheet.Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     w.writeAttribute(QStringLiteral("margins"), QStringLiteral("%1 %1 %1 %1").arg(sheet.MarginMm));
     w.writeAttribute(QStringLiteral("font-size"), QString::number(font, 'f', 1));
+    // Lines of their own across the paper, each in its own text.
+    const double lineHeight = kHeaderPt * kMmPerPt * 1.5;
+    auto lines = [&](const QStringList& texts, double y, bool header) {
+        for (const QString& text : texts) {
+            w.writeStartElement(QStringLiteral("text"));
+            w.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+            w.writeAttribute(QStringLiteral("y"), Mm(y));
+            w.writeAttribute(QStringLiteral("w"), Mm(paper));
+            w.writeAttribute(QStringLiteral("h"), Mm(lineHeight));
+            w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("0"));
+            if (header) {
+                w.writeAttribute(QStringLiteral("align"), QStringLiteral("center"));
+                w.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
+                w.writeAttribute(QStringLiteral("font-size"), QString::number(kHeaderPt));
+            }
+            w.writeCharacters(Literal(text));
+            w.writeEndElement();
+            y += lineHeight;
+        }
+    };
+    const double headerHeight = options.HeaderLines.size() * lineHeight;
     auto band = [&](const QString& type, double height, bool title, auto&& cellText) {
         w.writeStartElement(QStringLiteral("band"));
         w.writeAttribute(QStringLiteral("type"), type);
-        w.writeAttribute(QStringLiteral("height"), Mm(height));
+        const double top = title ? headerHeight : 0;
+        w.writeAttribute(QStringLiteral("height"), Mm(height + top));
         if (!title)
             w.writeAttribute(QStringLiteral("source"), kSource);
+        if (title)
+            lines(options.HeaderLines, 0, true);
         double x = 0;
         for (int i = 0; i < columns.size(); ++i) {
             const double width = std::max(columns[i].Width, 1) * scale;
             w.writeStartElement(QStringLiteral("text"));
             w.writeAttribute(QStringLiteral("x"), Mm(x));
-            w.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+            w.writeAttribute(QStringLiteral("y"), Mm(top));
             w.writeAttribute(QStringLiteral("w"), Mm(width));
             w.writeAttribute(QStringLiteral("h"), Mm(height));
             w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("0"));
@@ -104,6 +154,13 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
     });
     band(QStringLiteral("masterdata"), rowHeight, false,
          [&](int i) { return QStringLiteral("[%1.%2]").arg(kSource, names[i]); });
+    if (!options.TrailerLines.isEmpty()) {
+        w.writeStartElement(QStringLiteral("band"));
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("summary"));
+        w.writeAttribute(QStringLiteral("height"), Mm(options.TrailerLines.size() * lineHeight));
+        lines(options.TrailerLines, 0, false);
+        w.writeEndElement();
+    }
     w.writeEndElement();
     w.writeEndDocument();
 
@@ -160,11 +217,11 @@ std::vector<int> AllPrintRows(const QAbstractItemModel& model)
 
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                           const std::vector<int>& rows, const QString& title, QWidget* parent,
-                          const TGridPrintPaper& paper)
+                          const TGridPrintPaper& paper, const TGridPrintOptions& options)
 {
     TReport report;
     QString err;
-    bool shown = BuildGridReport(model, columns, rows, title, report, err, paper);
+    bool shown = BuildGridReport(model, columns, rows, title, report, err, paper, options);
     if (shown)
         shown = dmApi && dmApi->Print && dmApi->Print->ShowReport
                     ? dmApi->Print->ShowReport(report, err)

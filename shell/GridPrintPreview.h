@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -31,11 +32,21 @@ struct TGridPrintPaper
     double MarginMm = 1;
 };
 
+// What a list may add to its print: lines printed centred and bold (10 points) above the captions on every
+// page, lines printed once after the last row, and column widths fitted to what the columns hold instead of
+// their screen widths (still narrowed to the paper).
+struct TGridPrintOptions
+{
+    QStringList HeaderLines;
+    QStringList TrailerLines;
+    bool OptimalWidths = false;
+};
+
 // The model's rows `rows`, in that order, under the columns, as a report. False with the reason when it
 // cannot be laid out.
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                      const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
-                     const TGridPrintPaper& paper = {});
+                     const TGridPrintPaper& paper = {}, const TGridPrintOptions& options = {});
 
 // The columns the grid shows, in the order shown, with their widths and alignment; and the rows its
 // filters let through.
@@ -48,5 +59,5 @@ std::vector<int> AllPrintRows(const QAbstractItemModel& model);
 // failure is shown in the error box; false then.
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                           const std::vector<int>& rows, const QString& title, QWidget* parent = nullptr,
-                          const TGridPrintPaper& paper = {});
+                          const TGridPrintPaper& paper = {}, const TGridPrintOptions& options = {});
 bool ShowGridPrintPreview(const TGrid& grid, const QString& title, QWidget* parent = nullptr);

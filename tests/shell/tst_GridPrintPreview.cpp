@@ -72,6 +72,59 @@ private slots:
         QVERIFY(!BuildGridReport(model, {}, {0}, QString(), report, error));
         QVERIFY(!error.isEmpty());
     }
+
+    // Header lines on every page above the captions, trailing lines once after the last row, and widths fitted
+    // to what the columns hold, still within the paper.
+    void headerAndTrailingLinesAndOptimalWidths()
+    {
+        QStandardItemModel model(400, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Н"), QStringLiteral("Назначение")});
+        for (int r = 0; r < 400; ++r) {
+            model.setItem(r, 0, new QStandardItem(QString::number(r)));
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("Оплата услуг связи по договору %1").arg(r)));
+        }
+        std::vector<int> rows(400);
+        for (int r = 0; r < 400; ++r)
+            rows[size_t(r)] = r;
+        // Equal screen widths; the fitted print gives the long column far more room.
+        const QList<TGridPrintColumn> columns{{0, QString(), 100, false}, {1, QString(), 100, false}};
+        TGridPrintOptions options;
+        options.HeaderLines = {QStringLiteral("Платежи за день"), QStringLiteral("за 15.01.2024")};
+        options.TrailerLines = {QStringLiteral("   Документ подписан     "), QStringLiteral("         ФИО             ")};
+        options.OptimalWidths = true;
+        TReport report;
+        QString error;
+        QVERIFY2(BuildGridReport(model, columns, rows, QStringLiteral("Реестр"), report, error, {}, options),
+                 qPrintable(error));
+        QVERIFY(report.PageCount() > 1);
+        const QStringList header = Texts(report, TReportBandType::PageHeader);
+        QCOMPARE(header.count(QStringLiteral("Платежи за день")), report.PageCount());
+        QCOMPARE(header.count(QStringLiteral("Н")), report.PageCount());
+        QCOMPARE(Texts(report, TReportBandType::Summary), options.TrailerLines);
+        double narrow = 0, wide = 0, right = 0, headerBottom = 0, captionTop = 1e9;
+        for (const TReportPageItem& item : report.Page(0).items) {
+            right = std::max(right, item.rect.right());
+            if (item.text == QLatin1String("0"))
+                narrow = item.rect.width();
+            if (item.text.startsWith(QStringLiteral("Оплата")))
+                wide = std::max(wide, item.rect.width());
+            if (item.text == QLatin1String("за 15.01.2024")) {
+                headerBottom = item.rect.bottom();
+                QVERIFY(item.align & Qt::AlignHCenter);
+            }
+            if (item.text == QLatin1String("Н"))
+                captionTop = item.rect.top();
+        }
+        QVERIFY2(wide > 3 * narrow, qPrintable(QStringLiteral("%1 %2").arg(wide).arg(narrow)));
+        QVERIFY(right <= 296.01);
+        QVERIFY(headerBottom <= captionTop + 0.01);
+
+        // Without options the same columns keep their screen proportions.
+        TReport plain;
+        QVERIFY(BuildGridReport(model, columns, rows, QStringLiteral("Реестр"), plain, error));
+        QVERIFY(Texts(plain, TReportBandType::Summary).isEmpty());
+        QVERIFY(!Texts(plain, TReportBandType::PageHeader).contains(QStringLiteral("Платежи за день")));
+    }
 };
 
 QTEST_MAIN(TestGridPrintPreview)

@@ -5,6 +5,7 @@
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
+#include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ const QString kLogin = QStringLiteral("krv_authorize");
 // the demo set. standin/accounts/named holds answers served under a command name through the aliases below.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
                                     "standin/operations", "standin/services", "standin/network",
-                                    "standin/cards"};
+                                    "standin/cards", "standin/settlement"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {
@@ -121,12 +122,14 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     });
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
-            !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()))
+            !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
+            !settlementHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
     installFinOperations(server);
     installAntifraudRules(server);
+    installSettlementHandlers(server);
     installAccountsHandlers(server);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/PasswordCipher.h"
 #include "platform/IniFile.h"
+#include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/TestCertificates.h"
 #include "tests/support/keyfile/KeyFile.h"
 
@@ -76,6 +77,21 @@ bool writeDemoDataFolder(const QString& dataFolder, const QString& keyFile, cons
                     && ini.WriteString(option, QStringLiteral("TemplateServer_0"), serverAddress, why);
     if (!ok)
         return fail(why);
+    // Registries are signed with the demo's key and stored in the data folder; signing settings set by hand stay.
+    const QString sign = QStringLiteral("sign");
+    if (ini.ReadString(sign, QStringLiteral("type"), QString()).isEmpty()) {
+        const QString signKey = QDir(dataFolder).filePath(QStringLiteral("registry/demo_sign.key"));
+        QDir().mkpath(QFileInfo(signKey).absolutePath());
+        QFile key(signKey);
+        if (!key.open(QIODevice::WriteOnly | QIODevice::Truncate) || key.write(demoRegistrySigningKey()) < 0)
+            return fail(QStringLiteral("cannot write ") + signKey);
+        key.close();
+        if (!ini.WriteString(sign, QStringLiteral("type"), QStringLiteral("SimpleHash"), why)
+            || !ini.WriteString(sign, QStringLiteral("key"), signKey, why)
+            || !ini.WriteString(sign, QStringLiteral("storage_registry"),
+                                QDir(dataFolder).filePath(QStringLiteral("Registers")), why))
+            return fail(why);
+    }
     // The web pages the program links to (payment forms of the e-shops among them); a site set by hand stays.
     const QString sites = QStringLiteral("Sites"), brand = QStringLiteral("BrandSite");
     if (ini.ReadString(sites, brand, QString()).isEmpty()

@@ -34,7 +34,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
     return QDir(dir.path()).mkpath(QStringLiteral("standin/services"))
            && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"))
            && QDir(dir.path()).mkpath(QStringLiteral("standin/network"))
-           && QDir(dir.path()).mkpath(QStringLiteral("standin/cards"));
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/cards"))
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/settlement"));
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+class TGrid;
+class TMemTable;
+
+// One registry text file in a grid, with printing, spreadsheet export and hand-over to the spreadsheet
+// program.
+class TFmPreviewFiles : public QDialog
+{
+    Q_OBJECT
+public:
+    TFmPreviewFiles(const QString& path, const QString& dayText, const QString& caption, QWidget* parent = nullptr);
+
+    // Reads the file; false with the reason.
+    bool Load(QString& reason);
+
+    void RealSizeToggled(bool on);
+    void PrintClick();
+    void SaveXlsClick();
+    // Writes the ".xlsx" workbook of the table and opens it; false with the reason.
+    bool OpenInEditor(QString& reason, QString* written = nullptr);
+
+    // The page header of the print: the caption, "за " and the day.
+    QStringList PrintHeader() const;
+    static QStringList PrintTrailer();
+
+    TGrid* Grid = nullptr;
+    TMemTable* Table = nullptr;
+    QCheckBox* chkRealSize = nullptr;
+    QPushButton *btnPrint = nullptr, *btnSaveXls = nullptr, *btnEditor = nullptr, *btnClose = nullptr;
+
+    static inline const QColor SelectedRow{0x96, 0x96, 0xFA};
+    static inline const QColor OddRow{0xFF, 0xF5, 0xF5};
+
+private:
+    QString FPath, FDay, FCaption;
+};
+
+// Shows the file in the preview modally; false with the reason when it could not be read.
+bool RegPreview(const QString& path, const QString& dayText, const QString& caption, QString& reason,
+                QWidget* parent = nullptr);

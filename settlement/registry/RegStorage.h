@@ -1,0 +1,57 @@
+#pragma once
+
+#include "settlement/registry/RegStatus.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TSignOpt;
+
+// Where the registries of the exchange lie: <root>/<yyyy-mm-dd>/archive|sign|ini/R-<step>-OUT|IN~<yyyymmdd>.<ext>,
+// the root being [Sign] storage_registry or the data folder's "Registers".
+namespace regstorage {
+
+// The step becomes part of every stored name; only digits are taken.
+bool IsStepValid(const QString& step);
+
+// The storage root of the settings given (the service object's when null).
+QString StorageRoot(const TSignOpt* sign = nullptr);
+
+// The path of a stored part, its folders made when missing. False with the reason (a step that is not a
+// number, a folder that cannot be made).
+bool BuildFileName(const QString& step, TExchangeDirection direction, QChar separator, TMessagePartType part,
+                   const QDate& day, QString& path, QString& error);
+
+// A name in the per-user temporary folder: prefix, "~", the current time as yyyymmddhhnnss, extension. The
+// folder is made when missing; false with the reason when it cannot be.
+bool BuildTemporaryFileName(const QString& prefix, const QString& extension, QChar separator, QString& name,
+                            QString& error);
+
+// The per-user folder the preview unpacks into (owner only), made when missing.
+bool UnpackFolder(QString& folder, QString& error);
+
+// "1" for SignalCom, "0" for SimpleHash (any case); empty for another type, which sends no "sign_flag".
+QString SignFlag(const QString& signType);
+
+// One file of a registry as its description file tells it.
+struct TRegFileDescription
+{
+    QString FileName;           // "file_name"
+    QString RowsCount;          // "file_rows_count"
+    QString NameForInterface;   // "file_name_for_interface"
+};
+
+// Writes the description file as a whole new file (sections "File_0", "File_1", ... in the order given),
+// replacing an older one only once the new one is complete. False with the reason; a value that would break
+// the file's lines is refused.
+bool WriteDescription(const QString& path, const QList<TRegFileDescription>& files, QString& error);
+// The sections from "File_0" up to the first missing one.
+QList<TRegFileDescription> ReadDescription(const QString& path);
+
+// Writes the bytes beside `path` under a temporary name and renames them over it, so that the stored file is
+// either the old one or the complete new one. False with the reason.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString& error);
+
+} // namespace regstorage

@@ -1,0 +1,176 @@
+// Opening a stored registry: one file opens at once, a single ".txt" is refused, several files are chosen by
+// their descriptions (matched by exact name), the chosen ones are unpacked into the emptied per-user folder and
+// shown in the preview with the local decimal separator; "Открыть в редакторе" keeps a 20-digit account as text.
+#include "RegTesting.h"
+
+#include "platform/MemTable.h"
+#include "settlement/registry/FmRegPreviewFiles.h"
+#include "settlement/registry/FormRegSelectFiles.h"
+#include "settlement/registry/RegExchangeUtils.h"
+#include "settlement/registry/RegOpen.h"
+
+#include <QListWidget>
+#include <QLocale>
+#include <QProcess>
+#include <QtTest>
+
+using namespace regtest;
+
+namespace {
+
+const QDate kDay(2024, 1, 15);
+
+// Receives the answer of `variant` (the demo's own when empty) as the incoming registry of step 3.
+void Receive(Session& s, const QString& variant)
+{
+    if (!variant.isEmpty())
+        s.Answer(QStringLiteral("get_registry"), variant);
+    testsupport::DialogScript dialogs;
+    dialogs.then([](QDialog&) { return int(QDialog::Accepted); });
+    QString reason;
+    QCOMPARE(regexchange::ReceiveRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+             regexchange::TReceiveResult::Received);
+}
+
+struct PreviewSeen
+{
+    QString title;
+    int rows = -1;
+    QStringList firstRow;
+};
+
+testsupport::DialogScript::Step Look(PreviewSeen& seen)
+{
+    return [&seen](QDialog& d) {
+        auto* p = qobject_cast<TFmPreviewFiles*>(&d);
+        if (!p)
+            return int(QDialog::Rejected);
+        seen.title = p->windowTitle();
+        seen.rows = p->Table->RecordCount();
+        for (int f = 0; f < p->Table->FieldCount() && seen.rows > 0; ++f)
+            seen.firstRow << p->Table->Cell(0, f).toString();
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class TestRegPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void aSingleFileOpensAtOnceAndASingleTextFileIsRefused()
+    {
+        Session s;
+        Receive(s, QStringLiteral("get_registry_single_csv"));
+        testsupport::DialogScript dialogs;
+        PreviewSeen seen;
+        dialogs.then(Look(seen));
+        QString reason;
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+                 TOpenResult::Opened);
+        QCOMPARE(dialogs.shown, QStringList{"FmPreviewFiles"});
+        QString folder, err;
+        QVERIFY(regstorage::UnpackFolder(folder, err));
+        QCOMPARE(seen.title, folder + QStringLiteral("/returns.csv"));
+        QCOMPARE(seen.rows, 2);
+
+        Receive(s, QStringLiteral("get_registry_single_txt"));
+        s.demo.messages->shown.clear();
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason), TOpenResult::Failed);
+        QCOMPARE(s.Boxes(), QStringList{"E:Невозможно открыть данный тип файлов"});
+        // The files of the first opening are gone.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"only.txt"});
+
+        Receive(s, QStringLiteral("get_registry_empty"));
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+                 TOpenResult::EmptyArchive);
+        QVERIFY(reason.startsWith(QStringLiteral("Пустой файл контейнера реестров: ")));
+    }
+
+    void severalFilesAreChosenByTheirDescriptions()
+    {
+        Session s;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Receive(s, QString());
+        testsupport::DialogScript dialogs;
+        QStringList lines;
+        dialogs.then([&](QDialog& d) {
+            auto& choice = static_cast<TFormSelectFiles&>(d);
+            for (int i = 0; i < choice.lbFiles->count(); ++i)
+                lines << choice.lbFiles->item(i)->text();
+            choice.SelectClick();   // nothing selected yet
+            choice.lbFiles->setCurrentRow(0);
+            choice.lbFiles->item(0)->setSelected(true);
+            return int(QDialog::Accepted);
+        });
+        PreviewSeen seen;
+        dialogs.then(Look(seen));
+        QString reason;
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+                 TOpenResult::Opened);
+        QCOMPARE(lines, QStringList({"Платежи за день (Записей: 4)", "Возвраты (Записей: 2)"}));
+        QCOMPARE(s.Boxes(), QStringList{"E:Не выбран файл(ы)"});
+        QCOMPARE(seen.rows, 4);
+        QCOMPARE(seen.firstRow,
+                 QStringList({"40817810000000000001", "Иванов Иван Иванович", "1500,00", "2024-01-15", "Оплата услуг связи"}));
+
+        // Cancelling the choice opens nothing.
+        dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+                 TOpenResult::Cancelled);
+    }
+
+    void descriptionsAreMatchedByExactName()
+    {
+        Session s;
+        const QString ini = s.folders.filePath(QStringLiteral("d.ini"));
+        QString err;
+        QVERIFY(regstorage::WriteDescription(ini,
+                                             {{"C:\\data\\reg.csv", "", ""}, {"/home/u/notes.txt", "", ""},
+                                              {"/home/u/Sum.CSV", "", ""}},
+                                             err));
+        const auto out = RegistryChoices({"Reg.csv", "reg.csv", "notes.txt", "Sum.CSV"}, ini, TExchangeDirection::edOut);
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out[0].Entry, QStringLiteral("reg.csv"));
+        QCOMPARE(out[1].Entry, QStringLiteral("Sum.CSV"));
+        const auto in = RegistryChoices({"reg.csv", "C:\\data\\reg.csv"}, ini, TExchangeDirection::edIn);
+        QCOMPARE(in.size(), 1);
+        QCOMPARE(in[0].Entry, QStringLiteral("C:\\data\\reg.csv"));
+    }
+
+    void theWorkbookKeepsAccountsAsTextAndAmountsAsNumbers()
+    {
+        Session s;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const QString file = s.folders.filePath(QStringLiteral("payments.csv"));
+        QVERIFY(WriteBytes(file, "account\tsum\tsmall\tname\n40817810000000000001\t12.50\t1.5\tx\n"));
+        TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QStringLiteral("Платежи за день"));
+        QString reason, written;
+        QVERIFY2(p.Load(reason), qPrintable(reason));
+        QCOMPARE(p.Table->Cell(0, 1).toString(), QStringLiteral("12,50"));
+        QCOMPARE(p.PrintHeader(), QStringList({"Платежи за день", "за 15.01.2024"}));
+        p.resize(700, 300);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        Shot(p, QStringLiteral("registry-preview.png"));
+        QVERIFY2(p.OpenInEditor(reason, &written), qPrintable(reason));
+        QCOMPARE(s.desktop->opened, QStringList{written});
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print(repr(ws['A2'].value), ws['A2'].number_format, repr(ws['B2'].value), "
+                                 "repr(ws['C2'].value))"),
+                  written});
+        QVERIFY(py.waitForFinished(30000));
+        QCOMPARE(py.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("'40817810000000000001' @ 12.5 '1,5'"));
+    }
+};
+
+QTEST_MAIN(TestRegPreview)
+#include "tst_RegPreview.moc"

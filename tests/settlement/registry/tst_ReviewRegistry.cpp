@@ -1,0 +1,136 @@
+// The review by days: the last 30 days fetched at opening and kept for the next one, a day chosen for the
+// journal, and the bulk processing over the chosen days: outgoing registries not formed are skipped, incoming
+// ones are downloaded, checked and accepted, a failure joins the pass's lines and nothing chosen sends nothing.
+#include "RegTesting.h"
+
+#include "core/DateFilter.h"
+#include "platform/MemTable.h"
+#include "settlement/registry/ReviewRegistry.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace regtest;
+
+namespace {
+
+// A day's schedule: one outgoing registry of each state and two incoming ones that wait to be accepted.
+standin::Answer Schedule()
+{
+    standin::AnswerTable t;
+    t.name = QStringLiteral("exchange_procedure");
+    for (const char* c : {"step", "inout", "status", "status_code"})
+        t.columns.append({QLatin1String(c), QLatin1String(c)});
+    t.rows = {{"1", "in", "Не сформирован", "1"},
+              {"2", "in", "Получен корреспондентом", "3"},
+              {"3", "out", "Сформирован", "2"},
+              {"4", "out", "получен корреспондентом", "3"},
+              {"5", "out", "Ошибка", "5"},
+              {"6", "IN", "НЕ СФОРМИРОВАН", "1"}};
+    standin::Answer a;
+    a.tables.append(t);
+    return a;
+}
+
+QStringList Calls(Session& s)
+{
+    QStringList out;
+    for (const RecordedRequest& r : s.demo.f.server->requests()) {
+        const QString cmd = r.cmd();
+        if (cmd == QLatin1String("set_registry_status"))
+            out << cmd + u' ' + r.param("date") + u' ' + r.param("step") + u' ' + r.param("status");
+        else if (cmd == QLatin1String("get_registry"))
+            out << cmd + u' ' + r.param("date") + u' ' + r.param("step");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestReviewRegistry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theLast30DaysAreFetchedAndKept()
+    {
+        Session s;
+        IDataSetPtr kept;
+        {
+            TfmReviewRegistry r(kept);
+            r.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&r));
+            const auto sent = s.Sent(QStringLiteral("get_registry_period_info"));
+            QCOMPARE(sent.size(), 1);
+            const QDate today = QDate::currentDate();
+            QCOMPARE(OwnParams(sent[0]), QStringList({"date_start=" + today.addDays(-30).toString("yyyy-MM-dd"),
+                                                       "date_end=" + today.toString("yyyy-MM-dd")}));
+            QCOMPARE(r.DataSet()->RecordCount(), 31);
+            QVERIFY(r.btnAuto->isEnabled());
+            Shot(r, QStringLiteral("registry-review.png"));
+            r.DataSet()->SetRecNo(2);
+            r.ChooseDay();
+            QCOMPARE(r.ChosenDay(), today.addDays(-2).toString("yyyy-MM-dd"));
+        }
+        QVERIFY(kept);
+        // The next opening shows the kept rows until its own fetch.
+        s.demo.f.server->onCommand(QStringLiteral("get_registry_period_info"),
+                                   [](const RecordedRequest&) { return standin::Answer::refusal(3, "Сервер занят"); });
+        TfmReviewRegistry again(kept);
+        QCOMPARE(again.DataSet()->RecordCount(), 31);
+        QVERIFY(again.ChosenDay().isEmpty());
+    }
+
+    void bulkProcessingSkipsThenVerifiesAndAccepts()
+    {
+        Session s;
+        s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"),
+                                   [](const RecordedRequest&) { return Schedule(); });
+        IDataSetPtr kept;
+        TfmReviewRegistry r(kept);
+        const QDateTime now = QDateTime::currentDateTime();
+        r.DateFilter->SetRange(now.addDays(-5), now);
+        r.Refresh();
+        QCOMPARE(r.DataSet()->RecordCount(), 6);
+        const QString d0 = r.Value(0, "date"), d2 = r.Value(2, "date");
+
+        // Nothing chosen: nothing sent.
+        s.demo.f.server->clearRequests();
+        r.AutoProcessClick();
+        QCOMPARE(s.demo.f.server->requestCount(), 0);
+
+        // Step 4's download fails its signature on the second day (the fourth download).
+        standin::Step bad;
+        bad.kind = standin::Step::Raw;
+        bad.body = ReadBytes(standin::Server::fixturesFolder()
+                             + QStringLiteral("/standin/settlement/variants/get_registry_bad_sign.xml"));
+        s.demo.f.server->script(QStringLiteral("get_registry"), {standin::Step{}, standin::Step{}, standin::Step{}, bad});
+        r.DataSet()->SetMarked(0, true);
+        r.DataSet()->SetMarked(2, true);
+        s.demo.messages->shown.clear();
+        r.AutoProcessClick();
+        QCOMPARE(Calls(s), QStringList({"set_registry_status " + d0 + " 1 6", "set_registry_status " + d0 + " 6 6",
+                                        "set_registry_status " + d2 + " 1 6", "set_registry_status " + d2 + " 6 6",
+                                        "get_registry " + d0 + " 3", "set_registry_status " + d0 + " 3 4",
+                                        "get_registry " + d0 + " 4", "set_registry_status " + d0 + " 4 4",
+                                        "get_registry " + d2 + " 3", "set_registry_status " + d2 + " 3 4",
+                                        "get_registry " + d2 + " 4"}));
+        QCOMPARE(r.PassErrors(), QStringList{"Step: 4 Date: " + d2 + " Sign not valid"});
+        QCOMPARE(s.Boxes().first().left(2), QStringLiteral("C:"));
+        QCOMPARE(s.Boxes().last(), "E:Step: 4 Date: " + d2 + " Sign not valid");
+        const auto status = s.Sent(QStringLiteral("set_registry_status"));
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.first().param("status") == QLatin1String("6"));
+        QCOMPARE(r.DataSet()->MarkedCount(), 0);
+
+        // A cancelled confirmation sends nothing.
+        s.demo.f.server->clearRequests();
+        r.DataSet()->SetMarked(0, true);
+        s.demo.messages->answers.enqueue(ui::Answer::Cancel);
+        r.AutoProcessClick();
+        QCOMPARE(s.demo.f.server->requestCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestReviewRegistry)
+#include "tst_ReviewRegistry.moc"
