@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet) :
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("card_number"));
     Grid()->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid()->View()->verticalHeader()->setVisible(true); // record numbers
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     QGridLayout* grid = FilterGrid();
