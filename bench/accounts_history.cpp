@@ -5,7 +5,7 @@
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
-#include "accounts/HistoryBalanceData.h"
+#include "accounts/zenks/HistoryBalanceData.h"
 #include "core/AnswerParser.h"
 #include "core/GridTableCopy.h"
 

@@ -5,7 +5,7 @@
 #include "GridBenchSupport.h"
 
 #include "core/AnswerParser.h"
-#include "network/Incass2OrderList.h"
+#include "network/incass/Incass2OrderList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,10 +18,14 @@ function(brevanto_library name)
     <QString> <QByteArray> <QVariant> <QList> <QHash> <QDateTime> <memory> <vector> <string>)
 endfunction()
 
-# One GoogleTest executable per *_test.cpp file of the calling folder.
+# One GoogleTest executable per *_test.cpp file of the calling folder and its SUBDIRS, named after the folder.
 function(brevanto_gtests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.cpp")
+    list(APPEND _tests ${_sub})
+  endforeach()
   get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   foreach(t ${_tests})
     get_filename_component(_n "${t}" NAME_WE)
@@ -34,10 +38,14 @@ function(brevanto_gtests)
   endforeach()
 endfunction()
 
-# One Qt Test executable per tst_*.cpp file of the calling folder (widget tests).
+# One Qt Test executable per tst_*.cpp file of the calling folder and its SUBDIRS (widget tests).
 function(brevanto_qtests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/tst_*.cpp")
+    list(APPEND _tests ${_sub})
+  endforeach()
   get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   foreach(t ${_tests})
     get_filename_component(_n "${t}" NAME_WE)

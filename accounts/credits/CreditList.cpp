@@ -1,0 +1,536 @@
+#include "accounts/credits/CreditList.h"
+
+#include "accounts/credits/CreditApplication.h"
+#include "accounts/credits/CreditHistory.h"
+#include "accounts/credits/CreditParams.h"
+#include "accounts/credits/CreditTypes.h"
+#include "accounts/deposits/ContractRows.h"
+#include "accounts/deposits/TypeCombos.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/DocumentFile.h"
+#include "shell/Openers.h"
+#include "shell/PickListSupport.h"
+#include "shell/SummaryPanel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QString kScript = QStringLiteral("semtra/borrow.py");
+constexpr int kTextWidth = 60;
+constexpr int kMinAmountWidth = 20;
+
+Currency AmountOf(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return Currency();
+    return Currency::parse(text.trimmed()).value_or(Currency());
+}
+
+QString SummaryLine(const QString& text, const QList<Currency>& sums, const QList<int>& widths)
+{
+    QString line = text.leftJustified(kTextWidth, u' ');
+    for (int i = 0; i < sums.size(); ++i)
+        line += u' ' + FormatSummaryAmount(sums.at(i), widths.at(i));
+    return line;
+}
+
+QString HeaderLine(const QStringList& titles, const QList<int>& widths)
+{
+    QString line = titles.first().leftJustified(kTextWidth, u' ');
+    for (int i = 1; i < titles.size(); ++i)
+        line += u' ' + titles.at(i).rightJustified(widths.at(i - 1), u' ');
+    return line;
+}
+
+} // namespace
+
+QList<TCreditStatusSum> SumCreditsByStatus(const IDataSetPtr& table)
+{
+    QList<TCreditStatusSum> sums;
+    if (!table)
+        return sums;
+    const int cStatus = listload::Column(table, QStringLiteral("status_text"));
+    const int cAmount = listload::Column(table, QStringLiteral("amount"));
+    const int cDebt = listload::Column(table, QStringLiteral("indebtedness"));
+    const int cDelay = listload::Column(table, QStringLiteral("amount_delay"));
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        const QString status = listload::Cell(table, r, cStatus);
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const TCreditStatusSum& s) { return s.Status == status; });
+        if (it == sums.end()) {
+            sums.append({status, Currency(), Currency(), Currency()});
+            it = sums.end() - 1;
+        }
+        it->Amount += AmountOf(listload::Cell(table, r, cAmount));
+        it->Debt += AmountOf(listload::Cell(table, r, cDebt));
+        it->Delay += AmountOf(listload::Cell(table, r, cDelay));
+    }
+    return sums;
+}
+
+TCreditSummaryText CreditSummaryText(const QList<TCreditStatusSum>& sums)
+{
+    QList<Currency> totals{Currency(), Currency(), Currency()};
+    QList<int> widths{kMinAmountWidth, kMinAmountWidth, kMinAmountWidth};
+    for (const TCreditStatusSum& s : sums) {
+        const QList<Currency> own{s.Amount, s.Debt, s.Delay};
+        for (int i = 0; i < 3; ++i) {
+            totals[i] += own.at(i);
+            widths[i] = std::max({widths.at(i), int(FormatSummaryAmount(own.at(i)).size()),
+                                  int(FormatSummaryAmount(totals.at(i)).size())});
+        }
+    }
+    TCreditSummaryText text;
+    text.Caption = HeaderLine({QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО КРЕДИТАМ"), QStringLiteral("СУММА КРЕДИТА"),
+                               QStringLiteral("ОСТАТОК ДОЛГА"), QStringLiteral("ТЕКУЩАЯ ПРОСРОЧКА")},
+                              widths);
+    for (const TCreditStatusSum& s : sums)
+        text.Lines.append(SummaryLine(s.Status, {s.Amount, s.Debt, s.Delay}, widths));
+    text.Footer = SummaryLine(QStringLiteral("ИТОГО"), totals, widths);
+    return text;
+}
+
+TfmPayCreditList::TfmPayCreditList(bool admin, QWidget* owner, QWidget* tabSheet)
+    : TListScreen(owner, tabSheet), FAdmin(admin)
+{
+    build();
+}
+
+TfmPayCreditList::TfmPayCreditList(bool admin, QWidget* owner) : TListScreen(owner), FAdmin(admin)
+{
+    build();
+}
+
+TfmPayCreditList::~TfmPayCreditList() = default;
+
+void TfmPayCreditList::build()
+{
+    setObjectName(QStringLiteral("fmPayCreditList"));
+    setWindowTitle(QStringLiteral("Кредиты"));
+    SetGridKey(GridKeyName);
+    SetRowKeyField(QStringLiteral("zenk"));
+
+    QGridLayout* grid = FilterGrid();
+    auto label = [&](const char* name, const QString& text, int row, int column) {
+        auto* l = FilterControl<QLabel>(name, text);
+        grid->addWidget(l, row, column);
+        return l;
+    };
+    label("lblType", QStringLiteral("Тип кредита:"), 0, 0);
+    cbType = FilterControl<QComboBox>("cbType");
+    cbType->setMinimumWidth(200);
+    grid->addWidget(cbType, 0, 1);
+    label("lblStatus", QStringLiteral("Статус кредита:"), 1, 0);
+    cbStatus = FilterControl<QComboBox>("cbStatus");
+    cbStatus->setMinimumWidth(200);
+    grid->addWidget(cbStatus, 1, 1);
+    label("lblNumCredit", QStringLiteral("Номер кредита:"), 0, 2);
+    edtNumCredit = FilterControl<QLineEdit>("edtNumCredit");
+    edtNumCredit->setMaxLength(20);
+    edtNumCredit->setMinimumWidth(170);
+    edtNumCredit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNumCredit));
+    grid->addWidget(edtNumCredit, 0, 3);
+    label("lblOrderNum", QStringLiteral("Номер договора:"), 1, 2);
+    edtOrderNum = FilterControl<QLineEdit>("edtOrderNum");
+    grid->addWidget(edtOrderNum, 1, 3);
+    lblId = label("lblId", QStringLiteral("ID:"), 0, 4);
+    edtId = FilterControl<QLineEdit>("edtId");
+    edtId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtId));
+    grid->addWidget(edtId, 0, 5);
+    grid->setColumnStretch(6, 1);
+    lblId->setVisible(FAdmin);
+    edtId->setVisible(FAdmin);
+
+    btnShow->setDefault(true);
+    auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        ButtonArea()->addWidget(b);
+        return b;
+    };
+    btnEditCreditType = button("btnEditCreditType", QStringLiteral("Редактировать типы"));
+
+    auto action = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    aNewBorrow = action("aNewBorrow", QStringLiteral("Создать кредит"));
+    aEditBorrow = action("aEditBorrow", QStringLiteral("Параметры кредита"));
+    aPayBorrow = action("aPayBorrow", QStringLiteral("Одобрение заявки на кредит"));
+    aCreateRecordInput = action("aCreateRecordInput", QStringLiteral("Создать запись о выводе средств"));
+    aRejectionBorrow = action("aRejectionBorrow", QStringLiteral("Отклонение заявки на кредит"));
+    aWriteOrder = action("aWriteOrder", QStringLiteral("Подписать договор"));
+    aSaveOrder = action("aSaveOrder", QStringLiteral("Сохранить договор"));
+    aHistory = action("aHistory", QStringLiteral("История кредита"));
+    aCopyZenkNum = action("aCopyZenkNum", QStringLiteral("Номер счета"));
+    aCopyOrderNum = action("aCopyOrderNum", QStringLiteral("Номер договора"));
+    aCopyUserID = action("aCopyUserID", QStringLiteral("ID заемщика"));
+    aCopyUserID->setVisible(false);
+    aExport = action("aExport", QStringLiteral("Экспорт списка в Excel"));
+
+    // The buttons of the toolbar, with their drop-downs.
+    auto actionButton = [&](const char* name, QAction* a) {
+        QPushButton* b = button(name, a->text());
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::enabledChanged, b, &QPushButton::setEnabled);
+        return b;
+    };
+    auto menuButton = [&](const char* name, const QString& text, std::initializer_list<QAction*> actions) {
+        QPushButton* b = button(name, text);
+        auto* menu = new QMenu(b);
+        for (QAction* a : actions)
+            menu->addAction(a);
+        b->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, &TfmPayCreditList::UpdateActions);
+        return b;
+    };
+    actionButton("btnNewBorrow", aNewBorrow);
+    actionButton("btnPayBorrow", aPayBorrow);
+    menuButton("btnActions", QStringLiteral("Действия"), {aCreateRecordInput, aRejectionBorrow, aWriteOrder});
+    actionButton("btnEditBorrow", aEditBorrow);
+    menuButton("btnInfo", QStringLiteral("Информация"), {aHistory, aSaveOrder});
+    menuButton("btnCopy", QStringLiteral("Копировать"), {aCopyZenkNum, aCopyOrderNum, aCopyUserID});
+    btnExport = button("btnExport", QStringLiteral("Экспорт"));
+
+    pmList = new QMenu(this);
+    pmList->setObjectName(QStringLiteral("pmList"));
+    for (QAction* a : {aNewBorrow, aEditBorrow, aPayBorrow, aCreateRecordInput, aRejectionBorrow, aWriteOrder,
+                       aSaveOrder, aHistory})
+        pmList->addAction(a);
+    pmList->setDefaultAction(aEditBorrow);
+    pmList->addSeparator();
+    pmList->addAction(aCopyZenkNum);
+    pmList->addAction(aCopyOrderNum);
+    pmList->addAction(aExport);
+
+    auto on = [this](auto* sender, auto signal, void (TfmPayCreditList::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+    };
+    on(aNewBorrow, &QAction::triggered, &TfmPayCreditList::aNewBorrowExecute);
+    on(aEditBorrow, &QAction::triggered, &TfmPayCreditList::aEditBorrowExecute);
+    on(aPayBorrow, &QAction::triggered, &TfmPayCreditList::aPayBorrowExecute);
+    on(aCreateRecordInput, &QAction::triggered, &TfmPayCreditList::aCreateRecordInputExecute);
+    on(aRejectionBorrow, &QAction::triggered, &TfmPayCreditList::aRejectionBorrowExecute);
+    on(aWriteOrder, &QAction::triggered, &TfmPayCreditList::aWriteOrderExecute);
+    on(aSaveOrder, &QAction::triggered, &TfmPayCreditList::aSaveOrderExecute);
+    on(aHistory, &QAction::triggered, &TfmPayCreditList::aHistoryExecute);
+    on(aCopyZenkNum, &QAction::triggered, &TfmPayCreditList::aCopyZenkNumExecute);
+    on(aCopyOrderNum, &QAction::triggered, &TfmPayCreditList::aCopyOrderNumExecute);
+    on(aExport, &QAction::triggered, &TfmPayCreditList::btnExportClick);
+    on(btnExport, &QPushButton::clicked, &TfmPayCreditList::btnExportClick);
+    on(btnEditCreditType, &QPushButton::clicked, &TfmPayCreditList::btnEditCreditTypeClick);
+    connect(Grid()->View(), &QAbstractItemView::clicked, this, &TfmPayCreditList::UpdateActions);
+    Grid()->SetTitleSorter([](TGrid& g, int field) { DBGridTitleBtnClick(g, field); });
+    connect(this, &TListScreen::listFetched, this, [this] {
+        FRequested = true;
+        btnShow->setEnabled(cbType->count() > 0);
+        UpdateActions();
+    });
+
+    // The summary: caption, a line per status and the totals, in a fixed-width font.
+    rzPanelSum = new TSummaryPanel(this);
+    rzPanelSum->setObjectName(QStringLiteral("rzPanelSum"));
+    rzPanelSum->HeadingLabel()->hide();   // the caption line names the panel itself
+    QFont bold = rzPanelSum->CaptionLabel()->font();
+    bold.setBold(true);
+    rzPanelSum->CaptionLabel()->setFont(bold);
+    rzPanelSum->CaptionLabel()->move(TSummaryPanel::LineLeft, 13);
+    lblFooter = new QLabel(rzPanelSum);
+    lblFooter->setObjectName(QStringLiteral("lblFooter"));
+    lblFooter->setFont(bold);
+    lblFooter->setTextFormat(Qt::PlainText);
+    lblFooter->setStyleSheet(QStringLiteral("color: maroon"));
+    BottomArea()->addWidget(rzPanelSum);
+
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbType, cbStatus, edtId})
+        WatchFilter(w);
+    Quietly([this] {
+        LoadTypes();
+        QString err;
+        bool loaded = false;
+        try {
+            loaded = TLocalData::LoadToComboBox(cbStatus, QStringLiteral("sub_getlist_borrow"), true, err,
+                                                QStringLiteral("status"));
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        if (!loaded) {
+            cbStatus->clear();
+            ComboAddItem(cbStatus, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+            ShowError(err);
+        }
+        cbStatus->setCurrentIndex(0);
+    });
+    MarkShow(false);
+    DrawSummary();
+    UpdateActions();
+    if (cbType->count() > 0)
+        Refresh();
+}
+
+void TfmPayCreditList::LoadTypes()
+{
+    QString err;
+    if (!LoadTypeFilter(cbType, QStringLiteral("Получение списка типов кредита"),
+                        QStringLiteral("getlist_borrow_type"), kScript, FTableCreditTypes, err))
+        ShowError(err);
+    btnShow->setEnabled(cbType->count() > 0);
+}
+
+bool TfmPayCreditList::BuildRequest(TListRequest& request)
+{
+    if (cbType->count() == 0)
+        return false;
+    request.Title = QStringLiteral("Получение списка кредитов");
+    request.Cmd = QStringLiteral("sub_getlist_borrow");
+    request.Script = kScript;
+    request.Tries = 2;
+    request.WaitMs = 100;
+    IHybridArrayPtr& p = request.Params;
+    p->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
+    p->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));
+    p->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
+    const QString zenk = edtNumCredit->text().trimmed();
+    p->SetItems(QStringLiteral("zenk"), zenk.isEmpty() ? QStringLiteral("-1") : zenk);
+    const QString uid = edtId->text().trimmed();
+    p->SetItems(QStringLiteral("uid"), uid.isEmpty() ? QStringLiteral("all") : uid);
+    return true;
+}
+
+void TfmPayCreditList::AfterFill()
+{
+    const TMemTable& table = *DataSet();
+    for (int field = 0; field < int(table.FieldDefs().size()); ++field)
+        if (table.Field(field).DataType == TFieldType::Decimal)
+            Grid()->SetColumnDisplayFormat(field, QStringLiteral("#,###,###,###,##0.00"));
+    DrawSummary();
+}
+
+void TfmPayCreditList::DrawSummary()
+{
+    const TCreditSummaryText text = CreditSummaryText(SumCreditsByStatus(ListTable()));
+    rzPanelSum->SetCaption(text.Caption);
+    rzPanelSum->SetLines(text.Lines);
+    for (QLabel* line : rzPanelSum->LineLabels())
+        line->setProperty("helpKeyword", QStringLiteral("ItemInfo"));
+    lblFooter->setText(text.Footer);
+    lblFooter->setFont(rzPanelSum->CaptionLabel()->font());
+    lblFooter->adjustSize();
+    const int footerHeight = TSummaryPanel::LineHeight;
+    const int height = text.Lines.isEmpty() ? TSummaryPanel::EmptyHeight : rzPanelSum->height() + footerHeight;
+    rzPanelSum->setFixedHeight(height);
+    lblFooter->setGeometry(TSummaryPanel::LineLeft, height - footerHeight - 4, lblFooter->width(), footerHeight);
+}
+
+namespace {
+
+// What an action needs before it can run.
+struct TActionNeeds
+{
+    QAction* TfmPayCreditList::*Action;
+    bool Rows;
+    bool Fetch;
+    bool Admin;
+};
+
+constexpr TActionNeeds kNeeds[] = {
+    {&TfmPayCreditList::aEditBorrow, true, true, false},
+    {&TfmPayCreditList::aSaveOrder, true, true, false},
+    {&TfmPayCreditList::aWriteOrder, true, true, true},
+    {&TfmPayCreditList::aCreateRecordInput, true, false, false},
+    {&TfmPayCreditList::aPayBorrow, true, false, false},
+};
+
+} // namespace
+
+void TfmPayCreditList::UpdateActions()
+{
+    for (const TActionNeeds& n : kNeeds)
+        (this->*n.Action)->setEnabled((!n.Rows || HasRows()) && (!n.Fetch || FRequested) && (!n.Admin || FAdmin));
+}
+
+QMenu* TfmPayCreditList::PopupMenu()
+{
+    UpdateActions();
+    return pmList;
+}
+
+void TfmPayCreditList::RowDoubleClicked()
+{
+    aEditBorrowExecute();
+}
+
+void TfmPayCreditList::KeepingRow(const std::function<void()>& step)
+{
+    const QString key = CurrentValue(QStringLiteral("zenk"));
+    step();
+    if (!HasRows())
+        return;
+    const int row = FindRow(QStringLiteral("zenk"), key);
+    if (row >= 0)
+        DataSet()->SetRecNo(row);
+}
+
+void TfmPayCreditList::aNewBorrowExecute()
+{
+    if (ViewCredit(QString(), QStringLiteral("Добавление кредита"), FTableCreditTypes, otAdd, FAdmin, this))
+        Refresh();
+}
+
+void TfmPayCreditList::aEditBorrowExecute()
+{
+    if (!FRequested || !HasRows())
+        return;
+    KeepingRow([this] {
+        if (ViewCredit(CurrentValue(QStringLiteral("zenk")), QStringLiteral("Параметры кредита"), FTableCreditTypes,
+                       otEdit, FAdmin, this))
+            Refresh();
+    });
+}
+
+void TfmPayCreditList::aPayBorrowExecute()
+{
+    if (!HasRows())
+        return;
+    KeepingRow([this] {
+        if (IssuanceOfCredit(CurrentValue(QStringLiteral("amount")), CurrentValue(QStringLiteral("zenk")),
+                             CurrentValue(QStringLiteral("user_name")), CurrentValue(QStringLiteral("num")), this))
+            btnShow->click();
+    });
+}
+
+void TfmPayCreditList::aCreateRecordInputExecute()
+{
+    if (!HasRows())
+        return;
+    KeepingRow([this] {
+        if (CreateRecordOutputBorrow(CurrentValue(QStringLiteral("amount")), CurrentValue(QStringLiteral("zenk")),
+                                     CurrentValue(QStringLiteral("user_name")),
+                                     CurrentValue(QStringLiteral("date_output")), CurrentValue(QStringLiteral("num")),
+                                     this))
+            btnShow->click();
+    });
+}
+
+void TfmPayCreditList::aRejectionBorrowExecute()
+{
+    if (!HasRows())
+        return;
+    KeepingRow([this] {
+        if (!RejectionBorrow(CurrentValue(QStringLiteral("zenk")), this))
+            return;
+        Grid()->setEnabled(false);
+        Refresh();
+        Grid()->setEnabled(true);
+    });
+}
+
+void TfmPayCreditList::aWriteOrderExecute()
+{
+    if (!FAdmin || !FRequested || !HasRows())
+        return;
+    const int row = DataSet()->RecNo();
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("zenk"), CurrentValue(QStringLiteral("zenk")));
+    IResultCMDPtr res;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Подписание документов системой"), QStringLiteral("write_borrow"), kScript,
+                         params, 2, 100, res, err)) {
+        ShowError(err);
+        return;
+    }
+    MarkContractSigned(*DataSet(), row, QStringLiteral("Договор подписан"));
+    ShowInfo(res->GetResult_text());
+}
+
+void TfmPayCreditList::aSaveOrderExecute()
+{
+    if (!FRequested || !HasRows())
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("zenk"), CurrentValue(QStringLiteral("zenk")));
+    IResultCMDPtr res;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Получение параметров для печати договора"), QStringLiteral("print_borrow"),
+                         kScript, params, 2, 100, res, err)) {
+        ShowError(err);
+        return;
+    }
+    TDocumentSave save;
+    save.Saved = QStringLiteral("Договор успешно сохранен (");
+    save.Question = QStringLiteral("Открыть договор?");
+    SaveDocumentAsPdf(
+        save,
+        [&res](QString& base64, QString& reason) {
+            try {
+                base64 = res->GetTableValue(QStringLiteral("template"), 0);
+            } catch (const std::exception& e) {
+                reason = QString::fromUtf8(e.what());
+                return false;
+            }
+            return true;
+        },
+        this);
+}
+
+void TfmPayCreditList::aHistoryExecute()
+{
+    if (!HasRows())
+        return;
+    LoadCreditHistory(CurrentValue(QStringLiteral("zenk")), this);
+}
+
+void TfmPayCreditList::aCopyZenkNumExecute()
+{
+    if (HasRows())
+        QGuiApplication::clipboard()->setText(CurrentValue(QStringLiteral("zenk")));
+}
+
+void TfmPayCreditList::aCopyOrderNumExecute()
+{
+    if (HasRows())
+        QGuiApplication::clipboard()->setText(CurrentValue(QStringLiteral("num")));
+}
+
+void TfmPayCreditList::btnEditCreditTypeClick()
+{
+    if (!LoadCreditTypeList(this))
+        return;
+    btnShow->setEnabled(false);
+    Quietly([this] { LoadTypes(); });
+}
+
+void TfmPayCreditList::btnExportClick()
+{
+    if (DataSet() && DataSet()->Active())
+        ExportToXls();
+}
+
+void RegisterCreditListOpeners()
+{
+    Openers().RegisterScreen(QStringLiteral("TfmPayCreditList"), [](QWidget* owner, QWidget* sheet, const TOpenArgs& args) {
+        return static_cast<TChildForm*>(
+            new TfmPayCreditList(args.value(QStringLiteral("FAdmin")).toBool(), owner, sheet));
+    });
+}

@@ -1,0 +1,495 @@
+#include "accounts/credits/CreditTypes.h"
+
+#include "accounts/deposits/TypeCombos.h"
+#include "core/Face.h"
+#include "core/GridTableCopy.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "platform/Codepage.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageService.h"
+#include "shell/DocumentFile.h"
+#include "shell/FileTypes.h"
+#include "shell/ModalRunner.h"
+#include "shell/Named.h"
+#include "shell/PickListSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+const QString kTemplateLoaded = QStringLiteral("Шаблон загружен");
+
+namespace {
+
+const QString kBorrow = QStringLiteral("semtra/borrow.py");
+const QString kCmd = QStringLiteral("setparams_borrow_type");
+const QString kCurrIn = QStringLiteral("(в валюте счета кредита)");
+// 7829367 = $00777777
+const QColor kLoadedColor(0x77, 0x77, 0x77);
+
+bool FillKeywords(QComboBox* combo, const QString& param, QString& err)
+{
+    try {
+        return TLocalData::LoadToComboBox(combo, kCmd, false, err, param);
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString ForServer(const QLineEdit* edit) { return DigitalToString(edit->text().trimmed()); }
+
+} // namespace
+
+QString CreditTypeAmountFormat(int precision)
+{
+    if (precision < 0)
+        return QStringLiteral("###,##0.00;(###,##0.00)");
+    const QString zeros(precision, u'0');
+    if (precision <= 6)
+        return QStringLiteral("###,##0.") + zeros + QStringLiteral(";(###,##0.") + zeros + u')';
+    return QStringLiteral("0.") + zeros + QStringLiteral(";(0.") + zeros + u')';
+}
+
+// ---- One type -------------------------------------------------------------------------------------------
+
+TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOperationType mode, QWidget* parent)
+    : TEditorDialog(mode, parent)
+    , FCode(code)
+    , FEditable(editable)
+{
+    setObjectName(QStringLiteral("FmCreditTypes"));
+    setWindowTitle(QStringLiteral("Создание / редактирование типа кредита"));
+    auto* info = CreateHeaderBand(QStringLiteral("Снятие активности с типа кредита не прекращает действие текущих "
+                                                 "договоров. "),
+                                  this, QStringLiteral("lblInfo"));
+    info->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtName = Named(new QLineEdit(this), "edtName");
+    edtName->setMinimumWidth(300);
+    form->addRow(QStringLiteral("Название типа кредита: *"), edtName);
+    cbCurrType = Named(new QComboBox(this), "cbCurrType");
+    form->addRow(QStringLiteral("Валюта: *"), cbCurrType);
+
+    auto amountRow = [this, form](const char* name, const char* labelName, const QString& caption, QLineEdit*& edit,
+                                  QLabel*& label) {
+        edit = Named(new QLineEdit(this), name);
+        label = Named(new QLabel(kCurrIn, this), labelName);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(label);
+        form->addRow(caption, row);
+    };
+    amountRow("edtAmountMin", "lblCurrMin", QStringLiteral("Минимальная сумма кредита: *"), edtAmountMin, lblCurrMin);
+    amountRow("edtAmountMax", "lblCurrMax", QStringLiteral("Максимальная сумма: *"), edtAmountMax, lblCurrMax);
+
+    edtPeriodMin = Named(new QLineEdit(this), "edtPeriodMin");
+    edtPeriodMin->setValidator(new QIntValidator(0, 1000000, edtPeriodMin));
+    form->addRow(QStringLiteral("Минимальный период: *"), edtPeriodMin);
+    edtPeriodMax = Named(new QLineEdit(this), "edtPeriodMax");
+    edtPeriodMax->setValidator(new QIntValidator(0, 1000000, edtPeriodMax));
+    lblTypeMaxPeriod = Named(new QLabel(this), "lblTypeMaxPeriod");
+    auto* maxPeriod = new QHBoxLayout;
+    maxPeriod->addWidget(edtPeriodMax, 1);
+    maxPeriod->addWidget(lblTypeMaxPeriod);
+    form->addRow(QStringLiteral("Максимальный период: *"), maxPeriod);
+    cbPeriodType = Named(new QComboBox(this), "cbPeriodType");
+    form->addRow(QStringLiteral("Тип периода: *"), cbPeriodType);
+
+    auto withNote = [this, form](const char* name, const QString& caption, const QString& note) {
+        auto* edit = Named(new QLineEdit(this), name);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(new QLabel(note, this));
+        form->addRow(caption, row);
+        return edit;
+    };
+    edtPersent = withNote("edtPersent", QStringLiteral("Проценты по кредиту: *"), QStringLiteral("% годовых"));
+    edtPenalty = withNote("edtPenalty", QStringLiteral("Пени: *"), QStringLiteral("% за каждый день просрочки"));
+    cbPayType = Named(new QComboBox(this), "cbPayType");
+    form->addRow(QStringLiteral("Тип платежей: *"), cbPayType);
+    cbPeriodPay = Named(new QComboBox(this), "cbPeriodPay");
+    form->addRow(QStringLiteral("Периодичность платежей: *"), cbPeriodPay);
+
+    edtTemplate = Named(new QLineEdit(this), "edtTemplate");
+    edtTemplate->setReadOnly(true);
+    btnTemplate = Named(new QToolButton(this), "btnTemplate");
+    btnTemplate->setText(QStringLiteral("..."));
+    btnExample = Named(new QPushButton(QStringLiteral("Пример файла"), this), "btnExample");
+    btnExample->setAutoDefault(false);
+    auto* tmpl = new QHBoxLayout;
+    tmpl->addWidget(edtTemplate, 1);
+    tmpl->addWidget(btnTemplate);
+    tmpl->addWidget(btnExample);
+    form->addRow(QStringLiteral("Шаблон договора: *"), tmpl);
+    chkIsActiveType = Named(new QCheckBox(QStringLiteral("(разрешено создание кредитов этого типа)"), this),
+                            "chkIsActiveType");
+    form->addRow(QStringLiteral("Тип кредита активен:"), chkIsActiveType);
+
+    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(info);
+    root->addLayout(form);
+    root->addStretch(1);
+    root->addLayout(buttons);
+
+    // The terms of a type already in use stay as they are.
+    const bool terms = FEditable == QLatin1String("1");
+    for (QWidget* w : std::initializer_list<QWidget*>{cbPeriodType, edtPersent, cbPayType, cbPeriodPay, edtPenalty,
+                                                      cbCurrType})
+        w->setEnabled(terms);
+
+    connect(cbCurrType, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { cbCurrTypeChange(); }); });
+    connect(cbPeriodType, &QComboBox::currentIndexChanged, this, [this] { cbPeriodTypeChange(); });
+    connect(btnTemplate, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnTemplateClick(); }); });
+    connect(btnExample, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnExampleClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TFmCreditTypes::Prepare()
+{
+    QString err;
+    {
+        const QSignalBlocker blocker(cbCurrType);
+        if (!TLocalData::LoadCurr(cbCurrType, FResCurr, QString(), false))
+            return false;
+    }
+    if (!FillKeywords(cbPeriodType, QStringLiteral("period_type"), err)
+        || !FillKeywords(cbPayType, QStringLiteral("pay_type"), err)
+        || !FillKeywords(cbPeriodPay, QStringLiteral("period_pay"), err)) {
+        ShowError(err);
+        return false;
+    }
+    if (OperationType() != otEdit) {
+        for (QLineEdit* e : {edtName, edtPeriodMin, edtPeriodMax, edtPersent})
+            e->clear();
+        ShowTemplate(QString(), false);
+        for (QComboBox* c : {cbPeriodType, cbPayType, cbPeriodPay, cbCurrType}) {
+            const QSignalBlocker blocker(c);
+            c->setCurrentIndex(-1);
+        }
+        lblTypeMaxPeriod->clear();
+        chkIsActiveType->setChecked(false);
+    } else {
+        bool ok = false;
+        GuardedAction([this, &ok] { ok = LoadType(); });
+        if (!ok)
+            return false;
+    }
+    try {
+        FTemplateFilter = SessionFilesInfo().Filter(FCMD, QStringLiteral("template"));
+    } catch (const std::exception&) {
+        // Without the server's file types any file may be chosen.
+        FTemplateFilter.clear();
+    }
+    return true;
+}
+
+bool TFmCreditTypes::LoadType()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("type"), FCode);
+    IResultCMDPtr res;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Получение параметров типа кредита"), QStringLiteral("getparams_borrow_type"),
+                         kBorrow, params, 1, 0, res, err)) {
+        ShowError(err);
+        return false;
+    }
+    auto v = [&res](const char* key) {
+        return res->GetTableValue(QLatin1String(key), QStringLiteral("params_borrow_type"));
+    };
+    const QString name = v("name");
+    edtName->setText(name);
+    edtAmountMax->setText(UnConv(v("amount_max")));
+    edtAmountMin->setText(UnConv(v("amount_min")));
+    edtPeriodMin->setText(UnConv(v("period_min")));
+    edtPeriodMax->setText(UnConv(v("period_max")));
+    edtPenalty->setText(UnConv(v("penalty")));
+    edtPersent->setText(UnConv(v("percent")));
+    {
+        const QSignalBlocker blocker(cbCurrType);
+        ComboSetValue(cbPeriodType, v("period_type"));
+        ComboSetValue(cbPayType, v("pay_type"));
+        ComboSetValue(cbPeriodPay, v("period_pay"));
+        ComboSetValue(cbCurrType, v("curr"));
+    }
+    chkIsActiveType->setChecked(v("active") == QLatin1String("1"));
+    FTemplate = v("template");
+    cbPeriodTypeChange();
+    cbCurrTypeChange();
+    if (!FTemplate.isEmpty())
+        ShowTemplate(kTemplateLoaded, true);
+    return true;
+}
+
+void TFmCreditTypes::ShowTemplate(const QString& text, bool loaded)
+{
+    edtTemplate->setText(text);
+    QPalette p = edtTemplate->palette();
+    p.setColor(QPalette::Text, loaded ? kLoadedColor : QColor(Qt::black));
+    edtTemplate->setPalette(p);
+}
+
+void TFmCreditTypes::cbCurrTypeChange()
+{
+    const QString text = cbCurrType->currentText();
+    lblCurrMin->setText(text.isEmpty() ? kCurrIn : text);
+    lblCurrMax->setText(text.isEmpty() ? kCurrIn : text);
+    int precision = -1;
+    const QString code = ComboGetValue(cbCurrType);
+    IDataSetPtr table;
+    QString err;
+    if (FResCurr && !code.isEmpty() && listload::FirstTable(FResCurr, table, err)) {
+        const int cCode = listload::Column(table, QStringLiteral("code"));
+        const int cPrecision = listload::Column(table, QStringLiteral("precision"));
+        for (int r = 0; cCode >= 0 && cPrecision >= 0 && r < table->GetRowCount(); ++r) {
+            if (listload::Cell(table, r, cCode) != code)
+                continue;
+            bool ok = false;
+            const int p = listload::Cell(table, r, cPrecision).trimmed().toInt(&ok);
+            if (ok && p >= 0)
+                precision = p;
+            break;
+        }
+    }
+    FAmountFormat = CreditTypeAmountFormat(precision);
+    edtAmountMin->update();
+    edtAmountMax->update();
+}
+
+void TFmCreditTypes::cbPeriodTypeChange() { lblTypeMaxPeriod->setText(cbPeriodType->currentText()); }
+
+void TFmCreditTypes::btnTemplateClick()
+{
+    const QString masks = FTemplateFilter.isEmpty() ? QStringLiteral("*") : QString(FTemplateFilter).replace(u';', u' ');
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Шаблон договора"), QString(),
+                                                     QStringLiteral("Шаблоны договора (") + masks + u')', false, this);
+    if (!chosen.isEmpty())
+        ShowTemplate(chosen, false);
+}
+
+void TFmCreditTypes::btnExampleClick()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("example_type"), QStringLiteral("borrow_contract"));
+    IResultCMDPtr res;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Пример файла шаблона кредита"), QStringLiteral("get_file_example"),
+                         QStringLiteral("semtra/register.py"), params, 1, 0, res, err)) {
+        ShowError(err);
+        return;
+    }
+    QByteArray body;
+    if (!DecodeBase64Document(res->GetAnswerValue(QStringLiteral("file")), body, err)) {
+        ShowError(DocumentSaveError(err));
+        return;
+    }
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
+                                                     QStringLiteral("Все файлы (*)"), true, this);
+    if (chosen.isEmpty())
+        return;
+    if (!WriteDocumentFile(chosen, body, err)) {
+        ShowError(DocumentSaveError(err));
+        return;
+    }
+    ShowInfo(QStringLiteral("Файл успешно сохранен!"));
+}
+
+void TFmCreditTypes::btnSaveClick()
+{
+    if (edtName->text().trimmed().isEmpty())
+        return ShowError(QStringLiteral("Отсутствует название типа кредита."));
+    if (edtPersent->text().trimmed().isEmpty())
+        return ShowError(QStringLiteral("Отсутствует вознаграждение."));
+    if (edtPeriodMax->text().trimmed().isEmpty())
+        return ShowError(QStringLiteral("Недопустимые символы в поле \"Максимальный период\"."));
+    if (edtPeriodMin->text().trimmed().isEmpty())
+        return ShowError(QStringLiteral("Недопустимые символы в поле \"Минимальный период\"."));
+    if (ComboGetValue(cbPeriodType).isEmpty())
+        return ShowError(QStringLiteral("Недопустимый тип периода."));
+    QString templ;
+    if (edtTemplate->text() == kTemplateLoaded) {
+        templ = FTemplate;
+    } else {
+        const QString path = edtTemplate->text();
+        if (path.isEmpty())
+            return ShowError(QStringLiteral("Необходимо указать путь к файлу шаблона договора."));
+        if (!QFileInfo(path).isFile())
+            return ShowError(QStringLiteral("Файл не найден."));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return ShowError(QStringLiteral("Файл не найден."));
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            return ShowError(QStringLiteral("Файл шаблона пуст."));
+        // The channel sends texts in 1251: read the bytes as 1251 so that they go out as they are.
+        templ = Cp1251::toUnicode(bytes);
+    }
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("active"), chkIsActiveType->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    params->SetItems(QStringLiteral("amount_max"), ForServer(edtAmountMax));
+    params->SetItems(QStringLiteral("amount_min"), ForServer(edtAmountMin));
+    params->SetItems(QStringLiteral("curr"), ComboGetValue(cbCurrType));
+    params->SetItems(QStringLiteral("name"), edtName->text());
+    params->SetItems(QStringLiteral("num"), FCode);
+    params->SetItems(QStringLiteral("pay_type"), ComboGetValue(cbPayType));
+    params->SetItems(QStringLiteral("penalty"), ForServer(edtPenalty));
+    params->SetItems(QStringLiteral("percent"), ForServer(edtPersent));
+    params->SetItems(QStringLiteral("period_max"), ForServer(edtPeriodMax));
+    params->SetItems(QStringLiteral("period_min"), ForServer(edtPeriodMin));
+    params->SetItems(QStringLiteral("period_pay"), ComboGetValue(cbPeriodPay));
+    params->SetItems(QStringLiteral("period_type"), ComboGetValue(cbPeriodType));
+    params->SetItems(QStringLiteral("template"), templ);
+    Save({QStringLiteral("Добавление/редактирование кредита"), FCMD, kBorrow, params, 1, 0});
+}
+
+bool EditTypesCredit(const QString& Code, const QString& Editable, TOperationType Mode, QWidget* parent)
+{
+    TFmCreditTypes dialog(Code, Editable, Mode, parent);
+    if (!dialog.Prepare())
+        return false;
+    return dialog.Edit();
+}
+
+// ---- The list -------------------------------------------------------------------------------------------
+
+TFmCreditTypeList::TFmCreditTypeList(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FmCreditTypeList"));
+    setWindowTitle(QStringLiteral("Спискок типов кредитов"));
+    resize(760, 420);
+    auto* info = CreateHeaderBand(QStringLiteral("Для запрета создания кредита того или иного типа\nв параметрах "
+                                                 "кредита необходимо снять активность."),
+                                  this, QStringLiteral("lblInfo"));
+    FDataSet = new TMemTable(this);
+    DBGrid = Named(new TGrid(this), "DBGrid");
+    btnAdd = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnAdd");
+    btnAdd->setToolTip(QStringLiteral("Добавить поле"));
+    btnEdit = Named(new QPushButton(QStringLiteral("Редактировать"), this), "btnEdit");
+    btnEdit->setToolTip(QStringLiteral("Редактировать поле"));
+    btnDelete = Named(new QPushButton(QStringLiteral("Удалить"), this), "btnDelete");
+    btnDelete->setToolTip(QStringLiteral("Удалить поле"));
+    for (QPushButton* b : {btnAdd, btnEdit, btnDelete})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnEdit);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(info);
+    root->addLayout(buttons);
+    root->addWidget(DBGrid, 1);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnDeleteClick(); }); });
+    connect(DBGrid->View(), &QTableView::doubleClicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TFmCreditTypeList::~TFmCreditTypeList() { DBGrid->SetTable(nullptr); }
+
+bool TFmCreditTypeList::Fetch()
+{
+    IDataSetPtr table;
+    QString err;
+    if (!FetchTypes(QStringLiteral("Получение списка типов кредитов"), QStringLiteral("getlist_borrow_type"),
+                    kBorrow, QStringLiteral("-1"), 2, 100, table, err)) {
+        ShowError(err);
+        return false;
+    }
+    DBGrid->SetTable(nullptr);
+    const bool copied = CopyTo(table, *FDataSet, nullptr, err);
+    DBGrid->SetTable(FDataSet);
+    if (!copied) {
+        ShowError(err);
+        return false;
+    }
+    TFace::SetColumnsNames(*DBGrid, QString(), table);
+    for (const char* hidden :
+         {"period_min", "period_max", "period_type_text", "period_pay_text", "amount_min", "amount_max"}) {
+        const int f = DBGrid->FindColumn(QLatin1String(hidden));
+        if (f >= 0)
+            DBGrid->SetColumnVisible(f, false);
+    }
+    DBGrid->FitColumnsToContents(300);
+    FDataSet->First();
+    return true;
+}
+
+void TFmCreditTypeList::btnAddClick()
+{
+    btnAdd->setEnabled(false);
+    const bool saved = EditTypesCredit(QString(), QStringLiteral("1"), otAdd, this);
+    btnAdd->setEnabled(true);
+    if (saved)
+        Fetch();
+}
+
+void TFmCreditTypeList::btnEditClick()
+{
+    if (!FDataSet->Active() || FDataSet->RecordCount() == 0)
+        return;
+    const int row = FDataSet->RecNo();
+    const QString num = picklists::CellText(*FDataSet, row, QStringLiteral("num"));
+    const QString edit = picklists::CellText(*FDataSet, row, QStringLiteral("edit"));
+    if (!EditTypesCredit(num, edit, otEdit, this) || !Fetch())
+        return;
+    const int f = FDataSet->FindField(QStringLiteral("num"));
+    for (int r = 0; f >= 0 && r < FDataSet->RecordCount(); ++r)
+        if (FDataSet->Cell(r, f).toString() == num) {
+            FDataSet->SetRecNo(r);
+            break;
+        }
+}
+
+void TFmCreditTypeList::btnDeleteClick()
+{
+    if (!FDataSet->Active() || FDataSet->RecordCount() == 0)
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("type"), picklists::CellText(*FDataSet, FDataSet->RecNo(), QStringLiteral("num")));
+    btnDelete->setEnabled(false);
+    const bool deleted = SendOneCommand({QStringLiteral("Удаление типа кредита"), QStringLiteral("delete_borrow_type"),
+                                         kBorrow, params, 1, 0});
+    btnDelete->setEnabled(true);
+    if (deleted)
+        Fetch();
+}
+
+bool LoadCreditTypeList(QWidget* parent)
+{
+    TFmCreditTypeList dialog(parent);
+    if (!dialog.Fetch())
+        return false;
+    ExecModal(dialog);
+    return true;
+}

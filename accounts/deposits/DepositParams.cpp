@@ -1,0 +1,315 @@
+#include "accounts/deposits/DepositParams.h"
+
+#include "accounts/deposits/TypeCombos.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "shell/Named.h"
+#include "shell/PickListSupport.h"
+#include "shell/Pickers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kVelmora = QStringLiteral("semtra/velmora.py");
+const QString kPerYear = QStringLiteral("% годовых");
+
+QString FirstRowValue(const IDataSetPtr& table, const QString& column)
+{
+    const int c = listload::Column(table, column);
+    return c < 0 || table->GetRowCount() == 0 ? QString() : listload::Cell(table, 0, c);
+}
+
+} // namespace
+
+TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& uid, TOperationType mode,
+                                         QWidget* parent)
+    : TEditorDialog(mode, parent)
+    , FDeposit(deposit)
+    , FUid(uid)
+    , FCMD(mode == otAdd ? QStringLiteral("sub_create_deposit") : QStringLiteral("sub_setparams_deposit"))
+{
+    setObjectName(QStringLiteral("fmPayDepositParams"));
+    setWindowTitle(QStringLiteral("Параметры вклада"));
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtDepositNum = Named(new QLineEdit(this), "edtDepositNum");
+    edtDepositNum->setMinimumWidth(300);
+    form->addRow(QStringLiteral("Номер счета:"), edtDepositNum);
+    edtOrderNum = Named(new QLineEdit(this), "edtOrderNum");
+    form->addRow(QStringLiteral("Номер договора:"), edtOrderNum);
+
+    edtIDClient = Named(new QLineEdit(this), "edtIDClient");
+    edtIDClient->setMaxLength(15);
+    btnPickClient = Named(new QToolButton(this), "btnPickClient");
+    btnPickClient->setText(QStringLiteral("..."));
+    auto* client = new QHBoxLayout;
+    client->addWidget(edtIDClient, 1);
+    client->addWidget(btnPickClient);
+    form->addRow(QStringLiteral("ID клиента:"), client);
+    lblClientNameVal = Named(new QLabel(this), "lblClientNameVal");
+    lblClientNameVal->setWordWrap(true);
+    form->addRow(QStringLiteral("Название клиента:"), lblClientNameVal);
+
+    cbType = Named(new QComboBox(this), "cbType");
+    form->addRow(QStringLiteral("Тип вклада:"), cbType);
+    lblPeriodVal = Named(new QLabel(this), "lblPeriodVal");
+    form->addRow(QStringLiteral("Период:"), lblPeriodVal);
+    lblPercentCompensation = Named(new QLabel(this), "lblPercentCompensation");
+    form->addRow(QStringLiteral("Процент компенсации:"), lblPercentCompensation);
+
+    dtpBegin = Named(new QLineEdit(this), "dtpBegin");
+    dtpBegin->setInputMask(QStringLiteral("99.99.9999"));
+    dtpBegin->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
+    dtTime = Named(new QTimeEdit(this), "dtTime");
+    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* begin = new QHBoxLayout;
+    begin->addWidget(dtpBegin);
+    begin->addWidget(dtTime);
+    begin->addStretch(1);
+    form->addRow(QStringLiteral("Начало срока:"), begin);
+    lblEndDate = Named(new QLabel(this), "lblEndDate");
+    form->addRow(QStringLiteral("Конец срока:"), lblEndDate);
+
+    edtSumDeposit = Named(new QLineEdit(this), "edtSumDeposit");
+    edtSumDeposit->setPlaceholderText(QStringLiteral("0.00"));
+    cbTypeCurr = Named(new QComboBox(this), "cbTypeCurr");
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSumDeposit, 1);
+    sum->addWidget(cbTypeCurr);
+    form->addRow(QStringLiteral("Сумма вклада:"), sum);
+
+    lblCompensationSize = Named(new QLabel(this), "lblCompensationSize");
+    btnCalculate = Named(new QPushButton(QStringLiteral("Рассчитать"), this), "btnCalculate");
+    btnCalculate->setAutoDefault(false);
+    auto* reward = new QHBoxLayout;
+    reward->addWidget(lblCompensationSize, 1);
+    reward->addWidget(btnCalculate);
+    form->addRow(QStringLiteral("Размер компенсации:"), reward);
+    lblDepositState = Named(new QLabel(this), "lblDepositState");
+    form->addRow(QStringLiteral("Статус:"), lblDepositState);
+    chkSignature = Named(new QCheckBox(this), "chkSignature");
+    form->addRow(QStringLiteral("Документы подписаны:"), chkSignature);
+
+    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(form);
+    root->addStretch(1);
+    root->addLayout(buttons);
+
+    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { cbTypeChange(); }); });
+    connect(edtSumDeposit, &QLineEdit::textEdited, this, [this] { SetHotTrackBtn(true, btnCalculate); });
+    connect(btnCalculate, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnCalculateClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+    connect(btnPickClient, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnPickClientClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmPayDepositParams::Prepare()
+{
+    TLocalData::LoadCurr(cbTypeCurr, false, QString());
+    if (!LoadTypes())
+        return false;
+    if (OperationType() != otAdd && !LoadDeposit())
+        return false;
+    EnableByMode();
+    return true;
+}
+
+bool TfmPayDepositParams::LoadTypes()
+{
+    // A deposit of a type switched off since still shows its type; new ones take active types only.
+    const QString active = OperationType() == otAdd ? QStringLiteral("1") : QStringLiteral("-1");
+    QString err;
+    if (!LoadTypeChoice(cbType, QStringLiteral("Получение списка типов депозитов"),
+                        QStringLiteral("getlist_deposit_type"), kVelmora, active, 2, 100, err)) {
+        ShowError(err);
+        return false;
+    }
+    return true;
+}
+
+bool TfmPayDepositParams::LoadDeposit()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("deposit"), FDeposit);
+    params->SetItems(QStringLiteral("uid"), FUid);
+    IResultCMDPtr res;
+    IDataSetPtr t;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Получение параметров вклада"), QStringLiteral("adm_getparams_deposit"),
+                         QStringLiteral("semtra/admin.py"), params, 1, 0, res, err)
+        || !listload::FirstTable(res, t, err)) {
+        ShowError(err);
+        return false;
+    }
+    if (t->GetRowCount() == 0) {
+        ShowError(QStringLiteral("Вклад ") + FDeposit + QStringLiteral(" не найден"));
+        return false;
+    }
+    auto v = [&t](const char* column) { return FirstRowValue(t, QLatin1String(column)); };
+    edtDepositNum->setText(v("zenk"));
+    edtOrderNum->setText(v("num"));
+    edtIDClient->setText(v("id"));
+    lblClientNameVal->setText(v("user_name"));
+    {
+        const QSignalBlocker blocker(cbType);
+        ComboSetValue(cbType, v("deposit_type"));
+    }
+    lblPeriodVal->setText(v("period_text"));
+    lblPercentCompensation->setText(v("persent") + kPerYear);
+    const QString start = v("date_start");
+    if (!start.isEmpty()) {
+        const QDateTime at = QDateTime::fromString(start.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (at.isValid()) {
+            dtpBegin->setText(at.date().toString(QStringLiteral("dd.MM.yyyy")));
+            dtTime->setTime(at.time());
+        }
+    }
+    lblEndDate->setText(v("date_end"));
+    edtSumDeposit->setText(UnConv(v("sum_planned")));
+    ComboSetValue(cbTypeCurr, v("curr_code"));
+    lblCompensationSize->setText(v("summ_compensation") + u' ' + v("curr"));
+    lblDepositState->setText(v("status_text"));
+    chkSignature->setChecked(v("system_write_code") == QLatin1String("1"));
+    SetHotTrackBtn(false, btnCalculate);
+    return true;
+}
+
+void TfmPayDepositParams::EnableByMode()
+{
+    const bool add = OperationType() == otAdd;
+    edtDepositNum->setEnabled(false);
+    edtOrderNum->setEnabled(!add);
+    edtIDClient->setEnabled(add);
+    btnPickClient->setEnabled(add);
+    cbType->setEnabled(add);
+    dtpBegin->setEnabled(!add);
+    dtTime->setEnabled(!add);
+    edtSumDeposit->setEnabled(true);
+    cbTypeCurr->setEnabled(add);
+    chkSignature->setEnabled(false);
+}
+
+void TfmPayDepositParams::cbTypeChange()
+{
+    if (OperationType() != otAdd)
+        return;
+    SetHotTrackBtn(true, btnCalculate);
+    lblCompensationSize->clear();
+    const QString num = ComboGetValue(cbType);
+    if (num.isEmpty())
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("num"), num);
+    IResultCMDPtr res;
+    IDataSetPtr t;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Получение параметров типа депозита"), QStringLiteral("getparams_deposit_type"),
+                         kVelmora, params, 1, 0, res, err)
+        || !listload::FirstTable(res, t, err)) {
+        ShowError(err);
+        return;
+    }
+    IHybridArrayPtr periodTypes = CreateHybridArray();
+    bool loaded = false;
+    try {
+        loaded = TLocalData::LoadToComboBox(periodTypes, QStringLiteral("setparams_deposit_type"), err,
+                                            QStringLiteral("period_type"));
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (!loaded) {
+        ShowError(err);
+        return;
+    }
+    const QString code = FirstRowValue(t, QStringLiteral("period_type"));
+    const QString periodText = periodTypes->NameExist(code) ? periodTypes->GetItems(code).toString() : QString();
+    lblPeriodVal->setText(FirstRowValue(t, QStringLiteral("period")) + QStringLiteral(" (") + periodText
+                          + QStringLiteral(")"));
+    lblPercentCompensation->setText(FirstRowValue(t, QStringLiteral("percent")) + kPerYear);
+}
+
+void TfmPayDepositParams::btnCalculateClick()
+{
+    SetHotTrackBtn(false, btnCalculate);
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("sum"), DigitalToString(edtSumDeposit->text()));
+    params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
+    IResultCMDPtr res;
+    IDataSetPtr t;
+    QString err;
+    if (!picklists::Send(QStringLiteral("Расчёт по депозиту"), QStringLiteral("deposit_calculation"), kVelmora, params,
+                         1, 0, res, err)
+        || !listload::FirstTable(res, t, err)) {
+        ShowError(err);
+        return;
+    }
+    // The server calculates in roubles whatever the deposit's currency.
+    lblCompensationSize->setText(FirstRowValue(t, QStringLiteral("reward")) + QStringLiteral("RUR"));
+}
+
+void TfmPayDepositParams::btnPickClientClick()
+{
+    QString ids, names;
+    if (!pickers::GetSubdialer(false, ids, names, this))
+        return;
+    edtIDClient->setText(ids);
+    names.replace(u'\n', u' ');
+    lblClientNameVal->setText(names);
+}
+
+void TfmPayDepositParams::btnSaveClick()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    if (OperationType() == otAdd) {
+        params->SetItems(QStringLiteral("amount"), DigitalToString(edtSumDeposit->text()));
+        params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
+        params->SetItems(QStringLiteral("uid"), edtIDClient->text());
+        params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbTypeCurr));
+    } else {
+        params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
+        QString digits = dtpBegin->text();
+        digits.remove(u'.').remove(u' ');
+        if (!digits.isEmpty()) {
+            const QDate day = QDate::fromString(dtpBegin->text(), QStringLiteral("dd.MM.yyyy"));
+            if (!day.isValid()) {
+                ShowError(QStringLiteral("Неверная дата начала срока: ") + dtpBegin->text());
+                return;
+            }
+            params->SetItems(QStringLiteral("date_start"), day.toString(QStringLiteral("yyyy-MM-dd")) + u' '
+                                                               + dtTime->time().toString(QStringLiteral("HH:mm:ss")));
+        }
+        params->SetItems(QStringLiteral("deposit"), edtDepositNum->text());
+        params->SetItems(QStringLiteral("sum_planned"), DigitalToString(edtSumDeposit->text()));
+    }
+    Save({QStringLiteral("Добавление/редактирование вклада"), FCMD, kVelmora, params, 1, 0});
+}
+
+bool ViewDeposit(const QString& Deposit, const QString& Uid, TOperationType Mode, QWidget* parent)
+{
+    TfmPayDepositParams dialog(Deposit, Uid, Mode, parent);
+    if (!dialog.Prepare())
+        return false;
+    return dialog.Edit();
+}

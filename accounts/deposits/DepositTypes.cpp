@@ -1,0 +1,331 @@
+#include "accounts/deposits/DepositTypes.h"
+
+#include "accounts/deposits/TypeCombos.h"
+#include "core/Face.h"
+#include "core/GridTableCopy.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/ModalRunner.h"
+#include "shell/Named.h"
+#include "shell/PickListSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kVelmora = QStringLiteral("semtra/velmora.py");
+const QString kSaveCmd = QStringLiteral("setparams_deposit_type");
+
+QLabel* InfoLine(const QString& text, QWidget* parent)
+{
+    auto* label = Named(new QLabel(text, parent), "lblInfo");
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setItalic(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+// ---- list ------------------------------------------------------------------------------------
+
+TFmDepositList::TFmDepositList(QWidget* parent) : QDialog(parent), FDataSet(std::make_unique<TMemTable>())
+{
+    setObjectName(QStringLiteral("FmDepositList"));
+    setWindowTitle(QStringLiteral("Спискок типов вкладов"));
+    btnAdd = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnAdd");
+    btnAdd->setToolTip(QStringLiteral("Добавить поле"));
+    btnEdit = Named(new QPushButton(QStringLiteral("Редактировать"), this), "btnEdit");
+    btnEdit->setToolTip(QStringLiteral("Редактировать поле"));
+    for (QPushButton* b : {btnAdd, btnEdit})
+        b->setAutoDefault(false);
+    DBGrid = Named(new TGrid(this), "DBGrid");
+    DBGrid->SetTable(FDataSet.get());
+    DBGrid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->View()->setAlternatingRowColors(true);
+    // The widths stored under the key are applied to an empty table too.
+    TFace::LoadStringWidth(*DBGrid, GridKey);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnEdit);
+    buttons->addStretch(1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(buttons);
+    root->addWidget(DBGrid, 1);
+    root->addWidget(InfoLine(QStringLiteral("Чтобы запретить создание вкладов какого-либо типа, снимите у этого "
+                                            "типа признак активности."),
+                             this));
+    resize(820, 420);
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    connect(DBGrid->View(), &QTableView::doubleClicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TFmDepositList::~TFmDepositList() = default;
+
+void TFmDepositList::SaveWidths()
+{
+    QString reason;
+    if (DBGrid->FieldCount() > 0)
+        TFace::SaveStringWidth(*DBGrid, GridKey, reason);
+}
+
+bool TFmDepositList::LoadList()
+{
+    SaveWidths();
+    IDataSetPtr table;
+    QString err;
+    if (!FetchTypes(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
+                    kVelmora, QStringLiteral("-1"), 2, 100, table, err)) {
+        ShowError(err);
+        return false;
+    }
+    // The rows already copied are shown even when the copy stopped.
+    if (!CopyTo(table, *FDataSet, nullptr, err))
+        ShowError(err);
+    TFace::LoadStringWidth(*DBGrid, GridKey, table);
+    TFace::SetColumnsNames(*DBGrid, GridKey, table);
+    for (const char* hidden : {"edit", "period", "period_text"}) {
+        const int field = DBGrid->FindColumn(QLatin1String(hidden));
+        if (field >= 0)
+            DBGrid->SetColumnVisible(field, false);
+    }
+    if (FDataSet->RecordCount() > 0)
+        FDataSet->First();
+    return true;
+}
+
+void TFmDepositList::btnAddClick()
+{
+    if (EditTypesDeposits(QString(), QStringLiteral("1"), otAdd, this))
+        LoadList();
+}
+
+void TFmDepositList::btnEditClick()
+{
+    const int row = FDataSet->RecNo();
+    if (row < 0 || row >= FDataSet->RecordCount())
+        return;
+    if (EditTypesDeposits(picklists::CellText(*FDataSet, row, QStringLiteral("num")),
+                          picklists::CellText(*FDataSet, row, QStringLiteral("edit")), otEdit, this))
+        LoadList();
+}
+
+void TFmDepositList::done(int result)
+{
+    SaveWidths();
+    QDialog::done(result);
+}
+
+bool LoadDepositsList(QWidget* parent)
+{
+    TFmDepositList dialog(parent);
+    if (!dialog.LoadList())
+        return false;
+    ExecModal(dialog);
+    return true;
+}
+
+// ---- editor ----------------------------------------------------------------------------------
+
+TFmDepositTypes::TFmDepositTypes(const QString& code, TOperationType mode, QWidget* parent)
+    : TEditorDialog(mode, parent), FCode(code), FCMD(kSaveCmd)
+{
+    setObjectName(QStringLiteral("FmDepositTypes"));
+    setWindowTitle(QStringLiteral("Создание / редактирование типа вклада"));
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtNameDeposit = Named(new QLineEdit(this), "edtNameDeposit");
+    edtNameDeposit->setMinimumWidth(320);
+    form->addRow(QStringLiteral("Название типа вклада:"), edtNameDeposit);
+    cbTypeZenk = Named(new QComboBox(this), "cbTypeZenk");
+    form->addRow(QStringLiteral("Тип создаваемого счета:"), cbTypeZenk);
+    edtPeriod = Named(new QLineEdit(this), "edtPeriod");
+    edtPeriod->setMaximumWidth(80);
+    cbPeriodType = Named(new QComboBox(this), "cbPeriodType");
+    auto* period = new QHBoxLayout;
+    period->addWidget(edtPeriod);
+    period->addWidget(cbPeriodType, 1);
+    form->addRow(QStringLiteral("Период:"), period);
+    edtPersentCompensation = Named(new QLineEdit(this), "edtPersentCompensation");
+    edtPersentCompensation->setMaximumWidth(80);
+    auto* reward = new QHBoxLayout;
+    reward->addWidget(edtPersentCompensation);
+    reward->addWidget(new QLabel(QStringLiteral("% годовых"), this));
+    reward->addStretch(1);
+    form->addRow(QStringLiteral("Вознаграждение:"), reward);
+    cbPayCompensation = Named(new QComboBox(this), "cbPayCompensation");
+    form->addRow(QStringLiteral("Выплата вознаграждения:"), cbPayCompensation);
+    cbWherePayCompencation = Named(new QComboBox(this), "cbWherePayCompencation");
+    form->addRow(QStringLiteral("Куда выплачивать вознаграждение:"), cbWherePayCompencation);
+    edtForms = Named(new QLineEdit(this), "edtForms");
+    form->addRow(QStringLiteral("Формы, через которые можно выводить средства:"), edtForms);
+    chkIsActiveTypeDeposit = Named(new QCheckBox(QStringLiteral("(разрешено размещение вкладов этого типа)"), this),
+                                   "chkIsActiveTypeDeposit");
+    form->addRow(QStringLiteral("Тип вклада активен:"), chkIsActiveTypeDeposit);
+
+    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(form);
+    root->addWidget(InfoLine(QStringLiteral("Снятие активности типа вклада не прекращает действующие договоры."), this));
+    root->addStretch(1);
+    root->addLayout(buttons);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TFmDepositTypes::Prepare(const QString& editable)
+{
+    const bool terms = editable.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{edtNameDeposit, cbTypeZenk, edtPeriod, cbPeriodType,
+                                                      edtPersentCompensation, cbPayCompensation,
+                                                      cbWherePayCompencation, edtForms})
+        w->setEnabled(terms);
+    chkIsActiveTypeDeposit->setEnabled(true);
+
+    QString err;
+    bool filled = false;
+    try {
+        filled = TLocalData::LoadToComboBox(cbPayCompensation, kSaveCmd, false, err, QStringLiteral("period_reward"))
+                 && TLocalData::LoadToComboBox(cbWherePayCompencation, kSaveCmd, false, err,
+                                               QStringLiteral("reward_in"))
+                 && LoadZenkTypes(err)
+                 && TLocalData::LoadToComboBox(cbPeriodType, kSaveCmd, false, err, QStringLiteral("period_type"));
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (!filled) {
+        ShowError(err);
+        return false;
+    }
+    if (OperationType() != otAdd)
+        return LoadType();
+    for (QLineEdit* e : {edtNameDeposit, edtPeriod, edtPersentCompensation, edtForms})
+        e->clear();
+    for (QComboBox* c : {cbTypeZenk, cbPeriodType, cbPayCompensation, cbWherePayCompencation})
+        c->setCurrentIndex(-1);
+    chkIsActiveTypeDeposit->setChecked(false);
+    return true;
+}
+
+bool TFmDepositTypes::LoadZenkTypes(QString& err)
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("deposit"), QStringLiteral("1"));
+    IResultCMDPtr res;
+    IDataSetPtr t;
+    if (!picklists::Send(QStringLiteral("Получение списка типов счетов"), QStringLiteral("getlist_typezenk"),
+                         QStringLiteral("semtra/zenk.py"), params, 1, 0, res, err)
+        || !listload::FirstTable(res, t, err)
+        || !listload::HasColumns(t, {QStringLiteral("type"), QStringLiteral("pref"), QStringLiteral("descript")},
+                                 err))
+        return false;
+    const int cType = listload::Column(t, QStringLiteral("type"));
+    const int cPref = listload::Column(t, QStringLiteral("pref"));
+    const int cDescript = listload::Column(t, QStringLiteral("descript"));
+    cbTypeZenk->clear();
+    for (int r = 0; r < t->GetRowCount(); ++r)
+        ComboAddItem(cbTypeZenk, listload::Cell(t, r, cPref) + QStringLiteral(" / ") + listload::Cell(t, r, cDescript),
+                     listload::Cell(t, r, cType));
+    return true;
+}
+
+bool TFmDepositTypes::LoadType()
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("num"), FCode);
+    IResultCMDPtr res;
+    IDataSetPtr t;
+    QString err;
+    const QString table = QStringLiteral("params_deposit_type");
+    if (!picklists::Send(QStringLiteral("Получение параметров вклада"), QStringLiteral("getparams_deposit_type"),
+                         kVelmora, params, 1, 0, res, err)
+        || !listload::NamedTable(res, table, t, err)) {
+        ShowError(err);
+        return false;
+    }
+    auto v = [&](const char* key) { return res->GetTableValue(QLatin1String(key), table); };
+    edtNameDeposit->setText(v("name"));
+    ComboSetValue(cbTypeZenk, v("zenk_stat"));
+    edtPeriod->setText(v("period"));
+    ComboSetValue(cbPeriodType, v("period_type"));
+    edtPersentCompensation->setText(v("percent"));
+    ComboSetValue(cbPayCompensation, v("period_reward"));
+    ComboSetValue(cbWherePayCompencation, v("reward_in"));
+    edtForms->setText(v("forms"));
+    chkIsActiveTypeDeposit->setChecked(v("active") == QLatin1String("1"));
+    return true;
+}
+
+void TFmDepositTypes::btnSaveClick()
+{
+    // Input errors keep the editor open with every value.
+    auto refuse = [](const QString& text) { ShowError(text); };
+    if (cbTypeZenk->currentIndex() < 0)
+        return refuse(QStringLiteral("Необходимо выбрать тип счета."));
+    if (edtNameDeposit->text().isEmpty())
+        return refuse(QStringLiteral("Отсутствует название типа вклада."));
+    if (edtPersentCompensation->text().isEmpty())
+        return refuse(QStringLiteral("Отсутствует вознаграждение."));
+    if (edtPeriod->text().isEmpty())
+        return refuse(QStringLiteral("Отсутствует значение периода."));
+    bool whole = false;
+    edtPeriod->text().toInt(&whole);
+    if (!whole)
+        return refuse(QStringLiteral("Недопустимые символы в поле \"Период\"."));
+    if (cbPayCompensation->currentIndex() < 0)
+        return refuse(QStringLiteral("Необходимо выбрать тип выплаты вознаграждения."));
+    if (cbPeriodType->currentIndex() < 0)
+        return refuse(QStringLiteral("Необходимо выбрать тип периода."));
+
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("active"),
+                     chkIsActiveTypeDeposit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    params->SetItems(QStringLiteral("forms"), edtForms->text());
+    params->SetItems(QStringLiteral("zenk_stat"), ComboGetValue(cbTypeZenk));
+    params->SetItems(QStringLiteral("name"), edtNameDeposit->text());
+    params->SetItems(QStringLiteral("num"), FCode);
+    // A rate typed with the decimal comma goes out with a point, as every other typed number does.
+    params->SetItems(QStringLiteral("percent"), DigitalToString(edtPersentCompensation->text()));
+    params->SetItems(QStringLiteral("period"), edtPeriod->text());
+    params->SetItems(QStringLiteral("period_reward"), ComboGetValue(cbPayCompensation));
+    params->SetItems(QStringLiteral("period_type"), ComboGetValue(cbPeriodType));
+    params->SetItems(QStringLiteral("reward_in"), ComboGetValue(cbWherePayCompencation));
+    Save({OperationType() == otAdd ? QStringLiteral("Добавление типа вклада")
+                                   : QStringLiteral("Редактирование типа вклада"),
+          FCMD, kVelmora, params, 1, 0});
+}
+
+bool EditTypesDeposits(const QString& Code, const QString& Editable, TOperationType Mode, QWidget* parent)
+{
+    TFmDepositTypes dialog(Code, Mode, parent);
+    if (!dialog.Prepare(Editable))
+        return false;
+    return dialog.Edit();
+}

@@ -1,0 +1,174 @@
+#include "accounts/deposits/RegVelmora.h"
+
+#include "core/Abort.h"
+#include "core/MessageBoxes.h"
+#include "core/OlderCMD.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "shell/ListScreen.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmRegVelmora"));
+    setWindowTitle(QStringLiteral("Регистрация пайщика Velmora"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Фамилия, имя, отчество: *"), TextField("name"));
+    form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth"));
+    form->addRow(QStringLiteral("Адрес местожительства: *"), TextField("jur_address"));
+    form->addRow(QStringLiteral("Телефон: *"), TextField("tel"));
+    cbMiritalStatus = new QComboBox(this);
+    cbMiritalStatus->setObjectName(QStringLiteral("cbMiritalStatus"));
+    for (const QString& s : {QStringLiteral("Женат/замужем"), QStringLiteral("Холост/не замужем"),
+                             QStringLiteral("Вдовец/вдова")})
+        cbMiritalStatus->addItem(s, s);
+    form->addRow(QStringLiteral("Семейное положение: *"), cbMiritalStatus);
+    form->addRow(QStringLiteral("Количество\nнесовершеннолетних детей: *"), TextField("child"));
+    layout->addLayout(form);
+
+    auto* passport = new QGroupBox(QStringLiteral(" Паспорт (или другое удостоверение личности) "), this);
+    auto* pf = new QFormLayout(passport);
+    pf->addRow(QStringLiteral("Серия: *"), TextField("pasport_serial"));
+    pf->addRow(QStringLiteral("Номер: *"), TextField("pasport_number"));
+    pf->addRow(QStringLiteral("Дата выдачи: *"), DateField("pasport_date_delivery"));
+    pf->addRow(QStringLiteral("Кем выдан: *"), TextField("pasport_place_delivery"));
+    layout->addWidget(passport);
+    auto* work = new QGroupBox(QStringLiteral(" Место работы "), this);
+    auto* wf = new QFormLayout(work);
+    wf->addRow(QStringLiteral("Название организации: *"), TextField("work_name"));
+    wf->addRow(QStringLiteral("Должность: *"), TextField("work_post"));
+    wf->addRow(QStringLiteral("Телефон: *"), TextField("work_tel"));
+    layout->addWidget(work);
+
+    auto* buttons = new QHBoxLayout;
+    btnPrint = new QPushButton(QStringLiteral("Печать заявления"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint->setEnabled(false);
+    btnReg = new QPushButton(QStringLiteral("Зарегистрироваться"), this);
+    btnReg->setObjectName(QStringLiteral("btnReg"));
+    btnReg->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnPrint);
+    buttons->addStretch();
+    buttons->addWidget(btnReg);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    connect(btnReg, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnRegClick(); }); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnPrintClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(560, 560);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+QLineEdit* TfmRegVelmora::TextField(const char* key)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("edt_") + QLatin1String(key));
+    FTexts.append({QLatin1String(key), e});
+    return e;
+}
+
+QDateEdit* TfmRegVelmora::DateField(const char* key)
+{
+    auto* e = new QDateEdit(this);
+    e->setObjectName(QStringLiteral("dtp_") + QLatin1String(key));
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    FDates.append({QLatin1String(key), e});
+    return e;
+}
+
+bool TfmRegVelmora::LoadData()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return false;
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD({}, QStringLiteral("getparams_velmora"), false);
+    } catch (const EAbort&) {
+        return false;   // the failure is shown
+    }
+    if (!res)
+        return false;
+    if (res->result != 0) {
+        ShowMessage(res->result_text, TMsgDlgType::mtInformation);
+        return false;
+    }
+    const uCMD_::TResultFields empty;
+    const uCMD_::TResultFields& table = res->Table ? *res->Table : empty;
+    auto value = [&](const QString& key) {
+        return table.FindFieldValue(QStringLiteral("param"), QStringLiteral("value"), key);
+    };
+    for (const auto& [key, edit] : FTexts) {
+        const QString v = value(key);
+        edit->setText(v == QLatin1String("-1") ? QString() : v);
+    }
+    for (const auto& [key, edit] : FDates) {
+        const QString v = value(key);
+        edit->setDate(DateFromMysqlformat(v == QLatin1String("-1") ? QString() : v));
+    }
+    const int status = cbMiritalStatus->findData(value(QStringLiteral("mirital_status")));
+    cbMiritalStatus->setCurrentIndex(status);
+    const QString lang = res->GetAnswerValue(QStringLiteral("is_reg")) == QLatin1String("1") ? QStringLiteral("message373")
+                                                                                              : QStringLiteral("message374");
+    if (res->GetAnswerValue(QStringLiteral("is_reg")) == QLatin1String("1")) {
+        DateReg = res->GetAnswerValue(QStringLiteral("date_reg"));
+        btnPrint->setEnabled(true);
+    }
+    if (dmApi) {
+        const QString caption = dmApi->LangMsg.GetMessage(lang);
+        if (!caption.isEmpty())
+            btnReg->setText(caption);
+    }
+    return true;
+}
+
+void TfmRegVelmora::btnRegClick()
+{
+    throw std::runtime_error(QStringLiteral("Код не реализован!").toStdString());
+}
+
+QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
+{
+    QList<QPair<QString, QVariant>> values;
+    const QDate reg = DateFromMysqlformat(DateReg);
+    values.append({QStringLiteral("date_reg"),
+                   QLocale().toString(reg, QLocale().dateFormat(QLocale::ShortFormat)) + QStringLiteral(" г.")});
+    for (const auto& [key, edit] : FTexts)
+        values.append({key, edit->text()});
+    for (const auto& [key, edit] : FDates)
+        values.append({key, edit->text()});
+    values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
+    return values;
+}
+
+void TfmRegVelmora::btnPrintClick()
+{
+    TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
+}
+
+bool ShowRegVelmora(QWidget* parent)
+{
+    TfmRegVelmora dialog(parent);
+    if (!dialog.LoadData())
+        return false;
+    ExecModal(dialog);
+    return true;
+}

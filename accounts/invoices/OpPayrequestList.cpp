@@ -1,0 +1,310 @@
+#include "accounts/invoices/OpPayrequestList.h"
+
+#include "accounts/invoices/OpPayrequestCreate.h"
+#include "core/ConfigColor.h"
+#include "core/ConfigKRV.h"
+#include "core/Face.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "shell/CellColorDelegate.h"
+#include "shell/ColumnFit.h"
+#include "shell/PickListSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+bool IsNumber(const QString& value)
+{
+    return !value.isEmpty() && value != QLatin1String("-1") && value != QLatin1String("0");
+}
+
+} // namespace
+
+TfmOpPayrequestList::TfmOpPayrequestList(QWidget* owner, QWidget* tabSheet, const QString& type)
+    : TOlderListScreen(owner, tabSheet, QStringLiteral("getlist_") + type + QStringLiteral("_payrequest"),
+                       picklists::LangText(QStringLiteral("message204")), QStringLiteral("Действия")),
+      type_payrequest(type)
+{
+    build();
+}
+
+TfmOpPayrequestList::TfmOpPayrequestList(QWidget* owner, const QString& type)
+    : TOlderListScreen(owner, QStringLiteral("getlist_") + type + QStringLiteral("_payrequest"),
+                       picklists::LangText(QStringLiteral("message204")), QStringLiteral("Действия")),
+      type_payrequest(type)
+{
+    build();
+}
+
+void TfmOpPayrequestList::build()
+{
+    setObjectName(QStringLiteral("fmOpPayrequestList"));
+    setWindowTitle(QStringLiteral("Платежные требования"));
+
+    const QDate today = QDate::currentDate();
+    dtpBegin = new QDateEdit(today, this);
+    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpEnd = new QDateEdit(today, this);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    cbStatus = new QComboBox(this);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbStatus->addItem(QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    cbStatus->addItem(QStringLiteral("Не обработанные"), QStringLiteral("1"));
+    cbStatus->addItem(QStringLiteral("Оплаченные"), QStringLiteral("2"));
+    cbStatus->addItem(QStringLiteral("Отказанные"), QStringLiteral("3"));
+    cbPosteRestante = new QComboBox(this);
+    cbPosteRestante->setObjectName(QStringLiteral("cbPosteRestante"));
+    cbPosteRestante->addItem(QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    cbPosteRestante->addItem(QStringLiteral("На конкретного пользователя"), QStringLiteral("0"));
+    cbPosteRestante->addItem(QStringLiteral("До востребования"), QStringLiteral("1"));
+    cbLimit = new QCheckBox(QStringLiteral("Ограничить количество показываемых счетов:"), this);
+    cbLimit->setObjectName(QStringLiteral("cbLimit"));
+    cbLimit->setChecked(true);
+    pnlLimit = new QWidget(this);
+    pnlLimit->setObjectName(QStringLiteral("pnlLimit"));
+    edtLimit = new QLineEdit(QStringLiteral("100"), pnlLimit);
+    edtLimit->setObjectName(QStringLiteral("edtLimit"));
+    edtLimit->setAlignment(Qt::AlignRight);
+    edtLimit->setMaximumWidth(80);
+    auto* limit = new QHBoxLayout(pnlLimit);
+    limit->setContentsMargins(0, 0, 0, 0);
+    limit->addWidget(new QLabel(QStringLiteral("показать"), pnlLimit));
+    limit->addWidget(edtLimit);
+    limit->addWidget(new QLabel(QStringLiteral("последних счетов"), pnlLimit));
+    limit->addStretch();
+
+    FilterArea->addWidget(new QLabel(QStringLiteral("с"), this), 0, 0);
+    FilterArea->addWidget(dtpBegin, 0, 1);
+    FilterArea->addWidget(new QLabel(QStringLiteral("по"), this), 0, 2);
+    FilterArea->addWidget(dtpEnd, 0, 3);
+    FilterArea->addWidget(new QLabel(QStringLiteral("Статус завершенности"), this), 0, 4);
+    FilterArea->addWidget(cbStatus, 0, 5);
+    FilterArea->addWidget(new QLabel(QStringLiteral("Вид Платежного требования"), this), 1, 4);
+    FilterArea->addWidget(cbPosteRestante, 1, 5);
+    FilterArea->addWidget(cbLimit, 1, 0, 1, 4);
+    FilterArea->addWidget(pnlLimit, 2, 0, 1, 4);
+    FilterArea->setColumnStretch(6, 1);
+    connect(cbLimit, &QCheckBox::toggled, pnlLimit, &QWidget::setEnabled);
+    // A changed filter marks "Показать" until the list is fetched with it.
+    auto mark = [this] { SetHotTrackBtn(true, btnShow); };
+    for (QDateEdit* d : {dtpBegin, dtpEnd})
+        connect(d, &QDateEdit::dateChanged, this, mark);
+    for (QComboBox* c : {cbStatus, cbPosteRestante})
+        connect(c, &QComboBox::currentIndexChanged, this, mark);
+    connect(cbLimit, &QCheckBox::toggled, this, mark);
+    connect(edtLimit, &QLineEdit::textEdited, this, mark);
+
+    // The drop-down of the hidden "Действия" is the grid's pop-up; the menu stays reachable by the right click.
+    btnMore->hide();
+    auto action = [this](const char* name, const QString& text, void (TfmOpPayrequestList::*handler)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    miDetails = action("miDetails", QStringLiteral("Подробности счета..."), &TfmOpPayrequestList::miDetailsClick);
+    miPay = action("miPay", QStringLiteral("Оплатить..."), &TfmOpPayrequestList::miPayClick);
+    miRefuse = action("miRefuse", QStringLiteral("Отказаться от оплаты"), &TfmOpPayrequestList::miRefuseClick);
+    miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmOpPayrequestList::btnShowClick);
+    miTransact = action("miTransact", QStringLiteral("Посмотреть транзакцию..."), &TfmOpPayrequestList::miTransactClick);
+    miPrint->setText(QStringLiteral("Печать..."));
+    disconnect(miPrint, &QAction::triggered, this, nullptr);
+    connect(miPrint, &QAction::triggered, this, [this] { Guarded([this] { PrintList(); }); });
+    pmGrid->clear();
+    pmGrid->addAction(miDetails);
+    pmGrid->setDefaultAction(miDetails);
+    pmGrid->addAction(miPay);
+    pmGrid->addAction(miRefuse);
+    pmGrid->addSeparator();
+    pmGrid->addAction(miRefresh);
+    pmGrid->addAction(miTransact);
+    pmGrid->addSeparator();
+    pmGrid->addAction(miExport);
+    pmGrid->addAction(miPrint);
+    pmGrid->addAction(miColumns);
+    connect(pmGrid, &QMenu::aboutToShow, this, &TfmOpPayrequestList::UpdateMenu);
+    connect(this, &TOlderListScreen::listShown, this, [this] {
+        SetHotTrackBtn(false, btnShow);
+        const bool rows = RowHasRows();
+        miExport->setEnabled(rows);
+        miPrint->setEnabled(rows);
+        miColumns->setEnabled(rows);
+    });
+    connect(sgList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row > 0)
+            Guarded([this] { miDetailsClick(); });
+    });
+    InstallCellColorDelegate(sgList, [this](int row, int col) { return CellColor(row, col); });
+    UpdateMenu();
+    miExport->setEnabled(false);
+    miPrint->setEnabled(false);
+
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmOpPayrequestList::RowHasRows() const
+{
+    return Answer() && Answer()->Table && Answer()->Table->RowCount > 0;
+}
+
+uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
+{
+    QString limit = edtLimit->text();
+    limit.remove(u' ');
+    limit.remove(QChar(0x00A0));
+    uCMD_::TFormFields f;
+    f.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
+    f.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
+    f.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
+    f.AddFormField(QStringLiteral("poste_restante"), cbPosteRestante->currentData().toString());
+    f.AddFormField(QStringLiteral("is_limit"), cbLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    f.AddFormField(QStringLiteral("num_limit"), limit);
+    return f;
+}
+
+void TfmOpPayrequestList::btnShowClick()
+{
+    FetchList(ListFields(), QStringLiteral("getlist_") + type_payrequest + QStringLiteral("_payrequest"));
+    if (Answer() && Answer()->Table)
+        FitUnstoredWidths(sgList, Answer()->Table->ColName, GridKey());
+}
+
+void TfmOpPayrequestList::UpdateMenu()
+{
+    const bool shown = WasShow() && CurrentAnswerRow() >= 0;
+    const bool in = type_payrequest == QLatin1String("in");
+    const bool open = shown && CurrentValue(QStringLiteral("status")) == QLatin1String("1");
+    miDetails->setEnabled(shown && IsNumber(CurrentValue(QStringLiteral("payrequest_num"))));
+    miPay->setEnabled(open && in);
+    miRefuse->setEnabled(open && in && CurrentValue(QStringLiteral("result")) == QLatin1String("23"));
+    miTransact->setEnabled(shown && IsNumber(CurrentValue(QStringLiteral("transact"))));
+}
+
+QColor TfmOpPayrequestList::CellColor(int row, int col) const
+{
+    TColor color = 15658734;
+    if (row > 0 && RowHasRows()) {
+        const int answerRow = row - 1;
+        const QTableWidgetItem* number = sgList->item(row, 0);
+        bool ok = false;
+        const int n = number ? number->text().trimmed().toInt(&ok) : 0;
+        const QString result = Answer()->Table->GetFieldValue(QStringLiteral("result"), ok && n >= 1 ? n - 1 : answerRow);
+        const TColors* colors = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color.get() : nullptr;
+        if (result == QLatin1String("23"))
+            color = colors ? colors->ClrVSnotPay() : 0x00FFFFFF;
+        else if (result == QLatin1String("24"))
+            color = colors ? colors->ClrVSpay() : 0x00C4FFC4;
+        else if (result == QLatin1String("25"))
+            color = colors ? colors->ClrVSrefused() : 0x009797FF;
+        else if (result == QLatin1String("26"))
+            color = colors ? colors->ClrVSpartPay() : 0x00C4FFFF;
+    }
+    QColor background = ColorToQColor(color);
+    if (row == sgList->currentRow())
+        background = QColor(std::max(0, background.red() - 17), std::max(0, background.green() - 17),
+                            std::max(0, background.blue() - 17));
+    if (row == 0 || col == 0)
+        background = sgList->palette().color(QPalette::Button);
+    return background;
+}
+
+namespace {
+
+TGridPrintPaper LetterPaper()
+{
+    TGridPrintPaper paper;
+    paper.Paper = QStringLiteral("Letter");
+    paper.Landscape = false;
+    paper.WidthMm = 215.9;
+    paper.MarginMm = 12.7;
+    return paper;
+}
+
+} // namespace
+
+QList<TGridPrintColumn> TfmOpPayrequestList::PrintColumns() const
+{
+    QList<TGridPrintColumn> columns;
+    for (int c = 1; c < sgList->columnCount(); ++c) {
+        const QTableWidgetItem* title = sgList->item(0, c);
+        columns.append({c, title ? title->text() : QString(), sgList->columnWidth(c), false});
+    }
+    return columns;
+}
+
+std::vector<int> TfmOpPayrequestList::PrintRows() const
+{
+    std::vector<int> rows;   // row 0 holds the titles
+    for (int r = 1; r < sgList->rowCount(); ++r)
+        rows.push_back(r);
+    return rows;
+}
+
+bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
+{
+    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error, LetterPaper());
+}
+
+void TfmOpPayrequestList::PrintList()
+{
+    ShowGridPrintPreview(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), this, LetterPaper());
+}
+
+void TfmOpPayrequestList::miDetailsClick()
+{
+    if (!WasShow())
+        return;
+    const QString num = CurrentValue(QStringLiteral("payrequest_num"));
+    if (!IsNumber(num))
+        return;
+    ShowPayrequestDialog(this, false, type_payrequest, num);
+}
+
+void TfmOpPayrequestList::miPayClick()
+{
+    if (!WasShow() || type_payrequest != QLatin1String("in")
+        || CurrentValue(QStringLiteral("status")) != QLatin1String("1"))
+        return;
+    const QString num = CurrentValue(QStringLiteral("payrequest_num"));
+    if (!IsNumber(num))
+        return;
+    ShowPayrequestPay(this, num, true);
+}
+
+void TfmOpPayrequestList::miRefuseClick()
+{
+    if (!WasShow() || CurrentAnswerRow() < 0)
+        return;
+    RefusePayrequest(this, CurrentValue(QStringLiteral("payrequest_num")), QStringLiteral("message205"));
+}
+
+void TfmOpPayrequestList::miTransactClick()
+{
+    if (!WasShow())
+        return;
+    const QString transact = CurrentValue(QStringLiteral("transact"));
+    if (!IsNumber(transact))
+        return;
+    TFace::ShowParamsFinOperation(transact, 0, QStringLiteral("-1"), CurrentValue(QStringLiteral("typelocal")));
+}

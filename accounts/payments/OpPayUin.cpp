@@ -1,0 +1,125 @@
+#include "accounts/payments/OpPayUin.h"
+
+#include "accounts/payments/PaymentKit.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOpPayUin"));
+    setWindowTitle(QStringLiteral("Прямой платеж на UIN"));
+
+    lblHeader = NewDialogHeader(QStringLiteral("Перевод в Mirvex"), this);
+
+    cbZenk = new QComboBox(this);
+    cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    cbZenk->setMinimumWidth(360);
+    lblCurr = new QLabel(this);
+    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setMinimumWidth(30);
+
+    edtUin = new QLineEdit(this);
+    edtUin->setObjectName(QStringLiteral("edtUin"));
+    edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
+    edtSum->setObjectName(QStringLiteral("edtSum"));
+    edtSum->setAlignment(Qt::AlignRight);
+    mComment = new QPlainTextEdit(this);
+    mComment->setObjectName(QStringLiteral("mComment"));
+    mComment->setFixedHeight(60);
+
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255);
+    chkProtect = FProtect.check;
+    gbProtect = FProtect.box;
+    edtProtectCode = FProtect.code;
+    btnProtectGenCode = FProtect.generate;
+    btnProtectGenCode->setObjectName(QStringLiteral("btnProtectGenCode"));
+    edtProtectDay = FProtect.days;
+    edtProtectDay->setObjectName(QStringLiteral("edtProtectDay"));
+
+    btnOk = new QPushButton(QStringLiteral("Перевести"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    auto* account = new QHBoxLayout;
+    account->addWidget(cbZenk, 1);
+    account->addWidget(lblCurr);
+    form->addRow(QStringLiteral("Счет, с которого\nпереводите средства*"), account);
+    form->addRow(QStringLiteral("Номер получателя\n(UIN, SN, JID)*"), edtUin);
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSum);
+    sum->addStretch();
+    form->addRow(QStringLiteral("Сумма перевода*"), sum);
+    form->addRow(QStringLiteral("Коментарий"), mComment);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnClose);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblHeader);
+    root->addLayout(form);
+    root->addWidget(chkProtect);
+    root->addWidget(gbProtect);
+    root->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    BindAccountCurrencyLabel(cbZenk, lblCurr);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    LoadOwnAccounts(cbZenk);
+}
+
+uCMD_::TFormFields TfmOpPayUin::PayFields() const
+{
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
+    fields.AddFormField(QStringLiteral("uin"), edtUin->text());
+    fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    fields.AddFormField(QStringLiteral("comment"), mComment->toPlainText());
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
+    fields.AddFormField(QStringLiteral("date_pay"),
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    FProtect.AddFields(fields);
+    return fields;
+}
+
+void TfmOpPayUin::btnOkClick()
+{
+    // A refused payment keeps the dialog with what was typed, so it can be corrected and sent again.
+    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_uin"));
+    if (!res)
+        return;
+    ShowInfo(res->result_text);
+    accept();
+}
+
+bool ShowOpPayUin(QWidget* parent)
+{
+    TfmOpPayUin dialog(parent);
+    return ExecModal(dialog) == QDialog::Accepted;
+}

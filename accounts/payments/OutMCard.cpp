@@ -1,0 +1,136 @@
+#include "accounts/payments/OutMCard.h"
+
+#include "accounts/payments/PaymentKit.h"
+#include "core/Abort.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
+#include "core/dmApi.h"
+#include "platform/Currency.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOutMCard"));
+    setWindowTitle(QStringLiteral("Заказ вывода на пластиковую карту"));
+
+    lblHeader = NewDialogHeader(QStringLiteral("Заказ вывода средств на пластиковую карту"), this);
+    auto* lblInfo = new QLabel(
+        QStringLiteral("Средства будут переведены на Вашу пластиковую\nкарту после обработки заказа оператором"), this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+
+    cbMCard = new QComboBox(this);
+    cbMCard->setObjectName(QStringLiteral("cbMCard"));
+    cbMCard->setMinimumWidth(320);
+    edtSum = new QLineEdit(QStringLiteral("0"), this);
+    edtSum->setObjectName(QStringLiteral("edtSum"));
+    edtSum->setAlignment(Qt::AlignRight);
+    edtSum->setMaximumWidth(140);
+    // Whole amounts only: digits, and the blanks of thousands groups.
+    edtSum->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,18}")), edtSum));
+    lblCurr = new QLabel(this);
+    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setMinimumWidth(30);
+    cbZenk = new QComboBox(this);
+    cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    cbZenk->setMinimumWidth(320);
+
+    btnOrder = new QPushButton(QStringLiteral("Заказать"), this);
+    btnOrder->setObjectName(QStringLiteral("btnOrder"));
+    btnOrder->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Вывести на карту:"), cbMCard);
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSum);
+    sum->addWidget(lblCurr);
+    sum->addStretch();
+    form->addRow(QStringLiteral("Сумма вывода:"), sum);
+    form->addRow(QStringLiteral("Счет списания:"), cbZenk);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOrder);
+    buttons->addWidget(btnCancel);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblHeader);
+    root->addWidget(lblInfo);
+    root->addLayout(form);
+    root->addLayout(buttons);
+
+    connect(btnOrder, &QPushButton::clicked, this, &TfmOutMCard::btnOrderClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    BindAccountCurrencyLabel(cbZenk, lblCurr);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TfmOutMCard::~TfmOutMCard() = default;
+
+bool TfmOutMCard::Prepare()
+{
+    LoadOwnAccounts(cbZenk);
+    try {
+        ResMCard = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_mcard"));
+    } catch (const EAbort&) {
+        return false;
+    }
+    if (!ResMCard)
+        return false;
+    cbMCard->clear();
+    if (const uCMD_::TResultFields* table = ResMCard->Table.get())
+        for (int row = 0; row < table->RowCount; ++row) {
+            const QString num = table->GetFieldValue(QStringLiteral("num"), row);
+            // "0" stands in a row that is no card.
+            if (num == QLatin1String("0"))
+                continue;
+            cbMCard->addItem(table->GetFieldValue(QStringLiteral("uname_card"), row) + QStringLiteral(" (") + num
+                                 + u')',
+                             num);
+        }
+    return true;
+}
+
+uCMD_::TFormFields TfmOutMCard::OrderFields() const
+{
+    QString typed = edtSum->text();
+    typed.remove(u' ').remove(QChar(0x00A0));
+    const std::optional<Currency> sum = Currency::parse(typed.isEmpty() ? QStringLiteral("0") : typed);
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("mcard_num"), cbMCard->currentData().toString());
+    fields.AddFormField(QStringLiteral("sum"), sum ? sum->toPlainString() : typed);
+    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
+    return fields;
+}
+
+void TfmOutMCard::btnOrderClick()
+{
+    const uCMD_::TResultCMDPtr res = SendOrder(OrderFields(), QStringLiteral("pay_mcard"));
+    if (!res)
+        return;
+    ShowInfo(res->result_text);
+    accept();
+}
+
+bool ShowOutMCard(QWidget* parent, const QString& card)
+{
+    TfmOutMCard dialog(parent);
+    if (!dialog.Prepare())
+        return false;
+    if (!card.isEmpty())
+        ComboSetValue(dialog.cbMCard, card);
+    return ExecModal(dialog) == QDialog::Accepted;
+}

@@ -1,0 +1,132 @@
+#include "accounts/payments/PaymentKit.h"
+
+#include "core/Abort.h"
+#include "core/ConfigKRV.h"
+#include "core/LoadDB.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+QLabel* NewDialogHeader(const QString& text, QWidget* parent)
+{
+    auto* header = new QLabel(text, parent);
+    header->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = header->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    header->setFont(bold);
+    return header;
+}
+
+void LoadOwnAccounts(QComboBox* combo)
+{
+    if (!dmApi)
+        return;
+    QString err;
+    if (!dmApi->LoadDB
+        || !dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true)) {
+        if (dmApi->Log())
+            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
+    }
+}
+
+QString AutoRateText()
+{
+    const int rate = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->AutoRate() : 0;
+    return QString::number(rate);
+}
+
+void TProtectDeal::AddFields(uCMD_::TFormFields& fields) const
+{
+    fields.AddFormField(QStringLiteral("protect"), check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.AddFormField(QStringLiteral("protect_code"), code->text());
+    fields.AddFormField(QStringLiteral("protect_day"), QString::number(days->value()));
+}
+
+TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays)
+{
+    TProtectDeal deal;
+    deal.check = new QCheckBox(QStringLiteral("Перевод с протекцией сделки"), parent);
+    deal.check->setObjectName(QStringLiteral("chkProtect"));
+    deal.box = new QGroupBox(parent);
+    deal.box->setObjectName(QStringLiteral("gbProtect"));
+    deal.code = new QLineEdit(deal.box);
+    deal.code->setObjectName(QStringLiteral("edtProtectCode"));
+    deal.generate = new QToolButton(deal.box);
+    deal.generate->setText(QStringLiteral("..."));
+    deal.generate->setToolTip(QStringLiteral("Сгенерировать код протекции"));
+    deal.days = new QSpinBox(deal.box);
+    deal.days->setRange(0, maxDays);
+    deal.days->setValue(3);
+
+    auto* rows = new QFormLayout(deal.box);
+    auto* code = new QHBoxLayout;
+    code->addWidget(deal.code);
+    code->addWidget(deal.generate);
+    rows->addRow(codeCaption, code);
+    auto* days = new QHBoxLayout;
+    days->addWidget(deal.days);
+    days->addWidget(new QLabel(QStringLiteral("дней"), deal.box));
+    days->addStretch();
+    rows->addRow(daysCaption, days);
+
+    const auto follow = [deal] {
+        const bool on = deal.check->isChecked();
+        for (QWidget* w : {static_cast<QWidget*>(deal.box), static_cast<QWidget*>(deal.code),
+                           static_cast<QWidget*>(deal.generate), static_cast<QWidget*>(deal.days)})
+            w->setEnabled(on);
+    };
+    QObject::connect(deal.check, &QCheckBox::toggled, deal.box, follow);
+    QObject::connect(deal.generate, &QToolButton::clicked, deal.box,
+                     [code = deal.code] { code->setText(RandomPwd(10)); });
+    follow();
+    return deal;
+}
+
+uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command)
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return nullptr;
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD(fields, command, false);
+    } catch (const EAbort&) {
+        return nullptr;
+    }
+    if (!res)
+        return nullptr;
+    if (res->result != 0) {
+        ShowError(res->result_text);
+        return nullptr;
+    }
+    return res;
+}
+
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)
+{
+    for (const TInputRule& r : rules) {
+        if (!r.failed)
+            continue;
+        ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")),
+                                   LangMessage(QLatin1String(r.message)), parent);
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(r.focus))
+                pages->setCurrentIndex(i);
+        r.focus->setFocus();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,192 @@
+#include "accounts/zenks/OpPayID.h"
+
+#include "accounts/payments/PaymentKit.h"
+#include "core/Abort.h"
+#include "core/ConfigKRV.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "platform/IniFile.h"
+#include "platform/ui/DesktopService.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString WebCabinetHost()
+{
+    if (!dmApi || !dmApi->ConfigKRV)
+        return {};
+    return TIniFile(dmApi->ConfigKRV->ConfigFileName)
+        .ReadString(QStringLiteral("Sites"), QStringLiteral("WebCabinet"), QString());
+}
+
+} // namespace
+
+TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOpPayID"));
+    setWindowTitle(QStringLiteral("Прямой платеж на ID (Внутренний перевод)"));
+
+    lblHeader = NewDialogHeader(QStringLiteral("Перевод другому пользователю"), this);
+
+    cbZenk = new QComboBox(this);
+    cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    cbZenk->setMinimumWidth(360);
+    lblCurr = new QLabel(this);
+    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setMinimumWidth(30);
+
+    edtZenkPay = new QLineEdit(this);
+    edtZenkPay->setObjectName(QStringLiteral("edtZenkPay"));
+    edtZenkPay->setMaxLength(20);
+    btnUserInfo = new QPushButton(QStringLiteral("Сведения о пользователе"), this);
+    btnUserInfo->setObjectName(QStringLiteral("btnUserInfo"));
+    btnUserInfo->setAutoDefault(false);
+    btnUserInfo->setMinimumWidth(btnUserInfo->sizeHint().width() + 12);
+    lblUserInfo = new QLabel(this);
+    lblUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
+
+    edtSumm = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
+    edtSumm->setObjectName(QStringLiteral("edtSumm"));
+    edtSumm->setAlignment(Qt::AlignRight);
+    memComment = new QPlainTextEdit(this);
+    memComment->setObjectName(QStringLiteral("memComment"));
+    memComment->setFixedHeight(60);
+
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999);
+    chkProtect = FProtect.check;
+    gbProtect = FProtect.box;
+    edtProtectCode = FProtect.code;
+    btnGenerate = FProtect.generate;
+    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
+    udProtectDay = FProtect.days;
+    udProtectDay->setObjectName(QStringLiteral("udProtectDay"));
+
+    btnPay = new QPushButton(QStringLiteral("Перевести средства"), this);
+    btnPay->setObjectName(QStringLiteral("btnPay"));
+    btnPay->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
+    auto* recipient = new QHBoxLayout;
+    recipient->addWidget(edtZenkPay, 1);
+    recipient->addWidget(btnUserInfo);
+    form->addRow(QStringLiteral("Счет, на который переводите средства: *"), recipient);
+    form->addRow(QString(), lblUserInfo);
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSumm);
+    sum->addWidget(lblCurr);
+    sum->addStretch();
+    form->addRow(QStringLiteral("Сумма перевода: *"), sum);
+    form->addRow(QStringLiteral("Коментарий получателю:"), memComment);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnPay);
+    buttons->addWidget(btnClose);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblHeader);
+    root->addLayout(form);
+    root->addWidget(chkProtect);
+    root->addWidget(gbProtect);
+    root->addLayout(buttons);
+
+    connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
+    connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    BindAccountCurrencyLabel(cbZenk, lblCurr);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    LoadOwnAccounts(cbZenk);
+}
+
+uCMD_::TFormFields TfmOpPayID::PayFields() const
+{
+    QString recipient = edtZenkPay->text();
+    recipient.remove(u' ');
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
+    fields.AddFormField(QStringLiteral("zenk_shop"), recipient);
+    fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSumm->text()));
+    fields.AddFormField(QStringLiteral("comment"), memComment->toPlainText());
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
+    fields.AddFormField(QStringLiteral("date_pay"),
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    FProtect.AddFields(fields);
+    return fields;
+}
+
+QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
+{
+    QString h = host.trimmed();
+    if (h.isEmpty())
+        return {};
+    if (!h.contains(QStringLiteral("://")))
+        h = QStringLiteral("https://") + h;
+    while (h.endsWith(u'/'))
+        h.chop(1);
+    const QUrl base(h);
+    if (!ui::isHttpsUrl(base))
+        return {};
+    // The recipient is typed by the user: it travels encoded as one query value, never as part of the address.
+    return QUrl(h + QStringLiteral("/?find_variant=zenk&find_zenk=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(recipient)),
+                QUrl::StrictMode);
+}
+
+void TfmOpPayID::btnPayClick()
+{
+    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_id"));
+    if (!res)
+        return;
+    ShowInfo(res->result_text);
+    accept();
+}
+
+void TfmOpPayID::btnUserInfoClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = dmApi->GetCMD_()->SendCMD({{QStringLiteral("zenk"), edtZenkPay->text()}}, QStringLiteral("check_zenk"));
+    } catch (const EAbort&) {
+        return;
+    }
+    if (!res)
+        return;
+    lblUserInfo->setText(res->GetAnswerValue(QStringLiteral("uid")) + QStringLiteral(" (")
+                         + res->GetAnswerValue(QStringLiteral("name")) + QStringLiteral(")"));
+    const QUrl page = RecipientPage(WebCabinetHost(), edtZenkPay->text());
+    if (page.isValid() && !page.isEmpty())
+        ui::desktop().openUrl(page);
+}
+
+bool ShowOpPayID(QWidget* parent, const QString& recipient)
+{
+    TfmOpPayID dialog(parent);
+    if (!recipient.isEmpty())
+        dialog.edtZenkPay->setText(recipient);
+    return ExecModal(dialog) == QDialog::Accepted;
+}

@@ -1,0 +1,144 @@
+#include "accounts/zenks/SubCorr.h"
+
+#include "accounts/zenks/SubCorrSupport.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/SubdealerIdEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using subcorr::Lang;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Корректирующее списание средств с субдилерского счета");
+
+} // namespace
+
+TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmSubCorr"));
+    setWindowTitle(kCaption);
+    lblHeader = CreateHeaderBand(QStringLiteral("Списание средств с субдилерского счета"), this);
+
+    edtId = Named(new TSubdealerIdEdit(this), "edtId");
+    subcorr::FitIdWidth(edtId);
+    btnId = Named(new QToolButton(this), "btnId");
+    btnId->setText(QStringLiteral("..."));
+    lblId = Named(new QLabel(QStringLiteral("<Выберите ID>"), this), "lblId");
+    cbZenk = Named(new QComboBox(this), "cbZenk");
+    edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), this), "edtSumm");
+    edtSumm->setAlignment(Qt::AlignRight);
+    mDescription = Named(
+        new QPlainTextEdit(QStringLiteral("Корректирующее списание средств с субдилерского\nсчета"), this),
+        "mDescription");
+    mDescription->setFixedHeight(52);
+    cbZenkSelf = Named(new QComboBox(this), "cbZenkSelf");
+    chbClose = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this), "chbClose");
+    chbClose->setChecked(true);
+    btnOk = Named(new QPushButton(QStringLiteral("Списать средства"), this), "btnOk");
+    btnOk->setDefault(true);
+    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    btnCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    auto* idRow = new QHBoxLayout;
+    idRow->addWidget(edtId);
+    idRow->addWidget(btnId);
+    idRow->addWidget(lblId, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), this), 0, 0);
+    grid->addLayout(idRow, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Номер счета: "), this), 1, 0);
+    grid->addWidget(cbZenk, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Сумма списания: *"), this), 2, 0);
+    grid->addWidget(edtSumm, 2, 1, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("Основание списания:"), this), 3, 0, Qt::AlignTop);
+    grid->addWidget(mDescription, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Зачислить на счет: "), this), 4, 0);
+    grid->addWidget(cbZenkSelf, 4, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chbClose);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeader);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorr::LoadSubdealer);
+    connect(btnId, &QToolButton::clicked, this, &TfmSubCorr::btnIdClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfmSubCorr::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    subcorr::ApplyLang(this);
+    subcorr::LoadZenks(cbZenkSelf, QString(), true);
+    resize(qMax(640, sizeHint().width()), sizeHint().height());
+}
+
+bool TfmSubCorr::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TfmSubCorr::LoadSubdealer(const QString& id)
+{
+    GuardedAction([&] {
+        if (id.size() != TSubdealerIdEdit::IdLength)
+            return;
+        if (NeedUpdateName)
+            subcorr::ShowSubdealerName(lblId, id);
+        cbZenk->clear();
+        subcorr::LoadZenks(cbZenk, id, true);
+    });
+}
+
+void TfmSubCorr::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
+}
+
+void TfmSubCorr::btnOkClick()
+{
+    GuardedAction([&] {
+        if (edtId->text().isEmpty())
+            return subcorr::Stop("message429", edtId);
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("uid"), edtId->text());
+        params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
+        params->SetItems(QStringLiteral("sum"), subcorr::AmountForServer(edtSumm));
+        params->SetItems(QStringLiteral("description"), mDescription->toPlainText());
+        params->SetItems(QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf));
+        if (!SendOneCommand({kCaption, QStringLiteral("sub_pay_corr"), QStringLiteral("semtra/subdealer.py"), params}))
+            return;
+        if (chbClose->isChecked()) {
+            accept();
+            return;
+        }
+        subcorr::ClearForNext(edtId, lblId, edtSumm);
+        cbZenk->clear();
+    });
+}
+
+bool RunSubCorr(const QString& uid, QWidget* parent)
+{
+    TfmSubCorr dialog(parent);
+    if (!uid.isEmpty())
+        dialog.edtId->setText(uid);
+    return dialog.Execute();
+}

@@ -1,0 +1,457 @@
+#include "accounts/zenks/SubCorrCredit.h"
+
+#include "accounts/zenks/SubCorrSupport.h"
+#include "accounts/zenks/ThreadGetInfoSubDialer.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/Openers.h"
+#include "shell/SubdealerIdEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using subcorr::Lang;
+
+namespace {
+
+const QString kHeader = QStringLiteral("Пополнение субдилерского счета");
+const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
+
+} // namespace
+
+TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmSubTransfer"));
+    setWindowTitle(kHeader);
+    lblHeader = CreateHeaderBand(kHeader, this);
+
+    // ---- the subdealer
+    gbSub = Named(new QGroupBox(QStringLiteral("Параметры субдилера"), this), "gbSub");
+    edtId = Named(new TSubdealerIdEdit(gbSub), "edtId");
+    subcorr::FitIdWidth(edtId);
+    btnId = Named(new QToolButton(gbSub), "btnId");
+    btnId->setText(QStringLiteral("..."));
+    lblId = Named(new QLabel(gbSub), "lblId");
+    btnFindZenk = Named(new QPushButton(QStringLiteral("Найти по номеру счета"), gbSub), "btnFindZenk");
+    cbZenk = Named(new QComboBox(gbSub), "cbZenk");
+    lblOver = Named(new QLabel(gbSub), "lblOver");
+    chbToOver = Named(new QCheckBox(QStringLiteral("Зачислить в овердрафт (дать в долг)"), gbSub), "chbToOver");
+    chbFromOver = Named(new QCheckBox(QStringLiteral("Списать овердрафт"), gbSub), "chbFromOver");
+    chbFromOver->setChecked(true);
+    {
+        auto* grid = new QGridLayout(gbSub);
+        auto* idRow = new QHBoxLayout;
+        idRow->addWidget(edtId);
+        idRow->addWidget(btnId);
+        idRow->addWidget(lblId, 2);
+        idRow->addWidget(btnFindZenk);
+        grid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), gbSub), 0, 0);
+        grid->addLayout(idRow, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Номер пополняемого счета: *"), gbSub), 1, 0);
+        grid->addWidget(cbZenk, 1, 1);
+        auto* overRow = new QHBoxLayout;
+        overRow->addWidget(lblOver);
+        overRow->addWidget(new QLabel(QStringLiteral("(максимальный минус)"), gbSub));
+        overRow->addStretch();
+        grid->addWidget(new QLabel(QStringLiteral("Текущий овердрафт:"), gbSub), 2, 0);
+        grid->addLayout(overRow, 2, 1);
+        auto* checks = new QHBoxLayout;
+        checks->addWidget(chbToOver);
+        checks->addWidget(chbFromOver);
+        checks->addStretch();
+        grid->addLayout(checks, 3, 0, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+
+    // ---- the basis
+    gbBasis = Named(new QGroupBox(QStringLiteral("Основание зачисления"), this), "gbBasis");
+    rbBank = Named(new QRadioButton(QStringLiteral("Банковский приход"), gbBasis), "rbBank");
+    rbBank->setChecked(true);
+    rbCash = Named(new QRadioButton(QStringLiteral("Взнос наличными в кассу"), gbBasis), "rbCash");
+    rbOther = Named(new QRadioButton(QStringLiteral("Другое: *"), gbBasis), "rbOther");
+    edtOther = Named(new QLineEdit(gbBasis), "edtOther");
+    pnlBank = Named(new QWidget(gbBasis), "pnlBank");
+    edtPayOrder = Named(new QLineEdit(pnlBank), "edtPayOrder");
+    dtpPayDate = Named(new QDateEdit(pnlBank), "dtpPayDate");
+    dtpPayDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpPayDate->setCalendarPopup(true);
+    // Unset until the lists are prepared or the user picks a date.
+    dtpPayDate->setMinimumDate(QDate(1900, 1, 1));
+    dtpPayDate->setSpecialValueText(QStringLiteral(" "));
+    dtpPayDate->setDate(dtpPayDate->minimumDate());
+    cbBankself = Named(new QComboBox(pnlBank), "cbBankself");
+    btnDictBank = Named(new QToolButton(pnlBank), "btnDictBank");
+    btnDictBank->setText(QStringLiteral("..."));
+    btnDictBank->setToolTip(QStringLiteral("Список банков"));
+    btnRefreshBankself = Named(new QToolButton(pnlBank), "btnRefreshBankself");
+    btnRefreshBankself->setText(QStringLiteral("↻"));
+    btnRefreshBankself->setToolTip(QStringLiteral("Обновить список банковских счетов"));
+    edtSender = Named(new QLineEdit(pnlBank), "edtSender");
+    {
+        auto* bank = new QGridLayout(pnlBank);
+        bank->setContentsMargins(18, 0, 0, 0);
+        bank->addWidget(new QLabel(QStringLiteral("согласно платежного поручения №: *"), pnlBank), 0, 0);
+        auto* orderRow = new QHBoxLayout;
+        orderRow->addWidget(edtPayOrder, 1);
+        orderRow->addWidget(new QLabel(QStringLiteral("от: *"), pnlBank));
+        orderRow->addWidget(dtpPayDate);
+        bank->addLayout(orderRow, 0, 1);
+        bank->addWidget(new QLabel(QStringLiteral("на р/счет: *"), pnlBank), 1, 0);
+        auto* bankRow = new QHBoxLayout;
+        bankRow->addWidget(cbBankself, 1);
+        bankRow->addWidget(btnDictBank);
+        bankRow->addWidget(btnRefreshBankself);
+        bank->addLayout(bankRow, 1, 1);
+        bank->addWidget(new QLabel(QStringLiteral("отправитель:"), pnlBank), 2, 0);
+        bank->addWidget(edtSender, 2, 1);
+        bank->setColumnStretch(1, 1);
+        auto* v = new QVBoxLayout(gbBasis);
+        v->addWidget(rbBank);
+        v->addWidget(pnlBank);
+        v->addWidget(rbCash);
+        auto* otherRow = new QHBoxLayout;
+        otherRow->addWidget(rbOther);
+        otherRow->addWidget(edtOther, 1);
+        v->addLayout(otherRow);
+    }
+
+    // ---- the credit
+    auto* gbPay = Named(new QGroupBox(QStringLiteral("Параметры пополнения"), this), "gbPay");
+    edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), gbPay), "edtSumm");
+    edtSumm->setAlignment(Qt::AlignRight);
+    lblCurr = Named(new QLabel(gbPay), "lblCurr");
+    lblCurr->setMinimumWidth(lblCurr->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 4);
+    mDescription = Named(new QPlainTextEdit(kHeader, gbPay), "mDescription");
+    mDescription->setFixedHeight(52);
+    cbZenkTransfer = Named(new QComboBox(gbPay), "cbZenkTransfer");
+    cbResponsPerson = Named(new QComboBox(gbPay), "cbResponsPerson");
+    btnAddPerson = Named(new QPushButton(QStringLiteral("Добавить ответственное лицо"), gbPay), "btnAddPerson");
+    btnRefreshPerson =
+        Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), gbPay), "btnRefreshPerson");
+    {
+        auto* grid = new QGridLayout(gbPay);
+        grid->addWidget(new QLabel(QStringLiteral("Сумма зачисления: *"), gbPay), 0, 0);
+        auto* summRow = new QHBoxLayout;
+        summRow->addWidget(edtSumm);
+        summRow->addWidget(lblCurr);
+        summRow->addStretch();
+        grid->addLayout(summRow, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Комментарий получателю:"), gbPay), 1, 0, Qt::AlignTop);
+        grid->addWidget(mDescription, 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Счет списания (свой): *"), gbPay), 2, 0);
+        grid->addWidget(cbZenkTransfer, 2, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), gbPay), 3, 0);
+        grid->addWidget(cbResponsPerson, 3, 1);
+        grid->addLayout(subcorr::PersonButtons(btnAddPerson, btnRefreshPerson), 4, 1);
+        grid->setColumnStretch(1, 1);
+    }
+
+    chbClose = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this), "chbClose");
+    chbClose->setChecked(true);
+    btnOk = Named(new QPushButton(QStringLiteral("Зачислить средства"), this), "btnOk");
+    btnOk->setDefault(true);
+    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    btnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chbClose);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeader);
+    layout->addWidget(gbSub);
+    layout->addWidget(gbBasis);
+    layout->addWidget(gbPay);
+    layout->addLayout(buttons);
+
+    connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubTransfer::LoadSubdealer);
+    connect(cbZenk, &QComboBox::currentIndexChanged, this, &TfmSubTransfer::cbZenkChange);
+    connect(btnId, &QToolButton::clicked, this, &TfmSubTransfer::btnIdClick);
+    connect(btnFindZenk, &QPushButton::clicked, this, &TfmSubTransfer::btnFindZenkClick);
+    connect(chbToOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbToOverClick);
+    connect(chbFromOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbFromOverClick);
+    for (QRadioButton* rb : {rbBank, rbCash, rbOther})
+        connect(rb, &QRadioButton::toggled, this, &TfmSubTransfer::BasisChange);
+    connect(btnOk, &QPushButton::clicked, this, &TfmSubTransfer::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnAddPersonClick);
+    connect(btnRefreshPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnRefreshPersonClick);
+    connect(btnRefreshBankself, &QToolButton::clicked, this, &TfmSubTransfer::btnRefreshBankselfClick);
+    connect(btnDictBank, &QToolButton::clicked, this, &TfmSubTransfer::btnDictBankClick);
+    BasisChange();
+
+    subcorr::ApplyLang(this);
+    BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
+    subcorr::LoadZenks(cbZenkTransfer, QString(), false);
+    resize(qMax(720, sizeHint().width()), sizeHint().height());
+}
+
+bool TfmSubTransfer::GetData()
+{
+    if (!TLocalData::LoadResponsPerson(cbResponsPerson)) {
+        setResult(QDialog::Rejected);
+        return false;
+    }
+    TLocalData::LoadBankself(cbBankself, false, QString());
+    dtpPayDate->setDate(QDate::currentDate());
+    SearchZenk.clear();
+    return true;
+}
+
+bool TfmSubTransfer::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TfmSubTransfer::LoadSubdealer(const QString& id)
+{
+    GuardedAction([&] {
+        if (id.size() != TSubdealerIdEdit::IdLength)
+            return;
+        if (NeedUpdateName)
+            TThreadGetInfoSubDialer::Start(id, lblId);
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("stat_code"), QStringLiteral("-1"));
+        params->SetItems(QStringLiteral("uid"), id);
+        IResultCMDPtr res;
+        const bool ok = SendOneCommand({QStringLiteral("Получение списка счетов субдилера"),
+                                        QStringLiteral("sub_getlist_zenk"), kSubdealerScript, params},
+                                       &res, nullptr, {false, true});
+        ResZenk = ok ? res : nullptr;
+        const IDataSetPtr table = subcorr::FirstTable(ResZenk);
+        subcorr::FillZenks(cbZenk, table);
+        const int searched = subcorr::ZenkRow(table, SearchZenk);
+        if (searched >= 0)
+            cbZenk->setCurrentIndex(searched);
+        cbZenkChange();
+        edtPayOrder->clear();
+    });
+}
+
+int TfmSubTransfer::ChosenRow() const
+{
+    return subcorr::ZenkRow(subcorr::FirstTable(ResZenk), ComboGetValue(cbZenk));
+}
+
+void TfmSubTransfer::cbZenkChange()
+{
+    lblOver->setText(subcorr::OverdraftText(subcorr::FirstTable(ResZenk), ChosenRow()));
+}
+
+// As in the corrective debit and the overdraft write-off: the chosen subdealer's ID loads its accounts.
+void TfmSubTransfer::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
+}
+
+void TfmSubTransfer::btnFindZenkClick()
+{
+    GuardedAction([&] {
+        QString zenk = SearchZenk;
+        if (!ui::messages().inputValue(Lang(QStringLiteral("message444")), Lang(QStringLiteral("message445")), zenk,
+                                       this))
+            return;
+        SearchZenk = zenk;
+        if (SearchZenk.isEmpty())
+            return;
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("zenk"), SearchZenk);
+        IResultCMDPtr res;
+        if (!SendOneCommand({QStringLiteral("Проверка существования счета"), QStringLiteral("check_zenk"),
+                             QStringLiteral("semtra/notfin_service.py"), params},
+                            &res, nullptr, {false, true}))
+            return;
+        const QString uid = res->GetAnswerValue(QStringLiteral("uid"));
+        if (uid == edtId->text())
+            LoadSubdealer(uid);   // the same ID again: the field does not announce it
+        else
+            edtId->setText(uid);
+    });
+}
+
+void TfmSubTransfer::chbToOverClick()
+{
+    if (chbToOver->isChecked())
+        chbFromOver->setChecked(false);
+    gbBasis->setEnabled(!chbToOver->isChecked());
+}
+
+void TfmSubTransfer::chbFromOverClick()
+{
+    if (chbFromOver->isChecked()) {
+        chbToOver->setChecked(false);
+        gbBasis->setEnabled(true);
+    }
+}
+
+void TfmSubTransfer::BasisChange()
+{
+    pnlBank->setEnabled(rbBank->isChecked());
+    edtOther->setEnabled(rbOther->isChecked());
+}
+
+bool TfmSubTransfer::BalanceAllows(const Currency& amount)
+{
+    QString reason;
+    const IDataSetPtr table = subcorr::FirstTable(ResZenk);
+    const int row = ChosenRow();
+    std::optional<Currency> balance;
+    if (!edtId->IsComplete() || !ResZenk)
+        reason = QStringLiteral("Список счетов субдилера не получен: остаток счета не проверить.");
+    else if (!table)
+        reason = Lang(QStringLiteral("message654")) + QStringLiteral("0");
+    else if (row < 0)
+        reason = QStringLiteral("Счет субдилера не выбран: остаток счета не проверить.");
+    else if (!(balance = subcorr::AnswerAmount(subcorr::Cell(table, row, QStringLiteral("balance")))))
+        reason = QStringLiteral("Остаток счета не прочитан: ") + subcorr::Cell(table, row, QStringLiteral("balance"));
+    if (!reason.isEmpty()) {
+        ShowError(reason);
+        return false;
+    }
+    if (amount + *balance < Currency()) {
+        ShowMessage(Lang(QStringLiteral("message449")), TMsgDlgType::mtWarning, edtSumm);
+        return false;
+    }
+    return true;
+}
+
+void TfmSubTransfer::btnOkClick()
+{
+    GuardedAction([&] {
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson);
+        if (!amount)
+            return;
+        const bool toOver = chbToOver->isChecked();
+        if (rbBank->isChecked() && !toOver) {
+            if (edtPayOrder->text().isEmpty())
+                return subcorr::Stop("message446", edtPayOrder);
+            if (cbBankself->currentIndex() < 0)
+                return subcorr::Stop("message447", cbBankself);
+        }
+        if (rbOther->isChecked() && edtOther->text().isEmpty() && !toOver)
+            return subcorr::Stop("message448", edtOther);
+        if (chbFromOver->isChecked() && !BalanceAllows(*amount))
+            return;
+
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("uid"), edtId->text());
+        params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
+        params->SetItems(QStringLiteral("zenk_transfer"), ComboGetValue(cbZenkTransfer));
+        params->SetItems(QStringLiteral("sum"), subcorr::AmountForServer(edtSumm));
+        params->SetItems(QStringLiteral("description"), mDescription->toPlainText());
+        params->SetItems(QStringLiteral("respons_person"), ComboGetValue(cbResponsPerson));
+        params->SetItems(QStringLiteral("to_over"), toOver ? QStringLiteral("1") : QStringLiteral("0"));
+        params->SetItems(QStringLiteral("from_over"),
+                         chbFromOver->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        QString basis, type;
+        if (toOver) {
+            type = QStringLiteral("4");
+            basis = Lang(QStringLiteral("message450"));
+        } else if (rbBank->isChecked()) {
+            params->SetItems(QStringLiteral("payment_order"), edtPayOrder->text());
+            params->SetItems(QStringLiteral("payment_date"),
+                             dtpPayDate->date() == dtpPayDate->minimumDate() ? QString() : dtpPayDate->text());
+            params->SetItems(QStringLiteral("bankself"), cbBankself->currentText());
+            params->SetItems(QStringLiteral("bankself_code"), ComboGetValue(cbBankself));
+            params->SetItems(QStringLiteral("banksender"), edtSender->text());
+            type = QStringLiteral("1");
+            basis = Lang(QStringLiteral("message451"));
+        } else if (rbCash->isChecked()) {
+            type = QStringLiteral("2");
+            basis = Lang(QStringLiteral("message452"));
+        } else {
+            params->SetItems(QStringLiteral("resp_note"), edtOther->text());
+            type = QStringLiteral("3");
+            basis = Lang(QStringLiteral("message453"));
+        }
+        params->SetItems(QStringLiteral("resp_type"), basis);
+        params->SetItems(QStringLiteral("type"), type);
+        if (!SendOneCommand({QStringLiteral("Зачисление средств субдилеру"), QStringLiteral("sub_pay_transfer"),
+                             kSubdealerScript, params}))
+            return;
+        if (chbClose->isChecked()) {
+            accept();
+            return;
+        }
+        edtSumm->setText(subcorr::ZeroAmount());
+        lblOver->clear();
+    });
+}
+
+void TfmSubTransfer::btnAddPersonClick()
+{
+    GuardedAction([&] {
+        QString name;
+        if (!ui::messages().inputValue(Lang(QStringLiteral("message651")), Lang(QStringLiteral("message652")), name,
+                                       this)
+            || name.isEmpty())
+            return;
+        IHybridArrayPtr params = CreateHybridArray();
+        params->SetItems(QStringLiteral("name"), name);
+        IResultCMDPtr res;
+        if (!SendOneCommand({QStringLiteral("Добавление ответственного лица"), QStringLiteral("add_respons_person"),
+                             QStringLiteral("semtra/direct.py"), params},
+                            &res))
+            return;
+        // Fetches the persons again, the error box on failure.
+        if (TLocalData::LoadResponsPerson(cbResponsPerson))
+            ComboSetValue(cbResponsPerson, res->GetAnswerValue(QStringLiteral("num")));
+    });
+}
+
+void TfmSubTransfer::btnRefreshPersonClick()
+{
+    GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
+}
+
+void TfmSubTransfer::btnRefreshBankselfClick()
+{
+    GuardedAction([&] {
+        QString err;
+        if (!TLocalData::UpdateBankself(err)) {
+            ShowError(err);
+            return;
+        }
+        TLocalData::LoadBankself(cbBankself, false, QString());
+    });
+}
+
+void TfmSubTransfer::btnDictBankClick()
+{
+    GuardedAction([&] { RunDialog(QStringLiteral("TfmDictBank"), {}, this); });
+}
+
+bool RunSubTransferPrepared(const QString& uid, QWidget* parent)
+{
+    TfmSubTransfer dialog(parent);
+    if (!dialog.GetData())
+        return false;
+    dialog.edtId->setText(uid);
+    return dialog.Execute();
+}
+
+bool RunSubTransfer(const QString& uid, QWidget* parent)
+{
+    TfmSubTransfer dialog(parent);
+    if (!uid.isEmpty())
+        dialog.edtId->setText(uid);
+    return dialog.Execute();
+}

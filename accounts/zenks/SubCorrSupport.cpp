@@ -1,0 +1,198 @@
+#include "accounts/zenks/SubCorrSupport.h"
+
+#include "core/LangFile.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "shell/DlgSelectSubdealerOne.h"
+#include "shell/ModalRunner.h"
+#include "shell/SubdealerIdEdit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace subcorr {
+
+QString Lang(const QString& name)
+{
+    return LangMessage(name);
+}
+
+void ApplyLang(QWidget* form)
+{
+    if (!dmApi)
+        return;
+    QString err;
+    if (!SetFormLang(form, dmApi->LangFile, {}, err) && !err.isEmpty())
+        dmApi->WriteError(err);
+}
+
+IDataSetPtr FirstTable(const IResultCMDPtr& res)
+{
+    const IDataSetCollectionPtr tables = res ? res->GetTables() : nullptr;
+    return tables && tables->GetCount() > 0 ? tables->GetItemByIndex(0) : nullptr;
+}
+
+namespace {
+
+int Column(const IDataSetPtr& table, const QString& column)
+{
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    for (int i = 0; i < header->GetCount(); ++i)
+        if (header->GetItemByIndex(i)->GetName().compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString Cell(const IDataSetPtr& table, int row, const QString& column)
+{
+    if (!table || row < 0 || row >= table->GetRowCount())
+        return QString();
+    const int index = Column(table, column);
+    return index < 0 ? QString() : table->GetItem(row, index).toString();
+}
+
+int ZenkRow(const IDataSetPtr& table, const QString& zenk)
+{
+    if (!table || zenk.isEmpty())
+        return -1;
+    for (int row = 0; row < table->GetRowCount(); ++row)
+        if (Cell(table, row, QStringLiteral("zenk")) == zenk)
+            return row;
+    return -1;
+}
+
+void FillZenks(QComboBox* combo, const IDataSetPtr& table)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    if (!table)
+        return;
+    for (int row = 0; row < table->GetRowCount(); ++row) {
+        const QString zenk = Cell(table, row, QStringLiteral("zenk"));
+        ComboAddItem(combo,
+                     Cell(table, row, QStringLiteral("curr")) + u' ' + zenk + QStringLiteral(" (")
+                         + Cell(table, row, QStringLiteral("summ")) + u')',
+                     zenk);
+    }
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+QString OverdraftText(const IDataSetPtr& table, int row)
+{
+    if (!table || row < 0 || row >= table->GetRowCount())
+        return QString();
+    return u'-' + Cell(table, row, QStringLiteral("over")) + u' ' + Cell(table, row, QStringLiteral("curr"));
+}
+
+void FitIdWidth(QLineEdit* edit)
+{
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 16);
+}
+
+QString SubdealerText(const QString& id, const QString& name)
+{
+    return id + QStringLiteral(" (") + name + u')';
+}
+
+void ShowSubdealerName(QLabel* label, const QString& id)
+{
+    if (dmApi && dmApi->LoadDB)
+        label->setText(SubdealerText(id, dmApi->LoadDB->GetSubName(id)));
+}
+
+void PickSubdealer(TSubdealerIdEdit* edit, QLabel* label, bool& needUpdateName)
+{
+    TfmDlgSelectSubdealerOne& picker = SharedSubdealerPicker();
+    if (ExecModal(picker) != QDialog::Accepted || !picker.ok)
+        return;
+    const QString id = picker.id;
+    const QString name = picker.name;
+    needUpdateName = false;
+    edit->setText(id);
+    label->setText(SubdealerText(id, name));
+    needUpdateName = true;
+}
+
+void ClearForNext(TSubdealerIdEdit* edit, QLabel* label, QLineEdit* amount)
+{
+    edit->clear();
+    label->setText(u'<' + Lang(QStringLiteral("message430")) + u'>');
+    amount->setText(ZeroAmount());
+}
+
+void LoadZenks(QComboBox* combo, const QString& uid, bool async)
+{
+    if (!dmApi || !dmApi->LoadDB)
+        return;
+    QString err;
+    if (!dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), uid, QString(), false, async))
+        dmApi->WriteError(err);
+}
+
+QHBoxLayout* PersonButtons(QPushButton* add, QPushButton* refresh)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : {add, refresh}) {
+        b->setMinimumWidth(b->sizeHint().width() + 12);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    return row;
+}
+
+void Stop(const char* name, QWidget* focus)
+{
+    ShowMessage(Lang(QLatin1String(name)), TMsgDlgType::mtInformation, focus);
+}
+
+std::optional<Currency> CheckedAmount(QLineEdit* id, QLineEdit* amount, QComboBox* person)
+{
+    if (id->text().isEmpty()) {
+        Stop("message429", id);
+        return std::nullopt;
+    }
+    const std::optional<Currency> typed = TypedAmount(amount);
+    if (!typed || *typed == Currency()) {
+        Stop("message431", amount);
+        return std::nullopt;
+    }
+    if (person->currentIndex() < 0) {
+        Stop("message432", person);
+        return std::nullopt;
+    }
+    return typed;
+}
+
+QString ZeroAmount()
+{
+    return u'0' + QString(DecimalSeparator()) + QStringLiteral("00");
+}
+
+QString AmountForServer(const QLineEdit* edit)
+{
+    return DigitalToString(edit->text());
+}
+
+std::optional<Currency> TypedAmount(const QLineEdit* edit)
+{
+    return Currency::parse(AmountForServer(edit));
+}
+
+std::optional<Currency> AnswerAmount(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return Currency::parse(text);
+}
+
+} // namespace subcorr

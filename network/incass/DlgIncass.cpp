@@ -1,0 +1,135 @@
+#include "network/incass/DlgIncass.h"
+
+#include "core/Abort.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/dmApi.h"
+#include "shell/ModalRunner.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+// The notes are sent without the groups the edit may show.
+QString WithoutGroups(QString text)
+{
+    text.remove(QChar(0x00A0));
+    text.remove(QChar(0x202F));
+    text.remove(QLatin1Char(' '));
+    const QString group = QLocale().groupSeparator();
+    if (!group.isEmpty())
+        text.remove(group);
+    return text.trimmed();
+}
+
+} // namespace
+
+TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmDlgIncass"));
+    setWindowTitle(QStringLiteral("Инкассация"));
+
+    lblInfo = new QLabel(QStringLiteral("Инкассация позволяет уменьшить счетчик количества купюр в терминале. "
+                                        "Полная инкассация обнуляет счетчик, частичная уменьшает количество купюр "
+                                        "в купюроприемнике на заданное количество или сумму."),
+                         this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+    rbAll = new QRadioButton(QStringLiteral("Инкассировать полностью"), this);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    rbPart = new QRadioButton(QStringLiteral("Инкассировать частично"), this);
+    rbPart->setObjectName(QStringLiteral("rbPart"));
+
+    pnlPart = new QWidget(this);
+    pnlPart->setObjectName(QStringLiteral("pnlPart"));
+    edtCount = new QLineEdit(QStringLiteral("0"), pnlPart);
+    edtCount->setObjectName(QStringLiteral("edtCount"));
+    edtCount->setAlignment(Qt::AlignRight);
+    // Digits with the blanks or groups a typed thousand may carry.
+    edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x{00A0}.,']{0,20}")), edtCount));
+    edtSum = new QLineEdit(QStringLiteral("0,00"), pnlPart);
+    edtSum->setObjectName(QStringLiteral("edtSum"));
+    edtSum->setAlignment(Qt::AlignRight);
+    edtSum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x{00A0}.,']{0,24}")), edtSum));
+    auto* part = new QGridLayout(pnlPart);
+    part->setContentsMargins(20, 0, 0, 0);
+    part->addWidget(new QLabel(QStringLiteral("Количество купюр"), pnlPart), 0, 0);
+    part->addWidget(edtCount, 0, 1);
+    part->addWidget(new QLabel(QStringLiteral("Сумма"), pnlPart), 1, 0);
+    part->addWidget(edtSum, 1, 1);
+
+    btnApply = new QPushButton(QStringLiteral("Инкассировать"), this);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnApply->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addWidget(rbAll);
+    layout->addWidget(rbPart);
+    layout->addWidget(pnlPart);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(rbPart, &QRadioButton::toggled, pnlPart, &QWidget::setEnabled);
+    rbAll->setChecked(true);
+    pnlPart->setEnabled(false);
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        try {
+            btnApplyClick();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+uCMD_::TFormFields TfmDlgIncass::Fields() const
+{
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("number_term"), number_term);
+    fields.AddFormField(QStringLiteral("is_all"), rbAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.AddFormField(QStringLiteral("banknots"), WithoutGroups(edtCount->text()));
+    // Groups go before the decimal separator is read, so "." grouping thousands is never taken for decimals.
+    fields.AddFormField(QStringLiteral("balance"), DigitalToString(edtSum->text()));
+    return fields;
+}
+
+void TfmDlgIncass::btnApplyClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(Fields(), QStringLiteral("incass_momental"), false);
+    // A refusal must not read like a success, nor close the dialog as one.
+    if (res->result != 0) {
+        ShowError(res->result_text.isEmpty() ? QStringLiteral("Команда не выполнена: incass_momental") : res->result_text);
+        return;
+    }
+    ShowMessage(res->result_text, TMsgDlgType::mtInformation);
+    accept();
+}
+
+bool TfmDlgIncass::Execute()
+{
+    return ExecModal(*this) != QDialog::Rejected;
+}

@@ -1,0 +1,265 @@
+// Exchange rates administration against the stand-in over the older command path: the rouble's rates at
+// opening, typing a rate (its key rules, the row's mark and the derived internal rates), the save's fields
+// with the marked rows byte for byte, a margin that is missing or no number, and the window that stays open.
+
+#include "tests/accounts/TransferTestKit.h"
+
+#include "accounts/AccountsOpeners.h"
+#include "accounts/invoices/AdmRates.h"
+#include "shell/EditableStringGrid.h"
+#include "tests/shell/DialogScript.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace trftest;
+
+namespace {
+
+struct RatesSession : Session
+{
+    // `margin` null: the fixture's answer (margin 2); otherwise one row with this margin value, or none at all
+    // for an empty text. With ownSave the test answers the save itself.
+    explicit RatesSession(const QString& margin = QString(), bool ownSave = false)
+    {
+        Fixture(QStringLiteral("dictionaries"), QStringLiteral("getlist_curr"));
+        if (!ownSave)
+            Fixture(QStringLiteral("accounts"), QStringLiteral("adm_set_rates"));
+        if (margin.isNull()) {
+            Fixture(QStringLiteral("accounts"), QStringLiteral("adm_getlist_rates"));
+            return;
+        }
+        f.server->onCommand(QStringLiteral("adm_getlist_rates"), [margin](const RecordedRequest&) {
+            standin::AnswerTable t;
+            t.name = QStringLiteral("rates");
+            for (const char* c : {"flag", "src", "dst", "small_name", "full_name", "rate", "inner_rate", "inner_rate_p"})
+                t.columns.append({QLatin1String(c), QLatin1String(c)});
+            t.rows = {{"", "810", "840", "USD", "Доллар США", "89.6883", "87.8945", "91.4821"}};
+            standin::Answer a;
+            a.tables.append(t);
+            if (!margin.isEmpty())
+                a.value(QStringLiteral("margin"), margin);
+            return a;
+        });
+    }
+};
+
+// Opens the editor of a cell and types into it as the user would, replacing what it held.
+QLineEdit* TypeInto(TfmAdmRates& d, int row, int col, const QString& keys)
+{
+    d.sgShow->setCurrentCell(row, col);
+    d.sgShow->editItem(d.sgShow->item(row, col));
+    auto* editor = d.sgShow->viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, keys);
+    return editor;
+}
+
+QString SentRates(const Session& s)
+{
+    const auto sent = s.Sent(QStringLiteral("adm_set_rates"));
+    return sent.isEmpty() ? QString() : sent.last().param(QStringLiteral("rates"));
+}
+
+} // namespace
+
+class TestAdmRates : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Opening chooses the rouble and shows its rates with the fixed first widths and the rate column green.
+    void opensOnTheRouble()
+    {
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        QCOMPARE(d.cbCurr->currentData().toString(), QStringLiteral("810"));
+        const auto sent = s.Sent(QStringLiteral("adm_getlist_rates"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(OwnParams(sent[0]), QStringList({"curr=810"}));
+        QCOMPARE(d.sgShow->DataRowCount(), 3);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColDst), QStringLiteral("840"));
+        QCOMPARE(d.sgShow->Cell(3, 9), QString());
+        QCOMPARE(d.dtpBegin->date(), QDate::currentDate());
+        QVERIFY(d.chkRecount->isChecked() && d.chkInverse->isChecked());
+        const int widths[] = {30, 30, 85, 30, 38, 170};
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(d.sgShow->columnWidth(c), widths[c]);
+        QCOMPARE(d.sgShow->CellColor(1, TfmAdmRates::ColRate), std::optional<QColor>(QColor(0xC4, 0xFF, 0xC4)));
+        QCOMPARE(d.sgShow->CellColor(1, TfmAdmRates::ColInnerRate), std::optional<QColor>(QColor(0xEE, 0xEE, 0xEE)));
+        QVERIFY(!d.sgShow->CellColor(0, TfmAdmRates::ColRate));
+        QVERIFY(!(d.sgShow->item(1, 5)->flags() & Qt::ItemIsEditable));
+        QVERIFY(d.sgShow->item(1, TfmAdmRates::ColRate)->flags() & Qt::ItemIsEditable);
+
+        // Another base currency fetches its rates.
+        d.cbCurr->setCurrentIndex(d.cbCurr->findData(QStringLiteral("840")));
+        QCOMPARE(s.Sent(QStringLiteral("adm_getlist_rates")).value(1).param(QStringLiteral("curr")),
+                 QStringLiteral("840"));
+    }
+
+    // What a typed rate becomes, and the internal rates derived from it by the margin of 2.
+    void typedRate_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("innerP");
+        QTest::newRow("whole") << "100" << "100" << "98" << "102";
+        QTest::newRow("fifth decimal refused") << "65.12345" << "65.1234" << "63.8209" << "66.4259";
+        QTest::newRow("comma, no minus") << "-1,5" << "1.5" << "1.47" << "1.53";
+        QTest::newRow("no leading point") << ".5" << "5" << "4.9" << "5.1";
+        QTest::newRow("one point only") << "1.2.3" << "1.23" << "1.2054" << "1.2546";
+    }
+    void typedRate()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, rate);
+        QFETCH(QString, inner);
+        QFETCH(QString, innerP);
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        QLineEdit* editor = TypeInto(d, 2, TfmAdmRates::ColRate, keys);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), rate);
+        QVERIFY(d.sgShow->IsMarked(2));
+        QVERIFY(!d.sgShow->IsMarked(1));
+        QCOMPARE(d.sgShow->Cell(2, TfmAdmRates::ColInnerRate), inner);
+        QCOMPARE(d.sgShow->Cell(2, TfmAdmRates::ColInnerRateP), innerP);
+    }
+
+    // Escape puts the rate back; the key's release in the rate column puts the internal rates back with it.
+    void cancelledEdit()
+    {
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        QLineEdit* editor = TypeInto(d, 1, TfmAdmRates::ColRate, QStringLiteral("100"));
+        QVERIFY(editor);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRate), QStringLiteral("98"));
+        QTest::keyPress(editor, Qt::Key_Escape);
+        QTest::keyRelease(d.sgShow, Qt::Key_Escape);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColRate), QStringLiteral("89.6883"));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRate), QStringLiteral("87.8945"));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRateP), QStringLiteral("91.4821"));
+    }
+
+    // The save: the fields in order, only the marked row, byte for byte; the window stays and is not reloaded.
+    void saveSendsMarkedRows()
+    {
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        TypeInto(d, 1, TfmAdmRates::ColRate, QStringLiteral("100"));
+        d.chkInverse->setChecked(false);
+        d.dtpBegin->setDate(QDate(2024, 2, 1));
+        d.btnOk->click();
+        const auto sent = s.Sent(QStringLiteral("adm_set_rates"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(OwnParams(sent[0]),
+                 QStringList({"curr=810", "dt=2024-02-01", "recount=1", "inverse=0",
+                              "rates=<request><row dst=\"840\" rate=\"100\" inner_rate=\"98\" inner_rate_p=\"102\" />"
+                              "</request>"}));
+        QCOMPARE(s.Boxes(), QStringList({"I:Курсы валют установлены."}));
+        QVERIFY(d.isVisible());
+        QCOMPARE(s.Sent(QStringLiteral("adm_getlist_rates")).size(), 1);
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColRate), QStringLiteral("100"));
+    }
+
+    void noMarkedRow()
+    {
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.btnOk->click();
+        QCOMPARE(SentRates(s), QStringLiteral("<request></request>"));
+    }
+
+    // Without a usable margin nothing is derived; the row is still marked and sent as it stands.
+    void marginUnusable_data()
+    {
+        QTest::addColumn<QString>("margin");
+        QTest::newRow("missing") << "";
+        QTest::newRow("no number") << "n/a";
+    }
+    void marginUnusable()
+    {
+        QFETCH(QString, margin);
+        RatesSession s(margin);
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        QVERIFY(!d.margin);
+        TypeInto(d, 1, TfmAdmRates::ColRate, QStringLiteral("100"));
+        QVERIFY(d.sgShow->IsMarked(1));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColInnerRate), QStringLiteral("87.8945"));
+        d.btnOk->click();
+        QCOMPARE(SentRates(s), QStringLiteral("<request><row dst=\"840\" rate=\"100\" inner_rate=\"87.8945\" "
+                                              "inner_rate_p=\"91.4821\" /></request>"));
+    }
+
+    // Rounded half away from zero at the fourth decimal, in exact arithmetic.
+    void innerRatesRounding_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("innerP");
+        QTest::newRow("half up") << "0.0001" << "50" << "0.0001" << "0.0002";
+        QTest::newRow("fractional margin") << "89.6883" << "1.5" << "88.343" << "91.0336";
+        QTest::newRow("large") << "123456789.1234" << "2" << "120987653.3409" << "125925924.9059";
+    }
+    void innerRatesRounding()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, margin);
+        QFETCH(QString, inner);
+        QFETCH(QString, innerP);
+        const auto got = TfmAdmRates::InnerRates(rate, margin);
+        QVERIFY(got);
+        QCOMPARE(got->first, inner);
+        QCOMPARE(got->second, innerP);
+        QVERIFY(!TfmAdmRates::InnerRates(QString(), margin));
+        QVERIFY(!TfmAdmRates::InnerRates(rate, std::nullopt));
+    }
+
+    // A refused save is an error; the window stays with the typed rates.
+    void refusedSave()
+    {
+        RatesSession s(QString(), true);
+        s.f.server->onCommand(QStringLiteral("adm_set_rates"), [](const RecordedRequest&) {
+            return standin::Answer::refusal(7, QStringLiteral("Нет прав на изменение курсов"));
+        });
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        TypeInto(d, 3, TfmAdmRates::ColRate, QStringLiteral("0.2"));
+        Shot(d, QStringLiteral("rates.png"));
+        d.btnOk->click();
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Нет прав на изменение курсов"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.sgShow->Cell(3, TfmAdmRates::ColRate), QStringLiteral("0.2"));
+    }
+
+    void opener()
+    {
+        RatesSession s;
+        RegisterAccountsOpeners();
+        testsupport::DialogScript dialogs;
+        QVERIFY(!RunDialog(QStringLiteral("TfmAdmRates"), {}));
+        QCOMPARE(dialogs.shown, QStringList({"fmAdmRates"}));
+        QCOMPARE(s.Sent(QStringLiteral("adm_getlist_rates")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAdmRates)
+#include "tst_AdmRates.moc"
