@@ -189,6 +189,21 @@ protected:
         w->setObjectName(QLatin1String(name));
         return w;
     }
+    // A control of the filter area, placed in the filter grid at (row, column).
+    template <class W, class... Args>
+    W* FilterAt(int row, int column, const char* name, Args&&... args)
+    {
+        W* w = FilterControl<W>(name, std::forward<Args>(args)...);
+        FilterGrid()->addWidget(w, row, column);
+        return w;
+    }
+    // Connects a signal to a handler of the screen run under Guard.
+    template <class Sender, class Signal, class Screen>
+    void ConnectGuarded(Sender* sender, Signal signal, void (Screen::*handler)())
+    {
+        connect(sender, signal, this,
+                [this, handler] { Guard([this, handler] { (static_cast<Screen*>(this)->*handler)(); }); });
+    }
     QVBoxLayout* ButtonArea() const { return FButtonArea; }
     QVBoxLayout* BottomArea() const { return FBottomArea; }
 

@@ -4,15 +4,12 @@
 #include "accounts/credits/CreditHistory.h"
 #include "accounts/credits/CreditParams.h"
 #include "accounts/credits/CreditTypes.h"
-#include "accounts/deposits/ContractRows.h"
-#include "accounts/deposits/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DocumentFile.h"
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 #include "shell/SummaryPanel.h"
@@ -108,13 +105,16 @@ TCreditSummaryText CreditSummaryText(const QList<TCreditStatusSum>& sums)
     return text;
 }
 
+const TContractTypesCommand kTypes{QStringLiteral("Получение списка типов кредита"),
+                                   QStringLiteral("getlist_borrow_type"), QStringLiteral("semtra/borrow.py")};
+
 TfmPayCreditList::TfmPayCreditList(bool admin, QWidget* owner, QWidget* tabSheet)
-    : TListScreen(owner, tabSheet), FAdmin(admin)
+    : TContractListScreen(admin, kTypes, owner, tabSheet)
 {
     build();
 }
 
-TfmPayCreditList::TfmPayCreditList(bool admin, QWidget* owner) : TListScreen(owner), FAdmin(admin)
+TfmPayCreditList::TfmPayCreditList(bool admin, QWidget* owner) : TContractListScreen(admin, kTypes, owner)
 {
     build();
 }
@@ -125,41 +125,29 @@ void TfmPayCreditList::build()
 {
     setObjectName(QStringLiteral("fmPayCreditList"));
     setWindowTitle(QStringLiteral("Кредиты"));
-    SetGridKey(GridKeyName);
-    SetRowKeyField(QStringLiteral("zenk"));
+    SetUpContractList(GridKeyName, QStringLiteral("Тип кредита:"));
 
-    QGridLayout* grid = FilterGrid();
-    auto label = [&](const char* name, const QString& text, int row, int column) {
-        auto* l = FilterControl<QLabel>(name, text);
-        grid->addWidget(l, row, column);
-        return l;
+    const auto digits = [](QLineEdit* edit) {
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
     };
-    label("lblType", QStringLiteral("Тип кредита:"), 0, 0);
-    cbType = FilterControl<QComboBox>("cbType");
-    cbType->setMinimumWidth(200);
-    grid->addWidget(cbType, 0, 1);
-    label("lblStatus", QStringLiteral("Статус кредита:"), 1, 0);
-    cbStatus = FilterControl<QComboBox>("cbStatus");
+    QGridLayout* grid = FilterGrid();
+    FilterAt<QLabel>(1, 0, "lblStatus", QStringLiteral("Статус кредита:"));
+    cbStatus = FilterAt<QComboBox>(1, 1, "cbStatus");
     cbStatus->setMinimumWidth(200);
-    grid->addWidget(cbStatus, 1, 1);
-    label("lblNumCredit", QStringLiteral("Номер кредита:"), 0, 2);
-    edtNumCredit = FilterControl<QLineEdit>("edtNumCredit");
+    FilterAt<QLabel>(0, 2, "lblNumCredit", QStringLiteral("Номер кредита:"));
+    edtNumCredit = FilterAt<QLineEdit>(0, 3, "edtNumCredit");
     edtNumCredit->setMaxLength(20);
     edtNumCredit->setMinimumWidth(170);
-    edtNumCredit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNumCredit));
-    grid->addWidget(edtNumCredit, 0, 3);
-    label("lblOrderNum", QStringLiteral("Номер договора:"), 1, 2);
-    edtOrderNum = FilterControl<QLineEdit>("edtOrderNum");
-    grid->addWidget(edtOrderNum, 1, 3);
-    lblId = label("lblId", QStringLiteral("ID:"), 0, 4);
-    edtId = FilterControl<QLineEdit>("edtId");
-    edtId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtId));
-    grid->addWidget(edtId, 0, 5);
+    digits(edtNumCredit);
+    FilterAt<QLabel>(1, 2, "lblOrderNum", QStringLiteral("Номер договора:"));
+    edtOrderNum = FilterAt<QLineEdit>(1, 3, "edtOrderNum");
+    lblId = FilterAt<QLabel>(0, 4, "lblId", QStringLiteral("ID:"));
+    edtId = FilterAt<QLineEdit>(0, 5, "edtId");
+    digits(edtId);
     grid->setColumnStretch(6, 1);
-    lblId->setVisible(FAdmin);
-    edtId->setVisible(FAdmin);
+    lblId->setVisible(Admin());
+    edtId->setVisible(Admin());
 
-    btnShow->setDefault(true);
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -223,7 +211,7 @@ void TfmPayCreditList::build()
     pmList->addAction(aExport);
 
     auto on = [this](auto* sender, auto signal, void (TfmPayCreditList::*handler)()) {
-        connect(sender, signal, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        ConnectGuarded(sender, signal, handler);
     };
     on(aNewBorrow, &QAction::triggered, &TfmPayCreditList::aNewBorrowExecute);
     on(aEditBorrow, &QAction::triggered, &TfmPayCreditList::aEditBorrowExecute);
@@ -238,13 +226,6 @@ void TfmPayCreditList::build()
     on(aExport, &QAction::triggered, &TfmPayCreditList::btnExportClick);
     on(btnExport, &QPushButton::clicked, &TfmPayCreditList::btnExportClick);
     on(btnEditCreditType, &QPushButton::clicked, &TfmPayCreditList::btnEditCreditTypeClick);
-    connect(Grid()->View(), &QAbstractItemView::clicked, this, &TfmPayCreditList::UpdateActions);
-    Grid()->SetTitleSorter([](TGrid& g, int field) { DBGridTitleBtnClick(g, field); });
-    connect(this, &TListScreen::listFetched, this, [this] {
-        FRequested = true;
-        btnShow->setEnabled(cbType->count() > 0);
-        UpdateActions();
-    });
 
     // The summary: caption, a line per status and the totals, in a fixed-width font.
     rzPanelSum = new TSummaryPanel(this);
@@ -289,24 +270,11 @@ void TfmPayCreditList::build()
         Refresh();
 }
 
-void TfmPayCreditList::LoadTypes()
-{
-    QString err;
-    if (!LoadTypeFilter(cbType, QStringLiteral("Получение списка типов кредита"),
-                        QStringLiteral("getlist_borrow_type"), kScript, FTableCreditTypes, err))
-        ShowError(err);
-    btnShow->setEnabled(cbType->count() > 0);
-}
-
 bool TfmPayCreditList::BuildRequest(TListRequest& request)
 {
-    if (cbType->count() == 0)
+    if (!BeginRequest(request, QStringLiteral("Получение списка кредитов"), QStringLiteral("sub_getlist_borrow"),
+                      kScript))
         return false;
-    request.Title = QStringLiteral("Получение списка кредитов");
-    request.Cmd = QStringLiteral("sub_getlist_borrow");
-    request.Script = kScript;
-    request.Tries = 2;
-    request.WaitMs = 100;
     IHybridArrayPtr& p = request.Params;
     p->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
     p->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));
@@ -320,10 +288,7 @@ bool TfmPayCreditList::BuildRequest(TListRequest& request)
 
 void TfmPayCreditList::AfterFill()
 {
-    const TMemTable& table = *DataSet();
-    for (int field = 0; field < int(table.FieldDefs().size()); ++field)
-        if (table.Field(field).DataType == TFieldType::Decimal)
-            Grid()->SetColumnDisplayFormat(field, QStringLiteral("#,###,###,###,##0.00"));
+    TContractListScreen::AfterFill();
     DrawSummary();
 }
 
@@ -367,7 +332,7 @@ constexpr TActionNeeds kNeeds[] = {
 void TfmPayCreditList::UpdateActions()
 {
     for (const TActionNeeds& n : kNeeds)
-        (this->*n.Action)->setEnabled((!n.Rows || HasRows()) && (!n.Fetch || FRequested) && (!n.Admin || FAdmin));
+        (this->*n.Action)->setEnabled((!n.Rows || HasRows()) && (!n.Fetch || Requested()) && (!n.Admin || Admin()));
 }
 
 QMenu* TfmPayCreditList::PopupMenu()
@@ -394,17 +359,17 @@ void TfmPayCreditList::KeepingRow(const std::function<void()>& step)
 
 void TfmPayCreditList::aNewBorrowExecute()
 {
-    if (ViewCredit(QString(), QStringLiteral("Добавление кредита"), FTableCreditTypes, otAdd, FAdmin, this))
+    if (ViewCredit(QString(), QStringLiteral("Добавление кредита"), TableTypes(), otAdd, Admin(), this))
         Refresh();
 }
 
 void TfmPayCreditList::aEditBorrowExecute()
 {
-    if (!FRequested || !HasRows())
+    if (!Requested() || !HasRows())
         return;
     KeepingRow([this] {
-        if (ViewCredit(CurrentValue(QStringLiteral("zenk")), QStringLiteral("Параметры кредита"), FTableCreditTypes,
-                       otEdit, FAdmin, this))
+        if (ViewCredit(CurrentValue(QStringLiteral("zenk")), QStringLiteral("Параметры кредита"), TableTypes(),
+                       otEdit, Admin(), this))
             Refresh();
     });
 }
@@ -448,50 +413,29 @@ void TfmPayCreditList::aRejectionBorrowExecute()
 
 void TfmPayCreditList::aWriteOrderExecute()
 {
-    if (!FAdmin || !FRequested || !HasRows())
+    if (!Admin() || !Requested() || !HasRows())
         return;
-    const int row = DataSet()->RecNo();
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("zenk"), CurrentValue(QStringLiteral("zenk")));
-    IResultCMDPtr res;
-    QString err;
-    if (!picklists::Send(QStringLiteral("Подписание документов системой"), QStringLiteral("write_borrow"), kScript,
-                         params, 2, 100, res, err)) {
-        ShowError(err);
-        return;
-    }
-    MarkContractSigned(*DataSet(), row, QStringLiteral("Договор подписан"));
-    ShowInfo(res->GetResult_text());
+    SignContract(QStringLiteral("write_borrow"), kScript, params, QStringLiteral("Договор подписан"));
 }
 
 void TfmPayCreditList::aSaveOrderExecute()
 {
-    if (!FRequested || !HasRows())
+    if (!Requested() || !HasRows())
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("zenk"), CurrentValue(QStringLiteral("zenk")));
-    IResultCMDPtr res;
-    QString err;
-    if (!picklists::Send(QStringLiteral("Получение параметров для печати договора"), QStringLiteral("print_borrow"),
-                         kScript, params, 2, 100, res, err)) {
-        ShowError(err);
-        return;
-    }
-    TDocumentSave save;
-    save.Saved = QStringLiteral("Договор успешно сохранен (");
-    save.Question = QStringLiteral("Открыть договор?");
-    SaveDocumentAsPdf(
-        save,
-        [&res](QString& base64, QString& reason) {
-            try {
-                base64 = res->GetTableValue(QStringLiteral("template"), 0);
-            } catch (const std::exception& e) {
-                reason = QString::fromUtf8(e.what());
-                return false;
-            }
-            return true;
-        },
-        this);
+    SaveContractPdf(QStringLiteral("print_borrow"), kScript, params,
+                    [](const IResultCMDPtr& res, QString& base64, QString& reason) {
+                        try {
+                            base64 = res->GetTableValue(QStringLiteral("template"), 0);
+                        } catch (const std::exception& e) {
+                            reason = QString::fromUtf8(e.what());
+                            return false;
+                        }
+                        return true;
+                    });
 }
 
 void TfmPayCreditList::aHistoryExecute()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Currency.h"
-#include "shell/ListScreen.h"
+#include "accounts/deposits/ContractList.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +39,7 @@ struct TCreditSummaryText
 TCreditSummaryText CreditSummaryText(const QList<TCreditStatusSum>& sums);
 
 // "Кредиты": the credits of the subdealers with their sums per status and every operation on a credit.
-class TfmPayCreditList : public TListScreen
+class TfmPayCreditList : public TContractListScreen
 {
     Q_OBJECT
 public:
@@ -49,14 +49,12 @@ public:
     TfmPayCreditList(bool admin, QWidget* owner);
     ~TfmPayCreditList() override;
 
-    bool Admin() const { return FAdmin; }
-    IDataSetPtr TableCreditTypes() const { return FTableCreditTypes; }
+    IDataSetPtr TableCreditTypes() const { return TableTypes(); }
     TSummaryPanel* SummaryPanel() const { return rzPanelSum; }
     QLabel* FooterLabel() const { return lblFooter; }
 
-    void LoadTypes();
     // The actions that need a row, enabled exactly when the list has rows.
-    void UpdateActions();
+    void UpdateActions() override;
 
     void aNewBorrowExecute();
     void aEditBorrowExecute();
@@ -71,7 +69,6 @@ public:
     void btnEditCreditTypeClick();
     void btnExportClick();
 
-    QComboBox* cbType = nullptr;
     QComboBox* cbStatus = nullptr;
     QLineEdit* edtNumCredit = nullptr;
     QLineEdit* edtOrderNum = nullptr;
@@ -106,9 +103,6 @@ private:
     // Runs `step` and puts the row with the same account number back as current.
     void KeepingRow(const std::function<void()>& step);
 
-    bool FAdmin = false;
-    bool FRequested = false;
-    IDataSetPtr FTableCreditTypes;
     TSummaryPanel* rzPanelSum = nullptr;
     QLabel* lblFooter = nullptr;
 };

@@ -380,116 +380,27 @@ bool EditTypesCredit(const QString& Code, const QString& Editable, TOperationTyp
 // ---- The list -------------------------------------------------------------------------------------------
 
 TFmCreditTypeList::TFmCreditTypeList(QWidget* parent)
-    : QDialog(parent)
+    : TTypeListDialog({.ObjectName = "FmCreditTypeList",
+                       .Title = QStringLiteral("Спискок типов кредитов"),
+                       .Size = QSize(760, 420),
+                       .Note = QStringLiteral("Для запрета создания кредита того или иного типа\nв параметрах "
+                                              "кредита необходимо снять активность."),
+                       .NoteOnTop = true,
+                       .FetchTitle = QStringLiteral("Получение списка типов кредитов"),
+                       .Command = QStringLiteral("getlist_borrow_type"),
+                       .Script = kBorrow,
+                       .HiddenColumns = {"period_min", "period_max", "period_type_text", "period_pay_text",
+                                         "amount_min", "amount_max"},
+                       .KeepRowAfterEdit = true,
+                       .EditType = EditTypesCredit,
+                       .DeleteTitle = QStringLiteral("Удаление типа кредита"),
+                       .DeleteCommand = QStringLiteral("delete_borrow_type")},
+                      parent)
 {
-    setObjectName(QStringLiteral("FmCreditTypeList"));
-    setWindowTitle(QStringLiteral("Спискок типов кредитов"));
-    resize(760, 420);
-    auto* info = CreateHeaderBand(QStringLiteral("Для запрета создания кредита того или иного типа\nв параметрах "
-                                                 "кредита необходимо снять активность."),
-                                  this, QStringLiteral("lblInfo"));
-    FDataSet = new TMemTable(this);
-    DBGrid = Named(new TGrid(this), "DBGrid");
-    btnAdd = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnAdd");
-    btnAdd->setToolTip(QStringLiteral("Добавить поле"));
-    btnEdit = Named(new QPushButton(QStringLiteral("Редактировать"), this), "btnEdit");
-    btnEdit->setToolTip(QStringLiteral("Редактировать поле"));
-    btnDelete = Named(new QPushButton(QStringLiteral("Удалить"), this), "btnDelete");
-    btnDelete->setToolTip(QStringLiteral("Удалить поле"));
-    for (QPushButton* b : {btnAdd, btnEdit, btnDelete})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnEdit);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch(1);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(info);
-    root->addLayout(buttons);
-    root->addWidget(DBGrid, 1);
-    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnDeleteClick(); }); });
-    connect(DBGrid->View(), &QTableView::doubleClicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
-    if (dmApi)
-        dmApi->SetFormLang(this);
-}
-
-TFmCreditTypeList::~TFmCreditTypeList() { DBGrid->SetTable(nullptr); }
-
-bool TFmCreditTypeList::Fetch()
-{
-    IDataSetPtr table;
-    QString err;
-    if (!FetchTypes(QStringLiteral("Получение списка типов кредитов"), QStringLiteral("getlist_borrow_type"),
-                    kBorrow, QStringLiteral("-1"), 2, 100, table, err)) {
-        ShowError(err);
-        return false;
-    }
-    DBGrid->SetTable(nullptr);
-    const bool copied = CopyTo(table, *FDataSet, nullptr, err);
-    DBGrid->SetTable(FDataSet);
-    if (!copied) {
-        ShowError(err);
-        return false;
-    }
-    TFace::SetColumnsNames(*DBGrid, QString(), table);
-    for (const char* hidden :
-         {"period_min", "period_max", "period_type_text", "period_pay_text", "amount_min", "amount_max"}) {
-        const int f = DBGrid->FindColumn(QLatin1String(hidden));
-        if (f >= 0)
-            DBGrid->SetColumnVisible(f, false);
-    }
-    DBGrid->FitColumnsToContents(300);
-    FDataSet->First();
-    return true;
-}
-
-void TFmCreditTypeList::btnAddClick()
-{
-    btnAdd->setEnabled(false);
-    const bool saved = EditTypesCredit(QString(), QStringLiteral("1"), otAdd, this);
-    btnAdd->setEnabled(true);
-    if (saved)
-        Fetch();
-}
-
-void TFmCreditTypeList::btnEditClick()
-{
-    if (!FDataSet->Active() || FDataSet->RecordCount() == 0)
-        return;
-    const int row = FDataSet->RecNo();
-    const QString num = picklists::CellText(*FDataSet, row, QStringLiteral("num"));
-    const QString edit = picklists::CellText(*FDataSet, row, QStringLiteral("edit"));
-    if (!EditTypesCredit(num, edit, otEdit, this) || !Fetch())
-        return;
-    const int f = FDataSet->FindField(QStringLiteral("num"));
-    for (int r = 0; f >= 0 && r < FDataSet->RecordCount(); ++r)
-        if (FDataSet->Cell(r, f).toString() == num) {
-            FDataSet->SetRecNo(r);
-            break;
-        }
-}
-
-void TFmCreditTypeList::btnDeleteClick()
-{
-    if (!FDataSet->Active() || FDataSet->RecordCount() == 0)
-        return;
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("type"), picklists::CellText(*FDataSet, FDataSet->RecNo(), QStringLiteral("num")));
-    btnDelete->setEnabled(false);
-    const bool deleted = SendOneCommand({QStringLiteral("Удаление типа кредита"), QStringLiteral("delete_borrow_type"),
-                                         kBorrow, params, 1, 0});
-    btnDelete->setEnabled(true);
-    if (deleted)
-        Fetch();
 }
 
 bool LoadCreditTypeList(QWidget* parent)
 {
     TFmCreditTypeList dialog(parent);
-    if (!dialog.Fetch())
-        return false;
-    ExecModal(dialog);
-    return true;
+    return ShowTypeList(dialog);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/deposits/TypeList.h"
 #include "core/ResultCMD.h"
 #include "shell/EditorDialog.h"
 
@@ -76,26 +77,11 @@ private:
 };
 
 // The list of credit types with add, edit and delete.
-class TFmCreditTypeList : public QDialog
+class TFmCreditTypeList : public TTypeListDialog
 {
     Q_OBJECT
 public:
     explicit TFmCreditTypeList(QWidget* parent = nullptr);
-    ~TFmCreditTypeList() override;
-
-    // Fetches the list; false after the error box.
-    bool Fetch();
-
-    TMemTable* FDataSet = nullptr;
-    TGrid* DBGrid = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnDelete = nullptr;
-
-public slots:
-    void btnAddClick();
-    void btnEditClick();
-    void btnDeleteClick();
 };
 
 // Shows the list of credit types; false when it cannot be loaded.

@@ -1,18 +1,15 @@
 #include "accounts/deposits/DepositList.h"
 
-#include "accounts/deposits/ContractRows.h"
 #include "accounts/deposits/DepositHistory.h"
 #include "accounts/deposits/DepositParams.h"
 #include "accounts/deposits/DepositTypes.h"
 #include "accounts/deposits/PayDeposit.h"
-#include "accounts/deposits/TypeCombos.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DocumentFile.h"
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
@@ -48,13 +45,16 @@ void FillStatus(QComboBox* combo, TItems items)
 
 } // namespace
 
+const TContractTypesCommand kTypes{QStringLiteral("Получение списка типов депозитов"),
+                                   QStringLiteral("getlist_deposit_type"), QStringLiteral("semtra/velmora.py")};
+
 TfmPayDepositList::TfmPayDepositList(bool admin, QWidget* owner, QWidget* tabSheet)
-    : TListScreen(owner, tabSheet), FAdmin(admin)
+    : TContractListScreen(admin, kTypes, owner, tabSheet)
 {
     build();
 }
 
-TfmPayDepositList::TfmPayDepositList(bool admin, QWidget* owner) : TListScreen(owner), FAdmin(admin)
+TfmPayDepositList::TfmPayDepositList(bool admin, QWidget* owner) : TContractListScreen(admin, kTypes, owner)
 {
     build();
 }
@@ -65,36 +65,22 @@ void TfmPayDepositList::build()
 {
     setObjectName(QStringLiteral("fmPayDepositList"));
     setWindowTitle(QStringLiteral("Вклады"));
-    SetGridKey(GridKeyName);
-    SetRowKeyField(QStringLiteral("zenk"));
+    SetUpContractList(GridKeyName, QStringLiteral("Тип вклада:"));
 
     QGridLayout* grid = FilterGrid();
-    auto label = [&](const char* name, const QString& text, int row, int column) {
-        auto* l = FilterControl<QLabel>(name, text);
-        grid->addWidget(l, row, column);
-        return l;
-    };
-    label("lblType", QStringLiteral("Тип вклада:"), 0, 0);
-    cbType = FilterControl<QComboBox>("cbType");
-    cbType->setMinimumWidth(200);
-    grid->addWidget(cbType, 0, 1);
-    label("lblStatus", QStringLiteral("Статус вклада:"), 1, 0);
-    cbStatus = FilterControl<QComboBox>("cbStatus");
-    grid->addWidget(cbStatus, 1, 1);
-    label("lblStatusOutput", QStringLiteral("Статус вывода средств:"), 0, 2);
-    cbStatusOutput = FilterControl<QComboBox>("cbStatusOutput");
+    FilterAt<QLabel>(1, 0, "lblStatus", QStringLiteral("Статус вклада:"));
+    cbStatus = FilterAt<QComboBox>(1, 1, "cbStatus");
+    FilterAt<QLabel>(0, 2, "lblStatusOutput", QStringLiteral("Статус вывода средств:"));
+    cbStatusOutput = FilterAt<QComboBox>(0, 3, "cbStatusOutput");
     cbStatusOutput->setMinimumWidth(260);
-    grid->addWidget(cbStatusOutput, 0, 3);
-    label("lblStatusCompensation", QStringLiteral("Статус выплаты вознаграждения:"), 1, 2);
-    cbStatusCompensation = FilterControl<QComboBox>("cbStatusCompensation");
-    grid->addWidget(cbStatusCompensation, 1, 3);
-    label("lblNumDeposit", QStringLiteral("Номер вклада:"), 0, 4);
-    edtNumDeposit = FilterControl<QLineEdit>("edtNumDeposit");
+    FilterAt<QLabel>(1, 2, "lblStatusCompensation", QStringLiteral("Статус выплаты вознаграждения:"));
+    cbStatusCompensation = FilterAt<QComboBox>(1, 3, "cbStatusCompensation");
+    FilterAt<QLabel>(0, 4, "lblNumDeposit", QStringLiteral("Номер вклада:"));
+    edtNumDeposit = FilterAt<QLineEdit>(0, 5, "edtNumDeposit");
     edtNumDeposit->setMaxLength(20);
     edtNumDeposit->setMinimumWidth(170);
-    grid->addWidget(edtNumDeposit, 0, 5);
-    lblId = label("lblId", QStringLiteral("ID:"), 1, 4);
-    pnlId = FilterControl<QWidget>("pnlId");
+    lblId = FilterAt<QLabel>(1, 4, "lblId", QStringLiteral("ID:"));
+    pnlId = FilterAt<QWidget>(1, 5, "pnlId");
     auto* idRow = new QHBoxLayout(pnlId);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(2);
@@ -105,10 +91,9 @@ void TfmPayDepositList::build()
     btnPickUsers->setText(QStringLiteral("..."));
     idRow->addWidget(edtId);
     idRow->addWidget(btnPickUsers);
-    grid->addWidget(pnlId, 1, 5);
     grid->setColumnStretch(6, 1);
-    lblId->setVisible(FAdmin);
-    pnlId->setVisible(FAdmin);
+    lblId->setVisible(Admin());
+    pnlId->setVisible(Admin());
 
     FillStatus(cbStatus, {{"Вклад создан", "0"},
                           {"Вклад активен", "1"},
@@ -137,7 +122,6 @@ void TfmPayDepositList::build()
         actions->addWidget(b);
         return b;
     };
-    btnShow->setDefault(true);
     RzBitBtn1 = new QPushButton(QStringLiteral("Редактировать типы"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     ButtonArea()->addWidget(RzBitBtn1);
@@ -169,11 +153,11 @@ void TfmPayDepositList::build()
     pmList->addSeparator();
     miRefresh = pmList->addAction(QStringLiteral("Обновить"));
     // Signing is the administrators' business only.
-    actSign->setVisible(FAdmin);
-    miSignContract->setVisible(FAdmin);
+    actSign->setVisible(Admin());
+    miSignContract->setVisible(Admin());
 
     auto on = [this](auto* sender, auto signal, void (TfmPayDepositList::*handler)()) {
-        connect(sender, signal, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        ConnectGuarded(sender, signal, handler);
     };
     on(RzBitBtn1, &QPushButton::clicked, &TfmPayDepositList::btnEditTypesClick);
     on(btnPickUsers, &QToolButton::clicked, &TfmPayDepositList::btnPickUsersClick);
@@ -190,13 +174,6 @@ void TfmPayDepositList::build()
     on(actSupport, &QAction::triggered, &TfmPayDepositList::OpenSupport);
     on(miSupport, &QAction::triggered, &TfmPayDepositList::OpenSupport);
     connect(pmContract, &QMenu::aboutToShow, this, &TfmPayDepositList::UpdateActions);
-    connect(Grid()->View(), &QAbstractItemView::clicked, this, &TfmPayDepositList::UpdateActions);
-    Grid()->SetTitleSorter([](TGrid& g, int field) { DBGridTitleBtnClick(g, field); });
-    // The request counts as made whatever came of it; "Показать" follows the type filter.
-    connect(this, &TListScreen::listFetched, this, [this] {
-        FRequested = true;
-        btnShow->setEnabled(cbType->count() > 0);
-    });
 
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -209,24 +186,12 @@ void TfmPayDepositList::build()
         Refresh();
 }
 
-void TfmPayDepositList::LoadTypes()
-{
-    QString err;
-    if (!LoadTypeFilter(cbType, QStringLiteral("Получение списка типов депозитов"),
-                        QStringLiteral("getlist_deposit_type"), kVelmoraScript, FTableDepTypes, err))
-        ShowError(err);
-    btnShow->setEnabled(cbType->count() > 0);
-}
-
 bool TfmPayDepositList::BuildRequest(TListRequest& request)
 {
-    if (cbType->count() == 0)
+    if (!BeginRequest(request, QStringLiteral("Получение списка депозитов"),
+                      Admin() ? QStringLiteral("adm_getlist_deposit") : QStringLiteral("getlist_deposit"),
+                      Admin() ? kAdminScript : kVelmoraScript))
         return false;
-    request.Title = QStringLiteral("Получение списка депозитов");
-    request.Cmd = FAdmin ? QStringLiteral("adm_getlist_deposit") : QStringLiteral("getlist_deposit");
-    request.Script = FAdmin ? kAdminScript : kVelmoraScript;
-    request.Tries = 2;
-    request.WaitMs = 100;
     IHybridArrayPtr& p = request.Params;
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     p->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));
@@ -234,24 +199,16 @@ bool TfmPayDepositList::BuildRequest(TListRequest& request)
     p->SetItems(QStringLiteral("status_output"), ComboGetValue(cbStatusOutput));
     const QString deposit = edtNumDeposit->text().trimmed();
     p->SetItems(QStringLiteral("deposit"), deposit.isEmpty() ? QStringLiteral("-1") : deposit);
-    if (FAdmin) {
+    if (Admin()) {
         const QString uid = edtId->text().trimmed();
         p->SetItems(QStringLiteral("uid"), uid.isEmpty() ? QStringLiteral("all") : uid);
     }
     return true;
 }
 
-void TfmPayDepositList::AfterFill()
-{
-    const TMemTable& table = *DataSet();
-    for (int field = 0; field < int(table.FieldDefs().size()); ++field)
-        if (table.Field(field).DataType == TFieldType::Decimal)
-            Grid()->SetColumnDisplayFormat(field, QStringLiteral("#,###,###,###,##0.00"));
-}
-
 bool TfmPayDepositList::HasRow() const
 {
-    return FRequested && HasRows();
+    return Requested() && HasRows();
 }
 
 void TfmPayDepositList::UpdateActions()
@@ -263,8 +220,8 @@ void TfmPayDepositList::UpdateActions()
                                                                                     Qt::CaseInsensitive) == 0;
     actPrint->setEnabled(unsigned_);
     miSaveContract->setEnabled(unsigned_);
-    actSign->setEnabled(unsigned_ && FAdmin);
-    miSignContract->setEnabled(unsigned_ && FAdmin);
+    actSign->setEnabled(unsigned_ && Admin());
+    miSignContract->setEnabled(unsigned_ && Admin());
 }
 
 QMenu* TfmPayDepositList::PopupMenu()
@@ -321,42 +278,20 @@ void TfmPayDepositList::SaveContract()
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("deposit"), CurrentValue(QStringLiteral("zenk")));
     params->SetItems(QStringLiteral("uid"), CurrentValue(QStringLiteral("id")));
-    IResultCMDPtr res;
-    QString err;
-    if (!picklists::Send(QStringLiteral("Получение параметров для печати договора"),
-                         QStringLiteral("adm_getparams_print_deposit"), kAdminScript, params, 2, 100, res, err)) {
-        ShowError(err);
-        return;
-    }
-    TDocumentSave save;
-    save.Saved = QStringLiteral("Договор успешно сохранен (");
-    save.Question = QStringLiteral("Открыть договор?");
-    SaveDocumentAsPdf(
-        save,
-        [&res](QString& base64, QString&) {
-            base64 = res->GetAnswerValue(QStringLiteral("template"));
-            return true;
-        },
-        this);
+    SaveContractPdf(QStringLiteral("adm_getparams_print_deposit"), kAdminScript, params,
+                    [](const IResultCMDPtr& res, QString& base64, QString&) {
+                        base64 = res->GetAnswerValue(QStringLiteral("template"));
+                        return true;
+                    });
 }
 
 void TfmPayDepositList::SignContract()
 {
-    if (!FAdmin || !HasRow())
+    if (!Admin() || !HasRow())
         return;
-    const int row = DataSet()->RecNo();
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("deposit"), CurrentValue(QStringLiteral("zenk")));
-    IResultCMDPtr res;
-    QString err;
-    if (!picklists::Send(QStringLiteral("Подписание документов системой"), QStringLiteral("adm_write_deposit"),
-                         kAdminScript, params, 2, 100, res, err)) {
-        ShowError(err);
-        return;
-    }
-    MarkContractSigned(*DataSet(), row, QStringLiteral("Да"));
-    UpdateActions();
-    ShowInfo(res->GetResult_text());
+    TContractListScreen::SignContract(QStringLiteral("adm_write_deposit"), kAdminScript, params, QStringLiteral("Да"));
 }
 
 void TfmPayDepositList::OpenSupport()

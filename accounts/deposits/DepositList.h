@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ListScreen.h"
+#include "accounts/deposits/ContractList.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ class QToolButton;
 
 // "Вклады": the deposits of the partner cooperative, for administrators (every depositor, signing by the
 // system) or for the depositor's own deposits; the mode is fixed when the screen is made.
-class TfmPayDepositList : public TListScreen
+class TfmPayDepositList : public TContractListScreen
 {
     Q_OBJECT
 public:
@@ -24,14 +24,10 @@ public:
     TfmPayDepositList(bool admin, QWidget* owner);
     ~TfmPayDepositList() override;
 
-    bool Admin() const { return FAdmin; }
     // The deposit types of the last type request.
-    IDataSetPtr TableDepTypes() const { return FTableDepTypes; }
+    IDataSetPtr TableDepTypes() const { return TableTypes(); }
 
-    // The type filter from the server; "Показать" is enabled exactly when it has items.
-    void LoadTypes();
-    // The items that depend on the current row (what a click on the grid or an opening menu does).
-    void UpdateActions();
+    void UpdateActions() override;
 
     void btnEditTypesClick();
     void btnPickUsersClick();
@@ -43,7 +39,6 @@ public:
     void SignContract();
     void OpenSupport();
 
-    QComboBox* cbType = nullptr;
     QComboBox* cbStatus = nullptr;
     QComboBox* cbStatusOutput = nullptr;
     QComboBox* cbStatusCompensation = nullptr;
@@ -77,17 +72,12 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
 
 private:
     void build();
     bool HasRow() const;
-
-    bool FAdmin = false;
-    bool FRequested = false;
-    IDataSetPtr FTableDepTypes;
 };
 
 void RegisterDepositListOpeners();

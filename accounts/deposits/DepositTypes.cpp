@@ -44,105 +44,27 @@ QLabel* InfoLine(const QString& text, QWidget* parent)
 
 // ---- list ------------------------------------------------------------------------------------
 
-TFmDepositList::TFmDepositList(QWidget* parent) : QDialog(parent), FDataSet(std::make_unique<TMemTable>())
+TFmDepositList::TFmDepositList(QWidget* parent)
+    : TTypeListDialog({.ObjectName = "FmDepositList",
+                       .Title = QStringLiteral("Спискок типов вкладов"),
+                       .Size = QSize(820, 420),
+                       .Note = QStringLiteral("Чтобы запретить создание вкладов какого-либо типа, снимите у этого "
+                                              "типа признак активности."),
+                       .FetchTitle = QStringLiteral("Получение списка типов депозитов"),
+                       .Command = QStringLiteral("getlist_deposit_type"),
+                       .Script = kVelmora,
+                       .GridKey = GridKey,
+                       .HiddenColumns = {"edit", "period", "period_text"},
+                       .PartialRowsShown = true,
+                       .EditType = EditTypesDeposits},
+                      parent)
 {
-    setObjectName(QStringLiteral("FmDepositList"));
-    setWindowTitle(QStringLiteral("Спискок типов вкладов"));
-    btnAdd = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnAdd");
-    btnAdd->setToolTip(QStringLiteral("Добавить поле"));
-    btnEdit = Named(new QPushButton(QStringLiteral("Редактировать"), this), "btnEdit");
-    btnEdit->setToolTip(QStringLiteral("Редактировать поле"));
-    for (QPushButton* b : {btnAdd, btnEdit})
-        b->setAutoDefault(false);
-    DBGrid = Named(new TGrid(this), "DBGrid");
-    DBGrid->SetTable(FDataSet.get());
-    DBGrid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid->View()->setAlternatingRowColors(true);
-    // The widths stored under the key are applied to an empty table too.
-    TFace::LoadStringWidth(*DBGrid, GridKey);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnEdit);
-    buttons->addStretch(1);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(buttons);
-    root->addWidget(DBGrid, 1);
-    root->addWidget(InfoLine(QStringLiteral("Чтобы запретить создание вкладов какого-либо типа, снимите у этого "
-                                            "типа признак активности."),
-                             this));
-    resize(820, 420);
-
-    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
-    connect(DBGrid->View(), &QTableView::doubleClicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
-    if (dmApi)
-        dmApi->SetFormLang(this);
-}
-
-TFmDepositList::~TFmDepositList() = default;
-
-void TFmDepositList::SaveWidths()
-{
-    QString reason;
-    if (DBGrid->FieldCount() > 0)
-        TFace::SaveStringWidth(*DBGrid, GridKey, reason);
-}
-
-bool TFmDepositList::LoadList()
-{
-    SaveWidths();
-    IDataSetPtr table;
-    QString err;
-    if (!FetchTypes(QStringLiteral("Получение списка типов депозитов"), QStringLiteral("getlist_deposit_type"),
-                    kVelmora, QStringLiteral("-1"), 2, 100, table, err)) {
-        ShowError(err);
-        return false;
-    }
-    // The rows already copied are shown even when the copy stopped.
-    if (!CopyTo(table, *FDataSet, nullptr, err))
-        ShowError(err);
-    TFace::LoadStringWidth(*DBGrid, GridKey, table);
-    TFace::SetColumnsNames(*DBGrid, GridKey, table);
-    for (const char* hidden : {"edit", "period", "period_text"}) {
-        const int field = DBGrid->FindColumn(QLatin1String(hidden));
-        if (field >= 0)
-            DBGrid->SetColumnVisible(field, false);
-    }
-    if (FDataSet->RecordCount() > 0)
-        FDataSet->First();
-    return true;
-}
-
-void TFmDepositList::btnAddClick()
-{
-    if (EditTypesDeposits(QString(), QStringLiteral("1"), otAdd, this))
-        LoadList();
-}
-
-void TFmDepositList::btnEditClick()
-{
-    const int row = FDataSet->RecNo();
-    if (row < 0 || row >= FDataSet->RecordCount())
-        return;
-    if (EditTypesDeposits(picklists::CellText(*FDataSet, row, QStringLiteral("num")),
-                          picklists::CellText(*FDataSet, row, QStringLiteral("edit")), otEdit, this))
-        LoadList();
-}
-
-void TFmDepositList::done(int result)
-{
-    SaveWidths();
-    QDialog::done(result);
 }
 
 bool LoadDepositsList(QWidget* parent)
 {
     TFmDepositList dialog(parent);
-    if (!dialog.LoadList())
-        return false;
-    ExecModal(dialog);
-    return true;
+    return ShowTypeList(dialog);
 }
 
 // ---- editor ----------------------------------------------------------------------------------

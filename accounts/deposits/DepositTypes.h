@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/deposits/TypeList.h"
 #include "shell/EditorDialog.h"
 
 #include <QDialog>
@@ -15,30 +16,15 @@ class TGrid;
 class TMemTable;
 
 // "Спискок типов вкладов": the deposit types, added and edited here; none is ever deleted.
-class TFmDepositList : public QDialog
+class TFmDepositList : public TTypeListDialog
 {
     Q_OBJECT
 public:
     static inline const QString GridKey = QStringLiteral("getlist_deposit_type");
 
     explicit TFmDepositList(QWidget* parent = nullptr);
-    ~TFmDepositList() override;
 
-    // The list from the server; false after the error box when there is none.
-    bool LoadList();
-
-    std::unique_ptr<TMemTable> FDataSet;
-    TGrid* DBGrid = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnEdit = nullptr;
-
-public slots:
-    void btnAddClick();
-    void btnEditClick();
-    void done(int result) override;
-
-private:
-    void SaveWidths();
+    bool LoadList() { return Fetch(); }
 };
 
 // "Создание / редактирование типа вклада".

@@ -96,26 +96,13 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const
 {
-    uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
-    fields.AddFormField(QStringLiteral("uin"), edtUin->text());
-    fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
-    fields.AddFormField(QStringLiteral("comment"), mComment->toPlainText());
-    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
-    fields.AddFormField(QStringLiteral("date_pay"),
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    FProtect.AddFields(fields);
-    return fields;
+    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("uin"), edtUin->text(), edtSum->text(),
+                          mComment->toPlainText(), FProtect);
 }
 
 void TfmOpPayUin::btnOkClick()
 {
-    // A refused payment keeps the dialog with what was typed, so it can be corrected and sent again.
-    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_uin"));
-    if (!res)
-        return;
-    ShowInfo(res->result_text);
-    accept();
+    SendTransferAndClose(this, PayFields(), QStringLiteral("pay_uin"));
 }
 
 bool ShowOpPayUin(QWidget* parent)

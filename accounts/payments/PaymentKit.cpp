@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -113,6 +115,31 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
         return nullptr;
     }
     return res;
+}
+
+uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
+                                  const QString& typedSum, const QString& comment, const TProtectDeal& protect)
+{
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("zenk"), zenk);
+    fields.AddFormField(recipientField, recipient);
+    fields.AddFormField(QStringLiteral("sum"), DigitalToString(typedSum));
+    fields.AddFormField(QStringLiteral("comment"), comment);
+    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
+    fields.AddFormField(QStringLiteral("date_pay"),
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    protect.AddFields(fields);
+    return fields;
+}
+
+void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command)
+{
+    // A refused payment keeps the dialog with what was typed, so it can be corrected and sent again.
+    const uCMD_::TResultCMDPtr res = SendOrder(fields, command);
+    if (!res)
+        return;
+    ShowInfo(res->result_text);
+    dialog->accept();
 }
 
 bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,14 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
 // delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
 // the dialog then keeps its input for another try. The answer comes back only when the server took the order.
 uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
+
+// A transfer from one of the user's own accounts to a recipient, in the order the server reads it: "zenk", the
+// recipient's field, "sum" (through the amount codec), "comment", "auto_rate", "date_pay" and the protection.
+uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
+                                  const QString& typedSum, const QString& comment, const TProtectDeal& protect);
+
+// Sends the transfer as SendOrder does; when the server took it, its text is shown and the dialog accepted.
+void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command);
 
 // One check of a dialog's input: when it failed, the language message `message` is shown under "input_error"
 // and `focus` gets the focus.

@@ -125,16 +125,8 @@ uCMD_::TFormFields TfmOpPayID::PayFields() const
 {
     QString recipient = edtZenkPay->text();
     recipient.remove(u' ');
-    uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
-    fields.AddFormField(QStringLiteral("zenk_shop"), recipient);
-    fields.AddFormField(QStringLiteral("sum"), DigitalToString(edtSumm->text()));
-    fields.AddFormField(QStringLiteral("comment"), memComment->toPlainText());
-    fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
-    fields.AddFormField(QStringLiteral("date_pay"),
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    FProtect.AddFields(fields);
-    return fields;
+    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("zenk_shop"), recipient, edtSumm->text(),
+                          memComment->toPlainText(), FProtect);
 }
 
 QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
@@ -157,11 +149,7 @@ QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 
 void TfmOpPayID::btnPayClick()
 {
-    const uCMD_::TResultCMDPtr res = SendOrder(PayFields(), QStringLiteral("pay_id"));
-    if (!res)
-        return;
-    ShowInfo(res->result_text);
-    accept();
+    SendTransferAndClose(this, PayFields(), QStringLiteral("pay_id"));
 }
 
 void TfmOpPayID::btnUserInfoClick()

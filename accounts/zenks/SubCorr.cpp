@@ -48,12 +48,10 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
         "mDescription");
     mDescription->setFixedHeight(52);
     cbZenkSelf = Named(new QComboBox(this), "cbZenkSelf");
-    chbClose = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this), "chbClose");
-    chbClose->setChecked(true);
-    btnOk = Named(new QPushButton(QStringLiteral("Списать средства"), this), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    btnCancel->setAutoDefault(false);
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Списать средства"));
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
 
     auto* grid = new QGridLayout;
     auto* idRow = new QHBoxLayout;
@@ -71,20 +69,14 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Зачислить на счет: "), this), 4, 0);
     grid->addWidget(cbZenkSelf, 4, 1);
     grid->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chbClose);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(close.Row);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorr::LoadSubdealer);
     connect(btnId, &QToolButton::clicked, this, &TfmSubCorr::btnIdClick);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubCorr::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     subcorr::ApplyLang(this);
     subcorr::LoadZenks(cbZenkSelf, QString(), true);

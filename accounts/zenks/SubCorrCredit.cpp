@@ -133,47 +133,24 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
     }
 
     // ---- the credit
-    auto* gbPay = Named(new QGroupBox(QStringLiteral("Параметры пополнения"), this), "gbPay");
-    edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), gbPay), "edtSumm");
-    edtSumm->setAlignment(Qt::AlignRight);
-    lblCurr = Named(new QLabel(gbPay), "lblCurr");
-    lblCurr->setMinimumWidth(lblCurr->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 4);
-    mDescription = Named(new QPlainTextEdit(kHeader, gbPay), "mDescription");
-    mDescription->setFixedHeight(52);
-    cbZenkTransfer = Named(new QComboBox(gbPay), "cbZenkTransfer");
-    cbResponsPerson = Named(new QComboBox(gbPay), "cbResponsPerson");
-    btnAddPerson = Named(new QPushButton(QStringLiteral("Добавить ответственное лицо"), gbPay), "btnAddPerson");
-    btnRefreshPerson =
-        Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), gbPay), "btnRefreshPerson");
-    {
-        auto* grid = new QGridLayout(gbPay);
-        grid->addWidget(new QLabel(QStringLiteral("Сумма зачисления: *"), gbPay), 0, 0);
-        auto* summRow = new QHBoxLayout;
-        summRow->addWidget(edtSumm);
-        summRow->addWidget(lblCurr);
-        summRow->addStretch();
-        grid->addLayout(summRow, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Комментарий получателю:"), gbPay), 1, 0, Qt::AlignTop);
-        grid->addWidget(mDescription, 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Счет списания (свой): *"), gbPay), 2, 0);
-        grid->addWidget(cbZenkTransfer, 2, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), gbPay), 3, 0);
-        grid->addWidget(cbResponsPerson, 3, 1);
-        grid->addLayout(subcorr::PersonButtons(btnAddPerson, btnRefreshPerson), 4, 1);
-        grid->setColumnStretch(1, 1);
-    }
+    const subcorr::TPayGroup pay = subcorr::PayGroup(this, {QStringLiteral("Параметры пополнения"),
+                                                           QStringLiteral("Сумма зачисления: *"),
+                                                           QStringLiteral("Комментарий получателю:"), kHeader,
+                                                           QStringLiteral("Счет списания (свой): *")});
+    QGroupBox* gbPay = pay.Box;
+    edtSumm = pay.Summ;
+    lblCurr = pay.Curr;
+    mDescription = pay.Description;
+    cbZenkTransfer = pay.ZenkTransfer;
+    cbResponsPerson = pay.ResponsPerson;
+    btnAddPerson = pay.AddPerson;
+    btnRefreshPerson = pay.RefreshPerson;
 
-    chbClose = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this), "chbClose");
-    chbClose->setChecked(true);
-    btnOk = Named(new QPushButton(QStringLiteral("Зачислить средства"), this), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chbClose);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Зачислить средства"));
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
+    QHBoxLayout* buttons = close.Row;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -191,7 +168,6 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
     for (QRadioButton* rb : {rbBank, rbCash, rbOther})
         connect(rb, &QRadioButton::toggled, this, &TfmSubTransfer::BasisChange);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubTransfer::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnAddPersonClick);
     connect(btnRefreshPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnRefreshPersonClick);
     connect(btnRefreshBankself, &QToolButton::clicked, this, &TfmSubTransfer::btnRefreshBankselfClick);

@@ -74,48 +74,24 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent) : QDialog(parent),
         grid->setColumnStretch(1, 1);
     }
 
-    auto* gbPay = Named(new QGroupBox(QStringLiteral("Параметры списания"), this), "gbPay");
-    edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), gbPay), "edtSumm");
-    edtSumm->setAlignment(Qt::AlignRight);
-    lblCurr = Named(new QLabel(gbPay), "lblCurr");
-    lblCurr->setMinimumWidth(lblCurr->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 4);
-    mDescription = Named(new QPlainTextEdit(QStringLiteral("Списание овердрафта с субдилерского счета"), gbPay),
-                         "mDescription");
-    mDescription->setFixedHeight(52);
-    cbZenkTransfer = Named(new QComboBox(gbPay), "cbZenkTransfer");
-    cbResponsPerson = Named(new QComboBox(gbPay), "cbResponsPerson");
-    btnAddPerson = Named(new QPushButton(QStringLiteral("Добавить ответственное лицо"), gbPay), "btnAddPerson");
-    btnRefreshPerson =
-        Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), gbPay), "btnRefreshPerson");
-    {
-        auto* grid = new QGridLayout(gbPay);
-        grid->addWidget(new QLabel(QStringLiteral("Сумма списания: *"), gbPay), 0, 0);
-        auto* summRow = new QHBoxLayout;
-        summRow->addWidget(edtSumm);
-        summRow->addWidget(lblCurr);
-        summRow->addStretch();
-        grid->addLayout(summRow, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Комментарий субдилеру:"), gbPay), 1, 0, Qt::AlignTop);
-        grid->addWidget(mDescription, 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Свой счет: *"), gbPay), 2, 0);
-        grid->addWidget(cbZenkTransfer, 2, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), gbPay), 3, 0);
-        grid->addWidget(cbResponsPerson, 3, 1);
-        grid->addLayout(subcorr::PersonButtons(btnAddPerson, btnRefreshPerson), 4, 1);
-        grid->setColumnStretch(1, 1);
-    }
+    const subcorr::TPayGroup pay = subcorr::PayGroup(
+        this, {QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания: *"),
+               QStringLiteral("Комментарий субдилеру:"), QStringLiteral("Списание овердрафта с субдилерского счета"),
+               QStringLiteral("Свой счет: *")});
+    QGroupBox* gbPay = pay.Box;
+    edtSumm = pay.Summ;
+    lblCurr = pay.Curr;
+    mDescription = pay.Description;
+    cbZenkTransfer = pay.ZenkTransfer;
+    cbResponsPerson = pay.ResponsPerson;
+    btnAddPerson = pay.AddPerson;
+    btnRefreshPerson = pay.RefreshPerson;
 
-    chbClose = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this), "chbClose");
-    chbClose->setChecked(true);
-    btnOk = Named(new QPushButton(QStringLiteral("Списать с овердрафта"), this), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chbClose);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Списать с овердрафта"));
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
+    QHBoxLayout* buttons = close.Row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
     layout->addWidget(gbSub);
@@ -126,7 +102,6 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent) : QDialog(parent),
     connect(cbZenk, &QComboBox::currentIndexChanged, this, &TfmSubCorrOver::cbZenkChange);
     connect(btnId, &QToolButton::clicked, this, &TfmSubCorrOver::btnIdClick);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubCorrOver::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnAddPersonClick);
     connect(btnRefreshPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnRefreshPersonClick);
 

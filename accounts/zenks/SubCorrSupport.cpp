@@ -11,10 +11,15 @@
 #include "shell/ModalRunner.h"
 #include "shell/SubdealerIdEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -148,6 +153,57 @@ QHBoxLayout* PersonButtons(QPushButton* add, QPushButton* refresh)
     }
     row->addStretch();
     return row;
+}
+
+TCloseRow CloseRow(QDialog* dialog, const QString& okText)
+{
+    TCloseRow r{};
+    r.Close = Named(new QCheckBox(QStringLiteral("Закрыть по завершению операции"), dialog), "chbClose");
+    r.Close->setChecked(true);
+    r.Ok = Named(new QPushButton(okText, dialog), "btnOk");
+    r.Ok->setDefault(true);
+    r.Cancel = Named(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
+    r.Cancel->setAutoDefault(false);
+    r.Row = new QHBoxLayout;
+    r.Row->addWidget(r.Close);
+    r.Row->addStretch();
+    r.Row->addWidget(r.Ok);
+    r.Row->addWidget(r.Cancel);
+    QObject::connect(r.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return r;
+}
+
+TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
+{
+    TPayGroup g{};
+    g.Box = Named(new QGroupBox(texts.Title, parent), "gbPay");
+    g.Summ = Named(new QLineEdit(ZeroAmount(), g.Box), "edtSumm");
+    g.Summ->setAlignment(Qt::AlignRight);
+    g.Curr = Named(new QLabel(g.Box), "lblCurr");
+    g.Curr->setMinimumWidth(g.Curr->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 4);
+    g.Description = Named(new QPlainTextEdit(texts.CommentText, g.Box), "mDescription");
+    g.Description->setFixedHeight(52);
+    g.ZenkTransfer = Named(new QComboBox(g.Box), "cbZenkTransfer");
+    g.ResponsPerson = Named(new QComboBox(g.Box), "cbResponsPerson");
+    g.AddPerson = Named(new QPushButton(QStringLiteral("Добавить ответственное лицо"), g.Box), "btnAddPerson");
+    g.RefreshPerson =
+        Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), g.Box), "btnRefreshPerson");
+    auto* grid = new QGridLayout(g.Box);
+    grid->addWidget(new QLabel(texts.Amount, g.Box), 0, 0);
+    auto* summRow = new QHBoxLayout;
+    summRow->addWidget(g.Summ);
+    summRow->addWidget(g.Curr);
+    summRow->addStretch();
+    grid->addLayout(summRow, 0, 1);
+    grid->addWidget(new QLabel(texts.Comment, g.Box), 1, 0, Qt::AlignTop);
+    grid->addWidget(g.Description, 1, 1);
+    grid->addWidget(new QLabel(texts.Account, g.Box), 2, 0);
+    grid->addWidget(g.ZenkTransfer, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), g.Box), 3, 0);
+    grid->addWidget(g.ResponsPerson, 3, 1);
+    grid->addLayout(PersonButtons(g.AddPerson, g.RefreshPerson), 4, 1);
+    grid->setColumnStretch(1, 1);
+    return g;
 }
 
 void Stop(const char* name, QWidget* focus)

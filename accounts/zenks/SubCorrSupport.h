@@ -12,8 +12,12 @@
 
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QGroupBox;
 class QHBoxLayout;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +59,40 @@ void ClearForNext(TSubdealerIdEdit* edit, QLabel* label, QLineEdit* amount);
 void LoadZenks(QComboBox* combo, const QString& uid, bool async);
 // The buttons that add a responsible person and fetch the list again, side by side.
 QHBoxLayout* PersonButtons(QPushButton* add, QPushButton* refresh);
+
+// "Закрыть по завершению операции" (ticked), the confirming button and "Отмена" (which rejects the dialog) in
+// one row.
+struct TCloseRow
+{
+    QCheckBox* Close;
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QHBoxLayout* Row;
+};
+TCloseRow CloseRow(QDialog* dialog, const QString& okText);
+
+// The amount with its currency, the comment, the dealer's own account and the responsible person with its
+// buttons, as the credit and the write-off ask for them.
+struct TPayGroupTexts
+{
+    QString Title;
+    QString Amount;
+    QString Comment;
+    QString CommentText;
+    QString Account;
+};
+struct TPayGroup
+{
+    QGroupBox* Box;
+    QLineEdit* Summ;
+    QLabel* Curr;
+    QPlainTextEdit* Description;
+    QComboBox* ZenkTransfer;
+    QComboBox* ResponsPerson;
+    QPushButton* AddPerson;
+    QPushButton* RefreshPerson;
+};
+TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts);
 
 // An information box with the language message `name`, the focus put on `focus`.
 void Stop(const char* name, QWidget* focus);

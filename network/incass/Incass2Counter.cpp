@@ -79,27 +79,18 @@ TfmIncass2Counter::TfmIncass2Counter(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmIncass2Counter"));
     setWindowTitle(QStringLiteral("Текущие счетчики"));
 
-    cbNumPoint = new QComboBox(this);
-    cbNumPoint->setObjectName(QStringLiteral("cbNumPoint"));
+    const incass::TAtmChoiceRow atm = incass::AtmChoiceRow(this);
+    cbNumPoint = atm.Atm;
     cbNumPoint->setMinimumContentsLength(28);
-    btnGetInfo = new QPushButton(QStringLiteral("Получить информацию"), this);
-    btnGetInfo->setObjectName(QStringLiteral("btnGetInfo"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Банкомат:"), this));
-    top->addWidget(cbNumPoint);
-    top->addWidget(btnGetInfo);
-    top->addStretch();
+    btnGetInfo = atm.GetInfo;
+    QHBoxLayout* top = atm.Row;
 
-    gbDispenser = new QGroupBox(QStringLiteral(" Диспенсер "), this);
-    gbDispenser->setObjectName(QStringLiteral("gbDispenser"));
-    grdCassettes = new TGrid(gbDispenser);
-    grdCassettes->setObjectName(QStringLiteral("grdCassettes"));
-    grdCassettes->SetTable(&FDataSet);
-    grdCassettes->setMinimumHeight(160);
+    const incass::TDispenserBox box = incass::DispenserBox(this, &FDataSet, 160);
+    gbDispenser = box.Box;
+    grdCassettes = box.Grid;
     lblTotals = new QLabel(gbDispenser);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
-    auto* dispenser = new QVBoxLayout(gbDispenser);
-    dispenser->addWidget(grdCassettes, 1);
+    QVBoxLayout* dispenser = box.Layout;
     dispenser->addWidget(lblTotals);
 
     edtAtmTotal = ReadOnlyBox(this, "edtAtmTotal");

@@ -7,7 +7,14 @@
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
 
+#include "platform/grid/Grid.h"
+
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -285,6 +292,35 @@ TRangeResult ExpandCardRange(const QString& first, const QString& last, QStringL
             break;
     }
     return TRangeResult::Added;
+}
+
+TAtmChoiceRow AtmChoiceRow(QWidget* parent)
+{
+    TAtmChoiceRow r{};
+    r.Atm = new QComboBox(parent);
+    r.Atm->setObjectName(QStringLiteral("cbNumPoint"));
+    r.GetInfo = new QPushButton(QStringLiteral("Получить информацию"), parent);
+    r.GetInfo->setObjectName(QStringLiteral("btnGetInfo"));
+    r.Row = new QHBoxLayout;
+    r.Row->addWidget(new QLabel(QStringLiteral("Банкомат:"), parent));
+    r.Row->addWidget(r.Atm);
+    r.Row->addWidget(r.GetInfo);
+    r.Row->addStretch();
+    return r;
+}
+
+TDispenserBox DispenserBox(QWidget* parent, TMemTable* table, int minimumHeight)
+{
+    TDispenserBox d{};
+    d.Box = new QGroupBox(QStringLiteral(" Диспенсер "), parent);
+    d.Box->setObjectName(QStringLiteral("gbDispenser"));
+    d.Grid = new TGrid(d.Box);
+    d.Grid->setObjectName(QStringLiteral("grdCassettes"));
+    d.Grid->SetTable(table);
+    d.Grid->setMinimumHeight(minimumHeight);
+    d.Layout = new QVBoxLayout(d.Box);
+    d.Layout->addWidget(d.Grid, 1);
+    return d;
 }
 
 } // namespace incass

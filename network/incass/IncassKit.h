@@ -12,6 +12,13 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class TGrid;
+class TMemTable;
 
 namespace incass {
 
@@ -116,6 +123,25 @@ void InstallAtmRefresh(QComboBox* combo, const QString& refreshValue);
 QString ChosenAtm(const QComboBox* combo, const QString& refreshValue);
 // Selects the item of that value; none when no item has it.
 void SelectAtm(QComboBox* combo, const QString& atm);
+
+// "Банкомат:" with the ATM choice ("cbNumPoint") and "Получить информацию" ("btnGetInfo"), the top row of the
+// counters and the rests windows.
+struct TAtmChoiceRow
+{
+    QComboBox* Atm;
+    QPushButton* GetInfo;
+    QHBoxLayout* Row;
+};
+TAtmChoiceRow AtmChoiceRow(QWidget* parent);
+
+// " Диспенсер " ("gbDispenser") with the cassette grid ("grdCassettes") over `table` at the top of its layout.
+struct TDispenserBox
+{
+    QGroupBox* Box;
+    TGrid* Grid;
+    QVBoxLayout* Layout;
+};
+TDispenserBox DispenserBox(QWidget* parent, TMemTable* table, int minimumHeight);
 
 // ---- Grid pictures and device groups -----------------------------------------------------
 

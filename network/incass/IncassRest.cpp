@@ -102,28 +102,20 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmIncass2Rest"));
     setWindowTitle(QStringLiteral("Инкассационные остатки"));
 
-    cbNumPoint = new QComboBox(this);
-    cbNumPoint->setObjectName(QStringLiteral("cbNumPoint"));
+    const incass::TAtmChoiceRow atm = incass::AtmChoiceRow(this);
+    cbNumPoint = atm.Atm;
     cbNumPoint->setMinimumWidth(200);
-    btnGetInfo = new QPushButton(QStringLiteral("Получить информацию"), this);
-    btnGetInfo->setObjectName(QStringLiteral("btnGetInfo"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Банкомат:"), this));
-    top->addWidget(cbNumPoint);
-    top->addWidget(btnGetInfo);
-    top->addStretch();
+    btnGetInfo = atm.GetInfo;
+    QHBoxLayout* top = atm.Row;
 
-    gbDispenser = new QGroupBox(QStringLiteral(" Диспенсер "), this);
-    grdCassettes = new TGrid(gbDispenser);
-    grdCassettes->setObjectName(QStringLiteral("grdCassettes"));
-    grdCassettes->SetTable(&FDataSet);
-    grdCassettes->setMinimumHeight(150);
+    const incass::TDispenserBox box = incass::DispenserBox(this, &FDataSet, 150);
+    gbDispenser = box.Box;
+    grdCassettes = box.Grid;
     Label25 = new QLabel(gbDispenser);
     Label25->setObjectName(QStringLiteral("Label25"));
     btnCards = new QPushButton(QStringLiteral("Список карт"), gbDispenser);
     btnCards->setObjectName(QStringLiteral("btnCards"));
-    auto* dispenser = new QVBoxLayout(gbDispenser);
-    dispenser->addWidget(grdCassettes, 1);
+    QVBoxLayout* dispenser = box.Layout;
     auto* under = new QHBoxLayout;
     under->addWidget(Label25, 1);
     under->addWidget(btnCards);

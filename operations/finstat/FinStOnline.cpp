@@ -132,11 +132,6 @@ void TfmFinStOnline::build()
     // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
     Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
     // Each load is a new list: it starts at the grid's top row, in the order the stored sort gives it.
-    connect(this, &TListScreen::listFetched, this, [this](bool ok) {
-        if (ok && HasRows())
-            FDataSet->First();
-    });
-
     formCreate();
 }
 

@@ -1,0 +1,173 @@
+#include "accounts/deposits/TypeList.h"
+
+#include "accounts/deposits/TypeCombos.h"
+#include "core/Face.h"
+#include "core/GridTableCopy.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/ModalRunner.h"
+#include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/PickListSupport.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TTypeListDialog::TTypeListDialog(TTypeListSpec spec, QWidget* parent) : QDialog(parent), FSpec(std::move(spec))
+{
+    setObjectName(QLatin1String(FSpec.ObjectName));
+    setWindowTitle(FSpec.Title);
+    resize(FSpec.Size);
+    FDataSet = new TMemTable(this);
+    DBGrid = Named(new TGrid(this), "DBGrid");
+    DBGrid->SetTable(FDataSet);
+    DBGrid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->View()->setAlternatingRowColors(true);
+    // The widths stored under the key are applied to an empty table too.
+    if (!FSpec.GridKey.isEmpty())
+        TFace::LoadStringWidth(*DBGrid, FSpec.GridKey);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& text, const QString& tip) {
+        auto* b = Named(new QPushButton(text, this), name);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnAdd = button("btnAdd", QStringLiteral("Добавить"), QStringLiteral("Добавить поле"));
+    btnEdit = button("btnEdit", QStringLiteral("Редактировать"), QStringLiteral("Редактировать поле"));
+    if (!FSpec.DeleteCommand.isEmpty())
+        btnDelete = button("btnDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить поле"));
+    buttons->addStretch(1);
+
+    auto* root = new QVBoxLayout(this);
+    if (FSpec.NoteOnTop)
+        root->addWidget(CreateHeaderBand(FSpec.Note, this, QStringLiteral("lblInfo")));
+    root->addLayout(buttons);
+    root->addWidget(DBGrid, 1);
+    if (!FSpec.NoteOnTop) {
+        auto* note = Named(new QLabel(FSpec.Note, this), "lblInfo");
+        note->setWordWrap(true);
+        QFont font = note->font();
+        font.setItalic(true);
+        note->setFont(font);
+        root->addWidget(note);
+    }
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    if (btnDelete)
+        connect(btnDelete, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnDeleteClick(); }); });
+    connect(DBGrid->View(), &QTableView::doubleClicked, this, [this] { GuardedAction([this] { btnEditClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TTypeListDialog::~TTypeListDialog()
+{
+    DBGrid->SetTable(nullptr);
+}
+
+void TTypeListDialog::SaveWidths()
+{
+    QString reason;
+    if (!FSpec.GridKey.isEmpty() && DBGrid->FieldCount() > 0)
+        TFace::SaveStringWidth(*DBGrid, FSpec.GridKey, reason);
+}
+
+bool TTypeListDialog::HasRow() const
+{
+    return FDataSet->Active() && FDataSet->RecNo() >= 0 && FDataSet->RecNo() < FDataSet->RecordCount();
+}
+
+bool TTypeListDialog::Fetch()
+{
+    SaveWidths();
+    IDataSetPtr table;
+    QString err;
+    if (!FetchTypes(FSpec.FetchTitle, FSpec.Command, FSpec.Script, QStringLiteral("-1"), 2, 100, table, err)) {
+        ShowError(err);
+        return false;
+    }
+    DBGrid->SetTable(nullptr);
+    const bool copied = CopyTo(table, *FDataSet, nullptr, err);
+    DBGrid->SetTable(FDataSet);
+    if (!copied) {
+        ShowError(err);
+        if (!FSpec.PartialRowsShown)
+            return false;
+    }
+    if (!FSpec.GridKey.isEmpty())
+        TFace::LoadStringWidth(*DBGrid, FSpec.GridKey, table);
+    TFace::SetColumnsNames(*DBGrid, FSpec.GridKey, table);
+    for (const char* hidden : FSpec.HiddenColumns) {
+        const int field = DBGrid->FindColumn(QLatin1String(hidden));
+        if (field >= 0)
+            DBGrid->SetColumnVisible(field, false);
+    }
+    if (FSpec.GridKey.isEmpty())
+        DBGrid->FitColumnsToContents(300);
+    if (FDataSet->RecordCount() > 0)
+        FDataSet->First();
+    return true;
+}
+
+void TTypeListDialog::btnAddClick()
+{
+    btnAdd->setEnabled(false);
+    const bool saved = FSpec.EditType(QString(), QStringLiteral("1"), otAdd, this);
+    btnAdd->setEnabled(true);
+    if (saved)
+        Fetch();
+}
+
+void TTypeListDialog::btnEditClick()
+{
+    if (!HasRow())
+        return;
+    const int row = FDataSet->RecNo();
+    const QString num = picklists::CellText(*FDataSet, row, QStringLiteral("num"));
+    const QString edit = picklists::CellText(*FDataSet, row, QStringLiteral("edit"));
+    if (!FSpec.EditType(num, edit, otEdit, this) || !Fetch() || !FSpec.KeepRowAfterEdit)
+        return;
+    const int f = FDataSet->FindField(QStringLiteral("num"));
+    for (int r = 0; f >= 0 && r < FDataSet->RecordCount(); ++r)
+        if (FDataSet->Cell(r, f).toString() == num) {
+            FDataSet->SetRecNo(r);
+            break;
+        }
+}
+
+void TTypeListDialog::btnDeleteClick()
+{
+    if (!btnDelete || !HasRow())
+        return;
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("type"), picklists::CellText(*FDataSet, FDataSet->RecNo(), QStringLiteral("num")));
+    btnDelete->setEnabled(false);
+    const bool deleted = SendOneCommand({FSpec.DeleteTitle, FSpec.DeleteCommand, FSpec.Script, params, 1, 0});
+    btnDelete->setEnabled(true);
+    if (deleted)
+        Fetch();
+}
+
+void TTypeListDialog::done(int result)
+{
+    SaveWidths();
+    QDialog::done(result);
+}
+
+bool ShowTypeList(TTypeListDialog& dialog)
+{
+    if (!dialog.Fetch())
+        return false;
+    ExecModal(dialog);
+    return true;
+}
