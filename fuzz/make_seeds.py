@@ -79,6 +79,29 @@ def key_files():
     yield b"\xff" + b"\0" * 100  # a record cut short
 
 
+def registry_texts(root: Path):
+    # A separator byte, then a registry: a column line, TAB rows in code page 1251, quoted TABs, the end mark.
+    rows = ["Счет\tСумма\tНазначение", "40817810000000000001\t1500.50\tОплата 'за\tуслуги'",
+            "40817810000000000002\t-3.5\tООО 'Ромашка'", "#END#\t"]
+    text = "\r\n".join(rows).encode("cp1251")
+    yield b"\1" + text
+    yield b"\0" + text.replace(b"\r\n", b"\n") + b"\n\nafter\tthe\tend\n"
+    yield b"\1a\tb\n1\t2\t3\n"  # wider than its columns
+
+
+def registry_archives(root: Path):
+    import io
+    import zipfile
+    for entries in ((("reestr.txt", b"a\tb\r\n1\t2\r\n"), ("reestr.txt.sig", b"\x30\x82\x01\x00")),
+                    (("dir/", b""), ("dir/inner.txt", b"x"), ("../up.txt", b"y"), ("./dot.txt", b"z")),
+                    (("big.bin", b"\0" * 4096),)):
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+            for name, data in entries:
+                z.writestr(name, data)
+        yield buf.getvalue()
+
+
 def main() -> int:
     root, out = Path(sys.argv[1]), Path(sys.argv[2])
     if out.exists():
@@ -93,6 +116,8 @@ def main() -> int:
         "formula": lambda r: (b"\0" + f for f in test_formulas(r)),
         "userkey": lambda r: key_files(),
         "antifraud": palette_templates,
+        "registry_text": registry_texts,
+        "registry_archive": registry_archives,
     }
     for t in targets:
         dest = out / t

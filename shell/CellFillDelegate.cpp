@@ -15,6 +15,12 @@ TCellFillDelegate::TCellFillDelegate(TContent content, QAbstractItemView* view)
     view->viewport()->setAttribute(Qt::WA_Hover);
 }
 
+TCellFillDelegate::TCellFillDelegate(TFill fill, QAbstractItemView* view)
+    : TCellFillDelegate(TContent::Text, view)
+{
+    FFill = std::move(fill);
+}
+
 QColor TCellFillDelegate::FillColor(bool underMouse, bool focused, int row, int currentRow)
 {
     if (underMouse)
@@ -32,8 +38,9 @@ void TCellFillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const auto* model = qobject_cast<const TMemTableModel*>(index.model());
     const int currentRow = model && model->Table() ? model->Table()->RecNo() : -1;
     painter->save();
-    const QColor fill = FillColor(option.state & QStyle::State_MouseOver, option.state & QStyle::State_HasFocus,
-                                  index.row(), currentRow);
+    const QColor fill = FFill ? FFill(option, index.row(), currentRow)
+                              : FillColor(option.state & QStyle::State_MouseOver,
+                                          option.state & QStyle::State_HasFocus, index.row(), currentRow);
     painter->fillRect(option.rect, fill);
     if (FContent == TContent::Text) {
         painter->setPen(Qt::black);

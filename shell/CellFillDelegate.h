@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QAbstractItemView;
 
 // The cell look of the commissions, accounts, card orders and pending card operations grids: a fill by the cell's state (under the mouse, focused,
@@ -14,9 +16,13 @@ class TCellFillDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     enum class TContent { Text, StateIcon };
+    // A screen's own fill: the cell's state as the view paints it, its row and the table's current row.
+    using TFill = std::function<QColor(const QStyleOptionViewItem& option, int row, int currentRow)>;
 
     // Turns on hover tracking of the view.
     TCellFillDelegate(TContent content, QAbstractItemView* view);
+    // Text cells with the screen's fill instead of the state fill below.
+    TCellFillDelegate(TFill fill, QAbstractItemView* view);
 
     // The fill of a cell; `currentRow` is the table's current row.
     static QColor FillColor(bool underMouse, bool focused, int row, int currentRow);
@@ -25,4 +31,5 @@ public:
 
 private:
     TContent FContent;
+    TFill FFill;
 };

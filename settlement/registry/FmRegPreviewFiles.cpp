@@ -7,6 +7,7 @@
 #include "platform/ui/DesktopService.h"
 #include "platform/workbook/Workbook.h"
 #include "settlement/registry/RegistryText.h"
+#include "shell/CellFillDelegate.h"
 #include "shell/GridExportSource.h"
 #include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
@@ -19,6 +20,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+QColor TFmPreviewFiles::RowFill(int row, int currentRow)
+{
+    if (row == currentRow)
+        return SelectedRow;
+    return row % 2 == 0 ? OddRow : QColor(Qt::white);
+}
 
 TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, const QString& caption,
                                  QWidget* parent)
@@ -56,10 +64,8 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
     bold.setBold(true);
     view->horizontalHeader()->setFont(bold);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Grid->SetRowColorHook([](const TMemTable& table, int row, QColor& background, QColor& foreground) {
-        background = row == table.RecNo() ? SelectedRow : (row % 2 ? OddRow : QColor(Qt::white));
-        foreground = Qt::black;
-    });
+    view->setItemDelegate(new TCellFillDelegate(
+        [](const QStyleOptionViewItem&, int row, int currentRow) { return RowFill(row, currentRow); }, view));
     connect(Table, &TMemTable::currentChanged, view->viewport(), qOverload<>(&QWidget::update));
     root->addWidget(Grid, 1);
 

@@ -34,8 +34,10 @@ public:
     QCheckBox* chkRealSize = nullptr;
     QPushButton *btnPrint = nullptr, *btnSaveXls = nullptr, *btnEditor = nullptr, *btnClose = nullptr;
 
+    // $FA9696 and $FFF5F5 as blue-green-red: the current row, and the rows of odd record numbers (from 1).
     static inline const QColor SelectedRow{0x96, 0x96, 0xFA};
-    static inline const QColor OddRow{0xFF, 0xF5, 0xF5};
+    static inline const QColor OddRow{0xF5, 0xF5, 0xFF};
+    static QColor RowFill(int row, int currentRow);
 
 private:
     QString FPath, FDay, FCaption;

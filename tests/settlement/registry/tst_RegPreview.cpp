@@ -4,12 +4,14 @@
 #include "RegTesting.h"
 
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/FormRegSelectFiles.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
 
 #include <QListWidget>
+#include <QTableView>
 #include <QLocale>
 #include <QProcess>
 #include <QtTest>
@@ -146,7 +148,8 @@ private slots:
         Session s;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const QString file = s.folders.filePath(QStringLiteral("payments.csv"));
-        QVERIFY(WriteBytes(file, "account\tsum\tsmall\tname\n40817810000000000001\t12.50\t1.5\tx\n"));
+        QVERIFY(WriteBytes(file, "account\tsum\tsmall\tname\n40817810000000000001\t12.50\t1.5\tx\n"
+                                 "40817810000000000002\t3.00\t2\ty\n40817810000000000003\t4.00\t3\tz\n"));
         TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QStringLiteral("Платежи за день"));
         QString reason, written;
         QVERIFY2(p.Load(reason), qPrintable(reason));
@@ -156,6 +159,15 @@ private slots:
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
         Shot(p, QStringLiteral("registry-preview.png"));
+        // The current row, then record numbers 2 (even: white) and 3 (odd), filled under the text.
+        p.Table->SetRecNo(0);
+        QTableView* view = p.Grid->View();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor fills[] = {TFmPreviewFiles::SelectedRow, QColor(Qt::white), TFmPreviewFiles::OddRow};
+        for (int row = 0; row < 3; ++row) {
+            const QPoint at = view->visualRect(view->model()->index(row, 3)).topLeft() + QPoint(1, 1);
+            QCOMPARE(shot.pixelColor(at).name(), fills[row].name());
+        }
         QVERIFY2(p.OpenInEditor(reason, &written), qPrintable(reason));
         QCOMPARE(s.desktop->opened, QStringList{written});
         QProcess py;
