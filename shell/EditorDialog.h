@@ -2,6 +2,9 @@
 
 #include "shell/OneCommandDialog.h"
 
+class QLayout;
+class QPushButton;
+
 // The mode an editor dialog is opened in.
 enum TOperationType { otAdd, otEdit, otClone, otDelete };
 
@@ -22,6 +25,9 @@ public:
     bool Edit();
 
 protected:
+    // Lays the dialog out: `above`, the form, `below`, and "Сохранить" ("btnSave", the default button) at the
+    // bottom right; the button comes back.
+    QPushButton* LayOutWithSave(QLayout* form, QWidget* above = nullptr, QWidget* below = nullptr);
     // Sends the save command through SendAndClose and records a success.
     bool Save(const TOneCommand& command, const std::function<void(const IResultCMDPtr&)>& onSuccess = {},
               const TOneCommandReport& report = {});

@@ -209,15 +209,8 @@ bool TfmPayCreditParams::Prepare()
 
 bool TfmPayCreditParams::LoadTypes()
 {
-    // A credit of a type switched off since still shows its type; new credits take active types only.
-    const QString active = OperationType() == otEdit ? QStringLiteral("-1") : QStringLiteral("1");
-    QString err;
-    if (!LoadTypeChoice(cbType, QStringLiteral("Получение списка типов кредита"),
-                        QStringLiteral("getlist_borrow_type"), kBorrow, active, 1, 0, err)) {
-        ShowError(err);
-        return false;
-    }
-    return true;
+    return LoadTypeChoice(cbType, QStringLiteral("Получение списка типов кредита"), QStringLiteral("getlist_borrow_type"),
+                          kBorrow, OperationType() != otEdit, 1, 0);
 }
 
 bool TfmPayCreditParams::GetCreditParam()

@@ -145,16 +145,7 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
                             "chkIsActiveType");
     form->addRow(QStringLiteral("Тип кредита активен:"), chkIsActiveType);
 
-    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
-    btnSave->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(info);
-    root->addLayout(form);
-    root->addStretch(1);
-    root->addLayout(buttons);
+    btnSave = LayOutWithSave(form, info);
 
     // The terms of a type already in use stay as they are.
     const bool terms = FEditable == QLatin1String("1");

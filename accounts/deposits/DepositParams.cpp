@@ -106,15 +106,7 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     chkSignature = Named(new QCheckBox(this), "chkSignature");
     form->addRow(QStringLiteral("Документы подписаны:"), chkSignature);
 
-    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
-    btnSave->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(form);
-    root->addStretch(1);
-    root->addLayout(buttons);
+    btnSave = LayOutWithSave(form);
 
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { cbTypeChange(); }); });
     connect(edtSumDeposit, &QLineEdit::textEdited, this, [this] { SetHotTrackBtn(true, btnCalculate); });
@@ -138,15 +130,8 @@ bool TfmPayDepositParams::Prepare()
 
 bool TfmPayDepositParams::LoadTypes()
 {
-    // A deposit of a type switched off since still shows its type; new ones take active types only.
-    const QString active = OperationType() == otAdd ? QStringLiteral("1") : QStringLiteral("-1");
-    QString err;
-    if (!LoadTypeChoice(cbType, QStringLiteral("Получение списка типов депозитов"),
-                        QStringLiteral("getlist_deposit_type"), kVelmora, active, 2, 100, err)) {
-        ShowError(err);
-        return false;
-    }
-    return true;
+    return LoadTypeChoice(cbType, QStringLiteral("Получение списка типов депозитов"),
+                          QStringLiteral("getlist_deposit_type"), kVelmora, OperationType() == otAdd, 2, 100);
 }
 
 bool TfmPayDepositParams::LoadDeposit()

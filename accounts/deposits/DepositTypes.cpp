@@ -106,16 +106,8 @@ TFmDepositTypes::TFmDepositTypes(const QString& code, TOperationType mode, QWidg
                                    "chkIsActiveTypeDeposit");
     form->addRow(QStringLiteral("Тип вклада активен:"), chkIsActiveTypeDeposit);
 
-    btnSave = Named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
-    btnSave->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(form);
-    root->addWidget(InfoLine(QStringLiteral("Снятие активности типа вклада не прекращает действующие договоры."), this));
-    root->addStretch(1);
-    root->addLayout(buttons);
+    btnSave = LayOutWithSave(
+        form, nullptr, InfoLine(QStringLiteral("Снятие активности типа вклада не прекращает действующие договоры."), this));
 
     connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
     if (dmApi)

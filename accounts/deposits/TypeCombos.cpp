@@ -1,6 +1,7 @@
 #include "accounts/deposits/TypeCombos.h"
 
 #include "core/LocalData.h"
+#include "core/MessageBoxes.h"
 #include "shell/PickListSupport.h"
 
 #include <QComboBox>
@@ -34,11 +35,15 @@ bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, 
 }
 
 bool LoadTypeChoice(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
-                    const QString& active, int tries, int waitMs, QString& err)
+                    bool newContract, int tries, int waitMs)
 {
     IDataSetPtr table;
-    if (!FetchTypes(title, cmd, script, active, tries, waitMs, table, err))
+    QString err;
+    if (!FetchTypes(title, cmd, script, newContract ? QStringLiteral("1") : QStringLiteral("-1"), tries, waitMs,
+                    table, err)) {
+        ShowError(err);
         return false;
+    }
     const int cName = listload::Column(table, QStringLiteral("name"));
     const int cNum = listload::Column(table, QStringLiteral("num"));
     const QSignalBlocker blocker(combo);

@@ -17,6 +17,7 @@ bool LoadTypeFilter(QComboBox* combo, const QString& title, const QString& cmd, 
                     IDataSetPtr& types, QString& err);
 
 // Fills an editor's type choice, its signals held, with no type picked: the user picks it, and nothing is asked
-// of the server before that. `active` is the server's type filter; false with the reason in err.
+// of the server before that. A new contract takes active types only; an existing one of a type switched off
+// since must still show its type, so it takes them all. False after the error box.
 bool LoadTypeChoice(QComboBox* combo, const QString& title, const QString& cmd, const QString& script,
-                    const QString& active, int tries, int waitMs, QString& err);
+                    bool newContract, int tries, int waitMs);

@@ -73,25 +73,8 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Сумма перевода*"), sum);
     form->addRow(QStringLiteral("Коментарий"), mComment);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(lblHeader);
-    root->addLayout(form);
-    root->addWidget(chkProtect);
-    root->addWidget(gbProtect);
-    root->addLayout(buttons);
-
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    BindAccountCurrencyLabel(cbZenk, lblCurr);
-    if (dmApi)
-        dmApi->SetFormLang(this);
-    LoadOwnAccounts(cbZenk);
+    LayOutTransferDialog(this, lblHeader, form, FProtect, btnOk, btnClose, cbZenk, lblCurr);
 }
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const

@@ -8,6 +8,7 @@
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "shell/AccountCurrencyLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 QLabel* NewDialogHeader(const QString& text, QWidget* parent)
 {
@@ -130,6 +133,26 @@ uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientF
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     protect.AddFields(fields);
     return fields;
+}
+
+void LayOutTransferDialog(QDialog* dialog, QLabel* header, QLayout* form, const TProtectDeal& protect,
+                          QPushButton* ok, QPushButton* close, QComboBox* account, QLabel* currency)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto* root = new QVBoxLayout(dialog);
+    root->addWidget(header);
+    root->addLayout(form);
+    root->addWidget(protect.check);
+    root->addWidget(protect.box);
+    root->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    BindAccountCurrencyLabel(account, currency);
+    if (dmApi)
+        dmApi->SetFormLang(dialog);
+    LoadOwnAccounts(account);
 }
 
 void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command)

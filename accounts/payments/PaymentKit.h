@@ -11,6 +11,8 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QLabel;
+class QLayout;
+class QPushButton;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
@@ -55,6 +57,12 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
 // recipient's field, "sum" (through the amount codec), "comment", "auto_rate", "date_pay" and the protection.
 uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
                                   const QString& typedSum, const QString& comment, const TProtectDeal& protect);
+
+// Lays a transfer dialog out: the header, the form, the protection's switch and box, and the confirming and
+// closing buttons at the bottom right ("Закрыть" rejects); then binds the currency label to the account, applies
+// the language file and loads the user's own accounts.
+void LayOutTransferDialog(QDialog* dialog, QLabel* header, QLayout* form, const TProtectDeal& protect,
+                          QPushButton* ok, QPushButton* close, QComboBox* account, QLabel* currency);
 
 // Sends the transfer as SendOrder does; when the server took it, its text is shown and the dialog accepted.
 void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command);

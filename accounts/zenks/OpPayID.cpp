@@ -99,26 +99,9 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Сумма перевода: *"), sum);
     form->addRow(QStringLiteral("Коментарий получателю:"), memComment);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPay);
-    buttons->addWidget(btnClose);
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(lblHeader);
-    root->addLayout(form);
-    root->addWidget(chkProtect);
-    root->addWidget(gbProtect);
-    root->addLayout(buttons);
-
     connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
     connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    BindAccountCurrencyLabel(cbZenk, lblCurr);
-    if (dmApi)
-        dmApi->SetFormLang(this);
-    LoadOwnAccounts(cbZenk);
+    LayOutTransferDialog(this, lblHeader, form, FProtect, btnPay, btnClose, cbZenk, lblCurr);
 }
 
 uCMD_::TFormFields TfmOpPayID::PayFields() const
