@@ -207,6 +207,8 @@ void TfmAdmWesternBankpoint::ShowPoints()
     FFilling = true;
     const uCMD_::TResultFields* t = FRes ? FRes->Table.get() : nullptr;
     const int rows = t ? t->RowCount : 0;
+    // The new-row line's span moves with it.
+    grPoints->clearSpans();
     grPoints->setRowCount(rows + 1);
     for (int row = 0; row < rows; ++row) {
         auto* mark = new QTableWidgetItem(QString());

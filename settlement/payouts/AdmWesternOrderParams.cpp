@@ -227,8 +227,10 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
     edtOurFix = NewEdit("edtOurFix", page);
     edtOurTotal = NewEdit("edtOurTotal", page, true);
     for (QLineEdit* edit : {edtSum, edtRecipientTotal, edtSumBlock, edtWesternPercent, edtWesternFix, edtWesternTotal,
-                            edtOurPercent, edtOurFix, edtOurTotal})
+                            edtOurPercent, edtOurFix, edtOurTotal}) {
         edit->setAlignment(Qt::AlignRight);
+        edit->setMinimumWidth(110);
+    }
 
     auto withCurrency = [this, page](QLineEdit* edit) {
         auto* row = new QHBoxLayout;

@@ -51,6 +51,9 @@ private slots:
                  QStringList({"country=643", "region=77", "city=-1", "bank=-1"}));
         QCOMPARE(screen.PointCount(), 2);
         QCOMPARE(screen.grPoints->item(0, 1)->text(), QStringLiteral("311"));
+        // The new-row line shown before is not left spanning the first point.
+        QCOMPARE(screen.grPoints->columnSpan(0, 0), 1);
+        QCOMPARE(screen.grPoints->columnSpan(2, 0), 5);
         QCOMPARE(screen.grPoints->item(0, 4)->text(), QStringLiteral("1"));
         QVERIFY(!screen.lblNoData->isVisible());
         Shot(screen, QStringLiteral("western-bankpoints.png"));
