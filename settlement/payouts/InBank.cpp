@@ -128,25 +128,17 @@ void TfmInBank::BankChosen()
                                                          QStringLiteral("get_bank_requisite"), false);
     qDeleteAll(pnlRequisites->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     const uCMD_::TResultFields* t = res ? res->Table.get() : nullptr;
-    const int width = pnlRequisites->contentsRect().width();
     int n = 0;
-    int lastTop = -1;
     for (int row = 0; t && row < t->RowCount; ++row) {
         if (t->GetFieldValue(QStringLiteral("sort"), row) == QLatin1String("-1"))
             continue;
-        auto* caption = new QLabel(t->GetFieldValue(QStringLiteral("r_param"), row), pnlRequisites);
-        caption->move(8, n * 24 + 10);
-        caption->show();
-        auto* edit = new QLineEdit(t->GetFieldValue(QStringLiteral("value"), row), pnlRequisites);
+        QLineEdit* edit = AddRequisiteRow(pnlRequisites, n++, t->GetFieldValue(QStringLiteral("r_param"), row), 190);
+        edit->setText(t->GetFieldValue(QStringLiteral("value"), row));
         edit->setReadOnly(true);
-        edit->setGeometry(190, n * 24 + 8, width - 198, edit->sizeHint().height());
-        edit->show();
-        lastTop = n * 24 + 8;
-        ++n;
     }
     // A bank without shown requisites leaves the sizes as they are.
-    if (lastTop >= 0)
-        pnlRequisites->setFixedHeight(lastTop + 28);
+    if (n > 0)
+        pnlRequisites->setFixedHeight(RequisitePanelHeight(n - 1));
 }
 
 void TfmInBank::btnCreateClick()

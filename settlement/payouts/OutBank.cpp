@@ -129,21 +129,13 @@ void TfmOutBank::CountryChosen()
     FRequisites.clear();
     const uCMD_::TResultFields* t = res ? res->Table.get() : nullptr;
     const int rows = t ? t->RowCount : 0;
-    const int width = pnlRequisites->contentsRect().width();
-    int lastTop = -1;
     for (int i = 0; i < rows; ++i) {
-        auto* caption = new QLabel(t->GetFieldValue(QStringLiteral("r_param"), i), pnlRequisites);
-        caption->move(8, i * 24 + 10);
-        caption->show();
-        auto* edit = new QLineEdit(pnlRequisites);
         const QString param = t->GetFieldValue(QStringLiteral("param"), i);
+        QLineEdit* edit = AddRequisiteRow(pnlRequisites, i, t->GetFieldValue(QStringLiteral("r_param"), i), 150);
         edit->setObjectName(QStringLiteral("edt_") + param);
-        edit->setGeometry(150, i * 24 + 8, width - 158, edit->sizeHint().height());
-        edit->show();
-        lastTop = i * 24 + 8;
         FRequisites.append({param, edit});
     }
-    pnlRequisites->setFixedHeight(lastTop < 0 ? 132 : lastTop + 28);
+    pnlRequisites->setFixedHeight(rows == 0 ? 132 : RequisitePanelHeight(rows - 1));
 }
 
 uCMD_::TFormFields TfmOutBank::OrderFields() const

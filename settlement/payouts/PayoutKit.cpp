@@ -7,6 +7,7 @@
 #include "core/dmApi.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <exception>
 
@@ -29,6 +30,22 @@ void LoadUserAccounts(QComboBox* combo)
     if (!dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true)
         && dmApi->Log())
         dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
+}
+
+QLineEdit* AddRequisiteRow(QWidget* panel, int n, const QString& caption, int editLeft)
+{
+    auto* label = new QLabel(caption, panel);
+    label->move(8, n * 24 + 10);
+    label->show();
+    auto* edit = new QLineEdit(panel);
+    edit->setGeometry(editLeft, n * 24 + 8, panel->contentsRect().width() - editLeft - 8, edit->sizeHint().height());
+    edit->show();
+    return edit;
+}
+
+int RequisitePanelHeight(int lastRow)
+{
+    return lastRow * 24 + 8 + 28;
 }
 
 void GuardedCall(const std::function<void()>& handler)
