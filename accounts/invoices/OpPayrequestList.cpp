@@ -249,7 +249,8 @@ std::vector<int> TfmOpPayrequestList::PrintRows() const
 
 bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
 {
-    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error, LetterPortraitPaper());
+    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error,
+                           LetterPortraitPaper());
 }
 
 void TfmOpPayrequestList::PrintList()
