@@ -1,5 +1,6 @@
 #include "settlement/SettlementOpeners.h"
 
+#include "settlement/payouts/PayoutsOpeners.h"
 #include "settlement/registry/AdmDelayPay.h"
 #include "settlement/registry/RegExchange.h"
 #include "settlement/registry/RevokedCertificates.h"
@@ -16,4 +17,5 @@ void RegisterSettlementOpeners()
                                  return new TfmAdmDelayPay(owner, sheet);
                              });
     Openers().SetThreadCRL([] { revoked::StartThreadCRL(); });
+    RegisterPayoutsOpeners();
 }

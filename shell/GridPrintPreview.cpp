@@ -215,6 +215,16 @@ std::vector<int> AllPrintRows(const QAbstractItemModel& model)
     return rows;
 }
 
+TGridPrintPaper LetterPortraitPaper()
+{
+    TGridPrintPaper paper;
+    paper.Paper = QStringLiteral("Letter");
+    paper.Landscape = false;
+    paper.WidthMm = 215.9;
+    paper.MarginMm = 12.7;
+    return paper;
+}
+
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                           const std::vector<int>& rows, const QString& title, QWidget* parent,
                           const TGridPrintPaper& paper, const TGridPrintOptions& options)

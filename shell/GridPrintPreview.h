@@ -32,6 +32,9 @@ struct TGridPrintPaper
     double MarginMm = 1;
 };
 
+// Letter paper upright with 12.7 mm margins.
+TGridPrintPaper LetterPortraitPaper();
+
 // What a list may add to its print: lines printed centred and bold (10 points) above the captions on every
 // page, lines printed once after the last row, and column widths fitted to what the columns hold instead of
 // their screen widths (still narrowed to the paper).

@@ -155,6 +155,16 @@ void TOlderListScreen::ShowHeldAnswer()
         ShowAnswer(std::move(FResShow));
 }
 
+void TOlderListScreen::RefillHeldAnswer()
+{
+    const int row = sgList->currentRow();
+    const int column = sgList->currentColumn();
+    SaveWidths();
+    ShowHeldAnswer();
+    if (row > 0 && row < sgList->rowCount())
+        sgList->setCurrentCell(row, qMax(1, column));
+}
+
 void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
 {
     FResShow = std::move(answer);
@@ -168,7 +178,11 @@ void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
 
 int TOlderListScreen::CurrentAnswerRow() const
 {
-    const int row = sgList->currentRow();
+    return AnswerRowOf(sgList->currentRow());
+}
+
+int TOlderListScreen::AnswerRowOf(int row) const
+{
     if (!FResShow || !FResShow->Table || row < 1 || row > FResShow->Table->RowCount)
         return -1;
     // The row-number column keeps each row's position in the answer.
@@ -222,7 +236,7 @@ void TOlderListScreen::PrintGrid()
     std::vector<int> rows;
     for (int r = 1; r < sgList->rowCount(); ++r)
         rows.push_back(r);
-    ShowGridPrintPreview(*sgList->model(), columns, rows, windowTitle(), this);
+    ShowGridPrintPreview(*sgList->model(), columns, rows, windowTitle(), this, FPrintPaper);
 }
 
 void TOlderListScreen::ColumnsClick()

@@ -2,6 +2,7 @@
 
 #include "core/OlderCMD.h"
 #include "shell/ChildForm.h"
+#include "shell/GridPrintPreview.h"
 
 #include <QDialog>
 #include <QString>
@@ -61,6 +62,9 @@ public:
     void ShowAnswer(uCMD_::TResultCMDPtr answer);
     // Fills the grid again from the held answer (after the shown columns changed).
     void ShowHeldAnswer();
+    // After the held answer was changed locally: the widths stored, the grid filled again and the same grid row
+    // made current again.
+    void RefillHeldAnswer();
 
     void SaveWidths();
     // Shows only these answer columns (a comma list) from the next fill on; empty: every column.
@@ -68,6 +72,8 @@ public:
     // The grid's shown columns (the row-number column left out) and rows, as a spreadsheet.
     bool ExportGrid();
     void PrintGrid();
+    // The paper of PrintGrid (A4 across by default).
+    void SetPrintPaper(const TGridPrintPaper& paper) { FPrintPaper = paper; }
     // The column chooser is not built: the error box says so.
     virtual void ColumnsClick();
 
@@ -76,6 +82,8 @@ public:
     const QString& GridKey() const { return FGridKey; }
     // The answer row shown in the grid's current row (-1 without one) and one of its fields.
     int CurrentAnswerRow() const;
+    // The answer row that a grid row shows (-1 for the title row or outside the answer).
+    int AnswerRowOf(int gridRow) const;
     QString CurrentValue(const QString& field) const;
 
     // The grid's cells as shown, the title row first, without the row-number column.
@@ -107,6 +115,7 @@ private:
     QString FGridKey;
     QString FSheetTitle;
     QString FColumns;
+    TGridPrintPaper FPrintPaper;
     uCMD_::TResultCMDPtr FResShow;
     bool FWasShow = false;
 };

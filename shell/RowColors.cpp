@@ -44,6 +44,11 @@ void CoverColumns(QTableView* view, TRowColorDelegate* delegate)
 
 } // namespace
 
+QColor DarkenCurrentRowColor(const QColor& color)
+{
+    return QColor(std::max(0, color.red() - 0x11), std::max(0, color.green() - 0x11), std::max(0, color.blue() - 0x11));
+}
+
 QColor DarkenRowColor(const QColor& color)
 {
     auto down = [](int channel) { return std::max(channel - 51, 0); };

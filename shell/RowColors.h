@@ -10,6 +10,9 @@ class TGrid;
 
 // 51 off each channel.
 QColor DarkenRowColor(const QColor& color);
+// $111111 off: 17 off each channel, each stopping at 0 so that no channel borrows from the next (the current row
+// of the older-path lists).
+QColor DarkenCurrentRowColor(const QColor& color);
 // Whether the row is the view's current row or a selected one.
 bool IsRowCurrentOrSelected(const QTableView* view, int row);
 // Draws the data columns (after the check column) through the view's own delegate, but as not selected where the

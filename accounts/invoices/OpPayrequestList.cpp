@@ -9,6 +9,7 @@
 #include "shell/CellColorDelegate.h"
 #include "shell/ColumnFit.h"
 #include "shell/PickListSupport.h"
+#include "shell/RowColors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -222,26 +223,11 @@ QColor TfmOpPayrequestList::CellColor(int row, int col) const
     }
     QColor background = ColorToQColor(color);
     if (row == sgList->currentRow())
-        background = QColor(std::max(0, background.red() - 17), std::max(0, background.green() - 17),
-                            std::max(0, background.blue() - 17));
+        background = DarkenCurrentRowColor(background);
     if (row == 0 || col == 0)
         background = sgList->palette().color(QPalette::Button);
     return background;
 }
-
-namespace {
-
-TGridPrintPaper LetterPaper()
-{
-    TGridPrintPaper paper;
-    paper.Paper = QStringLiteral("Letter");
-    paper.Landscape = false;
-    paper.WidthMm = 215.9;
-    paper.MarginMm = 12.7;
-    return paper;
-}
-
-} // namespace
 
 QList<TGridPrintColumn> TfmOpPayrequestList::PrintColumns() const
 {
@@ -263,12 +249,13 @@ std::vector<int> TfmOpPayrequestList::PrintRows() const
 
 bool TfmOpPayrequestList::BuildListReport(TReport& report, QString& error) const
 {
-    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error, LetterPaper());
+    return BuildGridReport(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), report, error,
+                           LetterPortraitPaper());
 }
 
 void TfmOpPayrequestList::PrintList()
 {
-    ShowGridPrintPreview(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), this, LetterPaper());
+    ShowGridPrintPreview(*sgList->model(), PrintColumns(), PrintRows(), windowTitle(), this, LetterPortraitPaper());
 }
 
 void TfmOpPayrequestList::miDetailsClick()

@@ -16,6 +16,7 @@
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/RowColors.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -36,12 +37,6 @@ namespace {
 
 constexpr TColor kGrey = 0x00EEEEEE;
 constexpr TColor kGreenDefault = 0x00C4FFC4;
-
-// The current row is drawn $111111 darker; each channel stops at 0 so no channel borrows from the next.
-QColor Darker11(const QColor& c)
-{
-    return QColor(qMax(0, c.red() - 0x11), qMax(0, c.green() - 0x11), qMax(0, c.blue() - 0x11));
-}
 
 } // namespace
 
@@ -315,7 +310,7 @@ QColor TfmListPayterm::CellColor(int row, int col) const
         const TColors* colors = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Color.get() : nullptr;
         color = ColorToQColor(colors ? colors->ClrGreen() : kGreenDefault);
     }
-    return row == sgList->currentRow() ? Darker11(color) : color;
+    return row == sgList->currentRow() ? DarkenCurrentRowColor(color) : color;
 }
 
 void ShowTerminalsOf(const QString& uid, QWidget* parent)

@@ -32,6 +32,18 @@ inline QByteArray WireBytes(const standin::RecordedRequest& r, const QByteArray&
     return QByteArray();
 }
 
+// The request's own parameters "name=value" in wire order, without those the channel adds.
+inline QStringList OwnParams(const standin::RecordedRequest& request)
+{
+    static const QStringList channel{"cmd",  "ext_transact", "device_fingerprint", "login",      "password",
+                                     "lang", "program",      "mac_address",        "semtra_protocol_version"};
+    QStringList own;
+    for (const auto& [name, value] : request.params)
+        if (!channel.contains(name))
+            own.append(name + QLatin1Char('=') + value);
+    return own;
+}
+
 // The kinds and texts of the boxes shown, as "E:text" / "I:text" / "W:text" / "C:text".
 inline QStringList Boxes(const ui::RecordingMessageService& messages)
 {

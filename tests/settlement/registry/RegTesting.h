@@ -83,17 +83,7 @@ struct Session
     std::shared_ptr<ui::RecordingDesktopService> desktop;
 };
 
-// The request's own parameters "name=value" in wire order, without those the channel adds.
-inline QStringList OwnParams(const RecordedRequest& request)
-{
-    static const QStringList channel{"cmd",  "ext_transact", "device_fingerprint", "login",      "password",
-                                     "lang", "program",      "mac_address",        "semtra_protocol_version"};
-    QStringList own;
-    for (const auto& [name, value] : request.params)
-        if (!channel.contains(name))
-            own.append(name + QLatin1Char('=') + value);
-    return own;
-}
+using testsupport::OwnParams;
 
 // Saves a window's picture for the screenshots when BREVANTO_SHOTS names a folder.
 inline void Shot(QWidget& w, const QString& name)

@@ -1,0 +1,170 @@
+#include "settlement/payouts/OutBank.h"
+
+#include "core/Abort.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
+#include "core/SessionOlderCmd.h"
+#include "core/dmApi.h"
+#include "settlement/payouts/PayoutKit.h"
+#include "shell/AccountCurrencyLabel.h"
+#include "shell/ModalRunner.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmOutBank"));
+    setWindowTitle(QStringLiteral("Заказ на вывод средств"));
+    lblHeader = NewPayoutHeader(QStringLiteral("Заказ вывода средств на банковский счет"), this);
+    cbCountry = new QComboBox(this);
+    cbCountry->setObjectName(QStringLiteral("cbCountry"));
+    cbCountry->setMinimumWidth(300);
+    btnInfo = new QToolButton(this);
+    btnInfo->setObjectName(QStringLiteral("btnInfo"));
+    btnInfo->setText(QStringLiteral("?"));
+    lblCountryCurr = new QLabel(this);
+    lblCountryCurr->setObjectName(QStringLiteral("lblCountryCurr"));
+    pnlRequisites = new QWidget(this);
+    pnlRequisites->setObjectName(QStringLiteral("pnlRequisites"));
+    pnlRequisites->setFixedHeight(132);
+    edtSum = new QLineEdit(QStringLiteral("0"), this);
+    edtSum->setObjectName(QStringLiteral("edtSum"));
+    edtSum->setAlignment(Qt::AlignRight);
+    edtSum->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,18}")), edtSum));
+    lblCurr = new QLabel(this);
+    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setMinimumWidth(30);
+    cbZenk = new QComboBox(this);
+    cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    mStatement = new QPlainTextEdit(this);
+    mStatement->setObjectName(QStringLiteral("mStatement"));
+    mStatement->setFixedHeight(60);
+    btnOrder = new QPushButton(QStringLiteral("Подать заявку"), this);
+    btnOrder->setObjectName(QStringLiteral("btnOrder"));
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+
+    auto* country = new QHBoxLayout;
+    country->addWidget(cbCountry, 1);
+    country->addWidget(btnInfo);
+    country->addWidget(lblCountryCurr);
+    auto* sum = new QHBoxLayout;
+    sum->addWidget(edtSum);
+    sum->addWidget(lblCurr);
+    sum->addStretch();
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Страна банка:"), country);
+    form->addRow(QStringLiteral("Сумма:"), sum);
+    form->addRow(QStringLiteral("Счет списания:"), cbZenk);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOrder);
+    buttons->addWidget(btnClose);
+    auto* root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->addWidget(lblHeader);
+    root->addLayout(form);
+    root->addWidget(pnlRequisites);
+    root->addWidget(new QLabel(QStringLiteral("Формулировка платежного поручения:"), this));
+    root->addWidget(mStatement);
+    root->addLayout(buttons);
+    pnlRequisites->setFixedWidth(460);
+
+    connect(cbCountry, &QComboBox::currentIndexChanged, this, [this] { GuardedCall([this] { CountryChosen(); }); });
+    connect(btnInfo, &QToolButton::clicked, this,
+            [] { ShowMessage(LangMessage(QStringLiteral("message227")), TMsgDlgType::mtInformation); });
+    connect(btnOrder, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnOrderClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    BindAccountCurrencyLabel(cbZenk, lblCurr);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TfmOutBank::~TfmOutBank() = default;
+
+void TfmOutBank::Prepare()
+{
+    LoadUserAccounts(cbZenk);
+    GuardedCall([this] {
+        FCountries = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_bankout_countries"), false);
+        const QSignalBlocker block(cbCountry);
+        cbCountry->clear();
+        if (const uCMD_::TResultFields* t = FCountries ? FCountries->Table.get() : nullptr)
+            for (int row = 0; row < t->RowCount; ++row)
+                cbCountry->addItem(t->GetFieldValue(QStringLiteral("country_text"), row) + QStringLiteral(" - ")
+                                       + t->GetFieldValue(QStringLiteral("curr_name"), row),
+                                   t->GetFieldValue(QStringLiteral("inc"), row));
+        cbCountry->setCurrentIndex(-1);
+    });
+}
+
+QString TfmOutBank::CountryValue(const QString& column) const
+{
+    if (!FCountries || !FCountries->Table)
+        return QStringLiteral("-1");
+    return FCountries->Table->FindFieldValue(QStringLiteral("inc"), column, ComboGetValue(cbCountry));
+}
+
+void TfmOutBank::CountryChosen()
+{
+    lblCountryCurr->setText(CountryValue(QStringLiteral("curr_text")));
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
+        {{QStringLiteral("country"), CountryValue(QStringLiteral("country_code"))}},
+        QStringLiteral("getlist_bankout_requisite"), false);
+    // The previous country's edits go before the new ones are made.
+    qDeleteAll(pnlRequisites->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    FRequisites.clear();
+    const uCMD_::TResultFields* t = res ? res->Table.get() : nullptr;
+    const int rows = t ? t->RowCount : 0;
+    for (int i = 0; i < rows; ++i) {
+        const QString param = t->GetFieldValue(QStringLiteral("param"), i);
+        QLineEdit* edit = AddRequisiteRow(pnlRequisites, i, t->GetFieldValue(QStringLiteral("r_param"), i), 150);
+        edit->setObjectName(QStringLiteral("edt_") + param);
+        FRequisites.append({param, edit});
+    }
+    pnlRequisites->setFixedHeight(rows == 0 ? 132 : RequisitePanelHeight(rows - 1));
+}
+
+uCMD_::TFormFields TfmOutBank::OrderFields() const
+{
+    uCMD_::TFormFields f;
+    for (const auto& [param, edit] : FRequisites)
+        f.AddFormField(param, edit->text());
+    f.AddFormField(QStringLiteral("country"), CountryValue(QStringLiteral("country_code")));
+    f.AddFormField(QStringLiteral("curr"), CountryValue(QStringLiteral("curr_code")));
+    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    f.AddFormField(QStringLiteral("zenk"), ComboGetValue(cbZenk));
+    f.AddFormField(QStringLiteral("full_statement"), mStatement->toPlainText());
+    return f;
+}
+
+void TfmOutBank::btnOrderClick()
+{
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("order_bankout"), false);
+    if (!res)
+        return;
+    ShowInfo(res->result_text);
+    // A refused order keeps the dialog and its input for another try.
+    if (res->status == 2 && res->result == 0)
+        accept();
+}
+
+bool ShowOutBank(QWidget* parent)
+{
+    TfmOutBank dialog(parent);
+    dialog.Prepare();
+    return ExecModal(dialog) == QDialog::Accepted;
+}

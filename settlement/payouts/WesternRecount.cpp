@@ -1,0 +1,60 @@
+#include "settlement/payouts/WesternRecount.h"
+
+#include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
+
+#include <cmath>
+
+namespace western {
+
+double PercentPart(double percent, double base)
+{
+    const auto product = static_cast<long double>(percent) * static_cast<long double>(base) / 100.0L;
+    return RoundHundredths(static_cast<double>(product));
+}
+
+double RoundHundredths(double x)
+{
+    const double f = 0.01;
+    // nearbyintl rounds in the current mode, which is to nearest with ties to even.
+    const long double n = std::nearbyintl(static_cast<long double>(x) / static_cast<long double>(f));
+    return static_cast<double>(n) * f;
+}
+
+bool Recount(TWhoPays who, double amount, const TTariffs& t, TCommissions& out)
+{
+    if (who == TWhoPays::Neither)
+        return false;
+    out.transfer = t.transferFix + PercentPart(t.transferPercent, amount);
+    out.service = t.serviceFix + PercentPart(t.servicePercent, amount);
+    out.other = who == TWhoPays::Recipient ? amount - out.transfer - out.service
+                                           : amount + out.transfer + out.service;
+    return true;
+}
+
+QString AmountText(double value)
+{
+    QString digits = QString::number(std::fabs(value), 'f', 2);
+    const int point = int(digits.indexOf(u'.'));
+    QString whole = digits.left(point);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, u' ');
+    // -0.00 is shown as 0,00.
+    const bool negative = value < 0 && digits != QLatin1String("0.00");
+    return (negative ? QStringLiteral("-") : QString()) + whole + DecimalSeparator() + digits.mid(point + 1);
+}
+
+QString LocalDecimal(const QString& received)
+{
+    QString text = received;
+    text.replace(u'.', DecimalSeparator());
+    return text;
+}
+
+double ReadAmount(const QString& text)
+{
+    double value = 0;
+    return ReadDecimal(text, value) ? value : 0;
+}
+
+} // namespace western

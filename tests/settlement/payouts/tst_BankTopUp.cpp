@@ -1,0 +1,161 @@
+// The bank top-up and the payment order on the demo set: countries and banks from one answer, the requisites
+// panel, issued invoices replacing each other, a refused invoice that prints nothing, the printed invoice's text,
+// and the payment order's payer and lists.
+#include "PayoutTesting.h"
+
+#include "core/AmountInWords.h"
+#include "core/PrintDataSources.h"
+#include "platform/report/Report.h"
+#include "settlement/payouts/InBank.h"
+#include "settlement/payouts/PayOrder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace payouttest;
+
+namespace {
+
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestBankTopUp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void countriesBanksAndTheRequisitesPanel()
+    {
+        Session s;
+        TfmInBank d;
+        d.Prepare();
+        // Five banks of two countries: each country once, in the order met.
+        QCOMPARE(d.cbCountry->count(), 2);
+        QCOMPARE(d.cbCountry->itemText(0), QStringLiteral("Россия"));
+        QCOMPARE(d.cbCountry->itemData(1).toString(), QStringLiteral("112"));
+        ComboSetValue(d.cbCountry, QStringLiteral("643"));
+        QCOMPARE(d.cbBank->count(), 3);
+        QCOMPARE(d.cbBank->itemText(1), QStringLiteral("Сбербанк Москва"));
+        // A bank whose requisites are all hidden leaves the sizes.
+        s.Answer(QStringLiteral("get_bank_requisite"), QStringLiteral("get_bank_requisite_hidden"));
+        const int height = d.pnlRequisites->height();
+        d.cbBank->setCurrentIndex(0);
+        QCOMPARE(s.LastParams(QStringLiteral("get_bank_requisite")), QStringList{"bank_code=9"});
+        QVERIFY(d.pnlRequisites->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(d.pnlRequisites->height(), height);
+        // Six of seven shown.
+        s.Demo(QStringLiteral("get_bank_requisite"), QStringLiteral("settlement/get_bank_requisite"));
+        d.cbBank->setCurrentIndex(1);
+        const QList<QLineEdit*> edits = d.pnlRequisites->findChildren<QLineEdit*>();
+        QCOMPARE(edits.size(), 6);
+        QCOMPARE(d.pnlRequisites->height(), 5 * 24 + 8 + 28);
+        QCOMPARE(edits.first()->x(), 190);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Shot(d, QStringLiteral("bank-top-up.png"));
+    }
+
+    void onlyAnIssuedInvoiceIsPrinted()
+    {
+        Session s;
+        s.CopyReport(QStringLiteral("BankTopUpInvoice.fr3"));
+        QTemporaryDir out;
+        int printed = 0;
+        dmApi->Print->ShowReport = [&](TReport& report, QString& e) {
+            return report.ExportToPdf(out.filePath(QString::number(++printed) + QStringLiteral(".pdf")), e);
+        };
+        TfmInBank d;
+        d.Prepare();
+        ComboSetValue(d.cbCountry, QStringLiteral("643"));
+        d.cbBank->setCurrentIndex(1);
+        d.edtSum->setText(QStringLiteral("1 500,00"));
+        s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_refused"));
+        d.btnCreateClick();
+        QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")), QStringList({"bank_code=11", "zenk=", "sum=1500.00"}));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("I:Сумма меньше допустимой."));
+        QVERIFY(!d.btnPrint->isEnabled());
+        QCOMPARE(d.edtSum->text(), QStringLiteral("1 500,00"));
+        d.btnPrintClick();
+        QCOMPARE(printed, 0);
+
+        s.Demo(QStringLiteral("create_bankorder"), QStringLiteral("settlement/create_bankorder"));
+        d.btnCreateClick();
+        QVERIFY(d.btnPrint->isEnabled());
+        QCOMPARE(d.edtSum->text(), QStringLiteral("0"));
+        s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_second"));
+        d.btnCreateClick();
+        // A refusal now keeps the second invoice.
+        s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_refused"));
+        d.btnCreateClick();
+        d.btnPrintClick();
+        QCOMPARE(printed, 1);
+        const QString text = PdfText(out.filePath(QStringLiteral("1.pdf")));
+        QVERIFY2(!text.isEmpty(), "pdftotext is missing or failed");
+        QVERIFY(text.contains(QStringLiteral("СЧЕТ № ИБ-1002")));
+        QVERIFY(!text.contains(QStringLiteral("ИБ-1001")));
+        QVERIFY(text.contains(QStringLiteral("р/с 40702810000000000001")));
+        const QString words = RealToRouble(2750.50);
+        QVERIFY(!words.isEmpty());
+        QVERIFY2(text.simplified().contains(words.simplified().left(20)), qPrintable(text));
+
+        // Another country prints nothing.
+        ComboSetValue(d.cbCountry, QStringLiteral("112"));
+        d.btnPrintClick();
+        QCOMPARE(printed, 1);
+    }
+
+    void paymentOrderFillsThePayerAndItsLists()
+    {
+        Session s;
+        s.CopyReport(QStringLiteral("PayOrderBlank.fr3"));
+        TfmPayOrder d;
+        d.Prepare();
+        QCOMPARE(d.cbZenk->count(), 6);
+        QVERIFY(d.cbZenk->itemText(0).startsWith(QStringLiteral("100200300; (")));
+        QCOMPARE(d.cb101->itemText(0), QStringLiteral("01 (Налогоплательщик (юр. лицо))"));
+        QCOMPARE(d.cbPayType->count(), 2);
+        QVERIFY(d.FillPayer());
+        QCOMPARE(s.LastParams(QStringLiteral("get_bank_requisite")), QStringList{"bank_code=9"});
+        QCOMPARE(d.edtPayerInn->text(), QStringLiteral("7701000001"));
+        QCOMPARE(d.edtPayerCorr->text(), QStringLiteral("30101810400000000225"));
+        QCOMPARE(d.edtDate->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        d.edtSum->setText(QStringLiteral("100"));
+        QCOMPARE(d.edtSumWords->text(), RealToRouble(100));
+        QVERIFY(!d.btnSend->isEnabled());
+        d.btnCheck->click();
+        QVERIFY(d.btnSend->isEnabled());
+        d.edtBik->setText(QStringLiteral("044525225"));
+        d.btnBikClick();
+        QCOMPARE(s.LastParams(QStringLiteral("bik_to_info")), QStringList{"bik=044525225"});
+        QCOMPARE(d.edtRecipientBank->text(), QStringLiteral("ПАО Сбербанк г.Москва"));
+        int printed = 0;
+        dmApi->Print->ShowReport = [&](TReport& report, QString& e) {
+            ++printed;
+            return report.Prepare(e);
+        };
+        d.btnPrintClick();
+        QCOMPARE(printed, 1);
+        QVERIFY2(!s.Boxes().contains(QStringLiteral("E:")), qPrintable(s.Boxes().join('|')));
+
+        // The centre's requisites refused: Execute shows nothing.
+        s.Answer(QStringLiteral("get_bank_requisite"), QStringLiteral("get_bank_requisite_refused"));
+        s.dialogs.shown.clear();
+        QVERIFY(!d.Execute());
+        QVERIFY(s.dialogs.shown.isEmpty());
+        QCOMPARE(s.Boxes().last(), QStringLiteral("I:Реквизиты банка недоступны."));
+    }
+};
+
+QTEST_MAIN(TestBankTopUp)
+#include "tst_BankTopUp.moc"

@@ -1,0 +1,95 @@
+// The payout points on the demo set: the filter cascade, an empty answer with the no-data text, the question
+// before unsaved marks are dropped, and the link that opens the territories tab.
+#include "PayoutTesting.h"
+
+#include "settlement/payouts/AdmWesternBankpoint.h"
+#include "shell/ChildForm.h"
+#include "shell/MainForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace payouttest;
+
+class TestWesternBankpoints : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filtersCascadeAndTheListShowsItsPoints()
+    {
+        Session s;
+        TfmAdmWesternBankpoint screen(nullptr);
+        QCOMPARE(screen.cbCountry->count(), 4);
+        QCOMPARE(screen.cbCountry->itemText(0), LangMessage(QStringLiteral("message230")));
+        QCOMPARE(screen.cbRegion->itemText(1), QStringLiteral("Москва"));
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(screen.lblNoData->isVisible());
+
+        screen.cbCountry->setCurrentIndex(1);
+        emit screen.cbCountry->activated(1);
+        QCOMPARE(s.LastParams(QStringLiteral("adm_getlist_region")), QStringList{"country=643"});
+        screen.cbRegion->setCurrentIndex(1);
+        emit screen.cbRegion->activated(1);
+        QCOMPARE(s.LastParams(QStringLiteral("adm_getlist_city")), QStringList{"region=77"});
+        QCOMPARE(s.LastParams(QStringLiteral("adm_getlist_western_bank")),
+                 QStringList({"country=643", "region=77", "city=-1"}));
+        // The bank list's own refresh changes only the bank list.
+        const int cities = s.Sent(QStringLiteral("adm_getlist_city")).size();
+        const int cityItems = screen.cbCity->count();
+        screen.btnBank->click();
+        QCOMPARE(s.Sent(QStringLiteral("adm_getlist_city")).size(), cities);
+        QCOMPARE(screen.cbCity->count(), cityItems);
+        QCOMPARE(screen.cbCity->findText(LangMessage(QStringLiteral("message230"))), 0);
+        QCOMPARE(screen.cbBank->count(), 3);
+
+        screen.btnRefreshClick();
+        QCOMPARE(s.LastParams(QStringLiteral("getlist_western_bankpoint")),
+                 QStringList({"country=643", "region=77", "city=-1", "bank=-1"}));
+        QCOMPARE(screen.PointCount(), 2);
+        QCOMPARE(screen.grPoints->item(0, 1)->text(), QStringLiteral("311"));
+        // The new-row line shown before is not left spanning the first point.
+        QCOMPARE(screen.grPoints->columnSpan(0, 0), 1);
+        QCOMPARE(screen.grPoints->columnSpan(2, 0), 5);
+        QCOMPARE(screen.grPoints->item(0, 4)->text(), QStringLiteral("1"));
+        QVERIFY(!screen.lblNoData->isVisible());
+        Shot(screen, QStringLiteral("western-bankpoints.png"));
+
+        // An edited row is marked; refreshing asks "message633" and Cancel keeps the grid.
+        screen.grPoints->item(1, 2)->setText(QStringLiteral("Ленинский, 30"));
+        QCOMPARE(screen.grPoints->item(1, 0)->text(), QStringLiteral("*"));
+        s.demo.messages->answers.enqueue(ui::Answer::Cancel);
+        const int fetches = s.Sent(QStringLiteral("getlist_western_bankpoint")).size();
+        screen.btnRefreshClick();
+        QCOMPARE(s.Boxes().last(), "C:" + LangMessage(QStringLiteral("message633")));
+        QCOMPARE(s.Sent(QStringLiteral("getlist_western_bankpoint")).size(), fetches);
+        QCOMPARE(screen.grPoints->item(1, 2)->text(), QStringLiteral("Ленинский, 30"));
+
+        // OK fetches; an empty answer shows the no-data text.
+        s.Answer(QStringLiteral("getlist_western_bankpoint"), QStringLiteral("getlist_western_bankpoint_empty"));
+        screen.btnRefreshClick();
+        QCOMPARE(screen.PointCount(), 0);
+        QVERIFY(screen.lblNoData->isVisible());
+        QCOMPARE(screen.lblNoData->text(), QStringLiteral("<Информация не загружена с сервера>"));
+    }
+
+    void theLinkOpensTheTerritoriesTab()
+    {
+        Session s;
+        Openers().RegisterScreen(QStringLiteral("TfmAdmTerritory"),
+                                 [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                     return new TChildForm(owner, sheet);
+                                 });
+        TfmMain window;
+        s.demo.SignIn(window);
+        TfmAdmWesternBankpoint screen(&window);
+        screen.TerritoriesLinkClick();
+        QVERIFY(window.Screen(QStringLiteral("TfmAdmTerritory")));
+    }
+};
+
+QTEST_MAIN(TestWesternBankpoints)
+#include "tst_WesternBankpoints.moc"
