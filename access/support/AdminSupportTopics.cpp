@@ -3,6 +3,7 @@
 #include "access/support/FmEditAdvUser.h"
 #include "access/support/SupportDialogs.h"
 #include "access/support/SupportModel.h"
+#include "access/support/TopicDelegate.h"
 #include "core/DateFilter.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
@@ -48,48 +49,6 @@ void Log(const QString& text)
         dmApi->Log()->WriteInfo(text);
 }
 
-// Every cell on its row's colour; the status and urgency columns show their icon in the middle.
-class TTopicDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto* model = qobject_cast<const TMemTableModel*>(index.model());
-        const TMemTable* table = model ? model->Table() : nullptr;
-        if (!table) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const int fStatus = table->FindField(QStringLiteral("status"));
-        const QString status = fStatus >= 0 ? table->Cell(index.row(), fStatus).toString() : QString();
-        const bool current = index.row() == table->RecNo() || (option.state & QStyle::State_Selected);
-        painter->save();
-        painter->fillRect(option.rect, TopicRowColor(status, current));
-        const QString field = index.column() < table->FieldCount() ? table->Field(index.column()).Name : QString();
-        QIcon icon;
-        if (field == QLatin1String("status"))
-            icon = StatusIcon(status);
-        else if (field == QLatin1String("urgency"))
-            icon = UrgencyIcon(index.data(TMemTableModel::ValueRole).toString());
-        if (field == QLatin1String("status") || field == QLatin1String("urgency")) {
-            if (!icon.isNull()) {
-                const QSize size(16, 16);
-                icon.paint(painter, QRect(option.rect.center() - QPoint(8, 8), size));
-            }
-        } else {
-            painter->setPen(Qt::black);
-            painter->setFont(option.font);
-            const QRect area = option.rect.adjusted(3, 2, -1, 0);
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                              option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            area.width()));
-        }
-        painter->restore();
-    }
-};
-
 } // namespace
 
 TfmAdminSupportTopics::TfmAdminSupportTopics(QWidget* owner, QWidget* tabSheet) : TListScreen(owner, tabSheet)
@@ -108,7 +67,8 @@ void TfmAdminSupportTopics::build()
     setWindowTitle(QStringLiteral("Чат поддержки"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("code"));
-    Grid()->View()->setItemDelegate(new TTopicDelegate(Grid()->View()));
+    FDelegate = new TTopicDelegate(Grid()->View());
+    Grid()->View()->setItemDelegate(FDelegate);
     Grid()->SetSearchPanelVisible(true);
 
     QGridLayout* grid = FilterGrid();
@@ -350,6 +310,7 @@ void TfmAdminSupportTopics::PrepareTable(const IDataSetPtr& table)
 void TfmAdminSupportTopics::AfterFill()
 {
     TGrid* g = Grid();
+    g->View()->setItemDelegate(FDelegate);
     for (int f = 0; f < g->FieldCount(); ++f) {
         const QString caption = g->ColumnCaption(f);
         if (caption == QLatin1String("Код важности") || caption == QLatin1String("Код категории")
@@ -359,12 +320,17 @@ void TfmAdminSupportTopics::AfterFill()
     for (const char* name : {"category", "bind_code", "dt_create"})
         if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
             g->SetColumnVisible(f, false);
-    if (const int f = g->FindColumn(QStringLiteral("level_trust")); f >= 0)
-        g->SetColumnVisible(f, TrustLevelVisible());
     if (const int f = g->FindColumn(QStringLiteral("status")); f >= 0)
         g->SetColumnWidth(f, 28);
     if (const int f = g->FindColumn(QStringLiteral("urgency")); f >= 0)
         g->SetColumnWidth(f, 28);
+}
+
+void TfmAdminSupportTopics::showEvent(QShowEvent* event)
+{
+    TListScreen::showEvent(event);
+    // The stored layout brings the grid's own cell painter back with it.
+    Grid()->View()->setItemDelegate(FDelegate);
 }
 
 QMenu* TfmAdminSupportTopics::PopupMenu()

@@ -13,6 +13,7 @@ class QMenu;
 class QToolButton;
 class TCheckListCombo;
 class TFrameDateFilter;
+class TTopicDelegate;
 
 // The support desk: the topics users opened (or staff opened for them), filtered by status, category, urgency,
 // period, user and texts, with the actions that show, close, mark and bind a topic.
@@ -87,6 +88,7 @@ protected:
     void AfterFill() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -99,6 +101,7 @@ private:
     // The re-fetch after a change whose failure goes to the log only.
     void refreshQuietly();
 
+    TTopicDelegate* FDelegate = nullptr;
     int FRowCount = 0;
     bool FTrustLoaded = false;
     bool FTrustArmed = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStyle>
 
@@ -48,9 +49,15 @@ QColor TopicRowColor(const QString& status, bool current)
 
 namespace {
 
+// Looked up once: the grid asks for an icon on every paint of a cell.
 QIcon Themed(const char* name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    static QHash<QString, QIcon> icons;
+    const QString key = QLatin1String(name);
+    auto it = icons.find(key);
+    if (it == icons.end())
+        it = icons.insert(key, QIcon::fromTheme(key, QApplication::style()->standardIcon(fallback)));
+    return *it;
 }
 
 } // namespace
