@@ -297,6 +297,7 @@ void TfmAdminSupportMsg1::build()
     split->addWidget(answer);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    split->setSizes({520, 130});
     main->addWidget(split, 1);
 
     pnlSide = new QWidget(this);

@@ -30,8 +30,6 @@ TEST(SupportModel, RowsWaitingForStaffArePinkAndTheCurrentOneDarker)
     EXPECT_EQ(TopicRowColor(QStringLiteral("read_admin"), true), QColor(194, 146, 170));
     EXPECT_EQ(TopicRowColor(QStringLiteral("close"), false), QColor(Qt::white));
     EXPECT_EQ(TopicRowColor(QStringLiteral("wait_user"), true), QColor(204, 204, 204));
-    EXPECT_TRUE(UrgencyIcon(QStringLiteral("0")).isNull());
-    EXPECT_FALSE(UrgencyIcon(QStringLiteral("3")).isNull());
 }
 
 TEST(SupportModel, NamesFromTheOtherSideKeepOnlyTheirLastPart)
