@@ -30,7 +30,7 @@ inline void Serve(standin::Server& server, const QList<QPair<QString, QString>>&
         server.onCommandFixture(QFileInfo(file).completeBaseName(), kFolder + file);
     server.onCommandFixture(QStringLiteral("sub_getlist_zenk"), QStringLiteral("standin/operations/sub_getlist_zenk.xml"));
     server.onCommandFixture(QStringLiteral("right_getparams_trust"), QStringLiteral("standin/users/right_getparams_trust.xml"));
-    server.onCommandFixture(QStringLiteral("sub_get_user_info"), QStringLiteral("standin/users/user_data.xml"));
+    server.onCommandFixture(QStringLiteral("sub_get_user_info"), kFolder + QStringLiteral("variants/user_data_avatar.xml"));
     server.onCommandFixture(QStringLiteral("getlist_level_trust"), QStringLiteral("standin/users/getlist_level_trust.xml"));
     server.onCommandFixture(QStringLiteral("adm_getlist_type_passport"),
                             QStringLiteral("standin/dictionaries/adm_getlist_type_passport.xml"));
