@@ -1,4 +1,5 @@
 // Brevanto: the back-office client of the processing centre.
+#include "access/AccessOpeners.h"
 #include "accounts/AccountsOpeners.h"
 #include "cards/CardsOpeners.h"
 #include "network/NetworkOpeners.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterNetworkOpeners();
     RegisterCardsOpeners();
     RegisterSettlementOpeners();
+    RegisterAccessOpeners();
 
     TApplicationStart start;
     if (!start.Start())

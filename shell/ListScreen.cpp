@@ -1,5 +1,7 @@
 #include "shell/ListScreen.h"
 
+#include <utility>
+
 #include "core/Abort.h"
 #include "core/Face.h"
 #include "core/GridTableCopy.h"
@@ -320,13 +322,20 @@ bool TListScreen::fetch()
     IResultCMDPtr res;
     QString err;
     bool sent = false;
-    try {
-        if (!dmApi)
-            throw std::runtime_error("CMD is empty");
-        sent = dmApi->SendCMDUI(request.Title, request.Cmd, request.Script, request.Params, request.Tries,
-                                request.WaitMs, res, err);
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
+    if (FPrefetched) {
+        res = std::exchange(FPrefetched, nullptr);
+        sent = res->GetStatus() == 2 && res->GetResult() == 0;
+        if (!sent)
+            err = res->GetStatus_text();
+    } else {
+        try {
+            if (!dmApi)
+                throw std::runtime_error("CMD is empty");
+            sent = dmApi->SendCMDUI(request.Title, request.Cmd, request.Script, request.Params, request.Tries,
+                                    request.WaitMs, res, err);
+        } catch (const std::exception& e) {
+            err = QString::fromUtf8(e.what());
+        }
     }
     // A refusal comes back as a failure of the checked call with the answer kept; the server's own word goes
     // to the screen's box. The grid keeps the list it showed, so the shown state stays as it was.

@@ -64,6 +64,9 @@ public:
     // Fetches the list under the current filters (the screen builds the request). Failures are shown;
     // false when no list was copied into the grid.
     bool Refresh();
+    // The next fetch takes this answer instead of sending its request (a list fetched together with other
+    // commands when the screen opens).
+    void UseAnswerOnce(const IResultCMDPtr& answer) { FPrefetched = answer; }
 
     TGrid* Grid() const { return FGrid; }
     TMemTable* DataSet() const { return FDataSet; }
@@ -216,6 +219,7 @@ public:
 
 protected:
     IResultCMDPtr FResShow;
+    IResultCMDPtr FPrefetched;
     IDataSetPtr FTable;
     bool FWasShow = false;
     TMemTable* FDataSet = nullptr;

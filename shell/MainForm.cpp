@@ -1034,11 +1034,12 @@ void TfmMain::mMnInputClick()
 void TfmMain::CreateImagePanel()
 {
     if (!FGifMessages) {
-        struct Row { QLabel** field; const char* name; const char* file; const char* hint; };
+        struct Row { QLabel** field; const char* name; const char* file; const char* hint; const char* icon;
+                     QStyle::StandardPixmap fallback; };
         const Row rows[] = {
-            {&FGifMessages, "FGifMessages", "messages.gif", "Сообщений: 12"},
-            {&FGifNew, "FGifNew", "news.gif", "Новостей: 7"},
-            {&FGifMoney, "FGifMoney", "money.gif", "Поступлений: 31"},
+            {&FGifMessages, "FGifMessages", "messages.gif", "Сообщений: 12", "mail-unread", QStyle::SP_MessageBoxInformation},
+            {&FGifNew, "FGifNew", "news.gif", "Новостей: 7", "emblem-new", QStyle::SP_FileDialogInfoView},
+            {&FGifMoney, "FGifMoney", "money.gif", "Поступлений: 31", "emblem-money", QStyle::SP_ArrowDown},
         };
         int x = 3;
         for (const Row& r : rows) {
@@ -1049,6 +1050,9 @@ void TfmMain::CreateImagePanel()
                 auto* movie = new QMovie(path, QByteArray(), label);
                 label->setMovie(movie);
                 movie->jumpToFrame(0);   // not animated until the worker finds unread items
+            } else {
+                // Without the pictures of the data folder a theme icon stands for the indicator.
+                label->setPixmap(QIcon::fromTheme(QLatin1String(r.icon), style()->standardIcon(r.fallback)).pixmap(16, 16));
             }
             label->setToolTip(QString::fromUtf8(r.hint));
             label->setCursor(Qt::PointingHandCursor);

@@ -150,6 +150,18 @@ void GetFmMassReg(QWidget* parent)
     RunDialog(QStringLiteral("GetFmMassReg"), {}, parent);
 }
 
+bool ShowSupportDialog(const QString& UserID, const QString& Topic, const QString& UserName,
+                       const QString& DateCreate, const QString& Title, QWidget* parent)
+{
+    return RunDialog(QStringLiteral("ShowSupportDialog"),
+                     {{QStringLiteral("UserID"), UserID},
+                      {QStringLiteral("Topic"), Topic},
+                      {QStringLiteral("UserName"), UserName},
+                      {QStringLiteral("DateCreate"), DateCreate},
+                      {QStringLiteral("Title"), Title}},
+                     parent);
+}
+
 void GenerateCard2(QWidget* parent)
 {
     RunDialog(QStringLiteral("GenerateCard2"), {}, parent);

@@ -164,6 +164,10 @@ void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QS
 void GetSubTransfer(const QString& Uid, QWidget* parent = nullptr);
 void ViewHistoryBalance(const QString& Account, QWidget* parent = nullptr);
 void GetFmMassReg(QWidget* parent = nullptr);
+// The correspondence of a support topic ("ShowSupportDialog" with "UserID", "Topic", "UserName", "DateCreate",
+// "Title"); the callers ignore its result.
+bool ShowSupportDialog(const QString& UserID, const QString& Topic, const QString& UserName,
+                       const QString& DateCreate, const QString& Title, QWidget* parent = nullptr);
 void GenerateCard2(QWidget* parent = nullptr);
 bool UpdateAdd(const QString& Text, QWidget* parent = nullptr);
 bool GetDateBeginEnd(QWidget* parent = nullptr);

@@ -300,13 +300,9 @@ void TfmPayDepositList::OpenSupport()
         return;
     const QString key = CurrentValue(QStringLiteral("zenk"));
     // The support subsystem registers this opener; until then the shell says the section is not there yet.
-    RunDialog(QStringLiteral("ShowSupportDialog"),
-              {{QStringLiteral("UserID"), CurrentValue(QStringLiteral("id"))},
-               {QStringLiteral("Topic"), CurrentValue(QStringLiteral("support_topic"))},
-               {QStringLiteral("UserName"), CurrentValue(QStringLiteral("user_name"))},
-               {QStringLiteral("DateCreate"), CurrentValue(QStringLiteral("date_start"))},
-               {QStringLiteral("Title"), CurrentValue(QStringLiteral("name"))}},
-              this);
+    ShowSupportDialog(CurrentValue(QStringLiteral("id")), CurrentValue(QStringLiteral("support_topic")),
+                      CurrentValue(QStringLiteral("user_name")), CurrentValue(QStringLiteral("date_start")),
+                      CurrentValue(QStringLiteral("name")), this);
     if (!HasRows())
         return;
     const int row = FindRow(QStringLiteral("zenk"), key);

@@ -39,7 +39,7 @@ const QString kLogin = QStringLiteral("krv_authorize");
 // the demo set. standin/accounts/named holds answers served under a command name through the aliases below.
 const char* const kDemoFolders[] = {"standin/dictionaries", "standin/users", "standin/accounts", "standin/demo",
                                     "standin/operations", "standin/services", "standin/network",
-                                    "standin/cards", "standin/settlement"};
+                                    "standin/cards", "standin/settlement", "standin/access"};
 
 // Commands that share an answer with another name.
 const std::pair<const char*, const char*> kAliases[] = {

@@ -35,7 +35,8 @@ bool MakeRoot(const QTemporaryDir& dir, const QStringList& extra)
            && QDir(dir.path()).mkpath(QStringLiteral("standin/accounts"))
            && QDir(dir.path()).mkpath(QStringLiteral("standin/network"))
            && QDir(dir.path()).mkpath(QStringLiteral("standin/cards"))
-           && QDir(dir.path()).mkpath(QStringLiteral("standin/settlement"));
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/settlement"))
+           && QDir(dir.path()).mkpath(QStringLiteral("standin/access"));
 }
 
 } // namespace

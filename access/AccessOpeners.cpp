@@ -1,0 +1,8 @@
+#include "access/AccessOpeners.h"
+
+#include "access/support/SupportOpeners.h"
+
+void RegisterAccessOpeners()
+{
+    RegisterSupportOpeners();
+}

@@ -1,0 +1,215 @@
+// The main window with the access subsystem registered: its entries come alive, and the notifications worker
+// refreshes the indicators and the news bands on its own channel to the stand-in.
+#include "access/AccessOpeners.h"
+#include "access/support/AdminSupportTopics.h"
+#include "access/support/ThreadInformer.h"
+#include "core/ConfigKRV.h"
+#include "core/UserKey.h"
+#include "platform/MemTable.h"
+#include "shell/MainForm.h"
+#include "shell/Openers.h"
+#include "tests/access/support/SupportTesting.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace supporttest;
+
+namespace {
+
+const QStringList kEntries{
+    QStringLiteral("pmUsers/Чат поддержки клиентов"),
+    QStringLiteral("pmUsers/Просроченные паспорта"),
+    QStringLiteral("pmUsers/Проверка паспортов по базе недействительных"),
+    QStringLiteral("pmUsers/Регистрация пользователей"),
+    QStringLiteral("Администрирование/Поддержка пользователей (чат)"),
+    QStringLiteral("Операции/Пользователи с просроченными паспортами"),
+    QStringLiteral("Настройки/Настройка уведомлений"),
+    QStringLiteral("Регистрация/Регистрация в качестве дилера/Дилер по продаже карт"),
+    QStringLiteral("pmBtnReg/Дилер по приему платежей"),
+};
+
+struct Window
+{
+    explicit Window(const QString& informator = QString())
+    {
+        if (!informator.isEmpty())
+            Serve(*t.f.server, {{QStringLiteral("getlist_informator"), informator}});
+        Openers().Clear();
+        w = std::make_unique<TfmMain>();
+        w->Authorize = [this](QString& server) {
+            t.f.api->UserKey->SetAccessComands(granted);
+            t.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Стенд");
+            return true;
+        };
+    }
+    ~Window()
+    {
+        WaitWorkers();
+        w.reset();
+        Openers().Clear();
+    }
+    void LogIn(const QList<int32_t>& numbers)
+    {
+        granted = numbers;
+        w->mMnInputClick();
+    }
+    // Until every worker has delivered and "Обновить" is back.
+    bool WaitWorkers()
+    {
+        return QTest::qWaitFor(
+            [this] { return TThreadMessageOperation::Running() == 0 && (!w || w->btnShowInformator->isEnabled()); },
+            10000);
+    }
+    QList<TNewsBand*> Bands() const
+    {
+        return w->ScrollMaxNews->widget()->findChildren<TNewsBand*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    int Informs() const { return t.sent(QStringLiteral("getlist_informator")).size(); }
+
+    Session t;
+    std::unique_ptr<TfmMain> w;
+    QList<int32_t> granted;
+};
+
+const QList<int32_t> kDemoRights{32311, 48152, 94499, 11254, 89021};
+
+} // namespace
+
+class TestAccessOpeners : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entriesAreLiveOnceRegistered()
+    {
+        Window win;
+        win.LogIn(kDemoRights);
+        for (const QString& key : kEntries) {
+            QVERIFY2(FindMainEntry(key), qPrintable(key));
+            QVERIFY2(!win.w->EntryAvailable(key), qPrintable(key));
+        }
+        RegisterAccessOpeners();
+        for (const QString& key : kEntries)
+            QVERIFY2(win.w->EntryAvailable(key), qPrintable(key));
+        QVERIFY(Openers().ThreadInformer());
+        QVERIFY(Openers().HasDialog(QStringLiteral("ShowSupportDialog")));
+        QVERIFY(win.w->Trigger(QStringLiteral("pmUsers/Проверка паспортов по базе недействительных")));
+        QVERIFY(win.w->Screen(QStringLiteral("TfmPassportsChecked")));
+    }
+
+    void theWorkerCountsUnreadNotificationsByKind()
+    {
+        Window win(QStringLiteral("variants/informator_counts.xml"));
+        RegisterAccessOpeners();
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Informs(), 1);
+        const auto sent = win.t.sent(QStringLiteral("getlist_informator"));
+        QCOMPARE(sent[0].param(QStringLiteral("del_from_server")), QStringLiteral("0"));
+        QCOMPARE(sent[0].param(QStringLiteral("set_this_read")), QStringLiteral("0"));
+        QCOMPARE(sent[0].param(QStringLiteral("set_read_specified")), QString());
+        QCOMPARE(win.w->FGifMessages->toolTip(), QStringLiteral("Сообщений: 3"));
+        QCOMPARE(win.w->FGifMoney->toolTip(), QStringLiteral("Поступлений: 1"));
+        QCOMPARE(win.w->FGifNew->toolTip(), QStringLiteral("Новостей: 2"));
+        for (QLabel* l : {win.w->FGifMessages, win.w->FGifMoney, win.w->FGifNew})
+            QVERIFY(l->isVisibleTo(win.w.get()));
+        // "Только новые": the read row is left out; without it the read row is a band with a normal caption.
+        QCOMPARE(win.Bands().size(), 6);
+        win.w->chkOnlyNew->setChecked(false);
+        win.w->btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 7);
+        QVERIFY(win.Bands()[0]->btnCaption->font().bold());
+        QVERIFY(!win.Bands()[6]->btnCaption->font().bold());
+        QCOMPARE(win.w->FGifMoney->toolTip(), QStringLiteral("Поступлений: 1"));
+    }
+
+    void expandedBandsAreSentAsReadUntilTheNextLogin()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        const QList<TNewsBand*> bands = win.Bands();
+        QCOMPARE(bands.size(), 3);
+        QCOMPARE(bands[0]->btnCaption->text(), QStringLiteral("2024-01-15 10:00 Сообщение от технической поддержки по теме 101"));
+        QCOMPARE(bands[0]->lblText->text(), QStringLiteral("Сидоров А. 000000000000007\nМы ответили на ваш вопрос."));
+        win.w->findChild<TNewsBand*>(QStringLiteral("band12"))->btnCaption->click();
+        win.w->findChild<TNewsBand*>(QStringLiteral("band12"))->btnCaption->click();   // closed again: counted once
+        win.w->findChild<TNewsBand*>(QStringLiteral("band11"))->SetExpanded(true);
+        QCOMPARE(win.w->ReadedMessages(), QStringLiteral("12,11"));
+        win.w->btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.t.sent(QStringLiteral("getlist_informator"))[1].param(QStringLiteral("set_read_specified")),
+                 QStringLiteral("12,11"));
+        win.LogIn(kDemoRights);
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 3; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.t.sent(QStringLiteral("getlist_informator"))[2].param(QStringLiteral("set_read_specified")), QString());
+    }
+
+    void emptyOrFailedAnswersLeaveTheBands()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 3);
+        Serve(*win.t.f.server, {{QStringLiteral("getlist_informator"), QStringLiteral("variants/informator_empty.xml")}});
+        win.w->btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 3);
+        win.t.f.server->script(QStringLiteral("getlist_informator"), {standin::Step::http(500), standin::Step::http(500)});
+        win.w->btnShowInformator->click();
+        QVERIFY(!win.w->btnShowInformator->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 4; }, 5000));   // two tries
+        QVERIFY(win.WaitWorkers());
+        QVERIFY(win.w->btnShowInformator->isEnabled());
+        QCOMPARE(win.Bands().size(), 3);
+        QVERIFY(win.w->FGifMessages->isVisibleTo(win.w.get()));
+        QVERIFY(win.t.boxes().isEmpty());
+    }
+
+    void withoutItsRightTheWorkerSendsNothing()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.LogIn({32311});
+        QTest::qWait(50);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Informs(), 0);
+        QVERIFY(win.Bands().isEmpty());
+        QVERIFY(!win.w->FGifMessages->isVisibleTo(win.w.get()));
+        QVERIFY(win.w->btnShowInformator->isEnabled());
+    }
+
+    void anIndicatorClickOpensTheTopicsTab()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        QLabel* indicator = win.w->FGifNew;
+        QVERIFY(indicator->isVisibleTo(win.w.get()));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), indicator->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(indicator, &release);
+        auto* topics = qobject_cast<TfmAdminSupportTopics*>(win.w->Screen(QStringLiteral("TfmAdminSupportTopics")));
+        QVERIFY(topics);
+        QCOMPARE(win.w->pgCtrlMain->currentWidget(), win.w->Sheet(QStringLiteral("tsAdmSupportTopic")));
+        QCOMPARE(topics->DataSet()->RecordCount(), 8);
+    }
+};
+
+QTEST_MAIN(TestAccessOpeners)
+#include "tst_AccessOpeners.moc"

@@ -1,0 +1,279 @@
+// The support correspondence against the stand-in: the user panel by the kind of topic, the messages and their
+// attachments, sending with files, the side-panel loaders on their own channels and the user buttons.
+#include "access/support/AdminSupportMsg.h"
+#include "access/support/PreviewImage.h"
+#include "access/support/SupportOpeners.h"
+#include "core/UserFolders.h"
+#include "shell/Openers.h"
+#include "tests/access/support/SupportTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace supporttest;
+
+namespace {
+
+const QString kUser = QStringLiteral("000000000000042");
+const QString kName = QStringLiteral("Щукина Ёлка Эдуардовна");
+
+QList<QPushButton*> Attachments(QWidget* panel)
+{
+    return panel->findChildren<QPushButton*>(QStringLiteral("btnAttachment"));
+}
+
+bool WaitLoaders()
+{
+    return QTest::qWaitFor([] { return TThreadMessageOperation::Running() == 0; }, 10000);
+}
+
+} // namespace
+
+class TestAdminSupportMsg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aTopicForSeveralRecipientsDisablesTheUserButtons()
+    {
+        Session t;
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("107"), QStringLiteral("ПОЛУЧАТЕЛЕЙ: 2"), QString(), QString());
+        for (QWidget* w : std::initializer_list<QWidget*>{d.btnFinStat, d.btnRegInfo, d.btnPassports, d.lbZenks,
+                                                          d.lbPassports}) {
+            QVERIFY2(w->isVisibleTo(&d), qPrintable(w->objectName()));
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        }
+        QCOMPARE(d.lbZenks->count(), 0);
+        QVERIFY(!d.btnLevelTrust->isEnabled());
+        // Nothing is loaded for a topic addressed to several users.
+        d.StartLoaders();
+        QTest::qWait(300);
+        QVERIFY(WaitLoaders());
+        QCOMPARE(t.sent(QStringLiteral("sub_getlist_zenk")).size(), 0);
+    }
+
+    void severalIdsHideThePanelAndLoadNoPhoto()
+    {
+        Session t;
+        TfmAdminSupportMsg1 d(QStringLiteral("000000000000042;000000000000043"), QStringLiteral("107"),
+                              QStringLiteral("Петров Петр"), QString(), QString());
+        for (QWidget* w : std::initializer_list<QWidget*>{d.btnFinStat, d.btnRegInfo, d.btnPassports, d.btnLevelTrust,
+                                                          d.lbZenks, d.lbPassports, d.lblUserCaption, d.lblZenks,
+                                                          d.lblPassports, d.lblUserName})
+            QVERIFY2(!w->isVisibleTo(&d), qPrintable(w->objectName()));
+        QCOMPARE(d.lblUserId->text(), QStringLiteral("Петров Петр"));
+        d.LoadAvatar();
+        QCOMPARE(t.sent(QStringLiteral("sub_get_user_info")).size(), 0);
+    }
+
+    void aSingleUserGetsPhotoAccountsAndPassports()
+    {
+        Session t;
+        {
+            TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QStringLiteral("2024-01-15 10:00:00"),
+                                  QStringLiteral("Не проходит платеж"));
+            QCOMPARE(d.lblUserId->text(), QStringLiteral("ID: ") + kUser);
+            QVERIFY(d.btnFinStat->isEnabled());
+            QVERIFY(d.lblCreated->text().startsWith(QStringLiteral("2024-01-15 10:00:00\n")));
+            QVERIFY(d.lblCreated->text().endsWith(QStringLiteral(" дн. назад")));
+            d.LoadAvatar();
+            const auto info = t.sent(QStringLiteral("sub_get_user_info"));
+            QCOMPARE(info.size(), 1);
+            QCOMPARE(info[0].param(QStringLiteral("user_data_param")), QStringLiteral("avatar"));
+            QVERIFY(!d.imgAvatar->pixmap().isNull());
+            QVERIFY(QFileInfo::exists(PathTemporary() + QStringLiteral("аватар.png")));
+            d.StartLoaders();
+            QVERIFY(QTest::qWaitFor([&] { return d.lbZenks->count() > 0 && d.lbPassports->count() > 0; }, 10000));
+            QCOMPARE(d.lbZenks->item(0)->text(), QStringLiteral("40817810000000000042 - 25000.00 RUB"));
+            QStringList passports;
+            for (int i = 0; i < d.lbPassports->count(); ++i)
+                passports << d.lbPassports->item(i)->text();
+            QCOMPARE(passports, (QStringList{QStringLiteral("ФЛ от 2023-05-10"), QStringLiteral("ЮЛ от 2024-01-09")}));
+            const auto zenks = t.sent(QStringLiteral("sub_getlist_zenk"));
+            QCOMPARE(zenks.size(), 1);
+            QCOMPARE(zenks[0].param(QStringLiteral("uid")), kUser);
+            QCOMPARE(t.sent(QStringLiteral("right_getparams_trust"))[0].param(QStringLiteral("id_user")), kUser);
+        }
+        // Closing empties the temporary folder.
+        QVERIFY(QDir(PathTemporary()).entryList(QDir::Files).isEmpty());
+    }
+
+    void aLoaderFinishingAfterTheDialogClosedTouchesNothing()
+    {
+        Session t;
+        t.f.server->script(QStringLiteral("sub_getlist_zenk"), {standin::Step::stall(600)});
+        t.f.server->script(QStringLiteral("right_getparams_trust"), {standin::Step::stall(600)});
+        auto* d = new TfmAdminSupportMsg1(kUser, QStringLiteral("101"), kName, QString(), QString());
+        (new TThreadSubListZenks(kUser, d->lbZenks))->start();
+        d->StartPassportsLoader();
+        QTest::qWait(100);
+        delete d;
+        QVERIFY(WaitLoaders());
+        QTest::qWait(50);
+        QVERIFY(t.boxes().isEmpty());
+        QCOMPARE(t.sent(QStringLiteral("sub_getlist_zenk")).size(), 1);
+    }
+
+    void messagesReadTopDownWithTheirAttachments()
+    {
+        Session t;
+        ModalScript modal;
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        d.GetData();
+        QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_messages"))[0].param(QStringLiteral("topic")),
+                 QStringLiteral("101"));
+        const QList<QWidget*> panels = d.MessagePanels();
+        QCOMPARE(panels.size(), 3);
+        QCOMPARE(panels[0]->objectName(), QStringLiteral("pnlMessage1"));
+        QCOMPARE(panels[2]->objectName(), QStringLiteral("pnlMessage3"));
+        QCOMPARE(panels[0]->findChild<QLabel*>(QStringLiteral("lblHeader"))->text(),
+                 QStringLiteral("2024-01-15 10:00:00 - ") + kName);
+        QCOMPARE(panels[0]->layout()->contentsMargins().left(), 5);    // the user's message
+        QCOMPARE(panels[1]->layout()->contentsMargins().left(), 50);   // staff's answer
+        QVERIFY(panels[1]->findChild<QLabel*>(QStringLiteral("lblText"))->text().contains(u'\n'));
+        const QList<QPushButton*> files = Attachments(panels[0]);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(Attachments(panels[1]).size(), 0);
+
+        // The picture opens in the preview from the temporary folder.
+        QString previewed;
+        modal.then([&](QDialog& dialog) {
+            if (qobject_cast<TFmPreviewImage*>(&dialog))
+                previewed = dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        files[0]->click();
+        QCOMPARE(previewed, QStringLiteral("Предварительный просмотр"));
+        QVERIFY(QFileInfo::exists(PathTemporary() + QStringLiteral("screen.png")));
+
+        // The spreadsheet asks where to save and keeps its extension.
+        QTemporaryDir out;
+        t.messages->files.enqueue(out.filePath(QStringLiteral("выписка")));
+        files[1]->click();
+        QFile saved(out.filePath(QStringLiteral("выписка.xlsx")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("PK\x03\x04" "demo workbook bytes"));
+        t.messages->files.enqueue(out.filePath(QStringLiteral("copy.XLSX")));
+        files[1]->click();
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("copy.XLSX"))));
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("copy.XLSX.xlsx"))));
+    }
+
+    void attachmentNamesCannotLeaveTheTemporaryFolder()
+    {
+        Session t;
+        ModalScript modal;
+        Serve(*t.f.server, {{QStringLiteral("admin_getlist_support_messages"),
+                             QStringLiteral("variants/messages_unsafe_names.xml")}});
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        d.GetData();
+        const QList<QPushButton*> files = Attachments(d.MessagePanels().at(0));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0]->text(), QStringLiteral("../escape.png"));
+        files[0]->click();
+        QVERIFY(QFileInfo::exists(PathTemporary() + QStringLiteral("escape.png")));
+        QVERIFY(!QFileInfo::exists(QDir(PathTemporary()).absoluteFilePath(QStringLiteral("../escape.png"))));
+        // A name of dots only is offered under a name of ours.
+        files[1]->click();
+        QCOMPARE(modal.shown, 1);
+    }
+
+    void anAnswerWithoutFilesLeavesTheAreaEmpty()
+    {
+        Session t;
+        Serve(*t.f.server, {{QStringLiteral("admin_getlist_support_messages"),
+                             QStringLiteral("variants/messages_without_files.xml")}});
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        d.GetData();
+        QVERIFY(d.MessagePanels().isEmpty());
+        QCOMPARE(t.boxes().size(), 1);
+        QVERIFY(t.boxes()[0].startsWith(QStringLiteral("E:")));
+    }
+
+    void sendingCarriesTheTextAndTheFilesNumbered()
+    {
+        Session t;
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        d.SendClick();
+        auto sent = t.sent(QStringLiteral("admin_add_support_message"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].param(QStringLiteral("topic")), QStringLiteral("101"));
+        QVERIFY(sent[0].has(QStringLiteral("message")));
+        QCOMPARE(sent[0].param(QStringLiteral("message")), QString());
+        QVERIFY(!sent[0].has(QStringLiteral("filename_real1")));
+
+        QTemporaryDir dir;
+        const QList<QByteArray> bodies{QByteArray("one\x00\xff", 5), QByteArray("two&=%"), QByteArray("three")};
+        for (int i = 0; i < 3; ++i) {
+            QFile f(dir.filePath(QStringLiteral("file%1.png").arg(i + 1)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bodies[i]);
+            f.close();
+            d.AddFile(f.fileName());
+        }
+        d.mMessage->setPlainText(QStringLiteral("Ответ"));
+        const int fetches = t.sent(QStringLiteral("admin_getlist_support_messages")).size();
+        d.SendClick();
+        sent = t.sent(QStringLiteral("admin_add_support_message"));
+        QCOMPARE(sent.size(), 2);
+        for (int i = 0; i < 3; ++i) {
+            const QString n = QString::number(i + 1);
+            QCOMPARE(sent[1].param(QStringLiteral("filename_real") + n), QStringLiteral("file%1.png").arg(n));
+            QCOMPARE(testsupport::WireBytes(sent[1], "support_image_name" + n.toLatin1()), bodies[i]);
+        }
+        QVERIFY(!sent[1].has(QStringLiteral("filename_real4")));
+        QVERIFY(d.FilesToSend().isEmpty());
+        QVERIFY(d.mMessage->toPlainText().isEmpty());
+        QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_messages")).size(), fetches + 1);
+    }
+
+    void financialStatisticsGetsTheUserAndAMonth()
+    {
+        Session t;
+        TFinStFilters got;
+        Openers().SetFinStOnline([&](const TFinStFilters& filters, QWidget*) {
+            got = filters;
+            return true;
+        });
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        d.btnFinStat->click();
+        Openers().Clear();
+        QCOMPARE(got.UserId.value_or(QString()), kUser);
+        QCOMPARE(got.BeginShiftDays, -30);
+        QVERIFY(d.btnFinStat->isEnabled());
+    }
+
+    void theRegisteredOpenerReadsTheFiveArguments()
+    {
+        Session t;
+        Openers().Clear();
+        RegisterSupportOpeners();
+        ModalScript modal;
+        QString topic, id;
+        modal.then([&](QDialog& dialog) {
+            auto* d = qobject_cast<TfmAdminSupportMsg1*>(&dialog);
+            if (d) {
+                topic = d->lblTopic->text();
+                id = d->lblUserId->text();
+            }
+            return int(QDialog::Rejected);
+        });
+        // As the deposits list calls it.
+        QVERIFY(!ShowSupportDialog(kUser, QStringLiteral("101"), kName, QStringLiteral("2024-01-15 10:00:00"),
+                                   QStringLiteral("Вклад"), nullptr));
+        Openers().Clear();
+        QCOMPARE(topic, QStringLiteral("Вклад"));
+        QCOMPARE(id, QStringLiteral("ID: ") + kUser);
+        QCOMPARE(t.sent(QStringLiteral("sub_get_user_info")).size(), 1);
+        QVERIFY(WaitLoaders());
+    }
+};
+
+QTEST_MAIN(TestAdminSupportMsg)
+#include "tst_AdminSupportMsg.moc"

@@ -1,0 +1,231 @@
+// The support topics list against the stand-in: the opening's parallel run, the filter parameters, the row look,
+// the row actions and the hidden steps of the trust level.
+#include "access/support/AdminSupportTopics.h"
+#include "access/support/FmEditAdvUser.h"
+#include "core/UserKey.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/grid/Grid.h"
+#include "shell/CheckListCombo.h"
+#include "shell/Openers.h"
+#include "tests/access/support/SupportTesting.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace supporttest;
+
+namespace {
+
+QString Param(const IHybridArrayPtr& p, const char* name)
+{
+    return p->NameExist(QLatin1String(name)) ? p->GetItems(QLatin1String(name)).toString() : QStringLiteral("<none>");
+}
+
+int RowOf(TfmAdminSupportTopics& list, const QString& status)
+{
+    return list.FindRow(QStringLiteral("status"), status);
+}
+
+} // namespace
+
+class TestAdminSupportTopics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithEveryStatusAndFillsItsLists()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        const auto sent = t.sent(QStringLiteral("admin_getlist_support_topic"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].param(QStringLiteral("status")),
+                 QStringLiteral("wait_admin,read_admin,wait_user,read_user,archive,close,ignore_admin"));
+        QCOMPARE(sent[0].param(QStringLiteral("only_new")), QStringLiteral("0"));
+        for (const char* absent : {"category", "urgency", "date_start", "date_end", "message_text", "user_id", "topic_text"})
+            QVERIFY2(!sent[0].has(QLatin1String(absent)), absent);
+        QCOMPARE(t.sent(QStringLiteral("getlist_support_category")).size(), 1);
+        QCOMPARE(list.DataSet()->RecordCount(), 8);
+        QCOMPARE(list.RowCountOfList(), 8);
+        // Categories came, so no entry is chosen; the urgency list starts on its "all" entry.
+        QCOMPARE(list.cbCategory->count(), 5);
+        QCOMPARE(list.cbCategory->currentIndex(), -1);
+        QCOMPARE(list.cbUrgency->currentIndex(), 0);
+        QCOMPARE(list.cbUrgency->count(), 4);
+        QVERIFY(t.boxes().isEmpty());
+    }
+
+    void filterParametersFollowTheFilters()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        const auto check = [&](std::initializer_list<int> tags) {
+            for (int i = 0; i < list.clbStatus->List()->count(); ++i) {
+                QListWidgetItem* item = list.clbStatus->List()->item(i);
+                item->setCheckState(std::find(tags.begin(), tags.end(), item->data(Qt::UserRole).toInt()) != tags.end()
+                                        ? Qt::Checked
+                                        : Qt::Unchecked);
+            }
+        };
+        struct Case
+        {
+            const char* name;
+            std::function<void()> set;
+            const char* field;
+            const char* expected;
+        };
+        const QList<Case> cases{
+            {"no status", [&] { check({}); }, "status", "-1"},
+            {"only entry 4", [&] { check({4}); }, "status", "archive,close"},
+            {"category all", [&] { list.cbCategory->setCurrentIndex(0); }, "category", "<none>"},
+            {"category chosen", [&] { list.cbCategory->setCurrentIndex(2); }, "category", "2"},
+            {"urgency all", [&] { list.cbUrgency->setCurrentIndex(0); }, "urgency", "<none>"},
+            {"urgency chosen", [&] { list.cbUrgency->setCurrentIndex(3); }, "urgency", "3"},
+            {"only new", [&] { list.chkOnlyNew->setChecked(true); }, "only_new", "1"},
+            {"dates unchecked", [&] { list.chkDate->setChecked(false); }, "date_start", "<none>"},
+            {"user id as typed", [&] { list.edtUserId->setText(QStringLiteral("00000%")); }, "user_id", "00000%"},
+            {"empty topic text", [&] { list.edtTopicText->clear(); }, "topic_text", "<none>"},
+        };
+        for (const Case& c : cases) {
+            c.set();
+            QCOMPARE(Param(list.ParamsListSupportTopics(), c.field), QString::fromUtf8(c.expected));
+        }
+        QVERIFY(list.clbStatus->Text().startsWith(QStringLiteral("Закрытая тема")));
+        check({});
+        QCOMPARE(list.clbStatus->Text(), QStringLiteral("== ВСЕ =="));
+        list.chkDate->setChecked(true);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(Param(list.ParamsListSupportTopics(), "date_start"), today + QStringLiteral(" 00:00:00"));
+        QCOMPARE(Param(list.ParamsListSupportTopics(), "date_end"), today + QStringLiteral(" 23:59:59"));
+    }
+
+    void rowsAreDrawnByTheirStatus()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        list.resize(1200, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("wait_admin")));
+        QTableView* view = list.Grid()->View();
+        const QImage image = view->viewport()->grab().toImage();
+        const int field = TMemTableModel::ColumnOfField(list.Grid()->FindColumn(QStringLiteral("name")));
+        const auto colour = [&](const QString& status) {
+            const QRect r = view->visualRect(view->model()->index(RowOf(list, status), field));
+            return QColor(image.pixel(r.right() - 2, r.bottom() - 1));
+        };
+        QCOMPARE(colour(QStringLiteral("wait_admin")), QColor(194, 146, 170));   // current: a shade darker
+        QCOMPARE(colour(QStringLiteral("read_admin")), QColor(245, 197, 221));
+        QCOMPARE(colour(QStringLiteral("close")), QColor(Qt::white));
+        QCOMPARE(colour(QStringLiteral("archive")), QColor(Qt::white));
+    }
+
+    void anEmptyListDisablesTheRowActions()
+    {
+        Session t;
+        Serve(*t.f.server, {{QStringLiteral("admin_getlist_support_topic"), QStringLiteral("variants/topics_empty.xml")}});
+        TfmAdminSupportTopics list(nullptr);
+        for (QAction* a : {list.aShowTopic, list.aCloseTopic, list.aCopyId, list.aCopyName})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!list.btnShowTopic->isEnabled());
+        Serve(*t.f.server);
+        list.Refresh();
+        QVERIFY(list.aShowTopic->isEnabled());
+        QVERIFY(list.aCloseTopic->isEnabled());
+    }
+
+    void aTopicIsBoundThroughTheStaffPickerAndTheListFetchedAgain()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("read_admin")));
+        ModalScript modal;
+        QStringList offered;
+        modal.then([&](QDialog& d) {
+            auto* picker = qobject_cast<TFmEditAdvUser*>(&d);
+            if (!picker)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < picker->cbAdvUser->count(); ++i)
+                offered << picker->cbAdvUser->itemText(i);
+            picker->cbAdvUser->setCurrentIndex(1);
+            return int(QDialog::Accepted);
+        });
+        list.aBindTo->trigger();
+        QCOMPARE(offered, (QStringList{QStringLiteral("Сидоров А. (Поддержка)"), QStringLiteral("Орлова Е. (Администратор)")}));
+        const auto bind = t.sent(QStringLiteral("admin_set_support_topic_params"));
+        QCOMPARE(bind.size(), 1);
+        QCOMPARE(bind[0].param(QStringLiteral("topic")), QStringLiteral("102"));
+        QCOMPARE(bind[0].param(QStringLiteral("bind_me")), QStringLiteral("1"));
+        QCOMPARE(bind[0].param(QStringLiteral("advuser_access_num")), QStringLiteral("8"));
+        QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_topic")).size(), 2);
+        QCOMPARE(list.CurrentValue(QStringLiteral("code")), QStringLiteral("102"));   // the row is kept
+
+        // A staff list without rows says so and binds nothing.
+        Serve(*t.f.server, {{QStringLiteral("getlist_advuser"), QStringLiteral("variants/getlist_advuser_empty.xml")}});
+        list.aBindTo->trigger();
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Table is empty"));
+        QCOMPARE(t.sent(QStringLiteral("admin_set_support_topic_params")).size(), 1);
+    }
+
+    void showTopicHandsTheRowToTheRegisteredCorrespondence()
+    {
+        Session t;
+        TOpenArgs got;
+        Openers().Clear();
+        Openers().RegisterDialog(QStringLiteral("ShowSupportDialog"), [&](QWidget*, const TOpenArgs& args) {
+            got = args;
+            return false;
+        });
+        TfmAdminSupportTopics list(nullptr);
+        list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("wait_admin")));
+        list.aShowTopic->trigger();
+        Openers().Clear();
+        QCOMPARE(got.value(QStringLiteral("UserID")).toString(), QStringLiteral("000000000000042"));
+        QCOMPARE(got.value(QStringLiteral("Topic")).toString(), QStringLiteral("101"));
+        QCOMPARE(got.value(QStringLiteral("UserName")).toString(), QStringLiteral("Щукина Ёлка Эдуардовна"));
+        QCOMPARE(got.value(QStringLiteral("DateCreate")).toString(), QStringLiteral("2024-01-15 10:00:00"));
+        QCOMPARE(got.value(QStringLiteral("Title")).toString(), QStringLiteral("Не проходит платеж"));
+        QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_topic")).size(), 1);
+    }
+
+    void hiddenStepsShowTheTrustLevelOnlyWithItsRight()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        list.show();
+        const int f = list.Grid()->FindColumn(QStringLiteral("level_trust"));
+        QVERIFY(f >= 0);
+        QVERIFY(list.Grid()->ColumnVisible(f));
+
+        // Without 73411 the second step only hides the column, and the levels are asked for once.
+        list.HotKeyAction(TChildForm::THotKey::StepOne)->trigger();
+        list.HotKeyAction(TChildForm::THotKey::StepTwo)->trigger();
+        QVERIFY(!list.Grid()->ColumnVisible(f));
+        QVERIFY(!list.TrustLevelVisible());
+        list.HotKeyAction(TChildForm::THotKey::StepTwo)->trigger();
+        QCOMPARE(t.sent(QStringLiteral("getlist_level_trust")).size(), 1);
+        QCOMPARE(list.cbLevelTrust->count(), 5);   // "message230" and the four levels
+
+        t.f.api->UserKey->SetAccessComands({73411});
+        for (bool shown : {true, false}) {
+            list.aVizLevelTrust->trigger();
+            list.aMagicValue->trigger();
+            QCOMPARE(list.TrustLevelVisible(), shown);
+            QCOMPARE(list.lblLevelTrust->isVisible(), shown);
+            QCOMPARE(list.Grid()->ColumnVisible(f), shown);
+        }
+        // The second step alone is not armed.
+        list.aMagicValue->trigger();
+        QVERIFY(!list.TrustLevelVisible());
+    }
+};
+
+QTEST_MAIN(TestAdminSupportTopics)
+#include "tst_AdminSupportTopics.moc"
