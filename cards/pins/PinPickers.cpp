@@ -143,7 +143,6 @@ void TPinPicker::ShowAt(const QPoint& topLeft)
     Fill();
     move(topLeft);
     show();
-    raise();
     activateWindow();
     lbList->setFocus();
 }
@@ -196,7 +195,6 @@ void TPinPicker::ShowAgain()
     Fill();
     move(FTopLeft);
     show();
-    raise();
     activateWindow();
 }
 
