@@ -19,19 +19,30 @@ QString writeRow(const TRowAttributes& attributes)
 
 } // namespace
 
+void AppendXmlAttribute(QString& out, QStringView value)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QLatin1String entity;
+        switch (value[i].unicode()) {
+        case '&': entity = QLatin1String("&amp;"); break;
+        case '<': entity = QLatin1String("&lt;"); break;
+        case '>': entity = QLatin1String("&gt;"); break;
+        case '"': entity = QLatin1String("&quot;"); break;
+        default: continue;
+        }
+        out.append(value.mid(from, i - from));
+        out.append(entity);
+        from = i + 1;
+    }
+    out.append(value.mid(from));
+}
+
 QString EscapeXmlAttribute(const QString& value)
 {
     QString out;
     out.reserve(value.size() + 8);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
+    AppendXmlAttribute(out, value);
     return out;
 }
 

@@ -73,18 +73,29 @@ std::shared_ptr<const pugi::xml_document> Document(const TXMLFile& file)
 }
 
 // A PIN's value under a name: its attribute (false when missing) or the text of its last child of that name
-// (empty when none).
+// (empty when none). PINs of one file list their attributes in the same order as a rule, so each name is first
+// looked for where the previous PIN had it.
 class TValueReader
 {
 public:
     explicit TValueReader(bool attributes) : FAttr(attributes) {}
 
-    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value) const
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value, int& hint) const
     {
         if (FAttr) {
-            for (pugi::xml_attribute a = pin.first_attribute(); a; a = a.next_attribute())
+            int i = 0;
+            pugi::xml_attribute a = pin.first_attribute();
+            for (; a && i < hint; a = a.next_attribute())
+                ++i;
+            if (a && std::strcmp(LocalName(a.name()), name.constData()) == 0) {
+                value = Text(a.value());
+                return true;
+            }
+            i = 0;
+            for (a = pin.first_attribute(); a; a = a.next_attribute(), ++i)
                 if (std::strcmp(LocalName(a.name()), name.constData()) == 0) {
                     value = Text(a.value());
+                    hint = i;
                     return true;
                 }
             return false;
@@ -96,6 +107,11 @@ public:
         value = last ? Text(last.text().get()) : QString();
         return true;
     }
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value) const
+    {
+        int hint = 0;
+        return Read(pin, name, value, hint);
+    }
 
 private:
     bool FAttr;
@@ -103,26 +119,28 @@ private:
 
 // ---------------------------------------------------------------- writing
 
+// Writes into a buffer of its own and hands it over as one text: a document of 100,000 PINs takes millions of
+// pieces, too many for appending each one to a text.
 class TLineWriter
 {
 public:
-    explicit TLineWriter(qsizetype reserve = 0) { FText.reserve(reserve); }
+    explicit TLineWriter(qsizetype reserve = 0) { FText.resize(qMax<qsizetype>(reserve, 256)); }
 
     // An element's start: "<name" and its attributes, closed by `end` (">" or "/>").
     void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes,
                  QLatin1String end)
     {
         Line();
-        FText += QLatin1Char('<');
-        FText += name;
+        Put(QLatin1Char('<'));
+        Put(name);
         for (const auto& [attr, value] : attributes) {
-            FText += QLatin1Char(' ');
-            FText += attr;
-            FText += QLatin1String("=\"");
-            FText += EscapeXmlAttribute(value);
-            FText += QLatin1Char('"');
+            Put(QLatin1Char(' '));
+            Put(attr);
+            Put(QLatin1String("=\""));
+            PutEscaped(value);
+            Put(QLatin1Char('"'));
         }
-        FText += end;
+        Put(end);
     }
     void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes = {})
     {
@@ -135,26 +153,31 @@ public:
     void Close(QLatin1String name)
     {
         Line();
-        FText += QLatin1String("</");
-        FText += name;
-        FText += QLatin1Char('>');
+        Put(QLatin1String("</"));
+        Put(name);
+        Put(QLatin1Char('>'));
     }
     void TextElement(QLatin1String name, const QString& text)
     {
         Open(name);
-        FText += EscapeXmlAttribute(text);
-        FText += QLatin1String("</");
-        FText += name;
-        FText += QLatin1Char('>');
+        PutEscaped(text);
+        Put(QLatin1String("</"));
+        Put(name);
+        Put(QLatin1Char('>'));
     }
     void Declaration()
     {
-        FText += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        Put(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         FStarted = true;
     }
     // Keeps the next element on the current line.
     void SameLine() { FSameLine = true; }
-    QString Take() { return std::move(FText); }
+    QString Take()
+    {
+        FText.resize(FSize);
+        FSize = 0;
+        return std::move(FText);
+    }
 
 private:
     // A line break before every line but the first.
@@ -163,11 +186,42 @@ private:
         if (FSameLine)
             FSameLine = false;
         else if (FStarted)
-            FText += kLineEnd;
+            Put(kLineEnd);
         FStarted = true;
+    }
+    QChar* Room(qsizetype n)
+    {
+        if (FSize + n > FText.size())
+            FText.resize(qMax(FText.size() * 2, FSize + n));
+        QChar* at = FText.data() + FSize;
+        FSize += n;
+        return at;
+    }
+    void Put(QChar c) { *Room(1) = c; }
+    void Put(QLatin1String s)
+    {
+        QChar* at = Room(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            at[i] = QLatin1Char(s[i]);
+    }
+    void Put(QStringView s)
+    {
+        if (!s.isEmpty())
+            std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
+    }
+    // Values seldom hold a character to escape; those that do go through the shared escaping.
+    void PutEscaped(const QString& value)
+    {
+        for (const QChar c : value)
+            if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
+                Put(QStringView(EscapeXmlAttribute(value)));
+                return;
+            }
+        Put(QStringView(value));
     }
 
     QString FText;
+    qsizetype FSize = 0;
     bool FStarted = false;
     bool FSameLine = false;
 };
@@ -458,18 +512,20 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
 
     QList<TPin> pins;
     pins.reserve(elements.size());
+    int nominalHint = 0, shopPinHint = 0, priceHint = 0, dealerHint = 0;
+    QList<int> fieldHints(fields, 0);
     for (const pugi::xml_node& element : elements) {
         TPin pin;
-        auto read = [&](bool fromFile, const QByteArray& name, const QString& fixed, QString& out) {
+        auto read = [&](bool fromFile, const QByteArray& name, const QString& fixed, QString& out, int& hint) {
             if (!fromFile) {
                 out = fixed;
                 return true;
             }
-            return reader.Read(element, name, out);
+            return reader.Read(element, name, out, hint);
         };
         if (result.attr_nominal) {
             QString value;
-            if (!reader.Read(element, nominalName, value)) {
+            if (!reader.Read(element, nominalName, value, nominalHint)) {
                 err = LangMessage(QStringLiteral("message265"));
                 return false;
             }
@@ -481,13 +537,13 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
             pin.nominal_code = result.val_nominal_code;
             pin.nominal_name = result.val_nominal_name;
         }
-        bool ok = read(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, pin.num_shop_pin)
-            && read(result.attr_price, priceName, result.val_price, pin.price)
-            && read(result.attr_price_dealer, dealerName, result.val_price_dealer, pin.price_dealer);
+        bool ok = read(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, pin.num_shop_pin, shopPinHint)
+            && read(result.attr_price, priceName, result.val_price, pin.price, priceHint)
+            && read(result.attr_price_dealer, dealerName, result.val_price_dealer, pin.price_dealer, dealerHint);
         pin.field_values.reserve(fields);
         for (qsizetype i = 0; ok && i < fields; ++i) {
             QString value;
-            ok = reader.Read(element, fieldNames.value(i), value);
+            ok = reader.Read(element, fieldNames.value(i), value, fieldHints[i]);
             pin.field_values.append(value);
         }
         if (!ok) {
