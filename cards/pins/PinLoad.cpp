@@ -40,6 +40,8 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
     btnEmitent = pins::Button(this, "btnEmitent", QStringLiteral("..."));
     btnService = pins::Button(this, "btnService", QStringLiteral("..."));
     btnNominal = pins::Button(this, "btnNominal", QStringLiteral("..."));
+    for (QPushButton* b : {btnEmitent, btnService, btnNominal})
+        b->setFixedWidth(32);
     edtNumShopPin = pins::NumberEdit(this, "edtNumShopPin");
     edtPrice = pins::AmountEdit(this, "edtPrice");
     edtPriceDealer = pins::AmountEdit(this, "edtPriceDealer");

@@ -215,6 +215,7 @@ void TfmPinLoadWizard::BuildPages()
     sgPreview = Named(new QTableWidget(preview), "sgPreview");
     sgPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPreview->verticalHeader()->hide();
+    sgPreview->verticalHeader()->setDefaultSectionSize(sgPreview->fontMetrics().height() + 8);
     (new QVBoxLayout(preview))->addWidget(sgPreview);
     setPage(pPreview, preview);
 
@@ -289,6 +290,8 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     btnEmitent = pins::Button(page, "btnEmitent", QStringLiteral("..."));
     btnService = pins::Button(page, "btnService", QStringLiteral("..."));
     btnNominal = pins::Button(page, "btnNominal", QStringLiteral("..."));
+    for (QPushButton* b : {btnEmitent, btnService, btnNominal})
+        b->setFixedWidth(32);
     edtShopPin = pins::NumberEdit(page, "edtShopPin");
     edtPrice = pins::AmountEdit(page, "edtPrice");
     edtPriceDealer = pins::AmountEdit(page, "edtPriceDealer");

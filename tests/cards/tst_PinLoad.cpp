@@ -8,6 +8,7 @@
 #include "core/dmApi.h"
 #include "shell/Pickers.h"
 #include "tests/cards/PinsTesting.h"
+#include "tests/standin/Demo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,6 +298,33 @@ private slots:
         QCOMPARE(editor.edtNominal->text(), QStringLiteral("100,00"));
         editor.SaveClick();
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Код не реализован!"));
+    }
+
+    // The demo answers each service with its own fields and each list for what was asked.
+    void demoServicesAndFields()
+    {
+        testsupport::ServiceFixture f;
+        QVERIFY(standin::installDemo(*f.server, standin::DemoUser()));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        {
+            TfmPinLoad d;
+            d.btnEmitent->click();
+            Picker(d, TPinPicker::TKind::Emitent)->PickLine(2);
+            d.btnService->click();
+            QCOMPARE(Lines(Picker(d, TPinPicker::TKind::Service)->lbList), (QStringList{"Игровые карты", "Игровая валюта"}));
+            Picker(d, TPinPicker::TKind::Service)->PickLine(1);
+            d.btnNominal->click();
+            QCOMPARE(Lines(Picker(d, TPinPicker::TKind::Nominal)->lbList), (QStringList{"Игровая валюта", "1000 кристаллов"}));
+            Picker(d, TPinPicker::TKind::Nominal)->PickLine(1);
+            QCOMPARE(d.FieldEdits.size(), 0);
+            Choose(d);
+            QCOMPARE(d.FieldEdits.size(), 2);
+        }
+        QCOMPARE(testsupport::Boxes(*messages), QStringList());
+        ui::setMessageService(nullptr);
     }
 };
 

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include "cards/CardsOpeners.h"
 #include "cards/stock/VarnelCardList.h"
-#include "network/IncassOrder.h"
+#include "network/incass/IncassOrder.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"

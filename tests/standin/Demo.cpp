@@ -4,6 +4,7 @@
 #include "tests/standin/AntifraudRuleStore.h"
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/PinHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/StandinServer.h"
@@ -125,7 +126,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
-            !settlementHandles(it.key()))
+            !settlementHandles(it.key()) && !pinHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
@@ -133,6 +134,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     installAntifraudRules(server);
     installSettlementHandlers(server);
     installAccountsHandlers(server);
+    installPinHandlers(server);
     return true;
 }
 
