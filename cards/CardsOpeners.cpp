@@ -1,8 +1,10 @@
 #include "cards/CardsOpeners.h"
 
+#include "cards/pins/PinOpeners.h"
 #include "cards/stock/StockOpeners.h"
 
 void RegisterCardsOpeners()
 {
     RegisterStockOpeners();
+    RegisterPinOpeners();
 }

@@ -50,6 +50,8 @@ const QList<CommandSecret>& commandSecrets()
         // The registration letter's number: with the control code it fetches the private key.
         {QStringLiteral("end"), QStringLiteral("num")},
         {QStringLiteral("key_generation"), QStringLiteral("num")},
+        // The activated PIN's details, the code among them.
+        {QStringLiteral("active_pin"), QStringLiteral("active_list")},
     };
     return entries;
 }
@@ -85,6 +87,13 @@ const QList<CommandOpenNames>& commandOpenNames()
              QStringLiteral("export_compensation_percent_type"), QStringLiteral("export_compensation_rounding"),
              QStringLiteral("export_compensation_plusmoney"), QStringLiteral("export_compensation_minlimit"),
              QStringLiteral("export_compensation_maxlimit"),
+         }},
+        // The custom fields of a PIN (the code, its password) go under their field numbers.
+        {QStringLiteral("add_pincode"),
+         channel + QStringList{
+             QStringLiteral("emitent"), QStringLiteral("service"), QStringLiteral("nominal"), QStringLiteral("active"),
+             QStringLiteral("zenk"), QStringLiteral("shop"), QStringLiteral("num_shop_pin"), QStringLiteral("price"),
+             QStringLiteral("price_dealer"),
          }},
     };
     return entries;

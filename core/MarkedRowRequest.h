@@ -16,6 +16,12 @@ enum class TRequestDeclaration
     Windows1251,
 };
 
+// A value as XML attribute text: ampersand, angle brackets and the double quote become their entities and every
+// other character is left as it stands. Our documents with a fixed text build their attributes with it.
+QString EscapeXmlAttribute(const QString& value);
+// The same appended to `out`; a value without those characters is appended whole.
+void AppendXmlAttribute(QString& out, QStringView value);
+
 // The request text that editable lists send for their changed rows: "<request>", one
 // `<row name="value" … />` per row with nothing between the elements, and "</request>". Values are escaped as
 // XML attribute text, so a value with a quote or "<" cannot break the request, while ordinary values come out

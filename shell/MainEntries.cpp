@@ -451,13 +451,13 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Статистика/Графики и диаграммы", 0, K::Tab, "TfmStDiagram");
     b.hidden("Статистика/Вознаграждение за фин. операции из ПО", 0, K::Tab, "TfmOpProgramOperation");
 
-    b.hidden("Пин-коды/Сводка по имеющимся пин-кодам", 0, K::Tab, "TfmPincodeSummary", "tsPinSummary");
+    b.hidden("Пин-коды/Сводка по имеющимся пин-кодам", 37022, K::Tab, "TfmPincodeSummary", "tsPinSummary");
     b.hidden("Пин-коды/Статистика продаж", 0, K::NotImplemented).args(Arg("text", QStringLiteral("Код не реализован")));
-    b.hidden("Пин-коды/Список имеющихся пин-кодов", 0, K::Tab, "TfmPinList", "tsPinList");
-    b.hidden("Пин-коды/Загрузка/В ручном режиме", 0, K::Dialog, "TfmPinLoad");
-    b.hidden("Пин-коды/Загрузка/В автоматическом режиме", 0, K::Dialog, "TfmPinLoadWizard");
-    b.hidden("Пин-коды/Резерв терминала", 0, K::Dialog, "TfmPinReserve");
-    b.hidden("Пин-коды/Скидки на продажу дилерам", 0, K::Tab, "TfmPinDiscount", "tsPinDiscount");
+    b.hidden("Пин-коды/Список имеющихся пин-кодов", 37021, K::Tab, "TfmPinList", "tsPinList");
+    b.hidden("Пин-коды/Загрузка/В ручном режиме", 37024, K::Dialog, "TfmPinLoad");
+    b.hidden("Пин-коды/Загрузка/В автоматическом режиме", 37029, K::Dialog, "TfmPinLoadWizard");
+    b.hidden("Пин-коды/Резерв терминала", 37151, K::Dialog, "TfmPinReserve");
+    b.hidden("Пин-коды/Скидки на продажу дилерам", 37181, K::Tab, "TfmPinDiscount", "tsPinDiscount");
     b.hidden("Пин-коды/Купить пин-коды", 0, K::Dialog, "TfmOpCreateEcheck").keys("Ctrl+P");
 
     b.hidden("Безопасность/Изменить логин", 21055, K::Dialog, "TfmSecChangeLogin").args(Arg("admin", false));

@@ -12,7 +12,10 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QQueue>
 #include <QTest>
@@ -102,5 +105,25 @@ public:
 private:
     QQueue<std::function<int(QDialog&)>> FSteps;
 };
+
+// With BREVANTO_SHOTS set (a run under a real display) the whole screen, pop-up menus included, is saved as
+// /tmp/shot-<name>.png; otherwise nothing happens.
+inline void ScreenShot(const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+        return;
+    QApplication::processEvents();
+    QTest::qWait(200);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/shot-") + name + QStringLiteral(".png"));
+}
+
+template <class W>
+void ShowAt(W& w, int width, int height)
+{
+    w.resize(width, height);
+    w.move(0, 0);
+    w.show();
+    QApplication::processEvents();
+}
 
 } // namespace cardstest

@@ -20,29 +20,6 @@
 
 using namespace cardstest;
 
-namespace {
-
-// The whole screen, so that pop-up menus come out too.
-void ScreenShot(const QString& name)
-{
-    if (!qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
-        return;
-    QApplication::processEvents();
-    QTest::qWait(200);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/shot-") + name + QStringLiteral(".png"));
-}
-
-template <class W>
-void ShowAt(W& w, int width, int height)
-{
-    w.resize(width, height);
-    w.move(0, 0);
-    w.show();
-    QApplication::processEvents();
-}
-
-} // namespace
-
 class TestCardScreens : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The main window's card entries come alive once the card subsystem has registered its openers, each gated by its
 // own command number.
 #include "cards/CardsOpeners.h"
+#include "cards/pins/PinList.h"
 #include "cards/stock/AdmVarnelCardList.h"
 #include "core/ConfigKRV.h"
 #include "core/UserKey.h"
@@ -9,6 +10,7 @@
 #include "tests/cards/CardsTesting.h"
 
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace cardstest;
 
@@ -21,6 +23,7 @@ struct Window
     Window()
     {
         Serve(*t.f.server);
+        t.f.server->onCommandFixture(QStringLiteral("getlist_zenk"), QStringLiteral("standin/users/getlist_zenk.xml"));
         Openers().Clear();
         w = std::make_unique<TfmMain>();
         w->Authorize = [this](QString& server) {
@@ -98,6 +101,31 @@ private slots:
         QVERIFY(win.w->Screen(QStringLiteral("TfmAdmVarnelCardReestr")));
         QVERIFY(win.TabEnabled("tsAdmVarnelCardReestr"));
         QCOMPARE(win.t.sent(QStringLiteral("adm_getlist_varnel_card_reestr")).size(), 1);
+    }
+
+    // Each PIN entry is gated by the number of its own screen; the PIN list opens in its tab with the demo rows.
+    void pinEntriesAreGatedByTheirOwnNumbers()
+    {
+        Window win;
+        RegisterCardsOpeners();
+        const std::pair<const char*, int> entries[] = {
+            {"Пин-коды/Загрузка/В автоматическом режиме", 37029}, {"Пин-коды/Загрузка/В ручном режиме", 37024},
+            {"Пин-коды/Список имеющихся пин-кодов", 37021},       {"Пин-коды/Резерв терминала", 37151},
+            {"Пин-коды/Сводка по имеющимся пин-кодам", 37022},    {"Пин-коды/Скидки на продажу дилерам", 37181},
+        };
+        win.LogIn({37021});
+        for (const auto& [key, number] : entries) {
+            const QString k = QString::fromUtf8(key);
+            QVERIFY2(FindMainEntry(k), key);
+            QCOMPARE(FindMainEntry(k)->Command, number);
+            QCOMPARE(win.w->EntryAvailable(k), number == 37021);
+        }
+        QVERIFY(win.w->Trigger(QStringLiteral("Пин-коды/Список имеющихся пин-кодов")));
+        auto* list = qobject_cast<TfmPinList*>(win.w->Screen(QStringLiteral("TfmPinList")));
+        QVERIFY(list);
+        QVERIFY(win.TabEnabled("tsPinList"));
+        list->ShowClick();
+        QCOMPARE(list->vGrid->rowCount(), 5);
     }
 };
 

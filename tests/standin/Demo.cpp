@@ -4,6 +4,7 @@
 #include "tests/standin/AntifraudRuleStore.h"
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/PinHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/StandinServer.h"
@@ -19,6 +20,8 @@ DemoUser::DemoUser()
         11254, 11421, 11441, 11521, 11522, 11721, 11801, 11821, 12331, 14051, 15421, 16102, 16303, 18611, 18621,
         18628, 18631, 19953, 21055, 21075, 22102, 24032, 24503, 31005, 32311, 35101, 35121, 36400, 36431, 36451,
         37021, 37171, 37181, 37201, 38031, 41011, 41051, 41061, 41074, 41081, 41089, 41091, 41101, 42012, 42121,
+        // the PIN codes' summary, manual and automatic loads and the terminal reserve
+        37022, 37024, 37029, 37151,
         42151, 42172, 42193, 42194, 47011, 48022, 48152, 51013, 51083, 51211, 53512, 73311, 73401, 73402, 74001,
         // the financial statistics' re-postings, gateway move, annulment above an amount and regulator notice
         12348, 51909, 51919, 51922, 51949,
@@ -123,7 +126,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
-            !settlementHandles(it.key()))
+            !settlementHandles(it.key()) && !pinHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
@@ -131,6 +134,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     installAntifraudRules(server);
     installSettlementHandlers(server);
     installAccountsHandlers(server);
+    installPinHandlers(server);
     return true;
 }
 

@@ -1,0 +1,99 @@
+#include "cards/pins/PinCommon.h"
+
+#include "core/ConfigKRV.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "shell/Named.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace pins {
+
+QString Country()
+{
+    const int code = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Place->CountryCode() : 0;
+    return QString::number(code > 0 ? code : 643);
+}
+
+QString AmountForServer(const QString& typed)
+{
+    QString out;
+    const QChar group = QLocale().groupSeparator().isEmpty() ? QChar() : QLocale().groupSeparator().front();
+    const QChar decimal = DecimalSeparator();
+    for (const QChar c : typed) {
+        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F) || (c == group && c != decimal))
+            continue;
+        out += c == decimal || c == QLatin1Char(',') ? QLatin1Char('.') : c;
+    }
+    return out;
+}
+
+double AmountValue(const QString& typed)
+{
+    bool ok = false;
+    const double v = AmountForServer(typed).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString AmountShown(const QString& received)
+{
+    QString out = received;
+    return out.replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+QString Value(const QComboBox* combo)
+{
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
+}
+
+void SetOne(QComboBox* combo, const QString& text, const QString& value)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    ComboAddItem(combo, text, value);
+    combo->setCurrentIndex(0);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = Named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* AmountEdit(QWidget* parent, const char* name)
+{
+    auto* e = Named(new QLineEdit(parent), name);
+    // Digits with group blanks, one decimal separator and at most two decimals.
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*([.,][0-9]{0,2})?")), e));
+    e->setText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));
+    return e;
+}
+
+QLineEdit* NumberEdit(QWidget* parent, const char* name)
+{
+    auto* e = Named(new QLineEdit(parent), name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*")), e));
+    return e;
+}
+
+bool ReportAnswer(const uCMD_::TResultCMD& answer)
+{
+    if (answer.result == 0) {
+        ShowMessage(answer.result_text, TMsgDlgType::mtInformation);
+        return true;
+    }
+    ShowError(answer.result_text);
+    return false;
+}
+
+} // namespace pins

@@ -1,0 +1,656 @@
+#include "cards/pins/PinImportFormats.h"
+
+#include "core/MarkedRowRequest.h"
+#include "core/dmApi.h"
+#include "platform/Codepage.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace {
+
+const QChar kLineEnd = QLatin1Char('\r');
+
+QString Text(const pugi::char_t* s)
+{
+    return QString::fromUtf8(s, qsizetype(std::strlen(s)));
+}
+
+// The local part of a qualified name.
+const char* LocalName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+std::shared_ptr<const pugi::xml_document> Parse(const QString& text)
+{
+    auto doc = std::make_shared<pugi::xml_document>();
+    const QByteArray utf8 = text.toUtf8();
+    // Whitespace between elements is no node; comments and processing instructions are left out too.
+    const pugi::xml_parse_result parsed =
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default,
+                         pugi::encoding_utf8);
+    if (!parsed || !doc->document_element())
+        return nullptr;
+    return doc;
+}
+
+// The PIN elements of the document and their depth, as the layout locates them.
+QList<pugi::xml_node> PinElements(const pugi::xml_document& doc, bool attributes, int& depth)
+{
+    const pugi::xml_node root = doc.document_element();
+    QList<pugi::xml_node> elements;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            elements.append(n);
+    depth = 0;
+    if (attributes && elements.size() == 1) {
+        QList<pugi::xml_node> inner;
+        for (pugi::xml_node n = elements.first().first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element)
+                inner.append(n);
+        if (!inner.isEmpty()) {
+            depth = 1;
+            return inner;
+        }
+    }
+    return elements;
+}
+
+// The document the file was parsed into, or a new parse of its text.
+std::shared_ptr<const pugi::xml_document> Document(const TXMLFile& file)
+{
+    if (file.Parsed && file.ParsedFrom == file.xml)
+        return file.Parsed;
+    return Parse(file.xml);
+}
+
+// A PIN's value under a name: its attribute (false when missing) or the text of its last child of that name
+// (empty when none). PINs of one file list their attributes in the same order as a rule, so each name is first
+// looked for where the previous PIN had it.
+class TValueReader
+{
+public:
+    explicit TValueReader(bool attributes) : FAttr(attributes) {}
+
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value, int& hint) const
+    {
+        if (FAttr) {
+            int i = 0;
+            pugi::xml_attribute a = pin.first_attribute();
+            for (; a && i < hint; a = a.next_attribute())
+                ++i;
+            if (a && std::strcmp(LocalName(a.name()), name.constData()) == 0) {
+                value = Text(a.value());
+                return true;
+            }
+            i = 0;
+            for (a = pin.first_attribute(); a; a = a.next_attribute(), ++i)
+                if (std::strcmp(LocalName(a.name()), name.constData()) == 0) {
+                    value = Text(a.value());
+                    hint = i;
+                    return true;
+                }
+            return false;
+        }
+        pugi::xml_node last;
+        for (pugi::xml_node c = pin.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && std::strcmp(c.name(), name.constData()) == 0)
+                last = c;
+        value = last ? Text(last.text().get()) : QString();
+        return true;
+    }
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value) const
+    {
+        int hint = 0;
+        return Read(pin, name, value, hint);
+    }
+
+private:
+    bool FAttr;
+};
+
+// ---------------------------------------------------------------- writing
+
+// Writes into a buffer of its own and hands it over as one text: a document of 100,000 PINs takes millions of
+// pieces, too many for appending each one to a text.
+class TLineWriter
+{
+public:
+    explicit TLineWriter(qsizetype reserve = 0) { FText.resize(qMax<qsizetype>(reserve, 256)); }
+
+    // An element's start: "<name" and its attributes, closed by `end` (">" or "/>").
+    void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes,
+                 QLatin1String end)
+    {
+        Line();
+        Put(QLatin1Char('<'));
+        Put(name);
+        for (const auto& [attr, value] : attributes) {
+            Put(QLatin1Char(' '));
+            Put(attr);
+            Put(QLatin1String("=\""));
+            PutEscaped(value);
+            Put(QLatin1Char('"'));
+        }
+        Put(end);
+    }
+    void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes = {})
+    {
+        Element(name, attributes, QLatin1String(">"));
+    }
+    void Empty(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes)
+    {
+        Element(name, attributes, QLatin1String("/>"));
+    }
+    void Close(QLatin1String name)
+    {
+        Line();
+        Put(QLatin1String("</"));
+        Put(name);
+        Put(QLatin1Char('>'));
+    }
+    void TextElement(QLatin1String name, const QString& text)
+    {
+        Open(name);
+        PutEscaped(text);
+        Put(QLatin1String("</"));
+        Put(name);
+        Put(QLatin1Char('>'));
+    }
+    void Declaration()
+    {
+        Put(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        FStarted = true;
+    }
+    // Keeps the next element on the current line.
+    void SameLine() { FSameLine = true; }
+    QString Take()
+    {
+        FText.resize(FSize);
+        FSize = 0;
+        return std::move(FText);
+    }
+
+private:
+    // A line break before every line but the first.
+    void Line()
+    {
+        if (FSameLine)
+            FSameLine = false;
+        else if (FStarted)
+            Put(kLineEnd);
+        FStarted = true;
+    }
+    QChar* Room(qsizetype n)
+    {
+        if (FSize + n > FText.size())
+            FText.resize(qMax(FText.size() * 2, FSize + n));
+        QChar* at = FText.data() + FSize;
+        FSize += n;
+        return at;
+    }
+    void Put(QChar c) { *Room(1) = c; }
+    void Put(QLatin1String s)
+    {
+        QChar* at = Room(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            at[i] = QLatin1Char(s[i]);
+    }
+    void Put(QStringView s)
+    {
+        if (!s.isEmpty())
+            std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
+    }
+    // Values seldom hold a character to escape; those that do go through the shared escaping.
+    void PutEscaped(const QString& value)
+    {
+        for (const QChar c : value)
+            if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
+                Put(QStringView(EscapeXmlAttribute(value)));
+                return;
+            }
+        Put(QStringView(value));
+    }
+
+    QString FText;
+    qsizetype FSize = 0;
+    bool FStarted = false;
+    bool FSameLine = false;
+};
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// ---------------------------------------------------------------- template reading
+
+QString Suffixed(const char* message, const QString& suffix)
+{
+    return LangMessage(QLatin1String(message)) + QLatin1String(" \"") + suffix + QLatin1Char('"');
+}
+
+// Every named attribute into its output; false when one is missing.
+bool Attributes(const pugi::xml_node& node, std::initializer_list<std::pair<const char*, QString*>> wanted)
+{
+    for (const auto& [name, out] : wanted) {
+        const pugi::xml_attribute a = node.attribute(name);
+        if (!a)
+            return false;
+        *out = Text(a.value());
+    }
+    return true;
+}
+
+bool ReadXmlFile(const pugi::xml_node& node, TXMLFile& file, QString& err)
+{
+    const pugi::xml_attribute attr = node.attribute("attr");
+    const pugi::xml_attribute depth = node.attribute("depth");
+    if (!attr || !depth) {
+        err = Suffixed("message270", QStringLiteral("xml_file"));
+        return false;
+    }
+    const QString attrText = Text(attr.value());
+    if (attrText != QLatin1String("1") && attrText != QLatin1String("0")) {
+        err = LangMessage(QStringLiteral("message268"));
+        return false;
+    }
+    bool isNumber = false;
+    const int depthValue = Text(depth.value()).trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        err = Suffixed("message270", QStringLiteral("xml_file"));
+        return false;
+    }
+    file.Attr = attrText == QLatin1String("1");
+    file.depth = depthValue;
+    file.Elements.clear();
+    file.Atributes.clear();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "element") == 0)
+            file.Elements.append(Text(c.text().get()));
+        else if (std::strcmp(c.name(), "attribut") == 0)
+            file.Atributes.append(Text(c.text().get()));
+        else {
+            err = LangMessage(QStringLiteral("message269"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadNominals(const pugi::xml_node& node, QList<TNominal>& nominals, QString& err)
+{
+    nominals.clear();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "nominal") != 0) {
+            err = Suffixed("message271", QStringLiteral("nominals"));
+            return false;
+        }
+        TNominal n;
+        if (!Attributes(c, {{"file_code", &n.file_code}, {"system_code", &n.system_code},
+                            {"system_name", &n.system_name}})) {
+            err = Suffixed("message272", QStringLiteral("nominals"));
+            return false;
+        }
+        nominals.append(n);
+    }
+    return true;
+}
+
+bool ReadFields(const pugi::xml_node& node, TXMLResult& r, QString& err)
+{
+    r.field_codes.clear();
+    r.field_names.clear();
+    r.field_attr.clear();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "field") != 0) {
+            err = Suffixed("message271", QStringLiteral("fields"));
+            return false;
+        }
+        QString code, name, attr;
+        if (!Attributes(c, {{"field_code", &code}, {"field_name", &name}, {"field_attr", &attr}})) {
+            err = Suffixed("message274", QStringLiteral("fields"));
+            return false;
+        }
+        r.field_codes.append(code);
+        r.field_names.append(name);
+        r.field_attr.append(attr);
+    }
+    return true;
+}
+
+bool ReadFlags(const pugi::xml_node& node, TXMLResult& r, QString& err)
+{
+    const std::pair<const char*, bool*> flags[] = {{"attr_nominal", &r.attr_nominal},
+                                                   {"attr_num_shop_pin", &r.attr_num_shop_pin},
+                                                   {"attr_price", &r.attr_price},
+                                                   {"attr_price_dealer", &r.attr_price_dealer}};
+    for (const auto& [name, out] : flags) {
+        const pugi::xml_attribute a = node.attribute(name);
+        if (!a) {
+            err = Suffixed("message275", QStringLiteral("attrs"));
+            return false;
+        }
+        const QString v = Text(a.value());
+        if (v != QLatin1String("1") && v != QLatin1String("0")) {
+            err = Suffixed("message275", QLatin1String(name));
+            return false;
+        }
+        *out = v == QLatin1String("1");
+    }
+    return true;
+}
+
+bool ReadChild(const pugi::xml_node& c, TXMLResult& r, QString& err)
+{
+    const QString name = Text(c.name());
+    auto fail = [&](const char* message) {
+        err = Suffixed(message, name);
+        return false;
+    };
+    if (name == QLatin1String("xml_file"))
+        return ReadXmlFile(c, r.XMLFile, err);
+    if (name == QLatin1String("nominals"))
+        return ReadNominals(c, r.nominals, err);
+    if (name == QLatin1String("fields"))
+        return ReadFields(c, r, err);
+    if (name == QLatin1String("emitent"))
+        return Attributes(c, {{"code", &r.emitent_code}, {"name", &r.emitent_name}}) || fail("message270");
+    if (name == QLatin1String("service"))
+        return Attributes(c, {{"code", &r.service_code}, {"name", &r.service_name}}) || fail("message270");
+    if (name == QLatin1String("zenk"))
+        return Attributes(c, {{"value", &r.zenk}}) || fail("message270");
+    if (name == QLatin1String("shop"))
+        return Attributes(c, {{"code", &r.shop_code}, {"name", &r.shop_name}}) || fail("message270");
+    if (name == QLatin1String("attrs"))
+        return ReadFlags(c, r, err);
+    if (name == QLatin1String("elems"))
+        return Attributes(c, {{"elem_nominal", &r.elem_nominal},
+                              {"elem_num_shop_pin", &r.elem_num_shop_pin},
+                              {"elem_price", &r.elem_price},
+                              {"elem_price_dealer", &r.elem_price_dealer}})
+            || fail("message275");
+    if (name == QLatin1String("vals"))
+        return Attributes(c, {{"val_nominal_code", &r.val_nominal_code},
+                              {"val_nominal_name", &r.val_nominal_name},
+                              {"val_num_shop_pin", &r.val_num_shop_pin},
+                              {"val_price", &r.val_price},
+                              {"val_price_dealer", &r.val_price_dealer}})
+            || fail("message275");
+    return true;   // not ours: skipped
+}
+
+} // namespace
+
+bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err)
+{
+    err.clear();
+    auto decode = [&](QStringConverter::Encoding encoding) {
+        QStringDecoder decoder(encoding);   // takes a byte-order mark of its own encoding away
+        text = decoder.decode(bytes);
+        return true;
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decode(QStringConverter::Utf8);
+    if (bytes.startsWith("\xFF\xFE"))
+        return decode(QStringConverter::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return decode(QStringConverter::Utf16BE);
+    // The declaration is ASCII in every encoding we read, and stands at the very start.
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(256)));
+    const QString declared = m.hasMatch() ? m.captured(1).trimmed().toLower() : QString();
+    if (declared.isEmpty() || declared == QLatin1String("windows-1251") || declared == QLatin1String("cp1251"))
+    {
+        text = Cp1251::toUnicode(bytes);
+        return true;
+    }
+    if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8"))
+        return decode(QStringConverter::Utf8);
+    if (declared == QLatin1String("utf-16"))
+        return decode(QStringConverter::Utf16LE);
+    err = QStringLiteral("Файл объявлен в кодировке \"%1\", которую программа не читает; сохраните его в "
+                         "UTF-8 или windows-1251.")
+              .arg(m.captured(1).trimmed());
+    return false;
+}
+
+bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err)
+{
+    err.clear();
+    const std::shared_ptr<const pugi::xml_document> doc = Parse(text);
+    int depth = 0;
+    const QList<pugi::xml_node> pins = doc ? PinElements(*doc, attributes, depth) : QList<pugi::xml_node>();
+    if (pins.isEmpty()) {
+        err = LangMessage(QStringLiteral("message263"));
+        return false;
+    }
+    TXMLFile out;
+    out.Attr = attributes;
+    out.xml = text;
+    out.depth = depth;
+    const pugi::xml_node first = pins.first();
+    if (attributes) {
+        for (pugi::xml_attribute a = first.first_attribute(); a; a = a.next_attribute())
+            out.Atributes.append(Text(LocalName(a.name())));
+    } else {
+        for (pugi::xml_node c = first.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                out.Elements.append(Text(c.name()));
+    }
+    out.Parsed = doc;
+    out.ParsedFrom = text;
+    file = std::move(out);
+    return true;
+}
+
+bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err)
+{
+    err.clear();
+    const std::shared_ptr<const pugi::xml_document> doc = Document(file);
+    int depth = 0;
+    const QList<pugi::xml_node> pins = doc ? PinElements(*doc, file.Attr, depth) : QList<pugi::xml_node>();
+    if (pins.isEmpty()) {
+        err = LangMessage(QStringLiteral("message264"));
+        return false;
+    }
+    const TValueReader reader(file.Attr);
+    const QByteArray name = result.elem_nominal.toUtf8();
+    QList<TNominal> nominals;
+    QSet<QString> seen;
+    for (const pugi::xml_node& pin : pins) {
+        QString value;
+        if (!reader.Read(pin, name, value)) {
+            err = LangMessage(QStringLiteral("message264"));
+            return false;
+        }
+        if (value.isEmpty() || seen.contains(value))
+            continue;
+        seen.insert(value);
+        nominals.append({value, QString(), QString()});
+    }
+    result.nominals = nominals;
+    return true;
+}
+
+bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
+{
+    err.clear();
+    const std::shared_ptr<const pugi::xml_document> doc = Document(file);
+    int depth = 0;
+    const QList<pugi::xml_node> elements = doc ? PinElements(*doc, file.Attr, depth) : QList<pugi::xml_node>();
+    if (elements.isEmpty()) {
+        err = LangMessage(QStringLiteral("message265"));
+        return false;
+    }
+    QHash<QString, const TNominal*> byFileCode;
+    for (const TNominal& n : result.nominals)
+        if (!byFileCode.contains(n.file_code))
+            byFileCode.insert(n.file_code, &n);
+    const TValueReader reader(file.Attr);
+    const QByteArray nominalName = result.elem_nominal.toUtf8(), shopPinName = result.elem_num_shop_pin.toUtf8(),
+                     priceName = result.elem_price.toUtf8(), dealerName = result.elem_price_dealer.toUtf8();
+    QList<QByteArray> fieldNames;
+    for (const QString& f : result.field_attr)
+        fieldNames.append(f.toUtf8());
+    const qsizetype fields = result.field_codes.size();
+
+    QList<TPin> pins;
+    pins.reserve(elements.size());
+    int nominalHint = 0, shopPinHint = 0, priceHint = 0, dealerHint = 0;
+    QList<int> fieldHints(fields, 0);
+    for (const pugi::xml_node& element : elements) {
+        TPin pin;
+        auto read = [&](bool fromFile, const QByteArray& name, const QString& fixed, QString& out, int& hint) {
+            if (!fromFile) {
+                out = fixed;
+                return true;
+            }
+            return reader.Read(element, name, out, hint);
+        };
+        if (result.attr_nominal) {
+            QString value;
+            if (!reader.Read(element, nominalName, value, nominalHint)) {
+                err = LangMessage(QStringLiteral("message265"));
+                return false;
+            }
+            if (const TNominal* n = byFileCode.value(value)) {
+                pin.nominal_code = n->system_code;
+                pin.nominal_name = n->system_name;
+            }
+        } else {
+            pin.nominal_code = result.val_nominal_code;
+            pin.nominal_name = result.val_nominal_name;
+        }
+        bool ok = read(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, pin.num_shop_pin, shopPinHint)
+            && read(result.attr_price, priceName, result.val_price, pin.price, priceHint)
+            && read(result.attr_price_dealer, dealerName, result.val_price_dealer, pin.price_dealer, dealerHint);
+        pin.field_values.reserve(fields);
+        for (qsizetype i = 0; ok && i < fields; ++i) {
+            QString value;
+            ok = reader.Read(element, fieldNames.value(i), value, fieldHints[i]);
+            pin.field_values.append(value);
+        }
+        if (!ok) {
+            err = LangMessage(QStringLiteral("message265"));
+            return false;
+        }
+        pins.append(std::move(pin));
+    }
+    result.pins = std::move(pins);
+    result.XMLFile = file;
+    return true;
+}
+
+TParseTemplate ParseTemplate(const QString& document)
+{
+    TParseTemplate out;
+    try {
+        pugi::xml_document doc;
+        const QByteArray utf8 = document.toUtf8();
+        if (!doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8)
+            || !doc.document_element()) {
+            out.TextError = LangMessage(QStringLiteral("message266"));
+            return out;
+        }
+        const pugi::xml_node root = doc.document_element();
+        if (std::strcmp(root.name(), "xml_result") != 0) {
+            out.TextError = LangMessage(QStringLiteral("message267"));
+            return out;
+        }
+        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && !ReadChild(c, out.XmlResult, out.TextError))
+                return out;
+        out.Ok = true;
+        out.TextError.clear();
+    } catch (const std::exception& e) {
+        out.Ok = false;
+        out.TextError = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+QString WritePinLoadDocument(const TXMLResult& r, bool active)
+{
+    const qsizetype perPin = 96 + 48 * r.field_codes.size();
+    TLineWriter w(256 + perPin * r.pins.size());
+    w.Declaration();
+    w.Open(QLatin1String("load"), {{QLatin1String("zenk"), r.zenk},
+                                   {QLatin1String("shop_code"), r.shop_code},
+                                   {QLatin1String("active"), Flag(active)},
+                                   {QLatin1String("emitent_code"), r.emitent_code},
+                                   {QLatin1String("service_code"), r.service_code}});
+    for (const TPin& pin : r.pins) {
+        w.Open(QLatin1String("pin"), {{QLatin1String("nominal_code"), pin.nominal_code},
+                                      {QLatin1String("num_shop_pin"), pin.num_shop_pin},
+                                      {QLatin1String("price"), pin.price},
+                                      {QLatin1String("price_dealer"), pin.price_dealer}});
+        for (qsizetype i = 0; i < r.field_codes.size(); ++i)
+            w.Empty(QLatin1String("field"),
+                    {{QLatin1String("num"), r.field_codes.at(i)}, {QLatin1String("value"), pin.field_values.value(i)}});
+        w.Close(QLatin1String("pin"));
+    }
+    w.Close(QLatin1String("load"));
+    return w.Take();
+}
+
+QString WritePinTemplate(const TXMLResult& r)
+{
+    TLineWriter w;
+    w.Declaration();
+    w.SameLine();
+    w.Open(QLatin1String("xml_result"));
+    w.Open(QLatin1String("xml_file"), {{QLatin1String("attr"), Flag(r.XMLFile.Attr)},
+                                       {QLatin1String("depth"), QString::number(r.XMLFile.depth)}});
+    for (const QString& e : r.XMLFile.Elements)
+        w.TextElement(QLatin1String("element"), e);
+    for (const QString& a : r.XMLFile.Atributes)
+        w.TextElement(QLatin1String("attribut"), a);
+    w.Close(QLatin1String("xml_file"));
+    w.Open(QLatin1String("nominals"));
+    for (const TNominal& n : r.nominals)
+        w.Empty(QLatin1String("nominal"), {{QLatin1String("file_code"), n.file_code},
+                                           {QLatin1String("system_code"), n.system_code},
+                                           {QLatin1String("system_name"), n.system_name}});
+    w.Close(QLatin1String("nominals"));
+    w.Open(QLatin1String("fields"));
+    for (qsizetype i = 0; i < r.field_codes.size(); ++i)
+        w.Empty(QLatin1String("field"), {{QLatin1String("field_code"), r.field_codes.at(i)},
+                                         {QLatin1String("field_name"), r.field_names.value(i)},
+                                         {QLatin1String("field_attr"), r.field_attr.value(i)}});
+    w.Close(QLatin1String("fields"));
+    w.Empty(QLatin1String("emitent"), {{QLatin1String("code"), r.emitent_code}, {QLatin1String("name"), r.emitent_name}});
+    w.Empty(QLatin1String("service"), {{QLatin1String("code"), r.service_code}, {QLatin1String("name"), r.service_name}});
+    w.Empty(QLatin1String("zenk"), {{QLatin1String("value"), r.zenk}});
+    w.Empty(QLatin1String("shop"), {{QLatin1String("code"), r.shop_code}, {QLatin1String("name"), r.shop_name}});
+    w.Empty(QLatin1String("attrs"), {{QLatin1String("attr_nominal"), Flag(r.attr_nominal)},
+                                     {QLatin1String("attr_num_shop_pin"), Flag(r.attr_num_shop_pin)},
+                                     {QLatin1String("attr_price"), Flag(r.attr_price)},
+                                     {QLatin1String("attr_price_dealer"), Flag(r.attr_price_dealer)}});
+    w.Empty(QLatin1String("elems"), {{QLatin1String("elem_nominal"), r.elem_nominal},
+                                     {QLatin1String("elem_num_shop_pin"), r.elem_num_shop_pin},
+                                     {QLatin1String("elem_price"), r.elem_price},
+                                     {QLatin1String("elem_price_dealer"), r.elem_price_dealer}});
+    w.Empty(QLatin1String("vals"), {{QLatin1String("val_nominal_code"), r.val_nominal_code},
+                                    {QLatin1String("val_nominal_name"), r.val_nominal_name},
+                                    {QLatin1String("val_num_shop_pin"), r.val_num_shop_pin},
+                                    {QLatin1String("val_price"), r.val_price},
+                                    {QLatin1String("val_price_dealer"), r.val_price_dealer}});
+    w.Close(QLatin1String("xml_result"));
+    return w.Take();
+}

@@ -1,0 +1,718 @@
+#include "cards/pins/PinLoadWizard.h"
+
+#include "cards/pins/PinCommon.h"
+#include "cards/pins/PinPickers.h"
+#include "core/Abort.h"
+#include "core/GridFill.h"
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
+#include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFixed = QStringLiteral("1");
+const QString kFromFile = QStringLiteral("2");
+
+// A handler of a page's Next: the older path's silent abort and any error keep the wizard on the page.
+bool Guarded(const std::function<bool()>& step)
+{
+    bool ok = false;
+    GuardedAction([&] { ok = step(); });
+    return ok;
+}
+
+void Say(const QString& text, QWidget* focus = nullptr)
+{
+    ShowMessage(text, TMsgDlgType::mtInformation, focus);
+}
+
+bool FromFile(const QComboBox* source)
+{
+    return pins::Value(source) == kFromFile;
+}
+
+void FillNames(QComboBox* combo, const QStringList& names)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const QString& n : names)
+        ComboAddItem(combo, n, n);
+    combo->setCurrentIndex(-1);
+}
+
+void SelectName(QComboBox* combo, const QString& name)
+{
+    combo->setCurrentIndex(name.isEmpty() ? -1 : combo->findData(name));
+}
+
+QLabel* Example(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: blue"));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void ClearGrid(QGridLayout* grid)
+{
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+QComboBox* TfmPinLoadWizard::NewSourceChoice(QWidget* parent, const char* name, const QString& value)
+{
+    auto* c = Named(new QComboBox(parent), name);
+    ComboAddItem(c, QStringLiteral("Фиксированное значение"), kFixed);
+    ComboAddItem(c, QStringLiteral("Значение атрибута (элемента)"), kFromFile);
+    c->setCurrentIndex(value == kFixed ? 0 : 1);
+    return c;
+}
+
+TfmPinLoadWizard::TfmPinLoadWizard(QWidget* parent) : QWizard(parent)
+{
+    setObjectName(QStringLiteral("fmPinLoadWizard"));
+    setWindowTitle(QStringLiteral("Мастер импорта пин-кодов"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage);
+    setButtonText(QWizard::BackButton, QStringLiteral("< &Назад"));
+    setButtonText(QWizard::NextButton, QStringLiteral("&Далее >"));
+    setButtonText(QWizard::CommitButton, QStringLiteral("&Далее >"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("&Готово"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("Отмена"));
+    BuildPages();
+    resize(760, 560);
+
+    GuardedAction([this] {
+        GridFill::FillCombo(cbTemplate, QStringLiteral("getlist_pin_template"), 1, 0, QString(), QString());
+        GridFill::FillCombo(cbShop, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), pins::Country());
+    });
+    if (dmApi && dmApi->LoadDB) {
+        QString err;
+        dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
+    }
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TfmPinLoadWizard::~TfmPinLoadWizard() = default;
+
+void TfmPinLoadWizard::BuildPages()
+{
+    auto* welcome = new QWizardPage(this);
+    welcome->setTitle(QStringLiteral("Мастер импорта пин-кодов"));
+    welcome->setSubTitle(QStringLiteral("Данный мастер поможет загрузить пин-коды на сервер в автоматическом режиме"));
+    setPage(pWelcome, welcome);
+
+    FFilePage = new TPinWizardPage(this);
+    FFilePage->setTitle(QStringLiteral("Выбор файла"));
+    btnOpen = pins::Button(FFilePage, "btnOpen", QStringLiteral("Открыть"));
+    mXml = Named(new QPlainTextEdit(FFilePage), "mXml");
+    mXml->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FFilePage->Complete = [this] { return FFileOpened; };
+    auto* fileLayout = new QVBoxLayout(FFilePage);
+    auto* openRow = new QHBoxLayout;
+    openRow->addWidget(btnOpen);
+    openRow->addStretch();
+    fileLayout->addLayout(openRow);
+    fileLayout->addWidget(mXml, 1);
+    connect(btnOpen, &QPushButton::clicked, this, [this] { GuardedAction([this] { OpenClick(); }); });
+    setPage(pFile, FFilePage);
+
+    auto* variant = new QWizardPage(this);
+    variant->setTitle(QStringLiteral("Укажите вариант загрузки"));
+    rbWizard = Named(new QRadioButton(QStringLiteral("Использовать мастер загрузки"), variant), "rbWizard");
+    rbTemplate = Named(new QRadioButton(QStringLiteral("Использовать готовый шаблон"), variant), "rbTemplate");
+    rbWizard->setChecked(true);
+    cbTemplate = Named(new QComboBox(variant), "cbTemplate");
+    cbTemplate->setEnabled(false);
+    connect(rbTemplate, &QRadioButton::toggled, cbTemplate, &QWidget::setEnabled);
+    auto* variantLayout = new QVBoxLayout(variant);
+    variantLayout->addWidget(rbWizard);
+    variantLayout->addWidget(rbTemplate);
+    variantLayout->addWidget(cbTemplate);
+    variantLayout->addStretch();
+    setPage(pVariant, variant);
+
+    auto* format = new QWizardPage(this);
+    format->setTitle(QStringLiteral("Формат"));
+    rbAttr = Named(new QRadioButton(QStringLiteral("Каждый пин-код представлен элементом с атрибутами"), format), "rbAttr");
+    rbElem = Named(new QRadioButton(QStringLiteral("Каждый пин-код представлен веткой элементов, не содержащих атрибуты"),
+                                    format),
+                   "rbElem");
+    rbAttr->setChecked(true);
+    auto* formatLayout = new QVBoxLayout(format);
+    formatLayout->addWidget(rbAttr);
+    formatLayout->addWidget(Example(QStringLiteral("<codedata service_id=\"98\" serialno=\"0003767342\" "
+                                                   "paycode=\"48213 590264\" paypassword=\"kvm362\"/>"),
+                                    format));
+    formatLayout->addWidget(rbElem);
+    formatLayout->addWidget(Example(QStringLiteral("<codedata>\n    <service_id>98</service_id>\n"
+                                                   "    <serialno>0003767342</serialno>\n"
+                                                   "    <paycode>48213 590264</paycode>\n"
+                                                   "    <paypassword>kvm362</paypassword>\n</codedata>"),
+                                    format));
+    formatLayout->addStretch();
+    setPage(pFormat, format);
+
+    setPage(pMapping, MappingPage());
+
+    auto* nominals = new QWizardPage(this);
+    nominals->setTitle(QStringLiteral("Сопоставление номиналов"));
+    nominals->setSubTitle(QStringLiteral("Коды номиналов поставщика и номера номиналов в системе могут различаться"));
+    FNominalRows = new QWidget;
+    FNominalGrid = new QGridLayout(FNominalRows);
+    FNominalGrid->setAlignment(Qt::AlignTop);
+    auto* nominalScroll = new QScrollArea(nominals);
+    nominalScroll->setWidgetResizable(true);
+    nominalScroll->setWidget(FNominalRows);
+    (new QVBoxLayout(nominals))->addWidget(nominalScroll);
+    setPage(pNominals, nominals);
+
+    auto* fields = new QWizardPage(this);
+    fields->setTitle(QStringLiteral("Значения полей"));
+    FFieldRows = new QWidget;
+    FFieldGrid = new QGridLayout(FFieldRows);
+    FFieldGrid->setAlignment(Qt::AlignTop);
+    auto* fieldScroll = new QScrollArea(fields);
+    fieldScroll->setWidgetResizable(true);
+    fieldScroll->setWidget(FFieldRows);
+    (new QVBoxLayout(fields))->addWidget(fieldScroll);
+    setPage(pFields, fields);
+
+    auto* preview = new QWizardPage(this);
+    preview->setTitle(QStringLiteral("Просмотр результата"));
+    // Once the codes are loaded the wizard cannot go back.
+    preview->setCommitPage(true);
+    sgPreview = Named(new QTableWidget(preview), "sgPreview");
+    sgPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgPreview->verticalHeader()->hide();
+    sgPreview->verticalHeader()->setDefaultSectionSize(sgPreview->fontMetrics().height() + 8);
+    (new QVBoxLayout(preview))->addWidget(sgPreview);
+    setPage(pPreview, preview);
+
+    auto* tmpl = new QWizardPage(this);
+    tmpl->setTitle(QStringLiteral("Сохранение шаблона"));
+    tmpl->setSubTitle(QStringLiteral("Пин-коды загружены. Настройки можно сохранить как шаблон, чтобы такие файлы "
+                                     "распознавались в дальнейшем"));
+    chkSaveTemplate = Named(new QCheckBox(QStringLiteral("Сохранить шаблон"), tmpl), "chkSaveTemplate");
+    lblTemplateName = Named(new QLabel(QStringLiteral("Задайте имя шаблона:"), tmpl), "lblTemplateName");
+    edtTemplateName = Named(new QLineEdit(tmpl), "edtTemplateName");
+    connect(chkSaveTemplate, &QCheckBox::toggled, this, [this](bool on) {
+        lblTemplateName->setEnabled(on);
+        edtTemplateName->setEnabled(on);
+    });
+    auto* tmplLayout = new QVBoxLayout(tmpl);
+    tmplLayout->addWidget(chkSaveTemplate);
+    tmplLayout->addWidget(lblTemplateName);
+    tmplLayout->addWidget(edtTemplateName);
+    tmplLayout->addStretch();
+    setPage(pTemplate, tmpl);
+
+    auto* done = new QWizardPage(this);
+    done->setTitle(QStringLiteral("Готово!"));
+    done->setFinalPage(true);
+    setPage(pDone, done);
+}
+
+QWizardPage* TfmPinLoadWizard::MappingPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("Сопоставление атрибутов (элементов)"));
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    auto add = [&](const QString& label, QComboBox* source, QWidget* fixed, QWidget* names = nullptr,
+                   QPushButton* picker = nullptr) {
+        grid->addWidget(new QLabel(label, page), row, 0);
+        grid->addWidget(source, row, 1);
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(fixed, 1);
+        if (names)
+            cell->addWidget(names, 1);
+        if (picker)
+            cell->addWidget(picker);
+        grid->addLayout(cell, row, 2);
+        ++row;
+        BindSource(source, fixed, names);
+    };
+    auto list = [page](const char* name) {
+        auto* c = Named(new QComboBox(page), name);
+        c->setMinimumWidth(240);
+        return c;
+    };
+    cbEmitentSrc = NewSourceChoice(page, "cbEmitentSrc", kFixed);
+    cbServiceSrc = NewSourceChoice(page, "cbServiceSrc", kFixed);
+    cbShopSrc = NewSourceChoice(page, "cbShopSrc", kFixed);
+    cbZenkSrc = NewSourceChoice(page, "cbZenkSrc", kFixed);
+    for (QComboBox* c : {cbEmitentSrc, cbServiceSrc, cbShopSrc, cbZenkSrc})
+        c->setEnabled(false);
+    cbNominalSrc = NewSourceChoice(page, "cbNominalSrc", kFixed);
+    cbShopPinSrc = NewSourceChoice(page, "cbShopPinSrc", kFromFile);
+    cbPriceSrc = NewSourceChoice(page, "cbPriceSrc", kFromFile);
+    cbPriceDealerSrc = NewSourceChoice(page, "cbPriceDealerSrc", kFromFile);
+    cbEmitent = list("cbEmitent");
+    cbService = list("cbService");
+    cbNominal = list("cbNominal");
+    cbNominalElem = list("cbNominalElem");
+    cbShopPinElem = list("cbShopPinElem");
+    cbPriceElem = list("cbPriceElem");
+    cbPriceDealerElem = list("cbPriceDealerElem");
+    cbShop = list("cbShop");
+    cbZenk = list("cbZenk");
+    btnEmitent = pins::Button(page, "btnEmitent", QStringLiteral("..."));
+    btnService = pins::Button(page, "btnService", QStringLiteral("..."));
+    btnNominal = pins::Button(page, "btnNominal", QStringLiteral("..."));
+    for (QPushButton* b : {btnEmitent, btnService, btnNominal})
+        b->setFixedWidth(32);
+    edtShopPin = pins::NumberEdit(page, "edtShopPin");
+    edtPrice = pins::AmountEdit(page, "edtPrice");
+    edtPriceDealer = pins::AmountEdit(page, "edtPriceDealer");
+
+    // The nominal's picker button goes with its fixed list.
+    auto* nominalFixed = new QWidget(page);
+    auto* nominalFixedLayout = new QHBoxLayout(nominalFixed);
+    nominalFixedLayout->setContentsMargins(0, 0, 0, 0);
+    nominalFixedLayout->addWidget(cbNominal, 1);
+    nominalFixedLayout->addWidget(btnNominal);
+
+    add(QStringLiteral("Эмитент:"), cbEmitentSrc, cbEmitent, nullptr, btnEmitent);
+    add(QStringLiteral("Сервис:"), cbServiceSrc, cbService, nullptr, btnService);
+    add(QStringLiteral("Номинал:"), cbNominalSrc, nominalFixed, cbNominalElem);
+    add(QStringLiteral("Номер пина в системе учета магазина:"), cbShopPinSrc, edtShopPin, cbShopPinElem);
+    add(QStringLiteral("Цена для терминала:"), cbPriceSrc, edtPrice, cbPriceElem);
+    add(QStringLiteral("Цена для дилера:"), cbPriceDealerSrc, edtPriceDealer, cbPriceDealerElem);
+    add(QStringLiteral("Магазин:"), cbShopSrc, cbShop);
+    add(QStringLiteral("Номер счета:"), cbZenkSrc, cbZenk);
+    chkActive = Named(new QCheckBox(QStringLiteral("Пин-коды активны"), page), "chkActive");
+    chkActive->setChecked(true);
+    grid->addWidget(chkActive, row, 0, 1, 3);
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnStretch(2, 1);
+
+    FChoice = new TPinClassChoice(this, cbEmitent, cbService, cbNominal);
+    FChoice->EmitentButton = btnEmitent;
+    FChoice->ServiceButton = btnService;
+    FChoice->NominalButton = btnNominal;
+    connect(btnEmitent, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenEmitent(btnEmitent); }); });
+    connect(btnService, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenService(btnService); }); });
+    connect(btnNominal, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenNominal(btnNominal); }); });
+    return page;
+}
+
+void TfmPinLoadWizard::BindSource(QComboBox* source, QWidget* fixed, QWidget* names)
+{
+    auto show = [source, fixed, names] {
+        const bool file = FromFile(source) && names;
+        fixed->setVisible(!file);
+        if (names)
+            names->setVisible(file);
+    };
+    show();
+    connect(source, &QComboBox::currentIndexChanged, this, show);
+}
+
+int TfmPinLoadWizard::nextId() const
+{
+    // A fixed nominal never shows the nominal page, neither forward nor back.
+    if (currentId() == pMapping)
+        return FromFile(cbNominalSrc) ? pNominals : pFields;
+    return QWizard::nextId();
+}
+
+bool TfmPinLoadWizard::validateCurrentPage()
+{
+    switch (currentId()) {
+    case pVariant: return Guarded([this] { return VariantNext(); });
+    case pFormat: return Guarded([this] { return FormatNext(); });
+    case pMapping: return Guarded([this] { return MappingNext(); });
+    case pNominals: return Guarded([this] { return NominalsNext(); });
+    case pFields: return Guarded([this] { return FieldsNext(); });
+    case pPreview: return Guarded([this] { return PreviewNext(); });
+    case pTemplate: return Guarded([this] { return TemplateNext(); });
+    default: return true;
+    }
+}
+
+// ---------------------------------------------------------------- file and variant
+
+void TfmPinLoadWizard::OpenClick()
+{
+    const QString path = ui::messages().chooseFile(
+        QStringLiteral("Выбор файла шаблона"), QString(),
+        QStringLiteral("XML-файл (*.xml);;Текстовый файл (*.txt);;Все файлы (*.*)"), false, this);
+    if (!path.isEmpty())
+        LoadFile(path);
+}
+
+bool TfmPinLoadWizard::LoadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QString text, err;
+    if (!DecodePinFile(file.readAll(), text, err)) {
+        ShowError(err);
+        return false;
+    }
+    mXml->setPlainText(text);
+    FFileOpened = true;
+    FFilePage->Changed();
+    return true;
+}
+
+bool TfmPinLoadWizard::VariantNext()
+{
+    if (!rbTemplate->isChecked()) {
+        FUseTemplate = false;
+        return true;
+    }
+    const QString num = pins::Value(cbTemplate);
+    if (num.isEmpty()) {
+        Say(LangMessage(QStringLiteral("message277")), cbTemplate);
+        return false;
+    }
+    uCMD_::TResultCMDPtr a =
+        SessionOlderCmd().SendCMD({{QStringLiteral("num_template"), num}}, QStringLiteral("getparams_pin_template"));
+    const TParseTemplate t = ParseTemplate(a->Table ? a->Table->GetFieldValue(QStringLiteral("text"), 0) : QString());
+    if (!t.Ok) {
+        Say(t.TextError);
+        return false;
+    }
+    XMLResult = t.XmlResult;
+    FUseTemplate = true;
+    (XMLResult.XMLFile.Attr ? rbAttr : rbElem)->setChecked(true);
+    return true;
+}
+
+// ---------------------------------------------------------------- format and mapping
+
+bool TfmPinLoadWizard::FormatNext()
+{
+    TXMLFile layout;
+    QString err;
+    if (!ParseXML(mXml->toPlainText(), rbAttr->isChecked(), layout, err)) {
+        ShowError(err);
+        return false;
+    }
+    ResParseXML = layout;
+    FillNameLists();
+    if (FUseTemplate)
+        PresetMapping();
+    return true;
+}
+
+void TfmPinLoadWizard::FillNameLists()
+{
+    const QStringList& names = ResParseXML.Attr ? ResParseXML.Atributes : ResParseXML.Elements;
+    for (QComboBox* c : {cbNominalElem, cbShopPinElem, cbPriceElem, cbPriceDealerElem})
+        FillNames(c, names);
+}
+
+void TfmPinLoadWizard::PresetMapping()
+{
+    const TXMLResult& r = XMLResult;
+    pins::SetOne(cbEmitent, r.emitent_name, r.emitent_code);
+    pins::SetOne(cbService, r.service_name, r.service_code);
+    ComboSetValue(cbNominalSrc, r.attr_nominal ? kFromFile : kFixed);
+    if (r.attr_nominal)
+        SelectName(cbNominalElem, r.elem_nominal);
+    else
+        pins::SetOne(cbNominal, r.val_nominal_name, r.val_nominal_code);
+    const std::tuple<bool, QComboBox*, QComboBox*, QString, QLineEdit*, QString> rows[] = {
+        {r.attr_num_shop_pin, cbShopPinSrc, cbShopPinElem, r.elem_num_shop_pin, edtShopPin, r.val_num_shop_pin},
+        {r.attr_price, cbPriceSrc, cbPriceElem, r.elem_price, edtPrice, pins::AmountShown(r.val_price)},
+        {r.attr_price_dealer, cbPriceDealerSrc, cbPriceDealerElem, r.elem_price_dealer, edtPriceDealer,
+         pins::AmountShown(r.val_price_dealer)},
+    };
+    for (const auto& [fromFile, source, names, name, box, fixed] : rows) {
+        ComboSetValue(source, fromFile ? kFromFile : kFixed);
+        if (fromFile)
+            SelectName(names, name);
+        else
+            box->setText(fixed);
+    }
+    ComboSetValue(cbShop, r.shop_code);
+    // The template's account only when it is among the user's.
+    WaitForAccounts();
+    const int account = r.zenk.isEmpty() ? -1 : cbZenk->findData(r.zenk);
+    cbZenk->setCurrentIndex(account);
+}
+
+void TfmPinLoadWizard::WaitForAccounts()
+{
+    if (!cbZenk->isEditable() || TThreadListZenk::Running() == 0)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (!cbZenk->isEditable() || TThreadListZenk::Running() == 0)
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
+bool TfmPinLoadWizard::MappingNext()
+{
+    const std::pair<bool, const char*> checks[] = {
+        {!pins::Value(cbEmitent).isEmpty(), "message278"},
+        {!pins::Value(cbService).isEmpty(), "message279"},
+        {FromFile(cbNominalSrc) ? cbNominalElem->currentIndex() >= 0 : !pins::Value(cbNominal).isEmpty(), "message280"},
+        {!FromFile(cbShopPinSrc) || cbShopPinElem->currentIndex() >= 0, "message281"},
+        {!FromFile(cbPriceSrc) || cbPriceElem->currentIndex() >= 0, "message282"},
+        {!FromFile(cbPriceDealerSrc) || cbPriceDealerElem->currentIndex() >= 0, "message283"},
+        {!pins::Value(cbShop).isEmpty(), "message284"},
+    };
+    for (const auto& [ok, message] : checks)
+        if (!ok) {
+            Say(LangMessage(QLatin1String(message)));
+            return false;
+        }
+    WaitForAccounts();
+
+    TXMLResult& r = XMLResult;
+    r.attr_nominal = FromFile(cbNominalSrc);
+    r.attr_num_shop_pin = FromFile(cbShopPinSrc);
+    r.attr_price = FromFile(cbPriceSrc);
+    r.attr_price_dealer = FromFile(cbPriceDealerSrc);
+    if (r.attr_nominal) {
+        r.elem_nominal = cbNominalElem->currentText();
+    } else {
+        r.val_nominal_code = pins::Value(cbNominal);
+        r.val_nominal_name = cbNominal->currentText();
+    }
+    if (r.attr_num_shop_pin)
+        r.elem_num_shop_pin = cbShopPinElem->currentText();
+    else
+        r.val_num_shop_pin = DeleteSymbolInNumber(edtShopPin->text());
+    if (r.attr_price)
+        r.elem_price = cbPriceElem->currentText();
+    else
+        r.val_price = pins::AmountForServer(edtPrice->text());
+    if (r.attr_price_dealer)
+        r.elem_price_dealer = cbPriceDealerElem->currentText();
+    else
+        r.val_price_dealer = pins::AmountForServer(edtPriceDealer->text());
+    r.emitent_code = pins::Value(cbEmitent);
+    r.emitent_name = cbEmitent->currentText();
+    r.service_code = pins::Value(cbService);
+    r.service_name = cbService->currentText();
+    r.shop_code = pins::Value(cbShop);
+    r.shop_name = cbShop->currentText();
+    r.zenk = pins::Value(cbZenk);
+
+    uCMD_::TFormFields fields{{QStringLiteral("num_service"), r.service_code}};
+    if (!r.attr_nominal)
+        fields.AddFormField(QStringLiteral("num_nominal"), r.val_nominal_code);
+    uCMD_::TResultCMDPtr service = SessionOlderCmd().SendCMD(fields, QStringLiteral("getparams_pin_service"));
+    const uCMD_::TResultFields* t = service->Table.get();
+    const int count = t ? t->RowCount : 0;
+    // Entries kept by position: a template's names stay.
+    r.field_codes.resize(count);
+    r.field_names.resize(count);
+    r.field_attr.resize(count);
+    for (int i = 0; i < count; ++i) {
+        r.field_codes[i] = t->Cell(i, 1);
+        r.field_names[i] = t->Cell(i, 2);
+    }
+    RebuildFields();
+
+    if (!r.attr_nominal)
+        return true;
+    if (!FUseTemplate) {
+        QString err;
+        if (!ParseNominal(ResParseXML, r, err)) {
+            ShowError(err);
+            return false;
+        }
+    }
+    uCMD_::TResultCMDPtr nominals =
+        SessionOlderCmd().SendCMD({{QStringLiteral("service"), r.service_code}}, QStringLiteral("getlist_pin_nominal"));
+    RebuildNominals(*nominals);
+    return true;
+}
+
+void TfmPinLoadWizard::RebuildFields()
+{
+    ClearGrid(FFieldGrid);
+    FieldSources.clear();
+    FieldNames.clear();
+    FieldTexts.clear();
+    const QStringList& names = ResParseXML.Attr ? ResParseXML.Atributes : ResParseXML.Elements;
+    for (int i = 0; i < XMLResult.field_codes.size(); ++i) {
+        const QString code = XMLResult.field_codes.at(i);
+        auto* label = new QLabel(XMLResult.field_names.at(i) + QStringLiteral(" *"), FFieldRows);
+        QComboBox* source = NewSourceChoice(FFieldRows, "cbFieldSrc", kFromFile);
+        auto* text = new QLineEdit(FFieldRows);
+        auto* list = new QComboBox(FFieldRows);
+        list->setMinimumWidth(200);
+        FillNames(list, names);
+        if (FUseTemplate)
+            SelectName(list, XMLResult.field_attr.value(i));
+        for (QWidget* w : std::initializer_list<QWidget*>{source, text, list})
+            w->setProperty("tag", code);
+        source->setObjectName(QStringLiteral("cbFieldSrc%1").arg(i));
+        text->setObjectName(QStringLiteral("edtField%1").arg(i));
+        list->setObjectName(QStringLiteral("cbFieldName%1").arg(i));
+        FFieldGrid->addWidget(label, i, 0);
+        FFieldGrid->addWidget(source, i, 1);
+        FFieldGrid->addWidget(text, i, 2);
+        FFieldGrid->addWidget(list, i, 3);
+        BindSource(source, text, list);
+        FieldSources.append(source);
+        FieldTexts.append(text);
+        FieldNames.append(list);
+    }
+}
+
+void TfmPinLoadWizard::RebuildNominals(const uCMD_::TResultCMD& answer)
+{
+    ClearGrid(FNominalGrid);
+    NominalLists.clear();
+    NominalLabels.clear();
+    const uCMD_::TResultFields* t = answer.Table.get();
+    for (int i = 0; i < XMLResult.nominals.size(); ++i) {
+        const TNominal& n = XMLResult.nominals.at(i);
+        auto* label = new QLabel(n.file_code + QStringLiteral(" *"), FNominalRows);
+        label->setProperty("file_code", n.file_code);
+        auto* list = new QComboBox(FNominalRows);
+        list->setObjectName(QStringLiteral("cbNominal%1").arg(i));
+        list->setMinimumWidth(240);
+        for (int r = 0; t && r < t->RowCount; ++r)
+            ComboAddItem(list, t->Cell(r, 1), t->Cell(r, 0));
+        list->setCurrentIndex(FUseTemplate && !n.system_code.isEmpty() ? list->findData(n.system_code) : -1);
+        FNominalGrid->addWidget(label, i, 0);
+        FNominalGrid->addWidget(list, i, 1);
+        NominalLabels.append(label);
+        NominalLists.append(list);
+    }
+}
+
+// ---------------------------------------------------------------- nominals, fields, preview
+
+bool TfmPinLoadWizard::NominalsNext()
+{
+    for (QComboBox* list : NominalLists)
+        if (list->currentIndex() < 0) {
+            Say(LangMessage(QStringLiteral("message286")), list);
+            return false;
+        }
+    for (int i = 0; i < NominalLists.size(); ++i) {
+        const QString fileCode = NominalLabels.at(i)->property("file_code").toString();
+        for (TNominal& n : XMLResult.nominals)
+            if (n.file_code == fileCode) {
+                n.system_code = pins::Value(NominalLists.at(i));
+                n.system_name = NominalLists.at(i)->currentText();
+            }
+    }
+    return true;
+}
+
+bool TfmPinLoadWizard::FieldsNext()
+{
+    for (int i = 0; i < FieldNames.size(); ++i)
+        for (QComboBox* list : {FieldSources.at(i), FieldNames.at(i)})
+            if (list->currentIndex() < 0) {
+                Say(LangMessage(QStringLiteral("message285")), list);
+                return false;
+            }
+    for (int i = 0; i < XMLResult.field_codes.size(); ++i)
+        for (QComboBox* list : FieldNames)
+            if (list->property("tag").toString() == XMLResult.field_codes.at(i))
+                XMLResult.field_attr[i] = list->currentText();
+    QString err;
+    if (!EndXML(ResParseXML, XMLResult, err)) {
+        ShowError(err);
+        return false;
+    }
+    FillPreview();
+    return true;
+}
+
+void TfmPinLoadWizard::FillPreview()
+{
+    static const QStringList fixed = {
+        QStringLiteral("№ п/п"),          QStringLiteral("Код эмитента"),     QStringLiteral("Название эмитента"),
+        QStringLiteral("Код сервиса"),    QStringLiteral("Название сервиса"), QStringLiteral("Счет"),
+        QStringLiteral("Код магазина"),   QStringLiteral("Название магазина"), QStringLiteral("Код номинала"),
+        QStringLiteral("Название номинала"), QStringLiteral("№ пина в системе учета магазина"), QStringLiteral("Цена"),
+    };
+    const TXMLResult& r = XMLResult;
+    sgPreview->clear();
+    sgPreview->setColumnCount(int(fixed.size() + r.field_codes.size()));
+    sgPreview->setHorizontalHeaderLabels(fixed + r.field_names);
+    for (int c = 0; c < r.field_codes.size(); ++c)
+        sgPreview->horizontalHeaderItem(int(fixed.size()) + c)->setData(Qt::UserRole, r.field_codes.at(c));
+    for (int c : {1, 3, 6, 8})
+        sgPreview->setColumnHidden(c, true);
+    sgPreview->setRowCount(int(r.pins.size()));
+    for (int row = 0; row < r.pins.size(); ++row) {
+        const TPin& p = r.pins.at(row);
+        const QStringList cells = QStringList{QString::number(row + 1), r.emitent_code, r.emitent_name, r.service_code,
+                                              r.service_name, r.zenk, r.shop_code, r.shop_name, p.nominal_code,
+                                              p.nominal_name, p.num_shop_pin, p.price}
+            + p.field_values;
+        for (int c = 0; c < cells.size(); ++c)
+            sgPreview->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+    }
+    sgPreview->resizeColumnsToContents();
+}
+
+bool TfmPinLoadWizard::PreviewNext()
+{
+    const bool active = chkActive->isChecked();
+    uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(
+        {{QStringLiteral("list_pincode"), WritePinLoadDocument(XMLResult, active)},
+         {QStringLiteral("active"), active ? QStringLiteral("1") : QStringLiteral("0")},
+         {QStringLiteral("zenk"), XMLResult.zenk}},
+        QStringLiteral("addlist_pincode"), false);
+    if (!pins::ReportAnswer(*a))
+        return false;
+    chkSaveTemplate->setChecked(!FUseTemplate);
+    lblTemplateName->setEnabled(!FUseTemplate);
+    edtTemplateName->setEnabled(!FUseTemplate);
+    if (!FUseTemplate)
+        edtTemplateName->setText(QStringList{cbEmitent->currentText(), cbService->currentText(), cbNominal->currentText()}
+                                     .join(QStringLiteral(" - ")));
+    return true;
+}
+
+bool TfmPinLoadWizard::TemplateNext()
+{
+    if (!chkSaveTemplate->isChecked())
+        return true;
+    uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(
+        {{QStringLiteral("name"), edtTemplateName->text()}, {QStringLiteral("text"), WritePinTemplate(XMLResult)}},
+        QStringLiteral("add_pin_template"), false);
+    return pins::ReportAnswer(*a);
+}

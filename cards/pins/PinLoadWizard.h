@@ -1,0 +1,122 @@
+#pragma once
+
+#include "cards/pins/PinImportFormats.h"
+#include "core/OlderCMD.h"
+
+#include <QList>
+#include <QWizard>
+#include <QWizardPage>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TPinClassChoice;
+
+// A wizard page whose Next is allowed by a condition of the wizard.
+class TPinWizardPage : public QWizardPage
+{
+    Q_OBJECT
+public:
+    using QWizardPage::QWizardPage;
+    std::function<bool()> Complete;
+    bool isComplete() const override { return Complete ? Complete() : QWizardPage::isComplete(); }
+    void Changed() { emit completeChanged(); }
+};
+
+// "Мастер импорта пин-кодов": an emitent's file of PIN codes to the server in one load. The user maps the file's
+// attributes or elements once, or takes a mapping template saved earlier, checks the preview and loads the
+// codes; the mapping can then be saved as a template.
+class TfmPinLoadWizard : public QWizard
+{
+    Q_OBJECT
+public:
+    enum TPage { pWelcome, pFile, pVariant, pFormat, pMapping, pNominals, pFields, pPreview, pTemplate, pDone };
+
+    explicit TfmPinLoadWizard(QWidget* parent = nullptr);
+    ~TfmPinLoadWizard() override;
+
+    int nextId() const override;
+    bool validateCurrentPage() override;
+
+    // "Открыть": the chosen file into the text box.
+    void OpenClick();
+    // Reads a file into the text box; false (its message shown) when it cannot be read.
+    bool LoadFile(const QString& path);
+
+    // Next of each page that does more than moving on; false keeps the wizard on the page.
+    bool VariantNext();
+    bool FormatNext();
+    bool MappingNext();
+    bool NominalsNext();
+    bool FieldsNext();
+    bool PreviewNext();
+    bool TemplateNext();
+
+    const TXMLResult& Result() const { return XMLResult; }
+    const TXMLFile& FileLayout() const { return ResParseXML; }
+    bool UsesTemplate() const { return FUseTemplate; }
+    TPinClassChoice* Choice() const { return FChoice; }
+
+    // The source choice of a mapping row: "1" fixed, "2" from the file.
+    static QComboBox* NewSourceChoice(QWidget* parent, const char* name, const QString& value);
+
+    // pFile
+    QPushButton* btnOpen = nullptr;
+    QPlainTextEdit* mXml = nullptr;
+    // pVariant
+    QRadioButton *rbWizard = nullptr, *rbTemplate = nullptr;
+    QComboBox* cbTemplate = nullptr;
+    // pFormat
+    QRadioButton *rbAttr = nullptr, *rbElem = nullptr;
+    // pMapping
+    QComboBox *cbEmitentSrc = nullptr, *cbEmitent = nullptr, *cbServiceSrc = nullptr, *cbService = nullptr,
+              *cbNominalSrc = nullptr, *cbNominal = nullptr, *cbNominalElem = nullptr, *cbShopPinSrc = nullptr,
+              *cbShopPinElem = nullptr, *cbPriceSrc = nullptr, *cbPriceElem = nullptr, *cbPriceDealerSrc = nullptr,
+              *cbPriceDealerElem = nullptr, *cbShopSrc = nullptr, *cbShop = nullptr, *cbZenkSrc = nullptr,
+              *cbZenk = nullptr;
+    QPushButton *btnEmitent = nullptr, *btnService = nullptr, *btnNominal = nullptr;
+    QLineEdit *edtShopPin = nullptr, *edtPrice = nullptr, *edtPriceDealer = nullptr;
+    QCheckBox* chkActive = nullptr;
+    // pNominals: one list per distinct nominal of the file, labelled with it
+    QList<QComboBox*> NominalLists;
+    QList<QLabel*> NominalLabels;
+    // pFields: per custom field a source choice, a text box and the file's names, tagged with the field code
+    QList<QComboBox*> FieldSources, FieldNames;
+    QList<QLineEdit*> FieldTexts;
+    // pPreview
+    QTableWidget* sgPreview = nullptr;
+    // pTemplate
+    QCheckBox* chkSaveTemplate = nullptr;
+    QLabel* lblTemplateName = nullptr;
+    QLineEdit* edtTemplateName = nullptr;
+
+private:
+    void BuildPages();
+    QWizardPage* MappingPage();
+    // Shows the fixed-value control or the name list of a row by its source choice.
+    void BindSource(QComboBox* source, QWidget* fixed, QWidget* names);
+    void FillNameLists();
+    void PresetMapping();
+    void RebuildFields();
+    void RebuildNominals(const uCMD_::TResultCMD& nominals);
+    void FillPreview();
+    // Lets the account list finish its background load.
+    void WaitForAccounts();
+
+    TXMLFile ResParseXML;
+    TXMLResult XMLResult;
+    bool FUseTemplate = false;
+    bool FFileOpened = false;
+    TPinWizardPage* FFilePage = nullptr;
+    QWidget *FNominalRows = nullptr, *FFieldRows = nullptr;
+    QGridLayout *FNominalGrid = nullptr, *FFieldGrid = nullptr;
+    TPinClassChoice* FChoice = nullptr;
+};

@@ -1,0 +1,323 @@
+#include "cards/pins/PinPickers.h"
+
+#include "cards/pins/PinCommon.h"
+#include "cards/pins/PinEditors.h"
+#include "core/GridFill.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
+#include "core/dmApi.h"
+#include "shell/ModalRunner.h"
+#include "shell/Named.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TPickerSpec
+{
+    const char* objectName;
+    const char* caption;
+    const char* listCmd;
+    const char* deleteConfirm;
+    const char* deleteCmd;
+    const char* numField;
+};
+
+const TPickerSpec& Spec(TPinPicker::TKind kind)
+{
+    static const TPickerSpec specs[] = {
+        {"fmPinEmitentList", "Управление эмитентами", "getlist_pin_emitent", "message255", "delete_pin_emitent",
+         "num_emitent"},
+        {"fmPinServiceList", "Управление сервисами", "getlist_pin_service", "message293", "delete_pin_service",
+         "num_service"},
+        {"fmPinNominalList", "Управление номиналами", "getlist_pin_nominal", "message287", "delete_pin_nominal",
+         "num_nominal"},
+    };
+    return specs[int(kind)];
+}
+
+} // namespace
+
+TPinPicker::TPinPicker(TKind kind, QWidget* owner) : QWidget(owner, Qt::Popup), FKind(kind)
+{
+    const TPickerSpec& spec = Spec(kind);
+    setObjectName(QLatin1String(spec.objectName));
+    setWindowTitle(QString::fromUtf8(spec.caption));
+    lbList = Named(new QListWidget(this), "lbList");
+    btnAdd = pins::Button(this, "btnAdd", QStringLiteral("Добавить"));
+    btnEdit = pins::Button(this, "btnEdit", QStringLiteral("Изменить"));
+    btnDelete = pins::Button(this, "btnDelete", QStringLiteral("Удалить"));
+    btnRefresh = pins::Button(this, "btnRefresh", QStringLiteral("Обновить список"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnAdd, btnEdit, btnDelete, btnRefresh})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* title = new QLabel(windowTitle(), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(lbList, 1);
+    layout->addLayout(buttons);
+    resize(360, 300);
+
+    connect(lbList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { GuardedAction([this, item] { PickLine(lbList->row(item)); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { AddClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { GuardedAction([this] { EditClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { GuardedAction([this] { DeleteClick(); }); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedAction([this] { RefreshClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    // The emitent and service lists are fetched once when the picker is made; nominals every time it shows.
+    if (kind != TKind::Nominal)
+        GuardedAction([this] { Fetch(); });
+}
+
+TPinPicker::~TPinPicker() = default;
+
+bool TPinPicker::event(QEvent* e)
+{
+    // A picker closes whenever it loses the focus; it is hidden, not freed.
+    if (e->type() == QEvent::WindowDeactivate && !FInEditor)
+        hide();
+    return QWidget::event(e);
+}
+
+void TPinPicker::Fetch()
+{
+    uCMD_::TFormFields fields;
+    switch (FKind) {
+    case TKind::Emitent:
+        fields.AddFormField(QStringLiteral("country"), pins::Country());
+        break;
+    case TKind::Service:
+        fields.AddFormField(QStringLiteral("emitent"), QStringLiteral("-1"));
+        fields.AddFormField(QStringLiteral("country"), pins::Country());
+        break;
+    case TKind::Nominal:
+        fields.AddFormField(QStringLiteral("service"), pins::Value(Service));
+        break;
+    }
+    FRes = SessionOlderCmd().SendCMD(fields, QLatin1String(Spec(FKind).listCmd), false);
+}
+
+void TPinPicker::Fill()
+{
+    switch (FKind) {
+    case TKind::Emitent:
+        GridFill::ShowResInList(lbList, FRes.get(), FCodes, QString(), QString(), QString(), QString(),
+                                QStringLiteral("num"), QStringLiteral("name"));
+        break;
+    case TKind::Service: {
+        // Without an emitent no service passes the filter.
+        const QString emitent = pins::Value(Emitent);
+        GridFill::ShowResInList(lbList, FRes.get(), FCodes, QString(), emitent.isEmpty() ? QStringLiteral("\x01") : emitent,
+                                QStringLiteral("emitent_name"), QStringLiteral("emitent_code"), QStringLiteral("num"),
+                                QStringLiteral("name"));
+        break;
+    }
+    case TKind::Nominal: {
+        const QString service = pins::Value(Service);
+        GridFill::ShowResInList(lbList, FRes.get(), FCodes, QString(), service.isEmpty() ? QStringLiteral("\x01") : service,
+                                QStringLiteral("service_name"), QStringLiteral("service_code"), QStringLiteral("num"),
+                                QStringLiteral("name"));
+        break;
+    }
+    }
+}
+
+void TPinPicker::ShowAt(const QPoint& topLeft)
+{
+    FTopLeft = topLeft;
+    if (FKind == TKind::Nominal || !FRes)
+        Fetch();
+    Fill();
+    move(topLeft);
+    show();
+    activateWindow();
+    lbList->setFocus();
+}
+
+bool TPinPicker::IsHeader(int line) const
+{
+    const QListWidgetItem* item = lbList->item(line);
+    return item && !(item->flags() & Qt::ItemIsSelectable);
+}
+
+void TPinPicker::PickLine(int line)
+{
+    if (line < 0 || line >= lbList->count() || IsHeader(line))
+        return;
+    const QString text = lbList->item(line)->text();
+    const QString value = QString::number(FCodes.value(line));
+    switch (FKind) {
+    case TKind::Emitent: {
+        const QString before = pins::Value(Emitent);
+        pins::SetOne(Emitent, text, value);
+        if (before != value && Service)
+            Service->clear();
+        break;
+    }
+    case TKind::Service:
+        pins::SetOne(Service, text, value);
+        if (Nominal)
+            Nominal->clear();
+        break;
+    case TKind::Nominal:
+        pins::SetOne(Nominal, text, value);
+        break;
+    }
+    hide();
+    if (FKind == TKind::Nominal && AfterPick)
+        AfterPick();
+}
+
+int TPinPicker::SelectedCode() const
+{
+    const int line = lbList->currentRow();
+    if (line < 0 || IsHeader(line) || !lbList->currentItem() || !lbList->currentItem()->isSelected())
+        return 0;
+    return FCodes.value(line);
+}
+
+void TPinPicker::ShowAgain()
+{
+    Fetch();
+    Fill();
+    move(FTopLeft);
+    show();
+    activateWindow();
+}
+
+void TPinPicker::RefreshClick()
+{
+    Fetch();
+    Fill();
+}
+
+void TPinPicker::RunEditor(bool edit)
+{
+    const int num = edit ? SelectedCode() : 0;
+    if (edit && num == 0)
+        return;
+    FInEditor = true;
+    hide();
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FInEditor};
+    switch (FKind) {
+    case TKind::Emitent: {
+        TfmPinEmitentCreate editor(parentWidget(), num);
+        ExecModal(editor);
+        break;
+    }
+    case TKind::Service: {
+        TfmPinServiceCreate editor(parentWidget(), num);
+        ExecModal(editor);
+        break;
+    }
+    case TKind::Nominal: {
+        TfmPinNominalCreate editor(parentWidget(), num, pins::Value(Service), Service ? Service->currentText() : QString());
+        ExecModal(editor);
+        break;
+    }
+    }
+    ShowAgain();
+}
+
+void TPinPicker::AddClick()
+{
+    RunEditor(false);
+}
+
+void TPinPicker::EditClick()
+{
+    RunEditor(true);
+}
+
+void TPinPicker::DeleteClick()
+{
+    const int num = SelectedCode();
+    if (num == 0)
+        return;
+    FInEditor = true;
+    hide();
+    const TPickerSpec& spec = Spec(FKind);
+    const bool confirmed = ShowConfirm(LangMessage(QLatin1String(spec.deleteConfirm))) == 1;
+    FInEditor = false;
+    if (!confirmed)
+        return;   // stays hidden
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QLatin1String(spec.numField), QString::number(num)}},
+                                                            QLatin1String(spec.deleteCmd), false);
+    ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
+    ShowAgain();
+}
+
+// ---------------------------------------------------------------- the three lists of a screen
+
+TPinClassChoice::TPinClassChoice(QWidget* owner, QComboBox* emitent, QComboBox* service, QComboBox* nominal)
+    : QObject(owner), FOwner(owner), FEmitent(emitent), FService(service), FNominal(nominal)
+{
+}
+
+TPinPicker* TPinClassChoice::Picker(TPinPicker::TKind kind) const
+{
+    return FPickers[int(kind)].data();
+}
+
+TPinPicker* TPinClassChoice::Ensure(TPinPicker::TKind kind)
+{
+    QPointer<TPinPicker>& p = FPickers[int(kind)];
+    if (!p) {
+        p = new TPinPicker(kind, FOwner);
+        p->Emitent = FEmitent;
+        p->Service = FService;
+        p->Nominal = FNominal;
+    }
+    if (kind == TPinPicker::TKind::Nominal)
+        p->AfterPick = AfterNominal;
+    return p;
+}
+
+void TPinClassChoice::Open(TPinPicker::TKind kind, QWidget* button)
+{
+    TPinPicker* picker = Ensure(kind);
+    const QPoint at = button ? button->mapToGlobal(QPoint(button->width(), 0)) : QPoint();
+    picker->ShowAt(at);
+}
+
+void TPinClassChoice::OpenEmitent(QWidget* button)
+{
+    Open(TPinPicker::TKind::Emitent, button);
+}
+
+void TPinClassChoice::OpenService(QWidget* button)
+{
+    if (pins::Value(FEmitent).isEmpty()) {
+        ShowMessage(LangMessage(QStringLiteral("message257")), TMsgDlgType::mtInformation);
+        OpenEmitent(EmitentButton);
+        return;
+    }
+    Open(TPinPicker::TKind::Service, button);
+}
+
+void TPinClassChoice::OpenNominal(QWidget* button)
+{
+    if (pins::Value(FService).isEmpty()) {
+        ShowMessage(LangMessage(QStringLiteral("message262")), TMsgDlgType::mtInformation);
+        OpenService(ServiceButton);
+        return;
+    }
+    Open(TPinPicker::TKind::Nominal, button);
+}

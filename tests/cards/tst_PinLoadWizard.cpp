@@ -1,0 +1,268 @@
+// The PIN import wizard against the stand-in, page by page: the mapping of a file, the nominal page that a
+// fixed nominal never shows, the load and its refusal, and the saved templates.
+#include "cards/pins/PinCommon.h"
+#include "cards/pins/PinLoadWizard.h"
+#include "cards/pins/PinPickers.h"
+#include "core/ThreadLog.h"
+#include "core/dmApi.h"
+#include "tests/cards/PinsTesting.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+using namespace cardstest;
+
+namespace {
+
+QString Msg(const char* name)
+{
+    return QStringLiteral("I:") + LangMessage(QLatin1String(name));
+}
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+void Pick(TfmPinLoadWizard& w, TPinPicker::TKind kind, int line)
+{
+    switch (kind) {
+    case TPinPicker::TKind::Emitent: w.Choice()->OpenEmitent(w.btnEmitent); break;
+    case TPinPicker::TKind::Service: w.Choice()->OpenService(w.btnService); break;
+    case TPinPicker::TKind::Nominal: w.Choice()->OpenNominal(w.btnNominal); break;
+    }
+    w.Choice()->Picker(kind)->PickLine(line);
+}
+
+// Up to the mapping page with a sample file in the chosen layout.
+void ToMapping(TfmPinLoadWizard& w, const char* file, bool attributes)
+{
+    w.show();
+    w.next();
+    QVERIFY(!w.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(w.LoadFile(pinstest::SampleFile(file)));
+    QVERIFY(w.button(QWizard::NextButton)->isEnabled());
+    w.next();
+    QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pVariant));
+    w.next();
+    (attributes ? w.rbAttr : w.rbElem)->setChecked(true);
+    w.next();
+    QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+}
+
+void Select(QComboBox* combo, const QString& value)
+{
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+} // namespace
+
+class TestPinLoadWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapsAFileAndLoadsIt()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        ToMapping(w, "codes_attributes.xml", true);
+        QCOMPARE(Items(w.cbNominalElem), (QStringList{"service_id", "serialno", "paycode", "paypassword", "price"}));
+        QCOMPARE(w.cbShop->currentText(), QStringLiteral("Центральный склад"));
+
+        w.next();
+        QCOMPARE(t.boxes(), QStringList{Msg("message278")});
+        Pick(w, TPinPicker::TKind::Emitent, 0);
+        Pick(w, TPinPicker::TKind::Service, 1);
+        w.next();
+        QCOMPARE(t.boxes().last(), Msg("message280"));
+        Select(w.cbNominalSrc, QStringLiteral("2"));
+        QVERIFY(!w.cbNominal->isVisibleTo(&w) && w.cbNominalElem->isVisibleTo(&w));
+        Select(w.cbNominalElem, QStringLiteral("service_id"));
+        w.next();
+        QCOMPARE(t.boxes().last(), Msg("message281"));
+        Select(w.cbShopPinElem, QStringLiteral("serialno"));
+        Select(w.cbPriceElem, QStringLiteral("price"));
+        // A fixed dealer price with a group blank and the decimal comma.
+        Select(w.cbPriceDealerSrc, QStringLiteral("1"));
+        w.edtPriceDealer->setText(QStringLiteral("1 234,50"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pNominals));
+        QCOMPARE(w.Result().val_price_dealer, QStringLiteral("1234.50"));
+        QCOMPARE(w.Result().zenk, QStringLiteral("100200300"));
+        QVERIFY(!t.sent(QStringLiteral("getparams_pin_service")).last().has(QStringLiteral("num_nominal")));
+        QCOMPARE(t.sent(QStringLiteral("getlist_pin_nominal")).last().param(QStringLiteral("service")), QStringLiteral("21"));
+
+        // One row per distinct nominal of the file, each to be matched.
+        QCOMPARE(w.NominalLists.size(), 2);
+        QCOMPARE(w.NominalLabels[1]->text(), QStringLiteral("99 *"));
+        w.next();
+        QCOMPARE(t.boxes().last(), Msg("message286"));
+        Select(w.NominalLists[0], QStringLiteral("11"));
+        Select(w.NominalLists[1], QStringLiteral("12"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
+        QCOMPARE(w.FieldNames.size(), 2);
+        QCOMPARE(w.FieldNames[1]->property("tag").toString(), QStringLiteral("2102"));
+        w.next();
+        QCOMPARE(t.boxes().last(), Msg("message285"));
+        Select(w.FieldNames[0], QStringLiteral("paycode"));
+        Select(w.FieldNames[1], QStringLiteral("paypassword"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        QCOMPARE(w.sgPreview->columnCount(), 14);
+        QCOMPARE(w.sgPreview->rowCount(), 3);
+        QVERIFY(w.sgPreview->isColumnHidden(1));
+        QCOMPARE(w.sgPreview->item(2, 9)->text(), QStringLiteral("300 руб."));
+        QCOMPARE(w.sgPreview->item(2, 13)->text(), QStringLiteral("Ё&\"ж"));
+
+        // A refused load stays on the page.
+        t.f.server->onCommandFixture(QStringLiteral("addlist_pincode"), kFolder + "single/refused.xml");
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Недостаточно прав для операции"));
+        t.f.server->onCommandFixture(QStringLiteral("addlist_pincode"), kFolder + "addlist_pincode.xml");
+        w.chkActive->setChecked(false);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pTemplate));
+        const auto load = t.sent(QStringLiteral("addlist_pincode")).last();
+        QCOMPARE(load.param(QStringLiteral("active")), QStringLiteral("0"));
+        QCOMPARE(load.param(QStringLiteral("zenk")), QStringLiteral("100200300"));
+        const QString doc = load.param(QStringLiteral("list_pincode"));
+        QCOMPARE(doc, WritePinLoadDocument(w.Result(), false));
+        QCOMPARE(doc.count(QLatin1Char('\r')) + 1, 15);
+        QVERIFY(doc.contains(QStringLiteral("<field num=\"2102\" value=\"Ё&amp;&quot;ж\"/>")));
+        QVERIFY(!w.button(QWizard::BackButton)->isEnabled());
+
+        // The codes never reach the request log.
+        dmApi->Log()->Flush();
+        QFile log(dmApi->Log()->CurrentFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(log.readAll()).contains(QStringLiteral("590264")));
+
+        QVERIFY(w.chkSaveTemplate->isChecked());
+        QCOMPARE(w.edtTemplateName->text(), QStringLiteral("Связьком - Мобильная связь - "));
+        w.edtTemplateName->setText(QStringLiteral("Связьком, атрибуты"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pDone));
+        const auto saved = t.sent(QStringLiteral("add_pin_template")).last();
+        QCOMPARE(saved.param(QStringLiteral("name")), QStringLiteral("Связьком, атрибуты"));
+        const TParseTemplate back = ParseTemplate(saved.param(QStringLiteral("text")));
+        QVERIFY(back.Ok);
+        QCOMPARE(back.XmlResult.nominals.size(), 2);
+        QCOMPARE(back.XmlResult.field_attr, (QStringList{"paycode", "paypassword"}));
+    }
+
+    void aFixedNominalNeverShowsTheNominalPage()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server, {{QStringLiteral("getparams_pin_service"), QStringLiteral("single/getparams_pin_service_nofields.xml")}});
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        ToMapping(w, "codes_elements.xml", false);
+        Pick(w, TPinPicker::TKind::Emitent, 2);
+        Pick(w, TPinPicker::TKind::Service, 1);
+        Pick(w, TPinPicker::TKind::Nominal, 1);
+        Select(w.cbShopPinElem, QStringLiteral("serialno"));
+        Select(w.cbPriceSrc, QStringLiteral("1"));
+        w.edtPrice->setText(QStringLiteral("250"));
+        Select(w.cbPriceDealerElem, QStringLiteral("paycode"));
+        w.next();
+        QCOMPARE(t.boxes(), QStringList());
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
+        QCOMPARE(t.sent(QStringLiteral("getparams_pin_service")).last().param(QStringLiteral("num_nominal")), QStringLiteral("15"));
+        QCOMPARE(w.FieldNames.size(), 0);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        QCOMPARE(w.sgPreview->columnCount(), 12);
+        QCOMPARE(w.sgPreview->item(2, 9)->text(), QStringLiteral("1000 кристаллов"));
+        QCOMPARE(w.sgPreview->item(1, 11)->text(), QStringLiteral("250"));
+        w.back();
+        w.back();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        QVERIFY(!w.visitedIds().contains(TfmPinLoadWizard::pNominals));
+        QCOMPARE(t.sent(QStringLiteral("getlist_pin_nominal")).size(), 1);   // the picker's only
+    }
+
+    void templatesPresetTheMapping()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        w.show();
+        w.next();
+        QVERIFY(w.LoadFile(pinstest::SampleFile("codes_elements.xml")));
+        w.next();
+        w.rbTemplate->setChecked(true);
+        QCOMPARE(w.cbTemplate->currentData().toString(), QStringLiteral("1"));
+
+        // A broken template stays with its message.
+        t.f.server->onCommandFixture(QStringLiteral("getparams_pin_template"), kFolder + "single/getparams_pin_template_broken.xml");
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pVariant));
+        QCOMPARE(t.boxes().last(), Msg("message268"));
+
+        t.f.server->onCommandFixture(QStringLiteral("getparams_pin_template"), kFolder + "getparams_pin_template.xml");
+        w.next();
+        QCOMPARE(t.sent(QStringLiteral("getparams_pin_template")).last().param(QStringLiteral("num_template")), QStringLiteral("1"));
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFormat));
+        QVERIFY(w.rbAttr->isChecked());
+        // The element file lacks the template's "price": its list has no choice and Next says so.
+        w.rbElem->setChecked(true);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        QCOMPARE(w.cbEmitent->currentText(), QStringLiteral("Связьком"));
+        QCOMPARE(w.cbService->currentData().toString(), QStringLiteral("21"));
+        QCOMPARE(w.cbNominalElem->currentText(), QStringLiteral("service_id"));
+        QCOMPARE(w.cbShopPinElem->currentText(), QStringLiteral("serialno"));
+        QCOMPARE(w.cbPriceElem->currentIndex(), -1);
+        QCOMPARE(pins::Value(w.cbPriceDealerSrc), QStringLiteral("1"));
+        QCOMPARE(w.edtPriceDealer->text(), QStringLiteral("95,50"));
+        QCOMPARE(w.cbShop->currentData().toString(), QStringLiteral("5"));
+        QCOMPARE(w.cbZenk->currentIndex(), -1);   // the template's account is not the user's
+        w.next();
+        QCOMPARE(t.boxes().last(), Msg("message282"));
+
+        // Back on the attribute file the stored names are all there, nominals and fields included.
+        w.back();
+        w.back();
+        w.back();
+        QVERIFY(w.LoadFile(pinstest::SampleFile("codes_attributes.xml")));
+        w.next();
+        w.next();
+        w.rbAttr->setChecked(true);
+        w.next();
+        QCOMPARE(w.cbPriceElem->currentText(), QStringLiteral("price"));
+        w.cbZenk->setCurrentIndex(0);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pNominals));
+        QCOMPARE(pins::Value(w.NominalLists[0]), QStringLiteral("11"));
+        QCOMPARE(pins::Value(w.NominalLists[1]), QStringLiteral("12"));
+        w.next();
+        QCOMPARE(w.FieldNames[1]->currentText(), QStringLiteral("paypassword"));
+        w.next();
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pTemplate));
+        QVERIFY(!w.chkSaveTemplate->isChecked() && !w.edtTemplateName->isEnabled());
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pDone));
+        QCOMPARE(t.sent(QStringLiteral("add_pin_template")).size(), 0);
+    }
+};
+
+QTEST_MAIN(TestPinLoadWizard)
+#include "tst_PinLoadWizard.moc"

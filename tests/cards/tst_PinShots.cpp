@@ -1,0 +1,85 @@
+// The PIN screens as a user meets them, filled from the stand-in: with BREVANTO_SHOTS set (a run under a real
+// display) each is saved as /tmp/shot-<name>.png; without it they are only built and shown offscreen.
+#include "cards/pins/PinLoadWizard.h"
+#include "cards/pins/PinList.h"
+#include "cards/pins/PinPickers.h"
+#include "cards/pins/PincodeSummary.h"
+#include "tests/cards/PinsTesting.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QToolBox>
+
+using namespace cardstest;
+
+namespace {
+
+void Select(QComboBox* combo, const QString& value)
+{
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+} // namespace
+
+class TestPinShots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wizardMappingAndPreview()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        ShowAt(w, 900, 600);
+        w.next();
+        QVERIFY(w.LoadFile(pinstest::SampleFile("codes_attributes.xml")));
+        w.next();
+        w.next();
+        w.next();
+        w.Choice()->OpenEmitent(w.btnEmitent);
+        w.Choice()->Picker(TPinPicker::TKind::Emitent)->PickLine(0);
+        w.Choice()->OpenService(w.btnService);
+        w.Choice()->Picker(TPinPicker::TKind::Service)->PickLine(1);
+        Select(w.cbNominalSrc, QStringLiteral("2"));
+        Select(w.cbNominalElem, QStringLiteral("service_id"));
+        Select(w.cbShopPinElem, QStringLiteral("serialno"));
+        Select(w.cbPriceElem, QStringLiteral("price"));
+        Select(w.cbPriceDealerSrc, QStringLiteral("1"));
+        w.edtPriceDealer->setText(QStringLiteral("95,50"));
+        ScreenShot(QStringLiteral("pin-wizard-mapping"));
+        w.next();
+        Select(w.NominalLists[0], QStringLiteral("11"));
+        Select(w.NominalLists[1], QStringLiteral("12"));
+        w.next();
+        Select(w.FieldNames[0], QStringLiteral("paycode"));
+        Select(w.FieldNames[1], QStringLiteral("paypassword"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        ScreenShot(QStringLiteral("pin-wizard-preview"));
+    }
+
+    void pinListAndSummary()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinList list;
+        ShowAt(list, 1200, 500);
+        list.cbStatus->setCurrentIndex(0);
+        list.btnShow->click();
+        QCOMPARE(list.vGrid->rowCount(), 5);
+        ScreenShot(QStringLiteral("pin-list"));
+        list.hide();
+        TfmPincodeSummary summary;
+        ShowAt(summary, 900, 420);
+        QCOMPARE(summary.tbGroups->count(), 3);
+        ScreenShot(QStringLiteral("pin-summary"));
+    }
+};
+
+QTEST_MAIN(TestPinShots)
+#include "tst_PinShots.moc"
