@@ -95,38 +95,3 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
     follow();
     return deal;
 }
-
-uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command)
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        return nullptr;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = dmApi->GetCMD_()->SendCMD(fields, command, false);
-    } catch (const EAbort&) {
-        return nullptr;
-    }
-    if (!res)
-        return nullptr;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return nullptr;
-    }
-    return res;
-}
-
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)
-{
-    for (const TInputRule& r : rules) {
-        if (!r.failed)
-            continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")),
-                                   LangMessage(QLatin1String(r.message)), parent);
-        for (int i = 0; pages && i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(r.focus))
-                pages->setCurrentIndex(i);
-        r.focus->setFocus();
-        return true;
-    }
-    return false;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OlderCMD.h"
+#include "shell/OrderInput.h"
 
 #include <QString>
 
@@ -44,21 +45,3 @@ struct TProtectDeal
 // code are named "chkProtect", "gbProtect" and "edtProtectCode"; the dialog names the generator and the days
 // and places the switch and the box.
 TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays);
-
-// Sends an order the user confirmed with a button. Nothing comes back when there is no session, when the
-// delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
-// the dialog then keeps its input for another try. The answer comes back only when the server took the order.
-uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
-
-// One check of a dialog's input: when it failed, the language message `message` is shown under "input_error"
-// and `focus` gets the focus.
-struct TInputRule
-{
-    bool failed;
-    const char* message;
-    QWidget* focus;
-};
-
-// Only the first failed rule speaks, over `parent`; true when one failed. The control may sit on a page of
-// `pages`: that page is brought forward so the focus can land there.
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages = nullptr);

@@ -16,6 +16,7 @@
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/PickListSupport.h"
+#include "shell/ReportTemplate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,13 +99,7 @@ std::pair<QDate, QDate> TfmStRepDealer::DefaultPeriod(const QDate& today)
 
 QString TfmStRepDealer::TemplatePath()
 {
-    const QString lang = dmApi && dmApi->ConfigKRV && !dmApi->ConfigKRV->Main->Lang().isEmpty()
-                             ? dmApi->ConfigKRV->Main->Lang()
-                             : QStringLiteral("ru");
-    QString folder = dmApi ? dmApi->PathSettings : QString();
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + QStringLiteral("report/DealerReport_") + lang + QStringLiteral(".xls");
+    return ReportTemplatePath(QStringLiteral("DealerReport"));
 }
 
 void TfmStRepDealer::build()
