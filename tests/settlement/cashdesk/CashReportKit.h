@@ -44,7 +44,8 @@ inline void BuildCashBookTemplate(TBiffWorkbook& book)
 {
     book.Clear();
     TBiffSheet& s = book.AddSheet(QStringLiteral("Кассовая книга"));
-    const double widths[] = {5, 9, 14, 14, 13, 8, 13, 13, 14, 18, 24, 20};
+    // A4 landscape takes the twelve columns on one page across.
+    const double widths[] = {4, 7, 17, 17, 11, 7, 11, 11, 12, 14, 14, 13};
     for (int c = 0; c < 12; ++c)
         s.SetColumnWidth(c, widths[c]);
     Title(s, 0, 0, 11, QStringLiteral("Кассовая книга: <report_name>"), 13);
@@ -54,7 +55,7 @@ inline void BuildCashBookTemplate(TBiffWorkbook& book)
     Line(s, 2, 0, 11, QStringLiteral("Сформирована: <now>"));
     Line(s, 4, 0, 11, QStringLiteral("Остаток в кассе на начало периода: <sum_start>"));
     Header(s, 6, 0,
-           {QStringLiteral("№"), QStringLiteral("Движение"), QStringLiteral("Дата операции"),
+           {QStringLiteral("№"), QStringLiteral("Тип"), QStringLiteral("Дата операции"),
             QStringLiteral("Дата записи"), QStringLiteral("Сумма"), QStringLiteral("Валюта"),
             QStringLiteral("Остаток до"), QStringLiteral("Остаток после"), QStringLiteral("Кассир"),
             QStringLiteral("Назначение"), QStringLiteral("Основание"), QStringLiteral("Комментарий")});
