@@ -3,6 +3,7 @@
 // against the floor of writing the same cells with the same styles into a fresh workbook, without
 // insertion, and saving it. Both alternate in one loop; prints the best time of each and their ratio
 // (goal: at most 3x).
+#include "settlement/cashdesk/AdmCashBook.h"
 #include "settlement/cashdesk/SheetTable.h"
 
 #include <benchmark/benchmark.h>
@@ -36,20 +37,6 @@ const std::vector<QStringList>& Answer()
         return out;
     }();
     return rows;
-}
-
-TTableSpec Spec()
-{
-    using H = TCellHAlign;
-    using F = TCellFormat;
-    TTableSpec spec;
-    spec.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
-                    {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
-                    {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
-                    {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
-    spec.look.edge = TCellBorder::Dashed;
-    spec.frame = TTableFrame{TCellBorder::Thin, 0, kCols - 1, true, {0}};
-    return spec;
 }
 
 void Template(TBiffWorkbook& book)
@@ -91,7 +78,7 @@ double TimeFill(benchmark::State& state)
     Currency income, expense;
     for (const QStringList& r : rows)
         (r.at(1) == QLatin1String("Приход") ? income : expense) += ServerAmount(r.at(4));
-    const bool filled = FillForm(s, part.row, kRows, Spec(), [&rows](int i, int c) { return rows[size_t(i)].at(c); },
+    const bool filled = FillForm(s, part.row, kRows, TfmAdmCashBook::TableSpec(), [&rows](int i, int c) { return rows[size_t(i)].at(c); },
                                  {{0, 4, income}, {1, 4, expense}});
     QString err;
     if (!filled || !book.SaveAs(OutFile(), err))
@@ -102,7 +89,7 @@ double TimeFill(benchmark::State& state)
 double TimeFloor(benchmark::State& state)
 {
     const auto& rows = Answer();
-    const TTableSpec spec = Spec();
+    const TTableSpec spec = TfmAdmCashBook::TableSpec();
     const auto t0 = std::chrono::steady_clock::now();
     TBiffWorkbook book;
     TBiffSheet& s = book.AddSheet(QStringLiteral("Кассовая книга"));

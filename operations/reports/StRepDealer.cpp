@@ -361,13 +361,7 @@ void TfmStRepDealer::btnShowClick()
 
 void TfmStRepDealer::btnExportClick()
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Экспорт файла отчета"), QString(),
-                                                     QStringLiteral("Файл Microsoft Office Excel (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    QString err;
-    if (!FBook.SaveAs(WithXlsSuffix(chosen), err))
-        ShowError(err);
+    ExportReportWorkbook(FBook, this);
 }
 
 void TfmStRepDealer::btnPrintClick()

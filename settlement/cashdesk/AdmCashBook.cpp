@@ -4,6 +4,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/TextUtils.h"
+#include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/cashdesk/SheetTable.h"
@@ -19,16 +20,10 @@
 namespace {
 
 const QString kAllText = QStringLiteral("==ВСЕ==");
-const QString kDateTime = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
 QString Key(const char* name)
 {
     return u'<' + QLatin1String(name) + u'>';
-}
-
-QString WithLocalSeparator(QString text)
-{
-    return text.replace(u'.', DecimalSeparator());
 }
 
 } // namespace
@@ -62,48 +57,24 @@ void TfmAdmCashBook::build()
     setObjectName(QStringLiteral("fmAdmCashBook"));
     setWindowTitle(QStringLiteral("Кассовая книга"));
     QHBoxLayout* row = Filters();
-    auto label = [this, row](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        row->addWidget(l);
-    };
-    auto dateTime = [this](const char* name, const QTime& time) {
-        auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), this);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        return d;
-    };
-    dtpBegin = dateTime("dtpBegin", QTime(0, 0, 0));
-    dtpEnd = dateTime("dtpEnd", QTime(23, 59, 59));
-    cbType = new QComboBox(this);
-    cbType->setObjectName(QStringLiteral("cbType"));
-    ComboAddItem(cbType, kAllText, QStringLiteral("-1"));
-    ComboAddItem(cbType, QStringLiteral("Приход"), QStringLiteral("in"));
-    ComboAddItem(cbType, QStringLiteral("Расход"), QStringLiteral("out"));
-    cbType->setCurrentIndex(0);
+    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
+    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
+    cbType = NewMovementTypes("cbType");
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
     cbCurr->setMinimumContentsLength(16);
-    auto tool = [this](const char* name, const QString& hint, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setText(text);
-        return b;
-    };
-    btnAllCurr = tool("btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
-    btnUpdateCurr = tool("btnUpdateCurr", QStringLiteral("Обновить список валют с сервера"), QStringLiteral("↻"));
+    btnAllCurr = NewTool("btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
+    btnUpdateCurr = NewTool("btnUpdateCurr", QStringLiteral("Обновить список валют с сервера"), QStringLiteral("↻"));
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
 
-    label("lblBegin", QStringLiteral("с"));
+    AddLabel("lblBegin", QStringLiteral("с"));
     row->addWidget(dtpBegin);
-    label("lblEnd", QStringLiteral("по"));
+    AddLabel("lblEnd", QStringLiteral("по"));
     row->addWidget(dtpEnd);
-    label("lblType", QStringLiteral("Тип движений"));
+    AddLabel("lblType", QStringLiteral("Тип движений"));
     row->addWidget(cbType);
-    label("lblCurr", QStringLiteral("Валюта"));
+    AddLabel("lblCurr", QStringLiteral("Валюта"));
     row->addWidget(cbCurr);
     row->addWidget(btnAllCurr);
     row->addWidget(btnUpdateCurr);
@@ -133,12 +104,12 @@ void TfmAdmCashBook::KeywordValues(const uCMD_::TResultCMD& answer, const QDateT
                                                            : "message102";
     keywords = QStringList{Key("date_start"), Key("date_end"), Key("now"), Key("report_name"), Key("sum_start"),
                            Key("sum_end")};
-    values = QStringList{begin.toString(kDateTime),
-                         end.toString(kDateTime),
-                         now.toString(QStringLiteral("dd.MM.yyyy")) + now.toString(QStringLiteral(" hh:mm:ss")),
+    values = QStringList{PeriodText(begin),
+                         PeriodText(end),
+                         NowText(now),
                          LangMessage(QLatin1String(reportName)),
-                         WithLocalSeparator(answer.GetAnswerValue(QStringLiteral("sum_start"))),
-                         WithLocalSeparator(answer.GetAnswerValue(QStringLiteral("sum_end")))};
+                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
+                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
 }
 
 QString TfmAdmCashBook::PurposeText(const QString& purpose)
@@ -152,6 +123,20 @@ QString TfmAdmCashBook::PurposeText(const QString& purpose)
         {QStringLiteral("transport"), QStringLiteral("message490")}, {QStringLiteral("muni"), QStringLiteral("message491")}};
     const auto it = messages.constFind(purpose);
     return it == messages.constEnd() ? purpose : LangMessage(it.value());
+}
+
+TTableSpec TfmAdmCashBook::TableSpec()
+{
+    using H = TCellHAlign;
+    using F = TCellFormat;
+    TTableSpec spec;
+    spec.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
+                    {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
+                    {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
+                    {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
+    spec.look.edge = TCellBorder::Dashed;
+    spec.frame = TTableFrame{TCellBorder::Thin, 0, 11, true, {0}};
+    return spec;
 }
 
 bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
@@ -171,15 +156,7 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
         return false;
     }
 
-    using H = TCellHAlign;
-    using F = TCellFormat;
-    TTableSpec spec;
-    spec.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
-                    {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
-                    {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
-                    {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
-    spec.look.edge = TCellBorder::Dashed;
-    spec.frame = TTableFrame{TCellBorder::Thin, 0, 11, true, {0}};
+    const TTableSpec spec = TableSpec();
 
     auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
     Currency income, expense;
@@ -243,7 +220,7 @@ void TfmAdmCashBook::btnShowClick()
     TBiffWorkbook book;
     if (!LoadTemplate(TemplateName, book))
         return;
-    TReportWait wait(LangMessage(QStringLiteral("message442")));
+    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
     if (!FillReport(ReportSheet(book), *answer, begin, end, type, QDateTime::currentDateTime()))
         return;
     Present(std::move(book));

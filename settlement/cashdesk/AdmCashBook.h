@@ -2,6 +2,7 @@
 
 #include "core/OlderCMD.h"
 #include "settlement/cashdesk/SheetReport.h"
+#include "settlement/cashdesk/SheetTable.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -26,6 +27,8 @@ public:
     explicit TfmAdmCashBook(QWidget* owner);
 
     static TSheetPageSetup CashBookPageSetup();
+    // The columns A-L of an entry, dashed cells in a thin frame.
+    static TTableSpec TableSpec();
     // The keywords and their values, in the order they are replaced.
     static void KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
                               const QString& type, const QDateTime& now, QStringList& keywords, QStringList& values);

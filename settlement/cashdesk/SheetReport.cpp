@@ -1,17 +1,20 @@
 #include "settlement/cashdesk/SheetReport.h"
 
+#include "core/LocalData.h"
 #include "core/MessageBoxes.h"
-#include "core/WaitWindow.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
-#include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
-#include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/ReportTemplate.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TSheetReportScreen::TSheetReportScreen(QWidget* owner, QWidget* tabSheet, const TSheetPageSetup& setup)
@@ -80,23 +83,56 @@ void TSheetReportScreen::btnPrintClick()
 
 void TSheetReportScreen::btnExportClick()
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Экспорт файла отчета"), QString(),
-                                                     QStringLiteral("Файл Microsoft Office Excel (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    QString err;
-    if (!FBook.SaveAs(WithXlsSuffix(chosen), err))
-        ShowError(err);
+    ExportReportWorkbook(FBook, this);
 }
 
-TReportWait::TReportWait(const QString& text)
+QDateTimeEdit* TSheetReportScreen::NewPeriodEdit(const char* name, const QTime& time)
 {
-    if (dmApi && dmApi->fmWaitMiniApi)
-        dmApi->fmWaitMiniApi->FormWaitMiniStart(text);
+    auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), this);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return d;
 }
 
-TReportWait::~TReportWait()
+QComboBox* TSheetReportScreen::NewMovementTypes(const char* name)
 {
-    if (dmApi && dmApi->fmWaitMiniApi)
-        dmApi->fmWaitMiniApi->FormWaitMiniHide();
+    auto* c = new QComboBox(this);
+    c->setObjectName(QLatin1String(name));
+    ComboAddItem(c, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(c, QStringLiteral("Приход"), QStringLiteral("in"));
+    ComboAddItem(c, QStringLiteral("Расход"), QStringLiteral("out"));
+    c->setCurrentIndex(0);
+    return c;
+}
+
+void TSheetReportScreen::AddLabel(const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    FFilters->addWidget(l);
+}
+
+QToolButton* TSheetReportScreen::NewTool(const char* name, const QString& hint, const QString& text)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    return b;
+}
+
+QString TSheetReportScreen::PeriodText(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString TSheetReportScreen::NowText(const QDateTime& now)
+{
+    return now.toString(QStringLiteral("dd.MM.yyyy")) + now.toString(QStringLiteral(" HH:mm:ss"));
+}
+
+QString TSheetReportScreen::LocalAmount(QString serverText)
+{
+    return serverText.replace(u'.', DecimalSeparator());
 }

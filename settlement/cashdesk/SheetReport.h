@@ -4,10 +4,16 @@
 #include "platform/workbook/SheetPrint.h"
 #include "shell/ChildForm.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
+
+class QComboBox;
+class QDateTimeEdit;
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 class TBiffSheetView;
 
 // The tab of a settlement report built from a spreadsheet template: a filter row with "Показать", "Печать"
@@ -44,20 +50,26 @@ protected:
     // Shows the built report in place of the last one.
     void Present(TBiffWorkbook&& book);
 
+    // A period field of the filter row starting today at `time`.
+    QDateTimeEdit* NewPeriodEdit(const char* name, const QTime& time);
+    // The movement types "==ВСЕ==" ("-1", chosen), "Приход" ("in"), "Расход" ("out").
+    QComboBox* NewMovementTypes(const char* name);
+    // A label of the filter row.
+    void AddLabel(const char* name, const QString& text);
+    // A small button known by its hint.
+    QToolButton* NewTool(const char* name, const QString& hint, const QString& text);
+
+public:
+    // Texts of the keyword values: a period bound "dd.mm.yyyy hh:nn:ss", the moment of building, a server
+    // amount with the local decimal separator.
+    static QString PeriodText(const QDateTime& moment);
+    static QString NowText(const QDateTime& now);
+    static QString LocalAmount(QString serverText);
+
 private:
     void build();
 
     QHBoxLayout* FFilters = nullptr;
     TBiffWorkbook FBook;
     TSheetPageSetup FPageSetup;
-};
-
-// The shared wait window with a text while it lives.
-class TReportWait
-{
-public:
-    explicit TReportWait(const QString& text);
-    ~TReportWait();
-    TReportWait(const TReportWait&) = delete;
-    TReportWait& operator=(const TReportWait&) = delete;
 };

@@ -6,6 +6,7 @@
 #include "core/LocalData.h"
 #include "core/dmApi.h"
 #include "shell/ReportTemplate.h"
+#include "tests/operations/ActionTestKit.h"
 #include "tests/settlement/cashdesk/CashReportKit.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
@@ -60,17 +61,8 @@ struct Session
     testsupport::DemoSession demo;
 };
 
-// The request's own parameters "name=value" in wire order, without those the channel adds.
-inline QStringList OwnParams(const RecordedRequest& request)
-{
-    static const QStringList channel{"cmd",  "ext_transact", "device_fingerprint", "login",      "password",
-                                     "lang", "program",      "mac_address",        "semtra_protocol_version"};
-    QStringList own;
-    for (const auto& [name, value] : request.params)
-        if (!channel.contains(name))
-            own.append(name + QLatin1Char('=') + value);
-    return own;
-}
+using actiontest::OwnParams;
+using actiontest::Shot;
 
 inline QString Param(const RecordedRequest& request, const QString& name)
 {
@@ -78,16 +70,6 @@ inline QString Param(const RecordedRequest& request, const QString& name)
         if (n == name)
             return value;
     return QStringLiteral("<absent>");
-}
-
-// Saves a window's picture for the screenshots when BREVANTO_SHOTS names a folder.
-inline void Shot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("BREVANTO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w.grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace cashtest
