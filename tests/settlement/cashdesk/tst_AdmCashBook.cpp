@@ -5,7 +5,11 @@
 
 #include "core/TextUtils.h"
 #include "platform/workbook/SheetView.h"
+#include "settlement/SettlementOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
+#include "shell/MainEntries.h"
+#include "shell/MainForm.h"
+#include "tests/shell/DialogScript.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -138,6 +142,39 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
         QTest::qWait(200);
         Shot(*preview, QStringLiteral("cash-book-preview.png"));
+    }
+
+    // The main window's two cash-desk entries carry their numbers and captions and open the tab and the
+    // dialog once the settlement openers are there.
+    void theMainWindowOpensTheCashDesk()
+    {
+        Session s;
+        Session::Template(TfmAdmCashBook::TemplateName);
+        const TMainEntry* book = FindMainEntry(QStringLiteral("Администрирование/Касса/Кассовая книга"));
+        const TMainEntry* entry = FindMainEntry(QStringLiteral("Администрирование/Касса/Движение по кассе"));
+        QVERIFY(book && entry);
+        QCOMPARE(book->Command, 78801);
+        QCOMPARE(entry->Command, 78804);
+        QCOMPARE(entry->Caption, QStringLiteral("Приход/расход (кассовая проводка)"));
+        QVERIFY(s.demo.user.accessCommands.split(u',').contains(QStringLiteral("78804")));
+        TfmMain window;
+        s.demo.SignIn(window, [] {});
+        RegisterSettlementOpeners();
+        QVERIFY(window.Trigger(book->Key));
+        QWidget* sheet = window.Sheet(QStringLiteral("tsAdmCashBook"));
+        QVERIFY(sheet);
+        auto* screen = sheet->findChild<TfmAdmCashBook*>();
+        QVERIFY(screen);
+        screen->btnShow->click();
+        QCOMPARE(screen->Book().Sheet(0).Value(kFirstRow + 6, 4).toDouble(), 6000.0);
+        testsupport::DialogScript script;
+        QString shown;
+        script.then([&shown](QDialog& d) {
+            shown = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        window.Trigger(entry->Key);
+        QCOMPARE(shown, QStringLiteral("Движение средств по кассе"));
     }
 
     // Builds that fail leave the report shown as it was: a refused answer, a missing template, a template
