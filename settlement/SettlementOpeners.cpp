@@ -1,5 +1,7 @@
 #include "settlement/SettlementOpeners.h"
 
+#include "settlement/cashdesk/AdmCashBook.h"
+#include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/payouts/PayoutsOpeners.h"
 #include "settlement/registry/AdmDelayPay.h"
 #include "settlement/registry/RegExchange.h"
@@ -16,6 +18,14 @@ void RegisterSettlementOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmAdmDelayPay(owner, sheet);
                              });
+    Openers().RegisterScreen(QStringLiteral("TfmAdmCashBook"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmAdmCashBook(owner, sheet);
+                             });
+    Openers().RegisterDialog(QStringLiteral("TfmAdmCashFlow"), [](QWidget* parent, const TOpenArgs&) {
+        TfmAdmCashFlow dialog(parent);
+        return dialog.Execute();
+    });
     Openers().SetThreadCRL([] { revoked::StartThreadCRL(); });
     RegisterPayoutsOpeners();
 }

@@ -15,6 +15,8 @@ public:
     TEntryRef& sep() { e.Flags |= efSeparatorBefore; return *this; }
     TEntryRef& keys(const char* shortcut) { e.Shortcut = QString::fromUtf8(shortcut); return *this; }
     TEntryRef& hint(const char* text) { e.Hint = QString::fromUtf8(text); return *this; }
+    // A caption other than the last part of a hidden entry's path (one with a "/" of its own).
+    TEntryRef& caption(const char* text) { e.Caption = QString::fromUtf8(text); return *this; }
 
 private:
     TMainEntry& e;
@@ -480,8 +482,9 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Администрирование/Банк/Поступления в банк", 0, K::Dialog, "TfmAdmBankIn");
     b.hidden("Администрирование/Банк/Движение средств по банку", 0, K::Dialog, "TfmAdmBankOutFlow");
     b.hidden("Администрирование/Банк/Отчет по банкам", 0, K::Tab, "TfmAdmBankReport");
-    b.hidden("Администрирование/Касса/Движение по кассе", 0, K::Dialog, "TfmAdmCashFlow");
-    b.hidden("Администрирование/Касса/Кассовая книга", 0, K::Tab, "TfmAdmCashBook");
+    b.hidden("Администрирование/Касса/Движение по кассе", 78804, K::Dialog, "TfmAdmCashFlow")
+        .caption("Приход/расход (кассовая проводка)");
+    b.hidden("Администрирование/Касса/Кассовая книга", 78801, K::Tab, "TfmAdmCashBook", "tsAdmCashBook");
     b.hidden("Администрирование/Пластиковые карты/Заявки на получение карт от БПА", 78601, K::Tab,
              "TfmAdmVarnelCardOrderList");
     b.hidden("Администрирование/Пластиковые карты/Адм. вывод на карты", 0, K::Tab, "TfmAdmOutMCardList");

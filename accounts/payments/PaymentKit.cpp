@@ -101,25 +101,6 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
     return deal;
 }
 
-uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command)
-{
-    if (!dmApi || !dmApi->GetCMD_())
-        return nullptr;
-    uCMD_::TResultCMDPtr res;
-    try {
-        res = dmApi->GetCMD_()->SendCMD(fields, command, false);
-    } catch (const EAbort&) {
-        return nullptr;
-    }
-    if (!res)
-        return nullptr;
-    if (res->result != 0) {
-        ShowError(res->result_text);
-        return nullptr;
-    }
-    return res;
-}
-
 uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
                                   const QString& typedSum, const QString& comment, const TProtectDeal& protect)
 {
@@ -163,20 +144,4 @@ void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, con
         return;
     ShowInfo(res->result_text);
     dialog->accept();
-}
-
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages)
-{
-    for (const TInputRule& r : rules) {
-        if (!r.failed)
-            continue;
-        ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")),
-                                   LangMessage(QLatin1String(r.message)), parent);
-        for (int i = 0; pages && i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(r.focus))
-                pages->setCurrentIndex(i);
-        r.focus->setFocus();
-        return true;
-    }
-    return false;
 }

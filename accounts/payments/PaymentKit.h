@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OlderCMD.h"
+#include "shell/OrderInput.h"
 
 #include <QString>
 
@@ -48,11 +49,6 @@ struct TProtectDeal
 // and places the switch and the box.
 TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays);
 
-// Sends an order the user confirmed with a button. Nothing comes back when there is no session, when the
-// delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
-// the dialog then keeps its input for another try. The answer comes back only when the server took the order.
-uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
-
 // A transfer from one of the user's own accounts to a recipient, in the order the server reads it: "zenk", the
 // recipient's field, "sum" (through the amount codec), "comment", "auto_rate", "date_pay" and the protection.
 uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
@@ -66,16 +62,3 @@ void LayOutTransferDialog(QDialog* dialog, QLabel* header, QLayout* form, const 
 
 // Sends the transfer as SendOrder does; when the server took it, its text is shown and the dialog accepted.
 void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command);
-
-// One check of a dialog's input: when it failed, the language message `message` is shown under "input_error"
-// and `focus` gets the focus.
-struct TInputRule
-{
-    bool failed;
-    const char* message;
-    QWidget* focus;
-};
-
-// Only the first failed rule speaks, over `parent`; true when one failed. The control may sit on a page of
-// `pages`: that page is brought forward so the focus can land there.
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages = nullptr);

@@ -16,6 +16,7 @@
 #include "platform/workbook/SheetView.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/PickListSupport.h"
+#include "shell/ReportTemplate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,13 +99,7 @@ std::pair<QDate, QDate> TfmStRepDealer::DefaultPeriod(const QDate& today)
 
 QString TfmStRepDealer::TemplatePath()
 {
-    const QString lang = dmApi && dmApi->ConfigKRV && !dmApi->ConfigKRV->Main->Lang().isEmpty()
-                             ? dmApi->ConfigKRV->Main->Lang()
-                             : QStringLiteral("ru");
-    QString folder = dmApi ? dmApi->PathSettings : QString();
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + QStringLiteral("report/DealerReport_") + lang + QStringLiteral(".xls");
+    return ReportTemplatePath(QStringLiteral("DealerReport"));
 }
 
 void TfmStRepDealer::build()
@@ -366,13 +361,7 @@ void TfmStRepDealer::btnShowClick()
 
 void TfmStRepDealer::btnExportClick()
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Экспорт файла отчета"), QString(),
-                                                     QStringLiteral("Файл Microsoft Office Excel (*.xls)"), true, this);
-    if (chosen.isEmpty())
-        return;
-    QString err;
-    if (!FBook.SaveAs(WithXlsSuffix(chosen), err))
-        ShowError(err);
+    ExportReportWorkbook(FBook, this);
 }
 
 void TfmStRepDealer::btnPrintClick()

@@ -37,8 +37,10 @@ class TBiffReader
 {
 public:
     // Fills an empty pool and sheet list; `maxBytes` above 0 bounds the memory the workbook takes.
+    // `active` gets the index of the sheet the file shows first (0 when that is no worksheet).
     static bool Read(const QByteArray& stream, const std::shared_ptr<TBiffSheet::StylePool>& styles,
-                     std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error, qint64 maxBytes = 0);
+                     std::vector<std::unique_ptr<TBiffSheet>>& sheets, int& active, QString& error,
+                     qint64 maxBytes = 0);
     class SheetReader;
 };
 
@@ -46,5 +48,5 @@ class TBiffWriter
 {
 public:
     static bool Write(QIODevice& device, const TBiffSheet::StylePool& styles,
-                      const std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error);
+                      const std::vector<std::unique_ptr<TBiffSheet>>& sheets, int active, QString& error);
 };

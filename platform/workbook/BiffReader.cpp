@@ -501,8 +501,10 @@ bool TBiffReader::SheetReader::Read(const QByteArray& stream, uint32_t offset, Q
 }
 
 bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffSheet::StylePool>& pool,
-                       std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error, qint64 maxBytes)
+                       std::vector<std::unique_ptr<TBiffSheet>>& sheets, int& active, QString& error,
+                       qint64 maxBytes)
 {
+    active = 0;
     TBiffReadBudget budget;
     budget.limit = maxBytes;
     budget.Charge(stream.size());
@@ -530,6 +532,9 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
     std::vector<uint32_t> xfStyles;
     std::vector<SheetEntry> entries;
     std::vector<QString> sst;
+    // The active tab counts every sheet of the file, charts and macro sheets too, which are not kept.
+    int activeTab = 0;
+    std::vector<int> tabEntries; // per tab: its index among the kept sheets, -1 when not kept
     bool ended = false;
     while (!ended && records.Next(r)) {
         const char* d = r.data;
@@ -585,7 +590,13 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
                 xfStyles.push_back(pool->Intern(s));
             }
             break;
+        case rtWINDOW1:
+            if (r.size >= 12)
+                activeTab = GetU16(d + 10);
+            break;
         case rtBOUNDSHEET:
+            if (r.size >= 8)
+                tabEntries.push_back(uint8_t(d[5]) == 0 ? int(entries.size()) : -1);
             if (r.size >= 8 && uint8_t(d[5]) == 0) {
                 SheetEntry e;
                 e.offset = GetU32(d);
@@ -626,5 +637,7 @@ bool TBiffReader::Read(const QByteArray& stream, const std::shared_ptr<TBiffShee
         sheet->Trim();
         sheets.push_back(std::move(sheet));
     }
+    if (activeTab < int(tabEntries.size()) && tabEntries[size_t(activeTab)] >= 0)
+        active = tabEntries[size_t(activeTab)];
     return true;
 }

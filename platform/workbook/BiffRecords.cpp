@@ -149,9 +149,9 @@ void Writer::Bof(uint16_t kind)
     Record(rtBOF, Bytes().u16(0x0600).u16(kind).u16(3515).u16(1996).u32(0).u32(0x0600));
 }
 
-void Writer::Window1()
+void Writer::Window1(uint16_t activeTab)
 {
-    Record(rtWINDOW1, Bytes().u16(360).u16(30).u16(7454).u16(6240).u16(56).u16(0).u16(0).u16(1).u16(600));
+    Record(rtWINDOW1, Bytes().u16(360).u16(30).u16(7454).u16(6240).u16(56).u16(activeTab).u16(0).u16(1).u16(600));
 }
 
 void Writer::Font(int twips, bool bold, bool italic, uint16_t colour, uint8_t family, uint8_t charset,

@@ -112,7 +112,8 @@ public:
 
     void Bof(uint16_t kind);
     void Eof() { Record(rtEOF, {}); }
-    void Window1();
+    // `activeTab`: the sheet shown when the file is opened.
+    void Window1(uint16_t activeTab = 0);
     void Font(int twips, bool bold, bool italic, uint16_t colour, uint8_t family, uint8_t charset,
               const QString& name);
     void Format(uint16_t index, const QString& code);

@@ -431,16 +431,23 @@ TBiffSheet& TBiffWorkbook::AddSheet(const QString& name)
     return *m_sheets.back();
 }
 
+void TBiffWorkbook::SetActiveSheet(int index)
+{
+    if (index >= 0 && index < SheetCount())
+        m_active = index;
+}
+
 void TBiffWorkbook::Clear()
 {
     m_sheets.clear();
+    m_active = 0;
     m_styles = std::make_shared<TBiffSheet::StylePool>();
 }
 
 bool TBiffWorkbook::ReadStream(const QByteArray& stream, QString& error, qint64 maxBytes)
 {
     Clear();
-    if (!TBiffReader::Read(stream, m_styles, m_sheets, error, maxBytes)) {
+    if (!TBiffReader::Read(stream, m_styles, m_sheets, m_active, error, maxBytes)) {
         Clear();
         return false;
     }
@@ -463,7 +470,7 @@ bool TBiffWorkbook::Load(const QString& fileName, QString& error)
 
 bool TBiffWorkbook::WriteStream(QIODevice& stream, QString& error) const
 {
-    return TBiffWriter::Write(stream, *m_styles, m_sheets, error);
+    return TBiffWriter::Write(stream, *m_styles, m_sheets, m_active, error);
 }
 
 bool TBiffWorkbook::SaveAs(const QString& fileName, QString& error) const

@@ -185,6 +185,11 @@ public:
     TBiffSheet& AddSheet(const QString& name = QString());
     void Clear();
 
+    // The sheet shown when the workbook is opened, as its file says; 0 for a new workbook.
+    int ActiveSheet() const { return m_active; }
+    // Ignored for an index outside the sheets.
+    void SetActiveSheet(int index);
+
     // Reading replaces the whole content; on failure the workbook is left empty and `error` says why.
     // `maxBytes`, when above 0, is the most memory the read workbook may take: a file from outside that
     // would unpack beyond it is refused.
@@ -202,4 +207,5 @@ public:
 private:
     std::shared_ptr<TBiffSheet::StylePool> m_styles;
     std::vector<std::unique_ptr<TBiffSheet>> m_sheets;
+    int m_active = 0;
 };

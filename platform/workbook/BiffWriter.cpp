@@ -37,7 +37,7 @@ uint16_t fontIndex(int position) { return uint16_t(position == 0 ? 0 : position 
 } // namespace
 
 bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
-                        const std::vector<std::unique_ptr<TBiffSheet>>& sheets, QString& error)
+                        const std::vector<std::unique_ptr<TBiffSheet>>& sheets, int active, QString& error)
 {
     Writer w(device);
 
@@ -97,7 +97,9 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
     }
 
     w.Bof(bofGlobals);
-    w.Window1();
+    if (active < 0 || active >= int(sheets.size()))
+        active = 0;
+    w.Window1(uint16_t(active));
     auto writeFont = [&w](const FontKey& f) {
         // Swiss family, Cyrillic character set: the texts of our reports are Russian.
         w.Font(f.twips, f.bold, f.italic, 0x7FFF, 2, 204, f.name);
@@ -280,7 +282,7 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
                 }
             }
         }
-        w.Window2(si == 0);
+        w.Window2(int(si) == active);
         const QList<TCellRange> merged = s.Merges();
         for (qsizetype at = 0; at < merged.size(); at += 1026) {
             const qsizetype n = std::min<qsizetype>(1026, merged.size() - at);

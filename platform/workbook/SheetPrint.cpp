@@ -170,7 +170,14 @@ double SheetColumnPoints(const TBiffSheet& sheet, int col) { return pixelsOfWidt
 
 double SheetRowPoints(const TBiffSheet& sheet, int row) { return sheet.RowHeight(row); }
 
-QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& page)
+void ApplyPageSetup(QPrinter& printer, const TSheetPageSetup& setup)
+{
+    const QPageLayout layout(QPageSize(setup.paper), setup.orientation,
+                             QMarginsF(setup.left, setup.top, setup.right, setup.bottom), QPageLayout::Millimeter);
+    printer.setPageLayout(layout);
+}
+
+QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& page, TSheetPageOrder order)
 {
     auto cut = [](int count, double room, auto size) {
         QList<std::pair<int, int>> parts;
@@ -188,6 +195,12 @@ QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& pag
     const auto rows = cut(SheetUsedRows(sheet), page.height(), [&](int r) { return SheetRowPoints(sheet, r); });
     const auto cols = cut(SheetUsedColumns(sheet), page.width(), [&](int c) { return SheetColumnPoints(sheet, c); });
     QList<TSheetPage> pages;
+    if (order == TSheetPageOrder::OverThenDown) {
+        for (const auto& [r0, r1] : rows)
+            for (const auto& [c0, c1] : cols)
+                pages << TSheetPage{r0, r1, c0, c1};
+        return pages;
+    }
     for (const auto& [c0, c1] : cols)
         for (const auto& [r0, r1] : rows)
             pages << TSheetPage{r0, r1, c0, c1};
@@ -357,10 +370,10 @@ void PaintSheetPage(QPainter& painter, const TBiffSheet& sheet, const TSheetPage
     painter.restore();
 }
 
-bool PrintSheet(const TBiffSheet& sheet, QPrinter& printer, QString& error)
+bool PrintSheet(const TBiffSheet& sheet, QPrinter& printer, QString& error, TSheetPageOrder order)
 {
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
-    const QList<TSheetPage> pages = SplitSheetIntoPages(sheet, area.size());
+    const QList<TSheetPage> pages = SplitSheetIntoPages(sheet, area.size(), order);
     if (pages.isEmpty()) {
         error = QStringLiteral("Лист пуст: печатать нечего.");
         return false;

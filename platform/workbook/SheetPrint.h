@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 
@@ -33,12 +35,35 @@ struct TSheetPage
     int lastCol = 0;
 };
 
+// In which order the pages of a sheet wider and longer than a page are printed.
+enum class TSheetPageOrder { DownThenOver, OverThenDown };
+
+// How a report's sheet is laid on paper. Margins in millimetres; the header and footer margins are kept
+// with the rest, though no header or footer is printed.
+struct TSheetPageSetup
+{
+    QPageSize::PageSizeId paper = QPageSize::A4;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double top = 19.1;
+    double left = 17.8;
+    double right = 17.8;
+    double bottom = 19.1;
+    double header = 7.6;
+    double footer = 7.6;
+    TSheetPageOrder order = TSheetPageOrder::DownThenOver;
+};
+
+// Sets the printer's paper, orientation and margins.
+void ApplyPageSetup(QPrinter& printer, const TSheetPageSetup& setup);
+
 // The used range in pages of at most `page` points (every page holds at least one row and one
-// column), down first and then across, as spreadsheets print.
-QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& page);
+// column), down first and then across unless `order` says otherwise.
+QList<TSheetPage> SplitSheetIntoPages(const TBiffSheet& sheet, const QSizeF& page,
+                                      TSheetPageOrder order = TSheetPageOrder::DownThenOver);
 
 // Draws one page with its top left corner at the painter's origin, `scale` device units per point.
 void PaintSheetPage(QPainter& painter, const TBiffSheet& sheet, const TSheetPage& page, double scale);
 
 // The sheet's used range on the printer's pages; false with the reason when nothing can be printed.
-bool PrintSheet(const TBiffSheet& sheet, QPrinter& printer, QString& error);
+bool PrintSheet(const TBiffSheet& sheet, QPrinter& printer, QString& error,
+                TSheetPageOrder order = TSheetPageOrder::DownThenOver);

@@ -211,7 +211,7 @@ void TBiffSheetView::SetWorkbook(const TBiffWorkbook* book)
     if (book)
         for (int i = 0; i < book->SheetCount(); ++i)
             m_tabs->addTab(book->Sheet(i).Name());
-    m_tabs->setCurrentIndex(book && book->SheetCount() > 0 ? 0 : -1);
+    m_tabs->setCurrentIndex(book && book->SheetCount() > 0 ? book->ActiveSheet() : -1);
     ShowSheet(m_tabs->currentIndex());
 }
 
@@ -253,29 +253,33 @@ bool TBiffSheetView::Print(QPrinter& printer, QString& error) const
     return PrintSheet(m_book->Sheet(index), printer, error);
 }
 
-QPrintPreviewDialog* TBiffSheetView::CreatePreview(QPrinter& printer, QWidget* parent, QString& error) const
+QPrintPreviewDialog* TBiffSheetView::CreatePreview(QPrinter& printer, QWidget* parent, QString& error,
+                                                   const TSheetPageSetup* setup) const
 {
     const int index = CurrentSheet();
     if (!m_book || index < 0 || index >= m_book->SheetCount()) {
         error = QStringLiteral("Нет листа для печати.");
         return nullptr;
     }
+    const TSheetPageOrder order = setup ? setup->order : TSheetPageOrder::DownThenOver;
+    if (setup)
+        ApplyPageSetup(printer, *setup);
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
     SizePreviewToScreen(dialog, parent);
     dialog->setObjectName(QStringLiteral("sheetPreview"));
     dialog->setWindowTitle(m_book->Sheet(index).Name());
     const TBiffWorkbook* book = m_book;
-    connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [book, index](QPrinter* target) {
+    connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [book, index, order](QPrinter* target) {
         QString ignored;
-        PrintSheet(book->Sheet(index), *target, ignored);
+        PrintSheet(book->Sheet(index), *target, ignored, order);
     });
     return dialog;
 }
 
-bool TBiffSheetView::ShowPreview(QString& error)
+bool TBiffSheetView::ShowPreview(QString& error, const TSheetPageSetup* setup)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog* dialog = CreatePreview(printer, this, error);
+    QPrintPreviewDialog* dialog = CreatePreview(printer, this, error, setup);
     if (!dialog)
         return false;
     dialog->exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/workbook/SheetPrint.h"
+
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -56,7 +58,7 @@ class TBiffSheetView : public QWidget
 public:
     explicit TBiffSheetView(QWidget* parent = nullptr);
 
-    // Not owned. Shows the first sheet; set it again after the workbook changed.
+    // Not owned. Shows the workbook's active sheet; set it again after the workbook changed.
     void SetWorkbook(const TBiffWorkbook* book);
     const TBiffWorkbook* Workbook() const { return m_book; }
     int CurrentSheet() const;
@@ -68,10 +70,13 @@ public:
 
     // The current sheet's used range, split into pages.
     bool Print(QPrinter& printer, QString& error) const;
-    // A preview of that print, for the caller to show; null with the reason when there is no sheet.
-    QPrintPreviewDialog* CreatePreview(QPrinter& printer, QWidget* parent, QString& error) const;
+    // A preview of that print, for the caller to show; null with the reason when there is no sheet. With a
+    // page set-up the printer takes its paper, orientation, margins and page order; without one the
+    // printer's own layout is used, pages down then over.
+    QPrintPreviewDialog* CreatePreview(QPrinter& printer, QWidget* parent, QString& error,
+                                       const TSheetPageSetup* setup = nullptr) const;
     // Shows the preview modally.
-    bool ShowPreview(QString& error);
+    bool ShowPreview(QString& error, const TSheetPageSetup* setup = nullptr);
 
 private:
     void ShowSheet(int index);

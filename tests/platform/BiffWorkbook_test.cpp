@@ -701,3 +701,74 @@ TEST(BiffWorkbook, AMergeReplacesTheOnesItOverlaps)
         ASSERT_TRUE(got[i].firstRow == want[i].firstRow && got[i].firstCol == want[i].firstCol
                     && got[i].lastRow == want[i].lastRow && got[i].lastCol == want[i].lastCol) << i;
 }
+
+// A workbook the office suite saved with its second sheet active opens on that sheet, and what we save of it
+// keeps it active: xlrd reads the shown sheet from each sheet's window record.
+TEST(BiffWorkbook, KeepsTheActiveSheetOfAForeignWorkbook)
+{
+    if (!hasXlrd())
+        GTEST_FAIL() << "/usr/bin/python3 has no xlrd: python3-xlrd is missing (scripts/install-deps installs it)";
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_FAIL() << "soffice is missing: no office suite installed (scripts/install-deps installs "
+                        "libreoffice-calc-nogui)";
+    QTemporaryDir dir, profile;
+    ASSERT_TRUE(dir.isValid() && profile.isValid());
+    const char* const writer = R"py(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "Пояснения"
+wb.active["A1"] = "первый"
+ws = wb.create_sheet("Отчет")
+ws["A1"] = "<TablePart>"
+wb.create_sheet("Третий")["A1"] = "третий"
+wb.active = 1
+for s in wb.worksheets:
+    s.sheet_view.tabSelected = s.title == "Отчет"
+wb.save(sys.argv[1])
+)py";
+    const QString xlsx = dir.filePath(QStringLiteral("active.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(writer), xlsx});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << "openpyxl did not write the workbook (python3-openpyxl is installed by "
+                                   "scripts/install-deps): "
+                                << py.readAllStandardError().toStdString();
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                     QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), xlsx});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the office suite did not finish";
+    const QString xls = dir.filePath(QStringLiteral("active.xls"));
+    ASSERT_TRUE(QFile::exists(xls)) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+
+    TBiffWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Load(xls, error)) << error.toStdString();
+    ASSERT_EQ(book.SheetCount(), 3);
+    ASSERT_EQ(book.ActiveSheet(), 1);
+    book.Sheet(book.ActiveSheet()).SetText(0, 0, QStringLiteral("заполнен"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xls"));
+    ASSERT_TRUE(book.SaveAs(saved, error)) << error.toStdString();
+
+    const char* const reader = R"py(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+print(",".join("%s:%d:%s" % (s.name, s.sheet_visible, s.cell_value(0, 0)) for s in book.sheets()))
+)py";
+    QProcess read;
+    read.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(reader), saved});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    ASSERT_EQ(read.exitCode(), 0) << read.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed().toStdString(),
+              "Пояснения:0:первый,Отчет:1:заполнен,Третий:0:третий");
+
+    TBiffWorkbook again;
+    ASSERT_TRUE(again.Load(saved, error)) << error.toStdString();
+    EXPECT_EQ(again.ActiveSheet(), 1);
+    // A new workbook shows its first sheet; an index outside the sheets is ignored.
+    TBiffWorkbook fresh;
+    fresh.AddSheet();
+    fresh.SetActiveSheet(3);
+    EXPECT_EQ(fresh.ActiveSheet(), 0);
+}

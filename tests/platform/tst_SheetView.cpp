@@ -87,6 +87,50 @@ class tst_SheetView : public QObject
     Q_OBJECT
 
 private slots:
+    // The view opens on the workbook's active sheet; a preview takes the report's page set-up, and the
+    // pages of a sheet larger than a page come in the order it asks.
+    void activeSheetAndPageSetup()
+    {
+        TBiffWorkbook book = styledBook();
+        book.SetActiveSheet(1);
+        TBiffSheetView view;
+        view.SetWorkbook(&book);
+        QCOMPARE(view.CurrentSheet(), 1);
+        QCOMPARE(view.Model()->Sheet(), &book.Sheet(1));
+
+        TSheetPageSetup setup;
+        setup.orientation = QPageLayout::Landscape;
+        setup.top = 7;
+        setup.left = 12.7;
+        setup.right = 6.35;
+        setup.bottom = 12.7;
+        QPrinter printer(QPrinter::HighResolution);
+        QString err;
+        std::unique_ptr<QPrintPreviewDialog> preview(view.CreatePreview(printer, nullptr, err, &setup));
+        QVERIFY2(preview, qPrintable(err));
+        const QPageLayout layout = printer.pageLayout();
+        QCOMPARE(layout.orientation(), QPageLayout::Landscape);
+        QCOMPARE(layout.pageSize().id(), QPageSize::A4);
+        const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+        QVERIFY(qAbs(m.top() - 7) < 0.05 && qAbs(m.left() - 12.7) < 0.05 && qAbs(m.right() - 6.35) < 0.05
+                && qAbs(m.bottom() - 12.7) < 0.05);
+
+        TBiffWorkbook big;
+        TBiffSheet& s = big.AddSheet();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                s.SetNumber(r, c, r * 10 + c);
+        // A page of one cell: 3 x 3 pages.
+        const QSizeF cell(SheetColumnPoints(s, 0), SheetRowPoints(s, 0));
+        const QList<TSheetPage> down = SplitSheetIntoPages(s, cell, TSheetPageOrder::DownThenOver);
+        const QList<TSheetPage> over = SplitSheetIntoPages(s, cell, TSheetPageOrder::OverThenDown);
+        QCOMPARE(down.size(), 9);
+        QCOMPARE(over.size(), 9);
+        QCOMPARE((std::pair{down.at(1).firstRow, down.at(1).firstCol}), (std::pair{1, 0}));
+        QCOMPARE((std::pair{over.at(1).firstRow, over.at(1).firstCol}), (std::pair{0, 1}));
+        QCOMPARE((std::pair{over.at(3).firstRow, over.at(3).firstCol}), (std::pair{1, 0}));
+    }
+
     void showsSheetsAsTabsWithTheirLayout()
     {
         const TBiffWorkbook book = styledBook();

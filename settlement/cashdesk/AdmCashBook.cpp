@@ -1,0 +1,227 @@
+#include "settlement/cashdesk/AdmCashBook.h"
+
+#include "core/Face.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/WaitWindow.h"
+#include "core/dmApi.h"
+#include "platform/workbook/SheetView.h"
+#include "settlement/cashdesk/SheetTable.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kAllText = QStringLiteral("==ВСЕ==");
+
+QString Key(const char* name)
+{
+    return u'<' + QLatin1String(name) + u'>';
+}
+
+} // namespace
+
+TfmAdmCashBook::TfmAdmCashBook(QWidget* owner, QWidget* tabSheet)
+    : TSheetReportScreen(owner, tabSheet, CashBookPageSetup())
+{
+    build();
+}
+
+TfmAdmCashBook::TfmAdmCashBook(QWidget* owner) : TSheetReportScreen(owner, CashBookPageSetup())
+{
+    build();
+}
+
+TSheetPageSetup TfmAdmCashBook::CashBookPageSetup()
+{
+    TSheetPageSetup setup;
+    setup.orientation = QPageLayout::Landscape;
+    setup.top = 12.7;
+    setup.left = 12.7;
+    setup.right = 12.7;
+    setup.bottom = 6.35;
+    setup.header = 6.35;
+    setup.footer = 6.35;
+    return setup;
+}
+
+void TfmAdmCashBook::build()
+{
+    setObjectName(QStringLiteral("fmAdmCashBook"));
+    setWindowTitle(QStringLiteral("Кассовая книга"));
+    QHBoxLayout* row = Filters();
+    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
+    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
+    cbType = NewMovementTypes("cbType");
+    cbCurr = new QComboBox(this);
+    cbCurr->setObjectName(QStringLiteral("cbCurr"));
+    cbCurr->setMinimumContentsLength(16);
+    btnAllCurr = NewTool("btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
+    btnUpdateCurr = NewTool("btnUpdateCurr", QStringLiteral("Обновить список валют с сервера"), QStringLiteral("↻"));
+    cbPeriod = new QComboBox(this);
+    cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+
+    AddLabel("lblBegin", QStringLiteral("с"));
+    row->addWidget(dtpBegin);
+    AddLabel("lblEnd", QStringLiteral("по"));
+    row->addWidget(dtpEnd);
+    AddLabel("lblType", QStringLiteral("Тип движений"));
+    row->addWidget(cbType);
+    AddLabel("lblCurr", QStringLiteral("Валюта"));
+    row->addWidget(cbCurr);
+    row->addWidget(btnAllCurr);
+    row->addWidget(btnUpdateCurr);
+    row->addWidget(cbPeriod);
+    AddButtons([this] { btnShowClick(); });
+
+    TLocalData::LoadCurrMini(cbCurr, true, kAllText);
+    if (cbCurr->count() > 0)
+        cbCurr->setCurrentIndex(0);
+    auto allCurrencies = [this] {
+        TLocalData::LoadCurr(cbCurr, true, kAllText);
+        if (cbCurr->count() > 0)
+            cbCurr->setCurrentIndex(0);
+    };
+    connect(btnAllCurr, &QToolButton::clicked, this, allCurrencies);
+    connect(btnUpdateCurr, &QToolButton::clicked, this, allCurrencies);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+void TfmAdmCashBook::KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
+                                   const QString& type, const QDateTime& now, QStringList& keywords,
+                                   QStringList& values)
+{
+    const char* reportName = type == QLatin1String("-1") ? "message492"
+                             : type == QLatin1String("in") ? "message101"
+                                                           : "message102";
+    keywords = QStringList{Key("date_start"), Key("date_end"), Key("now"), Key("report_name"), Key("sum_start"),
+                           Key("sum_end")};
+    values = QStringList{PeriodText(begin),
+                         PeriodText(end),
+                         NowText(now),
+                         LangMessage(QLatin1String(reportName)),
+                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
+                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
+}
+
+QString TfmAdmCashBook::PurposeText(const QString& purpose)
+{
+    static const QHash<QString, QString> messages{
+        {QStringLiteral("salary"), QStringLiteral("message480")},   {QStringLiteral("rent"), QStringLiteral("message481")},
+        {QStringLiteral("office"), QStringLiteral("message482")},   {QStringLiteral("house"), QStringLiteral("message483")},
+        {QStringLiteral("food"), QStringLiteral("message484")},     {QStringLiteral("special"), QStringLiteral("message485")},
+        {QStringLiteral("bank"), QStringLiteral("message486")},     {QStringLiteral("partner"), QStringLiteral("message487")},
+        {QStringLiteral("other"), QStringLiteral("message488")},    {QStringLiteral("subdealer"), QStringLiteral("message489")},
+        {QStringLiteral("transport"), QStringLiteral("message490")}, {QStringLiteral("muni"), QStringLiteral("message491")}};
+    const auto it = messages.constFind(purpose);
+    return it == messages.constEnd() ? purpose : LangMessage(it.value());
+}
+
+TTableSpec TfmAdmCashBook::TableSpec()
+{
+    using H = TCellHAlign;
+    using F = TCellFormat;
+    TTableSpec spec;
+    spec.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
+                    {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
+                    {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
+                    {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
+    spec.look.edge = TCellBorder::Dashed;
+    spec.frame = TTableFrame{TCellBorder::Thin, 0, 11, true, {0}};
+    return spec;
+}
+
+bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
+                                const QDateTime& end, const QString& type, const QDateTime& now)
+{
+    QStringList keywords, values;
+    KeywordValues(answer, begin, end, type, now, keywords, values);
+    TFace::SpreadSheetReplaceKeywords(sheet, kKeywordRows - 1, kKeywordCols - 1, 0, 100, keywords, values);
+
+    const uCMD_::TResultFields* table = answer.Table.get();
+    const int rows = table ? table->RowCount : 0;
+    if (rows <= 0)
+        return true;
+    const TTablePart part = FindTablePart(sheet, Marker);
+    if (!part.Found()) {
+        ShowError(LangMessage(QStringLiteral("message425")));
+        return false;
+    }
+
+    const TTableSpec spec = TableSpec();
+
+    auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
+    Currency income, expense;
+    for (int i = 0; i < rows; ++i) {
+        const Currency sum = ServerAmount(field("sum", i));
+        (field("type", i) == QLatin1String("in") ? income : expense) += sum;
+    }
+    const QString incomeText = LangMessage(QStringLiteral("income"));
+    const QString outcomeText = LangMessage(QStringLiteral("outcome"));
+    auto text = [&](int i, int column) -> QString {
+        switch (column) {
+        case 0:
+            return QString::number(i + 1);
+        case 1:
+            return field("type", i) == QLatin1String("in") ? incomeText : outcomeText;
+        case 2:
+            return field("date_flow", i);
+        case 3:
+            return field("date_write", i);
+        case 4:
+            return field("sum", i);
+        case 5:
+            return field("curr_text", i);
+        case 6:
+            return field("sum_start", i);
+        case 7:
+            return field("sum_end", i);
+        case 8:
+            return field("user", i);
+        case 9:
+            return PurposeText(field("purpose", i));
+        case 10: {
+            const QString third = field("purpose_3", i);
+            return field("purpose_2", i) + (third.isEmpty() ? QString() : QStringLiteral("; ") + third);
+        }
+        default:
+            return field("comment", i);
+        }
+    };
+    if (!FillForm(sheet, part.row, rows, spec, text, {{0, 4, income}, {1, 4, expense}})) {
+        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+        return false;
+    }
+    return true;
+}
+
+void TfmAdmCashBook::btnShowClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    const QDateTime begin = dtpBegin->dateTime();
+    const QDateTime end = dtpEnd->dateTime();
+    const QString type = ComboGetValue(cbType);
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("date_start"), begin.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    fields.AddFormField(QStringLiteral("type"), type);
+    // A refusal shows its text and ends the build here.
+    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow"));
+
+    TBiffWorkbook book;
+    if (!LoadTemplate(TemplateName, book))
+        return;
+    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
+    if (!FillReport(ReportSheet(book), *answer, begin, end, type, QDateTime::currentDateTime()))
+        return;
+    Present(std::move(book));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/OlderCMD.h"
+#include "settlement/cashdesk/SheetReport.h"
+#include "settlement/cashdesk/SheetTable.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+class QComboBox;
+class QDateTimeEdit;
+class QToolButton;
+
+// "Кассовая книга": the cash-desk entries of a period with the balance before and after each and the totals
+// of income and expense, filled into the template "CashBook".
+class TfmAdmCashBook : public TSheetReportScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString TemplateName = QStringLiteral("CashBook");
+    static inline const QString Marker = QStringLiteral("<TablePart>");
+    static constexpr int kKeywordRows = 21;
+    static constexpr int kKeywordCols = 21; // A-U
+
+    TfmAdmCashBook(QWidget* owner, QWidget* tabSheet);
+    // A window of its own (tests, screenshots).
+    explicit TfmAdmCashBook(QWidget* owner);
+
+    static TSheetPageSetup CashBookPageSetup();
+    // The columns A-L of an entry, dashed cells in a thin frame.
+    static TTableSpec TableSpec();
+    // The keywords and their values, in the order they are replaced.
+    static void KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
+                              const QString& type, const QDateTime& now, QStringList& keywords, QStringList& values);
+    // The text of a purpose: its language message, or the value as received.
+    static QString PurposeText(const QString& purpose);
+    // Fills the sheet from the answer; false when it stopped (its message shown).
+    static bool FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
+                           const QDateTime& end, const QString& type, const QDateTime& now);
+
+    void btnShowClick();
+
+    QDateTimeEdit* dtpBegin = nullptr;
+    QDateTimeEdit* dtpEnd = nullptr;
+    QComboBox* cbType = nullptr;
+    QComboBox* cbCurr = nullptr;
+    QToolButton* btnAllCurr = nullptr;
+    QToolButton* btnUpdateCurr = nullptr;
+    QComboBox* cbPeriod = nullptr;
+
+private:
+    void build();
+};

@@ -1,0 +1,558 @@
+#include "settlement/cashdesk/AdmCashFlow.h"
+
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/Currency.h"
+#include "settlement/cashdesk/DlgSelectTransact.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/Openers.h"
+#include "shell/OrderInput.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kMonths[][2] = {{"Январь", "january"},  {"Февраль", "february"}, {"Март", "march"},
+                                  {"Апрель", "april"},    {"Май", "may"},          {"Июнь", "june"},
+                                  {"Июль", "july"},       {"Август", "august"},    {"Сентябрь", "september"},
+                                  {"Октябрь", "october"}, {"Ноябрь", "november"},  {"Декабрь", "december"}};
+
+enum class TPage { Salary, Rent, Other, Bank, Partner };
+
+struct TPurpose
+{
+    const char* text;
+    const char* value;
+    TPage page;
+};
+
+const TPurpose kPurposes[] = {{"Заработная плата", "salary", TPage::Salary},
+                              {"Аренда", "rent", TPage::Rent},
+                              {"Канцелярские товары", "office", TPage::Other},
+                              {"Хоз.товары", "house", TPage::Other},
+                              {"Продукты", "food", TPage::Other},
+                              {"Спецрасход А.", "special", TPage::Other},
+                              {"Сдача в банк", "bank", TPage::Bank},
+                              {"Расчет с партнером", "partner", TPage::Partner},
+                              {"Транспортные расходы", "transport", TPage::Other},
+                              {"Коммунальные услуги", "muni", TPage::Other},
+                              {"Прочие расходы", "other", TPage::Other}};
+
+QComboBox* MonthList(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    for (const auto& m : kMonths)
+        ComboAddItem(c, QString::fromUtf8(m[0]), QLatin1String(m[1]));
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QSpinBox* YearField(QWidget* parent, const char* name)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(2000, 3000);
+    s->setValue(QDate::currentDate().year());
+    return s;
+}
+
+QToolButton* Tool(QWidget* parent, const char* name, const QString& hint, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    return b;
+}
+
+QLabel* Note(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+QString MonthYear(const QComboBox* month, const QSpinBox* year)
+{
+    return ComboGetValue(month) + u'-' + QString::number(year->value());
+}
+
+bool Blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+TfmAdmCashFlow::TfmAdmCashFlow(QWidget* parent) : QDialog(parent)
+{
+    RunPicker = [](const uCMD_::TFormFields& fields, QString& transact, QString& payer, QWidget* owner) {
+        TfmDlgSelectTransact picker(fields, owner);
+        if (!picker.Execute())
+            return false;
+        transact = picker.Transact();
+        payer = picker.Payer();
+        return true;
+    };
+    build();
+}
+
+bool TfmAdmCashFlow::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TfmAdmCashFlow::build()
+{
+    setObjectName(QStringLiteral("fmAdmCashFlow"));
+    setWindowTitle(QStringLiteral("Движение средств по кассе"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(CreateHeaderBand(QStringLiteral("Движение наличных средств по кассе"), this));
+
+    auto* form = new QFormLayout;
+    cbType = new QComboBox(this);
+    cbType->setObjectName(QStringLiteral("cbType"));
+    ComboAddItem(cbType, QStringLiteral("Приход"), QStringLiteral("in"));
+    ComboAddItem(cbType, QStringLiteral("Расход"), QStringLiteral("out"));
+    cbType->setCurrentIndex(-1);
+    form->addRow(QStringLiteral("Тип движения: *"), cbType);
+    dtpDate = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    form->addRow(QStringLiteral("Дата операции и приблизительное время: *"), dtpDate);
+    edtSum = new QLineEdit(this);
+    edtSum->setObjectName(QStringLiteral("edtSum"));
+    edtSum->setPlaceholderText(QStringLiteral("0,00"));
+    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    auto* currRow = new QHBoxLayout;
+    cbCurr = new QComboBox(this);
+    cbCurr->setObjectName(QStringLiteral("cbCurr"));
+    btnAllCurr = Tool(this, "btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
+    btnUpdateCurr = Tool(this, "btnUpdateCurr", QStringLiteral("Обновить список валют с сервера"), QStringLiteral("↻"));
+    currRow->addWidget(cbCurr, 1);
+    currRow->addWidget(btnAllCurr);
+    currRow->addWidget(btnUpdateCurr);
+    form->addRow(QStringLiteral("Валюта: *"), currRow);
+    root->addLayout(form);
+
+    pnlIncome = new QWidget(this);
+    pnlIncome->setObjectName(QStringLiteral("pnlIncome"));
+    auto* income = new QFormLayout(pnlIncome);
+    income->setContentsMargins(0, 0, 0, 0);
+    memIncome = new QPlainTextEdit(pnlIncome);
+    memIncome->setObjectName(QStringLiteral("memIncome"));
+    memIncome->setFixedHeight(60);
+    income->addRow(QStringLiteral("От кого,                     назначение платежа: *"), memIncome);
+    root->addWidget(pnlIncome);
+
+    gbPurpose = new QGroupBox(QStringLiteral(" Назначение платежа "), this);
+    gbPurpose->setObjectName(QStringLiteral("gbPurpose"));
+    auto* purpose = new QVBoxLayout(gbPurpose);
+    auto* purposeForm = new QFormLayout;
+    cbPurpose = new QComboBox(gbPurpose);
+    cbPurpose->setObjectName(QStringLiteral("cbPurpose"));
+    for (const TPurpose& p : kPurposes)
+        ComboAddItem(cbPurpose, QString::fromUtf8(p.text), QLatin1String(p.value));
+    cbPurpose->setCurrentIndex(-1);
+    purposeForm->addRow(QStringLiteral("Назначение платежа: *"), cbPurpose);
+    purpose->addLayout(purposeForm);
+    pcPurpose = new QStackedWidget(gbPurpose);
+    pcPurpose->setObjectName(QStringLiteral("pcPurpose"));
+    tsSalary = buildSalary();
+    tsRent = buildRent();
+    tsOther = buildOther();
+    tsBank = buildBank();
+    tsPartner = buildPartner();
+    for (QWidget* page : {tsSalary, tsRent, tsOther, tsBank, tsPartner})
+        pcPurpose->addWidget(page);
+    purpose->addWidget(pcPurpose);
+    root->addWidget(gbPurpose);
+
+    auto* tail = new QFormLayout;
+    memComment = new QPlainTextEdit(this);
+    memComment->setObjectName(QStringLiteral("memComment"));
+    memComment->setFixedHeight(50);
+    tail->addRow(QStringLiteral("Комментарий:"), memComment);
+    root->addLayout(tail);
+    chkClose = new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this);
+    chkClose->setObjectName(QStringLiteral("chkClose"));
+    chkClose->setChecked(true);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("Провести"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(chkClose);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnClose);
+    root->addLayout(buttons);
+
+    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { TypeChanged(); });
+    connect(cbPurpose, &QComboBox::currentIndexChanged, this, [this] { PurposeChanged(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto allCurrencies = [this] { GuardedAction([this] { TLocalData::LoadCurr(cbCurr, false, QString()); }); };
+    connect(btnAllCurr, &QToolButton::clicked, this, allCurrencies);
+    connect(btnUpdateCurr, &QToolButton::clicked, this, allCurrencies);
+
+    TypeChanged();
+    PurposeChanged();
+    SalaryOptionChanged();
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    GuardedAction([this] {
+        TLocalData::LoadCurrMini(cbCurr, false, QString());
+        cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
+        TLocalData::LoadResponsPerson(cbEmployee);
+        cbEmployee->setCurrentIndex(-1);
+        TLocalData::LoadBankself(cbBank, false, QString());
+        cbBank->setCurrentIndex(-1);
+    });
+}
+
+QWidget* TfmAdmCashFlow::buildSalary()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsSalary"));
+    auto* form = new QFormLayout(page);
+    auto* employee = new QHBoxLayout;
+    cbEmployee = new QComboBox(page);
+    cbEmployee->setObjectName(QStringLiteral("cbEmployee"));
+    btnEmployees = Tool(page, "btnEmployees", QStringLiteral("Редактировать список сотрудников"), QStringLiteral("..."));
+    btnEmployees->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(btnEmployees);
+    menu->setObjectName(QStringLiteral("pmEmployees"));
+    miRefreshEmployees = menu->addAction(QStringLiteral("Обновить список сотрудников с сервера"));
+    miRefreshEmployees->setObjectName(QStringLiteral("miRefreshEmployees"));
+    miAddEmployee = menu->addAction(QStringLiteral("Добавить сотрудника"));
+    miAddEmployee->setObjectName(QStringLiteral("miAddEmployee"));
+    miDelEmployee = menu->addAction(QStringLiteral("Удалить сотрудника"));
+    miDelEmployee->setObjectName(QStringLiteral("miDelEmployee"));
+    btnEmployees->setMenu(menu);
+    employee->addWidget(cbEmployee, 1);
+    employee->addWidget(btnEmployees);
+    form->addRow(QStringLiteral("Сотрудник: *"), employee);
+
+    rbMonth = new QRadioButton(QStringLiteral("За месяц"), page);
+    rbMonth->setObjectName(QStringLiteral("rbMonth"));
+    rbMonth->setChecked(true);
+    auto* month = new QHBoxLayout;
+    cbMonth = MonthList(page, "cbMonth");
+    seYear = YearField(page, "seYear");
+    lblYear = new QLabel(QStringLiteral("г."), page);
+    lblYear->setObjectName(QStringLiteral("lblYear"));
+    month->addWidget(cbMonth, 1);
+    month->addWidget(seYear);
+    month->addWidget(lblYear);
+    form->addRow(rbMonth, month);
+    rbBonus = new QRadioButton(QStringLiteral("Премия за"), page);
+    rbBonus->setObjectName(QStringLiteral("rbBonus"));
+    edtBonus = new QLineEdit(page);
+    edtBonus->setObjectName(QStringLiteral("edtBonus"));
+    form->addRow(rbBonus, edtBonus);
+
+    connect(rbMonth, &QRadioButton::toggled, this, [this] { SalaryOptionChanged(); });
+    connect(miRefreshEmployees, &QAction::triggered, this, [this] { GuardedAction([this] { RefreshEmployees(); }); });
+    connect(miAddEmployee, &QAction::triggered, this, [this] { GuardedAction([this] { AddEmployee(); }); });
+    connect(miDelEmployee, &QAction::triggered, this, [this] { GuardedAction([this] { DeleteEmployee(); }); });
+    return page;
+}
+
+QWidget* TfmAdmCashFlow::buildRent()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsRent"));
+    auto* form = new QFormLayout(page);
+    edtRoom = new QLineEdit(page);
+    edtRoom->setObjectName(QStringLiteral("edtRoom"));
+    form->addRow(QStringLiteral("За какое помещение: *"), edtRoom);
+    auto* month = new QHBoxLayout;
+    cbRentMonth = MonthList(page, "cbRentMonth");
+    seRentYear = YearField(page, "seRentYear");
+    month->addWidget(cbRentMonth, 1);
+    month->addWidget(seRentYear);
+    month->addWidget(new QLabel(QStringLiteral("г."), page));
+    form->addRow(QStringLiteral("За месяц: *"), month);
+    form->addRow(Note(page, QStringLiteral("При необходимости единовременной выплаты за 2 месяца необходимо отдельно "
+                                           "выполнить списание за каждый месяц")));
+    return page;
+}
+
+QWidget* TfmAdmCashFlow::buildOther()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsOther"));
+    auto* form = new QFormLayout(page);
+    memDescription = new QPlainTextEdit(page);
+    memDescription->setObjectName(QStringLiteral("memDescription"));
+    memDescription->setFixedHeight(60);
+    form->addRow(QStringLiteral("Описание, назначение: *"), memDescription);
+    return page;
+}
+
+QWidget* TfmAdmCashFlow::buildBank()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsBank"));
+    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout;
+    cbBank = new QComboBox(page);
+    cbBank->setObjectName(QStringLiteral("cbBank"));
+    btnRefreshBank = Tool(page, "btnRefreshBank", QStringLiteral("Обновить список банковских счетов"), QStringLiteral("↻"));
+    btnDictBank = Tool(page, "btnDictBank", QStringLiteral("Список банков"), QStringLiteral("..."));
+    row->addWidget(cbBank, 1);
+    row->addWidget(btnRefreshBank);
+    row->addWidget(btnDictBank);
+    form->addRow(QStringLiteral("Рассчетный счет: *"), row);
+    connect(btnRefreshBank, &QToolButton::clicked, this, [this] { GuardedAction([this] { RefreshBanks(); }); });
+    connect(btnDictBank, &QToolButton::clicked, this, [this] { GuardedAction([this] { ShowBankDictionary(); }); });
+    return page;
+}
+
+QWidget* TfmAdmCashFlow::buildPartner()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsPartner"));
+    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout;
+    edtTransact = new QLineEdit(page);
+    edtTransact->setObjectName(QStringLiteral("edtTransact"));
+    btnPickTransact = Tool(page, "btnPickTransact", QStringLiteral("Выбрать операцию"), QStringLiteral("..."));
+    row->addWidget(edtTransact, 1);
+    row->addWidget(btnPickTransact);
+    form->addRow(QStringLiteral("Транзакция: *"), row);
+    edtPartner = new QLineEdit(page);
+    edtPartner->setObjectName(QStringLiteral("edtPartner"));
+    edtPartner->setReadOnly(true);
+    form->addRow(QStringLiteral("Партнер: *"), edtPartner);
+    btnPartnerName = new QPushButton(QStringLiteral("Получить имя партнера по номеру транзакции"), page);
+    btnPartnerName->setObjectName(QStringLiteral("btnPartnerName"));
+    form->addRow(btnPartnerName);
+    form->addRow(Note(page, QStringLiteral("Вы можете выбрать транзакцию списания средств с партнера, либо ввести "
+                                           "номер транзакции вручную")));
+    connect(btnPickTransact, &QToolButton::clicked, this, [this] { GuardedAction([this] { PickTransact(); }); });
+    connect(btnPartnerName, &QPushButton::clicked, this, [this] { GuardedAction([this] { PartnerByTransact(); }); });
+    return page;
+}
+
+void TfmAdmCashFlow::TypeChanged()
+{
+    const QString type = ComboGetValue(cbType);
+    pnlIncome->setVisible(type == QLatin1String("in"));
+    gbPurpose->setVisible(type == QLatin1String("out"));
+}
+
+QString TfmAdmCashFlow::PurposeValue() const
+{
+    return ComboGetValue(cbPurpose);
+}
+
+QWidget* TfmAdmCashFlow::PageOf(const QString& purpose) const
+{
+    for (const TPurpose& p : kPurposes)
+        if (purpose == QLatin1String(p.value)) {
+            switch (p.page) {
+            case TPage::Salary:
+                return tsSalary;
+            case TPage::Rent:
+                return tsRent;
+            case TPage::Bank:
+                return tsBank;
+            case TPage::Partner:
+                return tsPartner;
+            default:
+                return tsOther;
+            }
+        }
+    return nullptr;
+}
+
+void TfmAdmCashFlow::PurposeChanged()
+{
+    QWidget* page = PageOf(PurposeValue());
+    pcPurpose->setVisible(page != nullptr);
+    if (page)
+        pcPurpose->setCurrentWidget(page);
+}
+
+void TfmAdmCashFlow::SalaryOptionChanged()
+{
+    const bool byMonth = rbMonth->isChecked();
+    cbMonth->setEnabled(byMonth);
+    seYear->setEnabled(byMonth);
+    lblYear->setEnabled(byMonth);
+    edtBonus->setEnabled(!byMonth);
+}
+
+bool TfmAdmCashFlow::CheckInput()
+{
+    const QString type = ComboGetValue(cbType);
+    const bool in = type == QLatin1String("in");
+    const bool out = type == QLatin1String("out");
+    const QString purpose = PurposeValue();
+    QWidget* page = out ? PageOf(purpose) : nullptr;
+    const bool salary = page == tsSalary;
+    const bool rent = page == tsRent;
+    const bool other = page == tsOther;
+    const bool bank = page == tsBank;
+    const bool partner = page == tsPartner;
+    const Currency amount = Currency::parse(WireAmount(edtSum->text())).value_or(Currency());
+    return !InputRuleFailed(
+        {
+            {cbType->currentIndex() < 0, "message493", cbType},
+            {amount == Currency(), "message462", edtSum},
+            {cbCurr->currentIndex() < 0, "message494", cbCurr},
+            {in && Blank(memIncome->toPlainText()), "message505", memIncome},
+            {out && cbPurpose->currentIndex() < 0, "message495", cbPurpose},
+            {salary && cbEmployee->currentIndex() < 0, "message496", cbEmployee},
+            {salary && rbMonth->isChecked() && cbMonth->currentIndex() < 0, "message497", cbMonth},
+            {salary && rbBonus->isChecked() && Blank(edtBonus->text()), "message498", edtBonus},
+            {rent && Blank(edtRoom->text()), "message499", edtRoom},
+            {rent && cbRentMonth->currentIndex() < 0, "message500", cbRentMonth},
+            {bank && cbBank->currentIndex() < 0, "message501", cbBank},
+            {partner && Blank(edtTransact->text()), "message502", edtTransact},
+            {partner && Blank(edtPartner->text()), "message503", edtPartner},
+            {other && Blank(memDescription->toPlainText()), "message504", memDescription},
+        },
+        this, nullptr, ui::MessageKind::Information);
+}
+
+uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
+{
+    uCMD_::TFormFields f;
+    const QString type = ComboGetValue(cbType);
+    f.AddFormField(QStringLiteral("type"), type);
+    f.AddFormField(QStringLiteral("date_flow"), dtpDate->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.AddFormField(QStringLiteral("sum"), WireAmount(edtSum->text()));
+    f.AddFormField(QStringLiteral("curr"), ComboGetValue(cbCurr));
+    if (type == QLatin1String("out")) {
+        const QString purpose = PurposeValue();
+        f.AddFormField(QStringLiteral("purpose"), purpose);
+        QWidget* page = PageOf(purpose);
+        if (page == tsSalary) {
+            f.AddFormField(QStringLiteral("purpose_2"), cbEmployee->currentText());
+            // A bonus names what it is for in place of the month.
+            f.AddFormField(QStringLiteral("purpose_3"),
+                           rbBonus->isChecked() ? edtBonus->text() : MonthYear(cbMonth, seYear));
+        } else if (page == tsRent) {
+            f.AddFormField(QStringLiteral("purpose_2"), edtRoom->text());
+            f.AddFormField(QStringLiteral("purpose_3"), MonthYear(cbRentMonth, seRentYear));
+        } else if (page == tsBank) {
+            f.AddFormField(QStringLiteral("purpose_2"), cbBank->currentText());
+        } else if (page == tsPartner) {
+            f.AddFormField(QStringLiteral("purpose_2"), edtTransact->text());
+            f.AddFormField(QStringLiteral("purpose_3"), edtPartner->text());
+        } else if (page == tsOther) {
+            f.AddFormField(QStringLiteral("purpose_2"), memDescription->toPlainText());
+        }
+    } else {
+        f.AddFormField(QStringLiteral("purpose"), QStringLiteral("other"));
+        f.AddFormField(QStringLiteral("purpose_2"), memIncome->toPlainText());
+    }
+    f.AddFormField(QStringLiteral("comment"), memComment->toPlainText());
+    return f;
+}
+
+void TfmAdmCashFlow::btnOkClick()
+{
+    if (!CheckInput())
+        return;
+    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_add_cashflow"));
+    if (!answer)
+        return;
+    ShowInfo(answer->result_text);
+    if (chkClose->isChecked())
+        accept();
+}
+
+void TfmAdmCashFlow::PickTransact()
+{
+    QString transact, payer;
+    if (!RunPicker || !RunPicker(TfmDlgSelectTransact::CashPayoutFields(QDate::currentDate()), transact, payer, this))
+        return;
+    edtTransact->setText(transact);
+    edtPartner->setText(payer);
+}
+
+void TfmAdmCashFlow::PartnerByTransact()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(
+        {{QStringLiteral("transact_num"), edtTransact->text()}}, QStringLiteral("getparams_finoperation_light"));
+    edtPartner->setText(answer->GetAnswerValue(QStringLiteral("name_corr")));
+}
+
+void TfmAdmCashFlow::RefreshEmployees()
+{
+    const QString chosen = ComboGetValue(cbEmployee);
+    if (!TLocalData::LoadResponsPerson(cbEmployee))
+        return;
+    if (!chosen.isEmpty())
+        ComboSetValue(cbEmployee, chosen);
+    else
+        cbEmployee->setCurrentIndex(-1);
+}
+
+void TfmAdmCashFlow::AddEmployee()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    const QString code = dmApi->GetCMD_()->NewPerson();
+    if (code.isEmpty())
+        return;
+    TLocalData::LoadResponsPerson(cbEmployee);
+    ComboSetValue(cbEmployee, code);
+}
+
+void TfmAdmCashFlow::DeleteEmployee()
+{
+    if (!dmApi || !dmApi->GetCMD_() || cbEmployee->currentIndex() < 0)
+        return;
+    dmApi->GetCMD_()->DelPerson(ComboGetValue(cbEmployee));
+    TLocalData::LoadResponsPerson(cbEmployee);
+    cbEmployee->setCurrentIndex(-1);
+}
+
+void TfmAdmCashFlow::RefreshBanks()
+{
+    QString err;
+    if (!TLocalData::UpdateBankself(err)) {
+        ShowError(err);
+        return;
+    }
+    const QString chosen = ComboGetValue(cbBank);
+    TLocalData::LoadBankself(cbBank, false, QString());
+    if (!chosen.isEmpty())
+        ComboSetValue(cbBank, chosen);
+    else
+        cbBank->setCurrentIndex(-1);
+}
+
+void TfmAdmCashFlow::ShowBankDictionary()
+{
+    RunDialog(QStringLiteral("TfmDictBank"), {}, this);
+}

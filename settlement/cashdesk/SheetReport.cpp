@@ -1,0 +1,138 @@
+#include "settlement/cashdesk/SheetReport.h"
+
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "platform/workbook/SheetView.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/ReportTemplate.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSheetReportScreen::TSheetReportScreen(QWidget* owner, QWidget* tabSheet, const TSheetPageSetup& setup)
+    : TChildForm(owner, tabSheet), FPageSetup(setup)
+{
+    build();
+}
+
+TSheetReportScreen::TSheetReportScreen(QWidget* owner, const TSheetPageSetup& setup)
+    : TChildForm(owner), FPageSetup(setup)
+{
+    build();
+}
+
+void TSheetReportScreen::build()
+{
+    auto* root = new QVBoxLayout(this);
+    FFilters = new QHBoxLayout;
+    root->addLayout(FFilters);
+    ssReport = new TBiffSheetView(this);
+    ssReport->setObjectName(QStringLiteral("ssReport"));
+    root->addWidget(ssReport, 1);
+}
+
+void TSheetReportScreen::AddButtons(const std::function<void()>& show)
+{
+    auto button = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        FFilters->addWidget(b);
+        return b;
+    };
+    btnShow = button("btnShow", QStringLiteral("Показать"), QStringLiteral("Показать отчет"));
+    btnShow->setDefault(true);
+    btnPrint = button("btnPrint", QStringLiteral("Печать"), QStringLiteral("Предварительный просмотр печати"));
+    btnExport = button("btnExport", QStringLiteral("Экспорт"), QStringLiteral("Экспортировать в Excel"));
+    FFilters->addStretch(1);
+    connect(btnShow, &QPushButton::clicked, this, [show] { GuardedAction(show); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnPrintClick(); }); });
+    connect(btnExport, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnExportClick(); }); });
+}
+
+bool TSheetReportScreen::LoadTemplate(const QString& name, TBiffWorkbook& book)
+{
+    const QString path = ReportTemplatePath(name);
+    QString err;
+    if (book.Load(path, err) && book.SheetCount() > 0)
+        return true;
+    ShowInfo(LangMessage(QStringLiteral("message441")) + QStringLiteral("\n") + QFileInfo(path).absoluteFilePath());
+    return false;
+}
+
+void TSheetReportScreen::Present(TBiffWorkbook&& book)
+{
+    FBook = std::move(book);
+    ssReport->SetWorkbook(&FBook);
+}
+
+void TSheetReportScreen::btnPrintClick()
+{
+    QString err;
+    if (!ssReport->ShowPreview(err, &FPageSetup))
+        ShowError(err);
+}
+
+void TSheetReportScreen::btnExportClick()
+{
+    ExportReportWorkbook(FBook, this);
+}
+
+QDateTimeEdit* TSheetReportScreen::NewPeriodEdit(const char* name, const QTime& time)
+{
+    auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), this);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return d;
+}
+
+QComboBox* TSheetReportScreen::NewMovementTypes(const char* name)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(QLatin1String(name));
+    ComboAddItem(c, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(c, QStringLiteral("Приход"), QStringLiteral("in"));
+    ComboAddItem(c, QStringLiteral("Расход"), QStringLiteral("out"));
+    c->setCurrentIndex(0);
+    return c;
+}
+
+void TSheetReportScreen::AddLabel(const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    FFilters->addWidget(l);
+}
+
+QToolButton* TSheetReportScreen::NewTool(const char* name, const QString& hint, const QString& text)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    return b;
+}
+
+QString TSheetReportScreen::PeriodText(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString TSheetReportScreen::NowText(const QDateTime& now)
+{
+    return now.toString(QStringLiteral("dd.MM.yyyy")) + now.toString(QStringLiteral(" HH:mm:ss"));
+}
+
+QString TSheetReportScreen::LocalAmount(QString serverText)
+{
+    return serverText.replace(u'.', DecimalSeparator());
+}

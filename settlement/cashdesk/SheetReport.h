@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/workbook/BiffWorkbook.h"
+#include "platform/workbook/SheetPrint.h"
+#include "shell/ChildForm.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QDateTimeEdit;
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
+class TBiffSheetView;
+
+// The tab of a settlement report built from a spreadsheet template: a filter row with "Показать", "Печать"
+// and "Экспорт", and the report's sheet below. A build loads the template into a new workbook and the sheet
+// shows it only once the build went through, so a failed build leaves the last report as it was.
+class TSheetReportScreen : public TChildForm
+{
+    Q_OBJECT
+public:
+    const TBiffWorkbook& Book() const { return FBook; }
+    const TSheetPageSetup& PageSetup() const { return FPageSetup; }
+
+    void btnPrintClick();
+    void btnExportClick();
+
+    QPushButton* btnShow = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnExport = nullptr;
+    TBiffSheetView* ssReport = nullptr;
+
+protected:
+    TSheetReportScreen(QWidget* owner, QWidget* tabSheet, const TSheetPageSetup& setup);
+    TSheetReportScreen(QWidget* owner, const TSheetPageSetup& setup);
+
+    // The filter row; the report adds its controls, then calls AddButtons.
+    QHBoxLayout* Filters() const { return FFilters; }
+    // "Показать" runs `show` (failures shown, the older path's silent abort quiet); "Печать" and "Экспорт".
+    void AddButtons(const std::function<void()>& show);
+
+    // The report's template (ReportTemplatePath) into `book`; false after "message441" with the file's path.
+    static bool LoadTemplate(const QString& name, TBiffWorkbook& book);
+    // The sheet the report is built on: the template's active sheet.
+    static TBiffSheet& ReportSheet(TBiffWorkbook& book) { return book.Sheet(book.ActiveSheet()); }
+    // Shows the built report in place of the last one.
+    void Present(TBiffWorkbook&& book);
+
+    // A period field of the filter row starting today at `time`.
+    QDateTimeEdit* NewPeriodEdit(const char* name, const QTime& time);
+    // The movement types "==ВСЕ==" ("-1", chosen), "Приход" ("in"), "Расход" ("out").
+    QComboBox* NewMovementTypes(const char* name);
+    // A label of the filter row.
+    void AddLabel(const char* name, const QString& text);
+    // A small button known by its hint.
+    QToolButton* NewTool(const char* name, const QString& hint, const QString& text);
+
+public:
+    // Texts of the keyword values: a period bound "dd.mm.yyyy hh:nn:ss", the moment of building, a server
+    // amount with the local decimal separator.
+    static QString PeriodText(const QDateTime& moment);
+    static QString NowText(const QDateTime& now);
+    static QString LocalAmount(QString serverText);
+
+private:
+    void build();
+
+    QHBoxLayout* FFilters = nullptr;
+    TBiffWorkbook FBook;
+    TSheetPageSetup FPageSetup;
+};

@@ -1,0 +1,30 @@
+#include "shell/ReportTemplate.h"
+
+#include "core/ConfigKRV.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffWorkbook.h"
+#include "shell/DBGridEhExportAsXLS8.h"
+
+QString ReportTemplatePath(const QString& name)
+{
+    const QString lang = dmApi && dmApi->ConfigKRV && !dmApi->ConfigKRV->Main->Lang().isEmpty()
+                             ? dmApi->ConfigKRV->Main->Lang()
+                             : QStringLiteral("ru");
+    QString folder = dmApi ? dmApi->PathSettings : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("report/") + name + u'_' + lang + QStringLiteral(".xls");
+}
+
+void ExportReportWorkbook(const TBiffWorkbook& book, QWidget* parent)
+{
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Экспорт файла отчета"), QString(),
+                                                     QStringLiteral("Файл Microsoft Office Excel (*.xls)"), true, parent);
+    if (chosen.isEmpty())
+        return;
+    QString err;
+    if (!book.SaveAs(WithXlsSuffix(chosen), err))
+        ShowError(err);
+}

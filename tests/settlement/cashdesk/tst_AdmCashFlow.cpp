@@ -1,0 +1,266 @@
+// The cash-desk entry on the demo set: the checks in their order, the request for each kind of entry, the
+// amount as the server takes it, the operation picker, and a refusal that keeps the form.
+#include "tests/settlement/cashdesk/CashTesting.h"
+
+#include "settlement/cashdesk/AdmCashFlow.h"
+#include "settlement/cashdesk/DlgSelectTransact.h"
+#include "tests/shell/DialogScript.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace cashtest;
+
+namespace {
+
+const QString kCmd = QStringLiteral("adm_add_cashflow");
+
+void Expense(TfmAdmCashFlow& d, const QString& purpose)
+{
+    ComboSetValue(d.cbType, QStringLiteral("out"));
+    d.edtSum->setText(QStringLiteral("100"));
+    ComboSetValue(d.cbPurpose, purpose);
+}
+
+} // namespace
+
+class TestAdmCashFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensWithItsLists()
+    {
+        Session s;
+        TfmAdmCashFlow d;
+        QCOMPARE(d.cbType->currentIndex(), -1);
+        QVERIFY(d.cbCurr->count() > 0);
+        QCOMPARE(d.cbEmployee->count(), 3);
+        QCOMPARE(d.cbBank->count(), 2);
+        QCOMPARE(d.cbMonth->currentIndex(), -1);
+        QCOMPARE(d.seYear->value(), QDate::currentDate().year());
+        QVERIFY(d.chkClose->isChecked());
+        QCOMPARE(s.Sent(QStringLiteral("getlist_respons_person")).size(), 1);
+        ComboSetValue(d.cbType, QStringLiteral("out"));
+        ComboSetValue(d.cbPurpose, QStringLiteral("salary"));
+        QCOMPARE(d.pcPurpose->currentWidget(), d.tsSalary);
+        ComboSetValue(d.cbPurpose, QStringLiteral("transport"));
+        QCOMPARE(d.pcPurpose->currentWidget(), d.tsOther);
+        ComboSetValue(d.cbPurpose, QStringLiteral("salary"));
+        d.rbBonus->setChecked(true);
+        QVERIFY(!d.cbMonth->isEnabled() && d.edtBonus->isEnabled());
+        d.rbMonth->setChecked(true);
+        d.resize(560, 640);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Shot(d, QStringLiteral("cash-desk-entry-salary.png"));
+    }
+
+    // Each check in order: the form made good up to it, then left wanting there.
+    void checksInTheirOrder()
+    {
+        Session s;
+        struct Step
+        {
+            const char* message;
+            std::function<void(TfmAdmCashFlow&)> wanting; // leaves this check failing
+            std::function<void(TfmAdmCashFlow&)> mend;    // makes it pass
+        };
+        const QList<Step> steps{
+            {"message493", {}, [](TfmAdmCashFlow& d) { ComboSetValue(d.cbType, "in"); }},
+            {"message462", [](TfmAdmCashFlow& d) { d.edtSum->setText("0,00"); },
+             [](TfmAdmCashFlow& d) { d.edtSum->setText("-5"); }},
+            {"message494", [](TfmAdmCashFlow& d) { d.cbCurr->setCurrentIndex(-1); },
+             [](TfmAdmCashFlow& d) { d.cbCurr->setCurrentIndex(0); }},
+            {"message505", {}, [](TfmAdmCashFlow& d) { d.memIncome->setPlainText("Взнос"); }},
+        };
+        TfmAdmCashFlow d;
+        for (const Step& step : steps) {
+            if (step.wanting)
+                step.wanting(d);
+            s.ClearBoxes();
+            QVERIFY(!d.CheckInput());
+            QCOMPARE(s.Boxes(), QStringList{"I:" + LangMessage(step.message)});
+            step.mend(d);
+        }
+        s.ClearBoxes();
+        QVERIFY(d.CheckInput());
+
+        // The expense's checks, purpose by purpose.
+        struct Purpose
+        {
+            const char* purpose;
+            QList<std::pair<const char*, std::function<void(TfmAdmCashFlow&)>>> checks; // message, then its mend
+        };
+        const QList<Purpose> purposes{
+            {"", {{"message495", [](TfmAdmCashFlow& d) { ComboSetValue(d.cbPurpose, "office"); }},
+                  {"message504", [](TfmAdmCashFlow& d) { d.memDescription->setPlainText("Бумага"); }}}},
+            {"salary", {{"message496", [](TfmAdmCashFlow& d) { d.cbEmployee->setCurrentIndex(1); }},
+                        {"message497", [](TfmAdmCashFlow& d) { d.rbBonus->setChecked(true); }},
+                        {"message498", [](TfmAdmCashFlow& d) { d.edtBonus->setText("квартал"); }}}},
+            {"rent", {{"message499", [](TfmAdmCashFlow& d) { d.edtRoom->setText("офис 12"); }},
+                      {"message500", [](TfmAdmCashFlow& d) { d.cbRentMonth->setCurrentIndex(2); }}}},
+            {"bank", {{"message501", [](TfmAdmCashFlow& d) { d.cbBank->setCurrentIndex(0); }}}},
+            {"partner", {{"message502", [](TfmAdmCashFlow& d) { d.edtTransact->setText("1000000000000101"); }},
+                         {"message503", [](TfmAdmCashFlow& d) { d.edtPartner->setText("МТС"); }}}},
+        };
+        for (const Purpose& p : purposes) {
+            TfmAdmCashFlow e;
+            Expense(e, QString::fromLatin1(p.purpose));
+            if (!*p.purpose)
+                e.cbPurpose->setCurrentIndex(-1);
+            for (const auto& [message, mend] : p.checks) {
+                s.ClearBoxes();
+                QVERIFY2(!e.CheckInput(), message);
+                QCOMPARE(s.Boxes(), QStringList{"I:" + LangMessage(message)});
+                mend(e);
+            }
+            s.ClearBoxes();
+            QVERIFY2(e.CheckInput(), p.purpose);
+        }
+        QCOMPARE(s.Sent(kCmd).size(), 0);
+    }
+
+    void requestsByKindOfEntry()
+    {
+        Session s;
+        const QLocale was;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const QString group = QLocale().groupSeparator();
+        struct Case
+        {
+            const char* name;
+            std::function<void(TfmAdmCashFlow&)> fill;
+            QStringList tail; // the fields after "curr"
+        };
+        const QList<Case> cases{
+            {"income, its purpose part kept but not sent",
+             [&](TfmAdmCashFlow& d) {
+                 Expense(d, "rent");
+                 d.edtRoom->setText("склад");
+                 ComboSetValue(d.cbType, "in");
+                 d.edtSum->setText("1" + group + "234,50");
+                 d.memIncome->setPlainText("Выручка точки 7");
+             },
+             {"purpose=other", "purpose_2=Выручка точки 7", "comment="}},
+            {"salary by month",
+             [](TfmAdmCashFlow& d) {
+                 Expense(d, "salary");
+                 d.edtSum->setText("-300,5");
+                 d.cbEmployee->setCurrentIndex(1);
+                 d.cbMonth->setCurrentIndex(2);
+                 d.seYear->setValue(2024);
+                 d.memComment->setPlainText("аванс");
+             },
+             {"purpose=salary", "purpose_2=Петров Сергей Иванович", "purpose_3=march-2024", "comment=аванс"}},
+            {"salary bonus, no month chosen",
+             [](TfmAdmCashFlow& d) {
+                 Expense(d, "salary");
+                 d.cbEmployee->setCurrentIndex(0);
+                 d.rbBonus->setChecked(true);
+                 d.edtBonus->setText("за квартал");
+             },
+             {"purpose=salary", "purpose_2=Иванова Анна Петровна", "purpose_3=за квартал", "comment="}},
+            {"bank",
+             [](TfmAdmCashFlow& d) {
+                 Expense(d, "bank");
+                 d.cbBank->setCurrentIndex(1);
+             },
+             {"purpose=bank", "purpose_2=" + QString() + "ПАО Северный кредит - 40702810500000000012", "comment="}},
+        };
+        for (const Case& c : cases) {
+            TfmAdmCashFlow d;
+            c.fill(d);
+            d.dtpDate->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(9, 30, 5)));
+            d.btnOk->click();
+            QVERIFY2(d.result() == QDialog::Accepted, c.name);
+            const QStringList own = OwnParams(s.Sent(kCmd).last());
+            QCOMPARE(own.mid(0, 2), (QStringList{"type=" + ComboGetValue(d.cbType), "date_flow=2024-01-15 09:30:05"}));
+            QCOMPARE(own.mid(4), c.tail);
+        }
+        const auto sent = s.Sent(kCmd);
+        QCOMPARE(Param(sent.at(0), "sum"), QStringLiteral("1234.50"));
+        QCOMPARE(Param(sent.at(1), "sum"), QStringLiteral("-300.5"));
+        QCOMPARE(Param(sent.at(0), "curr"), ComboGetValue(TfmAdmCashFlow().cbCurr));
+        QLocale::setDefault(was);
+    }
+
+    void partnerPickedOrLookedUp()
+    {
+        Session s;
+        TfmAdmCashFlow d;
+        Expense(d, QStringLiteral("partner"));
+        testsupport::DialogScript script;
+        // Closing the picker without a choice leaves the fields alone.
+        d.edtTransact->setText(QStringLiteral("42"));
+        script.then([](QDialog&) { return int(QDialog::Rejected); });
+        d.btnPickTransact->click();
+        QCOMPARE(d.edtTransact->text(), QStringLiteral("42"));
+        const auto picker = s.Sent(QStringLiteral("getlist_finoperation"));
+        QCOMPARE(picker.size(), 1);
+        QCOMPARE(OwnParams(picker.first()),
+                 (QStringList{"type=1", "code=79063", "num_limit=50",
+                              "list_fields=transact,typelocal,id_pay,zenk_pay,name_pay,curr,sum,result,date_in,name_corr",
+                              "date_start=" + QDate::currentDate().addDays(-10).toString("yyyy-MM-dd")}));
+        // A double-click on the second row hands back its number and payer.
+        QString transact, payer;
+        script.then([&](QDialog& dialog) {
+            auto& p = dynamic_cast<TfmDlgSelectTransact&>(dialog);
+            transact = p.sgOperations->item(1, 1) ? p.sgOperations->item(1, 1)->text() : QString();
+            emit p.sgOperations->cellDoubleClicked(1, 0);
+            payer = p.Payer();
+            return p.result();
+        });
+        d.btnPickTransact->click();
+        QVERIFY(!payer.isEmpty());
+        QCOMPARE(d.edtPartner->text(), payer);
+        QVERIFY(!d.edtTransact->text().isEmpty() && d.edtTransact->text() != QStringLiteral("42"));
+
+        d.edtTransact->setText(QStringLiteral("1000000000000101"));
+        d.edtPartner->clear();
+        d.btnPartnerName->click();
+        QCOMPARE(OwnParams(s.Sent(QStringLiteral("getparams_finoperation_light")).last()),
+                 QStringList{"transact_num=1000000000000101"});
+        QCOMPARE(d.edtPartner->text(), QStringLiteral("МТС Москва"));
+    }
+
+    void refusalKeepsTheFormAndSuccessClosesByTheBox()
+    {
+        Session s;
+        TfmAdmCashFlow d;
+        Expense(d, QStringLiteral("other"));
+        d.memDescription->setPlainText(QStringLiteral("Вывоз мусора"));
+        s.Answer(kCmd, QStringLiteral("adm_add_cashflow_refused"));
+        d.btnOk->click();
+        QCOMPARE(s.Boxes(), QStringList{"E:Дата проводки вне открытого кассового периода."});
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.memDescription->toPlainText(), QStringLiteral("Вывоз мусора"));
+        QCOMPARE(d.edtSum->text(), QStringLiteral("100"));
+
+        s.demo.f.server->onCommandFixture(kCmd, QStringLiteral("standin/settlement/adm_add_cashflow.xml"));
+        d.chkClose->setChecked(false);
+        s.ClearBoxes();
+        d.btnOk->click();
+        QCOMPARE(s.Boxes(), QStringList{"I:Кассовая проводка выполнена."});
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.memDescription->toPlainText(), QStringLiteral("Вывоз мусора"));
+        d.chkClose->setChecked(true);
+        d.btnOk->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(s.Sent(kCmd).size(), 3);
+    }
+};
+
+QTEST_MAIN(TestAdmCashFlow)
+#include "tst_AdmCashFlow.moc"
