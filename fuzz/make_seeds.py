@@ -102,6 +102,22 @@ def registry_archives(root: Path):
         yield buf.getvalue()
 
 
+def pin_files(root: Path):
+    # A layout byte (odd: attributes), then a sample import file of the tests.
+    folder = root / "tests" / "fixtures" / "pins"
+    if folder.is_dir():
+        for p in sorted(folder.iterdir()):
+            if p.is_file():
+                data = p.read_bytes()
+                yield b"\1" + data
+                yield b"\0" + data
+    # The stored templates the demo answers with, unescaped.
+    import html
+    for p in sorted((root / "tests" / "fixtures" / "standin" / "cards").rglob("getparams_pin_template*.xml")):
+        for m in re.finditer(r"<text>([^<]*)</text>", p.read_text(encoding="utf-8")):
+            yield b"\1" + html.unescape(m.group(1)).encode("utf-8")
+
+
 def main() -> int:
     root, out = Path(sys.argv[1]), Path(sys.argv[2])
     if out.exists():
@@ -118,6 +134,7 @@ def main() -> int:
         "antifraud": palette_templates,
         "registry_text": registry_texts,
         "registry_archive": registry_archives,
+        "pin_import": pin_files,
     }
     for t in targets:
         dest = out / t
