@@ -108,7 +108,7 @@ QString SafeFileName(const QString& name, const QString& fallback)
         base = base.mid(cut + 1);
     QString clean;
     for (const QChar c : base)
-        if (c.unicode() >= 0x20 && c != u':')
+        if (c.category() != QChar::Other_Control && c != u':')
             clean += c;
     clean = clean.trimmed();
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
