@@ -44,6 +44,8 @@ TEST(SupportModel, NamesFromTheOtherSideKeepOnlyTheirLastPart)
         {"dir/", "fallback"},
         {"", "fallback"},
         {"C:evil.txt", "Cevil.txt"},
+        {"a\tb\x7f\xc2\x85.png", "ab.png"},   // TAB, DEL and a C1 control
+        {"\x7f", "fallback"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SafeFileName(QString::fromUtf8(c.name), QStringLiteral("fallback")), QString::fromUtf8(c.kept))
