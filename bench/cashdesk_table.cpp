@@ -78,7 +78,7 @@ double TimeFill(benchmark::State& state)
     Currency income, expense;
     for (const QStringList& r : rows)
         (r.at(1) == QLatin1String("Приход") ? income : expense) += ServerAmount(r.at(4));
-    const bool filled = FillForm(s, part.row, kRows, TfmAdmCashBook::TableSpec(), [&rows](int i, int c) { return rows[size_t(i)].at(c); },
+    const bool filled = FillForm(s, part.row, kRows, TfmAdmCashBook::TableLayout(), [&rows](int i, int c) { return rows[size_t(i)].at(c); },
                                  {{0, 4, income}, {1, 4, expense}});
     QString err;
     if (!filled || !book.SaveAs(OutFile(), err))
@@ -89,12 +89,12 @@ double TimeFill(benchmark::State& state)
 double TimeFloor(benchmark::State& state)
 {
     const auto& rows = Answer();
-    const TTableSpec spec = TfmAdmCashBook::TableSpec();
+    const TTableLayout setup = TfmAdmCashBook::TableLayout();
     const auto t0 = std::chrono::steady_clock::now();
     TBiffWorkbook book;
     TBiffSheet& s = book.AddSheet(QStringLiteral("Кассовая книга"));
     std::vector<TBiffStyle> styles;
-    for (const TTableColumn& c : spec.columns) {
+    for (const TTableColumn& c : setup.columns) {
         TBiffStyle st;
         st.left = st.right = st.top = st.bottom = TCellBorder::Dashed;
         st.hAlign = c.align;
@@ -105,7 +105,7 @@ double TimeFloor(benchmark::State& state)
     for (int i = 0; i < kRows; ++i)
         for (int c = 0; c < kCols; ++c) {
             const QString& text = rows[size_t(i)].at(c);
-            if (spec.columns.at(c).format == TCellFormat::Money)
+            if (setup.columns.at(c).format == TCellFormat::Money)
                 s.SetNumber(kMarkerRow + i, c, ServerAmount(text).toDouble());
             else
                 s.SetText(kMarkerRow + i, c, text);

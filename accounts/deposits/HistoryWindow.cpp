@@ -55,17 +55,17 @@ bool FillHistoryGrid(const IResultCMDPtr& res, const QString& name, TMemTable& t
 
 } // namespace
 
-THistoryWindow::THistoryWindow(THistoryWindowSpec spec, const QString& key, QWidget* parent)
+THistoryWindow::THistoryWindow(THistoryWindowSetup setup, const QString& key, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                           | Qt::WindowCloseButtonHint)
     , FDataSet(std::make_unique<TMemTable>())
     , FDataSetTrn(std::make_unique<TMemTable>())
-    , FSpec(std::move(spec))
+    , FSetup(std::move(setup))
     , FKey(key)
 {
-    setObjectName(QLatin1String(FSpec.ObjectName));
-    setWindowTitle(FSpec.Title);
-    HistoryGridView = HistoryGrid(FDataSet.get(), FSpec.HistoryGridName, this);
+    setObjectName(QLatin1String(FSetup.ObjectName));
+    setWindowTitle(FSetup.Title);
+    HistoryGridView = HistoryGrid(FDataSet.get(), FSetup.HistoryGridName, this);
     DBGridTrn = HistoryGrid(FDataSetTrn.get(), "DBGridTrn", this);
 
     auto* lower = new QWidget(this);
@@ -96,10 +96,10 @@ THistoryWindow::THistoryWindow(THistoryWindowSpec spec, const QString& key, QWid
     root->addLayout(buttons);
     root->addWidget(Splitter, 1);
     resize(900, 560);
-    Splitter->setSizes(FSpec.SplitterSizes);
+    Splitter->setSizes(FSetup.SplitterSizes);
 
     connect(btnExport, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnExportClick(); }); });
-    if (FSpec.PdfDocument)
+    if (FSetup.PdfDocument)
         connect(btnPdf, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnPdfClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -110,11 +110,11 @@ THistoryWindow::~THistoryWindow() = default;
 bool THistoryWindow::Fetch(bool pdf, IResultCMDPtr& res)
 {
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(FSpec.KeyParam, FKey);
+    params->SetItems(FSetup.KeyParam, FKey);
     if (pdf)
         params->SetItems(QStringLiteral("format"), QStringLiteral("1"));
     QString err;
-    if (!picklists::Send(FSpec.CommandTitle, FSpec.Command, FSpec.Script, params, FSpec.Tries, FSpec.Interval, res,
+    if (!picklists::Send(FSetup.CommandTitle, FSetup.Command, FSetup.Script, params, FSetup.Tries, FSetup.Interval, res,
                          err)) {
         ShowError(err);
         return false;
@@ -130,12 +130,12 @@ bool THistoryWindow::LoadHistory()
     // A history that cannot be shown is reported and the transactions are still loaded.
     const bool history = FillHistoryGrid(res, QStringLiteral("history"), *FDataSet, *HistoryGridView);
     const bool transacts = FillHistoryGrid(res, QStringLiteral("transacts"), *FDataSetTrn, *DBGridTrn);
-    return transacts || (FSpec.EitherTableShows && history);
+    return transacts || (FSetup.EitherTableShows && history);
 }
 
 void THistoryWindow::btnExportClick()
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(), FSpec.ExportFilter,
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(), FSetup.ExportFilter,
                                                      true, this);
     if (chosen.isEmpty())
         return;

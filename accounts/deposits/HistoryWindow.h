@@ -14,7 +14,7 @@ class TGrid;
 class TMemTable;
 
 // What tells one account history window from another: its names, its command and how it reads the answer.
-struct THistoryWindowSpec
+struct THistoryWindowSetup
 {
     const char* ObjectName;
     QString Title;
@@ -39,7 +39,7 @@ class THistoryWindow : public QDialog
 {
     Q_OBJECT
 public:
-    THistoryWindow(THistoryWindowSpec spec, const QString& key, QWidget* parent = nullptr);
+    THistoryWindow(THistoryWindowSetup setup, const QString& key, QWidget* parent = nullptr);
     ~THistoryWindow() override;
 
     // Both tables from the server; false after the error box when the window has nothing to show.
@@ -60,7 +60,7 @@ public:
 private:
     bool Fetch(bool pdf, IResultCMDPtr& res);
 
-    THistoryWindowSpec FSpec;
+    THistoryWindowSetup FSetup;
     QString FKey;
 };
 

@@ -19,19 +19,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TTypeListDialog::TTypeListDialog(TTypeListSpec spec, QWidget* parent) : QDialog(parent), FSpec(std::move(spec))
+TTypeListDialog::TTypeListDialog(TTypeListSetup setup, QWidget* parent) : QDialog(parent), FSetup(std::move(setup))
 {
-    setObjectName(QLatin1String(FSpec.ObjectName));
-    setWindowTitle(FSpec.Title);
-    resize(FSpec.Size);
+    setObjectName(QLatin1String(FSetup.ObjectName));
+    setWindowTitle(FSetup.Title);
+    resize(FSetup.Size);
     FDataSet = new TMemTable(this);
     DBGrid = Named(new TGrid(this), "DBGrid");
     DBGrid->SetTable(FDataSet);
     DBGrid->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->View()->setAlternatingRowColors(true);
     // The widths stored under the key are applied to an empty table too.
-    if (!FSpec.GridKey.isEmpty())
-        TFace::LoadStringWidth(*DBGrid, FSpec.GridKey);
+    if (!FSetup.GridKey.isEmpty())
+        TFace::LoadStringWidth(*DBGrid, FSetup.GridKey);
 
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const QString& text, const QString& tip) {
@@ -43,17 +43,17 @@ TTypeListDialog::TTypeListDialog(TTypeListSpec spec, QWidget* parent) : QDialog(
     };
     btnAdd = button("btnAdd", QStringLiteral("Добавить"), QStringLiteral("Добавить поле"));
     btnEdit = button("btnEdit", QStringLiteral("Редактировать"), QStringLiteral("Редактировать поле"));
-    if (!FSpec.DeleteCommand.isEmpty())
+    if (!FSetup.DeleteCommand.isEmpty())
         btnDelete = button("btnDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить поле"));
     buttons->addStretch(1);
 
     auto* root = new QVBoxLayout(this);
-    if (FSpec.NoteOnTop)
-        root->addWidget(CreateHeaderBand(FSpec.Note, this, QStringLiteral("lblInfo")));
+    if (FSetup.NoteOnTop)
+        root->addWidget(CreateHeaderBand(FSetup.Note, this, QStringLiteral("lblInfo")));
     root->addLayout(buttons);
     root->addWidget(DBGrid, 1);
-    if (!FSpec.NoteOnTop) {
-        auto* note = Named(new QLabel(FSpec.Note, this), "lblInfo");
+    if (!FSetup.NoteOnTop) {
+        auto* note = Named(new QLabel(FSetup.Note, this), "lblInfo");
         note->setWordWrap(true);
         QFont font = note->font();
         font.setItalic(true);
@@ -78,8 +78,8 @@ TTypeListDialog::~TTypeListDialog()
 void TTypeListDialog::SaveWidths()
 {
     QString reason;
-    if (!FSpec.GridKey.isEmpty() && DBGrid->FieldCount() > 0)
-        TFace::SaveStringWidth(*DBGrid, FSpec.GridKey, reason);
+    if (!FSetup.GridKey.isEmpty() && DBGrid->FieldCount() > 0)
+        TFace::SaveStringWidth(*DBGrid, FSetup.GridKey, reason);
 }
 
 bool TTypeListDialog::HasRow() const
@@ -92,7 +92,7 @@ bool TTypeListDialog::Fetch()
     SaveWidths();
     IDataSetPtr table;
     QString err;
-    if (!FetchTypes(FSpec.FetchTitle, FSpec.Command, FSpec.Script, QStringLiteral("-1"), 2, 100, table, err)) {
+    if (!FetchTypes(FSetup.FetchTitle, FSetup.Command, FSetup.Script, QStringLiteral("-1"), 2, 100, table, err)) {
         ShowError(err);
         return false;
     }
@@ -101,18 +101,18 @@ bool TTypeListDialog::Fetch()
     DBGrid->SetTable(FDataSet);
     if (!copied) {
         ShowError(err);
-        if (!FSpec.PartialRowsShown)
+        if (!FSetup.PartialRowsShown)
             return false;
     }
-    if (!FSpec.GridKey.isEmpty())
-        TFace::LoadStringWidth(*DBGrid, FSpec.GridKey, table);
-    TFace::SetColumnsNames(*DBGrid, FSpec.GridKey, table);
-    for (const char* hidden : FSpec.HiddenColumns) {
+    if (!FSetup.GridKey.isEmpty())
+        TFace::LoadStringWidth(*DBGrid, FSetup.GridKey, table);
+    TFace::SetColumnsNames(*DBGrid, FSetup.GridKey, table);
+    for (const char* hidden : FSetup.HiddenColumns) {
         const int field = DBGrid->FindColumn(QLatin1String(hidden));
         if (field >= 0)
             DBGrid->SetColumnVisible(field, false);
     }
-    if (FSpec.GridKey.isEmpty())
+    if (FSetup.GridKey.isEmpty())
         DBGrid->FitColumnsToContents(300);
     if (FDataSet->RecordCount() > 0)
         FDataSet->First();
@@ -122,7 +122,7 @@ bool TTypeListDialog::Fetch()
 void TTypeListDialog::btnAddClick()
 {
     btnAdd->setEnabled(false);
-    const bool saved = FSpec.EditType(QString(), QStringLiteral("1"), otAdd, this);
+    const bool saved = FSetup.EditType(QString(), QStringLiteral("1"), otAdd, this);
     btnAdd->setEnabled(true);
     if (saved)
         Fetch();
@@ -135,7 +135,7 @@ void TTypeListDialog::btnEditClick()
     const int row = FDataSet->RecNo();
     const QString num = picklists::CellText(*FDataSet, row, QStringLiteral("num"));
     const QString edit = picklists::CellText(*FDataSet, row, QStringLiteral("edit"));
-    if (!FSpec.EditType(num, edit, otEdit, this) || !Fetch() || !FSpec.KeepRowAfterEdit)
+    if (!FSetup.EditType(num, edit, otEdit, this) || !Fetch() || !FSetup.KeepRowAfterEdit)
         return;
     const int f = FDataSet->FindField(QStringLiteral("num"));
     for (int r = 0; f >= 0 && r < FDataSet->RecordCount(); ++r)
@@ -152,7 +152,7 @@ void TTypeListDialog::btnDeleteClick()
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("type"), picklists::CellText(*FDataSet, FDataSet->RecNo(), QStringLiteral("num")));
     btnDelete->setEnabled(false);
-    const bool deleted = SendOneCommand({FSpec.DeleteTitle, FSpec.DeleteCommand, FSpec.Script, params, 1, 0});
+    const bool deleted = SendOneCommand({FSetup.DeleteTitle, FSetup.DeleteCommand, FSetup.Script, params, 1, 0});
     btnDelete->setEnabled(true);
     if (deleted)
         Fetch();

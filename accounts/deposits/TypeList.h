@@ -14,7 +14,7 @@ class TGrid;
 class TMemTable;
 
 // What tells the deposit types list from the credit types list.
-struct TTypeListSpec
+struct TTypeListSetup
 {
     const char* ObjectName;
     QString Title;
@@ -44,7 +44,7 @@ class TTypeListDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TTypeListDialog(TTypeListSpec spec, QWidget* parent = nullptr);
+    explicit TTypeListDialog(TTypeListSetup setup, QWidget* parent = nullptr);
     ~TTypeListDialog() override;
 
     // The list from the server; false after the error box when there is none.
@@ -65,7 +65,7 @@ private:
     void SaveWidths();
     bool HasRow() const;
 
-    TTypeListSpec FSpec;
+    TTypeListSetup FSetup;
 };
 
 // Shows the list; false when it could not be loaded (no dialog then), true after it is closed.

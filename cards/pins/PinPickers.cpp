@@ -20,7 +20,7 @@
 
 namespace {
 
-struct TPickerSpec
+struct TPickerKind
 {
     const char* objectName;
     const char* caption;
@@ -30,9 +30,9 @@ struct TPickerSpec
     const char* numField;
 };
 
-const TPickerSpec& Spec(TPinPicker::TKind kind)
+const TPickerKind& KindOf(TPinPicker::TKind kind)
 {
-    static const TPickerSpec specs[] = {
+    static const TPickerKind kinds[] = {
         {"fmPinEmitentList", "Управление эмитентами", "getlist_pin_emitent", "message255", "delete_pin_emitent",
          "num_emitent"},
         {"fmPinServiceList", "Управление сервисами", "getlist_pin_service", "message293", "delete_pin_service",
@@ -40,16 +40,16 @@ const TPickerSpec& Spec(TPinPicker::TKind kind)
         {"fmPinNominalList", "Управление номиналами", "getlist_pin_nominal", "message287", "delete_pin_nominal",
          "num_nominal"},
     };
-    return specs[int(kind)];
+    return kinds[int(kind)];
 }
 
 } // namespace
 
 TPinPicker::TPinPicker(TKind kind, QWidget* owner) : QWidget(owner, Qt::Popup), FKind(kind)
 {
-    const TPickerSpec& spec = Spec(kind);
-    setObjectName(QLatin1String(spec.objectName));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    const TPickerKind& setup = KindOf(kind);
+    setObjectName(QLatin1String(setup.objectName));
+    setWindowTitle(QString::fromUtf8(setup.caption));
     lbList = Named(new QListWidget(this), "lbList");
     btnAdd = pins::Button(this, "btnAdd", QStringLiteral("Добавить"));
     btnEdit = pins::Button(this, "btnEdit", QStringLiteral("Изменить"));
@@ -107,7 +107,7 @@ void TPinPicker::Fetch()
         fields.AddFormField(QStringLiteral("service"), pins::Value(Service));
         break;
     }
-    FRes = SessionOlderCmd().SendCMD(fields, QLatin1String(Spec(FKind).listCmd), false);
+    FRes = SessionOlderCmd().SendCMD(fields, QLatin1String(KindOf(FKind).listCmd), false);
 }
 
 void TPinPicker::Fill()
@@ -253,13 +253,13 @@ void TPinPicker::DeleteClick()
         return;
     FInEditor = true;
     hide();
-    const TPickerSpec& spec = Spec(FKind);
-    const bool confirmed = ShowConfirm(LangMessage(QLatin1String(spec.deleteConfirm))) == 1;
+    const TPickerKind& setup = KindOf(FKind);
+    const bool confirmed = ShowConfirm(LangMessage(QLatin1String(setup.deleteConfirm))) == 1;
     FInEditor = false;
     if (!confirmed)
         return;   // stays hidden
-    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QLatin1String(spec.numField), QString::number(num)}},
-                                                            QLatin1String(spec.deleteCmd), false);
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QLatin1String(setup.numField), QString::number(num)}},
+                                                            QLatin1String(setup.deleteCmd), false);
     ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
     ShowAgain();
 }

@@ -125,18 +125,18 @@ QString TfmAdmCashBook::PurposeText(const QString& purpose)
     return it == messages.constEnd() ? purpose : LangMessage(it.value());
 }
 
-TTableSpec TfmAdmCashBook::TableSpec()
+TTableLayout TfmAdmCashBook::TableLayout()
 {
     using H = TCellHAlign;
     using F = TCellFormat;
-    TTableSpec spec;
-    spec.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
+    TTableLayout setup;
+    setup.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
                     {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
                     {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
                     {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
-    spec.look.edge = TCellBorder::Dashed;
-    spec.frame = TTableFrame{TCellBorder::Thin, 0, 11, true, {0}};
-    return spec;
+    setup.look.edge = TCellBorder::Dashed;
+    setup.frame = TTableFrame{TCellBorder::Thin, 0, 11, true, {0}};
+    return setup;
 }
 
 bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
@@ -156,7 +156,7 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
         return false;
     }
 
-    const TTableSpec spec = TableSpec();
+    const TTableLayout setup = TableLayout();
 
     auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
     Currency income, expense;
@@ -196,7 +196,7 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
             return field("comment", i);
         }
     };
-    if (!FillForm(sheet, part.row, rows, spec, text, {{0, 4, income}, {1, 4, expense}})) {
+    if (!FillForm(sheet, part.row, rows, setup, text, {{0, 4, income}, {1, 4, expense}})) {
         ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
         return false;
     }

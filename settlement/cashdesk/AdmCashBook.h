@@ -28,7 +28,7 @@ public:
 
     static TSheetPageSetup CashBookPageSetup();
     // The columns A-L of an entry, dashed cells in a thin frame.
-    static TTableSpec TableSpec();
+    static TTableLayout TableLayout();
     // The keywords and their values, in the order they are replaced.
     static void KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
                               const QString& type, const QDateTime& now, QStringList& keywords, QStringList& values);

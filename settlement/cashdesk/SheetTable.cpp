@@ -70,7 +70,7 @@ void SetTotal(TBiffSheet& sheet, int col, int row, Currency value)
     sheet.SetNumber(row, col, value.toDouble());
 }
 
-bool FillForm(TBiffSheet& sheet, int firstRow, int rows, const TTableSpec& spec,
+bool FillForm(TBiffSheet& sheet, int firstRow, int rows, const TTableLayout& setup,
               const std::function<QString(int row, int column)>& text, const QList<TTableTotal>& totals)
 {
     if (rows <= 0)
@@ -78,12 +78,12 @@ bool FillForm(TBiffSheet& sheet, int firstRow, int rows, const TTableSpec& spec,
     if (rows > 1 && !sheet.InsertRows(firstRow, rows - 1))
         return false;
     for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < spec.columns.size(); ++c) {
-            const TTableColumn& column = spec.columns.at(c);
-            SetTCText(sheet, column.col, firstRow + i, text(i, c), column.format, column.align, column.wrap, spec.look);
+        for (int c = 0; c < setup.columns.size(); ++c) {
+            const TTableColumn& column = setup.columns.at(c);
+            SetTCText(sheet, column.col, firstRow + i, text(i, c), column.format, column.align, column.wrap, setup.look);
         }
 
-    const TTableFrame& frame = spec.frame;
+    const TTableFrame& frame = setup.frame;
     auto edge = [&sheet](int row, int col, TCellBorder TBiffStyle::*side, TCellBorder line) {
         TBiffStyle style = sheet.Style(row, col);
         style.*side = line;

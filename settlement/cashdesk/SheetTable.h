@@ -70,7 +70,7 @@ struct TTableTotal
     Currency value;
 };
 
-struct TTableSpec
+struct TTableLayout
 {
     QList<TTableColumn> columns;
     TReportLook look;
@@ -81,7 +81,7 @@ struct TTableSpec
 // template rows below move down, writes text(i, column index) for each row i and column, draws the frame and
 // the totals. False, with the sheet unchanged, when the rows do not fit on the sheet. Nothing is done for
 // no rows.
-bool FillForm(TBiffSheet& sheet, int firstRow, int rows, const TTableSpec& spec,
+bool FillForm(TBiffSheet& sheet, int firstRow, int rows, const TTableLayout& setup,
               const std::function<QString(int row, int column)>& text, const QList<TTableTotal>& totals);
 
 // A server amount ("." as the separator) in fixed point; zero when the text is empty or no number.

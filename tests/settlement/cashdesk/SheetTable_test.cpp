@@ -6,14 +6,14 @@
 
 namespace {
 
-TTableSpec TwoColumns()
+TTableLayout TwoColumns()
 {
-    TTableSpec spec;
-    spec.columns = {{0, TCellFormat::Integer, TCellHAlign::Center, false},
+    TTableLayout setup;
+    setup.columns = {{0, TCellFormat::Integer, TCellHAlign::Center, false},
                     {1, TCellFormat::Money, TCellHAlign::Right, false}};
-    spec.look.edge = TCellBorder::Dashed;
-    spec.frame = TTableFrame{TCellBorder::Thin, 0, 1, true, {0}};
-    return spec;
+    setup.look.edge = TCellBorder::Dashed;
+    setup.frame = TTableFrame{TCellBorder::Thin, 0, 1, true, {0}};
+    return setup;
 }
 
 QString Row(int i, int column)
