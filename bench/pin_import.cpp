@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kPins = 100000;
 
-double gFloor = 0, gImport = 0;
+double gFloor = 0, gImport = 0, gParse = 0, gEnd = 0, gWrite = 0;
 
 const QString& File()
 {
@@ -41,55 +42,72 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_PugixmlWalk(benchmark::State& state)
+double TimeFloor(const QByteArray& utf8)
 {
-    // The file's bytes as they lie on disk.
-    const QByteArray utf8 = File().toUtf8();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pugi::xml_document doc;
-        doc.load_buffer(utf8.constData(), size_t(utf8.size()));
-        size_t attributes = 0;
-        for (pugi::xml_node pin : doc.document_element().first_child().children())
-            for (pugi::xml_attribute a = pin.first_attribute(); a; a = a.next_attribute())
-                attributes += std::strlen(a.value()) > 0;
-        benchmark::DoNotOptimize(attributes);
-        best = std::min(best, Seconds(t0));
-    }
-    gFloor = best;
+    const auto t0 = std::chrono::steady_clock::now();
+    pugi::xml_document doc;
+    doc.load_buffer(utf8.constData(), size_t(utf8.size()));
+    size_t attributes = 0;
+    for (pugi::xml_node pin : doc.document_element().first_child().children())
+        for (pugi::xml_attribute a = pin.first_attribute(); a; a = a.next_attribute())
+            attributes += std::strlen(a.value()) > 0;
+    benchmark::DoNotOptimize(attributes);
+    return Seconds(t0);
 }
 
-void BM_PinImport(benchmark::State& state)
+// The import's three steps, each timed.
+std::array<double, 3> TimeImport(benchmark::State& state)
 {
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TXMLFile file;
-        QString err;
-        if (!ParseXML(File(), true, file, err))
-            state.SkipWithError("ParseXML");
-        TXMLResult r;
-        r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
-        r.elem_nominal = QStringLiteral("service_id");
-        r.elem_num_shop_pin = QStringLiteral("serialno");
-        r.elem_price = QStringLiteral("price");
-        r.val_price_dealer = QStringLiteral("95.50");
-        r.nominals = {{"98", "11", "100"}, {"99", "12", "300"}, {"100", "13", "500"}};
-        r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
-        r.field_names = r.field_codes;
-        r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
-        if (!EndXML(file, r, err))
-            state.SkipWithError("EndXML");
-        const QString doc = WritePinLoadDocument(r, true);
-        benchmark::DoNotOptimize(doc.size());
-        best = std::min(best, Seconds(t0));
-    }
-    gImport = best;
+    const auto t0 = std::chrono::steady_clock::now();
+    TXMLFile file;
+    QString err;
+    if (!ParseXML(File(), true, file, err))
+        state.SkipWithError("ParseXML");
+    const auto t1 = std::chrono::steady_clock::now();
+    TXMLResult r;
+    r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
+    r.elem_nominal = QStringLiteral("service_id");
+    r.elem_num_shop_pin = QStringLiteral("serialno");
+    r.elem_price = QStringLiteral("price");
+    r.val_price_dealer = QStringLiteral("95.50");
+    r.nominals = {{"98", "11", "100"}, {"99", "12", "300"}, {"100", "13", "500"}};
+    r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
+    r.field_names = r.field_codes;
+    r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
+    if (!EndXML(file, r, err))
+        state.SkipWithError("EndXML");
+    const auto t2 = std::chrono::steady_clock::now();
+    const QString doc = WritePinLoadDocument(r, true);
+    benchmark::DoNotOptimize(doc.size());
+    return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(),
+            Seconds(t2)};
 }
 
-BENCHMARK(BM_PugixmlWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PinImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Both alternate in one loop, so a busy machine slows them alike; the best run of each counts.
+void BM_PinImportAgainstFloor(benchmark::State& state)
+{
+    const QByteArray utf8 = File().toUtf8();   // the file's bytes as they lie on disk
+    double bestFloor = 1e9, bestImport = 1e9;
+    for (auto _ : state) {
+        const std::array<double, 3> steps = TimeImport(state);
+        const double floor = TimeFloor(utf8);
+        const double import = steps[0] + steps[1] + steps[2];
+        bestFloor = std::min(bestFloor, floor);
+        if (import < bestImport) {
+            bestImport = import;
+            gParse = steps[0];
+            gEnd = steps[1];
+            gWrite = steps[2];
+        }
+        state.SetIterationTime(import + floor);
+    }
+    gFloor = bestFloor;
+    gImport = bestImport;
+    state.counters["import_ms"] = bestImport * 1e3;
+    state.counters["floor_ms"] = bestFloor * 1e3;
+}
+
+BENCHMARK(BM_PinImportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
 
 } // namespace
 
@@ -103,7 +121,8 @@ int main(int argc, char** argv)
     if (gFloor > 0 && gImport > 0) {
         std::printf("file: %.1f MB, %d PINs with 3 custom fields (best run of each)\n", File().toUtf8().size() / 1e6, kPins);
         std::printf("pugixml parse + walk:                 %8.1f ms\n", gFloor * 1e3);
-        std::printf("ParseXML + EndXML + load document:    %8.1f ms\n", gImport * 1e3);
+        std::printf("ParseXML + EndXML + load document:    %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
+                    gParse * 1e3, gEnd * 1e3, gWrite * 1e3);
         std::printf("import / floor: %.2f (goal <= 3)\n", gImport / gFloor);
     }
     return 0;

@@ -55,7 +55,7 @@ double TimePreview(benchmark::State& state)
     if (!regtext::LoadFile(registryFile(), table, err) || table.RecordCount() != kLines)
         state.SkipWithError("LoadFile failed");
     benchmark::DoNotOptimize(table);
-    return Seconds(t0);
+    return Seconds(t0);   // taken before the table is released, as the floor is before its lines are
 }
 
 double TimeFloor(benchmark::State& state)

@@ -1,6 +1,10 @@
 // Registry text of any bytes: the reader never fails unexpectedly, every row holds exactly one cell a column,
-// and a line split into fields gives them back when joined again without quotes or TABs inside.
+// each cell is what splitting its own line gives (the cells share one buffer, split in place), a cell outlives
+// the rest of the text, and a line split into fields gives them back when joined again without quotes or TABs
+// inside.
 #include "settlement/registry/RegistryText.h"
+
+#include "platform/Codepage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +33,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(text.Cells.size() == size_t(text.RowCount) * size_t(text.Columns.size()));
         // No more rows than lines.
         Check(text.RowCount <= bytes.count('\n') + 1);
+        const QStringList lines = Cp1251::toUnicode(bytes).split(u'\n');
+        const qsizetype width = text.Columns.size();
+        for (int row = 0; row < text.RowCount; ++row) {
+            QString line = lines[row + 1];
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            const QStringList fields = regtext::SplitLine(line);
+            for (qsizetype f = 0; f < width; ++f) {
+                const QVariant& cell = text.Cells[size_t(row * width + f)];
+                if (f >= fields.size()) {
+                    Check(!cell.isValid());
+                    continue;
+                }
+                const QString value = cell.toString();
+                Check(value == regtext::LocalNumber(fields[f], separator));
+                Check(value.utf16()[value.size()] == 0);
+            }
+        }
+        if (!text.Cells.empty()) {
+            QString kept = text.Cells.back().toString();
+            const QString copy(kept.constData(), kept.size());
+            text = {};
+            Check(kept == copy);
+            kept += u'x';
+            Check(kept == copy + u'x');
+        }
     } else {
         Check(!error.isEmpty());
     }

@@ -1,5 +1,7 @@
 #include "platform/Codepage.h"
 
+#include <cstring>
+
 #include <QHash>
 #include <array>
 #include <iconv.h>
@@ -101,14 +103,32 @@ bool canEncode(const QString& text)
 
 bool toUnicode(const QByteArray& bytes, QString& text)
 {
+    // The lower half of 1251 is ASCII: widen all of it at once (Latin-1 is the same there), then look up only
+    // the bytes of the upper half, skipping eight ASCII bytes at a time.
     const Tables& t = tables();
+    text = QString::fromLatin1(bytes);
+    const qsizetype n = bytes.size();
+    const char* in = bytes.constData();
+    QChar* out = nullptr;
     bool ok = true;
-    text.resize(bytes.size());
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uint8_t b = uint8_t(bytes[i]);
-        out[i] = QChar(t.toUnicode[b]);
-        ok = ok && t.defined[b];
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, in + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uint8_t b = uint8_t(in[i]);
+        if (b >= 0x80) {
+            if (!out)
+                out = text.data();
+            out[i] = QChar(t.toUnicode[b]);
+            ok = ok && t.defined[b];
+        }
+        ++i;
     }
     return ok;
 }

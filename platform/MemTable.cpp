@@ -486,7 +486,10 @@ void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
     const int first = RecordCount();
     if (!ControlsDisabled())
         beginReset();
-    FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    if (FCells.empty())
+        FCells = std::move(cells);   // the whole load in one go: no second copy of every cell
+    else
+        FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
     for (int i = 0; i < count; ++i) {
         FMarks.push_back(0);
         FOrder.push_back(int(FMarks.size()) - 1);

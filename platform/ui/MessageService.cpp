@@ -86,6 +86,12 @@ public:
                     : QFileDialog::getOpenFileName(ownerWindow(parent), title, folder, filter);
     }
 
+    QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
+                            QWidget* parent) override
+    {
+        return QFileDialog::getOpenFileNames(ownerWindow(parent), title, folder, filter);
+    }
+
     QString chooseFolder(const QString& title, const QString& folder, QWidget* parent) override
     {
         return QFileDialog::getExistingDirectory(ownerWindow(parent), title, folder);

@@ -32,6 +32,9 @@ public:
     // A file to open (save = false) or to write (save = true); empty when cancelled.
     virtual QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save,
                                QWidget* parent) = 0;
+    // Files to open, several at once; empty when cancelled.
+    virtual QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
+                                    QWidget* parent) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder, QWidget* parent) = 0;
 };
 

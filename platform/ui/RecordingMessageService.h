@@ -26,6 +26,7 @@ public:
     QQueue<Answer> answers;
     QQueue<QString> inputs;          // values for the next questions; cancelled when empty
     QQueue<QString> files;           // paths for the next file or folder choices; cancelled when empty
+    QQueue<QStringList> fileLists;   // paths for the next several-file choices; cancelled when empty
 
     Answer showMessage(MessageKind kind, const QString& title, const QString& text, QWidget*) override
     {
@@ -55,6 +56,10 @@ public:
     QString chooseFile(const QString&, const QString&, const QString&, bool, QWidget*) override
     {
         return files.isEmpty() ? QString() : files.dequeue();
+    }
+    QStringList chooseFiles(const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return fileLists.isEmpty() ? QStringList() : fileLists.dequeue();
     }
     QString chooseFolder(const QString&, const QString&, QWidget*) override
     {

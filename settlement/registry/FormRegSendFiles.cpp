@@ -46,10 +46,7 @@ TFormSendFiles::TFormSendFiles(const QString& filter, const QString& folder, QWi
 
 void TFormSendFiles::AddClick()
 {
-    // One file a choice: the shared file choice of the message service takes one file.
-    const QString file = ui::messages().chooseFile(QStringLiteral("Выбор файлов реестра"), FFolder, FFilter, false, this);
-    if (!file.isEmpty())
-        AddFiles({file});
+    AddFiles(ui::messages().chooseFiles(QStringLiteral("Выбор файлов реестра"), FFolder, FFilter, this));
 }
 
 void TFormSendFiles::AddFiles(const QStringList& paths)

@@ -7,46 +7,114 @@
 #include <QLocale>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
+
 namespace regtext {
 
 namespace {
 
 const QString kEnd = QStringLiteral("#END#");
 
-// Splits one line without making a copy of it first.
-void SplitInto(QStringView line, QStringList& fields)
+// The decoded text of one file, split where it lies: a quoted field is unquoted in place (it only gets
+// shorter) and the separator after a field becomes its terminator, so every cell is a slice of this one buffer
+// that shares its block instead of a block of its own. The block lives as long as the last cell that uses it.
+class TTextBuffer
 {
-    fields.clear();
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    QString field;
-    while (true) {
-        field.clear();
-        if (i < n && line[i] == u'\'') {
-            // Quoted: up to the closing quote, a doubled quote standing for one; what follows up to the TAB
-            // belongs to the field too.
-            ++i;
-            while (i < n) {
-                if (line[i] == u'\'') {
-                    if (i + 1 < n && line[i + 1] == u'\'') {
-                        field += u'\'';
-                        i += 2;
+public:
+    explicit TTextBuffer(QString text) : FText(std::move(text)), FData(FText.data()) {}
+
+    qsizetype Size() const { return FText.size(); }
+    char16_t At(qsizetype i) const { return FData[i].unicode(); }
+    QStringView View(qsizetype from, qsizetype length) const { return QStringView(FData + from, length); }
+    qsizetype IndexOf(char16_t c, qsizetype from, qsizetype to) const
+    {
+        const qsizetype i = View(from, to - from).indexOf(QChar(c));
+        return i < 0 ? -1 : from + i;
+    }
+
+    // The field that starts at `from` in the line ending at `lineEnd`: its start and length; `next` is where the
+    // following field starts, or -1 after the last one.
+    void Field(qsizetype from, qsizetype lineEnd, qsizetype& start, qsizetype& length, qsizetype& next)
+    {
+        start = from;
+        qsizetype write = from, read = from;
+        const bool quoted = read < lineEnd && FData[read] == u'\'';
+        if (quoted) {
+            // Up to the closing quote, a doubled quote standing for one; what follows up to the TAB belongs to
+            // the field too.
+            ++read;
+            while (read < lineEnd) {
+                if (FData[read] == u'\'') {
+                    if (read + 1 < lineEnd && FData[read + 1] == u'\'') {
+                        FData[write++] = u'\'';
+                        read += 2;
                         continue;
                     }
-                    ++i;
+                    ++read;
                     break;
                 }
-                field += line[i++];
+                FData[write++] = FData[read++];
             }
         }
-        const qsizetype tab = line.indexOf(u'\t', i);
-        const qsizetype stop = tab < 0 ? n : tab;
-        field += line.mid(i, stop - i);
-        fields.append(field);
-        if (tab < 0)
-            break;
-        i = tab + 1;
+        const qsizetype tab = IndexOf(u'\t', read, lineEnd);
+        const qsizetype stop = tab < 0 ? lineEnd : tab;
+        if (quoted)
+            write = std::copy(FData + read, FData + stop, FData + write) - FData;
+        else
+            write = stop;
+        length = write - start;
+        next = tab < 0 ? -1 : tab + 1;
     }
+
+    // A number written with "." as the decimal point takes the local one, in place.
+    void LocalizeNumber(qsizetype start, qsizetype length, QChar decimalSeparator)
+    {
+        const QStringView field = View(start, length);
+        if (decimalSeparator == u'.' || !field.contains(u'.'))
+            return;
+        qsizetype digits = 0, separators = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar c = field[i];
+            if (c.isDigit() && c.unicode() < 128)
+                ++digits;
+            else if (c == u'.' || c == decimalSeparator)
+                ++separators;
+            else if (!(i == 0 && (c == u'-' || c == u'+')))
+                return;
+        }
+        if (digits == 0 || separators != 1)
+            return;
+        for (qsizetype i = start; i < start + length; ++i)
+            if (FData[i] == u'.')
+                FData[i] = decimalSeparator;
+    }
+
+    // The field as a string sharing this buffer; the character after it (its separator, or the end) is
+    // overwritten with the terminator a string's data must carry.
+    QString Slice(qsizetype start, qsizetype length)
+    {
+        FData[start + length] = QChar(0);
+        QString::DataPointer& whole = FText.data_ptr();
+        whole.d_ptr()->ref();
+        return QString(QString::DataPointer(whole.d_ptr(), reinterpret_cast<char16_t*>(FData + start), length));
+    }
+
+private:
+    QString FText;
+    QChar* FData;   // taken while the text was still unshared; writing through it never detaches
+};
+
+size_t LineBreaks(const QByteArray& bytes)
+{
+    size_t n = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))) {
+        ++n;
+        ++at;
+    }
+    return n;
 }
 
 } // namespace
@@ -54,7 +122,11 @@ void SplitInto(QStringView line, QStringList& fields)
 QStringList SplitLine(const QString& line)
 {
     QStringList out;
-    SplitInto(line, out);
+    TTextBuffer buffer(QString(line.constData(), line.size()));
+    for (qsizetype from = 0, start, length; from >= 0;) {
+        buffer.Field(from, buffer.Size(), start, length, from);
+        out.append(buffer.View(start, length).toString());
+    }
     return out;
 }
 
@@ -81,44 +153,67 @@ QString LocalNumber(const QString& field, QChar decimalSeparator)
 bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, QString& error)
 {
     out = {};
-    const QString text = Cp1251::toUnicode(bytes);
-    const QStringView all(text);
+    TTextBuffer text(Cp1251::toUnicode(bytes));
+    const qsizetype size = text.Size();
     qsizetype pos = 0;
-    auto nextLine = [&](QStringView& line) {
-        if (pos >= all.size())
+    // The next line as [begin, end) without its line break.
+    auto nextLine = [&](qsizetype& begin, qsizetype& end) {
+        if (pos >= size)
             return false;
-        qsizetype end = all.indexOf(u'\n', pos);
-        if (end < 0)
-            end = all.size();
-        line = all.mid(pos, end - pos);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        pos = end + 1;
+        qsizetype lf = text.IndexOf(u'\n', pos, size);
+        if (lf < 0)
+            lf = size;
+        begin = pos;
+        end = lf > begin && text.At(lf - 1) == u'\r' ? lf - 1 : lf;
+        pos = lf + 1;
         return true;
     };
-    QStringView line;
-    if (!nextLine(line) || line.isEmpty()) {
+    qsizetype begin = 0, end = 0, start = 0, length = 0;
+    if (!nextLine(begin, end) || begin == end) {
         error = QStringLiteral("В файле нет строки с названиями колонок");
         return false;
     }
-    SplitInto(line, out.Columns);
-    const qsizetype width = out.Columns.size();
-    QStringList fields;
+    for (qsizetype from = begin; from >= 0;) {
+        text.Field(from, end, start, length, from);
+        out.Columns.append(text.View(start, length).toString());
+    }
+    const size_t width = size_t(out.Columns.size());
+    // Short lines are padded to the columns; the cells are bounded by the file's size so that a wide column line
+    // over many short lines cannot make the table many times larger than the file.
+    const size_t cellLimit = size_t(bytes.size()) + width;
+    out.Cells.reserve(std::min(LineBreaks(bytes) * width, cellLimit));
     int lineNo = 1;
-    while (nextLine(line)) {
+    while (nextLine(begin, end)) {
         ++lineNo;
-        if (line.isEmpty())
+        if (begin == end)
             break;
-        SplitInto(line, fields);
-        if (fields.first() == kEnd)
-            break;
-        if (fields.size() > width) {
+        const size_t rowStart = out.Cells.size();
+        size_t fields = 0;
+        for (qsizetype from = begin; from >= 0;) {
+            text.Field(from, end, start, length, from);
+            if (fields == 0 && text.View(start, length) == kEnd)
+                return true;
+            if (++fields > width)
+                continue;
+            text.LocalizeNumber(start, length, decimalSeparator);
+            // The slice moves into a variant made for a string: a copy would count the shared block up and
+            // down once more per cell.
+            QString cell = text.Slice(start, length);
+            static_cast<QString*>(out.Cells.emplace_back(QString()).data())->swap(cell);
+        }
+        if (fields > width) {
             error = QStringLiteral("Строка ") + QString::number(lineNo) + QStringLiteral(": полей ")
-                    + QString::number(fields.size()) + QStringLiteral(", колонок ") + QString::number(width);
+                    + QString::number(fields) + QStringLiteral(", колонок ") + QString::number(width);
+            out.Cells.resize(rowStart);
             return false;
         }
-        for (qsizetype f = 0; f < width; ++f)
-            out.Cells.push_back(f < fields.size() ? QVariant(LocalNumber(fields[f], decimalSeparator)) : QVariant());
+        if (rowStart + width > cellLimit) {
+            error = QStringLiteral("Строка ") + QString::number(lineNo)
+                    + QStringLiteral(": строки файла много короче строки названий колонок (колонок ")
+                    + QString::number(width) + u')';
+            return false;
+        }
+        out.Cells.resize(rowStart + width);
         ++out.RowCount;
     }
     return true;

@@ -24,3 +24,25 @@ TEST(Codepage, RefusesWhatHasNoByte)
     EXPECT_FALSE(Cp1251::toUnicode(QByteArray("a\x98", 2), text));
     EXPECT_EQ(text, QStringLiteral("a\uFFFD"));
 }
+
+// Long ASCII runs are skipped in words: a byte of the upper half must be found at every offset inside one.
+TEST(Codepage, DecodesEveryByteAtEveryOffset)
+{
+    for (int offset = 0; offset < 10; ++offset) {
+        for (int b = 0; b < 256; ++b) {
+            QByteArray bytes(offset, 'a');
+            bytes += char(b);
+            bytes += QByteArray(9, 'z');
+            QString one, text;
+            const bool defined = Cp1251::toUnicode(QByteArray(1, char(b)), one);
+            ASSERT_EQ(Cp1251::toUnicode(bytes, text), defined) << b;
+            ASSERT_EQ(text.size(), bytes.size());
+            EXPECT_EQ(text.at(offset), one.at(0)) << offset << ' ' << b;
+            EXPECT_EQ(text.left(offset), QString(offset, u'a'));
+            EXPECT_EQ(text.mid(offset + 1), QString(9, u'z'));
+        }
+    }
+    QString text;
+    ASSERT_TRUE(Cp1251::toUnicode(QByteArray("\0\xC0", 2), text));
+    EXPECT_EQ(text, QString(QChar(0)) + QChar(0x0410));
+}

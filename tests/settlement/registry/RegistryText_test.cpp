@@ -99,6 +99,28 @@ TEST(RegistryText, RefusesALineWiderThanItsColumnsAndAFileWithoutColumns)
     EXPECT_FALSE(Parse("\r\nabc\n", u',', t, err));
 }
 
+// Each short line is padded to every column: a wide column line over many one-letter lines would make the table
+// thousands of times the file's size.
+TEST(RegistryText, RefusesShortLinesThatWouldOutgrowTheFile)
+{
+    const QByteArray wide = QByteArray(2000, '\t') + '\n';
+    QByteArray text = wide;
+    for (int i = 0; i < 3000; ++i)
+        text += "x\n";
+    TRegistryText t;
+    QString err;
+    EXPECT_FALSE(Parse(text, u',', t, err));
+    EXPECT_NE(err.indexOf(QStringLiteral("короче строки названий")), -1) << err.toStdString();
+    EXPECT_LE(t.Cells.capacity(), size_t(text.size()) + 2001);
+
+    // Lines as wide as their columns are never refused, however many.
+    text = "a\tb\tc\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "\t\t\n";
+    ASSERT_TRUE(Parse(text, u',', t, err)) << err.toStdString();
+    EXPECT_EQ(t.RowCount, 3000);
+}
+
 TEST(RegistryText, LoadsTheFileIntoTextColumns)
 {
     QTemporaryDir dir;

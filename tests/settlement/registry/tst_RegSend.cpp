@@ -88,10 +88,11 @@ private slots:
         QVERIFY(WriteBytes(a, "x\n1\n"));
         QVERIFY(WriteBytes(b, "y\n"));
         TFormSendFiles chooser(QStringLiteral("Документы (*.csv *.txt)"), QString());
-        s.demo.messages->files << a << b << a;
+        // One choice of two files, then one that repeats a listed file beside nothing new.
+        s.demo.messages->fileLists << QStringList{a, b} << QStringList{b};
         chooser.AddClick();
         chooser.AddClick();
-        chooser.AddClick();   // already listed
+        chooser.AddClick();   // cancelled
         QCOMPARE(chooser.Files(), QStringList({a, b}));
         QCOMPARE(chooser.lbFiles->count(), 2);
         chooser.lbFiles->setCurrentRow(0);
