@@ -307,8 +307,8 @@ TfmAdmCmd::TfmAdmCmd(QWidget* owner, QWidget* tabSheet)
     on(btnDeleteSubgroup, &TfmAdmCmd::DeleteSubgroupClick);
     on(btnCloneSubgroup, &TfmAdmCmd::CloneSubgroupClick);
     on(btnAccess, &TfmAdmCmd::AccessClick);
-    connect(gridGroup, &TGrid::currentRowChanged, this, [this] { applyDetail(); });
-    connect(gridSubgroup, &TGrid::currentRowChanged, this, [this] { updateButtons(); });
+    connect(FDatasetGroup.get(), &TMemTable::currentChanged, this, [this] { applyDetail(); });
+    connect(FDataSetSubgroup.get(), &TMemTable::currentChanged, this, [this] { updateButtons(); });
     connect(cbPassports->List(), &QListWidget::itemChanged, this, [this] { SetHotTrackBtn(true, btnShow); });
 
     for (QPushButton* b : {btnRename, btnDelete, btnClone, btnEditSubgroup, btnDeleteSubgroup, btnAccess,
@@ -396,6 +396,11 @@ bool TfmAdmCmd::selectRow(TMemTable& table, const QString& code)
 {
     if (!table.Active() || table.IsEmpty())
         return false;
+    // Nothing to return to (the first list): the list starts at its top.
+    if (code.isEmpty()) {
+        table.SetRecNo(0);
+        return false;
+    }
     const int f = table.FindField(QStringLiteral("code"));
     for (int r = 0; r < table.RecordCount(); ++r)
         if (f >= 0 && table.Cell(r, f).toString().compare(code, Qt::CaseInsensitive) == 0) {
@@ -491,7 +496,7 @@ bool TfmAdmCmd::Refresh()
                 break;
             }
         if (!found && !ShownSubgroups().isEmpty())
-            FDataSetSubgroup->SetRecNo(ShownSubgroups().constLast());
+            FDataSetSubgroup->SetRecNo(subgroup.isEmpty() ? ShownSubgroups().constFirst() : ShownSubgroups().constLast());
         SetHotTrackBtn(false, btnShow);
         FWasShow = true;
     }

@@ -154,6 +154,7 @@ TfmAdmUserAccess::TfmAdmUserAccess(const QString& codeUser, QWidget* parent) : Q
     resize(560, 620);
 
     connect(tvRights, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { nodeChanged(item); });
+    connect(cbRightSet, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { RightSetChanged(); }); });
     connect(chkOwnKey, &QCheckBox::clicked, this, [this] { OwnKeyClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -186,8 +187,6 @@ void TfmAdmUserAccess::Load()
         }
     }
     cbRightSet->blockSignals(false);
-    connect(cbRightSet, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { RightSetChanged(); }); },
-            Qt::UniqueConnection);
     RightSetChanged();
 }
 
