@@ -248,19 +248,18 @@ void TTerritoryPage::cellChanged(int row, int column)
         return;
     if (row == DataRows()) {
         // The new-row line: what was typed starts a new row with the other columns' new values.
+        const QTableWidgetItem* typed = FGrid->item(row, column);
+        const bool check = FColumns[column - 1].Kind == TTerritoryKind::Check;
+        const QString text = typed ? typed->text() : QString();
+        const Qt::CheckState state = typed ? typed->checkState() : Qt::Unchecked;
         ++FFilling;
-        QTableWidgetItem* typed = FGrid->takeItem(row, column);
-        FGrid->removeRow(row);
-        const int added = AddRow();
-        if (typed) {
-            if (FColumns[column - 1].Kind == TTerritoryKind::Check)
-                FGrid->item(added, column)->setCheckState(typed->checkState());
-            else
-                FGrid->item(added, column)->setText(typed->text());
-            delete typed;
-        }
+        fillRow(row, nullptr, -1);
+        if (check)
+            FGrid->item(row, column)->setCheckState(state);
+        else
+            FGrid->item(row, column)->setText(text);
+        setMark(row, QStringLiteral("*"));
         addNewLine();
-        setMark(added, QStringLiteral("*"));
         --FFilling;
         return;
     }
