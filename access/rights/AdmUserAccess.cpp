@@ -21,8 +21,7 @@ using namespace rights;
 
 namespace {
 
-constexpr int kGroupRole = Qt::UserRole;
-constexpr int kSubgroupRole = Qt::UserRole + 1;
+constexpr int kRefRole = Qt::UserRole;
 const QString kAllGroups = QStringLiteral("Все группы");
 const QString kOwnMarks = QStringLiteral("10");
 
@@ -35,31 +34,46 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
     if (!answer || !answer->GetTableByName(QStringLiteral("group"), groups, err)
         || !answer->GetTableByName(QStringLiteral("subgroup"), subgroups, err))
         return false;
+    const auto reader = [](const IDataSetPtr& table) {
+        return [table](int column) { return column < 0 ? QString() : table->GetFieldByIndex(column).toString(); };
+    };
+    const auto column = [](const IDataSetPtr& table, const char* name) {
+        return table->GetHeader()->IndexOf(QLatin1String(name));
+    };
     tree.reserve(groups->GetRowCount());
     // A group code may stand twice; each of its groups then takes the rows.
     QHash<QString, QList<int>> byCode;
-    groups->ResetRowCur();
-    while (groups->Next()) {
-        RTreeRightsData group;
-        const QString code = groups->GetFieldByName(QStringLiteral("code")).toString();
-        group.Code = code.toInt();
-        group.Name = groups->GetFieldByName(QStringLiteral("name")).toString();
-        group.Position = int(tree.size());
-        byCode[code.toLower()].append(group.Position);
-        tree.append(std::move(group));
+    byCode.reserve(groups->GetRowCount());
+    {
+        const auto cell = reader(groups);
+        const int code = column(groups, "code"), name = column(groups, "name");
+        groups->ResetRowCur();
+        while (groups->Next()) {
+            RTreeRightsData group;
+            const QString text = cell(code);
+            group.Code = text.toInt();
+            group.Name = cell(name);
+            group.Position = int(tree.size());
+            byCode[text.toLower()].append(group.Position);
+            tree.append(std::move(group));
+        }
     }
+    const auto cell = reader(subgroups);
+    const int groupColumn = column(subgroups, "group"), code = column(subgroups, "subgroup"),
+              name = column(subgroups, "name"), comment = column(subgroups, "comment"),
+              access = column(subgroups, "access");
     subgroups->ResetRowCur();
     while (subgroups->Next()) {
-        const QString group = subgroups->GetFieldByName(QStringLiteral("group")).toString();
+        const QString group = cell(groupColumn);
         const auto it = byCode.constFind(group.toLower());
         if (it == byCode.constEnd())
             continue;
         RRightsData row;
-        row.Code = subgroups->GetFieldByName(QStringLiteral("subgroup")).toString().toInt();
-        row.Name = subgroups->GetFieldByName(QStringLiteral("name")).toString();
+        row.Code = cell(code).toInt();
+        row.Name = cell(name);
         row.Group = group.toInt();
-        row.Coment = subgroups->GetFieldByName(QStringLiteral("comment")).toString();
-        row.Checked = subgroups->GetFieldByName(QStringLiteral("access")).toString() == QLatin1String("1");
+        row.Coment = cell(comment);
+        row.Checked = cell(access) == QLatin1String("1");
         for (int g : *it) {
             row.Position = int(tree[g].Data.size());
             tree[g].Data.append(row);
@@ -68,12 +82,22 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
     return true;
 }
 
+// A node's place in the data, one value per node: the group's index and the subgroup's index plus one (0 for the
+// group node itself).
+namespace {
+QVariant packRef(int group, int subgroup)
+{
+    return QVariant(qint64(group) << 32 | quint32(subgroup + 1));
+}
+} // namespace
+
 TRightsNodeRef NodeRef(const QTreeWidgetItem* item)
 {
-    const QVariant group = item->data(0, kGroupRole);
-    if (!group.isValid())
+    const QVariant ref = item->data(0, kRefRole);
+    if (!ref.isValid())
         return {};
-    return {group.toInt(), item->data(0, kSubgroupRole).toInt()};
+    const qint64 packed = ref.toLongLong();
+    return {int(packed >> 32), int(quint32(packed)) - 1};
 }
 
 void FillRightsTree(QTreeWidget& view, const TRightsTree& tree, QTreeWidgetItem** ownKey)
@@ -91,8 +115,7 @@ void FillRightsTree(QTreeWidget& view, const TRightsTree& tree, QTreeWidgetItem*
         const RTreeRightsData& data = tree[g];
         auto* groupNode = new QTreeWidgetItem(QStringList{data.Name});
         groupNode->setFlags(groupNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        groupNode->setData(0, kGroupRole, g);
-        groupNode->setData(0, kSubgroupRole, -1);
+        groupNode->setData(0, kRefRole, packRef(g, -1));
         QList<QTreeWidgetItem*> children;
         children.reserve(data.Data.size());
         int checked = 0;
@@ -100,8 +123,7 @@ void FillRightsTree(QTreeWidget& view, const TRightsTree& tree, QTreeWidgetItem*
             const RRightsData& sub = data.Data[s];
             auto* node = new QTreeWidgetItem(QStringList{sub.Name});
             node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-            node->setData(0, kGroupRole, g);
-            node->setData(0, kSubgroupRole, s);
+            node->setData(0, kRefRole, packRef(g, s));
             node->setCheckState(0, sub.Checked ? Qt::Checked : Qt::Unchecked);
             if (!sub.Coment.isEmpty())
                 node->setToolTip(0, sub.Coment);
