@@ -485,6 +485,9 @@ bool TfmAdmCmd::Refresh()
         FSubgroupTable = subgroups;
         TFace::SetColumnsNames(*gridGroup, kGroupKey, groups);
         TFace::SetColumnsNames(*gridSubgroup, kSubgroupKey, subgroups);
+        // Widths the user set come back with the layout below; new columns fit their texts.
+        gridGroup->FitColumnsToContents(300);
+        gridSubgroup->FitColumnsToContents(300);
         selectRow(*FDatasetGroup, group);
         applyDetail();
         // The remembered subgroup among the rows shown; else the first of them.

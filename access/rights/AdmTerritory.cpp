@@ -341,6 +341,7 @@ bool TTerritoryPage::Refresh()
         fillRow(r, answer->Table.get(), r);
     --FFilling;
     addNewLine();
+    FGrid->resizeColumnsToContents();
     FRes = std::move(answer);
     FLoaded = true;
     updateEmptyText();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace rights;
@@ -153,6 +154,15 @@ bool TfmOpAdvUserList::BuildRequest(TListRequest& request)
     request.Tries = 1;
     request.WaitMs = 0;
     return true;
+}
+
+void TfmOpAdvUserList::showEvent(QShowEvent* event)
+{
+    TListScreen::showEvent(event);
+    if (FShown || event->spontaneous())
+        return;
+    FShown = true;
+    Guard([this] { Refresh(); });
 }
 
 void TfmOpAdvUserList::RowDoubleClicked()

@@ -55,10 +55,12 @@ public:
 protected:
     bool BuildRequest(TListRequest& request) override;
     QMenu* PopupMenu() override { return pmPersons; }
+    void showEvent(QShowEvent* event) override;
     void RowDoubleClicked() override;
 
 private:
     bool sendPersonCommand(const QString& title, const QString& cmd, const IHybridArrayPtr& params,
                            IResultCMDPtr* answer = nullptr);
     TRandomBelow FRandom;
+    bool FShown = false;
 };

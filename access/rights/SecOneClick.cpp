@@ -109,7 +109,6 @@ TfmSecIdent::TfmSecIdent(QWidget* parent) : QDialog(parent)
     lblInfo = Named<QLabel>(this, "lblInfo");
     lblInfo->setWordWrap(true);
     edtIdent = Named<QLineEdit>(this, "edtIdent");
-    edtIdent->setEchoMode(QLineEdit::Password);
     btnCreate = Named<QPushButton>(this, "btnCreate", QStringLiteral("Создать идент"));
     btnChange = Named<QPushButton>(this, "btnChange", QStringLiteral("Изменить Ident"));
     btnDelete = Named<QPushButton>(this, "btnDelete", QStringLiteral("Удалить"));
