@@ -314,9 +314,9 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Регистрация/Регистрация партнера/Партнер - разработчик ПО", 0, K::Dialog, "TfmRegProgramer");
     b.hidden("Регистрация/Регистрация партнера/Процессор", 0, K::Nothing);
     b.hidden("Регистрация/Регистрация партнера/Поставщик услуг", 0, K::Tab, "TfmMnProviderList");
-    b.hidden("Регистрация/Регистрация дополнительных пользователей/Список дополнительных пользователей", 0, K::Tab,
+    b.hidden("Регистрация/Регистрация дополнительных пользователей/Список дополнительных пользователей", 89101, K::Tab,
              "TfmOpAdvUserList");
-    b.hidden("Регистрация/Регистрация дополнительных пользователей/Добавить нового", 0, K::Dialog, "TfmRegAdvUser");
+    b.hidden("Регистрация/Регистрация дополнительных пользователей/Добавить нового", 89104, K::Dialog, "TfmRegAdvUser");
     b.hidden("Регистрация/Регистрация дополнительных пользователей/Наборы прав", 0, K::Tab, "TfmOpAdvRightSet");
     b.hidden("Регистрация/Регистрация в Mirvex", 0, K::Nothing);
     b.hidden("Регистрация/Терминалы оплаты", 0, K::Tab, "TfmListPayterm", "tsPayterm").args(Arg("CodeGroup", 313));
@@ -466,9 +466,9 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Безопасность/Изменить пароль", 21075, K::Dialog, "TfmSecChangePassword").args(Arg("admin", false));
     b.hidden("Безопасность/Доступ по IP", 22102, K::Dialog, "TfmSecIp");
     b.hidden("Безопасность/Одноразовые ключи", 24032, K::Dialog, "TfmSecOneKey");
-    b.hidden("Безопасность/Доступ в Web-кабинет", 24503, K::Dialog, "TfmSecWeb");
-    b.hidden("Безопасность/Оплата в один клик", 0, K::Dialog, "TfmSecOneClick");
-    b.hidden("Безопасность/Операции с Ident", 0, K::Dialog, "TfmSecIdent");
+    b.hidden("Безопасность/Доступ в Web-кабинет", 24502, K::Dialog, "TfmSecWeb");
+    b.hidden("Безопасность/Оплата в один клик", 22052, K::Dialog, "TfmSecOneClick");
+    b.hidden("Безопасность/Операции с Ident", 23082, K::Dialog, "TfmSecIdent");
     b.hidden("Безопасность/Смена UIN в Mirvex", 0, K::Nothing);
     b.hidden("Безопасность/Смена платежного пароля Mirvex", 0, K::Dialog, "TfmSecChangePayPassword");
 
@@ -498,7 +498,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Администрирование/Пользователи/Список пользователей", 73401, K::Tab, "TfmAdmListUsers",
              "tsAdmListUsers")
         .flags(efShowAgain);
-    b.hidden("Администрирование/Пользователи/Параметры регистрации", 0, K::Dialog, "TfmAdmRegistrationParams");
+    b.hidden("Администрирование/Пользователи/Параметры регистрации пользователей", 78431, K::Dialog, "TfmAdmRegistrationParams");
     b.hidden("Администрирование/Пользователи/Смена паролей дилерам", 0, K::NotImplemented)
         .args(Arg("text", QStringLiteral("Код не реализован")));
     b.hidden("Администрирование/Принудительное списание овердрафта", 0, K::Dialog, "TfmSubCorrOver")
@@ -509,11 +509,11 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Администрирование/Денежные переводы/Заказы на денежные переводы", 0, K::Tab, "TfmAdmWesternOrder");
     b.hidden("Администрирование/Денежные переводы/Ден.переводы. Точки", 0, K::Tab, "TfmAdmWesternBankpoint");
     b.hidden("Администрирование/Настройка системы/Группы операций", 82401, K::Tab, "TfmAdmCmd");
-    b.hidden("Администрирование/Настройка системы/Супер-команды", 0, K::Dialog, "TfmAdmSuperCMD");
+    b.hidden("Администрирование/Настройка системы/Суперпользовательские команды", -1, K::Dialog, "TfmAdmSuperCMD");
     b.hidden("Администрирование/Настройка системы/Настройка системных комиссий", 0, K::Tab, "TfmAdmSemtraPersent");
     b.hidden("Администрирование/Настройка системы/Курсы валют", 0, K::Dialog, "TfmAdmRates");
     b.hidden("Администрирование/Настройка системы/Модели терминалов", 0, K::Tab, "TfmAdmTerminalModel");
-    b.hidden("Администрирование/Настройка системы/Территории", 0, K::Tab, "TfmAdmTerritory");
+    b.hidden("Администрирование/Настройка системы/Территории", 74001, K::Tab, "TfmAdmTerritory");
     b.hidden("Администрирование/Настройка системы/Дилерские тарифы", 16102, K::Tab, "TfmAdmDealerTariff",
              "tsOpTariffList");
     b.hidden("Администрирование/Поддержка пользователей (чат)", 32311, K::Tab, "TfmAdminSupportTopics");
@@ -533,7 +533,7 @@ void AddHiddenCommands(TBuilder& b)
 
     b.hidden("Настройки/Настройки программы...", -1, K::Dialog, "TfmParams").keys("Ctrl+P");
     b.hidden("Настройки/Настройка уведомлений", 0, K::Dialog, "TfmInformatorSettings");
-    b.hidden("Настройки/Настройки архивной БД", 0, K::Dialog, "TfmOptionsDB");
+    b.hidden("Настройки/Настройки архивной БД", -1, K::Dialog, "TfmOptionsDB");
     b.hidden("Настройки/Язык интерфейса [Language]/Русский", 0, K::Nothing);
     b.hidden("Настройки/Язык интерфейса [Language]/English", 0, K::Nothing);
 

@@ -44,3 +44,27 @@ TEST(MarkedRowRequest, MarkupInValuesIsEscaped)
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     EXPECT_EQ(rows, 1);
 }
+
+// The options add to the default form and nothing else: the apostrophe as "&apos;" and the tight "/>".
+TEST(MarkedRowRequest, OptionsEscapeTheApostropheAndCloseTight)
+{
+    const QList<TRowAttributes> rows{{{"name", "Дом \"Лес\" & 'Сад' <1>"}, {"remove", "0"}}};
+    TRowRequestOptions options;
+    EXPECT_EQ(WriteMarkedRowRequest(rows, options), WriteMarkedRowRequest(rows));
+    options.Declaration = TRequestDeclaration::Windows1251;
+    options.EscapeApostrophe = true;
+    EXPECT_EQ(WriteMarkedRowRequest(rows, options),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><request>"
+                             "<row name=\"Дом &quot;Лес&quot; &amp; &apos;Сад&apos; &lt;1&gt;\" remove=\"0\" />"
+                             "</request>"));
+    options.TightClose = true;
+    EXPECT_EQ(WriteMarkedRowRequest(rows, options),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><request>"
+                             "<row name=\"Дом &quot;Лес&quot; &amp; &apos;Сад&apos; &lt;1&gt;\" remove=\"0\"/>"
+                             "</request>"));
+    QXmlStreamReader reader(WriteMarkedRowRequest(rows, options));
+    while (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("row"))
+        ASSERT_FALSE(reader.atEnd());
+    EXPECT_EQ(reader.attributes().value("name").toString(), QStringLiteral("Дом \"Лес\" & 'Сад' <1>"));
+    EXPECT_EQ(EscapeXmlAttribute(QStringLiteral("'")), QStringLiteral("'"));
+}

@@ -354,6 +354,38 @@ Answer Desk::KeyGeneration(const RecordedRequest& r)
 
 } // namespace
 
+void installPersonKeys(Server& server, TestCertificates& certs)
+{
+    TestCertificates* issuer = &certs;
+    server.onCommand(QStringLiteral("get_advuser_key"), [issuer](const RecordedRequest& r) {
+        const QString person = r.param(QStringLiteral("code_user"));
+        bool number = false;
+        person.toLongLong(&number);
+        if (!number)
+            return Answer::refusal(12, QStringLiteral("Персона не найдена"));
+        const QString id = QStringLiteral("person-") + person;
+        QTemporaryDir dir;
+        QString err;
+        if (!dir.isValid() || !issuer->issueClientCertificate(dir.path(), QStringLiteral("person"), id, &err))
+            return Answer::refusal(50, QStringLiteral("Не удалось выпустить сертификат: ") + err);
+        const QByteArray certPem = ReadFile(dir.filePath(QStringLiteral("person.crt")));
+        const QByteArray keyPem = ReadFile(dir.filePath(QStringLiteral("person.key")));
+        const QByteArray pfx = Pkcs12(certPem, keyPem, id);
+        if (certPem.isEmpty() || keyPem.isEmpty() || pfx.isEmpty())
+            return Answer::refusal(50, QStringLiteral("Не удалось выпустить сертификат"));
+        const QByteArray head = id.toLatin1() + "\n1\n";
+        const QByteArray name = To1251(QStringLiteral("Персона ") + person);
+        const QByteArray keyText = Scramble(head, 0) + name
+                                   + Scramble("\n" + RandomText("0123456789abcdef", 24).toLatin1(),
+                                              head.size() + name.size());
+        return Success(QStringLiteral("Ключ персоны выпущен."))
+            .value(QStringLiteral("crt"), Wrapped(certPem))
+            .value(QStringLiteral("key"), Wrapped(keyPem))
+            .value(QStringLiteral("pfx"), Wrapped(pfx))
+            .value(QStringLiteral("dekey"), QString::fromLatin1(keyText.toBase64()));
+    });
+}
+
 RegistrationDeskPtr installRegistration(Server& server, TestCertificates& certs, RegistrationOptions options)
 {
     auto desk = std::make_shared<Desk>(server, certs, std::move(options));

@@ -49,6 +49,10 @@ using RegistrationDeskPtr = std::shared_ptr<RegistrationDesk>;
 // PKCS#12 and the key text), with which the user's key file then logs in; "end" also makes the user's
 // login (the e-mail address) with the password given to "reg" known to the server. certs must outlive
 // the server.
+// Answers "get_advuser_key": the key material of the person "code_user" (certificate signed by certs' CA,
+// private key, PKCS#12 and the key text). certs must outlive the server.
+void installPersonKeys(Server& server, TestCertificates& certs);
+
 RegistrationDeskPtr installRegistration(Server& server, TestCertificates& certs, RegistrationOptions options = {});
 
 } // namespace standin

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         };
         desk = standin::installRegistration(server, *certs, registration);
+        standin::installPersonKeys(server, *certs);
         QString why;
         if (!standin::installDemo(server, demoUser,
                                   [desk](const QString& id, const QString& key) { return desk->isIssuedKey(id, key); },

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/MarkedRowRequest.h"
+#include "core/OlderCMD.h"
+#include "shell/ChildForm.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+// The column kinds of a territory grid.
+enum class TTerritoryKind { Integer, Text, Check };
+
+struct TTerritoryColumn
+{
+    QString Caption;
+    QString Attribute;   // answer column and saved attribute
+    TTerritoryKind Kind = TTerritoryKind::Text;
+    QString NewValue;    // the value of a new row ("1"/"0" for check boxes)
+    bool Editable = true;
+};
+
+// One page of the territory directory: a grid of marked rows over the last list answer.
+class TTerritoryPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TPage { Countries, Regions, Cities };
+
+    TTerritoryPage(TPage page, QWidget* parent);
+
+    TPage Page() const { return FPage; }
+    QTableWidget* Grid() const { return FGrid; }
+    QComboBox* CountryList() const { return FCountries; }
+    QComboBox* RegionList() const { return FRegions; }
+    const std::vector<TTerritoryColumn>& Columns() const { return FColumns; }
+
+    // The page's list from the server; false when nothing was fetched (a refusal or Cancel included).
+    bool Refresh();
+    bool Save();
+    // The focused row marked for deletion / put back as the last answer holds it (a new row is dropped).
+    void MarkDeleted();
+    void UndoRow();
+    // Appends a new row with the columns' new values, marked changed, and focuses it.
+    int AddRow();
+    void FillCountries();
+    void FillRegions();
+    // The save document of the marked rows, in grid order; empty when no row is marked.
+    QString SaveDocument(int* rows = nullptr) const;
+    QString Mark(int row) const;
+    // The data rows (the new-row line not counted).
+    int DataRows() const;
+    bool Loaded() const { return FLoaded; }
+
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnUpdateCountries = nullptr;
+    QPushButton* btnUpdateRegions = nullptr;
+    QMenu* pmGrid = nullptr;
+
+private:
+    void fillRow(int row, const uCMD_::TResultFields* table, int answerRow);
+    void setMark(int row, const QString& mark);
+    void addNewLine();
+    void cellChanged(int row, int column);
+    bool anyMarked() const;
+    QString cellValue(int row, int column) const;
+    void updateEmptyText();
+    QString listCommand() const;
+    uCMD_::TFormFields listFields() const;
+
+    TPage FPage;
+    std::vector<TTerritoryColumn> FColumns;
+    QTableWidget* FGrid = nullptr;
+    QLabel* FEmpty = nullptr;
+    QComboBox* FCountries = nullptr;
+    QComboBox* FRegions = nullptr;
+    uCMD_::TResultCMDPtr FRes;
+    bool FLoaded = false;
+    int FFilling = 0;
+};
+
+// The territory directory: countries, their regions and the regions' cities, edited in batches.
+class TfmAdmTerritory : public TChildForm
+{
+    Q_OBJECT
+public:
+    explicit TfmAdmTerritory(QWidget* owner, QWidget* tabSheet = nullptr);
+    void ShowPage(int page);
+    TTerritoryPage* Page(int page) const;
+
+    QListWidget* nbTerritory = nullptr;
+    QStackedWidget* pcPages = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TTerritoryPage* FPages[3] = {};
+    bool FShown = false;
+};

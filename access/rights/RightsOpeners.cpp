@@ -1,0 +1,51 @@
+#include "access/rights/RightsOpeners.h"
+
+#include "access/rights/AdmCmd.h"
+#include "access/rights/AdmRegistrationParams.h"
+#include "access/rights/AdmSuperCMD.h"
+#include "access/rights/AdmTerritory.h"
+#include "access/rights/OpAdvUserList.h"
+#include "access/rights/OptionsDB.h"
+#include "access/rights/SecOneClick.h"
+#include "access/rights/SecOneKey.h"
+#include "access/rights/SecWeb.h"
+#include "shell/Openers.h"
+
+namespace {
+
+template <class TScreen>
+void Screen(const char* name)
+{
+    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+        return new TScreen(owner, sheet);
+    });
+}
+
+// A dialog made, loaded when it loads anything, and shown modally.
+template <class TDialog>
+void Dialog(const char* name)
+{
+    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
+        TDialog dialog(parent);
+        if constexpr (requires { dialog.Load(); })
+            dialog.Load();
+        return dialog.Execute();
+    });
+}
+
+} // namespace
+
+void RegisterRightsOpeners()
+{
+    Screen<TfmAdmCmd>("TfmAdmCmd");
+    Screen<TfmOpAdvUserList>("TfmOpAdvUserList");
+    Screen<TfmAdmTerritory>("TfmAdmTerritory");
+    Dialog<TfmRegAdvUser>("TfmRegAdvUser");
+    Dialog<TfmSecOneKey>("TfmSecOneKey");
+    Dialog<TfmSecWeb>("TfmSecWeb");
+    Dialog<TfmSecOneClick>("TfmSecOneClick");
+    Dialog<TfmSecIdent>("TfmSecIdent");
+    Dialog<TfmAdmSuperCMD>("TfmAdmSuperCMD");
+    Dialog<TfmAdmRegistrationParams>("TfmAdmRegistrationParams");
+    Dialog<TfmOptionsDB>("TfmOptionsDB");
+}

@@ -1,0 +1,171 @@
+// The command directory against the stand-in: groups, subgroups, the passport filter and the edits.
+#include "access/rights/AdmCmd.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/AdmCmdList.h"
+#include "shell/AdmPassportCheck.h"
+#include "shell/CheckListCombo.h"
+#include "tests/access/rights/RightsTesting.h"
+#include "tests/shell/WhenModal.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace rightstest;
+
+namespace {
+
+QStringList shownCodes(const TfmAdmCmd& s)
+{
+    QStringList codes;
+    const int f = s.Subgroups()->FindField(QStringLiteral("code"));
+    for (int r : s.ShownSubgroups())
+        codes << s.Subgroups()->Cell(r, f).toString();
+    return codes;
+}
+
+void selectGroup(TfmAdmCmd& s, int row)
+{
+    s.Groups()->SetRecNo(row);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestAdmCmd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passportFilterDecidesWhatIsSentAndShown()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        QVERIFY(!t.sent(QStringLiteral("getlist_cmd_group")).isEmpty());
+        QVERIFY(!t.sent(QStringLiteral("getlist_cmd_group")).last().has(QStringLiteral("passports_code")));
+        QCOMPARE(shownCodes(s), (QStringList{"101", "102", "103"}));
+        QCOMPARE(s.cbPassports->List()->count(), 4);
+
+        s.cbPassports->List()->item(1)->setCheckState(Qt::Checked);   // "ДЛ - Дилер", code 21
+        QVERIFY(s.Refresh());
+        QCOMPARE(t.sent(QStringLiteral("getlist_cmd_group")).last().param(QStringLiteral("passports_code")),
+                 QStringLiteral("21"));
+        QCOMPARE(shownCodes(s), (QStringList{"101", "103"}));
+    }
+
+    void renameComparesIgnoringCaseAndRefusesEmpty()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        t.messages->inputs.append(QStringList{QStringLiteral("ПЛАТЕЖИ"), QString(), QStringLiteral("Платежи и переводы")});
+        s.RenameGroupClick();
+        s.RenameGroupClick();
+        QVERIFY(t.sent(QStringLiteral("rename_cmd_group")).isEmpty());
+        s.RenameGroupClick();
+        QCOMPARE(t.params(QStringLiteral("rename_cmd_group")),
+                 (QStringList{"name=Платежи и переводы", "group=1"}));
+        const QStringList boxes = t.boxes();
+        QVERIFY(boxes.contains(QStringLiteral("I:Название группы не изменилось.")));
+        QVERIFY(boxes.contains(QStringLiteral("I:Название группы не может быть пустым.")));
+    }
+
+    void cloneCopiesTheShownSubgroupsAndKeepsGoingAfterAFailedCopy()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        s.cbPassports->List()->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(s.Refresh());
+        // The copy of 101 fails on the server; 103 is still copied.
+        t.f.server->script(QStringLiteral("getparams_cmd_subgroup"),
+                           {standin::Step::retryCode(5, QStringLiteral("Подгруппа занята")), standin::Step::normal()});
+        const int refreshes = t.sent(QStringLiteral("getlist_cmd_group")).size();
+        ModalScript modal;
+        modal.then(Type(QStringLiteral("Копия платежей")));
+        s.CloneGroupClick();
+        QCOMPARE(t.sent(QStringLiteral("getparams_cmd_subgroup")).size(), 2);
+        QCOMPARE(t.sent(QStringLiteral("add_cmd_subgroup")).size(), 1);
+        QCOMPARE(t.params(QStringLiteral("getparams_cmd_subgroup"), 1), QStringList{"subgroup=103"});
+        QCOMPARE(t.params(QStringLiteral("add_cmd_subgroup")),
+                 (QStringList{"name=Платежи операторам", "group=4", "commands=2001,2002",
+                              "comment=Платежи в адрес операторов"}));
+        QVERIFY(t.boxes().contains(QStringLiteral("E:Подгруппа занята")));
+        QCOMPARE(t.sent(QStringLiteral("getlist_cmd_group")).size(), refreshes + 1);
+    }
+
+    void editorEntriesFromPickedCommands()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        // The command picker runs its own modal loop.
+        const auto pick = [](std::vector<int> rows) {
+            WhenModal<TfmAdmCmdList>([rows](TfmAdmCmdList* picker) {
+                TMemTable& table = *picker->DBGridEh1->Table();
+                for (int r : rows)
+                    table.SetMarked(r, true);
+                table.SetRecNo(rows.back());
+                picker->btnSelect->click();
+            });
+        };
+        TfmAdmCmdSubgroup editor(otAdd, s.Commands(), QString());
+        pick({0, 1, 2});
+        editor.AddCommandsClick();
+        pick({4});
+        editor.AddCommandsClick();
+        QStringList entries;
+        for (int i = 0; i < editor.ListCMD->count(); ++i)
+            entries << editor.ListCMD->item(i)->text();
+        QCOMPARE(entries, (QStringList{"2001: pay_operator", "2002: pay_shop", "2003: transfer_id",
+                                       "2009: pay_bank (Вывод средств на банк)"}));
+        QCOMPARE(editor.Commands(), QStringLiteral("2001,2002,2003,2009"));
+    }
+
+    void currentGroupAndSubgroupKeptAcrossChanges()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        selectGroup(s, 1);
+        QCOMPARE(shownCodes(s), (QStringList{"201", "202"}));
+        s.Subgroups()->SetRecNo(s.ShownSubgroups().last());
+        QCOMPARE(s.CurrentSubgroup(), QStringLiteral("202"));
+        WhenModal<TfmAdmPassportCheck>([](TfmAdmPassportCheck* picker) { picker->btnCancel->click(); });
+        s.btnAccess->click();   // the series picker is cancelled: nothing is set
+        QVERIFY(t.sent(QStringLiteral("setparams_subgroup_access")).isEmpty());
+        QCOMPARE(t.params(QStringLiteral("getparams_subgroup_access")), QStringList{"subgroup_code=202"});
+        t.messages->inputs.append(QStringList{QStringLiteral("Управление")});
+        s.RenameGroupClick();
+        QCOMPARE(s.CurrentGroup(), QStringLiteral("2"));
+        QCOMPARE(s.CurrentSubgroup(), QStringLiteral("202"));
+    }
+
+    void deleteSendsTheForceBox()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        ModalScript modal;
+        modal.then([](QDialog& d) {
+            auto* dialog = qobject_cast<TfmDlgDelete*>(&d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->chkForce->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        s.DeleteGroupClick();
+        QCOMPARE(t.params(QStringLiteral("delete_cmd_group")), (QStringList{"group=1", "forse=1"}));
+        s.DeleteGroupClick();   // cancelled: nothing more is sent
+        QCOMPARE(t.sent(QStringLiteral("delete_cmd_group")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAdmCmd)
+#include "tst_AdmCmd.moc"

@@ -1,0 +1,187 @@
+// The persons list, the registration dialog and the rights tree against the stand-in.
+#include "access/rights/AdmUserAccess.h"
+#include "access/rights/OpAdvUserList.h"
+#include "core/UserKey.h"
+#include "platform/MemTable.h"
+#include "tests/access/rights/RightsTesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace rightstest;
+
+namespace {
+
+QTreeWidgetItem* node(QTreeWidget* tree, const QString& group, int subgroup = -1)
+{
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int g = 0; root && g < root->childCount(); ++g)
+        if (root->child(g)->text(0) == group)
+            return subgroup < 0 ? root->child(g) : root->child(g)->child(subgroup);
+    return nullptr;
+}
+
+} // namespace
+
+class TestPersons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registrationComparesTheRepeatExactly()
+    {
+        Session t;
+        TfmRegAdvUser d;
+        d.edtName->setText(QStringLiteral("Сидоров"));
+        d.edtLogin->setText(QStringLiteral("sidorov"));
+        d.edtPassword->setText(QStringLiteral("Pa55word"));
+        d.edtRepeat->setText(QStringLiteral("pa55word"));
+        d.RegisterClick();
+        QVERIFY(t.sent(QStringLiteral("register_advuser")).isEmpty());
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Пароль и его повтор не совпадают."));
+        d.edtRepeat->setText(QStringLiteral("Pa55word"));
+        d.RegisterClick();
+        QCOMPARE(t.params(QStringLiteral("register_advuser")),
+                 (QStringList{"name=Сидоров", "adv_login=sidorov", "adv_password=Pa55word"}));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void newPasswordEntriesComparedExactly()
+    {
+        Session t;
+        TfmOpAdvUserList s(nullptr);
+        QVERIFY(s.Refresh());
+        ModalScript modal;
+        modal.then(Type(QStringLiteral("Secret7")));
+        modal.then(Type(QStringLiteral("secret7")));
+        s.NewPasswordClick();
+        QVERIFY(t.sent(QStringLiteral("setparams_advuser")).isEmpty());
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Пароли не совпадают."));
+        modal.then(Type(QStringLiteral("Secret7")));
+        modal.then(Type(QStringLiteral("Secret7")));
+        s.NewPasswordClick();
+        QCOMPARE(t.params(QStringLiteral("setparams_advuser")), (QStringList{"code_user=7", "adv_password=Secret7"}));
+    }
+
+    void emptyRenameIsSent()
+    {
+        Session t;
+        TfmOpAdvUserList s(nullptr);
+        QVERIFY(s.Refresh());
+        t.messages->inputs.append(QStringList{QStringLiteral("сидоров а."), QString()});
+        s.RenameClick();   // the same name in other letter case: nothing
+        QVERIFY(t.sent(QStringLiteral("rename_advuser")).isEmpty());
+        s.RenameClick();
+        QCOMPARE(t.params(QStringLiteral("rename_advuser")), (QStringList{"code_user=7", "name="}));
+    }
+
+    void keyFilesWrittenOwnerOnlyUnderTheBaseName()
+    {
+        Session t;
+        TfmOpAdvUserList s(nullptr);
+        s.SetRandom([](quint32) { return 0u; });
+        QVERIFY(s.Refresh());
+        QTemporaryDir dir;
+        t.messages->files.enqueue(dir.filePath(QStringLiteral("ключ.DAT.сидоров.dat")));
+        s.KeyClick();
+        QCOMPARE(t.params(QStringLiteral("get_advuser_key")), QStringList{"code_user=7"});
+        const QString base = dir.filePath(QStringLiteral("ключ.сидоров"));
+        for (const char* ext : {".dat", ".key", ".crt"}) {
+            QFile file(base + QLatin1String(ext));
+            QVERIFY2(file.exists(), qPrintable(file.fileName()));
+            QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                     QFile::Permissions());
+        }
+        const qint64 padding = QFileInfo(base + QStringLiteral(".dat")).size() - TParamsFileKey::Size;
+        QVERIFY(padding >= 1048577 && padding <= 6291456);
+        QFile crt(base + QStringLiteral(".crt"));
+        QVERIFY(crt.open(QIODevice::ReadOnly));
+        QVERIFY(crt.readAll().startsWith("-----BEGIN CERTIFICATE-----"));
+        QFile key(base + QStringLiteral(".key"));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        QVERIFY(key.readAll().contains("PRIVATE KEY-----"));
+        QVERIFY(t.boxes().last().startsWith(QStringLiteral("I:Ключ персоны выпущен.\n\r")));
+    }
+
+    void refusedKeyPieceWritesNothing()
+    {
+        Session t;
+        t.variant(QStringLiteral("get_advuser_key"), QStringLiteral("get_advuser_key_broken"));
+        TfmOpAdvUserList s(nullptr);
+        QVERIFY(s.Refresh());
+        QTemporaryDir dir;
+        t.messages->files.enqueue(dir.filePath(QStringLiteral("person")));
+        s.KeyClick();
+        QVERIFY(t.boxes().last().startsWith(QStringLiteral("E:")));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void ownMarksSaveWithTheirNumbersAndTen()
+    {
+        Session t;
+        TfmAdmUserAccess d(QStringLiteral("7"));
+        d.Load();
+        QCOMPARE(d.cbRightSet->count(), 3);
+        QCOMPARE(d.cbRightSet->itemData(0).toString(), QStringLiteral("10"));
+        QCOMPARE(d.cbRightSet->itemText(1), QStringLiteral("Кассир (приём платежей)"));
+        QCOMPARE(d.tvRights->topLevelItem(0)->text(0), QStringLiteral("Все группы"));
+        QVERIFY(d.chkOwnKey->isEnabled());
+        QVERIFY(d.chkOwnKey->isChecked());
+        QCOMPARE(d.GrantedSubgroups(), QStringLiteral("101,201,501"));
+
+        // A group node grants all its subgroups.
+        node(d.tvRights, QStringLiteral("Платежи"))->setCheckState(0, Qt::Checked);
+        QCOMPARE(d.GrantedSubgroups(), QStringLiteral("101,102,104,201,501"));
+        // The own-key node and box follow each other.
+        d.OwnKeyNode()->setCheckState(0, Qt::Unchecked);
+        QVERIFY(!d.chkOwnKey->isChecked());
+        d.chkOwnKey->click();
+        QCOMPARE(d.OwnKeyNode()->checkState(0), Qt::Checked);
+        d.SaveClick();
+        QCOMPARE(t.params(QStringLiteral("setlist_user_rights")),
+                 (QStringList{"is_new_admin=10", "user_code=7", "subgroup=101,102,104,201,501"}));
+    }
+
+    void subgroupsOfOneNameGrantedSeparately()
+    {
+        Session t;
+        t.variant(QStringLiteral("getlist_user_rights"), QStringLiteral("getlist_user_rights_same_names"));
+        TfmAdmUserAccess d(QStringLiteral("7"));
+        d.Load();
+        node(d.tvRights, QStringLiteral("Платежи"), 1)->setCheckState(0, Qt::Checked);
+        QCOMPARE(d.GrantedSubgroups(), QStringLiteral("102"));
+        QVERIFY(!d.chkOwnKey->isEnabled());
+    }
+
+    void rightSetSendsItsCodeAndAtMostTheOwnKey()
+    {
+        Session t;
+        TfmAdmUserAccess d(QStringLiteral("7"));
+        d.Load();
+        d.cbRightSet->setCurrentIndex(1);
+        QCOMPARE(t.params(QStringLiteral("getlist_data_rightset")), QStringList{"rightset=1"});
+        QVERIFY(!d.tvRights->isEnabled());
+        d.SaveClick();
+        QCOMPARE(t.params(QStringLiteral("setlist_user_rights")),
+                 (QStringList{"is_new_admin=1", "user_code=7", "subgroup=501"}));
+    }
+
+    void emptyRightsGiveNoRootAndAnEmptyList()
+    {
+        Session t;
+        t.variant(QStringLiteral("getlist_user_rights"), QStringLiteral("getlist_user_rights_empty"));
+        TfmAdmUserAccess d(QStringLiteral("8"));
+        d.Load();
+        QCOMPARE(d.tvRights->topLevelItemCount(), 0);
+        d.SaveClick();
+        QCOMPARE(t.params(QStringLiteral("setlist_user_rights")),
+                 (QStringList{"is_new_admin=10", "user_code=8", "subgroup="}));
+    }
+};
+
+QTEST_MAIN(TestPersons)
+#include "tst_Persons.moc"

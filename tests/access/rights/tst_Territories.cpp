@@ -1,0 +1,218 @@
+// The territory directory and the registration form parameters: their grids and the documents they save.
+#include "access/rights/AdmRegistrationParams.h"
+#include "access/rights/AdmTerritory.h"
+#include "shell/Pickers.h"
+#include "tests/access/rights/RightsTesting.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+#include <QXmlStreamReader>
+
+using namespace rightstest;
+
+namespace {
+
+const QString kName = QStringLiteral("Дом \"Лес\" & 'Сад' <1>");
+
+// The attribute values of the first "row" element of a document.
+QStringList rowValues(const QString& document)
+{
+    QXmlStreamReader reader(document);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("row")) {
+            QStringList values;
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                values << a.value().toString();
+            return values;
+        }
+    }
+    return {};
+}
+
+QString xmlField(const standin::RecordedRequest& r, const char* name)
+{
+    return r.param(QLatin1String(name));
+}
+
+} // namespace
+
+class TestTerritories : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countriesDocumentByteForByteAndReadBack()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        TTerritoryPage* page = s.Page(TTerritoryPage::Countries);
+        QVERIFY(page->Refresh());
+        QCOMPARE(page->DataRows(), 3);
+        page->Grid()->item(1, 2)->setText(kName);
+        QCOMPARE(page->Mark(1), QStringLiteral("*"));
+        QCOMPARE(page->Grid()->item(1, 3)->background().color(), QColor(0xFF, 0xFF, 0xC4));
+        // Changed, then marked for deletion: one row with remove "1".
+        page->Grid()->setCurrentCell(2, 1);
+        page->Grid()->item(2, 4)->setText(QStringLiteral("Germany!"));
+        page->MarkDeleted();
+        QCOMPARE(page->Mark(2), QStringLiteral("-"));
+        const QString expected = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?><request>"
+            "<row code=\"112\" name=\"Дом &quot;Лес&quot; &amp; &apos;Сад&apos; &lt;1&gt;\" iso_code=\"BY\" "
+            "eng_name=\"Belarus\" active=\"1\" bank_out=\"0\" terminal=\"1\" western=\"1\" id_owner=\"0\" remove=\"0\" />"
+            "<row code=\"276\" name=\"Германия\" iso_code=\"DE\" eng_name=\"Germany!\" active=\"0\" bank_out=\"0\" "
+            "terminal=\"0\" western=\"1\" id_owner=\"0\" remove=\"1\" />"
+            "</request>");
+        QCOMPARE(page->SaveDocument(), expected);
+        QCOMPARE(rowValues(expected).at(1), kName);
+        QVERIFY(page->Save());
+        QCOMPARE(xmlField(t.sent(QStringLiteral("adm_setlist_countries")).last(), "xml"), expected);
+        QVERIFY(t.boxes().contains(QStringLiteral("I:Страны сохранены.")));
+        // The page is reloaded without asking; the marks are gone.
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_countries")).size(), 2);
+        QCOMPARE(page->Mark(1), QString());
+    }
+
+    void newRowLineUndoAndNothingMarked()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        TTerritoryPage* page = s.Page(TTerritoryPage::Countries);
+        QVERIFY(page->Refresh());
+        page->Grid()->item(3, 2)->setText(QStringLiteral("Новая"));   // the new-row line
+        QCOMPARE(page->DataRows(), 4);
+        QCOMPARE(page->Mark(3), QStringLiteral("*"));
+        QCOMPARE(page->Grid()->item(3, 1)->text(), QStringLiteral("0"));
+        QCOMPARE(page->Grid()->item(3, 5)->checkState(), Qt::Checked);
+        QCOMPARE(page->Grid()->item(3, 6)->checkState(), Qt::Unchecked);
+        page->Grid()->setCurrentCell(3, 2);
+        page->UndoRow();
+        QCOMPARE(page->DataRows(), 3);
+        QVERIFY(!page->Save());
+        QVERIFY(t.sent(QStringLiteral("adm_setlist_countries")).isEmpty());
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Нет отмеченных записей для сохранения."));
+        // An answer row is filled again from the answer.
+        page->Grid()->item(0, 2)->setText(QStringLiteral("Русь"));
+        page->Grid()->setCurrentCell(0, 2);
+        page->UndoRow();
+        QCOMPARE(page->Grid()->item(0, 2)->text(), QStringLiteral("Россия"));
+        QCOMPARE(page->Mark(0), QString());
+    }
+
+    void refreshWithMarksAsksFirst()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        TTerritoryPage* page = s.Page(TTerritoryPage::Countries);
+        QVERIFY(page->Refresh());
+        page->Grid()->item(0, 4)->setText(QStringLiteral("Russian Federation"));
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        QVERIFY(!page->Refresh());
+        QCOMPARE(page->Mark(0), QStringLiteral("*"));
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_countries")).size(), 1);
+        QVERIFY(page->Refresh());
+        QCOMPARE(page->Mark(0), QString());
+    }
+
+    void regionsNeedACountryAndCitiesSendTheirChoice()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        s.ShowPage(TTerritoryPage::Regions);
+        TTerritoryPage* regions = s.Page(TTerritoryPage::Regions);
+        QCOMPARE(regions->CountryList()->count(), 4);
+        QVERIFY(!regions->Refresh());
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Выберите страну."));
+        regions->CountryList()->setCurrentIndex(1);   // choosing refreshes
+        QCOMPARE(t.params(QStringLiteral("adm_getlist_region")), QStringList{"country=643"});
+        QCOMPARE(regions->DataRows(), 2);
+        regions->Grid()->item(0, 3)->setText(QStringLiteral("Москва и область"));
+        QVERIFY(regions->SaveDocument().contains(
+            QStringLiteral("<row code=\"77\" country=\"643\" status=\"г.\" name=\"Москва и область\" name_v=\"Москвы\" "
+                           "codes=\"77\" control=\"1\" remove=\"0\" />")));
+
+        s.ShowPage(TTerritoryPage::Cities);
+        TTerritoryPage* cities = s.Page(TTerritoryPage::Cities);
+        cities->CountryList()->setCurrentIndex(1);
+        QCOMPARE(cities->RegionList()->count(), 3);
+        cities->RegionList()->setCurrentIndex(1);
+        QCOMPARE(t.params(QStringLiteral("adm_getlist_city")), (QStringList{"country=643", "region=77"}));
+        QCOMPARE(cities->Grid()->item(1, 3)->text(), QStringLiteral("499"));
+    }
+
+    void registrationParamsShowMoveAndSave()
+    {
+        Session t;
+        TfmAdmRegistrationParams d;
+        d.ShowClick();
+        QCOMPARE(t.params(QStringLiteral("adm_getlist_regparams")).last(), QStringLiteral("usertype=1"));
+        QCOMPARE(d.ViewMain->rowCount(), 5);
+        QCOMPARE(d.ViewMain->item(0, d.cGroup)->text(), QStringLiteral("Физ.лица - Общие сведения"));
+        QCOMPARE(d.ViewMain->item(2, d.cControl)->text(), QStringLiteral("Дата"));
+        const auto grey = [&](int row) { return d.ViewMain->item(row, d.cGroup)->background().color() == QColor(0xD8, 0xD8, 0xD8); };
+        const auto editable = [&](int row) { return bool(d.ViewMain->item(row, d.cRe)->flags() & Qt::ItemIsEditable); };
+        QVERIFY(grey(1) && !editable(1) && !grey(2) && editable(2));
+
+        // The grey row moves down and stays grey and locked; the row it passed stays editable.
+        d.ViewMain->setCurrentCell(1, d.cGroup);
+        d.DownClick();
+        QVERIFY(!grey(1) && editable(1) && grey(2) && !editable(2));
+        QCOMPARE(d.ViewMain->item(1, d.cName)->text(), QStringLiteral("Дата рождения"));
+        QCOMPARE(d.ViewMain->item(2, d.cEdit)->text(), QStringLiteral("0"));
+        QCOMPARE(d.ViewMain->item(1, d.cSort)->text(), QStringLiteral("2"));
+        QCOMPARE(d.ViewMain->currentRow(), 2);
+
+        d.ViewMain->item(3, d.cRe)->setText(QStringLiteral("<a & \"b\" 'c'>"));
+        QString document;
+        QVERIFY(d.BuildDocument(document));
+        QCOMPARE(document,
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><request>"
+                                "<row field=\"1\" group=\"11\" sort=\"1\" control=\"1\" needly=\"1\" re=\"^[А-Яа-яЁё-]+$\" all_country=\"1\"/>"
+                                "<row field=\"5\" group=\"11\" sort=\"2\" control=\"2\" needly=\"1\" re=\"\" all_country=\"1\"/>"
+                                "<row field=\"2\" group=\"11\" sort=\"3\" control=\"1\" needly=\"1\" re=\"\" all_country=\"1\"/>"
+                                "<row field=\"10\" group=\"12\" sort=\"4\" control=\"1\" needly=\"1\" "
+                                "re=\"&lt;a &amp; &quot;b&quot; &apos;c&apos;&gt;\" all_country=\"0\"/>"
+                                "<row field=\"20\" group=\"13\" sort=\"5\" control=\"3\" needly=\"0\" re=\"\" all_country=\"0\"/>"
+                                "</request>"));
+        d.SaveClick();
+        const auto saved = t.sent(QStringLiteral("adm_set_regparams"));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0].param(QStringLiteral("fields")), document);
+        QCOMPARE(saved[0].param(QStringLiteral("usertype")), QStringLiteral("1"));
+        QVERIFY(t.boxes().contains(QStringLiteral("I:Параметры регистрации сохранены.")));
+    }
+
+    void registrationRowsWithoutGroupOrKindStopTheSave()
+    {
+        Session t;
+        pickers::EntryPoints().SelectField = [](QString& number, QString& name, QWidget*) {
+            number = QStringLiteral("44");
+            name = QStringLiteral("ИНН");
+            return true;
+        };
+        TfmAdmRegistrationParams d;
+        d.ShowClick();
+        d.AddFieldClick();
+        QCOMPARE(d.ViewMain->rowCount(), 6);
+        QCOMPARE(d.ViewMain->item(5, d.cControl)->text(), QStringLiteral("Поле ввода"));
+        d.SaveClick();
+        QVERIFY(t.sent(QStringLiteral("adm_set_regparams")).isEmpty());
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Не выбрана группа в строке 6"));
+        d.ViewMain->item(5, d.cGroup)->setText(QStringLiteral("Банк - Банковские реквизиты"));
+        d.ViewMain->item(5, d.cControl)->setText(QStringLiteral("Что-то ещё"));
+        d.SaveClick();
+        QVERIFY(t.sent(QStringLiteral("adm_set_regparams")).isEmpty());
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Не выбран тип поля в строке 6"));
+        pickers::EntryPoints().SelectField = {};
+
+        // Removing every row leaves a document without rows.
+        while (d.ViewMain->rowCount() > 0)
+            d.RemoveClick();
+        QString document;
+        QVERIFY(d.BuildDocument(document));
+        QCOMPARE(document, QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><request></request>"));
+    }
+};
+
+QTEST_MAIN(TestTerritories)
+#include "tst_Territories.moc"
