@@ -4,6 +4,7 @@
 #include <array>
 #include <iconv.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -14,11 +15,11 @@ struct Tables
     std::array<bool, 256> defined{};
     QHash<char16_t, unsigned char> fromUnicode;
 
-    Tables()
+    explicit Tables(const char* codePage)
     {
-        iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+        iconv_t cd = iconv_open("UTF-16LE", codePage);
         if (cd == iconv_t(-1))
-            throw std::runtime_error("iconv has no CP1251 converter");
+            throw std::runtime_error(std::string("iconv has no converter for ") + codePage);
         for (int b = 0; b < 256; ++b) {
             char in = char(b);
             char out[8] = {};
@@ -42,20 +43,19 @@ struct Tables
 
 const Tables& tables()
 {
-    static const Tables t;
+    static const Tables t("CP1251");
     return t;
 }
 
-} // namespace
-
-namespace Cp1251 {
-
-namespace {
+const Tables& tables866()
+{
+    static const Tables t("CP866");
+    return t;
+}
 
 // Encodes until a character without a byte; that one is replaced when a replacement is given.
-bool encode(const QString& text, QByteArray& bytes, const char* replacement)
+bool encode(const Tables& t, const QString& text, QByteArray& bytes, const char* replacement)
 {
-    const Tables& t = tables();
     bytes.clear();
     bytes.reserve(text.size());
     for (const QChar ch : text) {
@@ -75,17 +75,32 @@ bool encode(const QString& text, QByteArray& bytes, const char* replacement)
     return true;
 }
 
+bool decode(const Tables& t, const QByteArray& bytes, QString& text)
+{
+    bool ok = true;
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        out[i] = QChar(t.toUnicode[b]);
+        ok = ok && t.defined[b];
+    }
+    return ok;
+}
+
 } // namespace
+
+namespace Cp1251 {
 
 bool fromUnicode(const QString& text, QByteArray& bytes)
 {
-    return encode(text, bytes, nullptr);
+    return encode(tables(), text, bytes, nullptr);
 }
 
 QByteArray fromUnicodeLossy(const QString& text)
 {
     QByteArray bytes;
-    encode(text, bytes, "?");
+    encode(tables(), text, bytes, "?");
     return bytes;
 }
 
@@ -101,16 +116,7 @@ bool canEncode(const QString& text)
 
 bool toUnicode(const QByteArray& bytes, QString& text)
 {
-    const Tables& t = tables();
-    bool ok = true;
-    text.resize(bytes.size());
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uint8_t b = uint8_t(bytes[i]);
-        out[i] = QChar(t.toUnicode[b]);
-        ok = ok && t.defined[b];
-    }
-    return ok;
+    return decode(tables(), bytes, text);
 }
 
 QString toUnicode(const QByteArray& bytes)
@@ -121,3 +127,21 @@ QString toUnicode(const QByteArray& bytes)
 }
 
 } // namespace Cp1251
+
+namespace Cp866 {
+
+QByteArray fromUnicodeLossy(const QString& text)
+{
+    QByteArray bytes;
+    encode(tables866(), text, bytes, "?");
+    return bytes;
+}
+
+QString toUnicode(const QByteArray& bytes)
+{
+    QString text;
+    decode(tables866(), bytes, text);
+    return text;
+}
+
+} // namespace Cp866
