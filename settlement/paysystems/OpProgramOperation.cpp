@@ -125,16 +125,23 @@ void TfmOpProgramOperation::btnRefreshClick()
         ShowMessage(LangMessage(QStringLiteral("message207")), TMsgDlgType::mtInformation, cbProgram);
         return;
     }
-    if (pcPages->currentIndex() == pgOperations)
+    const int page = pcPages->currentIndex();
+    if (page == pgOperations)
         RefreshOperations();
     else
         RefreshRewards();
+    // A refresh asked for makes the other page's list stale; the fetch of a page on its first showing does not.
+    if (!FSwitching)
+        FFresh[1 - page] = false;
 }
 
 void TfmOpProgramOperation::PageChanged(int page)
 {
-    if (page >= 0 && page < 2 && !FFresh[page] && cbProgram->currentIndex() >= 0)
+    if (page >= 0 && page < 2 && !FFresh[page] && cbProgram->currentIndex() >= 0) {
+        FSwitching = true;
         btnRefreshClick();
+        FSwitching = false;
+    }
 }
 
 void TfmOpProgramOperation::RefreshOperations()
@@ -150,7 +157,6 @@ void TfmOpProgramOperation::RefreshOperations()
     GridFill::ShowResInGrid(sgOperations, FOperations.get(), QString(), QString(), QString(), 0, QString(), kOperations);
     FWasShow[pgOperations] = true;
     FFresh[pgOperations] = true;
-    FFresh[pgRewards] = false;
     ShowSummary();
 }
 
@@ -165,7 +171,6 @@ void TfmOpProgramOperation::RefreshRewards()
     GridFill::ShowResInGrid(sgRewards, FRewards.get(), QString(), QString(), QString(), 0, QString(), kRewards);
     FWasShow[pgRewards] = true;
     FFresh[pgRewards] = true;
-    FFresh[pgOperations] = false;
 }
 
 void TfmOpProgramOperation::ShowSummary()

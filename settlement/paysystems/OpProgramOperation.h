@@ -50,4 +50,5 @@ private:
     uCMD_::TResultCMDPtr FRewards;
     bool FWasShow[2] = {false, false};
     bool FFresh[2] = {false, false};
+    bool FSwitching = false;
 };
