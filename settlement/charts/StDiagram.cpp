@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
+#include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
@@ -40,6 +42,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <cmath>
 
 std::function<QDate()> TfmStDiagram::Clock;
 
@@ -173,6 +177,9 @@ void TfmStDiagram::build()
     chart = new QChart;
     chart->setTitle(QStringLiteral("Аналитика статистических данных"));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Under a skin the chart takes the skin's window colour.
+    if (ui::SkinManager::Active())
+        chart->setBackgroundBrush(palette().window());
     chartView = new QChartView(chart, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
@@ -191,7 +198,7 @@ void TfmStDiagram::build()
     auto* tableLayout = new QVBoxLayout(pnlTable);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(tblData);
-    pnlTable->setMinimumWidth(260);
+    pnlTable->setMinimumWidth(330);
     pnlTable->hide();
 
     lblPointsError = new QLabel(this);
@@ -386,7 +393,7 @@ void TfmStDiagram::LoadPayforms()
 {
     if (!dmApi)
         return;
-    const QString file = dmApi->PathSettings + QStringLiteral("XML/payform.xml");
+    const QString file = TLocalData::PayformFile();
     IResultCMDPtr answer;
     IDataSetPtr table;
     QString err;
@@ -435,8 +442,8 @@ void TfmStDiagram::LoadPoints()
 {
     QString err;
     IResultCMDPtr answer;
-    const QString uid = dmApi && dmApi->UserKey ? dmApi->UserKey->GetID() : QString();
-    if (!TLocalData::LoadPoints(cbPeriodPoint, err, answer, uid, QStringLiteral("==ВСЕ=="), true)) {
+    // No user ID: the user's own points.
+    if (!TLocalData::LoadPoints(cbPeriodPoint, err, answer, QString(), QStringLiteral("==ВСЕ=="), true)) {
         ShowError(err);
         return;
     }
@@ -575,8 +582,10 @@ void TfmStDiagram::DrawPoints()
 {
     const TKind kind = Kind();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     chart->setTitle(QString());
     chart->setTitle(LangMessage(QLatin1String(kKinds[int(kind)].title)));
     const QString name = QString::fromUtf8(kKinds[int(kind)].entry);
@@ -584,6 +593,8 @@ void TfmStDiagram::DrawPoints()
     if (kind == ckProvider || kind == ckSubdealer) {
         auto* pie = new QPieSeries;
         pie->setName(name);
+        // Room around the pie for the slice labels.
+        pie->setPieSize(0.55);
         for (const TChartPoint& p : FPoints) {
             QPieSlice* slice = pie->append(p.Label, p.Value);
             slice->setLabelVisible(true);

@@ -73,6 +73,7 @@ void TReestrPaysGrid::Fill(const uCMD_::TResultCMD* answer)
     FTable->SetAllMarked(false);
     if (rows > 0)
         FTable->SetRecNo(0);
+    Grid->FitColumnsToContents(220);
 }
 
 int TReestrPaysGrid::RowCount() const

@@ -1,13 +1,11 @@
 // The dBase writer over our sample templates, read back by python3-dbf: numbers as dBase stores them under a
 // comma locale, text in the template's code page, an exact copy without rows, and values a column refuses.
+#include "DbfReadBack.h"
 #include "platform/Codepage.h"
 #include "settlement/dbfexport/DbfWriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,21 +18,12 @@ namespace {
 
 const QString kTemplates = QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/dbf/");
 
-// Every record as [deleted, values…] the way python3-dbf reads it.
 QJsonArray ReadBack(const QString& path)
 {
-    const QString script = QStringLiteral(
-        "import dbf, json, sys, datetime\n"
-        "t = dbf.Table(sys.argv[1]); t.open()\n"
-        "def v(x):\n"
-        "    if isinstance(x, (datetime.date, dbf.Date)): return str(x)\n"
-        "    return x.strip() if isinstance(x, str) else x\n"
-        "print(json.dumps([[dbf.is_deleted(r)] + [v(x) for x in r] for r in t]))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QString error;
+    const QJsonArray records = dbftest::ReadBack(path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return records;
 }
 
 QByteArray Bytes(const QString& path)
