@@ -1,11 +1,11 @@
 #include "platform/Codepage.h"
 
-#include <cstring>
-
 #include <QHash>
 #include <array>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -16,11 +16,11 @@ struct Tables
     std::array<bool, 256> defined{};
     QHash<char16_t, unsigned char> fromUnicode;
 
-    Tables()
+    explicit Tables(const char* codePage)
     {
-        iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+        iconv_t cd = iconv_open("UTF-16LE", codePage);
         if (cd == iconv_t(-1))
-            throw std::runtime_error("iconv has no CP1251 converter");
+            throw std::runtime_error(std::string("iconv has no converter for ") + codePage);
         for (int b = 0; b < 256; ++b) {
             char in = char(b);
             char out[8] = {};
@@ -44,20 +44,19 @@ struct Tables
 
 const Tables& tables()
 {
-    static const Tables t;
+    static const Tables t("CP1251");
     return t;
 }
 
-} // namespace
-
-namespace Cp1251 {
-
-namespace {
+const Tables& tables866()
+{
+    static const Tables t("CP866");
+    return t;
+}
 
 // Encodes until a character without a byte; that one is replaced when a replacement is given.
-bool encode(const QString& text, QByteArray& bytes, const char* replacement)
+bool encode(const Tables& t, const QString& text, QByteArray& bytes, const char* replacement)
 {
-    const Tables& t = tables();
     bytes.clear();
     bytes.reserve(text.size());
     for (const QChar ch : text) {
@@ -77,35 +76,10 @@ bool encode(const QString& text, QByteArray& bytes, const char* replacement)
     return true;
 }
 
-} // namespace
-
-bool fromUnicode(const QString& text, QByteArray& bytes)
+// Both code pages keep ASCII in their lower half: widen all of it at once (Latin-1 is the same there), then look
+// up only the bytes of the upper half, skipping eight ASCII bytes at a time.
+bool decode(const Tables& t, const QByteArray& bytes, QString& text)
 {
-    return encode(text, bytes, nullptr);
-}
-
-QByteArray fromUnicodeLossy(const QString& text)
-{
-    QByteArray bytes;
-    encode(text, bytes, "?");
-    return bytes;
-}
-
-bool canEncode(const QString& text)
-{
-    const Tables& t = tables();
-    for (const QChar ch : text) {
-        if (ch.unicode() >= 0x80 && !t.fromUnicode.contains(ch.unicode()))
-            return false;
-    }
-    return true;
-}
-
-bool toUnicode(const QByteArray& bytes, QString& text)
-{
-    // The lower half of 1251 is ASCII: widen all of it at once (Latin-1 is the same there), then look up only
-    // the bytes of the upper half, skipping eight ASCII bytes at a time.
-    const Tables& t = tables();
     text = QString::fromLatin1(bytes);
     const qsizetype n = bytes.size();
     const char* in = bytes.constData();
@@ -133,6 +107,37 @@ bool toUnicode(const QByteArray& bytes, QString& text)
     return ok;
 }
 
+} // namespace
+
+namespace Cp1251 {
+
+bool fromUnicode(const QString& text, QByteArray& bytes)
+{
+    return encode(tables(), text, bytes, nullptr);
+}
+
+QByteArray fromUnicodeLossy(const QString& text)
+{
+    QByteArray bytes;
+    encode(tables(), text, bytes, "?");
+    return bytes;
+}
+
+bool canEncode(const QString& text)
+{
+    const Tables& t = tables();
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x80 && !t.fromUnicode.contains(ch.unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool toUnicode(const QByteArray& bytes, QString& text)
+{
+    return decode(tables(), bytes, text);
+}
+
 QString toUnicode(const QByteArray& bytes)
 {
     QString text;
@@ -141,3 +146,21 @@ QString toUnicode(const QByteArray& bytes)
 }
 
 } // namespace Cp1251
+
+namespace Cp866 {
+
+QByteArray fromUnicodeLossy(const QString& text)
+{
+    QByteArray bytes;
+    encode(tables866(), text, bytes, "?");
+    return bytes;
+}
+
+QString toUnicode(const QByteArray& bytes)
+{
+    QString text;
+    decode(tables866(), bytes, text);
+    return text;
+}
+
+} // namespace Cp866

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Code page 1251 exists only at the boundaries where bytes are fixed (URL encoding,
+// Code pages 1251 and 866 exist only at the boundaries where bytes are fixed (URL encoding,
 // hashed passwords, 1251 files). Every conversion goes through here.
 namespace Cp1251 {
 
@@ -19,3 +19,12 @@ bool toUnicode(const QByteArray& bytes, QString& text);
 QString toUnicode(const QByteArray& bytes);
 
 } // namespace Cp1251
+
+// The DOS code page of dBase files.
+namespace Cp866 {
+
+// Characters without an 866 byte become '?'.
+QByteArray fromUnicodeLossy(const QString& text);
+QString toUnicode(const QByteArray& bytes);
+
+} // namespace Cp866

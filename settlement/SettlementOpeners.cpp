@@ -3,6 +3,7 @@
 #include "settlement/cashdesk/AdmCashBook.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/payouts/PayoutsOpeners.h"
+#include "settlement/paysystems/PaySystemsOpeners.h"
 #include "settlement/registry/AdmDelayPay.h"
 #include "settlement/registry/RegExchange.h"
 #include "settlement/registry/RevokedCertificates.h"
@@ -28,4 +29,5 @@ void RegisterSettlementOpeners()
     });
     Openers().SetThreadCRL([] { revoked::StartThreadCRL(); });
     RegisterPayoutsOpeners();
+    RegisterPaySystemsOpeners();
 }

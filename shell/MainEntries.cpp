@@ -382,7 +382,8 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Операции/Программные продукты/Список программных продуктов", 0, K::Tab, "TfmOpProgramList",
              "tsOpProgramList");
     b.hidden("Операции/Программные продукты/Регистрация программного продукта", 0, K::Dialog, "TfmRegProgram");
-    b.hidden("Операции/Программные продукты/Финансовые операции из ПО", 0, K::Tab, "TfmOpProgramOperation",
+    b.hidden("Операции/Программные продукты/Вознаграждение за финансовые операции", 47011, K::Tab,
+             "TfmOpProgramOperation",
              "tsOpProgramOperation");
     b.hidden("Операции/GIFT-карты/Купить GIFT-карту", 0, K::Dialog, "TfmPayGift")
         .args(Arg("card_type", QStringLiteral("normal")));
@@ -451,7 +452,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Статистика/Коммунальные платежи/Реестры в формате DBF", 0, K::Dialog, "TfmStMunicipalDBF");
     b.hidden("Статистика/Отчет агента", 42012, K::Tab, "TfmStRepDealer");
     b.hidden("Статистика/Графики и диаграммы", 0, K::Tab, "TfmStDiagram");
-    b.hidden("Статистика/Вознаграждение за фин. операции из ПО", 0, K::Tab, "TfmOpProgramOperation");
+    b.hidden("Статистика/Вознаграждение за фин. операции из ПО", 47011, K::Tab, "TfmOpProgramOperation");
 
     b.hidden("Пин-коды/Сводка по имеющимся пин-кодам", 37022, K::Tab, "TfmPincodeSummary", "tsPinSummary");
     b.hidden("Пин-коды/Статистика продаж", 0, K::NotImplemented).args(Arg("text", QStringLiteral("Код не реализован")));
@@ -492,8 +493,8 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Администрирование/Пластиковые карты/Реестр карт", 78639, K::Tab, "TfmAdmVarnelCardReestr",
              "tsAdmVarnelCardReestr");
     b.hidden("Администрирование/Пластиковые карты/Незавершенные операции", 36400, K::Tab, "TfmCardOperationList");
-    b.hidden("Администрирование/Платежные системы/Лимиты ПС", 0, K::Tab, "TfmAdmPaySystemList");
-    b.hidden("Администрирование/Платежные системы/Реестры ПС", 0, K::Tab, "TfmAdmReestr");
+    b.hidden("Администрирование/Платежные системы/Лимиты платежных систем", 78641, K::Tab, "TfmAdmPaySystemList");
+    b.hidden("Администрирование/Платежные системы/Реестры платежных систем", 78661, K::Tab, "TfmAdmReestr");
     b.hidden("Администрирование/Вклады", 73311, K::Tab, "TfmPayDepositList").args(Arg("FAdmin", true));
     b.hidden("Администрирование/Пользователи/Список пользователей", 73401, K::Tab, "TfmAdmListUsers",
              "tsAdmListUsers")

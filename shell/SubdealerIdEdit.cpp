@@ -24,6 +24,8 @@ TSubdealerIdEdit::TSubdealerIdEdit(QWidget* parent)
     // refused below; whatever else edits the text (the context menu's paste) is cut to its digits here.
     setAcceptDrops(false);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_pasteUncut)
+            return;
         const QString digits = DigitsOf(text).left(IdLength);
         if (digits != text)
             setText(digits);
@@ -40,6 +42,10 @@ void TSubdealerIdEdit::PasteDigits()
 {
     if (isReadOnly())
         return;
+    if (m_pasteUncut) {
+        insert(QGuiApplication::clipboard()->text().remove(QLatin1Char('\n')).remove(QLatin1Char('\r')));
+        return;
+    }
     QString digits = DigitsOf(QGuiApplication::clipboard()->text());
     const int room = IdLength - int(text().size()) + int(selectedText().size());
     digits.truncate(qMax(0, room));

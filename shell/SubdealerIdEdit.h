@@ -16,6 +16,9 @@ public:
     bool IsComplete() const { return text().size() == IdLength; }
     // The clipboard's digits in place of the selection, as many as fit.
     void PasteDigits();
+    // Pasting puts the clipboard's text in whole, neither filtered nor cut (typing still takes 15 digits at
+    // most): a longer text stays as it is, is no whole ID and is not announced.
+    void SetPasteUncut(bool uncut) { m_pasteUncut = uncut; }
 
 signals:
     void IdComplete(const QString& id);
@@ -25,4 +28,5 @@ protected:
 
 private:
     QString m_last;
+    bool m_pasteUncut = false;
 };

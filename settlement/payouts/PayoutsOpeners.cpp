@@ -9,27 +9,16 @@
 #include "settlement/payouts/OutMCardList.h"
 #include "settlement/payouts/PayOrder.h"
 #include "settlement/payouts/PosteRestante.h"
+#include "settlement/ScreenOpener.h"
 #include "shell/Openers.h"
-
-namespace {
-
-template <typename TScreen>
-void Screen(const char* name)
-{
-    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TScreen(owner, sheet);
-    });
-}
-
-} // namespace
 
 void RegisterPayoutsOpeners()
 {
-    Screen<TfmAdmWesternOrder>("TfmAdmWesternOrder");
-    Screen<TfmAdmWesternBankpoint>("TfmAdmWesternBankpoint");
-    Screen<TfmOutMCardList>("TfmOutMCardList");
-    Screen<TfmAdmOutMCardList>("TfmAdmOutMCardList");
-    Screen<TfmAdmBankOut>("TfmAdmBankOut");
+    RegisterScreenOf<TfmAdmWesternOrder>("TfmAdmWesternOrder");
+    RegisterScreenOf<TfmAdmWesternBankpoint>("TfmAdmWesternBankpoint");
+    RegisterScreenOf<TfmOutMCardList>("TfmOutMCardList");
+    RegisterScreenOf<TfmAdmOutMCardList>("TfmAdmOutMCardList");
+    RegisterScreenOf<TfmAdmBankOut>("TfmAdmBankOut");
     const std::pair<const char*, bool (*)(QWidget*)> dialogs[] = {
         {"TfmOutBank", ShowOutBank},
         {"TfmInBank", ShowInBank},

@@ -1,0 +1,144 @@
+// The municipal DBF export of 100,000 records of 12 fields (conversion of every cell by its column's type and
+// appending through the copy of the template) against the floor of writing the same records with shapelib
+// directly into a fresh file of the same layout. Both alternate in one loop; prints the best time of each and
+// their ratio.
+#include "platform/Codepage.h"
+#include "settlement/dbfexport/DbfWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100000;
+const QString kTemplate = QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/dbf/s_sk.dbf");
+
+const QList<QStringList>& Rows()
+{
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> r;
+        r.reserve(kRecords);
+        for (int i = 0; i < kRecords; ++i)
+            r.append({QString::number(i + 1), QStringLiteral("2024-03-05"), QString::number(400000 + i),
+                      QStringLiteral("Ёлкина Анна Сергеевна"), QStringLiteral("г. Москва, ул. Садовая, д. 5, кв. %1").arg(i % 300),
+                      QStringLiteral("Электроэнергия"), QStringLiteral("032024"),
+                      QString::number(100 + (i % 9000)) + QStringLiteral(".50"), QStringLiteral("15.20"),
+                      QStringLiteral("1532.250"), QString::number(311 + i % 4), QString::number(880000 + i)});
+        return r;
+    }();
+    return rows;
+}
+
+QTemporaryDir& Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double TimeExport(benchmark::State& state)
+{
+    const QString target = QDir(Dir().path()).filePath(QStringLiteral("export.dbf"));
+    const auto t0 = std::chrono::steady_clock::now();
+    int written = 0;
+    QString err;
+    if (!dbfexport::ExportFromTemplate(kTemplate, target, 12, Rows(), written, err) || written != kRecords)
+        state.SkipWithError("export failed");
+    return Seconds(t0);
+}
+
+// The same records as shapelib takes them: the cells already in bytes, numbers through its own writer.
+double TimeFloor(benchmark::State& state)
+{
+    static const std::vector<std::vector<std::string>> cells = [] {
+        std::vector<std::vector<std::string>> all;
+        all.reserve(kRecords);
+        for (const QStringList& row : Rows()) {
+            std::vector<std::string> bytes;
+            for (const QString& cell : row)
+                bytes.push_back(Cp866::fromUnicodeLossy(cell).toStdString());
+            bytes[1] = "20240305";
+            all.push_back(std::move(bytes));
+        }
+        return all;
+    }();
+    const QByteArray target = QFile::encodeName(QDir(Dir().path()).filePath(QStringLiteral("floor.dbf")));
+    QFile::remove(QString::fromLocal8Bit(target));
+    const auto t0 = std::chrono::steady_clock::now();
+    DBFHandle layout = DBFOpen(QFile::encodeName(kTemplate).constData(), "rb");
+    DBFHandle out = layout ? DBFCloneEmpty(layout, target.constData()) : nullptr;
+    if (layout)
+        DBFClose(layout);
+    if (!out) {
+        state.SkipWithError("shapelib could not make the file");
+        return 0;
+    }
+    const int fields = DBFGetFieldCount(out);
+    std::vector<DBFFieldType> types(fields);
+    for (int f = 0; f < fields; ++f)
+        types[f] = DBFGetFieldInfo(out, f, nullptr, nullptr, nullptr);
+    for (int r = 0; r < kRecords; ++r) {
+        const std::vector<std::string>& row = cells[r];
+        for (int f = 0; f < fields; ++f) {
+            if (types[f] == FTInteger || types[f] == FTDouble)
+                DBFWriteDoubleAttribute(out, r, f, std::atof(row[f].c_str()));
+            else if (types[f] == FTDate)
+                DBFWriteAttributeDirectly(out, r, f, const_cast<char*>(row[f].c_str()));
+            else
+                DBFWriteStringAttribute(out, r, f, row[f].c_str());
+        }
+    }
+    DBFClose(out);
+    return Seconds(t0);
+}
+
+double gExport = 0, gFloor = 0;
+
+void BM_DbfExportAgainstFloor(benchmark::State& state)
+{
+    double bestExport = 1e9, bestFloor = 1e9;
+    Rows();
+    for (auto _ : state) {
+        const double e = TimeExport(state);
+        const double f = TimeFloor(state);
+        bestExport = std::min(bestExport, e);
+        bestFloor = std::min(bestFloor, f);
+        state.SetIterationTime(e + f);
+    }
+    gExport = bestExport;
+    gFloor = bestFloor;
+    state.counters["export_ms"] = bestExport * 1e3;
+    state.counters["floor_ms"] = bestFloor * 1e3;
+}
+
+BENCHMARK(BM_DbfExportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (gFloor > 0)
+        std::printf("dbf export %.1f ms, shapelib floor %.1f ms, ratio %.2f (aim: at most 1.5)\n", gExport * 1e3,
+                    gFloor * 1e3, gExport / gFloor);
+    return 0;
+}

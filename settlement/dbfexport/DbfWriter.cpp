@@ -1,0 +1,225 @@
+#include "settlement/dbfexport/DbfWriter.h"
+
+#include "platform/Codepage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <memory>
+
+namespace dbfexport {
+
+namespace {
+
+struct DbfCloser
+{
+    void operator()(DBFInfo* handle) const { DBFClose(handle); }
+};
+using TDbf = std::unique_ptr<DBFInfo, DbfCloser>;
+
+TDbf Open(const QString& path, const char* access)
+{
+    return TDbf(DBFOpen(QFile::encodeName(path).constData(), access));
+}
+
+struct TColumn
+{
+    QString name;
+    DBFFieldType type = FTInvalid;
+    int width = 0;
+    int decimals = 0;
+};
+
+QList<TColumn> Columns(DBFInfo* dbf)
+{
+    QList<TColumn> columns;
+    const int count = DBFGetFieldCount(dbf);
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0;
+        int decimals = 0;
+        const DBFFieldType type = DBFGetFieldInfo(dbf, i, name, &width, &decimals);
+        columns.append({QString::fromLatin1(name), type, width, decimals});
+    }
+    return columns;
+}
+
+QByteArray Encode(const QString& text, TDbfCodePage codePage)
+{
+    return codePage == TDbfCodePage::Win1251 ? Cp1251::fromUnicodeLossy(text) : Cp866::fromUnicodeLossy(text);
+}
+
+// "yyyy-mm-dd[ hh:nn:ss]", "dd.mm.yyyy" or "yyyymmdd" as dBase's "yyyymmdd".
+bool DbfDate(const QString& value, QByteArray& out)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T].*)?$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})(?: .*)?$"));
+    static const QRegularExpression plain(QStringLiteral("^\\d{8}$"));
+    QRegularExpressionMatch m = iso.match(value);
+    if (m.hasMatch()) {
+        out = (m.captured(1) + m.captured(2) + m.captured(3)).toLatin1();
+        return true;
+    }
+    m = dotted.match(value);
+    if (m.hasMatch()) {
+        out = (m.captured(3) + m.captured(2) + m.captured(1)).toLatin1();
+        return true;
+    }
+    if (plain.match(value).hasMatch()) {
+        out = value.toLatin1();
+        return true;
+    }
+    return false;
+}
+
+bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const QString& cell,
+               TDbfCodePage codePage, QString& why)
+{
+    const QString value = cell.trimmed();
+    if (value.isEmpty()) {
+        // Blanks, as dBase leaves an empty field (shapelib's own null marks numbers with stars).
+        QByteArray blank(qMax(1, column.width), ' ');
+        return DBFWriteAttributeDirectly(dbf, record, field, blank.data()) != 0
+               || (why = QStringLiteral("запись не удалась"), false);
+    }
+    switch (column.type) {
+    case FTInteger:
+    case FTDouble: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok || !std::isfinite(number)) {
+            why = QStringLiteral("не число");
+            return false;
+        }
+        // Formatted here, not by shapelib's printf, so that the locale's decimal comma never reaches the file.
+        const QByteArray digits = QByteArray::number(number, 'f', column.decimals);
+        if (digits.size() > column.width) {
+            why = QStringLiteral("число не помещается в поле");
+            return false;
+        }
+        QByteArray cell = digits.rightJustified(column.width, ' ');
+        return DBFWriteAttributeDirectly(dbf, record, field, cell.data()) != 0
+               || (why = QStringLiteral("запись не удалась"), false);
+    }
+    case FTLogical: {
+        const QChar c = value.at(0).toUpper();
+        const char mark = (c == QLatin1Char('1') || c == QLatin1Char('T') || c == QLatin1Char('Y')) ? 'T'
+                          : (c == QLatin1Char('0') || c == QLatin1Char('F') || c == QLatin1Char('N')) ? 'F'
+                                                                                                        : 0;
+        if (!mark) {
+            why = QStringLiteral("не логическое значение");
+            return false;
+        }
+        return DBFWriteLogicalAttribute(dbf, record, field, mark) != 0;
+    }
+    case FTDate: {
+        QByteArray date;
+        if (!DbfDate(value, date)) {
+            why = QStringLiteral("не дата");
+            return false;
+        }
+        // Directly: shapelib's own writer reads a date column as a number.
+        return DBFWriteAttributeDirectly(dbf, record, field, date.data()) != 0;
+    }
+    default: {
+        QByteArray bytes = Encode(cell, codePage);
+        bytes.replace('\0', ' ');
+        if (bytes.size() > column.width) {
+            why = QStringLiteral("текст длиннее поля (%1)").arg(column.width);
+            return false;
+        }
+        return DBFWriteStringAttribute(dbf, record, field, bytes.constData()) != 0
+               || (why = QStringLiteral("запись не удалась"), false);
+    }
+    }
+}
+
+} // namespace
+
+TDbfCodePage CodePageOfDriver(int languageDriver)
+{
+    // 0xC9: Russian Windows; 0x26, 0x65 and no driver at all: DOS 866.
+    return languageDriver == 0xC9 ? TDbfCodePage::Win1251 : TDbfCodePage::Dos866;
+}
+
+bool ReadLayout(const QString& path, QStringList& columns, TDbfCodePage& codePage, QString& err)
+{
+    const TDbf dbf = Open(path, "rb");
+    if (!dbf) {
+        err = QStringLiteral("Файл не открывается как таблица dBase: ") + path;
+        return false;
+    }
+    columns.clear();
+    for (const TColumn& c : Columns(dbf.get()))
+        columns.append(c.name);
+    codePage = CodePageOfDriver(dbf->iLanguageDriver);
+    return true;
+}
+
+bool AppendRecords(const QString& path, int columnCount, const QList<QStringList>& rows, int& written, QString& err)
+{
+    written = 0;
+    const TDbf dbf = Open(path, "rb+");
+    if (!dbf) {
+        err = QStringLiteral("Файл не открывается как таблица dBase: ") + path;
+        return false;
+    }
+    const QList<TColumn> columns = Columns(dbf.get());
+    if (columnCount > columns.size()) {
+        err = QStringLiteral("В шаблоне %1 полей, в ответе сервера %2").arg(columns.size()).arg(columnCount);
+        return false;
+    }
+    const TDbfCodePage codePage = CodePageOfDriver(dbf->iLanguageDriver);
+    int record = DBFGetRecordCount(dbf.get());
+    for (const QStringList& row : rows) {
+        for (int k = 0; k < columnCount; ++k) {
+            const QString cell = k < row.size() ? row.at(k) : QString();
+            QString why;
+            if (!WriteCell(dbf.get(), record, k, columns.at(k), cell, codePage, why)) {
+                // A half-written record would be posted with the next one: it is marked deleted instead.
+                DBFMarkRecordDeleted(dbf.get(), record, 1);
+                err = QStringLiteral("Запись %1, поле %2: значение \"%3\" не принято (%4)")
+                          .arg(written + 1)
+                          .arg(columns.at(k).name, cell, why);
+                return false;
+            }
+        }
+        if (columnCount == 0)
+            DBFWriteNULLAttribute(dbf.get(), record, 0);
+        ++record;
+        ++written;
+    }
+    return true;
+}
+
+bool ExportFromTemplate(const QString& templatePath, const QString& target, int columnCount,
+                        const QList<QStringList>& rows, int& written, QString& err)
+{
+    written = 0;
+    const QFileInfo from(templatePath);
+    const QFileInfo to(target);
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
+        err = QStringLiteral("Файл не может заменить свой шаблон: ") + target;
+        return false;
+    }
+    if (to.exists() && !QFile::remove(target)) {
+        err = QStringLiteral("Не удалось заменить файл ") + target;
+        return false;
+    }
+    if (!QFile::copy(templatePath, target)) {
+        err = QStringLiteral("Не удалось скопировать шаблон %1 в %2").arg(templatePath, target);
+        return false;
+    }
+    // Copies keep the template's read-only mode; the copy is ours to fill.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    if (rows.isEmpty())
+        return true;
+    return AppendRecords(target, columnCount, rows, written, err);
+}
+
+} // namespace dbfexport

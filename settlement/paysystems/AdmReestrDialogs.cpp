@@ -1,0 +1,300 @@
+#include "settlement/paysystems/AdmReestrDialogs.h"
+
+#include "core/GridFill.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
+#include "core/dmApi.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageService.h"
+#include "settlement/payouts/PayoutKit.h"
+#include "shell/OlderListScreen.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+bool ChangePayNote(QWidget* parent, TReestrPaysGrid& pays, const QString& title, const QString& prompt)
+{
+    const int row = pays.CurrentRow();
+    if (row < 0)
+        return false;
+    const QString old = pays.Cell(row, TReestrPaysGrid::cNote);
+    QString note = old;
+    if (!ui::messages().inputValue(title, prompt, note, parent) || note == old)
+        return false;
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
+        {{QStringLiteral("note"), note}, {QStringLiteral("transact"), pays.Cell(row, TReestrPaysGrid::cTransact)}},
+        QStringLiteral("adm_set_note_noreestr"), false);
+    ShowMessage(res ? res->result_text : QString(), TMsgDlgType::mtInformation);
+    pays.SetNote(row, note);
+    return true;
+}
+
+// ---- paid status
+
+TfmAdmReestrPaid::TfmAdmReestrPaid(QWidget* parent, const QString& reestrNum) : QDialog(parent), FReestrNum(reestrNum)
+{
+    setObjectName(QStringLiteral("fmAdmReestrPaid"));
+    setWindowTitle(QStringLiteral("Статус оплаты реестра"));
+    rbNotPaid = Named(new QRadioButton(QStringLiteral("НЕ оплачен"), this), "rbNotPaid");
+    rbNotPaid->setChecked(true);
+    rbPaid = Named(new QRadioButton(QStringLiteral("оплачен"), this), "rbPaid");
+    dtpPay = Named(new QDateEdit(QDate::currentDate(), this), "dtpPay");
+    dtpPay->setCalendarPopup(true);
+    dtpPay->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    cbBank = Named(new QComboBox(this), "cbBank");
+    edPaymentOrder = Named(new QLineEdit(this), "edPaymentOrder");
+    btnOk = Button(this, "btnOk", QStringLiteral("ОК"));
+    btnOk->setDefault(true);
+    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    auto* form = new QFormLayout;
+    form->addRow(rbNotPaid);
+    form->addRow(rbPaid);
+    form->addRow(QStringLiteral("Дата оплаты: *"), dtpPay);
+    form->addRow(QStringLiteral("Банк: *"), cbBank);
+    form->addRow(QStringLiteral("Номер платежного поручения: *"), edPaymentOrder);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(form);
+    root->addLayout(buttons);
+    connect(rbPaid, &QRadioButton::toggled, this, [this] { PaidChanged(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        GuardedCall([this] {
+            if (btnOkClick())
+                accept();
+        });
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    PaidChanged();
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+void TfmAdmReestrPaid::LoadBanks()
+{
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_bank"));
+    cbBank->clear();
+    if (const uCMD_::TResultFields* t = res->Table.get())
+        for (int row = 0; row < t->RowCount; ++row)
+            ComboAddItem(cbBank, t->GetFieldValue(QStringLiteral("name"), row),
+                         t->GetFieldValue(QStringLiteral("code"), row));
+    cbBank->setCurrentIndex(-1);
+}
+
+void TfmAdmReestrPaid::PaidChanged()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{dtpPay, cbBank, edPaymentOrder})
+        w->setEnabled(rbPaid->isChecked());
+}
+
+bool TfmAdmReestrPaid::btnOkClick()
+{
+    uCMD_::TFormFields fields{{QStringLiteral("reestr_num"), FReestrNum}};
+    if (rbPaid->isChecked()) {
+        if (cbBank->currentIndex() < 0) {
+            ShowMessage(LangMessage(QStringLiteral("message575")), TMsgDlgType::mtInformation, cbBank);
+            return false;
+        }
+        if (edPaymentOrder->text().trimmed().isEmpty()) {
+            ShowMessage(LangMessage(QStringLiteral("message576")), TMsgDlgType::mtInformation, edPaymentOrder);
+            return false;
+        }
+        fields.AddFormField(QStringLiteral("paid"), QStringLiteral("1"));
+        fields.AddFormField(QStringLiteral("date_pay"), dtpPay->date().toString(QStringLiteral("yyyy-MM-dd")));
+        fields.AddFormField(QStringLiteral("bank_num"), ComboGetValue(cbBank));
+        fields.AddFormField(QStringLiteral("payment_order"), edPaymentOrder->text());
+    } else {
+        fields.AddFormField(QStringLiteral("paid"), QStringLiteral("0"));
+    }
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(fields, QStringLiteral("adm_set_reestr_pay_status"), false);
+    ShowMessage(res ? res->result_text : QString(), TMsgDlgType::mtInformation);
+    return true;
+}
+
+// ---- a registry's payments
+
+TfmAdmReestrPays::TfmAdmReestrPays(QWidget* parent, const QString& reestrNum)
+    : QDialog(parent), Pays(this, QStringLiteral("grPays"), false), FReestrNum(reestrNum)
+{
+    setObjectName(QStringLiteral("fmAdmReestrPays"));
+    setWindowTitle(QStringLiteral("Список платежей реестра № ") + reestrNum);
+    resize(900, 480);
+    lblReestr = Named(new QLabel(this), "lblReestr");
+    lblReestr->setText(LangMessage(QStringLiteral("message579")) + QLatin1Char(' ') + reestrNum);
+    lblTotals = Named(new QLabel(this), "lblTotals");
+    btnRefresh = Button(this, "btnRefresh", QStringLiteral("Обновить"));
+    btnNote = Button(this, "btnNote", QStringLiteral("Изменить примечание"));
+    btnClose = Button(this, "btnClose", QStringLiteral("Закрыть"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRefresh);
+    buttons->addWidget(btnNote);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    auto* panes = new QHBoxLayout;
+    panes->addWidget(lblReestr);
+    panes->addSpacing(24);
+    panes->addWidget(lblTotals, 1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(buttons);
+    root->addWidget(Pays.Grid, 1);
+    root->addLayout(panes);
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnRefreshClick(); }); });
+    connect(btnNote, &QPushButton::clicked, this, [this] { GuardedCall([this] { ChangeNote(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TfmAdmReestrPays::~TfmAdmReestrPays() = default;
+
+void TfmAdmReestrPays::btnRefreshClick()
+{
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("reestr_num"), FReestrNum}},
+                                                         QStringLiteral("adm_getparams_reestr"));
+    Pays.Fill(res.get());
+    lblTotals->setText(
+        Pays.Totals(LangMessage(QStringLiteral("message577")), LangMessage(QStringLiteral("message578"))));
+}
+
+void TfmAdmReestrPays::ChangeNote()
+{
+    ChangePayNote(this, Pays, LangMessage(QStringLiteral("message580")), LangMessage(QStringLiteral("message581")));
+}
+
+// ---- search
+
+TfmAdmReestrFind::TfmAdmReestrFind(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAdmReestrFind"));
+    setWindowTitle(QStringLiteral("Поиск реестра / платежа"));
+    resize(820, 460);
+    pcPages = Named(new QTabWidget(this), "pcPages");
+    auto page = [this](const char* name, const QString& caption, QRadioButton*& first, const QString& firstText,
+                       QLineEdit*& firstEdit, QRadioButton*& second, const QString& secondText, QLineEdit*& secondEdit,
+                       QPushButton*& find, QTableWidget*& grid) {
+        auto* p = new QWidget;
+        p->setObjectName(QLatin1String(name));
+        first = new QRadioButton(firstText, p);
+        first->setChecked(true);
+        second = new QRadioButton(secondText, p);
+        firstEdit = new QLineEdit(p);
+        secondEdit = new QLineEdit(p);
+        secondEdit->setEnabled(false);
+        connect(first, &QRadioButton::toggled, firstEdit, &QWidget::setEnabled);
+        connect(second, &QRadioButton::toggled, secondEdit, &QWidget::setEnabled);
+        find = new QPushButton(QStringLiteral("Искать"), p);
+        grid = NewOlderListGrid(p, nullptr);
+        auto* top = new QGridLayout;
+        top->addWidget(first, 0, 0);
+        top->addWidget(firstEdit, 0, 1);
+        top->addWidget(second, 1, 0);
+        top->addWidget(secondEdit, 1, 1);
+        top->addWidget(find, 0, 2, 2, 1);
+        auto* layout = new QVBoxLayout(p);
+        layout->addLayout(top);
+        layout->addWidget(grid, 1);
+        pcPages->addTab(p, caption);
+    };
+    page("tsFindPay", QStringLiteral("Поиск платежа"), rbByTransact, QStringLiteral("По номеру транзакции"), edTransact,
+         rbByParam, QStringLiteral("По параметру платежа"), edParam, btnFindPay, sgPays);
+    page("tsFindReestr", QStringLiteral("Поиск реестра"), rbByReestr, QStringLiteral("По номеру реестра"), edReestr,
+         rbByOrder, QStringLiteral("По № платежн. поручения"), edOrder, btnFindReestr, sgReestrs);
+    Named(rbByTransact, "rbByTransact");
+    Named(rbByParam, "rbByParam");
+    Named(edTransact, "edTransact");
+    Named(edParam, "edParam");
+    Named(btnFindPay, "btnFindPay");
+    Named(sgPays, "sgPays");
+    Named(rbByReestr, "rbByReestr");
+    Named(rbByOrder, "rbByOrder");
+    Named(edReestr, "edReestr");
+    Named(edOrder, "edOrder");
+    Named(btnFindReestr, "btnFindReestr");
+    Named(sgReestrs, "sgReestrs");
+    btnClose = Button(this, "btnClose", QStringLiteral("Закрыть"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(pcPages, 1);
+    root->addLayout(buttons);
+    connect(btnFindPay, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnFindPayClick(); }); });
+    connect(btnFindReestr, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnFindReestrClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+TfmAdmReestrFind::~TfmAdmReestrFind() = default;
+
+namespace {
+
+// Sends the search by the chosen way; an empty field gets its message and the focus.
+uCMD_::TResultCMDPtr Search(const QString& cmd, bool firstWay, QLineEdit* first, const char* firstField,
+                            const char* firstMessage, QLineEdit* second, const char* secondField,
+                            const char* secondMessage)
+{
+    QLineEdit* edit = firstWay ? first : second;
+    if (edit->text().trimmed().isEmpty()) {
+        ShowMessage(LangMessage(QLatin1String(firstWay ? firstMessage : secondMessage)), TMsgDlgType::mtInformation,
+                    edit);
+        return nullptr;
+    }
+    return SessionOlderCmd().SendCMD({{QLatin1String(firstWay ? firstField : secondField), edit->text()}}, cmd,
+                                     false);
+}
+
+} // namespace
+
+void TfmAdmReestrFind::btnFindPayClick()
+{
+    const QString key = QStringLiteral("adm_find_reestr_pay");
+    uCMD_::TResultCMDPtr res = Search(key, rbByTransact->isChecked(), edTransact, "transact", "message571", edParam,
+                                      "account", "message572");
+    if (!res)
+        return;
+    FPays = std::move(res);
+    GridFill::ShowResInGrid(sgPays, FPays.get(), QString(), QString(), QString(), 0, QString(), key);
+}
+
+void TfmAdmReestrFind::btnFindReestrClick()
+{
+    const QString key = QStringLiteral("adm_find_reestr");
+    uCMD_::TResultCMDPtr res = Search(key, rbByReestr->isChecked(), edReestr, "reestr", "message573", edOrder,
+                                      "payment_order", "message574");
+    if (!res)
+        return;
+    FReestrs = std::move(res);
+    GridFill::ShowResInGrid(sgReestrs, FReestrs.get(), QString(), QString(), QString(), 0, QString(), key);
+}

@@ -1,0 +1,158 @@
+// The dBase writer over our sample templates, read back by python3-dbf: numbers as dBase stores them under a
+// comma locale, text in the template's code page, an exact copy without rows, and values a column refuses.
+#include "DbfReadBack.h"
+#include "platform/Codepage.h"
+#include "settlement/dbfexport/DbfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace dbfexport;
+
+namespace {
+
+const QString kTemplates = QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/dbf/");
+
+QJsonArray ReadBack(const QString& path)
+{
+    QString error;
+    const QJsonArray records = dbftest::ReadBack(path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return records;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QStringList kRow = {"7", "2024-03-05", "400123", "Ёлкина Анна", "г. Москва", "Электроэнергия", "032024",
+                          "12.50", "", "1532.250", "311", "880011"};
+
+class DbfWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The decimal comma of the Russian locale must not reach the file.
+        ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "scripts/install-deps generates ru_RU.UTF-8";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    QString Target(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DbfWriterTest, NumbersDatesAndTextGoInByTheirColumnsTypes)
+{
+    int written = 0;
+    QString err;
+    const QString target = Target(QStringLiteral("s_sk0503.dbf"));
+    ASSERT_TRUE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, {kRow, {"8"}}, written, err))
+        << err.toStdString();
+    EXPECT_EQ(written, 2);
+    const QJsonArray records = ReadBack(target);
+    ASSERT_EQ(records.size(), 2);
+    const QJsonArray first = records.at(0).toArray();
+    EXPECT_FALSE(first.at(0).toBool());
+    EXPECT_EQ(first.at(1).toDouble(), 7);
+    EXPECT_EQ(first.at(2).toString(), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(first.at(4).toString(), QStringLiteral("Ёлкина Анна"));
+    EXPECT_DOUBLE_EQ(first.at(8).toDouble(), 12.5);
+    EXPECT_TRUE(first.at(9).isNull());
+    EXPECT_DOUBLE_EQ(first.at(10).toDouble(), 1532.25);
+    // A short row leaves the rest of its record empty.
+    EXPECT_TRUE(records.at(1).toArray().at(8).isNull());
+    EXPECT_TRUE(Bytes(target).contains("     12.50"));
+}
+
+TEST_F(DbfWriterTest, TextTakesTheCodePageOfTheTemplatesLanguageDriver)
+{
+    struct Case
+    {
+        const char* templ;
+        TDbfCodePage page;
+    };
+    for (const Case& c : {Case{"s_sk.dbf", TDbfCodePage::Dos866}, Case{"s_uk.dbf", TDbfCodePage::Win1251}}) {
+        QStringList columns;
+        TDbfCodePage page{};
+        QString err;
+        ASSERT_TRUE(ReadLayout(kTemplates + c.templ, columns, page, err));
+        EXPECT_EQ(page, c.page) << c.templ;
+        EXPECT_EQ(columns.size(), 12);
+        const QString target = Target(QString::fromLatin1(c.templ));
+        int written = 0;
+        ASSERT_TRUE(ExportFromTemplate(kTemplates + c.templ, target, 12, {kRow}, written, err));
+        const QByteArray name = c.page == TDbfCodePage::Dos866 ? Cp866::fromUnicodeLossy(QStringLiteral("Ёлкина Анна"))
+                                                               : Cp1251::fromUnicodeLossy(QStringLiteral("Ёлкина Анна"));
+        EXPECT_TRUE(Bytes(target).contains(name)) << c.templ;
+    }
+    EXPECT_EQ(CodePageOfDriver(0), TDbfCodePage::Dos866);
+}
+
+TEST_F(DbfWriterTest, WithoutRowsTheFileIsAnExactCopyOfTheTemplate)
+{
+    const QString target = Target(QStringLiteral("s_fk0503.dbf"));
+    // A file of that name is replaced.
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    int written = 0;
+    QString err;
+    ASSERT_TRUE(ExportFromTemplate(kTemplates + "s_fk.dbf", target, 12, {}, written, err));
+    EXPECT_EQ(Bytes(target), Bytes(kTemplates + "s_fk.dbf"));
+    EXPECT_EQ(written, 0);
+}
+
+TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
+{
+    struct Case
+    {
+        int column;
+        QString value;
+    };
+    const Case cases[] = {{7, "12,50"}, {7, "nan"}, {1, "5 марта"}, {0, "12345678901"}, {6, "0320241"}};
+    for (const Case& c : cases) {
+        QStringList bad = kRow;
+        bad[c.column] = c.value;
+        const QString target = Target(QStringLiteral("refused.dbf"));
+        int written = 0;
+        QString err;
+        EXPECT_FALSE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, {kRow, bad, kRow}, written, err))
+            << c.value.toStdString();
+        EXPECT_EQ(written, 1);
+        EXPECT_TRUE(err.contains(c.value)) << err.toStdString();
+        const QJsonArray records = ReadBack(target);
+        int kept = 0;
+        for (const QJsonValue& r : records)
+            kept += r.toArray().at(0).toBool() ? 0 : 1;
+        EXPECT_EQ(kept, 1) << c.value.toStdString();
+    }
+}
+
+TEST_F(DbfWriterTest, AMissingOrForeignTemplateIsReported)
+{
+    int written = 0;
+    QString err;
+    EXPECT_FALSE(ExportFromTemplate(Target("none.dbf"), Target("out.dbf"), 1, {{"1"}}, written, err));
+    EXPECT_FALSE(QFile::exists(Target("out.dbf")));
+    QFile junk(Target("junk.dbf"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a table");
+    junk.close();
+    EXPECT_FALSE(ExportFromTemplate(Target("junk.dbf"), Target("out.dbf"), 1, {{"1"}}, written, err));
+    EXPECT_FALSE(err.isEmpty());
+    // More columns in the answer than in the template: nothing is appended.
+    EXPECT_FALSE(ExportFromTemplate(kTemplates + "s_sk.dbf", Target("wide.dbf"), 13, {kRow}, written, err));
+    EXPECT_EQ(Bytes(Target("wide.dbf")), Bytes(kTemplates + "s_sk.dbf"));
+}
+
+} // namespace

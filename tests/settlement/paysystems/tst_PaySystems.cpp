@@ -1,0 +1,201 @@
+// The payment-system registries, the outside payment systems and the partner-program rewards on the demo set.
+#include "settlement/paysystems/AdmPaySystem.h"
+#include "settlement/paysystems/AdmPaySystemList.h"
+#include "settlement/paysystems/AdmReestr.h"
+#include "settlement/paysystems/AdmReestrDialogs.h"
+#include "settlement/paysystems/OpProgramOperation.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/SubdealerIdEdit.h"
+#include "tests/settlement/payouts/PayoutTesting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace payouttest;
+
+class TestPaySystems : public QObject
+{
+    Q_OBJECT
+private slots:
+    void registryDirectionTable()
+    {
+        struct Case
+        {
+            QString filter;
+            QStringList marked;
+            QString sent;
+        };
+        const Case cases[] = {{"-1", {"1", "1"}, "1"}, {"-1", {"0"}, "0"}, {"-1", {"1", "0"}, ""},
+                              {"0", {"1", "0"}, "0"}, {"1", {"1"}, "1"}};
+        for (const Case& c : cases)
+            QCOMPARE(TfmAdmReestr::RegistryDirection(c.filter, c.marked), c.sent);
+    }
+
+    void paymentsAreListedMarkedAndBuiltIntoARegistry()
+    {
+        Session s;
+        TfmAdmReestr screen(nullptr);
+        screen.LoadPaySystems();
+        QCOMPARE(screen.cbPaySystem->currentIndex(), -1);
+        screen.RefreshPays();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message561"));
+        QVERIFY(s.Sent("adm_getlist_noreestr_pay").isEmpty());
+
+        screen.cbPaySystem->setCurrentIndex(0);
+        screen.RefreshPays();
+        // The dates go also with "Все платежи".
+        QCOMPARE(s.LastParams("adm_getlist_noreestr_pay"),
+                 QStringList({"system_num=1", "all_date=1", "date_start=" + QDate::currentDate().toString("yyyy-MM-dd"),
+                              "date_end=" + QDate::currentDate().toString("yyyy-MM-dd"), "user_income=-1"}));
+        QCOMPARE(screen.Pays.RowCount(), 3);
+        QCOMPARE(screen.Pays.Cell(0, TReestrPaysGrid::cTransact), QStringLiteral("700101"));
+        QCOMPARE(screen.Pays.Cell(2, TReestrPaysGrid::cNumber), QStringLiteral("3"));
+        QCOMPARE(screen.Pays.Grid->BandCaption(screen.Pays.Grid->ColumnBand(TReestrPaysGrid::cDate)),
+                 QStringLiteral("Платеж"));
+        QCOMPARE(screen.Pays.Grid->ColumnBand(TReestrPaysGrid::cNote), -1);
+        QVERIFY(screen.lblPaysTotal->text().contains(QStringLiteral(": 3 ")));
+        QVERIFY(screen.lblPaysTotal->text().endsWith(QStringLiteral(" RUB")));
+
+        // Marks of both directions under "==ВСЕ==" build nothing.
+        s.ClearBoxes();
+        screen.BuildReestr();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message570"));
+        screen.MarkAll(true);
+        screen.BuildReestr();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("reestr_mixed_directions"));
+        QVERIFY(s.Sent("adm_add_reestr").isEmpty());
+        screen.Pays.Table()->SetMarked(1, false);
+        screen.BuildReestr();
+        QCOMPARE(s.LastParams("adm_add_reestr"), QStringList({"pays=700101,700103", "system_num=1", "user_income=1"}));
+        QCOMPARE(screen.Pays.Table()->MarkedCount(), 0);
+
+        // A changed note is written into the row without a fetch.
+        const int fetches = s.Sent("adm_getlist_noreestr_pay").size();
+        screen.Pays.SetCurrentRow(1);
+        s.demo.messages->inputs.enqueue(QStringLiteral("Проверено"));
+        screen.ChangeNote();
+        QCOMPARE(s.LastParams("adm_set_note_noreestr"), QStringList({"note=Проверено", "transact=700102"}));
+        QCOMPARE(screen.Pays.Cell(1, TReestrPaysGrid::cNote), QStringLiteral("Проверено"));
+        QCOMPARE(s.Sent("adm_getlist_noreestr_pay").size(), fetches);
+        screen.resize(1000, 600);
+        Shot(screen, QStringLiteral("paysystem-registries.png"));
+    }
+
+    void registriesTotalsAndPaidStatus()
+    {
+        Session s;
+        TfmAdmReestr screen(nullptr);
+        screen.LoadPaySystems();
+        screen.RefreshReestrs();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message564"));
+        screen.cbPaySystem->setCurrentIndex(0);
+        screen.RefreshReestrs();
+        QCOMPARE(screen.lblReestrTotal->text(),
+                 LangMessage("message565") + ": 3 (18620" + DecimalSeparator() + "5 RUB), " + LangMessage("message566")
+                     + ": 1 (12500 RUB). " + LangMessage("message567") + ": 2 (6120" + DecimalSeparator() + "5 RUB)");
+
+        TfmAdmReestrPaid paid(nullptr, QStringLiteral("40"));
+        paid.LoadBanks();
+        paid.rbPaid->setChecked(true);
+        paid.cbBank->setCurrentIndex(0);
+        QVERIFY(!paid.btnOkClick());
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message576"));
+        QVERIFY(s.Sent("adm_set_reestr_pay_status").isEmpty());
+        paid.rbNotPaid->setChecked(true);
+        QVERIFY(paid.btnOkClick());
+        QCOMPARE(s.LastParams("adm_set_reestr_pay_status"), QStringList({"reestr_num=40", "paid=0"}));
+
+        TfmAdmReestrPays pays(nullptr, QStringLiteral("40"));
+        pays.btnRefreshClick();
+        QCOMPARE(pays.Pays.RowCount(), 2);
+        QVERIFY(pays.lblTotals->text().contains(QStringLiteral("4300")));
+    }
+
+    void registryTotalsWithoutRows()
+    {
+        TReestrPaysGrid pays(nullptr, QStringLiteral("grPays"), true);
+        uCMD_::TResultCMD empty;
+        pays.Fill(&empty);
+        QCOMPARE(pays.Totals("A", "B"), QStringLiteral("A: 0 B: 0 "));
+    }
+
+    void thePaySystemEditorFillsTheAccountsOnAWholeId()
+    {
+        Session s;
+        TfmAdmPaySystemList list(nullptr);
+        QVERIFY(list.WasShow());
+        TfmAdmPaySystem editor(nullptr);
+        editor.edId->setFocus();
+        QTest::keyClicks(editor.edId, QStringLiteral("10000000000002"));
+        QCOMPARE(editor.cbZenk->count(), 0);
+        QVERIFY(s.Sent("sub_getparams_id").isEmpty());
+        QTest::keyClicks(editor.edId, QStringLiteral("1"));
+        QTRY_VERIFY(editor.cbZenk->count() > 0);
+        QVERIFY(editor.lblIdName->text().startsWith(QStringLiteral("100000000000021 (")));
+        // A pasted longer ID stays whole and is looked up nowhere.
+        const int lookups = s.Sent("sub_getparams_id").size();
+        editor.edId->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("1000000000000215"));
+        editor.edId->PasteDigits();
+        QCOMPARE(editor.edId->text(), QStringLiteral("1000000000000215"));
+        QCOMPARE(s.Sent("sub_getparams_id").size(), lookups);
+
+        TfmAdmPaySystem edit(nullptr);
+        edit.SetSystemNum(QStringLiteral("1"));
+        edit.LoadSystem();
+        QCOMPARE(s.LastParams("adm_getparams_pay_system"), QStringList{"system_num=1"});
+        QCOMPARE(edit.edName->text(), QStringLiteral("WebPay"));
+        QCOMPARE(edit.edSumm->value(), 125000.0);
+        QCOMPARE(edit.btnOk->text(), LangMessage("message315"));
+    }
+
+    void actionsBeforeTheFirstListDoNothing()
+    {
+        Session s;
+        s.Answer("adm_getlist_pay_system", "get_chart_provider_refused");
+        TfmAdmPaySystemList list(nullptr);
+        const int sent = s.Sent("adm_getlist_pay_system").size();
+        list.btnDeleteClick();
+        list.btnEditClick();
+        QVERIFY(s.Sent("adm_del_pay_system").isEmpty());
+        QCOMPARE(s.Sent("adm_getlist_pay_system").size(), sent);
+    }
+
+    void rewardsReportFetchesEachPageOnceAndLaysOutCurrencies()
+    {
+        Session s;
+        TfmOpProgramOperation screen(nullptr);
+        screen.btnRefreshClick();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message207"));
+        screen.cbProgram->setCurrentIndex(1);
+        screen.btnRefreshClick();
+        QCOMPARE(s.LastParams("getlist_program_operation").last(), QStringLiteral("in_operation=1"));
+        QLabel* first = screen.pnlSummary->findChild<QLabel*>("lblCurr0");
+        QLabel* second = screen.pnlSummary->findChild<QLabel*>("lblCurr1");
+        QVERIFY(first && second);
+        QCOMPARE(first->x(), 130);
+        QCOMPARE(second->x(), 250);
+        screen.pcPages->setCurrentIndex(1);
+        QCOMPARE(s.Sent("getlist_program_compensation").size(), 1);
+        QVERIFY(!s.LastParams("getlist_program_compensation").join(",").contains("in_operation"));
+        screen.pcPages->setCurrentIndex(0);
+        screen.pcPages->setCurrentIndex(1);
+        QCOMPARE(s.Sent("getlist_program_operation").size(), 1);
+        QCOMPARE(s.Sent("getlist_program_compensation").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPaySystems)
+#include "tst_PaySystems.moc"
