@@ -43,7 +43,9 @@ public:
 };
 using RegistrationDeskPtr = std::shared_ptr<RegistrationDesk>;
 
-// Answers "reg", "end" and "sending_information_to_generate" on "qm/reg.py" and "key_generation" on
+// Answers "sell_ulvenor_card_and_reg" (a dealer registers a person with a card sale: the new ID and the card's
+// activation code; "end" then needs that ID only),
+// "reg", "end" and "sending_information_to_generate" on "qm/reg.py" and "key_generation" on
 // "qm/keygeneration.py": "reg" takes a new user and sends the letter; "end" and "key_generation" check
 // its certificate number and control code and issue a key signed by certs' CA (certificate, private key,
 // PKCS#12 and the key text), with which the user's key file then logs in; "end" also makes the user's

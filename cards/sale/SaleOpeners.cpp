@@ -1,0 +1,42 @@
+#include "cards/sale/SaleOpeners.h"
+
+#include "cards/sale/EcheckDialogs.h"
+#include "cards/sale/MCardList.h"
+#include "cards/sale/McardOrder.h"
+#include "cards/sale/OpCreateEcheck.h"
+#include "cards/sale/OpListEcheck.h"
+#include "cards/sale/PayGift.h"
+#include "cards/sale/VarnelOrderList.h"
+#include "shell/ModalRunner.h"
+#include "shell/Openers.h"
+
+namespace {
+
+template <class TDialog>
+void Dialog(const char* name)
+{
+    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
+        TDialog dialog(parent);
+        return ExecModal(dialog) == QDialog::Accepted;
+    });
+}
+
+} // namespace
+
+void RegisterSaleOpeners()
+{
+    Openers().RegisterScreen(QStringLiteral("TfmVarnelOrderList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmVarnelOrderList(owner, sheet);
+                             });
+    Dialog<TfmOpCreateEcheck>("TfmOpCreateEcheck");
+    Dialog<TfmOpListEcheck>("TfmOpListEcheck");
+    Dialog<TfmOpCheckEcheck>("TfmOpCheckEcheck");
+    Dialog<TfmPayPecheck>("TfmPayPecheck");
+    Dialog<TfmMCardList>("TfmMCardList");
+    Dialog<TfmMcardOrder>("TfmMcardOrder");
+    Openers().RegisterDialog(QStringLiteral("TfmPayGift"), [](QWidget* parent, const TOpenArgs& args) {
+        TfmPayGift dialog(args.value(QStringLiteral("card_type")).toString(), parent);
+        return ExecModal(dialog) == QDialog::Accepted;
+    });
+}
