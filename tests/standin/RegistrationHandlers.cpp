@@ -179,6 +179,7 @@ public:
         std::lock_guard g(FLock);
         return FUsers.value(uid).email;
     }
+    Answer sellAndRegister(const RecordedRequest& r) override { return SellAndReg(r); }
 
     Answer Reg(const RecordedRequest& r);
     Answer SellAndReg(const RecordedRequest& r);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/standin/StandinServer.h"
+
 #include <QList>
 #include <QString>
 
@@ -40,6 +42,8 @@ public:
     virtual bool isIssuedKey(const QString& uid, const QString& keyValue) const = 0;
     // The login of a registered user (the e-mail address); empty for an unknown ID.
     virtual QString loginOf(const QString& uid) const = 0;
+    // "sell_ulvenor_card_and_reg" as the desk answers it, for a server other than the desk's own.
+    virtual Answer sellAndRegister(const RecordedRequest& r) = 0;
 };
 using RegistrationDeskPtr = std::shared_ptr<RegistrationDesk>;
 

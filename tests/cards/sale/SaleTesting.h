@@ -5,7 +5,13 @@
 
 #include "tests/cards/CardsTesting.h"
 
+#include "core/PrintDataSources.h"
+#include "core/dmApi.h"
+#include "platform/report/Report.h"
+
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace saletest {
@@ -36,5 +42,29 @@ inline QStringList Fields(const standin::RecordedRequest& r, const QStringList& 
         out << n + u'=' + r.param(n);
     return out;
 }
+
+// The program's report templates in the report folder, and every shown form kept as the text of its HTML export.
+struct Prints
+{
+    Prints()
+    {
+        const QDir templates(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports"));
+        for (const QString& name : templates.entryList(QDir::Files)) {
+            QFile::remove(dmApi->PathReport + name);
+            QFile::copy(templates.filePath(name), dmApi->PathReport + name);
+        }
+        dmApi->Print->ShowReport = [this](TReport& report, QString& err) {
+            const QString path = out.filePath(QStringLiteral("form%1.html").arg(shown.size()));
+            if (!report.ExportToHtml(path, err))
+                return false;
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            shown << QString::fromUtf8(f.readAll());
+            return true;
+        };
+    }
+    QTemporaryDir out;
+    QStringList shown;
+};
 
 } // namespace saletest
