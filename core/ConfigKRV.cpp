@@ -162,7 +162,6 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fMunicipalProvider = ini->ReadString(SectionName, QStringLiteral("MunicipalProvider"), QString());
     fMunicipalRecipient = ini->ReadString(SectionName, QStringLiteral("MunicipalRecipient"), QString());
     fOfficeAgentId = ini->ReadString(SectionName, QStringLiteral("OfficeAgentId"), QString());
-    fServicePhone = ini->ReadString(SectionName, QStringLiteral("ServicePhone"), QString());
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -261,12 +260,6 @@ void TMainOpt::SetOfficeAgentId(const QString& value)
 {
     fOfficeAgentId = value;
     WriteString(QStringLiteral("OfficeAgentId"), value);
-}
-
-void TMainOpt::SetServicePhone(const QString& value)
-{
-    fServicePhone = value;
-    WriteString(QStringLiteral("ServicePhone"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------

@@ -126,8 +126,6 @@ public:
     // OfficeAgentId: the user ID of the agent whose card sales count as sales at the centre's office; empty
     // unless set.
     const QString& OfficeAgentId() const { return fOfficeAgentId; }
-    // ServicePhone: the centre's number a new card holder texts to activate the card; empty unless set.
-    const QString& ServicePhone() const { return fServicePhone; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -148,7 +146,6 @@ public:
     void SetMunicipalProvider(const QString& value);
     void SetMunicipalRecipient(const QString& value);
     void SetOfficeAgentId(const QString& value);
-    void SetServicePhone(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -165,7 +162,6 @@ private:
     QString fRootUserID;
     QString fMunicipalProvider, fMunicipalRecipient;
     QString fOfficeAgentId;
-    QString fServicePhone;
 };
 
 // [GenerateCard]: what card generation starts with: the number template (the issuer's eleven digits, "XXXX" and

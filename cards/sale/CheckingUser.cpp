@@ -156,6 +156,8 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
     edtUserEmail = Edit("edtUserEmail", salePage, true);
     edtCardNumber = Edit("edtCardNumber", salePage);
     edtSecretWord = Edit("edtSecretWord", salePage);
+    // The client's secret word is not shown on the screen.
+    edtSecretWord->setEchoMode(QLineEdit::Password);
     btnDetails = Button("btnDetails", QStringLiteral("Подробная информация"), salePage);
     btnHistory = Button("btnHistory", QStringLiteral("История изменений"), salePage);
     btnApplication = Button("btnApplication", QStringLiteral("Заявление"), salePage);

@@ -186,6 +186,8 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             auto* label = new QLabel(d.Optional ? d.Label : d.Label + QStringLiteral(" *"), box);
             label->setObjectName(QStringLiteral("lbl") + d.Param);
             label->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, 17);
+            // A caption longer than the column is read in full from its hint.
+            label->setToolTip(d.Label);
             QWidget* input = MakeInput(d, box);
             input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
             label->show();

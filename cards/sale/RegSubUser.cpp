@@ -13,6 +13,7 @@
 #include "core/UserFolders.h"
 #include "core/UserKey.h"
 #include "core/dmApi.h"
+#include "platform/IniFile.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
 #include "shell/OrderInput.h"
@@ -175,7 +176,7 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     edtPayPassword = Line("edtPayPassword", QStringLiteral("paypassword"), main, true);
     edtRePayPassword = Line("edtRePayPassword", QStringLiteral("re_paypassword"), main, true);
     edtCardNumber = Line("edtCardNumber", QStringLiteral("card_number"), main);
-    edtSecretWord = Line("edtSecretWord", QStringLiteral("secret_word"), main);
+    edtSecretWord = Line("edtSecretWord", QStringLiteral("secret_word"), main, true);
     auto* gbPlace = new QGroupBox(QStringLiteral("Адреса и реквизиты"), main);
     auto* place = new QFormLayout(gbPlace);
     auto* citizenship = new QHBoxLayout;
@@ -696,8 +697,11 @@ TReportDataSourcePtr TfmRegSubUser::AnketaSource() const
 
 TReportDataSourcePtr TfmRegSubUser::WebAccessSource() const
 {
-    const QString phone = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->ServicePhone()
-                                                                              : QString();
+    // [Main] ServicePhone: the centre's number a new card holder texts to activate the card.
+    const QString phone = dmApi && dmApi->ConfigKRV ? TIniFile(dmApi->ConfigKRV->ConfigFileName)
+                                                          .ReadString(QStringLiteral("Main"), QStringLiteral("ServicePhone"),
+                                                                      QString())
+                                                    : QString();
     return TReportDataSource::FromValues(QStringLiteral("frxUserDataSetWeb"),
                                          {{QStringLiteral("phone"), edtMobile->text()},
                                           {QStringLiteral("password"), edtPassword->text()},
