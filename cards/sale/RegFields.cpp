@@ -179,10 +179,12 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
     for (QGroupBox* box : groups) {
         const int number = GroupNumber(box);
         int lowest = -1;
+        // Where the next row goes, found once among the box's inputs and then kept up as rows are added.
+        int next = -1;
         for (const TFieldDef& d : defs) {
             if (IsSkipped(d.Num) || d.Group != number)
                 continue;
-            const int top = NextLabelTop(box);
+            const int top = next < 0 ? NextLabelTop(box) : next;
             auto* label = new QLabel(d.Optional ? d.Label : d.Label + QStringLiteral(" *"), box);
             label->setObjectName(QStringLiteral("lbl") + d.Param);
             label->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, 17);
@@ -193,6 +195,7 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             label->show();
             input->show();
             lowest = std::max(lowest, input->geometry().bottom() + 1);
+            next = std::max(top, input->y() + std::max(kRowStep, input->height() + 6));
         }
         if (lowest >= 0 && box->height() < lowest + kGroupPadding)
             box->resize(box->width(), lowest + kGroupPadding);
