@@ -52,6 +52,12 @@ const QList<CommandSecret>& commandSecrets()
         {QStringLiteral("key_generation"), QStringLiteral("num")},
         // The activated PIN's details, the code among them.
         {QStringLiteral("active_pin"), QStringLiteral("active_list")},
+        // Written cheques with their activation codes, and the code that annuls or cashes a cheque.
+        {QStringLiteral("create_echeck"), QStringLiteral("all_echeck")},
+        {QStringLiteral("close_echeck"), QStringLiteral("code")},
+        {QStringLiteral("active_echeck"), QStringLiteral("code")},
+        // The new card's activation code.
+        {QStringLiteral("sell_ulvenor_card_and_reg"), QStringLiteral("code")},
     };
     return entries;
 }

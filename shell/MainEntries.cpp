@@ -333,7 +333,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Платежи и переводы/Платеж на номер мессенджера", 0, K::Dialog, "TfmOpPayUin").keys("Ctrl+I");
     b.hidden("Платежи и переводы/Счета пользователя", 0, K::Tab, "TfmOpZenk", "tsOpZenk").keys("Ctrl+K");
     b.hidden("Платежи и переводы/Пополнить счет/Через банк", 0, K::Dialog, "TfmInBank");
-    b.hidden("Платежи и переводы/Пополнить счет/Электронным чеком", 0, K::Dialog, "TfmPayPecheck");
+    b.hidden("Платежи и переводы/Пополнить счет/Электронным чеком", 53103, K::Dialog, "TfmPayPecheck");
     b.hidden("Платежи и переводы/Пополнить счет/Платеж через терминал", 0, K::TerminalInfo);
     struct TopUp { const char* caption; int code; };
     static const TopUp topUps[] = {
@@ -365,10 +365,10 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Платежи и переводы/Приобретение лицензий", 0, K::Dialog, "TfmPayLicense");
 
     b.hidden("Операции/Пользователи с просроченными паспортами", 48152, K::Dialog, "TfmBadPassports");
-    b.hidden("Операции/Электронные чеки/Создать электронный чек", 0, K::Dialog, "TfmOpCreateEcheck");
-    b.hidden("Операции/Электронные чеки/Список электронных чеков", 0, K::Dialog, "TfmOpListEcheck");
-    b.hidden("Операции/Электронные чеки/Проверить электронный чек", 0, K::Dialog, "TfmOpCheckEcheck");
-    b.hidden("Операции/Электронные чеки/Оплатить электронным чеком", 0, K::Dialog, "TfmPayPecheck");
+    b.hidden("Операции/Электронные чеки/Создать электронный чек", 53104, K::Dialog, "TfmOpCreateEcheck");
+    b.hidden("Операции/Электронные чеки/Список выписанных чеков", 53101, K::Dialog, "TfmOpListEcheck");
+    b.hidden("Операции/Электронные чеки/Проверка чека", 53102, K::Dialog, "TfmOpCheckEcheck");
+    b.hidden("Операции/Электронные чеки/Активация чека", 53103, K::Dialog, "TfmPayPecheck");
     b.hidden("Операции/Счета к оплате/Выписать счет к оплате", 0, K::Dialog, "TfmOpPayrequestCreate")
         .args(Arg("editing", true));
     b.hidden("Операции/Счета к оплате/Список выписанных Вами счетов", 0, K::Tab, "TfmOpPayrequestList",
@@ -385,11 +385,11 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Операции/Программные продукты/Вознаграждение за финансовые операции", 47011, K::Tab,
              "TfmOpProgramOperation",
              "tsOpProgramOperation");
-    b.hidden("Операции/GIFT-карты/Купить GIFT-карту", 0, K::Dialog, "TfmPayGift")
+    b.hidden("Операции/GIFT-карты/Купить GIFT-карту", 36124, K::Dialog, "TfmPayGift")
         .args(Arg("card_type", QStringLiteral("normal")));
-    b.hidden("Операции/GIFT-карты/Купить GIFT-VIP", 0, K::Dialog, "TfmPayGift")
+    b.hidden("Операции/GIFT-карты/Купить GIFT-VIP", 36124, K::Dialog, "TfmPayGift")
         .args(Arg("card_type", QStringLiteral("vip")));
-    b.hidden("Операции/GIFT-карты/Получить GIFT бесплатно", 0, K::Dialog, "TfmPayGift")
+    b.hidden("Операции/GIFT-карты/Получить GIFT бесплатно", 36124, K::Dialog, "TfmPayGift")
         .args(Arg("card_type", QStringLiteral("free")));
     b.hidden("Операции/Депозиты и вклады/Новый вклад", 53314, K::Dialog, "TfmPayDepositCreate");
     b.hidden("Операции/Депозиты и вклады/Пополнить вклад с операционного счета", 53313, K::Dialog,
@@ -405,13 +405,17 @@ void AddHiddenCommands(TBuilder& b)
                  "tsIncassOrderList");
         b.hidden((m + "Инкассация терминалов").constData(), 0, K::Tab, "TfmStIncassOnline", "tsStIncassOnline");
     }
-    b.hidden("Операции/Пластиковые карты/Продажа карты существующему пользователю", 0, K::Dialog, "TfmCheckingUser")
+    b.hidden("Операции/Пластиковые карты/Продажа карты с существующему или новому пользователю", 36529, K::Dialog,
+             "TfmCheckingUser")
         .args(Arg("NewUser", false));
-    b.hidden("Операции/Пластиковые карты/Продажа карты новому пользователю", 0, K::Dialog, "TfmCheckingUser")
+    b.hidden("Операции/Пластиковые карты/Продажа карты существующему или новому пользователю", 36529, K::Dialog,
+             "TfmCheckingUser")
+        .args(Arg("NewUser", false));
+    b.hidden("Операции/Пластиковые карты/Продажа карты новому пользователю", 36529, K::Dialog, "TfmCheckingUser")
         .args(Arg("NewUser", true));
-    b.hidden("Операции/Пластиковые карты/Список карт", 0, K::Dialog, "TfmMCardList");
-    b.hidden("Операции/Пластиковые карты/Заказ новой карты", 0, K::Dialog, "TfmMcardOrder");
-    b.hidden("Операции/Пластиковые карты/Заявки на получение карт для продажи", 0, K::Tab, "TfmVarnelOrderList",
+    b.hidden("Операции/Пластиковые карты/Список карт", 36411, K::Dialog, "TfmMCardList");
+    b.hidden("Операции/Пластиковые карты/Заказ новой карты", 36414, K::Dialog, "TfmMcardOrder");
+    b.hidden("Операции/Пластиковые карты/Заявки на получение карт для продажи", 36451, K::Tab, "TfmVarnelOrderList",
              "tsVarnelOrderList");
     b.hidden("Операции/Пластиковые карты/Список карт для продажи", 0, K::Dialog, "TfmVarnelCardList");
     b.hidden("Операции/Пластиковые карты/Заказ вывода средств на карту", 0, K::Dialog, "TfmOutMCard");
@@ -461,7 +465,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Пин-коды/Загрузка/В автоматическом режиме", 37029, K::Dialog, "TfmPinLoadWizard");
     b.hidden("Пин-коды/Резерв терминала", 37151, K::Dialog, "TfmPinReserve");
     b.hidden("Пин-коды/Скидки на продажу дилерам", 37181, K::Tab, "TfmPinDiscount", "tsPinDiscount");
-    b.hidden("Пин-коды/Купить пин-коды", 0, K::Dialog, "TfmOpCreateEcheck").keys("Ctrl+P");
+    b.hidden("Пин-коды/Купить пин-коды", 37201, K::Dialog, "TfmOpCreateEcheck").keys("Ctrl+P");
 
     b.hidden("Безопасность/Изменить логин", 21055, K::Dialog, "TfmSecChangeLogin").args(Arg("admin", false));
     b.hidden("Безопасность/Изменить пароль", 21075, K::Dialog, "TfmSecChangePassword").args(Arg("admin", false));

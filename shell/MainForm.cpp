@@ -18,6 +18,7 @@
 #include "platform/ui/Skins.h"
 #include "shell/EncashmentBackupUtils.h"
 #include "shell/QtTranslation.h"
+#include "shell/SitePages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -744,21 +745,7 @@ void TfmMain::OpenLogFolder()
 
 void TfmMain::OpenSite(const TMainEntry& e)
 {
-    const QString site = e.Args.value(QStringLiteral("site")).toString();
-    QString host;
-    if (dmApi && dmApi->ConfigKRV)
-        host = TIniFile(dmApi->ConfigKRV->ConfigFileName).ReadString(QStringLiteral("Sites"), site, QString());
-    if (host.isEmpty()) {
-        ShowError(QStringLiteral("Адрес сайта не задан в настройках: [Sites] ") + site);
-        return;
-    }
-    if (!host.contains(QStringLiteral("://")))
-        host = QStringLiteral("https://") + host;
-    while (host.endsWith(u'/'))
-        host.chop(1);
-    const QUrl url(host + e.Args.value(QStringLiteral("path")).toString());
-    if (!url.isValid() || !ui::desktop().openUrl(url))
-        ShowError(QStringLiteral("Адрес не открыт (допускается только https): ") + url.toString());
+    OpenSitePage(e.Args.value(QStringLiteral("site")).toString(), e.Args.value(QStringLiteral("path")).toString());
 }
 
 void TfmMain::OpenScreen(const TMainEntry& e)

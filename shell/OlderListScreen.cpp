@@ -226,17 +226,22 @@ bool TOlderListScreen::ExportGrid()
     return true;
 }
 
-void TOlderListScreen::PrintGrid()
+void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent, const TGridPrintPaper& paper)
 {
     QList<TGridPrintColumn> columns;
-    for (int c = 1; c < sgList->columnCount(); ++c) {
-        const QTableWidgetItem* title = sgList->item(0, c);
-        columns.append({c, title ? title->text() : QString(), sgList->columnWidth(c), false});
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid.item(0, c);
+        columns.append({c, caption ? caption->text() : QString(), grid.columnWidth(c), false});
     }
     std::vector<int> rows;
-    for (int r = 1; r < sgList->rowCount(); ++r)
+    for (int r = 1; r < grid.rowCount(); ++r)
         rows.push_back(r);
-    ShowGridPrintPreview(*sgList->model(), columns, rows, windowTitle(), this, FPrintPaper);
+    ShowGridPrintPreview(*grid.model(), columns, rows, title, parent, paper);
+}
+
+void TOlderListScreen::PrintGrid()
+{
+    PrintStringGrid(*sgList, windowTitle(), this, FPrintPaper);
 }
 
 void TOlderListScreen::ColumnsClick()

@@ -25,6 +25,10 @@ class QVBoxLayout;
 // opens there.
 QTableWidget* NewOlderListGrid(QWidget* parent, QMenu* popup);
 
+// The print preview of a string grid: its columns after the row-number column, its rows after the title row.
+void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent,
+                     const TGridPrintPaper& paper = TGridPrintPaper());
+
 // The base of list screens on the older command path: the screen's filters beside "Показать" and a split
 // button whose menu is also the grid's pop-up, a string grid showing the held answer's first table under the
 // grid key (captions, widths, visible columns), the widths stored before each fetch once a list was shown

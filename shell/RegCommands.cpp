@@ -109,11 +109,17 @@ bool TakeKeyFromAnswer(const IResultCMDPtr& Answer, IUserKey& Key, QString& Reas
         Reason = QStringLiteral("Нет ответа сервера");
         return false;
     }
+    return TakeKeyFromValues([&Answer](const QString& name) { return Answer->GetAnswerValue(name); }, Key, Reason);
+}
+
+bool TakeKeyFromValues(const std::function<QString(const QString&)>& Value, IUserKey& Key, QString& Reason)
+{
+    Reason.clear();
     const QStringList names = {QStringLiteral("dekey"), QStringLiteral("crt"), QStringLiteral("key"),
                                QStringLiteral("pfx")};
     QStringList texts;
     for (const QString& name : names) {
-        const QString text = WithoutLineBreaks(Answer->GetAnswerValue(name));
+        const QString text = WithoutLineBreaks(Value(name));
         if (text.isEmpty() && name != QLatin1String("pfx")) {
             Reason = QStringLiteral("В ответе сервера нет данных ключа: ") + name;
             return false;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the registration and key dialogs share: their own channel to the "qm/" scripts, the send behind the
 // wait window, and the new key taken from an answer.
 
@@ -33,6 +35,8 @@ bool SendRegCMD(const ICMDPtr& Channel, const QString& Title, const QString& Cmd
 // pfx; line breaks are removed and "dekey" is decoded. An answer without dekey, crt or key, or with a
 // part that is not Base64, is refused. False with the reason.
 bool TakeKeyFromAnswer(const IResultCMDPtr& Answer, IUserKey& Key, QString& Reason);
+// The same over the named values of any answer (the older answer of the registration server's addresses).
+bool TakeKeyFromValues(const std::function<QString(const QString&)>& Value, IUserKey& Key, QString& Reason);
 
 // An answer value without carriage returns and line feeds, Base64-decoded; false when it is not Base64.
 bool DecodeAnswerBase64(const IResultCMDPtr& Answer, const QString& Name, QByteArray& Bytes);

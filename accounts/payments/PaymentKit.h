@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OlderCMD.h"
+#include "shell/DialogKit.h"
 #include "shell/OrderInput.h"
 
 #include <QString>
@@ -19,16 +20,6 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-
-// The bold, slightly larger caption ("lblHeader") at the top of the payment and registration dialogs.
-QLabel* NewDialogHeader(const QString& text, QWidget* parent);
-
-// The user's own accounts into `combo`. A failed load is only written to the main log: the dialog still opens,
-// with the box empty.
-void LoadOwnAccounts(QComboBox* combo);
-
-// "auto_rate" of a payment: whether the server converts the currency by itself (0 without a session).
-QString AutoRateText();
 
 // The protected-deal inputs of a transfer: the switch, and in a box that follows it the code with its generator
 // (10 distinct letters and digits) and the days the recipient has to collect the money (3 at first).

@@ -22,6 +22,8 @@ DemoUser::DemoUser()
         37021, 37171, 37181, 37201, 38031, 41011, 41051, 41061, 41074, 41081, 41089, 41091, 41101, 42012, 42121,
         // the PIN codes' summary, manual and automatic loads and the terminal reserve
         37022, 37024, 37029, 37151,
+        // the card sale, own cards, electronic cheques and gift cards
+        36124, 36411, 36414, 36529, 53101, 53102, 53103, 53104,
         42151, 42172, 42193, 42194, 47011, 48022, 48152, 51013, 51083, 51211, 53512, 73311, 73401, 73402, 74001,
         // the financial statistics' re-postings, gateway move, annulment above an amount and regulator notice
         12348, 51909, 51919, 51922, 51949,

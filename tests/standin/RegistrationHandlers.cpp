@@ -149,6 +149,8 @@ struct User
     QString idOwner;
     RegistrationLetter letter;
     bool completed = false;
+    // Registered by a dealer who sold the person a card: "end" needs only the ID.
+    bool bySale = false;
     int keyNumber = 0;
     QString keyValue;
 };
@@ -177,8 +179,10 @@ public:
         std::lock_guard g(FLock);
         return FUsers.value(uid).email;
     }
+    Answer sellAndRegister(const RecordedRequest& r) override { return SellAndReg(r); }
 
     Answer Reg(const RecordedRequest& r);
+    Answer SellAndReg(const RecordedRequest& r);
     Answer End(const RecordedRequest& r);
     Answer SendInformation(const RecordedRequest& r);
     Answer KeyGeneration(const RecordedRequest& r);
@@ -265,6 +269,38 @@ Answer Desk::Reg(const RecordedRequest& r)
         .value(QStringLiteral("code"), code);
 }
 
+Answer Desk::SellAndReg(const RecordedRequest& r)
+{
+    const QString email = r.param(QStringLiteral("email")).trimmed();
+    const QString name = (r.param(QStringLiteral("surname")).trimmed() + u' ' + r.param(QStringLiteral("firstname")).trimmed())
+                             .trimmed();
+    if (r.param(QStringLiteral("card_number")).trimmed().isEmpty() || r.param(QStringLiteral("user_phone")).trimmed().isEmpty()
+        || r.param(QStringLiteral("secret_word")).isEmpty() || name.isEmpty())
+        return Answer::refusal(5, QStringLiteral("Заполните все обязательные поля"));
+    QString uid, code;
+    {
+        std::lock_guard g(FLock);
+        for (const User& u : FUsers)
+            if (!email.isEmpty() && u.email.compare(email, Qt::CaseInsensitive) == 0)
+                return Answer::refusal(6, QStringLiteral("Пользователь с таким адресом электронной почты уже "
+                                                         "зарегистрирован"));
+        User user;
+        user.email = email.isEmpty() ? r.param(QStringLiteral("user_phone")).trimmed() : email;
+        user.password = r.param(QStringLiteral("user_password"));
+        user.name = name;
+        user.bySale = true;
+        user.letter.email = email;
+        user.letter.uid = uid = QString::number(FNextUid++);
+        user.letter.certificateNumber = RandomText("0123456789", 10);
+        code = RandomText("0123456789", 6);
+        FUsers.insert(uid, user);
+    }
+    return Success(QStringLiteral("Пользователь зарегистрирован, карта ") + r.param(QStringLiteral("card_number")).trimmed()
+                   + QStringLiteral(" продана"))
+        .value(QStringLiteral("uid"), uid)
+        .value(QStringLiteral("code"), code);
+}
+
 Answer Desk::IssueKey(User& user, const QString& resultText)
 {
     const QString uid = user.letter.uid;
@@ -306,7 +342,8 @@ Answer Desk::End(const RecordedRequest& r)
     {
         std::lock_guard g(FLock);
         auto it = FUsers.find(uid);
-        if (it == FUsers.end() || it->letter.certificateNumber != num || it->letter.controlCode != code)
+        const bool bySale = it != FUsers.end() && it->bySale && num.isEmpty() && code.isEmpty();
+        if (!bySale && (it == FUsers.end() || it->letter.certificateNumber != num || it->letter.controlCode != code))
             return Answer::refusal(7, QStringLiteral("Неверный номер сертификата, контрольный код или ID"));
         if (it->completed)
             return Answer::refusal(8, QStringLiteral("Регистрация уже завершена"));
@@ -391,6 +428,8 @@ RegistrationDeskPtr installRegistration(Server& server, TestCertificates& certs,
     auto desk = std::make_shared<Desk>(server, certs, std::move(options));
     server.onCommand(QStringLiteral("reg"), [desk](const RecordedRequest& r) { return desk->Reg(r); });
     server.onCommand(QStringLiteral("end"), [desk](const RecordedRequest& r) { return desk->End(r); });
+    server.onCommand(QStringLiteral("sell_ulvenor_card_and_reg"),
+                     [desk](const RecordedRequest& r) { return desk->SellAndReg(r); });
     server.onCommand(QStringLiteral("sending_information_to_generate"),
                      [desk](const RecordedRequest& r) { return desk->SendInformation(r); });
     server.onCommand(QStringLiteral("key_generation"),

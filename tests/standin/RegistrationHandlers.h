@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/standin/StandinServer.h"
+
 #include <QList>
 #include <QString>
 
@@ -40,10 +42,14 @@ public:
     virtual bool isIssuedKey(const QString& uid, const QString& keyValue) const = 0;
     // The login of a registered user (the e-mail address); empty for an unknown ID.
     virtual QString loginOf(const QString& uid) const = 0;
+    // "sell_ulvenor_card_and_reg" as the desk answers it, for a server other than the desk's own.
+    virtual Answer sellAndRegister(const RecordedRequest& r) = 0;
 };
 using RegistrationDeskPtr = std::shared_ptr<RegistrationDesk>;
 
-// Answers "reg", "end" and "sending_information_to_generate" on "qm/reg.py" and "key_generation" on
+// Answers "sell_ulvenor_card_and_reg" (a dealer registers a person with a card sale: the new ID and the card's
+// activation code; "end" then needs that ID only),
+// "reg", "end" and "sending_information_to_generate" on "qm/reg.py" and "key_generation" on
 // "qm/keygeneration.py": "reg" takes a new user and sends the letter; "end" and "key_generation" check
 // its certificate number and control code and issue a key signed by certs' CA (certificate, private key,
 // PKCS#12 and the key text), with which the user's key file then logs in; "end" also makes the user's

@@ -257,6 +257,21 @@ bool Server::start(QString* error)
     d->http->set_tcp_nodelay(true);
     d->http->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); });
     d->http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        // A command in the query ("qm/reg.py?cmd=end&..."), where no file is served: answered as if posted.
+        const std::string::size_type query = req.target.find('?');
+        if (query != std::string::npos && req.has_param("cmd")) {
+            bool served = false;
+            {
+                std::lock_guard g(d->lock);
+                served = d->files.contains(QString::fromStdString(req.path));
+            }
+            if (!served) {
+                httplib::Request posted = req;
+                posted.body = req.target.substr(query + 1);
+                d->handle(posted, res);
+                return;
+            }
+        }
         RecordedRequest r;
         r.path = QString::fromStdString(req.path);
         for (const auto& [k, v] : req.headers)

@@ -86,7 +86,8 @@ struct ServerOptions
 class TestCertificates;
 
 // HTTPS stand-in of the processing server on 127.0.0.1 (TLS 1.2 only). Answers POSTs on any
-// path, and GETs of the files given to serveFile. Thread-safe: handlers run on the server's threads.
+// path, GETs of the files given to serveFile, and GETs whose query names a "cmd" as if it had been posted (the
+// registration server's addresses). Thread-safe: handlers run on the server's threads.
 class Server
 {
 public:

@@ -1,0 +1,210 @@
+#include "cards/sale/RegFields.h"
+
+#include "core/GridFill.h"
+#include "core/LocalData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace regfields {
+
+namespace {
+
+constexpr int kRowStep = 27;
+constexpr int kLabelLeft = 8;
+constexpr int kInputLeft = 184;
+constexpr int kInputWidth = 230;
+constexpr int kGroupPadding = 10;
+constexpr int kGroupGap = 8;
+const char* const kInputProperty = "regInput";
+
+// Where the next row's label goes: below every input the box holds already.
+int NextLabelTop(const QGroupBox* box)
+{
+    int top = 0;
+    bool any = false;
+    for (const QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->property(kInputProperty).toBool())
+            continue;
+        any = true;
+        top = std::max(top, w->y() + std::max(kRowStep, w->height() + 6));
+    }
+    return any ? top : kRowStep;
+}
+
+} // namespace
+
+QList<TFieldDef> ReadDefs(const uCMD_::TResultFields* table)
+{
+    QList<TFieldDef> defs;
+    if (!table)
+        return defs;
+    for (int row = 0; row < table->RowCount; ++row) {
+        TFieldDef d;
+        bool numOk = false, groupOk = false, kindOk = false;
+        d.Num = table->GetFieldValue(QStringLiteral("num_param"), row).trimmed().toInt(&numOk);
+        d.Group = table->GetFieldValue(QStringLiteral("group"), row).trimmed().toInt(&groupOk);
+        d.Kind = table->GetFieldValue(QStringLiteral("control"), row).trimmed().toInt(&kindOk);
+        if (!numOk || !groupOk)
+            continue;
+        if (!kindOk)
+            d.Kind = kEdit;
+        d.Value = table->GetFieldValue(QStringLiteral("value"), row);
+        d.Label = table->GetFieldValue(QStringLiteral("r_param"), row);
+        d.Optional = table->GetFieldValue(QStringLiteral("optional"), row) == QLatin1String("1");
+        d.Param = table->GetFieldValue(QStringLiteral("param"), row);
+        defs.append(d);
+    }
+    return defs;
+}
+
+bool IsSkipped(int num)
+{
+    switch (num) {
+    case 2383: case 2384: case 2385: case 2388: case 2389: case 2390: case 2404:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasGroup(const QList<TFieldDef>& defs, int group)
+{
+    for (const TFieldDef& d : defs)
+        if (d.Group == group && !IsSkipped(d.Num))
+            return true;
+    return false;
+}
+
+QWidget* MakeInput(const TFieldDef& def, QWidget* parent)
+{
+    QWidget* input = nullptr;
+    switch (def.Kind) {
+    case kDate: {
+        auto* date = new QDateEdit(parent);
+        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        date->setCalendarPopup(true);
+        // Starts empty: the lowest date stands for none.
+        date->setMinimumDate(QDate(1900, 1, 1));
+        date->setSpecialValueText(QStringLiteral(" "));
+        date->setDate(date->minimumDate());
+        input = date;
+        break;
+    }
+    case kMemo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setFixedHeight(48);
+        input = memo;
+        break;
+    }
+    case kRadio: {
+        auto* radio = new QRadioButton(parent);
+        radio->setAutoExclusive(false);
+        radio->setChecked(def.Value == QLatin1String("1"));
+        input = radio;
+        break;
+    }
+    case kSex: {
+        auto* sex = new QComboBox(parent);
+        ComboAddItem(sex, QStringLiteral("Мужской"), QStringLiteral("male"));
+        ComboAddItem(sex, QStringLiteral("Женский"), QStringLiteral("female"));
+        ComboSetValue(sex, def.Value);
+        input = sex;
+        break;
+    }
+    case kCheck: {
+        auto* check = new QCheckBox(parent);
+        check->setChecked(def.Value == QLatin1String("1"));
+        input = check;
+        break;
+    }
+    case kDocType: {
+        auto* docs = new QComboBox(parent);
+        TLocalData::LoadRegTypeDocument(docs, def.Value);
+        input = docs;
+        break;
+    }
+    default:
+        input = new QLineEdit(parent);
+        break;
+    }
+    input->setObjectName(QStringLiteral("edt") + def.Param);
+    input->setProperty(kHelpKeywordProperty, def.Param);
+    input->setProperty(kRequiredProperty, !def.Optional);
+    input->setProperty(kInputProperty, true);
+    return input;
+}
+
+void MarkInput(QWidget* input)
+{
+    input->setProperty(kInputProperty, true);
+}
+
+QString InputValue(const QWidget* input)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(input))
+        return edit->text();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(input))
+        return memo->toPlainText();
+    if (const auto* date = qobject_cast<const QDateEdit*>(input))
+        return date->date() == date->minimumDate() ? QString() : date->date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (const auto* radio = qobject_cast<const QRadioButton*>(input))
+        return radio->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto* check = qobject_cast<const QCheckBox*>(input))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto* combo = qobject_cast<const QComboBox*>(input))
+        return ComboGetValue(combo);
+    return {};
+}
+
+int GroupNumber(const QGroupBox* box)
+{
+    QString digits;
+    for (const QChar c : box->objectName())
+        if (c.isDigit())
+            digits += c;
+    return digits.toInt();
+}
+
+int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
+{
+    int bottom = 0;
+    const QGroupBox* previous = nullptr;
+    for (QGroupBox* box : groups) {
+        const int number = GroupNumber(box);
+        int lowest = -1;
+        // Where the next row goes, found once among the box's inputs and then kept up as rows are added.
+        int next = -1;
+        for (const TFieldDef& d : defs) {
+            if (IsSkipped(d.Num) || d.Group != number)
+                continue;
+            const int top = next < 0 ? NextLabelTop(box) : next;
+            auto* label = new QLabel(d.Optional ? d.Label : d.Label + QStringLiteral(" *"), box);
+            label->setObjectName(QStringLiteral("lbl") + d.Param);
+            label->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, 17);
+            // A caption longer than the column is read in full from its hint.
+            label->setToolTip(d.Label);
+            QWidget* input = MakeInput(d, box);
+            input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
+            label->show();
+            input->show();
+            lowest = std::max(lowest, input->geometry().bottom() + 1);
+            next = std::max(top, input->y() + std::max(kRowStep, input->height() + 6));
+        }
+        if (lowest >= 0 && box->height() < lowest + kGroupPadding)
+            box->resize(box->width(), lowest + kGroupPadding);
+        if (previous)
+            box->move(box->x(), previous->geometry().bottom() + 1 + kGroupGap);
+        bottom = box->geometry().bottom() + 1;
+        previous = box;
+    }
+    return bottom;
+}
+
+} // namespace regfields

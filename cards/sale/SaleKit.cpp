@@ -1,0 +1,54 @@
+#include "cards/sale/SaleKit.h"
+
+#include "core/Abort.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionOlderCmd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+
+namespace cardsale {
+
+uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const QString& command)
+{
+    uCMD_::TResultCMDPtr res;
+    try {
+        res = SessionOlderCmd().SendCMD(fields, command, false);
+    } catch (const EAbort&) {
+        return nullptr;
+    }
+    if (!res)
+        return nullptr;
+    if (res->result == 0)
+        ShowInfo(res->result_text);
+    else
+        ShowError(res->result_text);
+    return res;
+}
+
+void DigitsOnly(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
+}
+
+void UpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
+QString LocalDecimal(const QString& wire)
+{
+    QString text = wire;
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+} // namespace cardsale

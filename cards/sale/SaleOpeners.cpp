@@ -1,0 +1,53 @@
+#include "cards/sale/SaleOpeners.h"
+
+#include "cards/sale/CheckingUser.h"
+#include "cards/sale/EcheckDialogs.h"
+#include "cards/sale/MCardList.h"
+#include "cards/sale/McardOrder.h"
+#include "cards/sale/OpCreateEcheck.h"
+#include "cards/sale/OpListEcheck.h"
+#include "cards/sale/PayGift.h"
+#include "cards/sale/RegSubUser.h"
+#include "cards/sale/VarnelOrderList.h"
+#include "shell/ModalRunner.h"
+#include "shell/Openers.h"
+
+namespace {
+
+template <class TDialog>
+void Dialog(const char* name)
+{
+    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
+        TDialog dialog(parent);
+        return ExecModal(dialog) == QDialog::Accepted;
+    });
+}
+
+} // namespace
+
+void RegisterSaleOpeners()
+{
+    Openers().RegisterScreen(QStringLiteral("TfmVarnelOrderList"),
+                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+                                 return new TfmVarnelOrderList(owner, sheet);
+                             });
+    Dialog<TfmOpCreateEcheck>("TfmOpCreateEcheck");
+    Dialog<TfmOpListEcheck>("TfmOpListEcheck");
+    Dialog<TfmOpCheckEcheck>("TfmOpCheckEcheck");
+    Dialog<TfmPayPecheck>("TfmPayPecheck");
+    Dialog<TfmMCardList>("TfmMCardList");
+    Dialog<TfmMcardOrder>("TfmMcardOrder");
+    // The sale to a new client registers the person first.
+    Openers().RegisterDialog(QStringLiteral("TfmCheckingUser"), [](QWidget* parent, const TOpenArgs& args) {
+        if (args.value(QStringLiteral("NewUser")).toBool()) {
+            TfmRegSubUser wizard(parent);
+            return ExecModal(wizard) == QDialog::Accepted;
+        }
+        TfmCheckingUser wizard(parent);
+        return wizard.Execute();
+    });
+    Openers().RegisterDialog(QStringLiteral("TfmPayGift"), [](QWidget* parent, const TOpenArgs& args) {
+        TfmPayGift dialog(args.value(QStringLiteral("card_type")).toString(), parent);
+        return ExecModal(dialog) == QDialog::Accepted;
+    });
+}

@@ -1,0 +1,109 @@
+#include "cards/sale/VarnelOrderList.h"
+
+#include "cards/sale/VarnelOrder.h"
+#include "cards/stock/CardModel.h"
+#include "core/SessionOlderCmd.h"
+#include "core/dmApi.h"
+#include "shell/ModalRunner.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmVarnelOrderList::TfmVarnelOrderList(QWidget* owner, QWidget* tabSheet)
+    : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Заявки на карты"))
+{
+    build();
+}
+
+TfmVarnelOrderList::TfmVarnelOrderList(QWidget* owner)
+    : TOlderListScreen(owner, GridKeyName, QStringLiteral("Заявки на карты"))
+{
+    build();
+}
+
+void TfmVarnelOrderList::build()
+{
+    setObjectName(QStringLiteral("fmVarnelOrderList"));
+    setWindowTitle(QStringLiteral("Заявки на карты"));
+    auto* lblStatus = new QLabel(QStringLiteral("Статус:"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    cbStatus = new QComboBox(this);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbStatus->setMinimumWidth(200);
+    chkPeriod = new QCheckBox(QStringLiteral("Период"), this);
+    chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
+    auto* lblBegin = new QLabel(QStringLiteral("с"), this);
+    dtpBegin = new QDateTimeEdit(this);
+    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    auto* lblEnd = new QLabel(QStringLiteral("по"), this);
+    dtpEnd = new QDateTimeEdit(this);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    cards::BindPeriod(chkPeriod, dtpBegin, dtpEnd);
+    FilterArea->addWidget(lblStatus, 0, 0);
+    FilterArea->addWidget(cbStatus, 0, 1);
+    FilterArea->addWidget(chkPeriod, 0, 2);
+    FilterArea->addWidget(lblBegin, 0, 3);
+    FilterArea->addWidget(dtpBegin, 0, 4);
+    FilterArea->addWidget(lblEnd, 1, 3);
+    FilterArea->addWidget(dtpEnd, 1, 4);
+    FilterArea->setColumnStretch(5, 1);
+    btnShow->setText(QStringLiteral("Обновить"));
+    btnAdd = new QPushButton(QStringLiteral("Добавить заявку"), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    ButtonArea->addWidget(btnAdd);
+
+    miRefresh = new QAction(QStringLiteral("Обновить"), this);
+    miRefresh->setObjectName(QStringLiteral("miRefresh"));
+    miParams = new QAction(QStringLiteral("Параметры заявки..."), this);
+    miParams->setObjectName(QStringLiteral("miParams"));
+    miParams->setEnabled(false);
+    QAction* first = pmGrid->actions().value(0);
+    pmGrid->insertAction(first, miRefresh);
+    pmGrid->insertAction(first, miParams);
+    pmGrid->insertSeparator(first);
+
+    connect(miRefresh, &QAction::triggered, this, [this] { Guarded([this] { btnShowClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { Guarded([this] { AddOrderClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    cards::FillOrderStatuses(cbStatus, true);
+    Guarded([this] { btnShowClick(); });
+}
+
+uCMD_::TFormFields TfmVarnelOrderList::ListFields() const
+{
+    uCMD_::TFormFields fields;
+    if (cbStatus->currentIndex() > 0)
+        fields.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
+    if (chkPeriod->isChecked()) {
+        fields.AddFormField(QStringLiteral("date_start"), cards::DateTimeParam(dtpBegin->dateTime()));
+        fields.AddFormField(QStringLiteral("date_end"), cards::DateTimeParam(dtpEnd->dateTime()));
+    }
+    return fields;
+}
+
+void TfmVarnelOrderList::btnShowClick()
+{
+    SaveWidths();
+    uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(ListFields(), GridKeyName, false);
+    if (!res)
+        return;
+    SetShownColumns(res->GetAnswerValue(QStringLiteral("only_fields")));
+    ShowAnswer(std::move(res));
+}
+
+void TfmVarnelOrderList::AddOrderClick()
+{
+    TfmVarnelOrder dialog(this);
+    // A failed load has told why; the dialog still opens, its checks then ask for what is missing.
+    dialog.Load();
+    if (ExecModal(dialog) == QDialog::Accepted)
+        btnShowClick();
+}
