@@ -118,6 +118,13 @@ def pin_files(root: Path):
             yield b"\1" + html.unescape(m.group(1)).encode("utf-8")
 
 
+def dbf_templates(root: Path):
+    # The shipped dBase templates and every test fixture of that kind.
+    for folder in (root / "resources" / "Template" / "dbf", root / "tests" / "fixtures"):
+        for p in sorted(folder.rglob("*.dbf")):
+            yield p.read_bytes()
+
+
 def main() -> int:
     root, out = Path(sys.argv[1]), Path(sys.argv[2])
     if out.exists():
@@ -135,6 +142,7 @@ def main() -> int:
         "registry_text": registry_texts,
         "registry_archive": registry_archives,
         "pin_import": pin_files,
+        "dbf_template": dbf_templates,
     }
     for t in targets:
         dest = out / t
