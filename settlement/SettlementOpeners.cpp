@@ -1,5 +1,6 @@
 #include "settlement/SettlementOpeners.h"
 
+#include "settlement/bankflows/BankFlowsOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/payouts/PayoutsOpeners.h"
@@ -28,4 +29,5 @@ void RegisterSettlementOpeners()
     });
     Openers().SetThreadCRL([] { revoked::StartThreadCRL(); });
     RegisterPayoutsOpeners();
+    RegisterBankFlowsOpeners();
 }
