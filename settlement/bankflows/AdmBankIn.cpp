@@ -53,10 +53,7 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     corrForm->addRow(QStringLiteral("Название (ФИО): *"), edtName);
     root->addWidget(corr);
 
-    auto* tail = new QFormLayout;
-    memStatement = bankentry::NewMemo(this, "memStatement");
-    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memStatement);
-    root->addLayout(tail);
+    memStatement = bankentry::AddStatement(this, root);
     const bankentry::TButtons buttons = bankentry::AddButtons(this, root);
     chkClose = buttons.close;
     btnOk = buttons.ok;

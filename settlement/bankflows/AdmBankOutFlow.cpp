@@ -119,10 +119,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     corr->addWidget(gbOther);
     root->addWidget(gbCorr);
 
-    auto* tail = new QFormLayout;
-    memStatement = bankentry::NewMemo(this, "memStatement");
-    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memStatement);
-    root->addLayout(tail);
+    memStatement = bankentry::AddStatement(this, root);
     const bankentry::TButtons buttons = bankentry::AddButtons(this, root);
     chkClose = buttons.close;
     btnOk = buttons.ok;

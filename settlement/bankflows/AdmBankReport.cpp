@@ -70,15 +70,8 @@ TfmAdmBankReport::TfmAdmBankReport(QWidget* owner) : TSheetReportScreen(owner, B
 
 TSheetPageSetup TfmAdmBankReport::BankFlowPageSetup()
 {
-    TSheetPageSetup setup;
-    setup.orientation = QPageLayout::Landscape;
-    setup.top = 12.7;
-    setup.left = 12.7;
-    setup.right = 7;
-    setup.bottom = 6.35;
-    setup.header = 6.35;
-    setup.footer = 6.35;
-    return setup;
+    // A4; margins top, left, right, bottom, then header and footer (mm).
+    return {QPageSize::A4, QPageLayout::Landscape, 12.7, 12.7, 7, 6.35, 6.35, 6.35};
 }
 
 void TfmAdmBankReport::build()

@@ -81,10 +81,12 @@ void BlockTotal(TBiffSheet& sheet, int row, int col, Currency value, bool count)
 
 // Writes one block; its result into `result`. False when its marker is not on the searched rows.
 bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultFields& table, const QString& sysCurr,
-               Currency& result)
+               int searchedRows, Currency& result)
 {
     result = Currency();
-    const TTablePart part = FindTablePart(sheet, QLatin1String(block.marker));
+    if (dmApi && dmApi->fmWaitMiniApi)
+        dmApi->fmWaitMiniApi->FormWaitMiniUpdateTitle(LangMessage(QLatin1String(block.status)));
+    const TTablePart part = FindTablePart(sheet, QLatin1String(block.marker), searchedRows);
     if (!part.Found()) {
         ShowError(LangMessage(QStringLiteral("message425")));
         return false;
@@ -211,16 +213,8 @@ TfmAdmRepFloatingAssets::TfmAdmRepFloatingAssets(QWidget* owner) : TSheetReportS
 
 TSheetPageSetup TfmAdmRepFloatingAssets::FloatingAssetsPageSetup()
 {
-    TSheetPageSetup setup;
-    setup.orientation = QPageLayout::Portrait;
-    setup.order = TSheetPageOrder::DownThenOver;
-    setup.top = 7;
-    setup.left = 12.7;
-    setup.right = 6.35;
-    setup.bottom = 12.7;
-    setup.header = 6.35;
-    setup.footer = 6.35;
-    return setup;
+    // A4; margins top, left, right, bottom, then header and footer (mm).
+    return {QPageSize::A4, QPageLayout::Portrait, 7, 12.7, 6.35, 12.7, 6.35, 6.35, TSheetPageOrder::DownThenOver};
 }
 
 void TfmAdmRepFloatingAssets::build()
@@ -273,7 +267,7 @@ void TfmAdmRepFloatingAssets::build()
 }
 
 bool TfmAdmRepFloatingAssets::FillReport(TBiffSheet& sheet, uCMD_::TResultCMD& answer, const QString& processingName,
-                                         const TOther& other, TFigures* figures)
+                                         const TOther& other, TFigures* figures, int searchedRows)
 {
     const QString sysCurr = answer.GetAnswerValue(QStringLiteral("sys_curr_name"));
     TFigures f;
@@ -285,7 +279,7 @@ bool TfmAdmRepFloatingAssets::FillReport(TBiffSheet& sheet, uCMD_::TResultCMD& a
             ShowError(LangMessage(QStringLiteral("message654")) + QLatin1String(block.table));
             return false;
         }
-        if (!FillBlock(sheet, block, *table, sysCurr, *results[b]))
+        if (!FillBlock(sheet, block, *table, sysCurr, searchedRows, *results[b]))
             return false;
     }
     const Currency assets = f.Active(other);

@@ -3,6 +3,7 @@
 #include "core/OlderCMD.h"
 #include "platform/Currency.h"
 #include "settlement/cashdesk/SheetReport.h"
+#include "settlement/cashdesk/SheetTable.h"
 
 class QComboBox;
 class QLineEdit;
@@ -39,9 +40,10 @@ public:
         Currency Debt(const TOther& o) const { return user + echeck + card + process + o.debtSum; }
     };
     // Fills the seven blocks, then the keywords; false when it stopped (its message shown): a missing table or
-    // a marker not found.
+    // a marker not found in the first `searchedRows` rows (90; more only to measure long blocks).
     static bool FillReport(TBiffSheet& sheet, uCMD_::TResultCMD& answer, const QString& processingName,
-                           const TOther& other, TFigures* figures = nullptr);
+                           const TOther& other, TFigures* figures = nullptr,
+                           int searchedRows = TTablePart::SearchedRows);
 
     void btnShowClick();
     // The answer of the last build (kept until the next one).

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,15 @@ QDateEdit* NewDate(QWidget* parent, const char* name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
+}
+
+QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
+{
+    auto* tail = new QFormLayout;
+    QPlainTextEdit* memo = NewMemo(dialog, "memStatement");
+    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memo);
+    root->addLayout(tail);
+    return memo;
 }
 
 TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText, const QString& cancelText)

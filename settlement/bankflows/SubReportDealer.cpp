@@ -69,15 +69,8 @@ TDealerReportScreen::TDealerReportScreen(QWidget* owner) : TSheetReportScreen(ow
 
 TSheetPageSetup TDealerReportScreen::DealerPageSetup()
 {
-    TSheetPageSetup setup;
-    setup.orientation = QPageLayout::Landscape;
-    setup.top = 12.7;
-    setup.left = 12.7;
-    setup.right = 12.7;
-    setup.bottom = 6.35;
-    setup.header = 6.35;
-    setup.footer = 6.35;
-    return setup;
+    // A4; margins top, left, right, bottom, then header and footer (mm).
+    return {QPageSize::A4, QPageLayout::Landscape, 12.7, 12.7, 12.7, 6.35, 6.35, 6.35};
 }
 
 TTableLayout TDealerReportScreen::BaseLayout()
