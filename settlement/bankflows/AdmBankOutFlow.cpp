@@ -93,9 +93,12 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     lblServices = NewLabel(gbCorr, "lblServices", QStringLiteral("Сервисы поставщика: "));
     lblServicesValue = NewLabel(gbCorr, "lblServicesValue", kNoProvider);
     lblServicesValue->setWordWrap(true);
+    // The server's texts are shown as they are, never as markup.
+    lblServicesValue->setTextFormat(Qt::PlainText);
     providerForm->addRow(lblServices, lblServicesValue);
     lblDetails = NewLabel(gbCorr, "lblDetails", QStringLiteral("Реквизиты:"));
     lblDetailsValue = NewLabel(gbCorr, "lblDetailsValue", kNoProvider);
+    lblDetailsValue->setTextFormat(Qt::PlainText);
     providerForm->addRow(lblDetails, lblDetailsValue);
     chkTransfer = new QCheckBox(QStringLiteral("Списать с провайдера на счет"), gbCorr);
     chkTransfer->setObjectName(QStringLiteral("chkTransfer"));
