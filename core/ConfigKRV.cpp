@@ -162,6 +162,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fMunicipalProvider = ini->ReadString(SectionName, QStringLiteral("MunicipalProvider"), QString());
     fMunicipalRecipient = ini->ReadString(SectionName, QStringLiteral("MunicipalRecipient"), QString());
     fOfficeAgentId = ini->ReadString(SectionName, QStringLiteral("OfficeAgentId"), QString());
+    fCashDeskZenk = ini->ReadString(SectionName, QStringLiteral("CashDeskZenk"), DefaultCashDeskZenk);
 }
 
 void TMainOpt::SetAutoRate(int value)
@@ -260,6 +261,12 @@ void TMainOpt::SetOfficeAgentId(const QString& value)
 {
     fOfficeAgentId = value;
     WriteString(QStringLiteral("OfficeAgentId"), value);
+}
+
+void TMainOpt::SetCashDeskZenk(const QString& value)
+{
+    fCashDeskZenk = value;
+    WriteString(QStringLiteral("CashDeskZenk"), value);
 }
 
 // ---- TSignOpt ------------------------------------------------------------------------------

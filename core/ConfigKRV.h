@@ -126,6 +126,9 @@ public:
     // OfficeAgentId: the user ID of the agent whose card sales count as sales at the centre's office; empty
     // unless set.
     const QString& OfficeAgentId() const { return fOfficeAgentId; }
+    // CashDeskZenk: the centre's own cash-desk account that cash paid out from subdealers' accounts is booked to.
+    static inline const QString DefaultCashDeskZenk = QStringLiteral("20202810200000000001");
+    const QString& CashDeskZenk() const { return fCashDeskZenk; }
 
     void SetAutoRate(int value);
     void SetStParamsStyle(int value);
@@ -146,6 +149,7 @@ public:
     void SetMunicipalProvider(const QString& value);
     void SetMunicipalRecipient(const QString& value);
     void SetOfficeAgentId(const QString& value);
+    void SetCashDeskZenk(const QString& value);
 
 private:
     int fAutoRate = 0, fStParamsStyle = 0;
@@ -162,6 +166,7 @@ private:
     QString fRootUserID;
     QString fMunicipalProvider, fMunicipalRecipient;
     QString fOfficeAgentId;
+    QString fCashDeskZenk = DefaultCashDeskZenk;
 };
 
 // [GenerateCard]: what card generation starts with: the number template (the issuer's eleven digits, "XXXX" and

@@ -1,5 +1,6 @@
 #include "settlement/SettlementOpeners.h"
 
+#include "settlement/bankflows/BankFlowsOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/payouts/PayoutsOpeners.h"
@@ -30,4 +31,5 @@ void RegisterSettlementOpeners()
     Openers().SetThreadCRL([] { revoked::StartThreadCRL(); });
     RegisterPayoutsOpeners();
     RegisterPaySystemsOpeners();
+    RegisterBankFlowsOpeners();
 }

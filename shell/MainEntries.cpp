@@ -484,9 +484,11 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Администрирование/Книга учета операций, переданных в ФСФМ...", 78231, K::Tab, "TfmBookFSFM");
     b.hidden("Администрирование/Акцептирование точек, терминалов и банкоматов", 78648, K::Tab, "TfmAdmAcceptPoints");
     b.hidden("Администрирование/Банк/Заказы вывода в банк", 0, K::Tab, "TfmAdmBankOut", "tsAdmBankOut");
-    b.hidden("Администрирование/Банк/Поступления в банк", 0, K::Dialog, "TfmAdmBankIn");
-    b.hidden("Администрирование/Банк/Движение средств по банку", 0, K::Dialog, "TfmAdmBankOutFlow");
-    b.hidden("Администрирование/Банк/Отчет по банкам", 0, K::Tab, "TfmAdmBankReport");
+    b.hidden("Администрирование/Банк/Поступления в банк", 78819, K::Dialog, "TfmAdmBankIn")
+        .caption("Банковское поступление");
+    b.hidden("Администрирование/Банк/Движение средств по банку", 78829, K::Dialog, "TfmAdmBankOutFlow")
+        .caption("Банковский расход");
+    b.hidden("Администрирование/Банк/Отчет по банкам", 78811, K::Tab, "TfmAdmBankReport", "tsAdmBankReport");
     b.hidden("Администрирование/Касса/Движение по кассе", 78804, K::Dialog, "TfmAdmCashFlow")
         .caption("Приход/расход (кассовая проводка)");
     b.hidden("Администрирование/Касса/Кассовая книга", 78801, K::Tab, "TfmAdmCashBook", "tsAdmCashBook");
@@ -508,9 +510,12 @@ void AddHiddenCommands(TBuilder& b)
         .args(Arg("text", QStringLiteral("Код не реализован")));
     b.hidden("Администрирование/Принудительное списание овердрафта", 0, K::Dialog, "TfmSubCorrOver")
         .args(Arg("admin", true));
-    b.hidden("Администрирование/Отчеты/Оборотные средства", 0, K::Tab, "TfmAdmRepFloatingAssets");
-    b.hidden("Администрирование/Шлюзы/Движение по шлюзу", 0, K::Dialog, "TfmAdmGateFlow");
-    b.hidden("Администрирование/Шлюзы/Движения по шлюзу (список)", 0, K::Tab, "TfmAdmGateFlowList");
+    b.hidden("Администрирование/Отчеты/Оборотные средства", 78849, K::Tab, "TfmAdmRepFloatingAssets", "tsAdmRepFloatingAssets")
+        .caption("Оборотные средства процессинга");
+    b.hidden("Администрирование/Шлюзы/Движение по шлюзу", 78854, K::Dialog, "TfmAdmGateFlow")
+        .caption("Дополнительный приход/расход");
+    b.hidden("Администрирование/Шлюзы/Движения по шлюзу (список)", 78851, K::Tab, "TfmAdmGateFlowList", "tsAdmGateFlowList")
+        .caption("Список операций");
     b.hidden("Администрирование/Денежные переводы/Заказы на денежные переводы", 0, K::Tab, "TfmAdmWesternOrder");
     b.hidden("Администрирование/Денежные переводы/Ден.переводы. Точки", 0, K::Tab, "TfmAdmWesternBankpoint");
     b.hidden("Администрирование/Настройка системы/Группы операций", 82401, K::Tab, "TfmAdmCmd");
@@ -531,9 +536,11 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Субдилеры/Зачисление на счет", 79053, K::Dialog, "TfmSubTransfer").keys("F7");
     b.hidden("Субдилеры/Корректирующее списание средств", 79063, K::Dialog, "TfmSubCorr");
     b.hidden("Субдилеры/Списание овердрафта", 79069, K::Dialog, "TfmSubCorrOver").args(Arg("admin", false));
-    b.hidden("Субдилеры/Выдача наличных средств в кассе", 0, K::Dialog, "TfmCashOut");
-    b.hidden("Субдилеры/Отчеты/Отчет по зачислениям", 0, K::Tab, "TfmSubReportDealerIn");
-    b.hidden("Субдилеры/Отчеты/Процессинг", 0, K::Tab, "TfmSubReportDealerProc");
+    b.hidden("Субдилеры/Выдача наличных средств в кассе", 79063, K::Dialog, "TfmCashOut");
+    b.hidden("Субдилеры/Отчеты/Отчет по зачислениям", 48022, K::Tab, "TfmSubReportDealerIn", "tsSubReportDealerIn")
+        .caption("Отчет по зачислению средств субагентам");
+    b.hidden("Субдилеры/Отчеты/Процессинг", 79221, K::Tab, "TfmSubReportDealerProc", "tsSubReportDealerProc")
+        .caption("Оборот по процессигу");
     b.hidden("Субдилеры/Storage (непроведенные платежи)", 0, K::Tab, "TfmAdmStorage").args(Arg("FSub", true));
 
     b.hidden("Настройки/Настройки программы...", -1, K::Dialog, "TfmParams").keys("Ctrl+P");

@@ -17,8 +17,8 @@ QString DigitsOf(const QString& text)
 
 } // namespace
 
-TSubdealerIdEdit::TSubdealerIdEdit(QWidget* parent)
-    : QLineEdit(parent)
+TSubdealerIdEdit::TSubdealerIdEdit(QWidget* parent, int length)
+    : QLineEdit(parent), m_length(length)
 {
     // No maxLength: it would cut a pasted "100 000 000 000 021" before its blanks are dropped. Keys are
     // refused below; whatever else edits the text (the context menu's paste) is cut to its digits here.
@@ -26,13 +26,13 @@ TSubdealerIdEdit::TSubdealerIdEdit(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_pasteUncut)
             return;
-        const QString digits = DigitsOf(text).left(IdLength);
+        const QString digits = DigitsOf(text).left(m_length);
         if (digits != text)
             setText(digits);
     });
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         // A raw paste passes here before it is cut to its digits; only the clean text counts.
-        if (text.size() == IdLength && text != m_last && DigitsOf(text) == text)
+        if (text.size() == m_length && text != m_last && DigitsOf(text) == text)
             emit IdComplete(text);
         m_last = text;
     });
@@ -47,7 +47,7 @@ void TSubdealerIdEdit::PasteDigits()
         return;
     }
     QString digits = DigitsOf(QGuiApplication::clipboard()->text());
-    const int room = IdLength - int(text().size()) + int(selectedText().size());
+    const int room = m_length - int(text().size()) + int(selectedText().size());
     digits.truncate(qMax(0, room));
     if (!digits.isEmpty() || hasSelectedText())
         insert(digits);
@@ -63,7 +63,7 @@ void TSubdealerIdEdit::keyPressEvent(QKeyEvent* event)
     // Anything printable that is not a digit is swallowed; copying, Backspace and moving stay.
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
-    const bool full = text().size() - selectedText().size() >= IdLength;
+    const bool full = text().size() - selectedText().size() >= m_length;
     if (printable && (DigitsOf(typed) != typed || full)) {
         event->accept();
         return;

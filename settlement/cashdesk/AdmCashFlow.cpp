@@ -4,10 +4,10 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
+#include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
-#include "shell/Openers.h"
 #include "shell/OrderInput.h"
 
 #include <QAction>
@@ -228,8 +228,6 @@ void TfmAdmCashFlow::build()
         cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
         TLocalData::LoadResponsPerson(cbEmployee);
         cbEmployee->setCurrentIndex(-1);
-        TLocalData::LoadBankself(cbBank, false, QString());
-        cbBank->setCurrentIndex(-1);
     });
 }
 
@@ -318,17 +316,11 @@ QWidget* TfmAdmCashFlow::buildBank()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsBank"));
     auto* form = new QFormLayout(page);
-    auto* row = new QHBoxLayout;
-    cbBank = new QComboBox(page);
-    cbBank->setObjectName(QStringLiteral("cbBank"));
-    btnRefreshBank = Tool(page, "btnRefreshBank", QStringLiteral("Обновить список банковских счетов"), QStringLiteral("↻"));
-    btnDictBank = Tool(page, "btnDictBank", QStringLiteral("Список банков"), QStringLiteral("..."));
-    row->addWidget(cbBank, 1);
-    row->addWidget(btnRefreshBank);
-    row->addWidget(btnDictBank);
-    form->addRow(QStringLiteral("Рассчетный счет: *"), row);
-    connect(btnRefreshBank, &QToolButton::clicked, this, [this] { GuardedAction([this] { RefreshBanks(); }); });
-    connect(btnDictBank, &QToolButton::clicked, this, [this] { GuardedAction([this] { ShowBankDictionary(); }); });
+    const bankflows::TBankAccountRow bank = bankflows::NewBankAccountRow(page, false);
+    cbBank = bank.combo;
+    btnRefreshBank = bank.refresh;
+    btnDictBank = bank.dictionary;
+    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
     return page;
 }
 
@@ -535,24 +527,4 @@ void TfmAdmCashFlow::DeleteEmployee()
     dmApi->GetCMD_()->DelPerson(ComboGetValue(cbEmployee));
     TLocalData::LoadResponsPerson(cbEmployee);
     cbEmployee->setCurrentIndex(-1);
-}
-
-void TfmAdmCashFlow::RefreshBanks()
-{
-    QString err;
-    if (!TLocalData::UpdateBankself(err)) {
-        ShowError(err);
-        return;
-    }
-    const QString chosen = ComboGetValue(cbBank);
-    TLocalData::LoadBankself(cbBank, false, QString());
-    if (!chosen.isEmpty())
-        ComboSetValue(cbBank, chosen);
-    else
-        cbBank->setCurrentIndex(-1);
-}
-
-void TfmAdmCashFlow::ShowBankDictionary()
-{
-    RunDialog(QStringLiteral("TfmDictBank"), {}, this);
 }

@@ -40,8 +40,6 @@ public:
     void RefreshEmployees();
     void AddEmployee();
     void DeleteEmployee();
-    void RefreshBanks();
-    void ShowBankDictionary();
     // The page of details of a purpose value; null outside the list.
     QWidget* PageOf(const QString& purpose) const;
 

@@ -18,9 +18,9 @@ QString FormatCode(TCellFormat format)
 
 } // namespace
 
-TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker)
+TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker, int rows)
 {
-    for (int row = 0; row < TTablePart::SearchedRows; ++row)
+    for (int row = 0; row < rows; ++row)
         for (int col = 0; col <= 1; ++col)
             if (sheet.Kind(row, col) == TBiffCellKind::Text && sheet.Text(row, col).contains(marker))
                 return TTablePart{col, row};

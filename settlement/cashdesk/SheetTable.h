@@ -32,7 +32,8 @@ struct TTablePart
     int row = -1;
     bool Found() const { return row >= 0; }
 };
-TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker);
+// `rows` other than the first 90 only for measuring long reports.
+TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker, int rows = TTablePart::SearchedRows);
 
 // One cell with the report's look: edges, wrap, alignment, number format, font size, then its value. A Money
 // or Integer text that reads as a number goes in as a number (a Money text is read in fixed point), any

@@ -130,6 +130,7 @@ inline void BuildFloatingAssetsTemplate(TBiffWorkbook& book)
         caption.bold = true;
         s.SetText(row, 1, QString::fromUtf8(b.caption));
         s.SetStyle(row, 1, caption);
+        s.Merge(TCellRange{row, 1, row, 9});
         ++row;
         TBiffStyle head = Boxed(TCellHAlign::Center, true);
         head.fontSize = 9;
@@ -147,6 +148,9 @@ inline void BuildFloatingAssetsTemplate(TBiffWorkbook& book)
         total.bold = true;
         s.SetText(row, 1, QStringLiteral("Итого:"));
         s.SetStyle(row, 1, total);
+        // The totals span their columns as the rows above them do.
+        for (int i = 1; i < b.spans.size(); ++i)
+            s.Merge(TCellRange{row, b.spans.at(i).first, row, b.spans.at(i).second});
         row += 2;
     }
     const QList<std::pair<const char*, const char*>> figures{

@@ -1,0 +1,109 @@
+#include "settlement/bankflows/AdmBankIn.h"
+
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "settlement/bankflows/BankEntryForm.h"
+#include "settlement/bankflows/BankFlowKit.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/OrderInput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAdmBankIn"));
+    setWindowTitle(QStringLiteral("Банковский приход"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(CreateHeaderBand(QStringLiteral("Банковский приход"), this));
+    root->addWidget(bankentry::Note(this, QStringLiteral("Здесь Вы можете отмечать поступления по банку, не связанные с "
+                                                        "пополнением счета дилера или пользователя")));
+    auto* form = new QFormLayout;
+    const bankflows::TBankAccountRow bank = bankflows::NewBankAccountRow(this, false);
+    cbBank = bank.combo;
+    btnRefreshBank = bank.refresh;
+    btnDictBank = bank.dictionary;
+    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
+    dtpDate = bankentry::NewDate(this, "dtpDate");
+    form->addRow(QStringLiteral("Дата проводки: *"), dtpDate);
+    edtSum = bankentry::NewAmount(this, "edtSum");
+    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    root->addLayout(form);
+
+    auto* corr = new QGroupBox(QStringLiteral(" Корреспондент "), this);
+    corr->setObjectName(QStringLiteral("gbCorr"));
+    auto* corrForm = new QFormLayout(corr);
+    edtBik = bankentry::NewLine(corr, "edtBik");
+    corrForm->addRow(QStringLiteral("БИК: *"), edtBik);
+    edtAccount = bankentry::NewLine(corr, "edtAccount");
+    corrForm->addRow(QStringLiteral("Номер счета: *"), edtAccount);
+    edtDocNum = bankentry::NewLine(corr, "edtDocNum");
+    corrForm->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    edtName = bankentry::NewLine(corr, "edtName");
+    corrForm->addRow(QStringLiteral("Название (ФИО): *"), edtName);
+    root->addWidget(corr);
+
+    memStatement = bankentry::AddStatement(this, root);
+    const bankentry::TButtons buttons = bankentry::AddButtons(this, root);
+    chkClose = buttons.close;
+    btnOk = buttons.ok;
+    btnClose = buttons.cancel;
+    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmAdmBankIn::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+bool TfmAdmBankIn::CheckInput()
+{
+    using bankentry::Blank;
+    return !InputRuleFailed(
+        {
+            {cbBank->currentIndex() < 0, "message461", cbBank},
+            {bankentry::IsZero(edtSum), "message462", edtSum},
+            {Blank(edtDocNum->text()), "message446", edtDocNum},
+            {Blank(edtName->text()), "message463", edtName},
+            {Blank(edtBik->text()), "message464", edtBik},
+            {Blank(edtAccount->text()), "message465", edtAccount},
+            {Blank(memStatement->toPlainText()), "message466", memStatement},
+        },
+        this, nullptr, ui::MessageKind::Information);
+}
+
+uCMD_::TFormFields TfmAdmBankIn::EntryFields() const
+{
+    return {{QStringLiteral("date_flow"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
+            {QStringLiteral("corr_bik"), edtBik->text()},
+            {QStringLiteral("corr_account"), edtAccount->text()},
+            {QStringLiteral("corr_poste_restante_num"), edtDocNum->text()},
+            {QStringLiteral("corr_name"), edtName->text()},
+            {QStringLiteral("statement"), memStatement->toPlainText()}};
+}
+
+void TfmAdmBankIn::btnOkClick()
+{
+    if (!CheckInput())
+        return;
+    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_bank_in_flow"));
+    if (!answer)
+        return;
+    ShowInfo(answer->result_text);
+    if (chkClose->isChecked())
+        accept();
+}

@@ -1,0 +1,292 @@
+#include "settlement/bankflows/AdmBankOutFlow.h"
+
+#include "core/LoadDB.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "settlement/bankflows/BankEntryForm.h"
+#include "settlement/bankflows/BankFlowKit.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/OrderInput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoProvider = QStringLiteral("<Выберите поставщика услуг>");
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAdmBankOutFlow"));
+    setWindowTitle(QStringLiteral("Банковский расход"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(CreateHeaderBand(QStringLiteral("Банковский расход"), this));
+    root->addWidget(bankentry::Note(this, QStringLiteral("Здесь Вы можете отмечать все платежные документы, "
+                                                        "отправленные по банку")));
+    auto* form = new QFormLayout;
+    const bankflows::TBankAccountRow bank = bankflows::NewBankAccountRow(this, false);
+    cbBank = bank.combo;
+    btnRefreshBank = bank.refresh;
+    btnDictBank = bank.dictionary;
+    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
+    dtpSend = bankentry::NewDate(this, "dtpSend");
+    form->addRow(QStringLiteral("Дата отправки: *"), dtpSend);
+    chkDateEnd = new QCheckBox(QStringLiteral("Дата проводки:"), this);
+    chkDateEnd->setObjectName(QStringLiteral("chkDateEnd"));
+    dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd");
+    dtpDateEnd->setEnabled(false);
+    form->addRow(chkDateEnd, dtpDateEnd);
+    edtDocNum = bankentry::NewLine(this, "edtDocNum");
+    form->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    edtSum = bankentry::NewAmount(this, "edtSum");
+    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    chkComiss = new QCheckBox(QStringLiteral("Комиссия банка:"), this);
+    chkComiss->setObjectName(QStringLiteral("chkComiss"));
+    edtComiss = bankentry::NewAmount(this, "edtComiss");
+    edtComiss->setEnabled(false);
+    form->addRow(chkComiss, edtComiss);
+    root->addLayout(form);
+
+    gbCorr = new QGroupBox(QStringLiteral(" Корреспондент "), this);
+    gbCorr->setObjectName(QStringLiteral("gbCorr"));
+    auto* corr = new QVBoxLayout(gbCorr);
+    rbGate = new QRadioButton(QStringLiteral("Пополнение счета шлюза"), gbCorr);
+    rbGate->setObjectName(QStringLiteral("rbGate"));
+    rbGate->setChecked(true);
+    corr->addWidget(rbGate);
+    auto* gateForm = new QFormLayout;
+    lblGate = NewLabel(gbCorr, "lblGate", QStringLiteral("Шлюз: *"));
+    cbGate = new QComboBox(gbCorr);
+    cbGate->setObjectName(QStringLiteral("cbGate"));
+    gateForm->addRow(lblGate, cbGate);
+    corr->addLayout(gateForm);
+
+    rbProvider = new QRadioButton(QStringLiteral("Расчет с поставщиком услуг"), gbCorr);
+    rbProvider->setObjectName(QStringLiteral("rbProvider"));
+    corr->addWidget(rbProvider);
+    auto* providerForm = new QFormLayout;
+    lblProvider = NewLabel(gbCorr, "lblProvider", QStringLiteral("Поставщик: *"));
+    cbProvider = new QComboBox(gbCorr);
+    cbProvider->setObjectName(QStringLiteral("cbProvider"));
+    providerForm->addRow(lblProvider, cbProvider);
+    lblServices = NewLabel(gbCorr, "lblServices", QStringLiteral("Сервисы поставщика: "));
+    lblServicesValue = NewLabel(gbCorr, "lblServicesValue", kNoProvider);
+    lblServicesValue->setWordWrap(true);
+    // The server's texts are shown as they are, never as markup.
+    lblServicesValue->setTextFormat(Qt::PlainText);
+    providerForm->addRow(lblServices, lblServicesValue);
+    lblDetails = NewLabel(gbCorr, "lblDetails", QStringLiteral("Реквизиты:"));
+    lblDetailsValue = NewLabel(gbCorr, "lblDetailsValue", kNoProvider);
+    lblDetailsValue->setTextFormat(Qt::PlainText);
+    providerForm->addRow(lblDetails, lblDetailsValue);
+    chkTransfer = new QCheckBox(QStringLiteral("Списать с провайдера на счет"), gbCorr);
+    chkTransfer->setObjectName(QStringLiteral("chkTransfer"));
+    cbZenkSelf = new QComboBox(gbCorr);
+    cbZenkSelf->setObjectName(QStringLiteral("cbZenkSelf"));
+    providerForm->addRow(chkTransfer, cbZenkSelf);
+    corr->addLayout(providerForm);
+
+    rbOther = new QRadioButton(QStringLiteral("Другой корреспондент"), gbCorr);
+    rbOther->setObjectName(QStringLiteral("rbOther"));
+    corr->addWidget(rbOther);
+    gbOther = new QGroupBox(gbCorr);
+    gbOther->setObjectName(QStringLiteral("gbOther"));
+    auto* otherForm = new QFormLayout(gbOther);
+    edtOtherBik = bankentry::NewLine(gbOther, "edtOtherBik");
+    otherForm->addRow(QStringLiteral("БИК: *"), edtOtherBik);
+    edtOtherAccount = bankentry::NewLine(gbOther, "edtOtherAccount");
+    otherForm->addRow(QStringLiteral("Номер счета: *"), edtOtherAccount);
+    edtOtherName = bankentry::NewLine(gbOther, "edtOtherName");
+    otherForm->addRow(QStringLiteral("Название (ФИО): *"), edtOtherName);
+    corr->addWidget(gbOther);
+    root->addWidget(gbCorr);
+
+    memStatement = bankentry::AddStatement(this, root);
+    const bankentry::TButtons buttons = bankentry::AddButtons(this, root);
+    chkClose = buttons.close;
+    btnOk = buttons.ok;
+    btnClose = buttons.cancel;
+
+    for (QRadioButton* rb : {rbGate, rbProvider, rbOther})
+        connect(rb, &QRadioButton::toggled, this, [this] { OptionChanged(); });
+    connect(chkTransfer, &QCheckBox::toggled, this, [this] { OptionChanged(); });
+    connect(chkDateEnd, &QCheckBox::toggled, dtpDateEnd, &QWidget::setEnabled);
+    connect(chkComiss, &QCheckBox::toggled, edtComiss, &QWidget::setEnabled);
+    connect(cbProvider, &QComboBox::currentIndexChanged, this, [this] { ProviderChanged(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
+    auto forgetTransfer = [this] { FTransferTransact.clear(); };
+    connect(edtSum, &QLineEdit::textChanged, this, forgetTransfer);
+    connect(cbProvider, &QComboBox::currentIndexChanged, this, forgetTransfer);
+    connect(chkTransfer, &QCheckBox::toggled, this, forgetTransfer);
+    OptionChanged();
+    if (dmApi)
+        dmApi->SetFormLang(this);
+
+    GuardedAction([this] {
+        if (dmApi && dmApi->LoadDB) {
+            QString err;
+            dmApi->LoadDB->LoadZenks(cbZenkSelf, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
+        }
+        bankflows::LoadGateways(cbGate, false);
+        FProviders = bankflows::LoadProviders();
+        const bool blocked = cbProvider->blockSignals(true);
+        if (const uCMD_::TResultFields* t = FProviders ? FProviders->Table.get() : nullptr)
+            for (int r = 0; r < t->RowCount; ++r)
+                ComboAddItem(cbProvider,
+                             t->GetFieldValue(QStringLiteral("name"), r) + QStringLiteral(" (") +
+                                 t->GetFieldValue(QStringLiteral("formlist"), r) + u')',
+                             t->GetFieldValue(QStringLiteral("id"), r) + u'-' + t->GetFieldValue(QStringLiteral("zenk"), r));
+        cbProvider->setCurrentIndex(-1);
+        cbProvider->blockSignals(blocked);
+    });
+}
+
+TfmAdmBankOutFlow::~TfmAdmBankOutFlow() = default;
+
+bool TfmAdmBankOutFlow::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TfmAdmBankOutFlow::OptionChanged()
+{
+    const bool gate = rbGate->isChecked();
+    const bool provider = rbProvider->isChecked();
+    lblGate->setEnabled(gate);
+    cbGate->setEnabled(gate);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblProvider, cbProvider, lblServices, lblServicesValue, lblDetails,
+                                                     lblDetailsValue, chkTransfer})
+        w->setEnabled(provider);
+    cbZenkSelf->setEnabled(provider && chkTransfer->isChecked());
+    gbOther->setEnabled(rbOther->isChecked());
+}
+
+void TfmAdmBankOutFlow::ProviderChanged()
+{
+    const int row = cbProvider->currentIndex();
+    const uCMD_::TResultFields* t = FProviders ? FProviders->Table.get() : nullptr;
+    if (!t || row < 0 || row >= t->RowCount) {
+        lblServicesValue->setText(kNoProvider);
+        lblDetailsValue->setText(kNoProvider);
+        return;
+    }
+    lblServicesValue->setText(t->GetFieldValue(QStringLiteral("formlist"), row));
+    lblDetailsValue->setText(bankflows::ProviderDetails(*t, row));
+}
+
+QString TfmAdmBankOutFlow::ProviderField(const char* name) const
+{
+    const uCMD_::TResultFields* t = FProviders ? FProviders->Table.get() : nullptr;
+    return t ? t->GetFieldValue(QLatin1String(name), cbProvider->currentIndex()) : QString();
+}
+
+QString TfmAdmBankOutFlow::CorrType() const
+{
+    return rbGate->isChecked() ? QStringLiteral("gate") : rbProvider->isChecked() ? QStringLiteral("provider")
+                                                                                   : QStringLiteral("other");
+}
+
+bool TfmAdmBankOutFlow::CheckInput()
+{
+    using bankentry::Blank;
+    const bool gate = rbGate->isChecked(), provider = rbProvider->isChecked(), other = rbOther->isChecked();
+    return !InputRuleFailed(
+        {
+            {cbBank->currentIndex() < 0, "message447", cbBank},
+            {bankentry::IsZero(edtSum), "message462", edtSum},
+            {Blank(edtDocNum->text()), "message446", edtDocNum},
+            {gate && cbGate->currentIndex() < 0, "message467", cbGate},
+            {provider && cbProvider->currentIndex() < 0, "message468", cbProvider},
+            // Until the background load has delivered, the list holds only its loading text.
+            {provider && chkTransfer->isChecked() && ComboGetValue(cbZenkSelf).isEmpty(), "message469", cbZenkSelf},
+            {other && Blank(edtOtherBik->text()), "message470", edtOtherBik},
+            {other && Blank(edtOtherAccount->text()), "message471", edtOtherAccount},
+            {other && Blank(edtOtherName->text()), "message472", edtOtherName},
+            {Blank(memStatement->toPlainText()), "message473", memStatement},
+        },
+        this, nullptr, ui::MessageKind::Information);
+}
+
+uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
+{
+    return {{QStringLiteral("uid"), ProviderField("id")},
+            {QStringLiteral("zenk"), ProviderField("zenk")},
+            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("description"), LangMessage(QStringLiteral("message474")) + edtDocNum->text() +
+                                                LangMessage(QStringLiteral("message475")) + dtpSend->text()},
+            {QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf)}};
+}
+
+uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
+{
+    uCMD_::TFormFields f{{QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
+                         {QStringLiteral("sum"), WireAmount(edtSum->text())},
+                         {QStringLiteral("poste_restante_num"), edtDocNum->text()},
+                         {QStringLiteral("statement"), memStatement->toPlainText()},
+                         {QStringLiteral("date_flow"), dtpSend->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("type_corr"), CorrType()},
+                         {QStringLiteral("transact"), transact}};
+    if (chkDateEnd->isChecked())
+        f.AddFormField(QStringLiteral("date_end"), dtpDateEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (rbGate->isChecked()) {
+        f.AddFormField(QStringLiteral("gate_how"), ComboGetValue(cbGate));
+    } else if (rbProvider->isChecked()) {
+        f.AddFormField(QStringLiteral("provider_id"), ProviderField("id"));
+        f.AddFormField(QStringLiteral("provider_zenk"), ProviderField("zenk"));
+    } else {
+        f.AddFormField(QStringLiteral("other_corr_bik"), edtOtherBik->text());
+        f.AddFormField(QStringLiteral("other_corr_account"), edtOtherAccount->text());
+        f.AddFormField(QStringLiteral("other_corr_name"), edtOtherName->text());
+    }
+    if (chkComiss->isChecked())
+        f.AddFormField(QStringLiteral("comiss"), WireAmount(edtComiss->text()));
+    return f;
+}
+
+void TfmAdmBankOutFlow::btnOkClick()
+{
+    if (!CheckInput())
+        return;
+    QString transact = QStringLiteral("0");
+    if (rbProvider->isChecked() && chkTransfer->isChecked() && !FTransferTransact.isEmpty()) {
+        transact = FTransferTransact;
+    } else if (rbProvider->isChecked() && chkTransfer->isChecked()) {
+        // A transfer that did not go through books no expense: the refusal was shown and the form stays.
+        const uCMD_::TResultCMDPtr transfer = SendOrder(TransferFields(), QStringLiteral("sub_pay_corr"));
+        if (!transfer)
+            return;
+        ShowInfo(transfer->result_text);
+        transact = transfer->GetAnswerValue(QStringLiteral("transact"));
+        FTransferTransact = transact.isEmpty() ? QStringLiteral("0") : transact;
+    }
+    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(transact), QStringLiteral("adm_bank_out_flow"));
+    if (!answer)
+        return;
+    FTransferTransact.clear();
+    ShowInfo(answer->result_text);
+    if (chkClose->isChecked())
+        accept();
+    else
+        edtSum->setText(QStringLiteral("0"));
+}

@@ -1,0 +1,296 @@
+#include "settlement/bankflows/AdmBankReport.h"
+
+#include "core/Face.h"
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/WaitWindow.h"
+#include "core/dmApi.h"
+#include "settlement/bankflows/BankFlowKit.h"
+#include "shell/OneCommandDialog.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+QString Key(const char* name)
+{
+    return u'<' + QLatin1String(name) + u'>';
+}
+
+QWidget* SearchPage(QWidget* parent, const char* name, const QString& label, QWidget* field)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(label, page));
+    field->setParent(page);
+    row->addWidget(field, 1);
+    return page;
+}
+
+QString CorrTypeText(const QString& type)
+{
+    static const QHash<QString, QString> messages{{QStringLiteral("subdealer"), QStringLiteral("message476")},
+                                                  {QStringLiteral("gate"), QStringLiteral("message477")},
+                                                  {QStringLiteral("provider"), QStringLiteral("message478")},
+                                                  {QStringLiteral("other"), QStringLiteral("message479")}};
+    const auto it = messages.constFind(type);
+    return it == messages.constEnd() ? type : LangMessage(it.value());
+}
+
+QString ShortDate(const QString& serverDate)
+{
+    const QDate date = QDate::fromString(serverDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : serverDate;
+}
+
+} // namespace
+
+TfmAdmBankReport::TfmAdmBankReport(QWidget* owner, QWidget* tabSheet)
+    : TSheetReportScreen(owner, tabSheet, BankFlowPageSetup())
+{
+    build();
+}
+
+TfmAdmBankReport::TfmAdmBankReport(QWidget* owner) : TSheetReportScreen(owner, BankFlowPageSetup())
+{
+    build();
+}
+
+TSheetPageSetup TfmAdmBankReport::BankFlowPageSetup()
+{
+    // A4; margins top, left, right, bottom, then header and footer (mm).
+    return {QPageSize::A4, QPageLayout::Landscape, 12.7, 12.7, 7, 6.35, 6.35, 6.35};
+}
+
+void TfmAdmBankReport::build()
+{
+    setObjectName(QStringLiteral("fmAdmBankReport"));
+    setWindowTitle(QStringLiteral("Отчет по банкам"));
+    QHBoxLayout* row = Filters();
+    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
+    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
+    cbType = NewMovementTypes("cbType");
+    cbCorrType = new QComboBox(this);
+    cbCorrType->setObjectName(QStringLiteral("cbCorrType"));
+    ComboAddItem(cbCorrType, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(cbCorrType, QStringLiteral("Субдилер"), QStringLiteral("subdealer"));
+    ComboAddItem(cbCorrType, QStringLiteral("Шлюз (обработчик)"), QStringLiteral("gate"));
+    ComboAddItem(cbCorrType, QStringLiteral("Оператор"), QStringLiteral("provider"));
+    ComboAddItem(cbCorrType, QStringLiteral("Другой"), QStringLiteral("other"));
+    cbCorrType->setCurrentIndex(0);
+    const bankflows::TBankAccountRow bank = bankflows::NewBankAccountRow(this, true);
+    cbBank = bank.combo;
+    btnRefreshBank = bank.refresh;
+    btnDictBank = bank.dictionary;
+
+    pcSearch = new QStackedWidget(this);
+    pcSearch->setObjectName(QStringLiteral("pcSearch"));
+    edtFindSubdealer = new QLineEdit;
+    edtFindSubdealer->setObjectName(QStringLiteral("edtFindSubdealer"));
+    cbFindGate = new QComboBox;
+    cbFindGate->setObjectName(QStringLiteral("cbFindGate"));
+    cbFindProvider = new QComboBox;
+    cbFindProvider->setObjectName(QStringLiteral("cbFindProvider"));
+    edtFindOther = new QLineEdit;
+    edtFindOther->setObjectName(QStringLiteral("edtFindOther"));
+    pcSearch->addWidget(SearchPage(pcSearch, "tsSubdealer", QStringLiteral("Поиск корреспондента по ID субдилера"),
+                                   edtFindSubdealer));
+    pcSearch->addWidget(SearchPage(pcSearch, "tsGate", QStringLiteral("Поиск корреспондента по коду шлюза"), cbFindGate));
+    pcSearch->addWidget(
+        SearchPage(pcSearch, "tsProvider", QStringLiteral("Поиск корреспондента по коду оператора"), cbFindProvider));
+    pcSearch->addWidget(SearchPage(pcSearch, "tsOther", QStringLiteral("Поиск корреспондента по номеру счета"), edtFindOther));
+    pcSearch->setVisible(false);
+    cbPeriod = new QComboBox(this);
+    cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+
+    AddLabel("lblBegin", QStringLiteral("с"));
+    row->addWidget(dtpBegin);
+    AddLabel("lblEnd", QStringLiteral("по"));
+    row->addWidget(dtpEnd);
+    AddLabel("lblType", QStringLiteral("Тип движений"));
+    row->addWidget(cbType);
+    AddLabel("lblCorrType", QStringLiteral("Тип корреспондента"));
+    row->addWidget(cbCorrType);
+    AddLabel("lblBank", QStringLiteral("Рассчетный счет"));
+    row->addLayout(bank.layout);
+    row->addWidget(pcSearch);
+    row->addWidget(cbPeriod);
+    AddButtons([this] { btnShowClick(); });
+    connect(cbCorrType, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { CorrTypeChanged(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+void TfmAdmBankReport::CorrTypeChanged()
+{
+    const int index = cbCorrType->currentIndex();
+    pcSearch->setVisible(index > 0);
+    if (index <= 0)
+        return;
+    pcSearch->setCurrentIndex(index - 1);
+    const QString type = ComboGetValue(cbCorrType);
+    if (type == QLatin1String("gate") && !FGatesLoaded) {
+        bankflows::LoadGateways(cbFindGate, true);
+        FGatesLoaded = true;
+    } else if (type == QLatin1String("provider") && !FProvidersLoaded) {
+        const uCMD_::TResultCMDPtr answer = bankflows::LoadProviders();
+        cbFindProvider->clear();
+        ComboAddItem(cbFindProvider, LangMessage(QStringLiteral("message230")), QStringLiteral("-1"));
+        if (const uCMD_::TResultFields* t = answer->Table.get())
+            for (int r = 0; r < t->RowCount; ++r)
+                ComboAddItem(cbFindProvider,
+                             t->GetFieldValue(QStringLiteral("name"), r) + QStringLiteral(" (") +
+                                 t->GetFieldValue(QStringLiteral("formlist"), r) + u')',
+                             t->GetFieldValue(QStringLiteral("id"), r));
+        cbFindProvider->setCurrentIndex(0);
+        FProvidersLoaded = true;
+    }
+}
+
+uCMD_::TFormFields TfmAdmBankReport::ReportFields() const
+{
+    uCMD_::TFormFields f;
+    f.AddFormField(QStringLiteral("date_start"), dtpBegin->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.AddFormField(QStringLiteral("date_end"), dtpEnd->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.AddFormField(QStringLiteral("type"), ComboGetValue(cbType));
+    f.AddFormField(QStringLiteral("settlaccount"), cbBank->currentIndex() < 0 ? QStringLiteral("-1") : ComboGetValue(cbBank));
+    const QString corr = ComboGetValue(cbCorrType);
+    f.AddFormField(QStringLiteral("type_corr"), corr);
+    auto chosen = [](const QComboBox* c) {
+        const QString v = ComboGetValue(c);
+        return v == QLatin1String("-1") ? QString() : v;
+    };
+    if (corr == QLatin1String("subdealer") && !edtFindSubdealer->text().isEmpty())
+        f.AddFormField(QStringLiteral("find_subdealer"), edtFindSubdealer->text());
+    else if (corr == QLatin1String("gate") && !chosen(cbFindGate).isEmpty())
+        f.AddFormField(QStringLiteral("find_gate"), chosen(cbFindGate));
+    else if (corr == QLatin1String("provider") && !chosen(cbFindProvider).isEmpty())
+        f.AddFormField(QStringLiteral("find_provider_id"), chosen(cbFindProvider));
+    else if (corr == QLatin1String("other") && !edtFindOther->text().isEmpty())
+        f.AddFormField(QStringLiteral("find_other"), edtFindOther->text());
+    return f;
+}
+
+TTableLayout TfmAdmBankReport::TableLayout()
+{
+    using H = TCellHAlign;
+    using F = TCellFormat;
+    TTableLayout setup;
+    setup.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
+                     {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::Money, H::Right, false},
+                     {6, F::General, H::Center, false}, {7, F::General, H::Left, true},  {8, F::General, H::Left, true},
+                     {9, F::General, H::Left, true},    {10, F::General, H::Left, true}};
+    setup.look.edge = TCellBorder::Thin;
+    setup.look.fontSize = 9;
+    // The medium tops under the rows are drawn after the totals, which have thin edges of their own.
+    setup.frame = TTableFrame{TCellBorder::Medium, 0, 10, false, {}};
+    return setup;
+}
+
+bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
+                                  const QDateTime& end, const QString& bankName, const QDateTime& now)
+{
+    const QStringList keywords{Key("date_start"), Key("date_end"), Key("now"), Key("bank_name"), Key("sum_start"),
+                               Key("sum_end")};
+    const QStringList values{PeriodText(begin),
+                             PeriodText(end),
+                             NowText(now),
+                             bankName,
+                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
+                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
+    TFace::SpreadSheetReplaceKeywords(sheet, kKeywordRows - 1, kKeywordCols - 1, 0, 100, keywords, values);
+
+    const uCMD_::TResultFields* table = answer.Table.get();
+    const int rows = table ? table->RowCount : 0;
+    if (rows <= 0)
+        return true;
+    const TTablePart part = FindTablePart(sheet, Marker);
+    if (!part.Found()) {
+        ShowError(LangMessage(QStringLiteral("message425")));
+        return false;
+    }
+    auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
+    Currency inSum, inComiss, outSum, outComiss;
+    for (int i = 0; i < rows; ++i) {
+        const bool in = field("type", i) == QLatin1String("in");
+        (in ? inSum : outSum) += ServerAmount(field("sum", i));
+        (in ? inComiss : outComiss) += ServerAmount(field("comiss", i));
+    }
+    const QString inText = LangMessage(QStringLiteral("input"));
+    const QString outText = LangMessage(QStringLiteral("output"));
+    auto text = [&](int i, int column) -> QString {
+        switch (column) {
+        case 0:
+            return QString::number(i + 1);
+        case 1:
+            return field("type", i) == QLatin1String("in") ? inText : outText;
+        case 2:
+            return field("settlname", i);
+        case 3:
+            return ShortDate(field("date_flow", i));
+        case 4:
+            return field("sum", i);
+        case 5:
+            return field("comiss", i);
+        case 6:
+            return field("curr_text", i);
+        case 7:
+            return CorrTypeText(field("type_corr", i));
+        case 8:
+            return field("corr_name", i);
+        case 9:
+            return field("user", i);
+        default:
+            return field("statement", i);
+        }
+    };
+    const TTableLayout setup = TableLayout();
+    if (!FillForm(sheet, part.row, rows, setup, text, {})) {
+        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+        return false;
+    }
+    const int below = part.row + rows;
+    const struct
+    {
+        int row, col;
+        Currency value;
+    } totals[] = {{below, 4, inSum}, {below, 5, inComiss}, {below + 1, 4, outSum}, {below + 1, 5, outComiss}};
+    for (const auto& t : totals)
+        SetTCText(sheet, t.col, t.row, t.value.toString(4), TCellFormat::Money, TCellHAlign::Right, false, setup.look);
+    for (const int r : {below, below + 2})
+        for (int c = 0; c <= 10; ++c) {
+            TBiffStyle style = sheet.Style(r, c);
+            style.top = TCellBorder::Medium;
+            sheet.SetStyle(r, c, style);
+        }
+    return true;
+}
+
+void TfmAdmBankReport::btnShowClick()
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    const QDateTime begin = dtpBegin->dateTime();
+    const QDateTime end = dtpEnd->dateTime();
+    // A refusal shows its text and ends the build here.
+    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(ReportFields(), QStringLiteral("adm_getlist_bank_flow"));
+    TBiffWorkbook book;
+    if (!LoadTemplate(TemplateName, book))
+        return;
+    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
+    if (!FillReport(ReportSheet(book), *answer, begin, end, cbBank->currentText(), QDateTime::currentDateTime()))
+        return;
+    Present(std::move(book));
+}

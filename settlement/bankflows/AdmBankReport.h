@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/OlderCMD.h"
+#include "settlement/cashdesk/SheetReport.h"
+#include "settlement/cashdesk/SheetTable.h"
+
+#include <QDateTime>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+
+// "Отчет по банкам": the bank incomings and outgoings of a period for one or all own bank accounts, narrowed
+// by correspondent, with the balances and the totals of amounts and commissions, filled into "BankFlow".
+class TfmAdmBankReport : public TSheetReportScreen
+{
+    Q_OBJECT
+public:
+    static inline const QString TemplateName = QStringLiteral("BankFlow");
+    static inline const QString Marker = QStringLiteral("<TablePart>");
+    static constexpr int kKeywordRows = 21;
+    static constexpr int kKeywordCols = 21; // A-U
+
+    TfmAdmBankReport(QWidget* owner, QWidget* tabSheet);
+    explicit TfmAdmBankReport(QWidget* owner);
+
+    static TSheetPageSetup BankFlowPageSetup();
+    static TTableLayout TableLayout();
+    // Fills the sheet from the answer; false when it stopped (its message shown).
+    static bool FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
+                           const QDateTime& end, const QString& bankName, const QDateTime& now);
+
+    uCMD_::TFormFields ReportFields() const;
+    void btnShowClick();
+
+    QDateTimeEdit* dtpBegin = nullptr;
+    QDateTimeEdit* dtpEnd = nullptr;
+    QComboBox* cbType = nullptr;
+    QComboBox* cbCorrType = nullptr;
+    QComboBox* cbBank = nullptr;
+    QToolButton* btnRefreshBank = nullptr;
+    QToolButton* btnDictBank = nullptr;
+    QStackedWidget* pcSearch = nullptr;
+    QLineEdit* edtFindSubdealer = nullptr;
+    QComboBox* cbFindGate = nullptr;
+    QComboBox* cbFindProvider = nullptr;
+    QLineEdit* edtFindOther = nullptr;
+    QComboBox* cbPeriod = nullptr;
+
+private:
+    void build();
+    void CorrTypeChanged();
+
+    bool FGatesLoaded = false;
+    bool FProvidersLoaded = false;
+};

@@ -1,0 +1,181 @@
+#include "settlement/bankflows/AdmGateFlow.h"
+
+#include "core/LocalData.h"
+#include "core/MessageBoxes.h"
+#include "core/dmApi.h"
+#include "settlement/bankflows/BankEntryForm.h"
+#include "settlement/bankflows/BankFlowKit.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/OrderInput.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox* TypeList(QWidget* parent, bool withAll)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("cbType"));
+    if (withAll)
+        ComboAddItem(c, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
+    ComboAddItem(c, QStringLiteral("Приход"), QStringLiteral("in"));
+    ComboAddItem(c, QStringLiteral("Расход"), QStringLiteral("out"));
+    c->setCurrentIndex(withAll ? 0 : -1);
+    return c;
+}
+
+QComboBox* GateList(QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("cbGate"));
+    c->setMinimumContentsLength(20);
+    return c;
+}
+
+QDateTimeEdit* PeriodEdit(QWidget* parent, const char* name, const QTime& time)
+{
+    auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return d;
+}
+
+} // namespace
+
+// ---- the entry ----------------------------------------------------------------------------------------------
+
+TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAdmGateFlow"));
+    setWindowTitle(QStringLiteral("Дополнительный приход/расход шлюза"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(CreateHeaderBand(QStringLiteral("Дополнительный приход/расход шлюза"), this));
+    auto* form = new QFormLayout;
+    cbType = TypeList(this, false);
+    form->addRow(QStringLiteral("Тип: *"), cbType);
+    cbGate = GateList(this);
+    form->addRow(QStringLiteral("Шлюз: *"), cbGate);
+    edtSum = bankentry::NewAmount(this, "edtSum");
+    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    memNote = bankentry::NewMemo(this, "memNote");
+    form->addRow(QStringLiteral("Описание: *"), memNote);
+    root->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("Провести"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnClose);
+    root->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    GuardedAction([this] { bankflows::LoadGateways(cbGate, false); });
+}
+
+bool TfmAdmGateFlow::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+bool TfmAdmGateFlow::CheckInput()
+{
+    return !InputRuleFailed(
+        {
+            {cbType->currentIndex() < 0, "message519", cbType},
+            {cbGate->currentIndex() < 0, "message467", cbGate},
+            {bankentry::IsZero(edtSum), "message462", edtSum},
+            {bankentry::Blank(memNote->toPlainText()), "message520", memNote},
+        },
+        this, nullptr, ui::MessageKind::Information);
+}
+
+uCMD_::TFormFields TfmAdmGateFlow::EntryFields() const
+{
+    return {{QStringLiteral("type"), ComboGetValue(cbType)},
+            {QStringLiteral("gate"), ComboGetValue(cbGate)},
+            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("note"), memNote->toPlainText()}};
+}
+
+void TfmAdmGateFlow::btnOkClick()
+{
+    if (!CheckInput())
+        return;
+    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_add_adv_gateflow"));
+    if (!answer)
+        return;
+    ShowInfo(answer->result_text);
+    accept();
+}
+
+// ---- the list -----------------------------------------------------------------------------------------------
+
+TfmAdmGateFlowList::TfmAdmGateFlowList(QWidget* owner, QWidget* tabSheet)
+    : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Движения по шлюзу"))
+{
+    build();
+}
+
+TfmAdmGateFlowList::TfmAdmGateFlowList(QWidget* owner)
+    : TOlderListScreen(owner, GridKeyName, QStringLiteral("Движения по шлюзу"))
+{
+    build();
+}
+
+void TfmAdmGateFlowList::build()
+{
+    setObjectName(QStringLiteral("fmAdmGateFlowList"));
+    setWindowTitle(QStringLiteral("Движения по шлюзу"));
+    btnMore->hide();
+    btnShow->setToolTip(QStringLiteral("Показать статистику"));
+    dtpBegin = PeriodEdit(this, "dtpBegin", QTime(0, 0, 0));
+    dtpEnd = PeriodEdit(this, "dtpEnd", QTime(23, 59, 59));
+    cbType = TypeList(this, true);
+    cbGate = GateList(this);
+    cbPeriod = new QComboBox(this);
+    cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+    FilterArea->addWidget(new QLabel(QStringLiteral("с"), this), 0, 0);
+    FilterArea->addWidget(dtpBegin, 0, 1);
+    FilterArea->addWidget(new QLabel(QStringLiteral("по"), this), 1, 0);
+    FilterArea->addWidget(dtpEnd, 1, 1);
+    FilterArea->addWidget(new QLabel(QStringLiteral("Тип"), this), 0, 2);
+    FilterArea->addWidget(cbType, 0, 3);
+    FilterArea->addWidget(new QLabel(QStringLiteral("Шлюз"), this), 1, 2);
+    FilterArea->addWidget(cbGate, 1, 3);
+    FilterArea->addWidget(cbPeriod, 0, 4);
+    FilterArea->setColumnStretch(5, 1);
+    if (dmApi)
+        dmApi->SetFormLang(this);
+    Guarded([this] { bankflows::LoadGateways(cbGate, true); });
+}
+
+uCMD_::TFormFields TfmAdmGateFlowList::ListFields() const
+{
+    const QString gate = ComboGetValue(cbGate);
+    return {{QStringLiteral("date_start"), dtpBegin->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {QStringLiteral("date_end"), dtpEnd->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {QStringLiteral("type"), ComboGetValue(cbType)},
+            {QStringLiteral("how"), gate.isEmpty() ? QStringLiteral("-1") : gate}};
+}
+
+void TfmAdmGateFlowList::btnShowClick()
+{
+    // A refusal shows its text and keeps the rows shown before.
+    FetchList(ListFields(), GridKeyName, true);
+}

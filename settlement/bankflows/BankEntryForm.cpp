@@ -1,0 +1,99 @@
+#include "settlement/bankflows/BankEntryForm.h"
+
+#include "platform/Currency.h"
+#include "shell/OrderInput.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace bankentry {
+
+QLabel* Note(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("lblNote"));
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit* NewLine(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QLineEdit* NewAmount(QWidget* parent, const char* name)
+{
+    QLineEdit* e = NewLine(parent, name);
+    e->setPlaceholderText(QStringLiteral("0,00"));
+    return e;
+}
+
+QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QLatin1String(name));
+    m->setFixedHeight(height);
+    return m;
+}
+
+QDateEdit* NewDate(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
+{
+    auto* tail = new QFormLayout;
+    QPlainTextEdit* memo = NewMemo(dialog, "memStatement");
+    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memo);
+    root->addLayout(tail);
+    return memo;
+}
+
+TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText, const QString& cancelText)
+{
+    TButtons b;
+    b.close = new QCheckBox(QStringLiteral("Закрыть по завершению операции"), dialog);
+    b.close->setObjectName(QStringLiteral("chkClose"));
+    b.close->setChecked(true);
+    b.ok = new QPushButton(okText, dialog);
+    b.ok->setObjectName(QStringLiteral("btnOk"));
+    b.ok->setDefault(true);
+    b.cancel = new QPushButton(cancelText, dialog);
+    b.cancel->setObjectName(QStringLiteral("btnClose"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(b.close);
+    row->addStretch(1);
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    root->addLayout(row);
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        QObject::connect(b.cancel, &QPushButton::clicked, d, &QDialog::reject);
+    return b;
+}
+
+bool Blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+bool IsZero(const QLineEdit* amount)
+{
+    return Currency::parse(WireAmount(amount->text())).value_or(Currency()) == Currency();
+}
+
+} // namespace bankentry

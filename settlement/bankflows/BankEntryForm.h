@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QBoxLayout;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// The controls the bank, gateway and cash-out entry dialogs are made of.
+namespace bankentry {
+
+QLabel* Note(QWidget* parent, const QString& text);
+QLineEdit* NewLine(QWidget* parent, const char* name);
+// An amount field showing "0,00" until typed.
+QLineEdit* NewAmount(QWidget* parent, const char* name);
+QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height = 60);
+// A date field, today at first.
+QDateEdit* NewDate(QWidget* parent, const char* name);
+
+// "Формулировка платежного поручения: *" below the rest of `root`.
+QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root);
+
+// The box "Закрыть по завершению операции" (checked), the confirming button (default) and the closing one
+// (rejects), at the bottom of `root`.
+struct TButtons
+{
+    QCheckBox* close = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText = QStringLiteral("Провести"),
+                    const QString& cancelText = QStringLiteral("Закрыть"));
+
+bool Blank(const QString& text);
+// The typed amount is zero or no number.
+bool IsZero(const QLineEdit* amount);
+
+} // namespace bankentry

@@ -1,0 +1,44 @@
+#include "settlement/bankflows/BankFlowsOpeners.h"
+
+#include "settlement/bankflows/AdmBankIn.h"
+#include "settlement/bankflows/AdmBankOutFlow.h"
+#include "settlement/bankflows/AdmBankReport.h"
+#include "settlement/bankflows/AdmGateFlow.h"
+#include "settlement/bankflows/AdmRepFloatingAssets.h"
+#include "settlement/bankflows/CashOut.h"
+#include "settlement/bankflows/SubReportDealer.h"
+#include "shell/Openers.h"
+
+namespace {
+
+template <typename TScreen>
+void Screen(const char* name)
+{
+    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
+        return new TScreen(owner, sheet);
+    });
+}
+
+template <typename TDialog>
+void Dialog(const char* name)
+{
+    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
+        TDialog dialog(parent);
+        return dialog.Execute();
+    });
+}
+
+} // namespace
+
+void RegisterBankFlowsOpeners()
+{
+    Dialog<TfmAdmBankIn>("TfmAdmBankIn");
+    Dialog<TfmAdmBankOutFlow>("TfmAdmBankOutFlow");
+    Dialog<TfmAdmGateFlow>("TfmAdmGateFlow");
+    Dialog<TfmCashOut>("TfmCashOut");
+    Screen<TfmAdmBankReport>("TfmAdmBankReport");
+    Screen<TfmAdmRepFloatingAssets>("TfmAdmRepFloatingAssets");
+    Screen<TfmAdmGateFlowList>("TfmAdmGateFlowList");
+    Screen<TfmSubReportDealerIn>("TfmSubReportDealerIn");
+    Screen<TfmSubReportDealerProc>("TfmSubReportDealerProc");
+}

@@ -1,0 +1,158 @@
+#include "settlement/bankflows/CashOut.h"
+
+#include "core/Abort.h"
+#include "core/ConfigKRV.h"
+#include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
+#include "core/dmApi.h"
+#include "platform/Currency.h"
+#include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ModalRunner.h"
+#include "shell/OneCommandDialog.h"
+#include "shell/OrderInput.h"
+#include "shell/SubdealerIdEdit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmCashOut"));
+    setWindowTitle(QStringLiteral("Выдача наличных средств субдилера"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(CreateHeaderBand(QStringLiteral("Выдача наличных средств"), this));
+    auto* form = new QFormLayout;
+    auto* zenk = new QHBoxLayout;
+    edtZenk = new TSubdealerIdEdit(this, kZenkLength);
+    edtZenk->setObjectName(QStringLiteral("edtZenk"));
+    btnLookUp = new QToolButton(this);
+    btnLookUp->setObjectName(QStringLiteral("btnLookUp"));
+    btnLookUp->setText(QStringLiteral("..."));
+    zenk->addWidget(edtZenk, 1);
+    zenk->addWidget(btnLookUp);
+    form->addRow(QStringLiteral("Счет субдилера: *"), zenk);
+    lblOwner = new QLabel(QStringLiteral("<Выберите счет>"), this);
+    lblOwner->setObjectName(QStringLiteral("lblOwner"));
+    lblOwner->setTextFormat(Qt::PlainText);
+    form->addRow(QString(), lblOwner);
+    edtSum = bankentry::NewAmount(this, "edtSum");
+    form->addRow(QStringLiteral("Сумма списания: *"), edtSum);
+    memReason = bankentry::NewMemo(this, "memReason");
+    memReason->setPlainText(QStringLiteral("Выдача наличных средств с субдилерского счета"));
+    form->addRow(QStringLiteral("Основание списания:"), memReason);
+    edtSerial = bankentry::NewLine(this, "edtSerial");
+    form->addRow(QStringLiteral("Серийный номер чековой книжки: *"), edtSerial);
+    edtPage = bankentry::NewLine(this, "edtPage");
+    form->addRow(QStringLiteral("Номер листка чековой книжки: *"), edtPage);
+    edtSymbol = bankentry::NewLine(this, "edtSymbol");
+    form->addRow(QStringLiteral("Кассовый символ: *"), edtSymbol);
+    root->addLayout(form);
+    const bankentry::TButtons buttons =
+        bankentry::AddButtons(this, root, QStringLiteral("Списать средства"), QStringLiteral("Отмена"));
+    chkClose = buttons.close;
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    connect(edtZenk, &QLineEdit::textChanged, this, [this] { GuardedAction([this] { LookUp(); }); });
+    connect(btnLookUp, &QToolButton::clicked, this, [this] { GuardedAction([this] { LookUp(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
+    if (dmApi)
+        dmApi->SetFormLang(this);
+}
+
+bool TfmCashOut::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+QString TfmCashOut::CashDeskZenk()
+{
+    return dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Main->CashDeskZenk() : TMainOpt::DefaultCashDeskZenk;
+}
+
+void TfmCashOut::LookUp()
+{
+    if (edtZenk->text().isEmpty()) {
+        ShowMessage(LangMessage(QStringLiteral("message429")), TMsgDlgType::mtInformation, edtZenk);
+        return;
+    }
+    FOwner.clear();
+    if (!dmApi || !dmApi->GetCMD_())
+        return;
+    const QString me = dmApi->UserKey ? dmApi->UserKey->GetID() : QString();
+    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(
+        {{QStringLiteral("zenk"), edtZenk->text()}, {QStringLiteral("id"), me}}, QStringLiteral("get_corr_name"), false);
+    if (answer->status == 2 && answer->result == 0) {
+        FOwner = answer->GetAnswerValue(QStringLiteral("id"));
+        lblOwner->setText(answer->GetAnswerValue(QStringLiteral("name")));
+        return;
+    }
+    ShowMessage(QStringLiteral("Все плохо....(") + answer->result_text + u')', TMsgDlgType::mtInformation);
+}
+
+bool TfmCashOut::CheckInput()
+{
+    if (FOwner.isEmpty()) {
+        ShowError(QStringLiteral("Необходимо указать счет для списывания !"));
+        return false;
+    }
+    if (edtZenk->text().isEmpty()) {
+        ShowMessage(LangMessage(QStringLiteral("message429")), TMsgDlgType::mtInformation, edtZenk);
+        return false;
+    }
+    using bankentry::Blank;
+    const Currency amount = Currency::parse(WireAmount(edtSum->text())).value_or(Currency());
+    // The fields marked required are checked before the money moves.
+    const struct
+    {
+        bool failed;
+        const char* text;
+        QWidget* focus;
+    } rules[] = {
+        {amount <= Currency(), "Укажите сумму списания больше нуля", edtSum},
+        {Blank(edtSerial->text()), "Укажите серийный номер чековой книжки", edtSerial},
+        {Blank(edtPage->text()), "Укажите номер листка чековой книжки", edtPage},
+        {Blank(edtSymbol->text()), "Укажите кассовый символ", edtSymbol},
+    };
+    for (const auto& r : rules)
+        if (r.failed) {
+            ShowMessage(QString::fromUtf8(r.text), TMsgDlgType::mtInformation, r.focus);
+            return false;
+        }
+    return true;
+}
+
+uCMD_::TFormFields TfmCashOut::PayoutFields() const
+{
+    return {{QStringLiteral("zenk"), edtZenk->text()},
+            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("description"), memReason->toPlainText()},
+            {QStringLiteral("uid"), FOwner},
+            {QStringLiteral("serial_number_checkbook"), edtSerial->text()},
+            {QStringLiteral("page_number_checkbook"), edtPage->text()},
+            {QStringLiteral("symbol"), edtSymbol->text()},
+            {QStringLiteral("zenk_self"), CashDeskZenk()}};
+}
+
+void TfmCashOut::btnOkClick()
+{
+    if (!CheckInput())
+        return;
+    const uCMD_::TResultCMDPtr answer = SendOrder(PayoutFields(), QStringLiteral("sub_pay_corr"));
+    if (!answer)
+        return;
+    ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
+    if (chkClose->isChecked()) {
+        accept();
+        return;
+    }
+    edtZenk->clear();
+    lblOwner->setText(u'<' + LangMessage(QStringLiteral("message430")) + u'>');
+    edtSum->setText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));
+}

@@ -1,0 +1,328 @@
+// The bank flow and floating-assets reports: the requests with their search fields, the lists loaded once,
+// the rows, frames and totals as xlrd reads the saved file, the seven blocks with their conversion and figures,
+// and the builds that must stop (a refusal, a missing table, a marker pushed off the searched rows).
+#include "tests/settlement/bankflows/BankFlowsTesting.h"
+
+#include "core/TextUtils.h"
+#include "platform/workbook/SheetView.h"
+#include "settlement/bankflows/AdmBankReport.h"
+#include "settlement/bankflows/AdmRepFloatingAssets.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace bankflowtest;
+
+namespace {
+
+const QString kFlow = QStringLiteral("adm_getlist_bank_flow");
+const QString kAssets = QStringLiteral("adm_get_floating_assets");
+
+QString Local(QString text)
+{
+    return text.replace(u'.', DecimalSeparator());
+}
+
+// A floating-assets answer made here: each table with `rows` rows of the given cells.
+struct TTable
+{
+    QString name;
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+uCMD_::TResultCMD AssetsAnswer(const QList<TTable>& tables)
+{
+    uCMD_::TResultCMD a;
+    a.status = 2;
+    a.result = 0;
+    a.Answer = {{QStringLiteral("company_name"), QStringLiteral("ПЦ")}, {QStringLiteral("sys_curr_name"), QStringLiteral("RUB")},
+                {QStringLiteral("report_date"), QStringLiteral("15.01.2024")}};
+    for (const TTable& t : tables) {
+        uCMD_::TResultFields f;
+        f.Name = t.name;
+        f.ColName = t.columns;
+        f.ColCount = int(t.columns.size());
+        f.Data = t.rows;
+        f.RowCount = int(t.rows.size());
+        if (!a.Table)
+            a.Table = std::make_unique<uCMD_::TResultFields>(f);
+        else
+            a.advTables.push_back(f);
+    }
+    return a;
+}
+
+QList<TTable> EmptyTables()
+{
+    return {{"gate", {"name", "curr_name", "sum", "sum_sys"}, {}},
+            {"agent", {"name", "sum"}, {}},
+            {"cash", {"curr_text", "sum"}, {}},
+            {"balance_user", {"curr_name", "curr_text", "sum_positive", "sum_negative", "sum_balance", "rate_sys"}, {}},
+            {"echeck", {"curr_name", "curr_text", "count", "sum", "rate_sys"}, {}},
+            {"card", {"curr_name", "curr_text", "count", "sum", "rate_sys"}, {}},
+            {"process", {"code_text", "count", "sum"}, {}}};
+}
+
+// The text next to a figure's label in the sample template (column F of the row whose B holds `label`).
+QString FigureOf(const TBiffSheet& s, const QString& label)
+{
+    for (int r = 0; r < s.RowCount(); ++r)
+        if (s.Text(r, 1).startsWith(label))
+            return s.Text(r, 5);
+    return QStringLiteral("<none>");
+}
+
+bool Merged(const TBiffSheet& s, int row, int first, int last)
+{
+    for (const TCellRange& m : s.Merges())
+        if (m.firstRow == row && m.lastRow == row && m.firstCol == first && m.lastCol == last)
+            return true;
+    return false;
+}
+
+QStringList Pairs(const uCMD_::TFormFields& fields)
+{
+    QStringList out;
+    for (const auto& [name, value] : fields.Items())
+        out << name + u'=' + value;
+    return out.mid(2); // after the period
+}
+
+} // namespace
+
+class TestBankReports : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Amounts are typed as a Russian workstation writes them.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    // The search field by correspondent type; the lists are fetched on the first switch only.
+    void bankFlowSearchFields()
+    {
+        Session s;
+        TfmAdmBankReport screen(nullptr);
+        QCOMPARE(screen.cbBank->itemText(0), LangMessage("message230"));
+        QVERIFY(!screen.pcSearch->isVisible() && screen.pcSearch->isHidden());
+        struct Case
+        {
+            const char* type;
+            std::function<void(TfmAdmBankReport&)> fill;
+            QStringList tail; // after "type_corr"
+        };
+        const QList<Case> cases{
+            {"subdealer", [](TfmAdmBankReport& r) { r.edtFindSubdealer->clear(); }, {}},
+            {"subdealer", [](TfmAdmBankReport& r) { r.edtFindSubdealer->setText("710000000000002"); },
+             {"find_subdealer=710000000000002"}},
+            {"gate", [](TfmAdmBankReport& r) { r.cbFindGate->setCurrentIndex(0); }, {}},
+            {"gate", [](TfmAdmBankReport& r) { r.cbFindGate->setCurrentIndex(2); }, {"find_gate=102"}},
+            {"provider", [](TfmAdmBankReport& r) { r.cbFindProvider->setCurrentIndex(1); }, {"find_provider_id=710000000000101"}},
+            {"other", [](TfmAdmBankReport& r) { r.edtFindOther->setText("40802810000000000009"); },
+             {"find_other=40802810000000000009"}},
+            // Back to all: the pages keep their contents, nothing of them is sent.
+            {"-1", [](TfmAdmBankReport&) {}, {}},
+            {"gate", [](TfmAdmBankReport&) {}, {"find_gate=102"}},
+        };
+        for (const Case& c : cases) {
+            ComboSetValue(screen.cbCorrType, QLatin1String(c.type));
+            c.fill(screen);
+            const QStringList own = Pairs(screen.ReportFields());
+            QCOMPARE(own.mid(0, 2), (QStringList{"type=-1", "settlaccount=-1"}));
+            QCOMPARE(own.at(2), "type_corr=" + QString::fromLatin1(c.type));
+            QCOMPARE(own.mid(3), c.tail);
+        }
+        QCOMPARE(screen.edtFindOther->text(), QStringLiteral("40802810000000000009"));
+        QCOMPARE(screen.cbFindGate->itemText(0), LangMessage("message230"));
+        QCOMPARE(s.Sent("adm_getlist_how").size(), 1);
+        QCOMPARE(s.Sent("adm_getlist_provider").size(), 1);
+    }
+
+    void bankFlowOnTheDemoSet()
+    {
+        Session s;
+        Session::Template(TfmAdmBankReport::TemplateName);
+        TfmAdmBankReport screen(nullptr);
+        screen.dtpBegin->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(0, 0, 0)));
+        screen.dtpEnd->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(23, 59, 59)));
+        screen.btnShow->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        QCOMPARE(OwnParams(s.Sent(kFlow).last()),
+                 (QStringList{"date_start=2024-01-15 00:00:00", "date_end=2024-01-15 23:59:59", "type=-1",
+                              "settlaccount=-1", "type_corr=-1"}));
+        const TBiffSheet& sheet = screen.Book().Sheet(0);
+        QCOMPARE(sheet.Text(1, 0), "Расчетный счет: " + LangMessage("message230"));
+        QCOMPARE(sheet.Text(5, 0), "Остаток на начало периода: " + Local("120000.00"));
+        const int R = 8, n = 5;
+        QCOMPARE(sheet.Text(R, 1), LangMessage("input"));
+        QCOMPARE(sheet.Text(R + 1, 1), LangMessage("output"));
+        QCOMPARE(sheet.Text(R, 3), QLocale().toString(QDate(2024, 1, 15), QLocale::ShortFormat));
+        const QStringList corr{LangMessage("message476"), LangMessage("message477"), LangMessage("message478"),
+                               LangMessage("message479"), QStringLiteral("bank")};
+        for (int i = 0; i < n; ++i)
+            QCOMPARE(sheet.Text(R + i, 7), corr.at(i));
+        QVERIFY(LangMessage("message479") != QStringLiteral("message479"));
+        QCOMPARE(sheet.Text(R + n + 3, 0), "Остаток на конец периода: " + Local("131840.50"));
+
+        QTemporaryDir dir;
+        s.demo.messages->files.enqueue(dir.filePath(QStringLiteral("bank")));
+        screen.btnExport->click();
+        QString err;
+        const QJsonObject book = reportkit::ReadWithXlrd(dir.filePath(QStringLiteral("bank.xls")), err);
+        QVERIFY2(!book.isEmpty(), qPrintable(err));
+        auto cell = [&book](int r, int c) { return reportkit::XlrdCell(book, 0, r, c); };
+        // Totals by direction, amounts and commissions (in: 25000 + 0, commissions 0 + 15).
+        QCOMPARE(cell(R + n, 4).value("v").toDouble(), 25000.0);
+        QCOMPARE(cell(R + n, 5).value("v").toDouble(), 15.0);
+        QCOMPARE(cell(R + n + 1, 4).value("v").toDouble(), 13159.5);
+        QCOMPARE(cell(R + n + 1, 5).value("v").toDouble(), 55.5);
+        QCOMPARE(cell(R + n + 1, 4).value("format").toString(), QStringLiteral("#,##0.00"));
+        // xlrd line styles: 1 thin, 2 medium; borders left, right, top, bottom.
+        QCOMPARE(cell(R + 2, 0).value("borders").toArray(), (QJsonArray{2, 1, 1, 1}));
+        QCOMPARE(cell(R + 2, 10).value("borders").toArray(), (QJsonArray{1, 2, 1, 1}));
+        QCOMPARE(cell(R + 2, 4).value("borders").toArray(), (QJsonArray{1, 1, 1, 1}));
+        QCOMPARE(cell(R + n, 4).value("borders").toArray().at(2).toInt(), 2);
+        QCOMPARE(cell(R + n + 1, 4).value("borders").toArray().at(2).toInt(), 1);
+        QCOMPARE(cell(R + n + 2, 3).value("borders").toArray().at(2).toInt(), 2);
+        QCOMPARE(cell(R + 1, 4).value("v").toDouble(), 8000.0);
+        QCOMPARE(cell(R + 1, 4).value("size").toDouble(), 9.0);
+
+        screen.resize(1400, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        Shot(screen, QStringLiteral("bank-flow-report.png"));
+    }
+
+    void floatingAssetsOnTheDemoSet()
+    {
+        Session s;
+        Session::Template(TfmAdmRepFloatingAssets::TemplateName);
+        TfmAdmRepFloatingAssets screen(nullptr);
+        QCOMPARE(screen.cbProcessing->itemText(0), LangMessage("message230"));
+        QCOMPARE(screen.cbProcessing->count(), 3);
+        screen.edtOtherActive->setText(QStringLiteral("100,50"));
+        screen.edtOtherActiveContent->setText(QStringLiteral("депозит"));
+        screen.btnShow->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        QCOMPARE(OwnParams(s.Sent(kAssets).last()), QStringList{"processing=-1"});
+        QVERIFY(screen.LastAnswer());
+        const TBiffSheet& sheet = screen.Book().Sheet(0);
+        QCOMPARE(sheet.Text(0, 1), "Оборотные средства процессинга " + LangMessage("message230"));
+        // Gateways at the marker's row, two rows, the total in H of the row below in bold.
+        QCOMPARE(sheet.Text(5, 1), QStringLiteral("Киберплат, точка 12, RUB"));
+        QCOMPARE(sheet.Value(6, 7).toDouble(), 1000.0);
+        QCOMPARE(sheet.Value(7, 7).toDouble(), 240125.5);
+        QVERIFY(sheet.Style(7, 7).bold);
+        QVERIFY(Merged(sheet, 5, 1, 6));
+        QVERIFY(Merged(sheet, 6, 7, 9));
+        // The agents follow one row lower; the empty cash block keeps its marker row empty.
+        QCOMPARE(sheet.Text(11, 1), QStringLiteral("ООО Ромашка, RUB"));
+        QCOMPARE(sheet.Kind(17, 1), TBiffCellKind::Empty);
+        QCOMPARE(sheet.Style(17, 1).left, TCellBorder::Medium);
+        QCOMPARE(sheet.Kind(18, 7), TBiffCellKind::Empty);
+        // User balances: E, G, I, converted by the rate.
+        QCOMPARE(sheet.Text(22, 1), QStringLiteral("Рубль - RUB"));
+        QCOMPARE(sheet.Value(24, 8).toDouble(), 253562.75);
+        QCOMPARE(FigureOf(sheet, "Остатки на шлюзах:"), Local("240125.5"));
+        QCOMPARE(FigureOf(sheet, "Касса:"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(sheet, "Карты:"), Local("6753.14"));
+        QCOMPARE(FigureOf(sheet, "Отказы:"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(sheet, "Итого активы:"), Local("276476.25"));
+        QCOMPARE(FigureOf(sheet, "Прочие задолженности ():"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(sheet, "Итого задолженности:"), Local("269436.64"));
+        QCOMPARE(FigureOf(sheet, "Оборотные средства процессинга:"), Local("7039.61"));
+        QVERIFY(FigureOf(sheet, "Прочие активы (депозит):") == Local("100.5"));
+
+        QTemporaryDir dir;
+        s.demo.messages->files.enqueue(dir.filePath(QStringLiteral("assets")));
+        screen.btnExport->click();
+        QString err;
+        const QJsonObject book = reportkit::ReadWithXlrd(dir.filePath(QStringLiteral("assets.xls")), err);
+        QVERIFY2(!book.isEmpty(), qPrintable(err));
+        // Hair cells (xlrd style 7) in a medium frame on B and J.
+        QCOMPARE(reportkit::XlrdCell(book, 0, 5, 1).value("borders").toArray(), (QJsonArray{2, 7, 7, 7}));
+        QCOMPARE(reportkit::XlrdCell(book, 0, 5, 9).value("borders").toArray(), (QJsonArray{7, 2, 7, 7}));
+        QCOMPARE(reportkit::XlrdCell(book, 0, 8, 2).value("borders").toArray().at(2).toInt(), 2);
+
+        screen.resize(1200, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        Shot(screen, QStringLiteral("floating-assets.png"));
+    }
+
+    // Figures round half to the even hundredth, the sums from unrounded values.
+    void figuresRoundHalfToEvenFromUnroundedValues()
+    {
+        QList<TTable> tables = EmptyTables();
+        tables[4].rows = {{"Рубль", "RUB", "1", "1.00", "0.125"}};
+        tables[5].rows = {{"Рубль", "RUB", "1", "1.00", "0.125"}};
+        TBiffWorkbook book;
+        cashkit::BuildFloatingAssetsTemplate(book);
+        uCMD_::TResultCMD answer = AssetsAnswer(tables);
+        TfmAdmRepFloatingAssets::TFigures figures;
+        QVERIFY(TfmAdmRepFloatingAssets::FillReport(book.Sheet(0), answer, QStringLiteral("Все"), {}, &figures));
+        const TBiffSheet& s = book.Sheet(0);
+        QCOMPARE(FigureOf(s, "Электронные чеки:"), Local("0.12"));
+        QCOMPARE(FigureOf(s, "Карты:"), Local("0.12"));
+        QCOMPARE(FigureOf(s, "Итого задолженности:"), Local("0.25"));
+        QCOMPARE(FigureOf(s, "Оборотные средства процессинга:"), Local("-0.25"));
+        QCOMPARE(FigureOf(s, "Итого активы:"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(s, "Прочие активы ():"), QStringLiteral("0"));
+        // Seven empty blocks but two: no row inserted, no total written.
+        QCOMPARE(s.Kind(7, 7), TBiffCellKind::Empty);
+        QCOMPARE(s.Text(6, 1), QStringLiteral("Итого:"));
+    }
+
+    void buildsThatStop_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<int>("gateRows");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("refused") << "adm_get_floating_assets_refused" << 0 << "I:Отчет недоступен";
+        QTest::newRow("no card table") << "adm_get_floating_assets_no_card" << 0 << "E:message654:card";
+        // 86 gateway rows push the agents' marker from row 11 to row 96, beyond the searched 90.
+        QTest::newRow("marker pushed off") << QString() << 86 << "E:message425:";
+    }
+    void buildsThatStop()
+    {
+        QFETCH(QString, variant);
+        QFETCH(int, gateRows);
+        QFETCH(QString, box);
+        Session s;
+        // "E:<message>:<tail>": a language message looked up once the session has its language.
+        if (box.count(u':') == 2)
+            box = box.section(u':', 0, 0) + u':' + LangMessage(box.section(u':', 1, 1)) + box.section(u':', 2);
+        if (!variant.isEmpty()) {
+            Session::Template(TfmAdmRepFloatingAssets::TemplateName);
+            TfmAdmRepFloatingAssets screen(nullptr);
+            screen.btnShow->click();
+            const int shown = screen.Book().Sheet(0).RowCount();
+            s.Answer(kAssets, variant);
+            s.ClearBoxes();
+            screen.btnShow->click();
+            QCOMPARE(s.Boxes(), QStringList{box});
+            QCOMPARE(screen.Book().Sheet(0).RowCount(), shown);
+            QVERIFY(screen.LastAnswer());
+            return;
+        }
+        QList<TTable> tables = EmptyTables();
+        for (int i = 0; i < gateRows; ++i)
+            tables[0].rows.append({"Шлюз " + QString::number(i), "RUB", "1.00", "1.00"});
+        tables[1].rows = {{"Агент", "2.00"}};
+        TBiffWorkbook book;
+        cashkit::BuildFloatingAssetsTemplate(book);
+        uCMD_::TResultCMD answer = AssetsAnswer(tables);
+        QVERIFY(!TfmAdmRepFloatingAssets::FillReport(book.Sheet(0), answer, QString(), {}));
+        QCOMPARE(s.Boxes(), QStringList{box});
+    }
+};
+
+QTEST_MAIN(TestBankReports)
+#include "tst_BankReports.moc"
