@@ -41,8 +41,9 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
         return table->GetHeader()->IndexOf(QLatin1String(name));
     };
     tree.reserve(groups->GetRowCount());
-    // A group code may stand twice; each of its groups then takes the rows.
-    QHash<QString, QList<int>> byCode;
+    // A group code that stands twice takes its rows into its first group only: every repeat taking them all
+    // would let a short answer grow into groups × subgroups entries and as many tree nodes.
+    QHash<QString, int> byCode;
     byCode.reserve(groups->GetRowCount());
     {
         const auto cell = reader(groups);
@@ -54,7 +55,9 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
             group.Code = text.toInt();
             group.Name = cell(name);
             group.Position = int(tree.size());
-            byCode[text.toLower()].append(group.Position);
+            const QString key = text.toLower();
+            if (!byCode.contains(key))
+                byCode.insert(key, group.Position);
             tree.append(std::move(group));
         }
     }
@@ -74,10 +77,9 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
         row.Group = group.toInt();
         row.Coment = cell(comment);
         row.Checked = cell(access) == QLatin1String("1");
-        for (int g : *it) {
-            row.Position = int(tree[g].Data.size());
-            tree[g].Data.append(row);
-        }
+        RTreeRightsData& owner = tree[*it];
+        row.Position = int(owner.Data.size());
+        owner.Data.append(std::move(row));
     }
     return true;
 }

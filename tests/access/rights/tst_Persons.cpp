@@ -1,6 +1,7 @@
 // The persons list, the registration dialog and the rights tree against the stand-in.
 #include "access/rights/AdmUserAccess.h"
 #include "access/rights/OpAdvUserList.h"
+#include "core/AnswerParser.h"
 #include "core/UserKey.h"
 #include "platform/MemTable.h"
 #include "tests/access/rights/RightsTesting.h"
@@ -180,6 +181,36 @@ private slots:
         d.SaveClick();
         QCOMPARE(t.params(QStringLiteral("setlist_user_rights")),
                  (QStringList{"is_new_admin=10", "user_code=8", "subgroup="}));
+    }
+
+    // Rows naming a group code that stands twice go to its first group only, so the tree never holds more
+    // subgroups than the answer has rows.
+    void repeatedGroupCodeTakesItsRowsOnce()
+    {
+        const QByteArray answer =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status><result>0</result>"
+            "<result_text>ok</result_text><advanced/>"
+            "<table name=\"group\" col=\"2\" row=\"3\"><colnames><code type=\"str\">code</code>"
+            "<name type=\"str\">name</name></colnames>"
+            "<colvalues><code>5</code><name>A</name></colvalues><colvalues><code>6</code><name>B</name></colvalues>"
+            "<colvalues><code>5</code><name>C</name></colvalues></table>"
+            "<table name=\"subgroup\" col=\"5\" row=\"2\"><colnames><group type=\"str\">group</group>"
+            "<subgroup type=\"str\">subgroup</subgroup><name type=\"str\">name</name>"
+            "<comment type=\"str\">comment</comment><access type=\"str\">access</access></colnames>"
+            "<colvalues><group>5</group><subgroup>501</subgroup><name>x</name><comment/><access>1</access></colvalues>"
+            "<colvalues><group>6</group><subgroup>601</subgroup><name>y</name><comment/><access>0</access></colvalues>"
+            "</table></response>";
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(ParseXML("getlist_user_rights", nullptr, "semtra/rights.py", answer, res, err), qPrintable(err));
+        TRightsTree tree;
+        QVERIFY2(ReadRightsTree(res, tree, err), qPrintable(err));
+        QCOMPARE(tree.size(), 3);
+        QCOMPARE(tree[0].Data.size(), 1);
+        QCOMPARE(tree[0].Data[0].Code, 501);
+        QVERIFY(tree[0].Data[0].Checked);
+        QCOMPARE(tree[1].Data.size(), 1);
+        QCOMPARE(tree[2].Data.size(), 0);
     }
 };
 
