@@ -170,6 +170,18 @@ bool AppendRecords(const QString& path, int columnCount, const QList<QStringList
         return false;
     }
     const QList<TColumn> columns = Columns(dbf.get());
+    if (columns.isEmpty()) {
+        err = QStringLiteral("В шаблоне нет ни одного поля: ") + path;
+        return false;
+    }
+    // shapelib fills each field inside a record buffer of the header's record length: a header whose fields
+    // do not fit in it would be written past the buffer.
+    for (int k = 0; k < dbf->nFields; ++k)
+        if (dbf->panFieldSize[k] <= 0 || dbf->panFieldOffset[k] < 1
+            || dbf->panFieldOffset[k] + dbf->panFieldSize[k] > dbf->nRecordLength) {
+            err = QStringLiteral("Заголовок шаблона испорчен (поле %1 не помещается в запись): ").arg(k + 1) + path;
+            return false;
+        }
     if (columnCount > columns.size()) {
         err = QStringLiteral("В шаблоне %1 полей, в ответе сервера %2").arg(columns.size()).arg(columnCount);
         return false;

@@ -155,4 +155,26 @@ TEST_F(DbfWriterTest, AMissingOrForeignTemplateIsReported)
     EXPECT_EQ(Bytes(Target("wide.dbf")), Bytes(kTemplates + "s_sk.dbf"));
 }
 
+// Headers that cannot hold a record: no field at all (found by fuzzing: shapelib opens it and would write a
+// field that is not there), and a record length too short for its fields. Both are refused, nothing written.
+TEST_F(DbfWriterTest, ATemplateWhoseHeaderCannotHoldARecordIsRefused)
+{
+    QByteArray shortRecord = Bytes(kTemplates + "s_sk.dbf");
+    ASSERT_GT(shortRecord.size(), 12);
+    shortRecord[10] = 2;   // the record length, little-endian
+    shortRecord[11] = 0;
+    QFile f(Target("short.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(shortRecord);
+    f.close();
+    const QString fixtures = QStringLiteral(BREVANTO_SOURCE_DIR "/tests/fixtures/dbf/");
+    for (const QString& path : {fixtures + "no-fields.dbf", Target("short.dbf")}) {
+        int written = -1;
+        QString err;
+        EXPECT_FALSE(ExportFromTemplate(path, Target("out.dbf"), 1, {kRow}, written, err)) << path.toStdString();
+        EXPECT_EQ(written, 0);
+        EXPECT_FALSE(err.isEmpty());
+    }
+}
+
 } // namespace
