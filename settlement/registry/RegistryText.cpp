@@ -16,6 +16,25 @@ namespace {
 
 const QString kEnd = QStringLiteral("#END#");
 
+// Digits with one decimal point ("." or the local one) and an optional leading sign: what a number with a
+// fraction is written as.
+bool ReadsAsNumber(QStringView field, QChar decimalSeparator)
+{
+    if (!field.contains(u'.'))
+        return false;
+    qsizetype digits = 0, separators = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c.isDigit() && c.unicode() < 128)
+            ++digits;
+        else if (c == u'.' || c == decimalSeparator)
+            ++separators;
+        else if (!(i == 0 && (c == u'-' || c == u'+')))
+            return false;
+    }
+    return digits > 0 && separators == 1;
+}
+
 // The decoded text of one file, split where it lies: a quoted field is unquoted in place (it only gets
 // shorter) and the separator after a field becomes its terminator, so every cell is a slice of this one buffer
 // that shares its block instead of a block of its own. The block lives as long as the last cell that uses it.
@@ -70,20 +89,7 @@ public:
     // A number written with "." as the decimal point takes the local one, in place.
     void LocalizeNumber(qsizetype start, qsizetype length, QChar decimalSeparator)
     {
-        const QStringView field = View(start, length);
-        if (decimalSeparator == u'.' || !field.contains(u'.'))
-            return;
-        qsizetype digits = 0, separators = 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            const QChar c = field[i];
-            if (c.isDigit() && c.unicode() < 128)
-                ++digits;
-            else if (c == u'.' || c == decimalSeparator)
-                ++separators;
-            else if (!(i == 0 && (c == u'-' || c == u'+')))
-                return;
-        }
-        if (digits == 0 || separators != 1)
+        if (decimalSeparator == u'.' || !ReadsAsNumber(View(start, length), decimalSeparator))
             return;
         for (qsizetype i = start; i < start + length; ++i)
             if (FData[i] == u'.')
@@ -132,22 +138,10 @@ QStringList SplitLine(const QString& line)
 
 QString LocalNumber(const QString& field, QChar decimalSeparator)
 {
-    if (!field.contains(u'.'))
+    if (!ReadsAsNumber(field, decimalSeparator))
         return field;
     QString local = field;
-    local.replace(u'.', decimalSeparator);
-    // Digits with one separator and an optional sign: what a number with a fraction is written as.
-    qsizetype digits = 0, separators = 0;
-    for (qsizetype i = 0; i < local.size(); ++i) {
-        const QChar c = local[i];
-        if (c.isDigit() && c.unicode() < 128)
-            ++digits;
-        else if (c == decimalSeparator)
-            ++separators;
-        else if (!(i == 0 && (c == u'-' || c == u'+')))
-            return field;
-    }
-    return digits > 0 && separators == 1 ? local : field;
+    return local.replace(u'.', decimalSeparator);
 }
 
 bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, QString& error)
