@@ -10,16 +10,9 @@
 #include "access/rights/SecOneKey.h"
 #include "access/rights/SecWeb.h"
 #include "shell/Openers.h"
+#include "shell/ScreenOpener.h"
 
 namespace {
-
-template <class TScreen>
-void Screen(const char* name)
-{
-    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TScreen(owner, sheet);
-    });
-}
 
 // A dialog made, loaded when it loads anything, and shown modally.
 template <class TDialog>
@@ -37,9 +30,9 @@ void Dialog(const char* name)
 
 void RegisterRightsOpeners()
 {
-    Screen<TfmAdmCmd>("TfmAdmCmd");
-    Screen<TfmOpAdvUserList>("TfmOpAdvUserList");
-    Screen<TfmAdmTerritory>("TfmAdmTerritory");
+    RegisterScreenOf<TfmAdmCmd>("TfmAdmCmd");
+    RegisterScreenOf<TfmOpAdvUserList>("TfmOpAdvUserList");
+    RegisterScreenOf<TfmAdmTerritory>("TfmAdmTerritory");
     Dialog<TfmRegAdvUser>("TfmRegAdvUser");
     Dialog<TfmSecOneKey>("TfmSecOneKey");
     Dialog<TfmSecWeb>("TfmSecWeb");

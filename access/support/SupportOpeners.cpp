@@ -9,16 +9,9 @@
 #include "access/support/ThreadInformer.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenOpener.h"
 
 namespace {
-
-template <class TScreen>
-void Screen(const char* name)
-{
-    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TScreen(owner, sheet);
-    });
-}
 
 void Dialog(const char* name, TDialogOpener opener)
 {
@@ -29,8 +22,8 @@ void Dialog(const char* name, TDialogOpener opener)
 
 void RegisterSupportOpeners()
 {
-    Screen<TfmAdminSupportTopics>("TfmAdminSupportTopics");
-    Screen<TfmPassportsChecked>("TfmPassportsChecked");
+    RegisterScreenOf<TfmAdminSupportTopics>("TfmAdminSupportTopics");
+    RegisterScreenOf<TfmPassportsChecked>("TfmPassportsChecked");
     Dialog("ShowSupportDialog", [](QWidget* parent, const TOpenArgs& args) {
         const auto arg = [&](const char* name) { return args.value(QLatin1String(name)).toString(); };
         return ShowSupportCorrespondence(arg("UserID"), arg("Topic"), arg("UserName"), arg("DateCreate"), arg("Title"),

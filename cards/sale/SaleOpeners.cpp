@@ -11,19 +11,7 @@
 #include "cards/sale/VarnelOrderList.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-
-namespace {
-
-template <class TDialog>
-void Dialog(const char* name)
-{
-    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
-        TDialog dialog(parent);
-        return ExecModal(dialog) == QDialog::Accepted;
-    });
-}
-
-} // namespace
+#include "shell/ScreenOpener.h"
 
 void RegisterSaleOpeners()
 {
@@ -31,12 +19,12 @@ void RegisterSaleOpeners()
                              [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                  return new TfmVarnelOrderList(owner, sheet);
                              });
-    Dialog<TfmOpCreateEcheck>("TfmOpCreateEcheck");
-    Dialog<TfmOpListEcheck>("TfmOpListEcheck");
-    Dialog<TfmOpCheckEcheck>("TfmOpCheckEcheck");
-    Dialog<TfmPayPecheck>("TfmPayPecheck");
-    Dialog<TfmMCardList>("TfmMCardList");
-    Dialog<TfmMcardOrder>("TfmMcardOrder");
+    RegisterModalDialogOf<TfmOpCreateEcheck>("TfmOpCreateEcheck");
+    RegisterModalDialogOf<TfmOpListEcheck>("TfmOpListEcheck");
+    RegisterModalDialogOf<TfmOpCheckEcheck>("TfmOpCheckEcheck");
+    RegisterModalDialogOf<TfmPayPecheck>("TfmPayPecheck");
+    RegisterModalDialogOf<TfmMCardList>("TfmMCardList");
+    RegisterModalDialogOf<TfmMcardOrder>("TfmMcardOrder");
     // The sale to a new client registers the person first.
     Openers().RegisterDialog(QStringLiteral("TfmCheckingUser"), [](QWidget* parent, const TOpenArgs& args) {
         if (args.value(QStringLiteral("NewUser")).toBool()) {

@@ -7,16 +7,9 @@
 #include "cards/stock/FmGenerateCard2.h"
 #include "cards/stock/VarnelCardList.h"
 #include "shell/Openers.h"
+#include "shell/ScreenOpener.h"
 
 namespace {
-
-template <class TScreen>
-void Screen(const char* name)
-{
-    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TScreen(owner, sheet);
-    });
-}
 
 bool PickCardsForSale(const QString& status, QString& resultValue, QWidget* parent)
 {
@@ -32,10 +25,10 @@ bool PickCardsForSale(const QString& status, QString& resultValue, QWidget* pare
 
 void RegisterStockOpeners()
 {
-    Screen<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
-    Screen<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
-    Screen<TfmCardOperationList>("TfmCardOperationList");
-    Screen<TfmAdmVarnelCardReestr>("TfmAdmVarnelCardReestr");
+    RegisterScreenOf<TfmAdmVarnelCardList>("TfmAdmVarnelCardList");
+    RegisterScreenOf<TfmAdmVarnelCardOrderList>("TfmAdmVarnelCardOrderList");
+    RegisterScreenOf<TfmCardOperationList>("TfmCardOperationList");
+    RegisterScreenOf<TfmAdmVarnelCardReestr>("TfmAdmVarnelCardReestr");
     Openers().RegisterDialog(QStringLiteral("GenerateCard2"),
                              [](QWidget* parent, const TOpenArgs&) { return GenerateCard2Dialog(parent); });
     // The hidden menu item opens the picker without a preset; what it picks goes nowhere.

@@ -8,16 +8,9 @@
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/bankflows/SubReportDealer.h"
 #include "shell/Openers.h"
+#include "shell/ScreenOpener.h"
 
 namespace {
-
-template <typename TScreen>
-void Screen(const char* name)
-{
-    Openers().RegisterScreen(QLatin1String(name), [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-        return new TScreen(owner, sheet);
-    });
-}
 
 template <typename TDialog>
 void Dialog(const char* name)
@@ -36,9 +29,9 @@ void RegisterBankFlowsOpeners()
     Dialog<TfmAdmBankOutFlow>("TfmAdmBankOutFlow");
     Dialog<TfmAdmGateFlow>("TfmAdmGateFlow");
     Dialog<TfmCashOut>("TfmCashOut");
-    Screen<TfmAdmBankReport>("TfmAdmBankReport");
-    Screen<TfmAdmRepFloatingAssets>("TfmAdmRepFloatingAssets");
-    Screen<TfmAdmGateFlowList>("TfmAdmGateFlowList");
-    Screen<TfmSubReportDealerIn>("TfmSubReportDealerIn");
-    Screen<TfmSubReportDealerProc>("TfmSubReportDealerProc");
+    RegisterScreenOf<TfmAdmBankReport>("TfmAdmBankReport");
+    RegisterScreenOf<TfmAdmRepFloatingAssets>("TfmAdmRepFloatingAssets");
+    RegisterScreenOf<TfmAdmGateFlowList>("TfmAdmGateFlowList");
+    RegisterScreenOf<TfmSubReportDealerIn>("TfmSubReportDealerIn");
+    RegisterScreenOf<TfmSubReportDealerProc>("TfmSubReportDealerProc");
 }

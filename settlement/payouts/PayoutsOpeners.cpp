@@ -9,7 +9,7 @@
 #include "settlement/payouts/OutMCardList.h"
 #include "settlement/payouts/PayOrder.h"
 #include "settlement/payouts/PosteRestante.h"
-#include "settlement/ScreenOpener.h"
+#include "shell/ScreenOpener.h"
 #include "shell/Openers.h"
 
 void RegisterPayoutsOpeners()

@@ -5,7 +5,7 @@
 #include "settlement/paysystems/AdmPaySystemList.h"
 #include "settlement/paysystems/AdmReestr.h"
 #include "settlement/paysystems/OpProgramOperation.h"
-#include "settlement/ScreenOpener.h"
+#include "shell/ScreenOpener.h"
 #include "shell/Openers.h"
 
 void RegisterPaySystemsOpeners()
