@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
 #include <QWizard>
@@ -118,28 +119,36 @@ void applyWizard(QWizard* wizard, const pugi::xml_node& node)
     wizard->setButtonText(QWizard::CancelButton, attr(node, "button_cancel"));
 }
 
+// The tab widget a page belongs to: its pages live in the tab widget's stack, also while a page is taken
+// out of the bar (the main window's closed sheets).
+QTabWidget* tabWidgetOf(QWidget* page)
+{
+    QWidget* stack = page->parentWidget();
+    if (!qobject_cast<QStackedWidget*>(stack))
+        return nullptr;
+    return qobject_cast<QTabWidget*>(stack->parentWidget());
+}
+
 void applyTabPage(QWidget* page, const pugi::xml_node& node)
 {
-    // A tab sheet is a page of a tab widget: its caption is the tab's text.
-    for (QWidget* p = page->parentWidget(); p; p = p->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
-            const int i = tabs->indexOf(page);
-            if (i >= 0) {
-                tabs->setTabText(i, attr(node, "caption"));
-                tabs->setTabToolTip(i, attr(node, "hint"));
-            }
-            return;
-        }
+    // A tab sheet is a page of a tab widget: its caption is the tab's text. A page out of the bar keeps
+    // them for when it is shown again.
+    QTabWidget* tabs = tabWidgetOf(page);
+    if (!tabs)
+        return;
+    const int i = tabs->indexOf(page);
+    if (i >= 0) {
+        tabs->setTabText(i, attr(node, "caption"));
+        tabs->setTabToolTip(i, attr(node, "hint"));
+    } else {
+        page->setProperty(kTabCaptionProperty, attr(node, "caption"));
+        page->setProperty(kTabHintProperty, attr(node, "hint"));
     }
 }
 
 bool isTabPage(QWidget* w)
 {
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(p))
-            return tabs->indexOf(w) >= 0;
-    }
-    return false;
+    return tabWidgetOf(w) != nullptr;
 }
 
 void applyComponent(QObject* component, const pugi::xml_node& node, const TFormLangOptions& options)

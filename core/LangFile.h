@@ -8,6 +8,11 @@ class QWidget;
 class QComboBox;
 class QObject;
 
+// A tab page taken out of its tab bar (the main window's closed sheets) keeps its caption and hint in these
+// properties; the form localisation writes them, and the tab widget reads them when it shows the page again.
+inline constexpr const char* kTabCaptionProperty = "tabCaption";
+inline constexpr const char* kTabHintProperty = "tabHint";
+
 // The message table of the language file: names and texts in file order.
 class TLangMessages
 {

@@ -24,6 +24,11 @@ TApplicationStart::~TApplicationStart()
     FSplash.reset();
 }
 
+QString TApplicationStart::AboutText()
+{
+    return QStringLiteral("г.Москва, Июль 2023г.");
+}
+
 void TApplicationStart::Fail(const QString& text)
 {
     FSplash.reset();
@@ -57,6 +62,7 @@ bool TApplicationStart::Start()
         FSteps << QStringLiteral("main window");
         FApi = std::make_unique<TdmApi>();
         FSteps << QStringLiteral("service object");
+        FApi->SetAbout(AboutText());
     } catch (const std::exception& e) {
         FApi.reset();
         FMain.reset();

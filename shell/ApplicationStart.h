@@ -26,6 +26,9 @@ public:
     // Shows the main window maximised (its first showing applies the settings and the language).
     void ShowMain();
 
+    // The place and date of the release, which the about box shows under the version.
+    static QString AboutText();
+
     TfmMain* MainWindow() const { return FMain.get(); }
     TdmApi* Service() const { return FApi.get(); }
     // The steps done, in order ("folders", "splash", "main window", "service object", "splash closed").

@@ -161,8 +161,10 @@ QList<TSheetDef> BuildSheets()
         {"tsMultiprocessing", "Мультипроцессинг", 18611, "TfmMultiprocessing"},
         {"tsOpHowOperators", "Переключение шлюзов", 18628, "TfmOpHowOperators"},
         {"tsVarnelOrderList", "Заявки на карты", 36451, "TfmVarnelOrderList"},
-        {"tsIncassOrderList", "Зявки на инкассацию", 41061, "TfmIncassOrderList"},
+        {"tsIncassOrderList", "Заявки на инкассацию", 41061, "TfmIncassOrderList"},
         {"tsVarnelCardList", "Карты для продажи", 0, ""},
+        // Gated by the registry's own number rather than the card list's 78631, so that a key granting the
+        // card list alone does not open the registry (and one granting the registry alone does).
         {"tsAdmVarnelCardReestr", "Реестр карт", 78639, "TfmAdmVarnelCardReestr"},
         {"tsIncass2CollectorsList", "Список инкассаторов", 0, ""},
     };

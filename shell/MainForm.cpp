@@ -134,7 +134,7 @@ void TfmMain::SetClock(TMainClock clock)
 void TfmMain::FormCreate()
 {
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("Административный модуль Процессингового цента Ulvenor"));
+    setWindowTitle(QStringLiteral("Административный модуль Процессингового центра Ulvenor"));
     setMinimumSize(624, 400);
 
     BuildToolbar();
@@ -174,10 +174,10 @@ void TfmMain::FormCreate()
 
     // Only the three standing tabs are shown; the last two wait for a login.
     TabDef = tsHello;
-    for (int i = 0; i < pgCtrlMain->count(); ++i)
-        pgCtrlMain->setTabVisible(i, false);
+    for (const QPointer<QWidget>& sheet : pgCtrlMain->Sheets())
+        pgCtrlMain->SetSheetVisible(sheet, false);
     for (const char* name : {"tsHello", "tsOpZenk", "tsFinStOnline"})
-        pgCtrlMain->setTabVisible(pgCtrlMain->indexOf(FSheets.value(QString::fromLatin1(name))), true);
+        pgCtrlMain->SetSheetVisible(FSheets.value(QString::fromLatin1(name)), true);
     pgCtrlMain->setCurrentWidget(tsHello);
     connect(pgCtrlMain, &QTabWidget::currentChanged, this,
             [this](int index) { Guard([this, index] { pgCtrlMainChange(index); }); });
@@ -348,7 +348,7 @@ bool TfmMain::WalkTabs(int step, bool wrap)
 
 void TfmMain::BuildTabs()
 {
-    pgCtrlMain = new QTabWidget(this);
+    pgCtrlMain = new TSheetTabs(this);
     pgCtrlMain->setObjectName(QStringLiteral("pgCtrlMain"));
     pgCtrlMain->setTabsClosable(true);
     pgCtrlMain->setMovable(false);
@@ -617,8 +617,8 @@ void TfmMain::ApplyAccess()
             a->setStatusTip(notYet);
         }
     }
-    for (int i = 0; i < pgCtrlMain->count(); ++i)
-        pgCtrlMain->setTabEnabled(i, IsEnable(CommandNumber(pgCtrlMain->widget(i)), key));
+    for (const QPointer<QWidget>& sheet : pgCtrlMain->Sheets())
+        pgCtrlMain->SetSheetEnabled(sheet, IsEnable(CommandNumber(sheet), key));
 }
 
 void TfmMain::EnableTransactInterface()
@@ -799,8 +799,8 @@ TChildForm* TfmMain::CreateScreen(const QString& className, QWidget* sheet, cons
 
 void TfmMain::ShowSheet(QWidget* sheet)
 {
+    pgCtrlMain->SetSheetVisible(sheet, true);
     const int index = pgCtrlMain->indexOf(sheet);
-    pgCtrlMain->setTabVisible(index, true);
     if (pgCtrlMain->currentIndex() == index)
         pgCtrlMainChange(index);
     else
@@ -938,7 +938,7 @@ void TfmMain::pgCtrlMainClose(int index)
     FCloseAfterStop.removeAll(sheet);
     // "События" first, so that hiding the tab does not pass through a neighbour that creates its screen.
     pgCtrlMain->setCurrentWidget(tsHello);
-    pgCtrlMain->setTabVisible(index, false);
+    pgCtrlMain->SetSheetVisible(sheet, false);
     DiscardScreens(sheet, true);
     UpdateCloseButtons();
 }
@@ -999,7 +999,7 @@ void TfmMain::mMnInputClick()
             DiscardScreens(sheet, false);   // freed at once; the tab stays, empty until selected
             continue;
         }
-        pgCtrlMain->setTabVisible(pgCtrlMain->indexOf(sheet), false);
+        pgCtrlMain->SetSheetVisible(sheet, false);
         DiscardScreens(sheet, true);
     }
 

@@ -3,6 +3,7 @@
 #include "shell/ChildForm.h"
 #include "shell/MainEntries.h"
 #include "shell/MainTimers.h"
+#include "shell/SheetTabs.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -92,7 +93,7 @@ public:
     bool TransactInterfaceEnabled() const { return FTransactInterface; }
 
     QToolBar* sPanelBrevanto = nullptr;
-    QTabWidget* pgCtrlMain = nullptr;
+    TSheetTabs* pgCtrlMain = nullptr;
     QWidget* tsHello = nullptr;
     QWidget* TabDef = nullptr;
     QSplitter* splHello = nullptr;

@@ -94,8 +94,6 @@ void TOlderListScreen::build(const QString& moreText)
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     pmGrid->addAction(miExport);
-    pmGrid->addSeparator();
-    pmGrid->addAction(miColumns);
 
     btnMore = new QToolButton(this);
     btnMore->setObjectName(QStringLiteral("btnMore"));
@@ -242,6 +240,12 @@ void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* pa
 void TOlderListScreen::PrintGrid()
 {
     PrintStringGrid(*sgList, windowTitle(), this, FPrintPaper);
+}
+
+void TOlderListScreen::OfferColumnChooser()
+{
+    pmGrid->addSeparator();
+    pmGrid->addAction(miColumns);
 }
 
 void TOlderListScreen::ColumnsClick()

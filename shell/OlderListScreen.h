@@ -33,8 +33,8 @@ void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* pa
 // button whose menu is also the grid's pop-up, a string grid showing the held answer's first table under the
 // grid key (captions, widths, visible columns), the widths stored before each fetch once a list was shown
 // and when the screen closes, the right click that makes the row under the mouse current first, the export
-// of the grid as a spreadsheet with a sheet title, the grid's print preview, and the column chooser that is
-// not built ("Код не реализован").
+// of the grid as a spreadsheet with a sheet title, the grid's print preview, and, on the screens that offer
+// it, the column chooser that is not built ("Код не реализован").
 //
 //   +-------------------------------------------+--------------------+
 //   | FilterArea (the screen's own filters)      | "Показать"         |
@@ -101,13 +101,15 @@ public:
     QMenu* pmGrid = nullptr;
     QAction* miExport = nullptr;
     QAction* miPrint = nullptr;     // added to the menu only by screens that print
-    QAction* miColumns = nullptr;
+    QAction* miColumns = nullptr;   // in the menu only on screens that offer it
 
 signals:
     // A list was shown (after FetchList or ShowAnswer).
     void listShown();
 
 protected:
+    // Puts "Настройка столбцов..." after a separator at the end of the menu, for the lists whose users have it.
+    void OfferColumnChooser();
     void closeEvent(QCloseEvent* event) override;
     // Runs a handler: the older path's silent abort ends it quietly, any other error is shown.
     void Guarded(const std::function<void()>& handler);

@@ -109,24 +109,6 @@ bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent)
     return opener(parent, args);
 }
 
-void ViewFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
-                   QWidget* parent)
-{
-    RunDialog(QStringLiteral("ViewFinParams"),
-              {{QStringLiteral("FTransactNum"), FTransactNum}, {QStringLiteral("FSubdealers"), FSubdealers},
-               {QStringLiteral("FTypeLocal"), FTypeLocal}, {QStringLiteral("FIsArchive"), FIsArchive}},
-              parent);
-}
-
-void ViewManyFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
-                       QWidget* parent)
-{
-    RunDialog(QStringLiteral("ViewManyFinParams"),
-              {{QStringLiteral("FTransactNum"), FTransactNum}, {QStringLiteral("FSubdealers"), FSubdealers},
-               {QStringLiteral("FTypeLocal"), FTypeLocal}, {QStringLiteral("FIsArchive"), FIsArchive}},
-              parent);
-}
-
 void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid, QWidget* parent)
 {
     RunDialog(QStringLiteral("CreateSpecialKey"),

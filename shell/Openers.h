@@ -155,10 +155,6 @@ QString NotYetAvailableHint();
 // Typed entry points for the shared code (grid helpers, users list, accounts dialog). Each runs the
 // registered opener of the same name; when none is registered the information box says so and nothing
 // else happens. They return what the opener returned (false when there is none).
-void ViewFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
-                   QWidget* parent = nullptr);
-void ViewManyFinParams(const QString& FTransactNum, const QString& FSubdealers, int FTypeLocal, bool FIsArchive,
-                       QWidget* parent = nullptr);
 void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid,
                       QWidget* parent = nullptr);
 void GetSubTransfer(const QString& Uid, QWidget* parent = nullptr);

@@ -62,7 +62,7 @@ TfmAdmBlockSumm::TfmAdmBlockSumm(const QString& userId, QWidget* parent)
     form->addRow(QStringLiteral("Текущая блокировка: *"), edtBlock);
     form->addRow(QStringLiteral("Сумма: *"), edtAmount);
     form->addRow(QStringLiteral("Причина блокировки: *"), cbCause);
-    form->addRow(QStringLiteral("Коментарий: *"), mComment);
+    form->addRow(QStringLiteral("Комментарий: *"), mComment);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnBlock);

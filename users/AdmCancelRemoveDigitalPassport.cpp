@@ -17,7 +17,7 @@ TfmAdmCancelRemoveDigitalPassport::TfmAdmCancelRemoveDigitalPassport(const QStri
     setWindowTitle(QStringLiteral("Отмена отложенного отзыва цифрового паспорта"));
 
     lblComment = new QLabel(
-        QStringLiteral("Коментарий по причине отмены отзыва цифрового паспорта (обязательно) :"), this);
+        QStringLiteral("Комментарий по причине отмены отзыва цифрового паспорта (обязательно) :"), this);
     lblComment->setObjectName(QStringLiteral("lblComment"));
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("mComment"));
@@ -36,7 +36,7 @@ void TfmAdmCancelRemoveDigitalPassport::btnApplyClick()
 {
     GuardedAction([this] {
         if (mComment->toPlainText().trimmed().isEmpty()) {
-            ShowMessage(QStringLiteral("Коментарий должен быть обязательно указан."), TMsgDlgType::mtInformation,
+            ShowMessage(QStringLiteral("Комментарий должен быть обязательно указан."), TMsgDlgType::mtInformation,
                         mComment);
             return;
         }

@@ -4,6 +4,7 @@
 #include "access/rights/AdmRegistrationParams.h"
 #include "access/rights/AdmSuperCMD.h"
 #include "access/rights/AdmTerritory.h"
+#include "access/rights/OpAdvRightSet.h"
 #include "access/rights/OpAdvUserList.h"
 #include "access/rights/OptionsDB.h"
 #include "access/rights/SecOneClick.h"
@@ -32,6 +33,7 @@ void RegisterRightsOpeners()
 {
     RegisterScreenOf<TfmAdmCmd>("TfmAdmCmd");
     RegisterScreenOf<TfmOpAdvUserList>("TfmOpAdvUserList");
+    RegisterScreenOf<TfmOpAdvRightSet>("TfmOpAdvRightSet");
     RegisterScreenOf<TfmAdmTerritory>("TfmAdmTerritory");
     Dialog<TfmRegAdvUser>("TfmRegAdvUser");
     Dialog<TfmSecOneKey>("TfmSecOneKey");

@@ -5,6 +5,7 @@
 #include "core/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
+#include "shell/SteadyDialogSize.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -66,6 +67,7 @@ TfmSecOneClick::TfmSecOneClick(QWidget* parent) : QDialog(parent)
     showState(false);
     if (dmApi)
         dmApi->SetFormLang(this);
+    KeepSteadySize(*this);
 }
 
 bool TfmSecOneClick::Execute()

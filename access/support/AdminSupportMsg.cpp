@@ -346,7 +346,7 @@ void TfmAdminSupportMsg1::build()
         return b;
     };
     btnFinStat = userButton("btnFinStat", QStringLiteral("Финансовая статистика"));
-    btnRegInfo = userButton("btnRegInfo", QStringLiteral("Регистраицонная информация"));
+    btnRegInfo = userButton("btnRegInfo", QStringLiteral("Регистрационная информация"));
     btnPassports = userButton("btnPassports", QStringLiteral("Паспорта пользователя"));
     btnLevelTrust = userButton("btnLevelTrust", QStringLiteral("Уровень доверия"));
     btnLevelTrust->setEnabled(false);

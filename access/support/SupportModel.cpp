@@ -159,7 +159,7 @@ bool Digits(const QString& text)
 bool PrepairData(const QString& line, QString& normalised, QString& error)
 {
     if (line.size() < 10) {
-        error = QStringLiteral("Длина серия + номер паспорта меньше 10 символов (") + line + u')';
+        error = QStringLiteral("Длина серии и номера паспорта меньше 10 символов (") + line + u')';
         return false;
     }
     if (Digits(line.left(4)) && line.at(4) == u' ' && Digits(line.mid(5))) {

@@ -299,7 +299,7 @@ void TfmPayDepositList::OpenSupport()
     if (!HasRows())
         return;
     const QString key = CurrentValue(QStringLiteral("zenk"));
-    // The support subsystem registers this opener; until then the shell says the section is not there yet.
+    // The support correspondence of the deposit's topic; the list may have been refreshed meanwhile.
     ShowSupportDialog(CurrentValue(QStringLiteral("id")), CurrentValue(QStringLiteral("support_topic")),
                       CurrentValue(QStringLiteral("user_name")), CurrentValue(QStringLiteral("date_start")),
                       CurrentValue(QStringLiteral("name")), this);

@@ -63,7 +63,7 @@ QString Blankless(const QString& text)
 
 bool AskWarning(QWidget* parent, const QString& message)
 {
-    return ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"),
+    return ui::messages().showMessage(ui::MessageKind::WarningConfirmation, QStringLiteral("Предупреждение"),
                                       picklists::LangText(message), parent)
            == ui::Answer::Ok;
 }

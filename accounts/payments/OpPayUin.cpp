@@ -71,7 +71,7 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     sum->addWidget(edtSum);
     sum->addStretch();
     form->addRow(QStringLiteral("Сумма перевода*"), sum);
-    form->addRow(QStringLiteral("Коментарий"), mComment);
+    form->addRow(QStringLiteral("Комментарий"), mComment);
 
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
     LayOutTransferDialog(this, lblHeader, form, FProtect, btnOk, btnClose, cbZenk, lblCurr);

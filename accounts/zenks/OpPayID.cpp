@@ -97,7 +97,7 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     sum->addWidget(lblCurr);
     sum->addStretch();
     form->addRow(QStringLiteral("Сумма перевода: *"), sum);
-    form->addRow(QStringLiteral("Коментарий получателю:"), memComment);
+    form->addRow(QStringLiteral("Комментарий получателю:"), memComment);
 
     connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
     connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);

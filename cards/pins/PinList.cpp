@@ -161,7 +161,7 @@ void TfmPinList::build()
     connect(miDelete, &QAction::triggered, this, [this] { GuardedAction([this] { DeleteClick(); }); });
     connect(miExport, &QAction::triggered, this, [this] { GuardedAction([this] { ExportClick(); }); });
     connect(miPrint, &QAction::triggered, this, [this] { GuardedAction([this] { PrintClick(); }); });
-    connect(miColumns, &QAction::triggered, this, [] { ShowError(QStringLiteral("Код не реализван")); });
+    connect(miColumns, &QAction::triggered, this, [] { ShowError(QStringLiteral("Код не реализован")); });
     connect(cbEmitent, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { EmitentChanged(); }); });
     connect(cbService, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { ServiceChanged(); }); });
 

@@ -302,7 +302,7 @@ bool TfmAdmVarnelCardList::AskComment(const QString& caption, const QString& pro
         if (!GetValue(caption, prompt + user + QStringLiteral(")"), false, entry))
             return false;
         if (entry.trimmed().isEmpty()) {
-            ShowInfo(QStringLiteral("Поле комментария должно быть запонено !"));
+            ShowInfo(QStringLiteral("Поле комментария должно быть заполнено !"));
             // An empty entry asks again; one of blanks only ends the action.
             if (entry.isEmpty())
                 continue;
@@ -318,7 +318,7 @@ void TfmAdmVarnelCardList::BlockCardClick(bool block)
     if (!HasRows())
         return;
     QString comment;
-    const bool asked = block ? AskComment(QStringLiteral("Коментарий блокировки карты"),
+    const bool asked = block ? AskComment(QStringLiteral("Комментарий блокировки карты"),
                                           QStringLiteral("Опишите причину блокировки карты ("), QStringLiteral(":"),
                                           comment)
                              : AskComment(QStringLiteral("Комментарий разблокировки карты"),
@@ -342,7 +342,7 @@ void TfmAdmVarnelCardList::BlockAccountClick(TBlockSide side)
     if (!HasRows())
         return;
     QString comment;
-    if (!AskComment(QStringLiteral("Коментарий блокировки счета"), QStringLiteral("Опишите причину блокировки счета ("),
+    if (!AskComment(QStringLiteral("Комментарий блокировки счета"), QStringLiteral("Опишите причину блокировки счета ("),
                     QStringLiteral(":"), comment))
         return;
     const TCardRow row = ReadCardRow(*DataSet(), DataSet()->RecNo());
@@ -402,7 +402,7 @@ void TfmAdmVarnelCardList::SecretWordClick()
 {
     if (!HasRows())
         return;
-    ShowMessage(QStringLiteral("Секретное слово для это карты - \"") + current(kSecretWordField) + QStringLiteral("\""),
+    ShowMessage(QStringLiteral("Секретное слово для этой карты - \"") + current(kSecretWordField) + QStringLiteral("\""),
                 TMsgDlgType::mtWarning);
 }
 

@@ -174,11 +174,11 @@ void TfmCardOperationList::DecideClick(bool complete)
         return;
     const QString question = complete ? QStringLiteral("Вы Уверены, что хотите установить транзакцию в успешную ?")
                                       : QStringLiteral("Вы Уверены, что хотите отказать транзакцию ?");
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Предупреждение"), question, this)
+    if (ui::messages().showMessage(ui::MessageKind::WarningConfirmation, QStringLiteral("Предупреждение"), question, this)
         != ui::Answer::Ok)
         return;
     TOneCommand command;
-    command.Title = complete ? QStringLiteral("Проводвка транзакции") : QStringLiteral("Отказано вручную");
+    command.Title = complete ? QStringLiteral("Проводка транзакции") : QStringLiteral("Отказано вручную");
     command.Cmd = complete ? QStringLiteral("adm_delivery_confirm") : QStringLiteral("adm_delivery_refuse");
     command.Script = kAdminScript;
     command.Params = CreateHybridArray();

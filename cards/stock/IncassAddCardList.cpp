@@ -74,7 +74,7 @@ void TFreeCardList::showEvent(QShowEvent* event)
 void TFreeCardList::showMarked()
 {
     const int marked = DataSet()->Active() ? DataSet()->MarkedCount() : 0;
-    lblMarked->setText(QStringLiteral("Отмечено - ") + QString::number(marked) + QStringLiteral(" карт;"));
+    lblMarked->setText(QStringLiteral("Отмечено карт - ") + QString::number(marked) + QStringLiteral(";"));
 }
 
 TfmIncassAddCardList::TfmIncassAddCardList(QWidget* parent) : QDialog(parent)

@@ -122,16 +122,10 @@ std::vector<TIncassRowFigure> IncassRowFigures(const TMemTable& table)
 TIncassOrderTotals IncassOrderTotals(const TMemTable& table, const std::vector<TIncassRowFigure>& figures)
 {
     TIncassOrderTotals t;
-    if (!table.Active() || table.MarkedCount() == 0)
+    if (!table.Active())
         return t;
-    for (const int row : table.MarkedRows()) {
-        const size_t storage = size_t(table.StorageRow(row));
-        if (storage >= figures.size())
-            continue;
-        const TIncassRowFigure& f = figures[storage];
-        t.MarkedAmount += f.Amount;
-        t.MarkedCount += f.Count;
-        ++t.Marked;
+    // The list's groups sum every order it shows, so that they hold figures before anything is marked.
+    for (const TIncassRowFigure& f : figures) {
         if (f.OutOfTurn) {
             t.OutAmount += f.Amount;
             t.OutCount += f.Count;
@@ -142,6 +136,17 @@ TIncassOrderTotals IncassOrderTotals(const TMemTable& table, const std::vector<T
         }
         t.AllAmount += f.Amount;
         t.AllCount += f.Count;
+    }
+    if (table.MarkedCount() == 0)
+        return t;
+    for (const int row : table.MarkedRows()) {
+        const size_t storage = size_t(table.StorageRow(row));
+        if (storage >= figures.size())
+            continue;
+        const TIncassRowFigure& f = figures[storage];
+        t.MarkedAmount += f.Amount;
+        t.MarkedCount += f.Count;
+        ++t.Marked;
     }
     return t;
 }

@@ -24,7 +24,8 @@ class TMemTable;
 // gets the colour darkened by $333333.
 QColor IncassStatusColor(const QString& status, bool selected);
 
-// The totals of the marked rows: amount and comment count for each group.
+// The totals of the list: amount and comment count of its waiting, all and out-of-turn orders, and of the
+// marked ones.
 struct TIncassOrderTotals
 {
     Currency WaitAmount, WaitCount;       // status below 40
@@ -44,7 +45,7 @@ struct TIncassRowFigure
     bool OutOfTurn = false;
 };
 std::vector<TIncassRowFigure> IncassRowFigures(const TMemTable& table);
-// Computed over the rows marked in the table now.
+// Computed over the table's rows, the marked group over the rows marked now.
 TIncassOrderTotals IncassOrderTotals(const TMemTable& table, const std::vector<TIncassRowFigure>& figures);
 TIncassOrderTotals IncassOrderTotals(const TMemTable& table);
 

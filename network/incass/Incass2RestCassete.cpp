@@ -83,7 +83,7 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
         grid->addWidget(new QLabel(QStringLiteral("Сумма:"), this), row, 2);
         grid->addWidget(boxes.second, row++, 3);
     }
-    grid->addWidget(new QLabel(QStringLiteral("Коментарий:"), this), row, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(QStringLiteral("Комментарий:"), this), row, 0, Qt::AlignTop);
     grid->addWidget(mComment, row++, 1, 1, 3);
     grid->addWidget(lblLoad, row++, 0, 1, 4);
     grid->addWidget(lblUnLoad, row++, 0, 1, 4);

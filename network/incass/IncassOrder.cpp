@@ -93,7 +93,7 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Номинал:"), cbNominal);
     form->addRow(QStringLiteral("Количество:"), edtCount);
     form->addRow(QStringLiteral("Сумма:"), edtSum);
-    form->addRow(QStringLiteral("Коментарий:"), edtComment);
+    form->addRow(QStringLiteral("Комментарий:"), edtComment);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnApply);

@@ -153,7 +153,7 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     head->addWidget(new QLabel(QStringLiteral("Статус:"), this), 2, 0);
     head->addWidget(cbStatus, 2, 1);
     head->addWidget(chkOutOfTurn, 2, 3);
-    head->addWidget(new QLabel(QStringLiteral("Коментарий:"), this), 3, 0, Qt::AlignTop);
+    head->addWidget(new QLabel(QStringLiteral("Комментарий:"), this), 3, 0, Qt::AlignTop);
     head->addWidget(mComment, 3, 1, 1, 3);
 
     gbCassettes = Named(new QGroupBox(QStringLiteral(" Диспенсер "), this), "gbCassettes");

@@ -121,7 +121,7 @@ TfmIncassOrderList::~TfmIncassOrderList() = default;
 void TfmIncassOrderList::build()
 {
     setObjectName(QStringLiteral("fmIncassOrderList"));
-    setWindowTitle(QStringLiteral("Зявки на инкассацию"));
+    setWindowTitle(QStringLiteral("Заявки на инкассацию"));
 
     cbStatus = Named(new QComboBox(this), "cbStatus");
     cbStatus->setMinimumContentsLength(20);

@@ -175,7 +175,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     lblCRInfo = InfoLabel(gbCardReject, QStringLiteral("lblCRInfo"));
     auto* cardReject = new QGridLayout(gbCardReject);
     AddRows(cardReject, gbCardReject, kCountLabels, {edtServerRCCount, edtDeviceRCCount, edtFactRCCount}, {});
-    cardReject->addWidget(new QLabel(QStringLiteral("Коментарий к Reject карт:"), gbCardReject), 3, 0, 1, 2);
+    cardReject->addWidget(new QLabel(QStringLiteral("Комментарий к Reject карт:"), gbCardReject), 3, 0, 1, 2);
     cardReject->addWidget(mCRComment, 4, 0, 1, 2);
     cardReject->addWidget(lblCRInfo, 5, 0, 1, 2);
 

@@ -213,7 +213,7 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     head->addWidget(cbStatus, 2, 1);
     head->addWidget(new QLabel(QStringLiteral("Уст-ка след-ей  заявки:"), this), 2, 2);
     head->addWidget(edtNextDate, 2, 3);
-    head->addWidget(new QLabel(QStringLiteral("Коментарий:"), this), 3, 0, Qt::AlignTop);
+    head->addWidget(new QLabel(QStringLiteral("Комментарий:"), this), 3, 0, Qt::AlignTop);
     head->addWidget(mComment, 3, 1, 1, 3);
 
     auto* gbDispenser = Named(new QGroupBox(QStringLiteral(" Диспенсер "), this), "gbDispenser");

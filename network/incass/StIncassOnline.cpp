@@ -29,6 +29,7 @@ void TfmStIncassOnline::build()
 {
     setObjectName(QStringLiteral("fmStIncassOnline"));
     setWindowTitle(QStringLiteral("Журнал инкассации Online"));
+    OfferColumnChooser();
 
     const QDate today = QDate::currentDate();
     dtpBegin = new QDateEdit(today, this);

@@ -72,7 +72,7 @@ TFmGetTransactNotice::TFmGetTransactNotice(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Комментарии для операций:"), mmOperationsComments);
     form->addRow(QStringLiteral("Дополнительный вид операции:"), cbAdditOperCode);
     form->addRow(QStringLiteral("Использование ЭСП:"), cbEspOperation);
-    form->addRow(QStringLiteral("Финансирвание терроризма:"), cbTerror);
+    form->addRow(QStringLiteral("Финансирование терроризма:"), cbTerror);
     form->addRow(QStringLiteral("Признак необычности операции:"), cbUnusualOperCode);
 
     btnOk = new QPushButton(QStringLiteral("Сформировать"), this);

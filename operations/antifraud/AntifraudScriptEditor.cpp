@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -99,6 +100,8 @@ TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
 
     SynEdit = new TSourceEditor(this);
     SynEdit->setObjectName(QStringLiteral("SynEdit"));
+    SynEdit->installEventFilter(this);
+    SynEdit->viewport()->installEventFilter(this);
     antifraud::SetUpScriptEditor(SynEdit);
 
     pcPalettes = new QTabWidget(this);
@@ -368,4 +371,17 @@ QString TfmAntifraudScriptEditor::Script() const
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     return SynEdit->text().split(lineEnd).join(QStringLiteral("\r\n"));
+}
+
+bool TfmAntifraudScriptEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == SynEdit || watched == SynEdit->viewport()) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !SynEdit->isListActive()
+            && !SynEdit->isCallTipActive()) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -75,6 +75,10 @@ public:
     IHybridArrayPtr FDSArray;           // "<code>_<n>" -> the piece of the call text
     IHybridArrayPtr FDSOptionalArray;   // the name piece's key -> true when the value may stay empty
 
+protected:
+    // Esc in the code editor closes the window once the editor has no list or tip of its own to close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddFunctionPanel(const QString& code, const QString& description, const QString& help);
     void AddExample(const QString& caption, const QString& text);

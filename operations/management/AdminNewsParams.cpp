@@ -6,6 +6,7 @@
 #include "core/dmApi.h"
 #include "operations/management/PreviewHTML.h"
 #include "shell/AdmPassportCheck.h"
+#include "shell/LanguageFlags.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/SourceEditor.h"
 #include "shell/Named.h"
@@ -201,10 +202,10 @@ void TfmAdminNewsParams::build()
         dmApi->SetFormLang(this);
     if (dmApi)
         dmApi->LoadLanguage(pmLang, QStringLiteral("GetParamsNews"),
-                            [this](QAction* item) { SetLanguage(item->text()); });
+                            [this](QAction* item) { SetLanguage(item->text(), LanguageImageIndex(item)); });
     if (pmLang->actions().isEmpty()) {
-        pmLang->addAction(QStringLiteral("RU"), this, [this] { SetLanguage(QStringLiteral("RU")); });
-        pmLang->addAction(QStringLiteral("EN"), this, [this] { SetLanguage(QStringLiteral("EN")); });
+        pmLang->addAction(QStringLiteral("RU"), this, [this] { SetLanguage(QStringLiteral("RU"), 0); })->setData(0);
+        pmLang->addAction(QStringLiteral("EN"), this, [this] { SetLanguage(QStringLiteral("EN"), 1); })->setData(1);
     }
 }
 
@@ -236,7 +237,7 @@ bool TfmAdminNewsParams::Prepare(const QString& code, const IResultCMDPtr& serie
 
     FCode = code;
     edtCode->setText(OperationType() == otEdit ? code : QString());
-    SetLanguage(pmLang->actions().first()->text());
+    SetLanguage(pmLang->actions().first()->text(), LanguageImageIndex(pmLang->actions().first()));
 
     bool ok = false;
     try {
@@ -283,15 +284,16 @@ bool TfmAdminNewsParams::Prepare(const QString& code, const IResultCMDPtr& serie
     return true;
 }
 
-void TfmAdminNewsParams::SetLanguage(const QString& caption)
+void TfmAdminNewsParams::SetLanguage(const QString& caption, int ImageIndex)
 {
     QString shown = caption;
     const qsizetype amp = shown.indexOf(u'&');
     if (amp >= 0)
         shown = shown.mid(amp + 1, 2);
     FLang = shown.toLower();
-    for (QToolButton* b : {btnLang, btnTitleLang, btnMessageLang})
-        b->setText(shown);
+    ShowLanguage(btnLang, shown, ImageIndex, TLanguageButton::Caption);
+    for (QToolButton* b : {btnTitleLang, btnMessageLang})
+        ShowLanguage(b, shown, ImageIndex, TLanguageButton::Flag);
     drawLanguage();
 }
 

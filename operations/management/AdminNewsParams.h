@@ -35,7 +35,8 @@ public:
     bool Prepare(const QString& code, const IResultCMDPtr& series);
 
     // Makes the caption (a menu entry's, "&" handled) the current language and redraws its texts.
-    void SetLanguage(const QString& caption);
+    // `ImageIndex`: the picture number of the chosen menu entry (-1 without one).
+    void SetLanguage(const QString& caption, int ImageIndex = -1);
     const QString& Language() const { return FLang; }
     const TMultiLangText& Titles() const { return FTitles; }
     const TMultiLangText& Bodies() const { return FBodies; }

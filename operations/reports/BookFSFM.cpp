@@ -47,7 +47,7 @@ const char* BuiltInLayout()
     <text x="198" y="0" w="14" h="20" border="ltrb" align="center" valign="center">Код&#10;операции</text>
     <text x="212" y="0" w="28" h="20" border="ltrb" align="center" valign="center">Номер счета</text>
     <text x="240" y="0" w="18" h="20" border="ltrb" align="center" valign="center">Номер транзакции</text>
-    <text x="258" y="0" w="19" h="20" border="ltrb" align="center" valign="center">Коментарий</text>
+    <text x="258" y="0" w="19" h="20" border="ltrb" align="center" valign="center">Комментарий</text>
   </band>
   <band type="masterdata" source="frxBookFSFM" height="8">
     <text x="0" y="0" w="14" h="8" border="ltrb" grow="1">[frxBookFSFM.col_1]</text>

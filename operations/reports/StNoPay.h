@@ -34,7 +34,7 @@ public:
     void miPayClick();
     void miReturnClick();
     void miShowTransactClick();
-    // The column chooser is not built: the information box says so.
+    // The column chooser over the held answer's columns; the list is shown again with the chosen ones.
     void ColumnsClick() override;
     void btnSubdealersClick();
     void btnRefreshPointsClick();

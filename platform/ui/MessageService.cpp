@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace ui {
 namespace {
@@ -17,10 +21,27 @@ QMessageBox::Icon iconOf(MessageKind kind)
     case MessageKind::Error: return QMessageBox::Critical;
     case MessageKind::Warning: return QMessageBox::Warning;
     case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Confirmation: return QMessageBox::Information;
+    case MessageKind::Confirmation: return QMessageBox::Question;
     case MessageKind::SaveChanges: return QMessageBox::Question;
+    case MessageKind::WarningConfirmation: return QMessageBox::Warning;
     }
     return QMessageBox::NoIcon;
+}
+
+// The title bar elides a title wider than the window, and a short text makes a narrow box: the box is made
+// at least as wide as its title with the title bar's icon and buttons beside it.
+void FitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int titleBarExtras = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarExtras;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 class QtMessageService final : public IMessageService
@@ -32,6 +53,7 @@ public:
         box.setWindowTitle(title);
         box.setText(text);
         box.setIcon(iconOf(kind));
+        FitTitle(box);
         if (kind == MessageKind::SaveChanges) {
             QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
             QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
@@ -43,7 +65,7 @@ public:
                  : box.clickedButton() == discard ? Answer::Discard
                                                   : Answer::Cancel;
         }
-        if (kind == MessageKind::Confirmation) {
+        if (kind == MessageKind::Confirmation || kind == MessageKind::WarningConfirmation) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Ok);
         } else {
@@ -58,7 +80,8 @@ public:
         QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
         box.setText(text);
-        box.setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : iconOf(kind));
+        box.setIcon(iconOf(kind));
+        FitTitle(box);
         box.setStandardButtons(withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                           : QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

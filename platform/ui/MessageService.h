@@ -9,7 +9,8 @@ class QWidget;
 namespace ui {
 
 // SaveChanges asks about unsaved edits: "Сохранить" (Ok), "Не сохранять" (Discard) or "Вернуться" (Cancel).
-enum class MessageKind { Error, Warning, Information, Confirmation, SaveChanges };
+// WarningConfirmation: a warning that asks whether to go on (OK and Cancel, as Confirmation), drawn as a warning.
+enum class MessageKind { Error, Warning, Information, Confirmation, SaveChanges, WarningConfirmation };
 enum class Answer { Ok = 1, Cancel = 2, Discard = 3, Yes = 6, No = 7 };
 
 // Every message box, one-value question and file choice goes through this interface, so that

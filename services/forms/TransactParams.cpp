@@ -15,6 +15,7 @@
 #include "services/forms/PaymentFields.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/GridExportSource.h"
+#include "shell/LanguageFlags.h"
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/Named.h"
@@ -567,7 +568,10 @@ bool TfmTransactParams::Prepare(const ICollectionOperationPtr& batch)
         FLoadedAnswer = FFields.Loaded();
     }
     const QList<QAction*> items = pmLang->actions();
-    SetItemLang(items.isEmpty() ? QStringLiteral("RU") : items.first()->text(), true);
+    if (items.isEmpty())
+        SetItemLang(QStringLiteral("RU"), true, 0);
+    else
+        SetItemLang(items.first()->text(), true, LanguageImageIndex(items.first()));
     FBatch.reset();
     return true;
 }
@@ -651,16 +655,16 @@ void TfmTransactParams::LangItemClick(QAction* item)
     QString caption = item->text();
     if (caption.startsWith(u'&'))
         caption.remove(0, 1);
-    SetItemLang(caption, false);
+    SetItemLang(caption, false, LanguageImageIndex(item));
 }
 
-void TfmTransactParams::SetItemLang(const QString& caption, bool opening)
+void TfmTransactParams::SetItemLang(const QString& caption, bool opening, int ImageIndex)
 {
     FLang = caption;
-    btnLang->setText(FLang);
+    ShowLanguage(btnLang, FLang, ImageIndex, TLanguageButton::Caption);
     for (QToolButton* b : findChildren<QToolButton*>())
         if (b->property("langFlag").toBool())
-            b->setText(FLang);
+            ShowLanguage(b, FLang, ImageIndex, TLanguageButton::Flag);
 
     if (opening) {
         IResultCMDPtr answer;

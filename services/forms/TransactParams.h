@@ -44,7 +44,8 @@ public:
     // The language switch: the texts of that language; a form with a code is loaded again from the answer
     // held, so its unsaved changes are dropped. `opening`: the first switch, which also fills the groups
     // and the country tree.
-    void SetItemLang(const QString& caption, bool opening);
+    // `ImageIndex`: the picture number of the chosen menu entry (-1 without one).
+    void SetItemLang(const QString& caption, bool opening, int ImageIndex = -1);
     // The language menu's choice: asks first, then switches.
     void LangItemClick(QAction* item);
     QString CurrentLang() const { return FLang; }

@@ -30,6 +30,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -107,7 +108,7 @@ TfmMultiprocessingParams::TfmMultiprocessingParams(TOperationType mode, const QS
 {
     setObjectName(QStringLiteral("fmMultiprocessingParams"));
     setWindowTitle(QStringLiteral("Добавление/редактирование обработчика"));
-    lblHeader = CreateHeaderBand(QStringLiteral("Настройка параметров обработчика (шлюза, how)"), this);
+    lblHeader = CreateHeaderBand(QStringLiteral("Настройка параметров обработчика (шлюза)"), this);
 
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
@@ -489,7 +490,7 @@ QString TfmMultiprocessingParams::TempFolder() const
     return FTempDir && FTempDir->isValid() ? FTempDir->path() : QString();
 }
 
-QString TfmMultiprocessingParams::writeTempFile(const QString& base64)
+QString TfmMultiprocessingParams::writeTempFile(const QString& base64, const QString& code, const QString& filter)
 {
     if (!FTempDir) {
         QString base = PathTemporary();
@@ -503,7 +504,18 @@ QString TfmMultiprocessingParams::writeTempFile(const QString& base64)
         ShowError(QStringLiteral("Не удалось создать папку временных файлов: ") + FTempDir->errorString());
         return QString();
     }
-    const QString path = FTempDir->filePath(QStringLiteral("TemporaryFile_") + QString::number(FTempCount++));
+    // The server's code and filter name the file: only plain letters, digits, "_" and "-" reach the name.
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
+    QString base = code;
+    base.replace(unsafe, QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("file");
+    const QRegularExpressionMatch ext =
+        QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]{1,10})(?:[;|]|$)")).match(filter);
+    const QString suffix = ext.hasMatch() ? QLatin1Char('.') + ext.captured(1) : QString();
+    QString path = FTempDir->filePath(base + suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = FTempDir->filePath(base + QLatin1Char('_') + QString::number(n) + suffix);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
@@ -544,7 +556,7 @@ void TfmMultiprocessingParams::buildParamControls(const IDataSetPtr& fhf)
         edit->setGeometry(250, i * 33 + 5, 345, edit->sizeHint().height());
         if (isFile) {
             if (!value.isEmpty())
-                SetParamFile(edit, writeTempFile(value));
+                SetParamFile(edit, writeTempFile(value, code, cell(fhf, i, QStringLiteral("adv"))));
             // A typed name is the path itself.
             connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
                 edit->setProperty(kPathProperty, text);

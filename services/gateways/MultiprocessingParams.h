@@ -113,7 +113,9 @@ private:
     void clearParamControls();
     void buildParamControls(const IDataSetPtr& fhf);
     // Writes the bytes of a Base64 value into the next temporary file; its path, or empty on failure.
-    QString writeTempFile(const QString& base64);
+    // The file of a parameter's value, named after the parameter's code with the first extension its file
+    // filter offers ("secret_key_file.pem"), so that the operator sees which file it is.
+    QString writeTempFile(const QString& base64, const QString& code, const QString& filter);
     // The Base64 of a file edit's file; false (after the error box) when the file cannot be read.
     bool fileValue(const QString& fileName, QString& value);
 
@@ -122,7 +124,6 @@ private:
     IHybridArrayPtr FProtocols;
     std::unique_ptr<QTemporaryDir> FTempDir;
     QStringList FTempFiles;
-    int FTempCount = 0;
     QList<QLineEdit*> FParamInputs;
     QList<QPointer<QWidget>> FParamControls;
 };

@@ -33,7 +33,7 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
     dtpDate = bankentry::NewDate(this, "dtpDate");
     form->addRow(QStringLiteral("Дата проводки: *"), dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum");

@@ -49,7 +49,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
     dtpSend = bankentry::NewDate(this, "dtpSend");
     form->addRow(QStringLiteral("Дата отправки: *"), dtpSend);
     chkDateEnd = new QCheckBox(QStringLiteral("Дата проводки:"), this);

@@ -123,7 +123,7 @@ void TfmAdmBankReport::build()
     row->addWidget(cbType);
     AddLabel("lblCorrType", QStringLiteral("Тип корреспондента"));
     row->addWidget(cbCorrType);
-    AddLabel("lblBank", QStringLiteral("Рассчетный счет"));
+    AddLabel("lblBank", QStringLiteral("Расчетный счет"));
     row->addLayout(bank.layout);
     row->addWidget(pcSearch);
     row->addWidget(cbPeriod);

@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/OneCommandDialog.h"
 #include "shell/OrderInput.h"
+#include "shell/SteadyDialogSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -229,6 +230,7 @@ void TfmAdmCashFlow::build()
         TLocalData::LoadResponsPerson(cbEmployee);
         cbEmployee->setCurrentIndex(-1);
     });
+    KeepSteadySize(*this);
 }
 
 QWidget* TfmAdmCashFlow::buildSalary()
@@ -320,7 +322,7 @@ QWidget* TfmAdmCashFlow::buildBank()
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Рассчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
     return page;
 }
 

@@ -12,6 +12,7 @@
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
+#include "shell/SteadyDialogSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -89,6 +90,7 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
     BindAccountCurrencyLabel(cbZenk, lblCurr);
     if (dmApi)
         dmApi->SetFormLang(this);
+    KeepSteadySize(*this);
 }
 
 TfmInBank::~TfmInBank() = default;

@@ -108,7 +108,7 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
     btnSend->setEnabled(false);
     btnTemplate = new QPushButton(QStringLiteral("Сохранить как шаблон"), this);
     btnTemplate->setObjectName(QStringLiteral("btnTemplate"));
-    btnPrint = new QPushButton(QStringLiteral("Печать платежного поруяения"), this);
+    btnPrint = new QPushButton(QStringLiteral("Печать платежного поручения"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

@@ -8,6 +8,7 @@
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/ModalRunner.h"
+#include "shell/SteadyDialogSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -131,6 +132,7 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
+    KeepSteadySize(*this);
 }
 
 TfmPosteRestante::~TfmPosteRestante() = default;

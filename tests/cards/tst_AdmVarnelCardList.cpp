@@ -141,7 +141,7 @@ private slots:
         // One card's word on demand.
         s.DataSet()->SetRecNo(RowOf(s, Card(1)));
         Trigger(s, "miSecretWord");
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Секретное слово для это карты - \"Барсик\"")});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Секретное слово для этой карты - \"Барсик\"")});
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("cards"));
@@ -217,7 +217,7 @@ private slots:
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
         s.DataSet()->SetRecNo(RowOf(s, Card(4)));
-        const QString fill = QStringLiteral("I:Поле комментария должно быть запонено !");
+        const QString fill = QStringLiteral("I:Поле комментария должно быть заполнено !");
 
         // Empty asks again; the prompt names the operator.
         {

@@ -246,7 +246,7 @@ private slots:
         script.then(Pick({1, 4}));
         editor.btnAddFromListClick();
         editor.btnAddFromListClick();
-        QCOMPARE(marked, QStringLiteral("Отмечено - 2 карт;"));
+        QCOMPARE(marked, QStringLiteral("Отмечено карт - 2;"));
         const QString second = QStringLiteral("2200123400000002"), fifth = QStringLiteral("2200123400000005");
         QCOMPARE(editor.CardNumbers().mid(2), (QStringList{second, fifth, second, fifth}));
         QCOMPARE(editor.edtCount->text(), QStringLiteral("6"));

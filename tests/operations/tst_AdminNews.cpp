@@ -13,6 +13,7 @@
 #include "shell/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
@@ -173,8 +174,13 @@ private slots:
 
         form.edtTitle->setText(QStringLiteral("Заголовок"));
         form.edtMessage->setText(QStringLiteral("Текст"));
+        QVERIFY(testsupport::ShowsLanguageFlag(form.btnLang, 0));
         Trigger(form.pmLang, QStringLiteral("EN"));
         QCOMPARE(form.btnTitleLang->text(), QStringLiteral("EN"));
+        for (QToolButton* b : {form.btnLang, form.btnTitleLang, form.btnMessageLang})
+            QVERIFY(testsupport::ShowsLanguageFlag(b, 1));
+        QCOMPARE(form.btnLang->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(form.btnTitleLang->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QVERIFY(form.edtTitle->text().isEmpty());
         QVERIFY(form.edtMessage->text().isEmpty());
         form.edtTitle->setText(QStringLiteral("Title \"quoted\""));

@@ -553,6 +553,26 @@ private slots:
         SetModalRunner({});
     }
 
+    // Esc in the code editor first closes the editor's own list, then the window.
+    void escapeInTheCodeClosesTheWindowAfterTheEditorsList()
+    {
+        EditorSession s;
+        TfmAntifraudScriptEditor w;
+        w.SetScript(QStringLiteral("a = 1"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.SynEdit->setFocus();
+        w.SynEdit->showUserList(1, {QStringLiteral("amount"), QStringLiteral("account")});
+        QVERIFY(w.SynEdit->isListActive());
+        QTest::keyClick(w.SynEdit, Qt::Key_Escape);
+        QVERIFY(!w.SynEdit->isListActive());
+        QVERIFY(w.isVisible());
+        QTest::keyClick(w.SynEdit, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+
     void panelsTakeTheHeightOfTheirRows()
     {
         EditorSession s;

@@ -188,7 +188,7 @@ private slots:
         if (text.isEmpty())
             QFAIL("pdftotext is missing: poppler-utils is not installed (scripts/install-deps installs it)");
         for (const QString& part : {QStringLiteral("Книга учета операций, переданных в ФСФМ"),
-                                    QStringLiteral("за период с 10.01.2024 по 12.01.2024"), QStringLiteral("Коментарий"),
+                                    QStringLiteral("за период с 10.01.2024 по 12.01.2024"), QStringLiteral("Комментарий"),
                                     QStringLiteral("5550101"), QStringLiteral("5550103"), QStringLiteral("40802810000000000202"),
                                     QStringLiteral("Повторная"), QStringLiteral("М.П."), QStringLiteral("40817810000000000101"),
                                     QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))})

@@ -413,7 +413,8 @@ void TestFinStActions::tabClosedMidRunWaitsForTheStop()
     QVERIFY(s->Refresh());
     s->MassRepayShow();
     Tick(*s, {kDoneM1, kDone2, kDoneM2});
-    const int tab = w->pgCtrlMain->indexOf(w->Sheet(QStringLiteral("tsFinStOnline")));
+    QWidget* sheet = w->Sheet(QStringLiteral("tsFinStOnline"));
+    const int tab = w->pgCtrlMain->indexOf(sheet);
     auto closeButton = [&] {
         QTabBar* bar = w->pgCtrlMain->tabBar();
         QWidget* b = bar->tabButton(tab, QTabBar::RightSide);
@@ -423,14 +424,14 @@ void TestFinStActions::tabClosedMidRunWaitsForTheStop()
     QTimer::singleShot(0, w.get(), [&] {
         during << QString::number(int(closeButton() && closeButton()->isEnabled()));
         w->pgCtrlMainClose(tab);
-        during << QString::number(int(w->pgCtrlMain->isTabVisible(tab))) << QString::number(int(!s.isNull()));
+        during << QString::number(int(w->pgCtrlMain->IsSheetVisible(sheet))) << QString::number(int(!s.isNull()));
     });
     QVERIFY(!s->MassRepayRun());
     QCOMPARE(during, (QStringList{"1", "1", "1"}));
     QCOMPARE(env.Requests(QStringLiteral("repay_momental_quick")).size(), 1);
     QCOMPARE(LogLines(*s).last(), QStringLiteral("Перепроводка прервана пользователем."));
     QTRY_VERIFY(s.isNull());
-    QVERIFY(!w->pgCtrlMain->isTabVisible(tab));
+    QVERIFY(!w->pgCtrlMain->IsSheetVisible(sheet));
     QVERIFY(!w->Screen(QStringLiteral("TfmFinStOnline")));
     w.reset();
     Openers().Clear();

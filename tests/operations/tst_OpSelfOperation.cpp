@@ -428,12 +428,13 @@ private slots:
         QVERIFY(s->Refresh());
         s->MassShow();
         s->SelectAllInProcess();
-        const int tab = w->pgCtrlMain->indexOf(s->parentWidget());
+        QWidget* sheet = s->parentWidget();
+        const int tab = w->pgCtrlMain->indexOf(sheet);
         QVERIFY(tab >= 0);
         QStringList during;
         QTimer::singleShot(0, w.get(), [&] {
             w->pgCtrlMainClose(tab);
-            during << QString::number(int(w->pgCtrlMain->isTabVisible(tab))) << QString::number(int(!s.isNull()));
+            during << QString::number(int(w->pgCtrlMain->IsSheetVisible(sheet))) << QString::number(int(!s.isNull()));
         });
         script.then(AnswerStatus(QStringLiteral("Выполнено")));
         QVERIFY(!s->MassRun(true));

@@ -238,8 +238,9 @@ private slots:
         QVERIFY(first.isNull());
         QCOMPARE(dialog.ParamInputs().size(), 3);
         QCOMPARE(dialog.pnlParams->findChildren<QLabel*>().size(), 3);
+        // Named after the parameter and its filter's extension; the file of the first protocol keeps its name.
         QCOMPARE(QFileInfo(dialog.ParamInput(QStringLiteral("secret_key_file"))->text()).fileName(),
-                 QStringLiteral("TemporaryFile_1"));
+                 QStringLiteral("secret_key_file_2.pem"));
         QCOMPARE(dialog.TempFiles().size(), 2);
         dialog.btnSave->click();
         const QStringList sent = SavedParams(f);
@@ -286,7 +287,7 @@ private slots:
             QLineEdit* file = dialog.ParamInput(QStringLiteral("secret_key_file"));
             path = dialog.ParamFilePath(file);
             // The edit names the file, not the dialog's temporary folder.
-            QCOMPARE(file->text(), QStringLiteral("TemporaryFile_0"));
+            QCOMPARE(file->text(), QStringLiteral("secret_key_file.pem"));
             QVERIFY(file->toolTip().isEmpty());
             QVERIFY(!folder.isEmpty());
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());

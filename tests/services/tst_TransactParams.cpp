@@ -7,6 +7,7 @@
 #include "services/forms/TransactParams.h"
 #include "shell/ModalRunner.h"
 #include "tests/standin/ServicesHandlers.h"
+#include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace standin;
@@ -303,8 +305,20 @@ private slots:
             e.LangItemClick(e.pmLang->actions().at(1));
             QCOMPARE(e.CurrentLang(), QStringLiteral("RU"));
             QCOMPARE(e.Fields().FieldCount(), 2);
+            QVERIFY(testsupport::ShowsLanguageFlag(e.btnLang, 0));
             e.LangItemClick(e.pmLang->actions().at(1));
             QCOMPARE(e.CurrentLang(), QStringLiteral("EN"));
+            QVERIFY(testsupport::ShowsLanguageFlag(e.btnLang, 1));
+            QCOMPARE(e.btnLang->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+            const QList<QToolButton*> flags = e.findChildren<QToolButton*>();
+            int flagButtons = 0;
+            for (QToolButton* b : flags)
+                if (b != e.btnLang && b->menu() == e.pmLang) {
+                    ++flagButtons;
+                    QVERIFY(testsupport::ShowsLanguageFlag(b, 1));
+                    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                }
+            QCOMPARE(flagButtons, 3);
             QCOMPARE(e.Fields().FieldCount(), 3);
             QCOMPARE(e.edtName->text(), QStringLiteral("Water"));
         }));

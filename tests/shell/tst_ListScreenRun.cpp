@@ -279,7 +279,8 @@ private slots:
         QVERIFY(list);
         QVERIFY(list->Refresh());
         Mark(*list, {"1", "2"});
-        const int tab = w.pgCtrlMain->indexOf(w.Sheet(QStringLiteral("tsAdmListUsers")));
+        QWidget* sheet = w.Sheet(QStringLiteral("tsAdmListUsers"));
+        const int tab = w.pgCtrlMain->indexOf(sheet);
         auto closeButton = [&] {
             QTabBar* bar = w.pgCtrlMain->tabBar();
             QWidget* b = bar->tabButton(tab, QTabBar::RightSide);
@@ -290,12 +291,12 @@ private slots:
         QVERIFY(list->RunMarked([&](int) {
             during << QString::number(int(closeButton()->isEnabled()));
             w.pgCtrlMainClose(tab);
-            during << QString::number(int(w.pgCtrlMain->isTabVisible(tab)));
+            during << QString::number(int(w.pgCtrlMain->IsSheetVisible(sheet)));
         }));
         QCOMPARE(during, (QStringList{"0", "1", "0", "1"}));
         QVERIFY(closeButton()->isEnabled());
         w.pgCtrlMainClose(tab);
-        QVERIFY(!w.pgCtrlMain->isTabVisible(tab));
+        QVERIFY(!w.pgCtrlMain->IsSheetVisible(sheet));
         QVERIFY(!w.Screen(QStringLiteral("TfmAdmListUsers")));
         Openers().Clear();
     }

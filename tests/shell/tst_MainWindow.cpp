@@ -9,6 +9,7 @@
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "platform/ui/Skins.h"
+#include "shell/About.h"
 #include "shell/ApplicationStart.h"
 #include "shell/ChildForm.h"
 #include "shell/EncashmentBackupUtils.h"
@@ -930,6 +931,11 @@ private slots:
             QVERIFY(QFileInfo(PathData() + QStringLiteral("Registers")).isDir());
             for (QWidget* top : QApplication::topLevelWidgets())
                 QVERIFY(!qobject_cast<TfmStartForm*>(top) || !top->isVisible());
+            // The about box shows the release line the start set, not an empty one.
+            TfmAbout about;
+            about.PrepareShowing();
+            QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lblRights"))->text(),
+                     QStringLiteral("г.Москва, Июль 2023г."));
         }
         QCOMPARE(dmApi, nullptr);
         QVERIFY(m_messages->shown.isEmpty());

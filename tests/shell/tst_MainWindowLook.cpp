@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -159,6 +160,45 @@ private slots:
         QCOMPARE(ShownTabsSpan(bar).first, 0);
     }
 
+    // Ten screens opened one after another, an early tab clicked, then the bar's right arrow: every later tab
+    // can be scrolled to, up to the last, and the bar never shows empty space before its first tab.
+    void theArrowsReachEveryTabAfterAnEarlyOneWasClicked()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList entries{"pmStat/Счета", "pmStat/Финансовая статистика", "pmCard/Список карт",
+                                  "Пин-коды/Список имеющихся пин-кодов", "Пин-коды/Сводка по имеющимся пин-кодам",
+                                  "Пин-коды/Скидки на продажу дилерам", "Администрирование/Касса/Кассовая книга",
+                                  "Администрирование/Банк/Отчет по банкам",
+                                  "Администрирование/Отчеты/Оборотные средства", "pmUsers/Чат поддержки клиентов"};
+        for (const QString& key : entries)
+            QVERIFY2(w.Trigger(key), qPrintable(key));
+        QTabBar& bar = *w.pgCtrlMain->tabBar();
+        QApplication::processEvents();
+        QCOMPARE(bar.count(), 11);   // "События" and the ten
+        QVERIFY(bar.tabRect(bar.count() - 1).right() > bar.width());   // more than the bar holds
+
+        bar.setCurrentIndex(1);   // an early tab, as a click
+        QApplication::processEvents();
+        QAbstractButton* right = bar.findChild<QAbstractButton*>(QStringLiteral("ScrollRightButton"));
+        QVERIFY(right && right->isVisible());
+        const int last = bar.count() - 1;
+        for (int click = 0; click < bar.count() && bar.tabRect(last).right() > bar.width(); ++click) {
+            const int before = bar.tabRect(last).right();
+            right->click();
+            QApplication::processEvents();
+            QVERIFY2(bar.tabRect(last).right() < before, "the right arrow did not move the tabs");
+            QVERIFY2(bar.tabRect(0).left() <= 0, "empty space before the first tab");
+        }
+        Shot(&w, QStringLiteral("main-tabs-arrows-last"));
+        QVERIFY(bar.tabRect(last).right() <= bar.width());
+        QCOMPARE(bar.currentIndex(), 1);   // the arrows scroll; they do not change the tab
+        const QPair<int, int> span = ShownTabsSpan(bar);
+        QVERIFY2(span.second - span.first >= bar.width() - 60,
+                 qPrintable(QStringLiteral("tabs from %1 to %2 in a bar of %3").arg(span.first).arg(span.second).arg(bar.width())));
+    }
+
     void aDropDownButtonIsNotDrawnPressedAfterItsItemRan()
     {
         Session s;
@@ -215,6 +255,45 @@ private slots:
                           TMsgDlgType::mtWarning, &hidden));
         QVERIFY(over);
         QCOMPARE(buttons.size(), 2);
+    }
+
+    // Short boxes are as wide as their titles (which the title bar would elide otherwise), and each kind shows
+    // its own icon: a warning that asks to go on is drawn as a warning, a confirmation as a question.
+    void boxesFitTheirTitlesAndShowTheIconOfTheirKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("information") << int(ui::MessageKind::Information) << QStringLiteral("Информация")
+                                     << int(QMessageBox::Information);
+        QTest::newRow("warning") << int(ui::MessageKind::Warning) << QStringLiteral("Предупреждение")
+                                 << int(QMessageBox::Warning);
+        QTest::newRow("warning to go on") << int(ui::MessageKind::WarningConfirmation)
+                                          << QStringLiteral("Предупреждение") << int(QMessageBox::Warning);
+        QTest::newRow("confirmation") << int(ui::MessageKind::Confirmation) << QStringLiteral("Подтвердить")
+                                      << int(QMessageBox::Question);
+        QTest::newRow("error") << int(ui::MessageKind::Error) << QStringLiteral("Ошибка") << int(QMessageBox::Critical);
+    }
+    void boxesFitTheirTitlesAndShowTheIconOfTheirKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        ui::setMessageService(ui::qtMessageService());
+        int width = 0, titleWidth = 0, shownIcon = -1;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+            shownIcon = int(box->icon());
+            ShotScreen(QStringLiteral("box-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+            box->reject();
+        });
+        ui::messages().showMessage(ui::MessageKind(kind), title, QStringLiteral("Да"), nullptr);
+        QCOMPARE(shownIcon, icon);
+        // The title with room for the title bar's icon and three buttons.
+        QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 against %2").arg(width).arg(titleWidth)));
     }
 };
 

@@ -38,6 +38,12 @@ public:
     }
 };
 
+class TColumnsScreen : public TUsersScreen
+{
+public:
+    TColumnsScreen() { OfferColumnChooser(); }
+};
+
 struct Env
 {
     Env()
@@ -153,10 +159,21 @@ private slots:
         QCOMPARE(cells[QStringLiteral("B3")].toObject()[QStringLiteral("v")].toString(), QStringLiteral("Мария"));
     }
 
-    void columnChooserIsNotBuilt()
+    // Only a screen that offers the column chooser shows it, last, after a separator; it is not built.
+    void columnChooserIsOfferedOnlyWhereAsked()
     {
         Env env;
         auto s = env.Screen();
+        QVERIFY(!s->pmGrid->actions().contains(s->miColumns));
+
+        TColumnsScreen offering;
+        const QList<QAction*> items = offering.pmGrid->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0), offering.miExport);
+        QVERIFY(items.at(1)->isSeparator());
+        QCOMPARE(items.at(2), offering.miColumns);
+        QCOMPARE(offering.miColumns->text(), QStringLiteral("Настройка столбцов..."));
+
         s->btnShowClick();
         s->miColumns->trigger();
         QCOMPARE(Boxes(*env.messages), QStringList{"E:Код не реализован"});

@@ -153,26 +153,32 @@ private slots:
         QCOMPARE(IncassStatusColor(status, selected), colour);
     }
 
-    void totalsOverTheMarkedRows()
+    // The waiting, all and out-of-turn lines sum the whole list from the fetch on; the marked line follows the marks.
+    void totalsOverTheListAndTheMarkedRows()
     {
         ServiceFixture f;
         f.LogIn();
         Serve(*f.server);
         TfmIncass2OrderList s(nullptr);
         TMemTable* t = s.DataSet();
+        const auto listTotals = [&] {
+            QCOMPARE(s.lblAllAmount->text(), Money(2401500));
+            QCOMPARE(s.lblWaitAmount->text(), Money(1196500));
+            QCOMPARE(s.lblOutAmount->text(), Money(605000));
+        };
+        listTotals();
+        QCOMPARE(s.lblMarkedAmount->text(), Money(0));
 
         // One row of 1500, status 20, marked and unmarked.
         const int one = RowOf(s, QStringLiteral("503"));
         t->SetMarked(one, true);
         QCOMPARE(s.lblMarkedAmount->text(), Money(1500));
-        QCOMPARE(s.lblWaitAmount->text(), Money(1500));
-        QCOMPARE(s.lblAllAmount->text(), Money(1500));
-        QCOMPARE(s.lblOutAmount->text(), Money(0));
+        listTotals();
         QCOMPARE(s.lblListMarked->text(), QStringLiteral("1"));
         QCOMPARE(s.lblListRows->text(), QStringLiteral("12"));
         t->SetMarked(one, false);
         QCOMPARE(s.lblMarkedAmount->text(), Money(0));
-        QCOMPARE(s.lblAllAmount->text(), Money(0));
+        listTotals();
         QCOMPARE(s.lblListMarked->text(), QStringLiteral("0"));
 
         // The comment's digits count: "a5b0c0d3" is 5003.
@@ -186,8 +192,8 @@ private slots:
         TIncassOrderTotals tt = s.Totals();
         QCOMPARE(tt.Marked, 3);
         QCOMPARE(tt.MarkedAmount, *Currency::parse(QStringLiteral("745000.00")));
-        QCOMPARE(tt.WaitAmount, *Currency::parse(QStringLiteral("295000.00")));
-        QCOMPARE(tt.OutAmount, *Currency::parse(QStringLiteral("295000.00")));
+        QCOMPARE(tt.WaitAmount, *Currency::parse(QStringLiteral("1196500.00")));
+        QCOMPARE(tt.OutAmount, *Currency::parse(QStringLiteral("605000.00")));
         QCOMPARE(tt.MarkedCount, Currency::fromInt(1 + 10 + 12));
         QCOMPARE(s.lblListMarked->text(), QStringLiteral("3"));
 
@@ -198,9 +204,11 @@ private slots:
         QCOMPARE(tt.WaitAmount, *Currency::parse(QStringLiteral("1196500.00")));
         QCOMPARE(tt.OutAmount, *Currency::parse(QStringLiteral("605000.00")));
         QCOMPARE(s.lblListMarked->text(), QStringLiteral("12"));
+        QCOMPARE(tt.MarkedAmount, tt.AllAmount);
         t->SetAllMarked(false);
         QCOMPARE(s.Totals().Marked, 0);
-        QCOMPARE(s.lblAllAmount->text(), Money(0));
+        QCOMPARE(s.lblMarkedAmount->text(), Money(0));
+        listTotals();
 
         // Sorted, a marked row still adds its own figures.
         s.Grid()->SortByField(t->FindField(QStringLiteral("full_amount")), Qt::DescendingOrder);

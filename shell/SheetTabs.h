@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QTabWidget>
+
+// The main window's tab sheets. A sheet that is not shown is taken out of the bar and put back at its place
+// among the shown ones when it opens again: the tab bar's scrolling only works with the tabs it shows, and a
+// bar that kept dozens of hidden tabs scrolled by their old places, leaving empty space on the left and the
+// later tabs out of reach.
+class TSheetTabs : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit TSheetTabs(QWidget* parent = nullptr);
+
+    // Every sheet in its designed order (the order they were first added in), shown or not.
+    const QList<QPointer<QWidget>>& Sheets() const { return FOrder; }
+    bool IsSheetVisible(QWidget* sheet) const { return indexOf(sheet) >= 0; }
+    void SetSheetVisible(QWidget* sheet, bool visible);
+    // Kept for a sheet out of the bar too, and applied when it is shown again.
+    void SetSheetEnabled(QWidget* sheet, bool enabled);
+    bool IsSheetEnabled(QWidget* sheet) const;
+
+protected:
+    void tabInserted(int index) override;
+
+private:
+    struct THidden
+    {
+        QIcon Icon;
+        bool Enabled = true;
+    };
+    QList<QPointer<QWidget>> FOrder;
+    QHash<QWidget*, THidden> FHidden;
+    bool FRestoring = false;
+};
