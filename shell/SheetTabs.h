@@ -12,7 +12,6 @@
 // later tabs out of reach.
 class TSheetTabs : public QTabWidget
 {
-    Q_OBJECT
 public:
     explicit TSheetTabs(QWidget* parent = nullptr);
 

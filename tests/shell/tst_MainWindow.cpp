@@ -174,9 +174,10 @@ bool TabVisible(const TfmMain& w, const char* name)
     return w.pgCtrlMain->isTabVisible(SheetIndex(w, name));
 }
 
+// Also for a sheet whose tab is not shown: the state it opens with.
 bool TabEnabled(const TfmMain& w, const char* name)
 {
-    return w.pgCtrlMain->isTabEnabled(SheetIndex(w, name));
+    return w.pgCtrlMain->IsSheetEnabled(w.Sheet(QString::fromLatin1(name)));
 }
 
 void MakeDayFolder(const QDir& root, const QString& name, const QStringList& files)
