@@ -1,7 +1,7 @@
 // The municipal DBF export of 100,000 records of 12 fields (conversion of every cell by its column's type and
 // appending through the copy of the template) against the floor of writing the same records with shapelib
-// directly into a fresh file of the same layout. Both alternate in one loop; prints the best time of each and
-// their ratio.
+// directly into a fresh file of the same layout, their bytes made on the way. Both alternate in one loop; prints the
+// best time of each and their ratio.
 #include "platform/Codepage.h"
 #include "settlement/dbfexport/DbfWriter.h"
 
@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
@@ -64,21 +63,12 @@ double TimeExport(benchmark::State& state)
     return Seconds(t0);
 }
 
-// The same records as shapelib takes them: the cells already in bytes, numbers through its own writer.
+// The same records written with shapelib directly, from the same rows: each cell turned into the file's bytes (the
+// text in code page 866, the date without its dashes), numbers through shapelib's own writer. The bytes are made
+// inside the timing, as the export must make them: a floor handed its cells already encoded would leave out work
+// that no export of these rows can skip.
 double TimeFloor(benchmark::State& state)
 {
-    static const std::vector<std::vector<std::string>> cells = [] {
-        std::vector<std::vector<std::string>> all;
-        all.reserve(kRecords);
-        for (const QStringList& row : Rows()) {
-            std::vector<std::string> bytes;
-            for (const QString& cell : row)
-                bytes.push_back(Cp866::fromUnicodeLossy(cell).toStdString());
-            bytes[1] = "20240305";
-            all.push_back(std::move(bytes));
-        }
-        return all;
-    }();
     const QByteArray target = QFile::encodeName(QDir(Dir().path()).filePath(QStringLiteral("floor.dbf")));
     QFile::remove(QString::fromLocal8Bit(target));
     const auto t0 = std::chrono::steady_clock::now();
@@ -94,15 +84,17 @@ double TimeFloor(benchmark::State& state)
     std::vector<DBFFieldType> types(fields);
     for (int f = 0; f < fields; ++f)
         types[f] = DBFGetFieldInfo(out, f, nullptr, nullptr, nullptr);
+    const QList<QStringList>& rows = Rows();
     for (int r = 0; r < kRecords; ++r) {
-        const std::vector<std::string>& row = cells[r];
+        const QStringList& row = rows[r];
         for (int f = 0; f < fields; ++f) {
+            QByteArray bytes = Cp866::fromUnicodeLossy(row[f]);
             if (types[f] == FTInteger || types[f] == FTDouble)
-                DBFWriteDoubleAttribute(out, r, f, std::atof(row[f].c_str()));
+                DBFWriteDoubleAttribute(out, r, f, std::atof(bytes.constData()));
             else if (types[f] == FTDate)
-                DBFWriteAttributeDirectly(out, r, f, const_cast<char*>(row[f].c_str()));
+                DBFWriteAttributeDirectly(out, r, f, bytes.replace('-', "").data());
             else
-                DBFWriteStringAttribute(out, r, f, row[f].c_str());
+                DBFWriteStringAttribute(out, r, f, bytes.constData());
         }
     }
     DBFClose(out);

@@ -1,11 +1,11 @@
 #include "platform/Codepage.h"
 
-#include <QHash>
 #include <array>
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,7 +14,9 @@ struct Tables
 {
     std::array<char16_t, 256> toUnicode{};
     std::array<bool, 256> defined{};
-    QHash<char16_t, unsigned char> fromUnicode;
+    // By UTF-16 unit: the byte, or 0 for none (no character above ASCII has byte 0). Encoding looks up every
+    // character of every exported cell, so this is a plain array rather than a hash.
+    std::vector<unsigned char> fromUnicode = std::vector<unsigned char>(0x10000, 0);
 
     explicit Tables(const char* codePage)
     {
@@ -33,7 +35,8 @@ struct Tables
                 const char16_t u = char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
                 toUnicode[b] = u;
                 defined[b] = true;
-                fromUnicode.insert(u, uint8_t(b));
+                if (u >= 0x80)
+                    fromUnicode[u] = uint8_t(b);
             } else {
                 toUnicode[b] = 0xFFFD;
             }
@@ -57,21 +60,24 @@ const Tables& tables866()
 // Encodes until a character without a byte; that one is replaced when a replacement is given.
 bool encode(const Tables& t, const QString& text, QByteArray& bytes, const char* replacement)
 {
-    bytes.clear();
-    bytes.reserve(text.size());
+    // One byte a UTF-16 unit, written in place and cut to what was written.
+    bytes.resize(text.size());
+    char* out = bytes.data();
+    qsizetype n = 0;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80) {
-            bytes.append(char(u));
+            out[n++] = char(u);
             continue;
         }
-        const auto it = t.fromUnicode.constFind(u);
-        if (it != t.fromUnicode.constEnd())
-            bytes.append(char(it.value()));
+        if (const unsigned char b = t.fromUnicode[u])
+            out[n++] = char(b);
         else if (replacement)
-            bytes.append(*replacement);
-        else
+            out[n++] = *replacement;
+        else {
+            bytes.truncate(n);
             return false;
+        }
     }
     return true;
 }
@@ -127,7 +133,7 @@ bool canEncode(const QString& text)
 {
     const Tables& t = tables();
     for (const QChar ch : text) {
-        if (ch.unicode() >= 0x80 && !t.fromUnicode.contains(ch.unicode()))
+        if (ch.unicode() >= 0x80 && t.fromUnicode[ch.unicode()] == 0)
             return false;
     }
     return true;

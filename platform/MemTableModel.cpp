@@ -118,6 +118,33 @@ void TMemTableModel::SetRowColorHook(TRowColorHook hook)
                          {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
+TMemTableModel::TColorPass::TColorPass(TMemTableModel* model) : FModel(model)
+{
+    if (FModel && FModel->FColorPasses++ == 0)
+        FModel->FColorRow = -1;
+}
+
+TMemTableModel::TColorPass::~TColorPass()
+{
+    if (FModel && --FModel->FColorPasses == 0)
+        FModel->FColorRow = -1;
+}
+
+void TMemTableModel::rowColors(int row, QColor& background, QColor& foreground) const
+{
+    if (FColorPasses > 0 && row == FColorRow) {
+        background = FRowBackground;
+        foreground = FRowForeground;
+        return;
+    }
+    FColorHook(*FTable, row, background, foreground);
+    if (FColorPasses > 0) {
+        FColorRow = row;
+        FRowBackground = background;
+        FRowForeground = foreground;
+    }
+}
+
 void TMemTableModel::SetDecimalSeparator(QChar separator)
 {
     FDecimalSeparator = separator;
@@ -239,7 +266,7 @@ QVariant TMemTableModel::data(const QModelIndex& index, int role) const
         if (!FColorHook)
             return QVariant();
         QColor bg, fg;
-        FColorHook(*FTable, row, bg, fg);
+        rowColors(row, bg, fg);
         const QColor& c = role == Qt::BackgroundRole ? bg : fg;
         return c.isValid() ? QVariant(c) : QVariant();
     }

@@ -35,6 +35,19 @@ public:
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(int field) const;
     void SetRowColorHook(TRowColorHook hook);
+    // While one lives (a view's paint), the colour hook is asked once a row: the row's first cell keeps its colours
+    // for the row's other cells and roles. Outside one, every call asks the hook.
+    class TColorPass
+    {
+    public:
+        explicit TColorPass(TMemTableModel* model);
+        ~TColorPass();
+        TColorPass(const TColorPass&) = delete;
+        TColorPass& operator=(const TColorPass&) = delete;
+
+    private:
+        QPointer<TMemTableModel> FModel;
+    };
     // The decimal separator of the shown numbers; "," by default.
     void SetDecimalSeparator(QChar separator);
     QChar DecimalSeparator() const { return FDecimalSeparator; }
@@ -66,10 +79,14 @@ private:
     bool valid() const { return FTable && FTable->Active(); }
     void beforeOrderChange();
     void afterOrderChange();
+    void rowColors(int row, QColor& background, QColor& foreground) const;
 
     QPointer<TMemTable> FTable;
     QHash<QString, TStyle> FStyles; // by field name, Latin letters lowered
     TRowColorHook FColorHook;
+    int FColorPasses = 0;
+    mutable int FColorRow = -1;
+    mutable QColor FRowBackground, FRowForeground;
     QChar FDecimalSeparator = QLatin1Char(',');
     QModelIndexList FPersistent;
     std::vector<int> FPersistentStorage;

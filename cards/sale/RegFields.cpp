@@ -45,21 +45,31 @@ QList<TFieldDef> ReadDefs(const uCMD_::TResultFields* table)
     QList<TFieldDef> defs;
     if (!table)
         return defs;
+    // The columns found once, not by name for every cell.
+    const int num = table->ColumnIndex(QStringLiteral("num_param"));
+    const int group = table->ColumnIndex(QStringLiteral("group"));
+    const int control = table->ColumnIndex(QStringLiteral("control"));
+    const int value = table->ColumnIndex(QStringLiteral("value"));
+    const int label = table->ColumnIndex(QStringLiteral("r_param"));
+    const int optional = table->ColumnIndex(QStringLiteral("optional"));
+    const int param = table->ColumnIndex(QStringLiteral("param"));
+    auto cell = [table](int row, int column) { return column < 0 ? QString() : table->Cell(row, column); };
+    defs.reserve(qMax(0, qMin(table->RowCount, qint32(table->Data.size()))));
     for (int row = 0; row < table->RowCount; ++row) {
         TFieldDef d;
         bool numOk = false, groupOk = false, kindOk = false;
-        d.Num = table->GetFieldValue(QStringLiteral("num_param"), row).trimmed().toInt(&numOk);
-        d.Group = table->GetFieldValue(QStringLiteral("group"), row).trimmed().toInt(&groupOk);
-        d.Kind = table->GetFieldValue(QStringLiteral("control"), row).trimmed().toInt(&kindOk);
+        d.Num = cell(row, num).trimmed().toInt(&numOk);
+        d.Group = cell(row, group).trimmed().toInt(&groupOk);
+        d.Kind = cell(row, control).trimmed().toInt(&kindOk);
         if (!numOk || !groupOk)
             continue;
         if (!kindOk)
             d.Kind = kEdit;
-        d.Value = table->GetFieldValue(QStringLiteral("value"), row);
-        d.Label = table->GetFieldValue(QStringLiteral("r_param"), row);
-        d.Optional = table->GetFieldValue(QStringLiteral("optional"), row) == QLatin1String("1");
-        d.Param = table->GetFieldValue(QStringLiteral("param"), row);
-        defs.append(d);
+        d.Value = cell(row, value);
+        d.Label = cell(row, label);
+        d.Optional = cell(row, optional) == QLatin1String("1");
+        d.Param = cell(row, param);
+        defs.append(std::move(d));
     }
     return defs;
 }

@@ -3,6 +3,7 @@
 #include "platform/grid/BandHeader.h"
 #include "platform/grid/GridFilterRow.h"
 #include "platform/grid/GridFooter.h"
+#include "platform/grid/GridView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,7 +72,7 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
     FFilterRow->hide();
     layout->addWidget(FFilterRow);
 
-    FView = new QTableView(this);
+    FView = new TGridView(this);
     FView->setObjectName(QStringLiteral("view"));
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);

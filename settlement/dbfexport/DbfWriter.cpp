@@ -4,11 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <shapefil.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace dbfexport {
@@ -54,27 +54,50 @@ QByteArray Encode(const QString& text, TDbfCodePage codePage)
     return codePage == TDbfCodePage::Win1251 ? Cp1251::fromUnicodeLossy(text) : Cp866::fromUnicodeLossy(text);
 }
 
-// "yyyy-mm-dd[ hh:nn:ss]", "dd.mm.yyyy" or "yyyymmdd" as dBase's "yyyymmdd".
-bool DbfDate(const QString& value, QByteArray& out)
+bool Digits(const QChar* p, int count)
 {
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T].*)?$"));
-    static const QRegularExpression dotted(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})(?: .*)?$"));
-    static const QRegularExpression plain(QStringLiteral("^\\d{8}$"));
-    QRegularExpressionMatch m = iso.match(value);
-    if (m.hasMatch()) {
-        out = (m.captured(1) + m.captured(2) + m.captured(3)).toLatin1();
+    for (int i = 0; i < count; ++i)
+        if (p[i] < u'0' || p[i] > u'9')
+            return false;
+    return true;
+}
+
+// What may follow a date: nothing, or the separator and a rest on the same line.
+bool DateTail(const QString& value, int at, char16_t separator, char16_t other)
+{
+    if (value.size() == at)
         return true;
+    const QChar next = value.at(at);
+    return (next == separator || next == other) && !QStringView(value).mid(at).contains(u'\n');
+}
+
+// "yyyy-mm-dd[ hh:nn:ss]" (or with "T"), "dd.mm.yyyy[ ...]" or "yyyymmdd" as dBase's "yyyymmdd", read by hand:
+// every exported date column passes here.
+bool DbfDate(const QString& value, char (&out)[9])
+{
+    const QChar* p = value.constData();
+    const int n = int(value.size());
+    auto put = [&out, p](int to, int from, int count) {
+        for (int i = 0; i < count; ++i)
+            out[to + i] = char(p[from + i].unicode());
+    };
+    if (n >= 10 && Digits(p, 4) && p[4] == u'-' && Digits(p + 5, 2) && p[7] == u'-' && Digits(p + 8, 2)
+        && DateTail(value, 10, u' ', u'T')) {
+        put(0, 0, 4);
+        put(4, 5, 2);
+        put(6, 8, 2);
+    } else if (n >= 10 && Digits(p, 2) && p[2] == u'.' && Digits(p + 3, 2) && p[5] == u'.' && Digits(p + 6, 4)
+               && DateTail(value, 10, u' ', u' ')) {
+        put(0, 6, 4);
+        put(4, 3, 2);
+        put(6, 0, 2);
+    } else if (n == 8 && Digits(p, 8)) {
+        put(0, 0, 8);
+    } else {
+        return false;
     }
-    m = dotted.match(value);
-    if (m.hasMatch()) {
-        out = (m.captured(3) + m.captured(2) + m.captured(1)).toLatin1();
-        return true;
-    }
-    if (plain.match(value).hasMatch()) {
-        out = value.toLatin1();
-        return true;
-    }
-    return false;
+    out[8] = 0;
+    return true;
 }
 
 bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const QString& cell,
@@ -98,12 +121,17 @@ bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const
         }
         // Formatted here, not by shapelib's printf, so that the locale's decimal comma never reaches the file.
         const QByteArray digits = QByteArray::number(number, 'f', column.decimals);
-        if (digits.size() > column.width) {
+        // Right-aligned in the field's width; a numeric field's width is one header byte, so it fits the buffer.
+        char padded[256];
+        if (digits.size() > column.width || column.width >= int(sizeof padded)) {
             why = QStringLiteral("число не помещается в поле");
             return false;
         }
-        QByteArray cell = digits.rightJustified(column.width, ' ');
-        return DBFWriteAttributeDirectly(dbf, record, field, cell.data()) != 0
+        const int pad = column.width - int(digits.size());
+        std::memset(padded, ' ', size_t(pad));
+        std::memcpy(padded + pad, digits.constData(), size_t(digits.size()));
+        padded[column.width] = 0;
+        return DBFWriteAttributeDirectly(dbf, record, field, padded) != 0
                || (why = QStringLiteral("запись не удалась"), false);
     }
     case FTLogical: {
@@ -118,13 +146,13 @@ bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const
         return DBFWriteLogicalAttribute(dbf, record, field, mark) != 0;
     }
     case FTDate: {
-        QByteArray date;
+        char date[9];
         if (!DbfDate(value, date)) {
             why = QStringLiteral("не дата");
             return false;
         }
         // Directly: shapelib's own writer reads a date column as a number.
-        return DBFWriteAttributeDirectly(dbf, record, field, date.data()) != 0;
+        return DBFWriteAttributeDirectly(dbf, record, field, date) != 0;
     }
     default: {
         QByteArray bytes = Encode(cell, codePage);

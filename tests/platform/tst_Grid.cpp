@@ -51,6 +51,7 @@ private slots:
     void checkColumnMarksRows();
     void searchPanelFindsShownTexts();
     void captionsFromTheLanguageFileAndColourHook();
+    void colourHookIsAskedOnceARowPerPaint();
     void tableGoneBeforeTheGrid();
     void titleFilterShowsOnlyMatchingRows();
     void filterRowOnBeforeTheTableIsFilledUnshown();
@@ -269,6 +270,38 @@ void tst_Grid::captionsFromTheLanguageFileAndColourHook()
     });
     QCOMPARE(g.Model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     QVERIFY(!g.Model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+}
+
+void tst_Grid::colourHookIsAskedOnceARowPerPaint()
+{
+    TMemTable t;
+    fill(t);
+    TGrid g;
+    g.SetTable(&t);
+    std::vector<int> asked(size_t(t.RecordCount()), 0);
+    QColor nullAmount(Qt::yellow);
+    g.SetRowColorHook([&](const TMemTable& table, int row, QColor& bg, QColor& fg) {
+        ++asked[size_t(row)];
+        if (table.IsNull(row, 1))
+            bg = nullAmount;
+        fg = Qt::blue;
+    });
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.View()->clearSelection();
+    g.View()->setCurrentIndex(QModelIndex());
+    std::fill(asked.begin(), asked.end(), 0);
+    const QImage shot = g.View()->viewport()->grab().toImage();
+    for (int row = 0; row < t.RecordCount(); ++row)
+        QCOMPARE(asked[size_t(row)], 1);
+    // Painted from the kept colours: the empty amount cell of row 2 in the hook's colour.
+    const QRect cell = g.View()->visualRect(g.Model()->index(2, TMemTableModel::ColumnOfField(1)));
+    QCOMPARE(shot.pixelColor(cell.center()), QColor(Qt::yellow));
+    // Outside a paint nothing is kept: a changed rule shows at once.
+    nullAmount = Qt::red;
+    QCOMPARE(g.Model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(g.Model()->index(2, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
 }
 
 void tst_Grid::bandsSpanNeighbouringShownColumns()

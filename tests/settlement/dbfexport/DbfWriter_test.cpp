@@ -73,6 +73,26 @@ TEST_F(DbfWriterTest, NumbersDatesAndTextGoInByTheirColumnsTypes)
     EXPECT_TRUE(Bytes(target).contains("     12.50"));
 }
 
+TEST_F(DbfWriterTest, DatesInEachFormTheServerSends)
+{
+    const QStringList forms = {"2024-03-05", "2024-03-05 10:20:30", "2024-03-05T10:20:30", "05.03.2024",
+                               "05.03.2024 10:20", "20240305", "  2024-03-05  "};
+    QList<QStringList> rows;
+    for (const QString& date : forms) {
+        QStringList row = kRow;
+        row[1] = date;
+        rows.append(row);
+    }
+    const QString target = Target(QStringLiteral("dates.dbf"));
+    int written = 0;
+    QString err;
+    ASSERT_TRUE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, rows, written, err)) << err.toStdString();
+    const QJsonArray records = ReadBack(target);
+    ASSERT_EQ(records.size(), forms.size());
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        EXPECT_EQ(records.at(i).toArray().at(2).toString(), QStringLiteral("2024-03-05")) << forms[i].toStdString();
+}
+
 TEST_F(DbfWriterTest, TextTakesTheCodePageOfTheTemplatesLanguageDriver)
 {
     struct Case
@@ -119,7 +139,9 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
         int column;
         QString value;
     };
-    const Case cases[] = {{7, "12,50"}, {7, "nan"}, {1, "5 марта"}, {0, "12345678901"}, {6, "0320241"}};
+    const Case cases[] = {{7, "12,50"},      {7, "nan"},         {1, "5 марта"},    {0, "12345678901"},
+                          {6, "0320241"},    {1, "2024-03-05x"},     {1, "2024-3-05"},  {1, "05.03.24"},
+                          {1, "2024/03/05"}, {1, "2024-03-05 1\nx"}, {1, "\u0662\u0660\u0662\u0664\u0660\u0663\u0660\u0665"}};
     for (const Case& c : cases) {
         QStringList bad = kRow;
         bad[c.column] = c.value;
