@@ -217,3 +217,8 @@ bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)
     }
     return opener(entry, parent);
 }
+
+void NotifyUnreadNotificationsAdded()
+{
+    emit Openers().UnreadNotificationsAdded();
+}
