@@ -5,6 +5,8 @@
 #include "tests/access/rights/RightsTesting.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QXmlStreamReader>
 
@@ -84,7 +86,7 @@ private slots:
         QVERIFY(page->Save());
         const QString sent = xmlField(t.sent(QStringLiteral("adm_setlist_countries")).last(), "xml");
         QVERIFY(sent.contains(QStringLiteral("eng_name=\"C&#244;te d&apos;Ivoire &#20013;&#128512; «Ёж»\"")));
-        QVERIFY(!sent.contains(u'?'));
+        QVERIFY(!sent.mid(sent.indexOf(QStringLiteral("<request>"))).contains(u'?'));
         QCOMPARE(rowValues(sent).at(3), name);
     }
 

@@ -226,10 +226,11 @@ private slots:
         for (const QString& body : {QString(), QStringLiteral("  \n "), QStringLiteral("не base64"), QStringLiteral("QUJD@")}) {
             const int files = QDir(dir.path()).entryList(QDir::Files).size();
             answerFile(QStringLiteral("get_file_example"), body);
-            t.messages->files.enqueue(dir.filePath(QStringLiteral("broken")));
             d.ExampleClick();
             QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:Файл в ответе сервера поврежден")), qPrintable(body));
-            answerFile(QStringLiteral("register_users"), body);
+            t.f.server->script(QStringLiteral("register_users"),
+                               {standin::Step::raw(standin::writeAnswer(
+                                   standin::Answer::success().value(QStringLiteral("file"), body)))});
             d.RegistryMassClick();
             QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:Файл в ответе сервера поврежден")), qPrintable(body));
             QVERIFY(!d.btnSaveResult->isEnabled());

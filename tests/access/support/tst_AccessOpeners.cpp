@@ -165,7 +165,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
         QVERIFY(win.WaitWorkers());
         QVERIFY(mark->Marked());
-        QVERIFY(white());
+        QVERIFY(tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
         tabs->setCurrentWidget(win.w->tsHello);
         QVERIFY(!mark->Marked());
 
@@ -179,6 +179,7 @@ private slots:
         QCOMPARE(win.Bands().size(), 1);
         QVERIFY(!mark->Marked());
         QVERIFY(!white());
+        QVERIFY(!tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
     }
 
     void expandedBandsAreSentAsReadUntilTheNextLogin()
