@@ -1,5 +1,7 @@
 #include "core/MarkedRowRequest.h"
 
+#include "platform/Codepage.h"
+
 namespace {
 
 // Most servers expect " />" after the last attribute. A row request has no line breaks, so breaks and tabs
@@ -12,6 +14,9 @@ QString writeRow(const TRowAttributes& attributes, const TRowRequestOptions& opt
         escaped.replace(QLatin1Char('\n'), QLatin1String("&#10;"))
             .replace(QLatin1Char('\r'), QLatin1String("&#13;"))
             .replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+        // The transport sends 1251, which would turn such characters into "?".
+        if (options.Declaration == TRequestDeclaration::Windows1251)
+            escaped = Cp1251::withCharacterReferences(escaped);
         text += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped + QLatin1Char('"');
     }
     return text + (options.TightClose ? QLatin1String("/>") : QLatin1String(" />"));

@@ -139,6 +139,30 @@ bool canEncode(const QString& text)
     return true;
 }
 
+QString withCharacterReferences(const QString& text)
+{
+    if (canEncode(text))
+        return text;
+    const Tables& t = tables();
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80 || t.fromUnicode.contains(ch.unicode())) {
+            out += ch;
+            continue;
+        }
+        char32_t code = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(ch, text.at(++i));
+        // A lone surrogate is no character at all: XML has no reference for it.
+        if (QChar::isSurrogate(code))
+            code = 0xFFFD;
+        out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+    }
+    return out;
+}
+
 bool toUnicode(const QByteArray& bytes, QString& text)
 {
     return decode(tables(), bytes, text);

@@ -13,6 +13,9 @@ bool fromUnicode(const QString& text, QByteArray& bytes);
 QByteArray fromUnicodeLossy(const QString& text);
 // True when every character of the text has a 1251 byte.
 bool canEncode(const QString& text);
+// For XML text sent in 1251: each character without a 1251 byte becomes its character reference ("&#244;",
+// one reference for a surrogate pair), which an XML reader gives back exactly; the rest is left as it stands.
+QString withCharacterReferences(const QString& text);
 
 // False when a byte is undefined in 1251 (0x98); it is then read as U+FFFD.
 bool toUnicode(const QByteArray& bytes, QString& text);

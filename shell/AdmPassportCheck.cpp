@@ -170,6 +170,8 @@ bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& gr
 
     TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
     TFace::SetColumnsNames(*DBGridEh1, QString(), table);
+    // The answer's widths are those of another program's font: captions and names are shown whole.
+    DBGridEh1->FitColumnsToContents(400);
     if (groupField >= 0)
         DBGridEh1->SetColumnVisible(groupField, false);
     QTableView* view = DBGridEh1->View();
@@ -222,9 +224,11 @@ void TfmAdmPassportCheck::done(int result)
 }
 
 bool GetCheckedPassports(const IDataSetPtr& table, const IHybridArrayPtr& groups, const QString& checked,
-                         bool multiSelect, QString& codes, QString& serials, QWidget* parent)
+                         bool multiSelect, QString& codes, QString& serials, QWidget* parent, const QString& caption)
 {
     TfmAdmPassportCheck form(multiSelect, parent);
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
     if (!form.LoadTable(table, groups, checked))
         return false;
     if (form.exec() != QDialog::Accepted)

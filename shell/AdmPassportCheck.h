@@ -60,8 +60,10 @@ private:
 
 // True on "Установить" (also with nothing chosen): `codes` gets the chosen "code" values and
 // `serials` the chosen "serial" values, each joined by ",". `table` may be null: the picker then
-// fetches the series and their groups itself.
+// fetches the series and their groups itself. A caller that picks for another purpose than subgroup rights
+// gives its own `caption`.
 bool GetCheckedPassports(const IDataSetPtr& table, const IHybridArrayPtr& groups, const QString& checked,
                          bool multiSelect, QString& codes, QWidget* parent = nullptr);
 bool GetCheckedPassports(const IDataSetPtr& table, const IHybridArrayPtr& groups, const QString& checked,
-                         bool multiSelect, QString& codes, QString& serials, QWidget* parent = nullptr);
+                         bool multiSelect, QString& codes, QString& serials, QWidget* parent = nullptr,
+                         const QString& caption = QString());

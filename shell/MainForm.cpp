@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/Authorization.h"
+#include "shell/EventsTabMark.h"
 #include "platform/ui/Skins.h"
 #include "shell/EncashmentBackupUtils.h"
 #include "shell/QtTranslation.h"
@@ -405,6 +406,7 @@ void TfmMain::BuildTabs()
         }
     });
     pgCtrlMain->setCornerWidget(btnTabList, Qt::TopRightCorner);
+    new TEventsTabMark(pgCtrlMain, tsHello);
 }
 
 void TfmMain::BuildHello(QWidget* sheet)
@@ -459,12 +461,12 @@ void TfmMain::BuildHello(QWidget* sheet)
     row->addWidget(side);
     pnlInformator->setEnabled(false);
 
-    // Nothing loads a page here; the area stays empty.
+    // Nothing loads a page here, so the feed takes the tab and the empty area starts collapsed.
     WebBrowserMain = new QWidget(splHello);
     WebBrowserMain->setObjectName(QStringLiteral("WebBrowserMain"));
-    splHello->setStretchFactor(0, 0);
-    splHello->setStretchFactor(1, 1);
-    splHello->setSizes({97, 600});
+    splHello->setStretchFactor(0, 1);
+    splHello->setStretchFactor(1, 0);
+    splHello->setSizes({600, 0});
 }
 
 void TfmMain::BuildStatusBar()

@@ -199,3 +199,8 @@ bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)
     }
     return opener(entry, parent);
 }
+
+void NotifyUnreadNotificationsAdded()
+{
+    emit Openers().UnreadNotificationsAdded();
+}

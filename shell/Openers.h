@@ -134,6 +134,8 @@ public:
 signals:
     // An opener was added or the registry cleared: the main window re-applies its access table.
     void Changed();
+    // The notifications feed got bands of unread notifications (the main window marks its "События" tab).
+    void UnreadNotificationsAdded();
 
 private:
     QHash<QString, TScreenFactory> FScreens;
@@ -180,5 +182,7 @@ bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* pa
 bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent = nullptr);
 // Runs the opener `name` with `args`; false (and the information box) when none is registered.
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent = nullptr);
+// Tells the main window that the notifications feed now shows unread notifications.
+void NotifyUnreadNotificationsAdded();
 // A service provider was registered or saved: the main window enables its "Интерфейс транзакций".
 void EnableTransactInterface();

@@ -599,11 +599,11 @@ void TfmAdmCmd::CloneGroupClick()
     if (!Send(QStringLiteral("Создание группы команд"), QStringLiteral("add_cmd_group"), kRightsScript,
               Params({{QStringLiteral("name"), name}}), 1, res))
         return;
+    // The new group is listed even when it got no subgroups to copy.
     const QString code = res->GetAnswerValue(QStringLiteral("code"));
-    if (code.isEmpty() || sources.isEmpty())
-        return;
-    for (const QString& source : sources)
-        AddSubroupDontShow(source, code);
+    if (!code.isEmpty())
+        for (const QString& source : sources)
+            AddSubroupDontShow(source, code);
     Refresh();
 }
 

@@ -73,7 +73,7 @@ bool toNumber(const QString& text, int& value)
     bool ok = false;
     value = text.trimmed().toInt(&ok);
     if (!ok)
-        ShowError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+        ShowError(QLatin1Char('"') + text + QStringLiteral("\" не является целым числом"));
     return ok;
 }
 
@@ -431,6 +431,10 @@ void TfmAdmRegistrationParams::SaveClick()
                                              {QStringLiteral("country"), ComboGetValue(cbCountry)},
                                              {QStringLiteral("usertype"), userType()}},
                                             QStringLiteral("adm_set_regparams"));
-    if (answer)
+    if (!answer)
+        return;
+    if (answer->result != 0)
+        ShowError(answer->result_text);
+    else
         ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
 }

@@ -87,7 +87,7 @@ void TfmAdmSuperCMD::SendClick()
             return;
         }
     if (!dmApi || !dmApi->CMD()) {
-        ShowError(QStringLiteral("CMD is empty"));
+        ShowError(NoSessionText());
         return;
     }
     // The super credentials travel in this one request only: the session's key keeps the user's own, so no

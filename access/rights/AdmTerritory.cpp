@@ -3,6 +3,7 @@
 #include "access/rights/RightsCommon.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "core/WaitWindow.h"
 #include "core/dmApi.h"
 #include "shell/OneCommandDialog.h"
 
@@ -159,6 +160,8 @@ TTerritoryPage::TTerritoryPage(TPage page, QWidget* parent) : QWidget(parent), F
     connect(btnDelete, &QPushButton::clicked, this, [this] { MarkDeleted(); });
     connect(FGrid, &QTableWidget::cellChanged, this, [this](int row, int column) { cellChanged(row, column); });
     addNewLine();
+    // Wide enough for the captions before the first list arrives.
+    FGrid->resizeColumnsToContents();
 }
 
 int TTerritoryPage::DataRows() const
@@ -333,6 +336,7 @@ bool TTerritoryPage::Refresh()
         ShowError(answer->result_text);
         return false;
     }
+    const TWaitMiniScope wait(Msg("message632"));
     ++FFilling;
     const int rows = answer->Table ? answer->Table->RowCount : 0;
     FGrid->setRowCount(0);
@@ -402,6 +406,11 @@ bool TTerritoryPage::Save()
     uCMD_::TResultCMDPtr answer = SendOlder({{QStringLiteral("xml"), document}}, cmd);
     if (!answer)
         return false;
+    // A refusal keeps the batch: the marks and edits stay for the user to correct and save again.
+    if (answer->result != 0) {
+        ShowError(answer->result_text);
+        return false;
+    }
     ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
     FLoaded = false;
     Refresh();

@@ -47,6 +47,8 @@ public:
 
     // The page's list from the server; false when nothing was fetched (a refusal or Cancel included).
     bool Refresh();
+    // Sends the marked rows; true when the server took them (the page is then loaded again). A refusal shows
+    // the error box and keeps every mark and edit.
     bool Save();
     // The focused row marked for deletion / put back as the last answer holds it (a new row is dropped).
     void MarkDeleted();

@@ -12,6 +12,11 @@ QString Msg(const char* name)
     return LangMessage(QLatin1String(name));
 }
 
+QString NoSessionText()
+{
+    return QStringLiteral("Нет соединения с сервером: войдите в программу.");
+}
+
 IHybridArrayPtr Params(std::initializer_list<std::pair<QString, QString>> items)
 {
     IHybridArrayPtr params = CreateHybridArray();
@@ -27,7 +32,7 @@ bool Send(const QString& title, const QString& cmd, const QString& script, const
     res.reset();
     bool ok = false;
     if (!dmApi)
-        reason = QStringLiteral("CMD is empty");
+        reason = NoSessionText();
     else
         ok = dmApi->SendCMDUI(title, cmd, script, params ? params : CreateHybridArray(), tries, tries > 1 ? 100 : 0,
                               res, reason);

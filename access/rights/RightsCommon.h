@@ -22,6 +22,9 @@ inline const QString kAdminScript = QStringLiteral("semtra/admin.py");
 // The language file's text of a message id (the id itself when the file lacks it).
 QString Msg(const char* name);
 
+// Said when a request is asked for with no logged-in session to carry it.
+QString NoSessionText();
+
 // A parameter bag from name and value pairs, in order.
 IHybridArrayPtr Params(std::initializer_list<std::pair<QString, QString>> items = {});
 

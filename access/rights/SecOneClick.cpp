@@ -157,6 +157,11 @@ void TfmSecIdent::Load()
 
 bool TfmSecIdent::send(const QString& cmd, bool withIdent)
 {
+    if (withIdent && edtIdent->text().trimmed().isEmpty()) {
+        ShowError(QStringLiteral("Введите Ident."));
+        edtIdent->setFocus();
+        return false;
+    }
     uCMD_::TFormFields fields;
     if (withIdent)
         fields.AddFormField(QStringLiteral("ident"), edtIdent->text());

@@ -153,6 +153,7 @@ void TfmSecOneKey::Load()
     const QString active = res->GetAnswerValue(QStringLiteral("active"));
     const QString visible = res->GetAnswerValue(QStringLiteral("visible"));
     const bool nothing = active == QLatin1String("-1") && visible == QLatin1String("-1");
+    FHasSeries = !nothing;
     btnGenerate->setVisible(true);
     btnSwitch->setVisible(!nothing);
     btnPrint->setVisible(!nothing && visible != QLatin1String("0"));
@@ -194,10 +195,16 @@ QStringList TfmSecOneKey::GridKeys() const
 
 void TfmSecOneKey::GenerateClick()
 {
+    if (FHasSeries
+        && ShowConfirm(QStringLiteral("Сгенерировать новую серию одноразовых ключей? Текущая серия, в том числе "
+                                      "распечатанная, перестанет действовать."))
+               != 1)
+        return;
     IResultCMDPtr res;
     if (!Send(QStringLiteral("Генерация одноразовых ключей"), QStringLiteral("set_disposable_keys"), kSecurityScript,
               Params(), 1, res))
         return;
+    FHasSeries = true;
     PaintGrid(res->GetAnswerValue(QStringLiteral("disposable_keys")));
     for (QPushButton* b : {btnSwitch, btnPrint, btnHide})
         b->setVisible(true);

@@ -27,6 +27,7 @@ public:
     void Load();
     bool Execute();
     void PaintGrid(const QString& series);
+    // A new series replaces the one the server holds, so the user is asked first when there is one.
     void GenerateClick();
     void SwitchClick();
     void HideClick();
@@ -46,4 +47,6 @@ public:
 private:
     void setSwitch(int tag, bool on);
     int FTag = 0;
+    // The server holds a series (a new one replaces it).
+    bool FHasSeries = false;
 };

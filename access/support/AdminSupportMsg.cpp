@@ -201,6 +201,7 @@ void TfmAdminSupportMsg1::build()
     header->addWidget(new QLabel(QStringLiteral("Создана:"), this), 0, 2, Qt::AlignTop);
     lblCreated = new QLabel(this);
     lblCreated->setObjectName(QStringLiteral("lblCreated"));
+    lblCreated->setTextFormat(Qt::PlainText);
     qint64 days = 0;
     if (DaysSince(FCreated, QDateTime::currentDateTime(), days))
         lblCreated->setText(FCreated + u'\n' + QString::number(days) + QStringLiteral(" дн. назад"));
@@ -633,6 +634,12 @@ void TfmAdminSupportMsg1::SendClick()
 {
     if (!dmApi)
         return;
+    // Nothing typed and nothing attached would reach the customer as an empty message.
+    if (mMessage->toPlainText().trimmed().isEmpty() && FFiles.isEmpty()) {
+        ShowError(QStringLiteral("Введите текст сообщения."));
+        mMessage->setFocus();
+        return;
+    }
     btnSendMsg->setEnabled(false);
     struct Enable
     {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -320,10 +321,11 @@ void TfmAdminSupportTopics::AfterFill()
     for (const char* name : {"category", "bind_code", "dt_create"})
         if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
             g->SetColumnVisible(f, false);
-    if (const int f = g->FindColumn(QStringLiteral("status")); f >= 0)
-        g->SetColumnWidth(f, 28);
-    if (const int f = g->FindColumn(QStringLiteral("urgency")); f >= 0)
-        g->SetColumnWidth(f, 28);
+    // The icon columns are narrow, yet wide enough for their captions.
+    const QFontMetrics header = g->View()->horizontalHeader()->fontMetrics();
+    for (const char* name : {"status", "urgency"})
+        if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
+            g->SetColumnWidth(f, qMax(28, header.horizontalAdvance(g->ColumnCaption(f)) + 16));
 }
 
 void TfmAdminSupportTopics::showEvent(QShowEvent* event)

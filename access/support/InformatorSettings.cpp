@@ -2,6 +2,7 @@
 
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
+#include "core/MessageBoxes.h"
 #include "core/OlderCMD.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -198,6 +200,16 @@ QList<QPair<QString, QString>> TfmInformatorSettings::Fields() const
 
 void TfmInformatorSettings::SaveClick()
 {
+    // The server judges the number's form; letters are plainly no number and go no further.
+    static const QRegularExpression phone(QStringLiteral("^\\+?[0-9][0-9 ()-]*$"));
+    for (QLineEdit* edit : {edtPhone1, edtPhone2, edtPhone3}) {
+        const QString text = edit->text().trimmed();
+        if (!text.isEmpty() && !phone.match(text).hasMatch()) {
+            ShowError(QStringLiteral("Неверный номер телефона: ") + text);
+            edit->setFocus();
+            return;
+        }
+    }
     TOneCommand command;
     command.Title = LangMessage(QStringLiteral("message650"));
     command.Cmd = QStringLiteral("set_sms_confirm");

@@ -6,6 +6,7 @@
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/AdmPassportCheck.h"
+#include "shell/DocumentFile.h"
 #include "shell/OneCommandDialog.h"
 
 #include <QButtonGroup>
@@ -26,27 +27,29 @@ namespace {
 
 const QString kXlsFilter = QStringLiteral("Excel (*.xls)");
 
-// The decoded workbook in the answer value "file"; false (after the error box) when it is not Base64.
+// The decoded workbook in the answer value "file"; false (after the error box) when it is missing, empty or not
+// Base64, so that no empty or broken file is written.
 bool AnswerFile(const IResultCMDPtr& res, QByteArray& bytes)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(res->GetAnswerValue(QStringLiteral("file")).toLatin1());
-    if (!decoded) {
-        ShowError(QStringLiteral("Файл в ответе сервера поврежден."));
+    QString err;
+    if (!DecodeBase64Document(res->GetAnswerValue(QStringLiteral("file")), bytes, err)) {
+        ShowError(QStringLiteral("Файл в ответе сервера поврежден: ") + err);
         return false;
     }
-    bytes = decoded.decoded;
     return true;
 }
 
-// Asks where to save `bytes` and writes them; true when written.
+// Asks where to save `bytes` and writes them under the suffix of what they are; true when written.
 bool SaveWorkbook(const QByteArray& bytes, QWidget* parent)
 {
-    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(), kXlsFilter, true, parent);
+    const TReceivedFileKind kind = ReceivedFileKind(bytes);
+    const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(), kind.Filter, true, parent);
     if (chosen.isEmpty())
         return false;
-    const QString target = WithXlsExtension(chosen);
-    if (!StringToFile(bytes, target)) {
-        ShowError(QStringLiteral("Не удалось записать файл: ") + target);
+    const QString target = WithSuffix(chosen, kind.Suffix);
+    QString err;
+    if (!WriteDocumentFile(target, bytes, err)) {
+        ShowError(QStringLiteral("Не удалось записать файл: ") + target + QStringLiteral(" (") + err + u')');
         return false;
     }
     ShowInfo(QStringLiteral("Файл успешно сохранен!"));
@@ -55,9 +58,23 @@ bool SaveWorkbook(const QByteArray& bytes, QWidget* parent)
 
 } // namespace
 
+QString WithSuffix(const QString& fileName, const QString& suffix)
+{
+    return fileName.endsWith(suffix, Qt::CaseInsensitive) ? fileName : fileName + suffix;
+}
+
 QString WithXlsExtension(const QString& fileName)
 {
-    return fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? fileName : fileName + QStringLiteral(".xls");
+    return WithSuffix(fileName, QStringLiteral(".xls"));
+}
+
+TReceivedFileKind ReceivedFileKind(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04")))
+        return {QStringLiteral(".xlsx"), QStringLiteral("Excel (*.xlsx)")};
+    if (bytes.startsWith(QByteArrayLiteral("{\\rtf")))
+        return {QStringLiteral(".rtf"), QStringLiteral("Документ RTF (*.rtf)")};
+    return {QStringLiteral(".xls"), kXlsFilter};
 }
 
 TFmMassReg::TFmMassReg(QWidget* parent) : QDialog(parent)
@@ -136,7 +153,8 @@ void TFmMassReg::ChooseFileClick()
 void TFmMassReg::ChoosePassportsClick()
 {
     QString codes, names;
-    if (GetCheckedPassports(nullptr, nullptr, QString(), true, codes, names, this))
+    if (GetCheckedPassports(nullptr, nullptr, QString(), true, codes, names, this,
+                            QStringLiteral("Присваиваемые паспорта")))
         SetPassports(codes, names);
 }
 

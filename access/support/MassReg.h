@@ -44,5 +44,15 @@ private:
     QByteArray FResult;
 };
 
-// The name chosen in the save dialog with ".xls" added unless it already ends so (in any case).
+// The name chosen in the save dialog with `suffix` added unless it already ends so (in any case).
+QString WithSuffix(const QString& fileName, const QString& suffix);
 QString WithXlsExtension(const QString& fileName);
+
+// What a file the server sent is, by its first bytes: a newer workbook (a ZIP package), an RTF text, else the
+// older workbook the server's files normally are. The save dialog offers and names it so.
+struct TReceivedFileKind
+{
+    QString Suffix;
+    QString Filter;
+};
+TReceivedFileKind ReceivedFileKind(const QByteArray& bytes);

@@ -8,9 +8,11 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace support;
 
@@ -23,6 +25,7 @@ TfmBadPassports::TfmBadPassports(QWidget* owner) : TListScreen(owner)
     SetGridKey(GridKeyName);
     Grid()->SetSearchPanelVisible(true);
     Grid()->SetCheckColumnVisible(true);
+    Grid()->View()->verticalHeader()->setVisible(true); // record numbers
     btnShow->setText(QStringLiteral("Обновить"));
     btnDetails = new QPushButton(QStringLiteral("Подробная информация"), this);
     btnDetails->setObjectName(QStringLiteral("btnDetails"));
@@ -144,11 +147,18 @@ void TfmPassportsChecked::CheckClick()
     const QString text = mPassports->toPlainText();
     if (text.isEmpty())
         return;
-    QStringList lines = text.split(u'\n');
-    bool refused = false;
-    for (QString& line : lines) {
+    // Blank lines (a trailing line end, a gap between blocks) hold no passport and are dropped.
+    QStringList lines;
+    for (QString line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return;
+    bool refused = false;
+    for (QString& line : lines) {
         QString normalised, error;
         if (PrepairData(line, normalised, error)) {
             line = normalised;

@@ -55,10 +55,12 @@ TfmRegDealer::TfmRegDealer(int codeGroup, const QString& subdealer, QWidget* par
     grid->addWidget(new QLabel(QStringLiteral("Текущий статус\nрегистрации:"), pnlDetails), 6, 0);
     lblStatus = new QLabel(pnlDetails);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
     grid->addWidget(lblStatus, 6, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Акцепт:"), pnlDetails), 7, 0);
     lblAccept = new QLabel(QStringLiteral("Акцепт устанавливается системой после регистрации"), pnlDetails);
     lblAccept->setObjectName(QStringLiteral("lblAccept"));
+    lblAccept->setTextFormat(Qt::PlainText);
     grid->addWidget(lblAccept, 7, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     layout->addWidget(pnlDetails);

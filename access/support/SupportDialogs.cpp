@@ -110,11 +110,13 @@ void TfmSupportAdminCreateTopic::LoadLists()
 {
     if (!dmApi || !dmApi->LoadDB)
         return;
-    IResultCMDPtr res;
+    // One answer object each: the channel takes an answer already held as the reply and sends nothing, so a
+    // shared one would fill the urgencies with the categories.
+    IResultCMDPtr categories, urgencies;
     QString err;
-    if (!dmApi->LoadDB->LoadSupportCategory(cbCategory, false, res, err, QString()))
+    if (!dmApi->LoadDB->LoadSupportCategory(cbCategory, false, categories, err, QString()))
         Log(err);
-    if (!dmApi->LoadDB->LoadSupportUrgency(cbUrgency, false, res, err, QString()))
+    if (!dmApi->LoadDB->LoadSupportUrgency(cbUrgency, false, urgencies, err, QString()))
         Log(err);
     for (QComboBox* c : {cbCategory, cbUrgency})
         if (c->count() > 0)

@@ -158,10 +158,12 @@ void TThreadInformer::DoShowNews()
               cName = column("name_corr"), cId = column("id_corr"), cMessage = column("message");
     const auto cell = [this](int row, int c) { return c >= 0 ? listload::Cell(FTable, row, c) : QString(); };
     int place = 0;
+    bool unreadAdded = false;
     for (int row = 0; row < FTable->GetRowCount(); ++row) {
         const QString read = cell(row, cRead);
         if (FParams.OnlyNew && read == QLatin1String("1"))
             continue;
+        unreadAdded = unreadAdded || read == QLatin1String("0");
         auto* band = new TNewsBand(cell(row, cNum).toInt(), cell(row, cDate) + u' ' + cell(row, cTitle),
                                    read == QLatin1String("0"),
                                    cell(row, cName) + u' ' + cell(row, cId) + u'\n' + cell(row, cMessage).trimmed(),
@@ -173,6 +175,8 @@ void TThreadInformer::DoShowNews()
         });
         layout->insertWidget(place++, band);
     }
+    if (unreadAdded)
+        NotifyUnreadNotificationsAdded();
 }
 
 void StartThreadInformer(const TInformerParams& params)

@@ -25,6 +25,23 @@ TEST(Codepage, RefusesWhatHasNoByte)
     EXPECT_EQ(text, QStringLiteral("a\uFFFD"));
 }
 
+TEST(Codepage, CharacterReferencesForWhatHasNoByte)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Москва & <Ёж> №5 €"), QStringLiteral("Москва & <Ёж> №5 €")},
+        {QStringLiteral("C\u00F4te d'Ivoire"), QStringLiteral("C&#244;te d'Ivoire")},
+        {QStringLiteral("\u4E2D\u6587"), QStringLiteral("&#20013;&#25991;")},
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("a&#128512;b")},
+        {QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("&#65533;x")},
+        {QString(), QString()},
+    };
+    for (const auto& [text, expected] : cases) {
+        const QString written = Cp1251::withCharacterReferences(text);
+        EXPECT_EQ(written, expected) << text.toStdString();
+        EXPECT_TRUE(Cp1251::canEncode(written)) << text.toStdString();
+    }
+}
+
 // Long ASCII runs are skipped in words: a byte of the upper half must be found at every offset inside one.
 TEST(Codepage, DecodesEveryByteAtEveryOffset)
 {

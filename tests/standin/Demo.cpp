@@ -1,5 +1,6 @@
 #include "tests/standin/Demo.h"
 
+#include "tests/standin/AccessHandlers.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/AntifraudRuleStore.h"
 #include "tests/standin/FinOperationStore.h"
@@ -132,7 +133,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
-            !settlementHandles(it.key()) && !pinHandles(it.key()))
+            !settlementHandles(it.key()) && !pinHandles(it.key()) && !accessHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
@@ -141,6 +142,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     installSettlementHandlers(server);
     installAccountsHandlers(server);
     installPinHandlers(server);
+    installAccessHandlers(server);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "tests/shell/WhenModal.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -97,6 +98,83 @@ private slots:
                               "comment=Платежи в адрес операторов"}));
         QVERIFY(t.boxes().contains(QStringLiteral("E:Подгруппа занята")));
         QCOMPARE(t.sent(QStringLiteral("getlist_cmd_group")).size(), refreshes + 1);
+    }
+
+    void aCloneWithNoSubgroupsShownIsListedAtOnce()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        s.cbPassports->List()->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(s.Refresh());
+        selectGroup(s, 2);
+        QVERIFY(shownCodes(s).isEmpty());
+        const int refreshes = t.sent(QStringLiteral("getlist_cmd_group")).size();
+        ModalScript modal;
+        modal.then(Type(QStringLiteral("Отчёты 2")));
+        s.CloneGroupClick();
+        QCOMPARE(t.params(QStringLiteral("add_cmd_group")), QStringList{"name=Отчёты 2"});
+        QVERIFY(t.sent(QStringLiteral("getparams_cmd_subgroup")).isEmpty());
+        QCOMPARE(t.sent(QStringLiteral("getlist_cmd_group")).size(), refreshes + 1);
+    }
+
+    void subgroupSaveDeleteAndCopyGoOutAndRefresh()
+    {
+        Session t;
+        TfmAdmCmd s(nullptr);
+        s.show();
+        QApplication::processEvents();
+        s.Subgroups()->SetRecNo(s.ShownSubgroups().first());
+        QCOMPARE(s.CurrentSubgroup(), QStringLiteral("101"));
+        const auto refreshes = [&] { return t.sent(QStringLiteral("getlist_cmd_group")).size(); };
+
+        // The editor saves what it shows; a refusal keeps it open and the list as it was.
+        ModalScript modal;
+        const auto save = [](const QString& name) {
+            return [name](QDialog& d) {
+                auto* editor = qobject_cast<TfmAdmCmdSubgroup*>(&d);
+                if (!editor)
+                    return int(QDialog::Rejected);
+                editor->edtName->setText(name);
+                editor->SaveClick();
+                return editor->result();
+            };
+        };
+        t.f.server->script(QStringLiteral("setparams_cmd_subgroup"),
+                           {standin::Step::retryCode(5, QStringLiteral("Имя занято")), standin::Step::normal()});
+        modal.then(save(QStringLiteral("Платежи")));
+        modal.then(save(QStringLiteral("Платежи операторам связи")));
+        int before = refreshes();
+        s.EditSubgroupClick();
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Имя занято"));
+        QCOMPARE(refreshes(), before);
+        s.EditSubgroupClick();
+        QCOMPARE(t.params(QStringLiteral("setparams_cmd_subgroup")),
+                 (QStringList{"subgroup=101", "commands=2001,2002", "comment=Платежи в адрес операторов", "group=1",
+                              "name=Платежи операторам связи"}));
+        QCOMPARE(refreshes(), before + 1);
+
+        // Delete asks first; a "no" sends nothing.
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        s.DeleteSubgroupClick();
+        QVERIFY(t.sent(QStringLiteral("delete_cmd_subgroup")).isEmpty());
+        before = refreshes();
+        s.DeleteSubgroupClick();
+        QCOMPARE(t.params(QStringLiteral("delete_cmd_subgroup")), QStringList{"subgroup=101"});
+        QVERIFY(t.boxes().contains(QStringLiteral("I:Подгруппа удалена.")));
+        QCOMPARE(refreshes(), before + 1);
+
+        // A copy goes into the subgroup's own group.
+        s.Subgroups()->SetRecNo(s.ShownSubgroups().first());
+        const QString copied = s.CurrentSubgroup();
+        before = refreshes();
+        s.CloneSubgroupClick();
+        QCOMPARE(t.params(QStringLiteral("getparams_cmd_subgroup")).last(), QStringLiteral("subgroup=") + copied);
+        QCOMPARE(t.params(QStringLiteral("add_cmd_subgroup")),
+                 (QStringList{"name=Платежи операторам", "group=1", "commands=2001,2002",
+                              "comment=Платежи в адрес операторов"}));
+        QCOMPARE(refreshes(), before + 1);
     }
 
     void editorEntriesFromPickedCommands()

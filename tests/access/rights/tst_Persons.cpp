@@ -80,6 +80,27 @@ private slots:
         QCOMPARE(t.params(QStringLiteral("rename_advuser")), (QStringList{"code_user=7", "name="}));
     }
 
+    void deleteAsksSendsThePersonAndLoadsTheListAgain()
+    {
+        Session t;
+        TfmOpAdvUserList s(nullptr);
+        QVERIFY(s.Refresh());
+        const auto lists = [&] { return t.sent(QStringLiteral("getlist_advuser")).size(); };
+        const int before = lists();
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        s.DeleteClick();
+        QVERIFY(t.sent(QStringLiteral("delete_advuser")).isEmpty());
+        s.DeleteClick();
+        QCOMPARE(t.params(QStringLiteral("delete_advuser")), QStringList{"code_user=7"});
+        QVERIFY(t.boxes().contains(QStringLiteral("I:Персона удалена.")));
+        QCOMPARE(lists(), before + 1);
+        // A refusal is shown and the list stays as it is.
+        t.refuse(QStringLiteral("delete_advuser"));
+        s.DeleteClick();
+        QVERIFY(t.boxes().last().startsWith(QStringLiteral("E:")));
+        QCOMPARE(lists(), before + 1);
+    }
+
     void keyFilesWrittenOwnerOnlyUnderTheBaseName()
     {
         Session t;
@@ -108,7 +129,7 @@ private slots:
         QVERIFY(t.boxes().last().startsWith(QStringLiteral("I:Ключ персоны выпущен.\n\r")));
     }
 
-    void refusedKeyPieceWritesNothing()
+    void aBrokenKeyPartWritesNoKeyFile()
     {
         Session t;
         t.variant(QStringLiteral("get_advuser_key"), QStringLiteral("get_advuser_key_broken"));

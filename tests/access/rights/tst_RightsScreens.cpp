@@ -90,8 +90,18 @@ private slots:
         Session t;
         TfmAdmTerritory s(nullptr);
         ShowAt(s, 1200, 520);
-        QVERIFY(s.Page(TTerritoryPage::Countries)->Refresh());
+        ScreenShot(QStringLiteral("rights-territories-empty"));
+        TTerritoryPage* page = s.Page(TTerritoryPage::Countries);
+        QVERIFY(page->Refresh());
         ScreenShot(QStringLiteral("rights-territories"));
+        // A refused save leaves the batch on screen.
+        t.refuse(QStringLiteral("adm_setlist_countries"));
+        page->Grid()->item(0, 4)->setText(QStringLiteral("C\u00F4te d'Ivoire"));
+        page->Grid()->setCurrentCell(2, 1);
+        page->MarkDeleted();
+        QVERIFY(!page->Save());
+        QCOMPARE(page->Mark(0), QStringLiteral("*"));
+        ScreenShot(QStringLiteral("rights-territories-refused"));
     }
 };
 

@@ -87,6 +87,38 @@ private slots:
         QVERIFY(doc->toPlainText().startsWith(QStringLiteral("Одноразовые ключи")));
     }
 
+    void aNewSeriesIsAskedForOnlyOverAnExistingOneAndHidingAsksToo()
+    {
+        Session t;
+        TfmSecOneKey none;
+        t.variant(QStringLiteral("get_disposable_keys"), QStringLiteral("get_disposable_keys_none"));
+        none.Load();
+        none.GenerateClick();   // nothing to lose: no question
+        QCOMPARE(t.sent(QStringLiteral("set_disposable_keys")).size(), 1);
+        QVERIFY(!t.boxes().join(u'|').contains(QStringLiteral("перестанет")));
+
+        t.f.server->onCommandFixture(QStringLiteral("get_disposable_keys"),
+                                     QStringLiteral("standin/access/get_disposable_keys.xml"));
+        TfmSecOneKey d;
+        d.Load();
+        const QStringList before = d.GridKeys();
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        d.GenerateClick();
+        QCOMPARE(t.sent(QStringLiteral("set_disposable_keys")).size(), 1);
+        QCOMPARE(d.GridKeys(), before);
+        QVERIFY(t.boxes().last().contains(QStringLiteral("перестанет действовать")));
+        d.GenerateClick();
+        QCOMPARE(t.sent(QStringLiteral("set_disposable_keys")).size(), 2);
+
+        // "Скрыть" asks, then hides on the server and says so.
+        t.messages->answers.enqueue(ui::Answer::No);
+        d.HideClick();
+        QVERIFY(t.sent(QStringLiteral("offvisible_disposable_keys")).isEmpty());
+        d.HideClick();
+        QCOMPARE(t.sent(QStringLiteral("offvisible_disposable_keys")).size(), 1);
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Ключи скрыты."));
+    }
+
     void hiddenSeriesOffersNeitherHideNorPrint()
     {
         Session t;
@@ -162,10 +194,18 @@ private slots:
         TfmSecIdent d;
         d.Load();
         QVERIFY(!d.HasIdent() && !d.btnCreate->isHidden() && d.btnDelete->isHidden());
+        // An empty field is refused here, for a new Ident and a changed one alike.
+        d.edtIdent->setText(QStringLiteral("  "));
+        d.CreateClick();
+        d.ChangeClick();
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Введите Ident."), QStringLiteral("E:Введите Ident.")}));
+        QVERIFY(t.sent(QStringLiteral("add_ident")).isEmpty() && t.sent(QStringLiteral("change_ident")).isEmpty());
         t.refuse(QStringLiteral("add_ident"));
-        d.CreateClick();   // an empty field goes as an empty "ident"
-        QCOMPARE(t.params(QStringLiteral("add_ident")), QStringList{"ident="});
+        d.edtIdent->setText(QStringLiteral("идент"));
+        d.CreateClick();
+        QCOMPARE(t.params(QStringLiteral("add_ident")), QStringList{"ident=идент"});
         QVERIFY(!d.HasIdent());
+        QCOMPARE(d.edtIdent->text(), QStringLiteral("идент"));
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Операция запрещена."));
         t.f.server->onCommandFixture(QStringLiteral("add_ident"), QStringLiteral("standin/access/add_ident.xml"));
         d.edtIdent->setText(QStringLiteral("мой идент"));

@@ -5,6 +5,8 @@
 #include "tests/access/rights/RightsTesting.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QXmlStreamReader>
 
@@ -71,6 +73,64 @@ private slots:
         // The page is reloaded without asking; the marks are gone.
         QCOMPARE(t.sent(QStringLiteral("adm_getlist_countries")).size(), 2);
         QCOMPARE(page->Mark(1), QString());
+    }
+
+    void charactersOutsideTheCodePageArriveExactly()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        TTerritoryPage* page = s.Page(TTerritoryPage::Countries);
+        QVERIFY(page->Refresh());
+        const QString name = QStringLiteral("C\u00F4te d'Ivoire \u4E2D\U0001F600 «Ёж»");
+        page->Grid()->item(0, 4)->setText(name);
+        QVERIFY(page->Save());
+        const QString sent = xmlField(t.sent(QStringLiteral("adm_setlist_countries")).last(), "xml");
+        QVERIFY(sent.contains(QStringLiteral("eng_name=\"C&#244;te d&apos;Ivoire &#20013;&#128512; «Ёж»\"")));
+        QVERIFY(!sent.mid(sent.indexOf(QStringLiteral("<request>"))).contains(u'?'));
+        QCOMPARE(rowValues(sent).at(3), name);
+    }
+
+    void regionAndCitySavesAndARefusalKeepsTheBatch()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        s.ShowPage(TTerritoryPage::Regions);
+        TTerritoryPage* regions = s.Page(TTerritoryPage::Regions);
+        regions->CountryList()->setCurrentIndex(1);
+        regions->Grid()->item(1, 3)->setText(QStringLiteral("Петербург"));
+        QVERIFY(regions->Save());
+        QCOMPARE(xmlField(t.sent(QStringLiteral("adm_setlist_region")).last(), "xml"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><request>"
+                                "<row code=\"78\" country=\"643\" status=\"г.\" name=\"Петербург\" "
+                                "name_v=\"Санкт-Петербурга\" codes=\"78\" control=\"1\" remove=\"0\" /></request>"));
+        QVERIFY(t.boxes().contains(QStringLiteral("I:Регионы сохранены.")));
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_region")).size(), 2);   // the country chosen, then the reload
+
+        s.ShowPage(TTerritoryPage::Cities);
+        TTerritoryPage* cities = s.Page(TTerritoryPage::Cities);
+        cities->CountryList()->setCurrentIndex(1);
+        cities->RegionList()->setCurrentIndex(1);
+        cities->Grid()->item(0, 3)->setText(QStringLiteral("495, 499"));
+        QVERIFY(cities->Save());
+        QCOMPARE(rowValues(xmlField(t.sent(QStringLiteral("adm_setlist_city")).last(), "xml")),
+                 (QStringList{"1", "Москва", "495, 499", "1", "643", "77", "0"}));
+        const int loads = t.sent(QStringLiteral("adm_getlist_city")).size();
+
+        // Refused: the error box, and every edit, new row and mark stays for another try.
+        t.refuse(QStringLiteral("adm_setlist_city"));
+        cities->Grid()->item(0, 2)->setText(QStringLiteral("Москва-сити"));
+        cities->Grid()->setCurrentCell(1, 1);
+        cities->MarkDeleted();
+        cities->AddRow();
+        cities->Grid()->item(2, 2)->setText(QStringLiteral("Троицк"));
+        const QString batch = cities->SaveDocument();
+        QVERIFY(!cities->Save());
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Операция запрещена."));
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_city")).size(), loads);
+        QCOMPARE(cities->DataRows(), 3);
+        QCOMPARE((QStringList{cities->Mark(0), cities->Mark(1), cities->Mark(2)}), (QStringList{"*", "-", "*"}));
+        QCOMPARE(cities->Grid()->item(0, 2)->text(), QStringLiteral("Москва-сити"));
+        QCOMPARE(cities->SaveDocument(), batch);
     }
 
     void newRowLineUndoAndNothingMarked()
@@ -180,6 +240,68 @@ private slots:
         QCOMPARE(saved[0].param(QStringLiteral("fields")), document);
         QCOMPARE(saved[0].param(QStringLiteral("usertype")), QStringLiteral("1"));
         QVERIFY(t.boxes().contains(QStringLiteral("I:Параметры регистрации сохранены.")));
+    }
+
+    void upTheExpressionDialogAndARefusedSave()
+    {
+        Session t;
+        TfmAdmRegistrationParams d;
+        d.ShowClick();
+        const auto name = [&](int row) { return d.ViewMain->item(row, d.cName)->text(); };
+        const auto editable = [&](int row) { return bool(d.ViewMain->item(row, d.cRe)->flags() & Qt::ItemIsEditable); };
+        const QString first = name(1), second = name(2);
+        d.ViewMain->setCurrentCell(2, d.cGroup);
+        d.UpClick();
+        QCOMPARE((QStringList{name(1), name(2)}), (QStringList{second, first}));
+        QCOMPARE(d.ViewMain->currentRow(), 1);
+        QCOMPARE(d.ViewMain->item(1, d.cSort)->text(), QStringLiteral("2"));
+        QVERIFY(editable(1) && !editable(2));
+        d.ViewMain->setCurrentCell(0, d.cGroup);
+        d.UpClick();   // the top row stays
+        QCOMPARE(name(1), second);
+
+        // The expression dialog: an invalid expression cannot be confirmed; a valid one goes into an editable
+        // row and is offered again next time; a locked row keeps its own.
+        ModalScript modal;
+        QString offered;
+        const auto type = [&](const QString& expression, bool expectOk) {
+            return [&, expression, expectOk](QDialog& dialog) {
+                auto* input = qobject_cast<TfmRegExpInput*>(&dialog);
+                if (!input)
+                    return int(QDialog::Rejected);
+                offered = input->edtExpression->text();
+                input->edtExpression->setText(expression);
+                if (input->btnOk->isEnabled() != expectOk)
+                    return int(QDialog::Rejected);
+                return expectOk ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+        };
+        modal.then(type(QStringLiteral("[0-9"), false));
+        modal.then(type(QStringLiteral("^[0-9]{10}$"), true));
+        modal.then(type(QStringLiteral("^x$"), true));
+        d.ViewMain->setCurrentCell(1, d.cGroup);
+        d.RegExpClick();
+        QCOMPARE(d.ViewMain->item(1, d.cRe)->text(), QString());
+        d.RegExpClick();
+        QCOMPARE(d.ViewMain->item(1, d.cRe)->text(), QStringLiteral("^[0-9]{10}$"));
+        const QString locked = d.ViewMain->item(2, d.cRe)->text();
+        d.ViewMain->setCurrentCell(2, d.cGroup);
+        d.RegExpClick();
+        QCOMPARE(offered, QStringLiteral("^[0-9]{10}$"));
+        QCOMPARE(d.ViewMain->item(2, d.cRe)->text(), locked);
+        QCOMPARE(modal.shown, 3);
+
+        // A refused save is an error, and the rows stay as edited.
+        t.refuse(QStringLiteral("adm_set_regparams"));
+        d.SaveClick();
+        QCOMPARE(t.sent(QStringLiteral("adm_set_regparams")).size(), 1);
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Операция запрещена."));
+        QCOMPARE(d.ViewMain->item(1, d.cRe)->text(), QStringLiteral("^[0-9]{10}$"));
+
+        // A number the answer spoils is named in Russian.
+        t.variant(QStringLiteral("adm_getlist_regparams"), QStringLiteral("regparams_bad_group"));
+        d.ShowClick();
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:\"1x\" не является целым числом"));
     }
 
     void registrationRowsWithoutGroupOrKindStopTheSave()

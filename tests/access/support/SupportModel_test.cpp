@@ -80,6 +80,16 @@ TEST(SupportModel, NotificationKindsAndFileExtensions)
     EXPECT_EQ(WithXlsExtension(QStringLiteral("/tmp/a.XLS")), QStringLiteral("/tmp/a.XLS"));
     EXPECT_EQ(WithXlsExtension(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.xls"));
     EXPECT_EQ(WithXlsExtension(QStringLiteral("/tmp/a.xlsx")), QStringLiteral("/tmp/a.xlsx.xls"));
+    const std::pair<QByteArray, const char*> kinds[] = {
+        {QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8), ".xls"},
+        {QByteArray("PK\x03\x04\x14\x00", 6), ".xlsx"},
+        {QByteArray("{\\rtf1\\ansi text}"), ".rtf"},
+        {QByteArray("PK"), ".xls"},
+        {QByteArray(), ".xls"},
+    };
+    for (const auto& [bytes, suffix] : kinds)
+        EXPECT_EQ(ReceivedFileKind(bytes).Suffix, QLatin1String(suffix)) << bytes.toHex().toStdString();
+    EXPECT_EQ(WithSuffix(QStringLiteral("/tmp/a.RTF"), QStringLiteral(".rtf")), QStringLiteral("/tmp/a.RTF"));
 }
 
 TEST(SupportModel, AvatarValueGivesPictureAndName)

@@ -6,6 +6,7 @@
 
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "tests/standin/AccessHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -35,7 +36,7 @@ inline void Serve(standin::Server& server, const QList<QPair<QString, QString>>&
     server.onCommandFixture(QStringLiteral("adm_getlist_type_passport"),
                             QStringLiteral("standin/dictionaries/adm_getlist_type_passport.xml"));
     server.onCommandFixture(QStringLiteral("getlist_curr"), QStringLiteral("standin/dictionaries/getlist_curr.xml"));
-    server.onCommandFixture(QStringLiteral("get_file_example"), QStringLiteral("standin/accounts/get_file_example.xml"));
+    standin::installExampleFiles(server);
     for (const auto& [cmd, file] : overrides)
         server.onCommandFixture(cmd, kFolder + file);
 }

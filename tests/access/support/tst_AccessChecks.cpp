@@ -6,15 +6,19 @@
 #include "access/support/RegDealer.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "tests/access/support/SupportTesting.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace supporttest;
@@ -77,8 +81,17 @@ private slots:
         QVERIFY(!d.chkMain->isChecked());
         QVERIFY(!d.chkEmail->isChecked());
         QVERIFY(!d.edtEmail->isEnabled());
+        // Letters are refused here; the form of a number is the server's to judge.
+        for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("+7 900 12a"), QStringLiteral("++7")}) {
+            d.edtPhone3->setText(typed);
+            d.SaveClick();
+            QCOMPARE(t.boxes().last(), QStringLiteral("E:Неверный номер телефона: ") + typed);
+        }
+        QVERIFY(t.sent(QStringLiteral("set_sms_confirm")).isEmpty());
+        d.edtPhone3->setText(QStringLiteral("+7 (900) 123-45-67"));
         d.edtPhone2->setText(QStringLiteral("8-900"));
         d.SaveClick();
+        QCOMPARE(t.sent(QStringLiteral("set_sms_confirm")).size(), 1);
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Неверный формат номера телефона."));
         QVERIFY(d.result() != int(QDialog::Accepted));
         QCOMPARE(d.edtPhone2->text(), QStringLiteral("8-900"));
@@ -177,6 +190,76 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    void examplesAreSavedAsWhatTheyAreAndBrokenFilesWriteNothing()
+    {
+        Session t;
+        TFmMassReg d;
+        QTemporaryDir dir;
+        t.messages->files.enqueue(dir.filePath(QStringLiteral("example")));
+        d.ExampleClick();
+        QCOMPARE(testsupport::OwnParams(t.sent(QStringLiteral("get_file_example")).last()),
+                 QStringList{"example_type=register_users"});
+        QFile workbook(dir.filePath(QStringLiteral("example.xls")));
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QVERIFY(workbook.readAll().startsWith("\xd0\xcf\x11\xe0"));
+        QCOMPARE(t.boxes().last(), QStringLiteral("I:Файл успешно сохранен!"));
+
+        const auto answerFile = [&](const QString& cmd, const QString& value) {
+            t.f.server->onCommand(cmd, [value](const standin::RecordedRequest&) {
+                return standin::Answer::success().value(QStringLiteral("file"), value);
+            });
+        };
+        answerFile(QStringLiteral("get_file_example"), QString::fromLatin1(QByteArray("{\\rtf1 text}").toBase64()));
+        t.messages->files.enqueue(dir.filePath(QStringLiteral("text")));
+        d.ExampleClick();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("text.rtf"))));
+
+        // No file, blanks or what is not Base64: the error box, no file, no result to save.
+        d.SetPassports(QStringLiteral("3"), QStringLiteral("ФЛ"));
+        const QString source = dir.filePath(QStringLiteral("users.xls"));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xd0\xcf\x11\xe0");
+        f.close();
+        d.edtFile->setText(source);
+        d.rbAuto->setChecked(true);
+        for (const QString& body : {QString(), QStringLiteral("  \n "), QStringLiteral("не base64"), QStringLiteral("QUJD@")}) {
+            const int files = QDir(dir.path()).entryList(QDir::Files).size();
+            answerFile(QStringLiteral("get_file_example"), body);
+            d.ExampleClick();
+            QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:Файл в ответе сервера поврежден")), qPrintable(body));
+            t.f.server->script(QStringLiteral("register_users"),
+                               {standin::Step::raw(standin::writeAnswer(
+                                   standin::Answer::success().value(QStringLiteral("file"), body)))});
+            d.RegistryMassClick();
+            QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:Файл в ответе сервера поврежден")), qPrintable(body));
+            QVERIFY(!d.btnSaveResult->isEnabled());
+            QVERIFY(!d.HasResult());
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), files);
+        }
+    }
+
+    void blankPassportLinesAreSkippedAndBadPassportsAreNumbered()
+    {
+        Session t;
+        TfmPassportsChecked screen(nullptr);
+        screen.mPassports->setPlainText(QStringLiteral("4510123456\n\n  \n4603 654321\r\n"));
+        screen.CheckClick();
+        QCOMPARE(t.sent(QStringLiteral("check_document")).size(), 1);
+        QCOMPARE(t.sent(QStringLiteral("check_document")).last().param(QStringLiteral("series_and_numbers")),
+                 QStringLiteral("4510 123456 4603 654321"));
+        QCOMPARE(screen.mPassports->toPlainText(), QStringLiteral("4510 123456\n4603 654321"));
+        QVERIFY(t.boxes().isEmpty());
+        screen.mPassports->setPlainText(QStringLiteral("\n \n"));
+        screen.CheckClick();   // nothing to check
+        QCOMPARE(t.sent(QStringLiteral("check_document")).size(), 1);
+
+        TfmBadPassports list(nullptr);
+        QVERIFY(list.Refresh());
+        QVERIFY(!list.Grid()->View()->verticalHeader()->isHidden());
+        QCOMPARE(list.Grid()->View()->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+    }
+
     void theDealerDialogShowsRegisteredAndUnregisteredDealers()
     {
         Session t;
@@ -192,6 +275,7 @@ private slots:
         QCOMPARE(own.lblStatus->text(), LangMessage(QStringLiteral("message316")) + QStringLiteral(" Дилер по приему платежей"));
         QCOMPARE(own.btnRegister->text(), LangMessage(QStringLiteral("message315")));
         QCOMPARE(own.lblAccept->text(), LangMessage(QStringLiteral("message317")));
+        QCOMPARE(own.lblStatus->textFormat(), Qt::PlainText);   // the server's group name is not markup
 
         TfmRegDealer other(304, QStringLiteral("000000000000043"));
         other.Load();

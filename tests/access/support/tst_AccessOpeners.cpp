@@ -6,6 +6,7 @@
 #include "core/ConfigKRV.h"
 #include "core/UserKey.h"
 #include "platform/MemTable.h"
+#include "shell/EventsTabMark.h"
 #include "shell/MainForm.h"
 #include "shell/Openers.h"
 #include "tests/access/support/SupportTesting.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -130,6 +132,54 @@ private slots:
         QVERIFY(win.Bands()[0]->btnCaption->font().bold());
         QVERIFY(!win.Bands()[6]->btnCaption->font().bold());
         QCOMPARE(win.w->FGifMoney->toolTip(), QStringLiteral("Поступлений: 1"));
+    }
+
+    void unreadNotificationsTurnTheEventsTabWhiteUntilItIsOpened()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.w->resize(1280, 720);
+        win.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
+        QTabWidget* tabs = win.w->pgCtrlMain;
+        auto* mark = tabs->findChild<TEventsTabMark*>();
+        QVERIFY(mark);
+        const auto white = [&] {
+            QApplication::processEvents();
+            QTabBar* bar = tabs->tabBar();
+            const QRect r = bar->tabRect(tabs->indexOf(win.w->tsHello));
+            return QColor(bar->grab().toImage().pixel(r.left() + 3, r.center().y())) == QColor(Qt::white);
+        };
+        // The feed fills the tab rather than a strip above an empty area.
+        QVERIFY(win.w->ScrollMaxNews->height() > win.w->tsHello->height() / 2);
+
+        // Read while the tab is in front: nothing to mark.
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(tabs->currentWidget(), win.w->tsHello);
+        QVERIFY(!mark->Marked());
+
+        tabs->setCurrentWidget(win.w->Sheet(QStringLiteral("tsOpZenk")));
+        QVERIFY(!white());
+        win.w->btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QVERIFY(mark->Marked());
+        QVERIFY(tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
+        tabs->setCurrentWidget(win.w->tsHello);
+        QVERIFY(!mark->Marked());
+
+        // Only read rows shown: the tab stays as it is.
+        win.w->chkOnlyNew->setChecked(false);
+        Serve(*win.t.f.server, {{QStringLiteral("getlist_informator"), QStringLiteral("variants/informator_read.xml")}});
+        tabs->setCurrentWidget(win.w->Sheet(QStringLiteral("tsOpZenk")));
+        win.w->btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 3; }, 5000));
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 1);
+        QVERIFY(!mark->Marked());
+        QVERIFY(!white());
+        QVERIFY(!tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
     }
 
     void expandedBandsAreSentAsReadUntilTheNextLogin()

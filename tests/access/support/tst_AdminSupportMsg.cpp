@@ -7,6 +7,8 @@
 #include "shell/Openers.h"
 #include "tests/access/support/SupportTesting.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -200,12 +202,17 @@ private slots:
     {
         Session t;
         TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        // Nothing typed and nothing attached is refused here, and blanks count as nothing.
+        d.mMessage->setPlainText(QStringLiteral(" \n "));
+        d.SendClick();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Введите текст сообщения.")});
+        QVERIFY(t.sent(QStringLiteral("admin_add_support_message")).isEmpty());
+        d.mMessage->setPlainText(QStringLiteral("Только текст"));
         d.SendClick();
         auto sent = t.sent(QStringLiteral("admin_add_support_message"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].param(QStringLiteral("topic")), QStringLiteral("101"));
-        QVERIFY(sent[0].has(QStringLiteral("message")));
-        QCOMPARE(sent[0].param(QStringLiteral("message")), QString());
+        QCOMPARE(sent[0].param(QStringLiteral("message")), QStringLiteral("Только текст"));
         QVERIFY(!sent[0].has(QStringLiteral("filename_real1")));
 
         QTemporaryDir dir;
@@ -231,6 +238,56 @@ private slots:
         QVERIFY(d.FilesToSend().isEmpty());
         QVERIFY(d.mMessage->toPlainText().isEmpty());
         QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_messages")).size(), fetches + 1);
+    }
+
+    void theStateMenusSendTheirChangeAndKeepTheCorrespondence()
+    {
+        Session t;
+        TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+        const QString params = QStringLiteral("admin_set_support_topic_params");
+        const QString closed = QStringLiteral("admin_close_support_topic");
+        struct Case
+        {
+            const char* item;
+            QString cmd;
+            QStringList change;   // besides "topic"
+            QString box;
+        };
+        const QList<Case> cases{
+            {"miBindTo", params, {"bind_me=1", "advuser_access_num=8"}, "I:Параметры темы изменены."},
+            {"miBindMe", params, {"bind_me=1"}, "I:Параметры темы изменены."},
+            {"miUntieMe", params, {"untie_me=1"}, "I:Параметры темы изменены."},
+            {"miMarkUnread", params, {"mark_as_unread=1"}, "I:Параметры темы изменены."},
+            {"miIgnore", params, {"ignore=1"}, "I:Параметры темы изменены."},
+            {"miCloseTopic", closed, {}, "I:Тема закрыта."},
+        };
+        ModalScript modal;
+        modal.then([](QDialog& picker) {
+            auto* list = picker.findChild<QComboBox*>();
+            if (!list || list->count() < 2)
+                return int(QDialog::Rejected);
+            list->setCurrentIndex(1);
+            return int(QDialog::Accepted);
+        });
+        const int fetches = t.sent(QStringLiteral("admin_getlist_support_messages")).size();
+        for (const Case& c : cases) {
+            auto* item = d.findChild<QAction*>(QLatin1String(c.item));
+            QVERIFY2(item, c.item);
+            const int before = t.sent(c.cmd).size();
+            item->trigger();
+            const auto sent = t.sent(c.cmd);
+            QVERIFY2(sent.size() == before + 1, c.item);
+            QStringList own = testsupport::OwnParams(sent.last());
+            QVERIFY2(own.removeAll(QStringLiteral("topic=101")) == 1, c.item);
+            QCOMPARE(own, c.change);
+            QCOMPARE(t.boxes().last(), c.box);
+        }
+        QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_messages")).size(), fetches);
+
+        // A refusal is an error box, not a notice.
+        t.f.server->script(closed, {standin::Step::retryCode(12, QStringLiteral("Тема уже закрыта"))});
+        d.findChild<QAction*>(QStringLiteral("miCloseTopic"))->trigger();
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Тема уже закрыта"));
     }
 
     void financialStatisticsGetsTheUserAndAMonth()

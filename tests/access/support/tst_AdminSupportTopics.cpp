@@ -174,6 +174,56 @@ private slots:
         QCOMPARE(t.sent(QStringLiteral("admin_set_support_topic_params")).size(), 1);
     }
 
+    void stateActionsSendTheirChangeAndFetchAgainAsTheySay()
+    {
+        Session t;
+        TfmAdminSupportTopics list(nullptr);
+        const QString params = QStringLiteral("admin_set_support_topic_params");
+        struct Case
+        {
+            const char* name;
+            QAction* action;
+            QString cmd;
+            const char* change;   // the parameter sent as "1"
+            bool fetchedAgain;
+        };
+        const Case cases[] = {
+            {"close", list.aCloseTopic, QStringLiteral("admin_close_support_topic"), nullptr, true},
+            {"unread", list.aMarkUnread, params, "mark_as_unread", true},
+            {"no answer needed", list.aIgnore, params, "ignore", false},
+            {"bind to me", list.aBindMe, params, "bind_me", true},
+            {"untie", list.aUntieMe, params, "untie_me", true},
+        };
+        for (const Case& c : cases) {
+            list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("read_user")));
+            const int lists = t.sent(QStringLiteral("admin_getlist_support_topic")).size();
+            const int before = t.sent(c.cmd).size();
+            c.action->trigger();
+            const auto sent = t.sent(c.cmd);
+            QVERIFY2(sent.size() == before + 1, c.name);
+            QVERIFY2(sent.last().param(QStringLiteral("topic")) == QLatin1String("104"), c.name);
+            if (c.change) {
+                QVERIFY2(sent.last().param(QLatin1String(c.change)) == QLatin1String("1"), c.name);
+                QStringList changes = testsupport::OwnParams(sent.last());
+                changes.removeIf([](const QString& p) { return p.startsWith(QLatin1String("topic=")); });
+                QVERIFY2(changes == QStringList{QLatin1String(c.change) + QStringLiteral("=1")}, c.name);
+            }
+            QVERIFY2(t.sent(QStringLiteral("admin_getlist_support_topic")).size() == lists + (c.fetchedAgain ? 1 : 0),
+                     c.name);
+        }
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Параметры темы изменены.")});   // "Ответ не требуется" only
+
+        // A refusal shows the server's text and fetches nothing.
+        for (const auto& [action, cmd] : {std::pair{list.aCloseTopic, QStringLiteral("admin_close_support_topic")},
+                                          std::pair{list.aBindMe, params}}) {
+            t.f.server->script(cmd, {standin::Step::retryCode(12, QStringLiteral("Нет прав"))});
+            const int lists = t.sent(QStringLiteral("admin_getlist_support_topic")).size();
+            action->trigger();
+            QCOMPARE(t.boxes().last(), QStringLiteral("E:Нет прав"));
+            QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_topic")).size(), lists);
+        }
+    }
+
     void showTopicHandsTheRowToTheRegisteredCorrespondence()
     {
         Session t;

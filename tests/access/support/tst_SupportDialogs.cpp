@@ -31,6 +31,28 @@ class TestSupportDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void theNewTopicOffersCategoriesAndUrgenciesFromTheirOwnLists()
+    {
+        Session t;
+        TfmSupportAdminCreateTopic d;
+        d.LoadLists();
+        QCOMPARE(t.sent(QStringLiteral("getlist_support_category")).size(), 1);
+        QCOMPARE(t.sent(QStringLiteral("getlist_support_urgency")).size(), 1);
+        const auto texts = [](QComboBox* combo) {
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i);
+            return out;
+        };
+        QCOMPARE(texts(d.cbUrgency), (QStringList{"Низкая", "Средняя", "Высокая"}));
+        QCOMPARE(texts(d.cbCategory).first(), QStringLiteral("Платежи"));
+        d.cbUrgency->setCurrentIndex(2);
+        d.edtUserId->setText(QStringLiteral("000000000000042"));
+        d.CreateClick();
+        QCOMPARE(t.sent(QStringLiteral("admin_add_support_topic")).last().param(QStringLiteral("urgency")),
+                 QStringLiteral("3"));
+    }
+
     void aNewTopicGoesToAUserToAllOrToAnOperation()
     {
         Session t;

@@ -90,6 +90,13 @@ private slots:
                                 10000);
         QVERIFY(ok);
         ScreenShot(QStringLiteral("support-events"));
+        // Notifications that arrive while another tab is in front turn "События" white.
+        w.pgCtrlMain->setCurrentWidget(w.Sheet(QStringLiteral("tsOpZenk")));
+        w.btnShowInformator->click();
+        QVERIFY(QTest::qWaitFor([&] { return t.sent(QStringLiteral("getlist_informator")).size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return TThreadMessageOperation::Running() == 0 && w.btnShowInformator->isEnabled(); },
+                                10000));
+        ScreenShot(QStringLiteral("support-events-white"));
         Openers().Clear();
     }
 
@@ -98,7 +105,7 @@ private slots:
         Session t;
         TfmPassportsChecked s(nullptr);
         ShowAt(s, 1100, 560);
-        s.mPassports->setPlainText(QStringLiteral("4510123456\n4603 654321\n40 01 112 233"));
+        s.mPassports->setPlainText(QStringLiteral("4510123456\n4603 654321\n40 01 112 233\n"));
         s.CheckClick();
         QCOMPARE(s.DataSet()->RecordCount(), 3);
         ScreenShot(QStringLiteral("passport-check"));
