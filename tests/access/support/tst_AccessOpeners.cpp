@@ -234,6 +234,8 @@ private slots:
         QVERIFY(!refresh->isEnabled());
         QTRY_VERIFY(refresh->isEnabled());
         QCOMPARE(refresh->text(), QStringLiteral("Отменить"));
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+            win.w->pnlInformator->grab().save(QStringLiteral("/tmp/shot-notifications-waiting.png"));
         refresh->click();
         QCOMPARE(refresh->text(), QStringLiteral("Обновить"));
         QVERIFY(refresh->isEnabled());
