@@ -592,7 +592,7 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
         {"admin_add_support_message",
          {{"topic", QStringLiteral("12")}, {"filename_real1", QStringLiteral("scan.png")}, {"support_image_name1", attachment}},
          {QString::fromLatin1(attachment)}, {"filename_real1=scan.png", "support_image_name1=<25 bytes>"}},
-        {"register_users", {{"file", workbook}}, {QString::fromLatin1(workbook), "V09SS0JPT0st"}, {"file=<23 bytes>", "<file>***</file>"}},
+        {"register_users", {{"file", workbook}}, {QString::fromLatin1(workbook), "V09SS0JPT0st"}, {"\r\tfile=***", "<file>***</file>"}},
         {"get_file_example", {{"example_type", QStringLiteral("register_users")}}, {"V09SS0JPT0st"}, {"<file>***</file>"}},
     };
     auto cmd = channel();

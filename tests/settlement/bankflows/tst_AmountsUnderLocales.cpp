@@ -9,6 +9,7 @@
 #include "settlement/bankflows/AdmGateFlow.h"
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
+#include "shell/SubdealerIdEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
