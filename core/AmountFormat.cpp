@@ -29,3 +29,24 @@ QString FormatAmountText(const QString& wire, int decimals)
         return FormatAmount(*d, decimals);
     return wire;
 }
+
+QString WithoutDigitGroups(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QString s;
+    s.reserve(trimmed.size());
+    for (const QChar c : trimmed)
+        if (c != u' ' && c != QChar(0x00A0) && c != QChar(0x202F))
+            s += c;
+    return s;
+}
+
+QString DigitalToString(const QString& text)
+{
+    const QChar decimal = DecimalSeparator();
+    QString s = WithoutDigitGroups(text);
+    for (QChar& c : s)
+        if (c == u',' || c == decimal)
+            c = u'.';
+    return s;
+}

@@ -709,8 +709,8 @@ void TThreadListZenk::Deliver()
     if (!FOk && FLog && !FErr.isEmpty())
         FLog->WriteError(FCmd + QStringLiteral(": ") + FErr);
     QComboBox* combo = FComboBox.data();
-    if (!combo)
-        return;  // the screen was closed meanwhile
+    if (!combo || !FSession.Current())
+        return;  // the screen was closed or another user logged in meanwhile
     if (!FOk) {
         ShowError(FErr);
         return;

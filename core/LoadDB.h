@@ -3,6 +3,7 @@
 #include "core/DataSet.h"
 #include "core/HybridArray.h"
 #include "core/ResultCMD.h"
+#include "core/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>
@@ -87,7 +88,7 @@ private:
 };
 
 // One background account request for a combo. The combo is reached only on the user-interface thread and
-// only while it exists; the worker's own channel and log are made when the worker is.
+// only while it exists and its session is still logged in; the worker's own channel and log are made when the worker is.
 class TThreadListZenk : public QThread
 {
     Q_OBJECT
@@ -107,6 +108,7 @@ private:
 
     IDataSetPtr FTable;
     QPointer<QComboBox> FComboBox;
+    TSessionStamp FSession;
     IHybridArrayPtr FParams;
     QString FCmd;
     QString FScript;

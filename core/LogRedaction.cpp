@@ -25,6 +25,10 @@ const QStringList& secretNames()
         QStringLiteral("ident"),        QStringLiteral("disposable_keys"),
         QStringLiteral("key"),          QStringLiteral("dekey"),        QStringLiteral("pfx"),
         QStringLiteral("crt"),          QStringLiteral("num_crt"),
+        // What the recipient of a money transfer shows to collect it.
+        QStringLiteral("control_num_wsys"),
+        // PIN data of generated cards.
+        QStringLiteral("pin_offset"),
     };
     return names;
 }
@@ -54,10 +58,16 @@ const QList<CommandSecret>& commandSecrets()
         {QStringLiteral("active_pin"), QStringLiteral("active_list")},
         // Written cheques with their activation codes, and the code that annuls or cashes a cheque.
         {QStringLiteral("create_echeck"), QStringLiteral("all_echeck")},
+        {QStringLiteral("getlist_echeck"), QStringLiteral("code")},
         {QStringLiteral("close_echeck"), QStringLiteral("code")},
         {QStringLiteral("active_echeck"), QStringLiteral("code")},
         // The new card's activation code.
         {QStringLiteral("sell_ulvenor_card_and_reg"), QStringLiteral("code")},
+        // File bodies in Base64: support attachments and the users' registration workbooks are personal
+        // data, and a large one would swell the log by its whole size.
+        {QStringLiteral("admin_getlist_support_messages"), QStringLiteral("filebody")},
+        {QStringLiteral("register_users"), QStringLiteral("file")},
+        {QStringLiteral("get_file_example"), QStringLiteral("file")},
     };
     return entries;
 }
@@ -474,6 +484,11 @@ private:
 
 } // namespace
 
+QString ByteCount(qsizetype size)
+{
+    return u'<' + QString::number(size) + QStringLiteral(" bytes>");
+}
+
 bool IsSecretName(const QString& name, const QString& cmd)
 {
     const QString n = name.trimmed();
@@ -511,6 +526,9 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
     const TArrayOfNames names = copy->GetNames();
     bool maskValues = false;
     for (const QString& name : names) {
+        const QVariant value = copy->GetItems(name);
+        if (value.typeId() == QMetaType::QByteArray)
+            copy->SetItems(name, ByteCount(value.toByteArray().size()));
         if (IsSecretParam(name, cmd))
             copy->SetItems(name, Mask());
         else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))

@@ -16,6 +16,9 @@ namespace LogRedaction {
 // What a log shows in place of a secret.
 inline QString Mask() { return QStringLiteral("***"); }
 
+// What a log shows in place of a byte value (a file body): its size, never its content.
+QString ByteCount(qsizetype size);
+
 // True for a name of the list (compared ignoring case), for every name that contains
 // "password" or "passwd", and for the names that are secret only in the command `cmd`.
 bool IsSecretName(const QString& name, const QString& cmd = QString());
@@ -24,7 +27,7 @@ bool IsSecretName(const QString& name, const QString& cmd = QString());
 bool IsSecretParam(const QString& name, const QString& cmd);
 
 // The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
-// every secret entry replaced by the mask. A set that names a secret in "alias" (or "param")
+// every secret entry replaced by the mask and every byte value by its ByteCount. A set that names a secret in "alias" (or "param")
 // has its "value" and "value_text" masked too.
 QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QString());
 

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 
@@ -133,22 +132,6 @@ QString Conv(const QString& text)
     QString s = text;
     s.remove(QChar(0x00A0));
     s.replace(DecimalSeparator(), u'.');
-    return s;
-}
-
-QString DigitalToString(const QString& text)
-{
-    const QChar decimal = DecimalSeparator();
-    const QString group = QLocale().groupSeparator();
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F))
-            continue;
-        if (group.size() == 1 && c == group.at(0) && c != decimal)
-            continue;
-        s += c == decimal ? QChar(u'.') : c;
-    }
     return s;
 }
 

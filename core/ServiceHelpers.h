@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountFormat.h"
 #include "core/PasswordCipher.h"
 
 #include <QDate>
@@ -28,10 +29,6 @@ class TThreadLog;
 QString Conv(const QString& text);
 // Every "." replaced by the program's decimal separator.
 QString UnConv(const QString& text);
-// A typed amount for the server: blanks (U+00A0 and U+202F included) and the locale's group
-// separator removed, then the program's decimal separator replaced by ".". A group separator
-// that is the decimal separator itself is kept, so "1,5" stays one and a half.
-QString DigitalToString(const QString& text);
 
 // The decimal reader of edits and imported amounts: blanks (U+00A0 and U+202F included) are
 // ignored anywhere, "." or "," is the decimal separator, an optional leading sign, at least

@@ -8,6 +8,7 @@
 #include "core/OlderCMD.h"
 #include "core/SEMTRAOperation.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionStamp.h"
 #include "core/ThreadLog.h"
 #include "core/UserFolders.h"
 #include "core/OffThreadCall.h"
@@ -188,6 +189,8 @@ struct TfmAuthorization::TSession
 
     void Install() const
     {
+        // Whatever a worker of the previous session still brings is dropped from here on.
+        TSessionStamp::BeginSession();
         dmApi->UserKey = UserKey;
         dmApi->TimeDifference = TimeDifference;
         dmApi->PathUser = PathUser;

@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OlderCMD.h"
 #include "core/ServiceHelpers.h"
+#include "core/SessionStamp.h"
 #include "core/TextUtils.h"
 #include "core/ThreadLog.h"
 #include "core/UserFolders.h"
@@ -446,7 +447,17 @@ void TfmMain::BuildHello(QWidget* sheet)
     sideLayout->addWidget(caption);
     btnShowInformator = new QPushButton(QStringLiteral("Обновить"), side);
     btnShowInformator->setObjectName(QStringLiteral("btnShowInformator"));
-    connect(btnShowInformator, &QPushButton::clicked, this, [this] { Guard([this] { btnShowInformatorClick(); }); });
+    connect(btnShowInformator, &QPushButton::clicked, this, [this] {
+        Guard([this] {
+            if (!FInformerWaiting) {
+                btnShowInformatorClick();
+                return;
+            }
+            // Cancelled: whatever the silent server still sends is dropped; "Обновить" asks again.
+            ++FInformerRequest;
+            InformerIdle();
+        });
+    });
     sideLayout->addWidget(btnShowInformator);
     chkOnlyNew = new QCheckBox(QStringLiteral("Только новые"), side);
     chkOnlyNew->setObjectName(QStringLiteral("chkOnlyNew"));
@@ -1010,8 +1021,12 @@ void TfmMain::mMnInputClick()
     pnlInformator->setEnabled(true);
     if (!tmrCrl->isActive())
         tmrCrl->start();
-    // The read news of the previous user are not handed on to the new one.
+    // The read news of the previous user are not handed on to the new one, nor is what a worker still
+    // fetches for that user.
     FReadedMessages.clear();
+    TSessionStamp::BeginSession();
+    ++FInformerRequest;
+    InformerIdle();
     btnShowInformatorClick();
 
     if (const TDialogOpener wizard = Openers().Dialog(QStringLiteral("ShowWizardReg")))
@@ -1154,9 +1169,20 @@ void TfmMain::btnShowInformatorClick()
         || !dmApi->ConfigKRV->Authorization->IsAuth())
         return;
     const TThreadInformerStart start = Openers().ThreadInformer();
-    if (!start)
-        return;   // no worker in this build: nothing to refresh
+    if (!start || FInformerWaiting)
+        return;   // no worker in this build, or a request still waits: nothing to refresh
+    const quint64 request = ++FInformerRequest;
+    FInformerWaiting = true;
+    FInformerCaption = btnShowInformator->text();
     btnShowInformator->setEnabled(false);
+    btnShowInformator->setText(QStringLiteral("Ожидание ответа…"));
+    QTimer::singleShot(InformerPatienceMs, this, [this, request] {
+        if (!FInformerWaiting || FInformerRequest != request)
+            return;
+        btnShowInformator->setText(QStringLiteral("Отменить"));
+        btnShowInformator->setToolTip(QStringLiteral("Сервер не ответил: отменить ожидание"));
+        btnShowInformator->setEnabled(true);
+    });
     TInformerParams p;
     p.Server = dmApi->CMD()->GetServerName();
     p.MainOpt = dmApi->ConfigKRV->Main.get();
@@ -1176,9 +1202,12 @@ void TfmMain::btnShowInformatorClick()
     p.GifMoney = FGifMoney;
     p.GifNew = FGifNew;
     p.RefreshButton = btnShowInformator;
-    p.DoTerminate = [self] {
-        if (self)
-            self->DoTerminate();
+    p.Wanted = [self, request] { return self && self->FInformerRequest == request; };
+    p.DoTerminate = [self, request] {
+        if (!self || self->FInformerRequest != request)
+            return;
+        self->InformerIdle();
+        self->DoTerminate();
     };
     QTimer::singleShot(10, this, [this, start, p] {
         try {
@@ -1187,6 +1216,16 @@ void TfmMain::btnShowInformatorClick()
             WriteLog(QStringLiteral("ThreadInformer: ") + QString::fromUtf8(e.what()), true);
         }
     });
+}
+
+void TfmMain::InformerIdle()
+{
+    if (FInformerWaiting) {
+        btnShowInformator->setText(FInformerCaption);
+        btnShowInformator->setToolTip(QString());
+    }
+    FInformerWaiting = false;
+    btnShowInformator->setEnabled(true);
 }
 
 void TfmMain::ID1Click()

@@ -77,6 +77,8 @@ public:
     void DoTerminate();
     void JvScrollMaxBand1Expand(int number);
     void btnShowInformatorClick();
+    // How long "Обновить" waits for the notifications before it offers to cancel the request.
+    int InformerPatienceMs = 10000;
     void btnImgClick();
     void ID1Click();
     void StepOneExecute();
@@ -167,6 +169,11 @@ private:
     TMainClock FClock;
     int FNextWizard = 0;
     QString FReadedMessages;
+    // The notifications request the panel waits for; an earlier one's result is dropped.
+    void InformerIdle();
+    quint64 FInformerRequest = 0;
+    bool FInformerWaiting = false;
+    QString FInformerCaption;   // the button's caption (of the language file) while it shows the wait
     QString FApplicationTitle;
     bool FShown = false;
     bool FLoggedIn = false;

@@ -55,6 +55,7 @@ struct TInformerParams
     QPointer<QLabel> GifMessages, GifMoney, GifNew;
     QPointer<QAbstractButton> RefreshButton;   // the worker enables it again when it has run
     std::function<void()> DoTerminate;         // to be run on the user-interface thread when the worker ends
+    std::function<bool()> Wanted;              // false once the window no longer waits for this worker's result
 };
 // Starts the worker (lower priority, frees itself when done); throws when it cannot be started.
 using TThreadInformerStart = std::function<void(const TInformerParams& params)>;

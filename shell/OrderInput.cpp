@@ -4,25 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
 
-#include <QLocale>
 #include <QTabWidget>
 #include <QWidget>
-
-QString WireAmount(const QString& typed)
-{
-    const QLocale locale;
-    QString text = typed.trimmed();
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
-    if (!group.isEmpty() && group != decimal)
-        text.remove(group);
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    text.remove(QLatin1Char(' '));
-    if (!decimal.isEmpty() && decimal != QLatin1String("."))
-        text.replace(decimal, QStringLiteral("."));
-    return text;
-}
 
 uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command)
 {

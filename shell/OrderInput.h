@@ -13,10 +13,6 @@ class QWidget;
 // What the entry dialogs of the older kind share: an order that keeps the dialog's input when it is refused,
 // and their input checks as one ordered list of rules.
 
-// An amount as the user typed it, as the server takes it: the workstation's group separators and blanks
-// removed, its decimal separator written as ".".
-QString WireAmount(const QString& typed);
-
 // Sends an order the user confirmed with a button. Nothing comes back when there is no session, when the
 // delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
 // the dialog then keeps its input for another try. The answer comes back only when the server took the order.

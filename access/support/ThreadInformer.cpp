@@ -87,6 +87,8 @@ bool TThreadInformer::GetData()
 
 void TThreadInformer::SetData()
 {
+    if (!Wanted())
+        return;
     try {
         if (FParams.GifMessages && FParams.GifMoney && FParams.GifNew)
             Count();
@@ -99,7 +101,8 @@ void TThreadInformer::SetData()
 
 void TThreadInformer::Failed()
 {
-    End();
+    if (Wanted())
+        End();
 }
 
 void TThreadInformer::End()

@@ -49,6 +49,8 @@ protected:
     void Failed() override;
 
 private:
+    // Whether the panel still waits for this worker: a cancelled or superseded request touches nothing.
+    bool Wanted() const { return !FParams.Wanted || FParams.Wanted(); }
     void Count();
     void DoShowNews();
     void End();

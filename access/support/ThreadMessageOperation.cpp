@@ -18,7 +18,7 @@ TThreadMessageOperation::TThreadMessageOperation(QObject* receiver, const QStrin
     ++gRunning;
     connect(this, &QThread::finished, this, [this] {
         wait();
-        if (FReceiver) {
+        if (FReceiver && FSession.Current()) {
             try {
                 if (FOk)
                     SetData();

@@ -2,6 +2,7 @@
 
 #include "core/CMD.h"
 #include "core/DataSet.h"
+#include "core/SessionStamp.h"
 #include "core/ThreadLog.h"
 
 #include <QPointer>
@@ -12,7 +13,8 @@
 
 // A background request of the support desk on a channel of its own: GetData runs on the worker, SetData on the
 // user-interface thread once the worker has ended, and only while the receiver (the window it fills) still
-// exists, so that a worker finishing after its window closed touches nothing. The worker frees itself.
+// exists and the session that started it is still logged in, so that a worker finishing after its window
+// closed or after another login touches nothing. The worker frees itself.
 class TThreadMessageOperation : public QThread
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ protected:
 
 private:
     QPointer<QObject> FReceiver;
+    TSessionStamp FSession;
     std::unique_ptr<TThreadLog> FLog;
     ICMDPtr FChannel;
     bool FOk = false;

@@ -3,6 +3,7 @@
 #include "core/LoadDB.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,13 +81,13 @@ bool SendStep(const QString& title, const QString& cmd, const IHybridArrayPtr& p
     return true;
 }
 
-// The list's amount, written with ".", as the edit shows it in the locale; nothing for a text that is no number.
+// The list's amount, written with ".", as the edit shows it by the program's decimal rule; nothing for a text that is no number.
 std::optional<QString> AmountText(const QString& amount)
 {
     const std::optional<Currency> value = Currency::parse(amount.trimmed());
     if (!value || amount.trimmed().isEmpty())
         return std::nullopt;
-    return value->toString(2, QLocale().decimalPoint().at(0));
+    return value->toString(2, DecimalSeparator());
 }
 
 } // namespace

@@ -49,8 +49,7 @@ QString MonthName(int month)
 
 QString ToLocaleNumber(const QString& text)
 {
-    QString t = text;
-    return t.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return UnConv(text);
 }
 
 void FillCombo(QComboBox* combo, const IHybridArrayPtr& bag)

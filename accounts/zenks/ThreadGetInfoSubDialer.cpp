@@ -86,6 +86,6 @@ void TThreadGetInfoSubDialer::Deliver()
             FLog->WriteError(QStringLiteral("get_corr_name: ") + FErr);
         return;
     }
-    if (QLabel* label = FLabel.data())
+    if (QLabel* label = FLabel.data(); label && FSession.Current())
         label->setText(FResultText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HybridArray.h"
+#include "core/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ private:
 
     QString FUid;
     QPointer<QLabel> FLabel;
+    TSessionStamp FSession;
     QString FResultText;
 
     std::unique_ptr<TThreadLog> FLog;

@@ -1,5 +1,6 @@
 #include "cards/pins/PinCommon.h"
 
+#include "core/AmountFormat.h"
 #include "core/ConfigKRV.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -9,7 +10,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -24,15 +24,7 @@ QString Country()
 
 QString AmountForServer(const QString& typed)
 {
-    QString out;
-    const QChar group = QLocale().groupSeparator().isEmpty() ? QChar() : QLocale().groupSeparator().front();
-    const QChar decimal = DecimalSeparator();
-    for (const QChar c : typed) {
-        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F) || (c == group && c != decimal))
-            continue;
-        out += c == decimal || c == QLatin1Char(',') ? QLatin1Char('.') : c;
-    }
-    return out;
+    return DigitalToString(typed);
 }
 
 double AmountValue(const QString& typed)

@@ -1,5 +1,6 @@
 #include "cards/sale/OpCreateEcheck.h"
 
+#include "core/AmountFormat.h"
 #include "core/dmApi.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/DialogKit.h"
@@ -85,7 +86,7 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
 
 uCMD_::TFormFields TfmOpCreateEcheck::CreateFields() const
 {
-    return {{QStringLiteral("summ"), WireAmount(edtSumm->text())},
+    return {{QStringLiteral("summ"), DigitalToString(edtSumm->text())},
             {QStringLiteral("zenk"), cbZenk->currentData().toString()},
             {QStringLiteral("count"), edtCount->text()}};
 }

@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
+#include "core/TextUtils.h"
 #include "core/UserFolders.h"
 #include "core/dmApi.h"
 #include "platform/Currency.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -160,7 +160,7 @@ void TfmPayGift::PriceStep()
     if (!res)
         return;
     const std::optional<Currency> price = Currency::parse(res->GetAnswerValue(QStringLiteral("price")));
-    edtPrice->setText(price ? price->toString(2, QLocale().decimalPoint().at(0)) : QString());
+    edtPrice->setText(price ? price->toString(2, DecimalSeparator()) : QString());
     lblCurrName->setText(res->GetAnswerValue(QStringLiteral("curr_name")));
 }
 

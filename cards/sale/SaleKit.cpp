@@ -2,11 +2,11 @@
 
 #include "core/Abort.h"
 #include "core/MessageBoxes.h"
+#include "core/ServiceHelpers.h"
 #include "core/SessionOlderCmd.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRegularExpressionValidator>
 
 namespace cardsale {
@@ -47,8 +47,7 @@ void UpperCase(QLineEdit* edit)
 
 QString LocalDecimal(const QString& wire)
 {
-    QString text = wire;
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return UnConv(wire);
 }
 
 } // namespace cardsale

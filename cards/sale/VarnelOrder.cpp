@@ -1,6 +1,7 @@
 #include "cards/sale/VarnelOrder.h"
 
 #include "cards/stock/CardModel.h"
+#include "core/AmountFormat.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -208,7 +208,7 @@ void TfmVarnelOrder::VariantChanged()
     const QString price = row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price"));
     reTransportInfo->setHtml(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("note")));
     const std::optional<Currency> amount = Currency::parse(price);
-    edtPrice->setText(amount ? QLocale().toString(qlonglong(amount->raw() / Currency::Scale)) : QString());
+    edtPrice->setText(amount ? FormatAmount(Currency::fromInt(amount->raw() / Currency::Scale), 0) : QString());
     lblPriceCurr->setText(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price_curr_text")));
     // A free delivery charges no account and needs no address.
     const bool paid = amount && amount->raw() != 0;

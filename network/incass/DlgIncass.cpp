@@ -1,6 +1,7 @@
 #include "network/incass/DlgIncass.h"
 
 #include "core/Abort.h"
+#include "core/AmountFormat.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/dmApi.h"
@@ -10,29 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <stdexcept>
-
-namespace {
-
-// The notes are sent without the groups the edit may show.
-QString WithoutGroups(QString text)
-{
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    text.remove(QLatin1Char(' '));
-    const QString group = QLocale().groupSeparator();
-    if (!group.isEmpty())
-        text.remove(group);
-    return text.trimmed();
-}
-
-} // namespace
 
 TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
 {
@@ -109,8 +93,8 @@ uCMD_::TFormFields TfmDlgIncass::Fields() const
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("number_term"), number_term);
     fields.AddFormField(QStringLiteral("is_all"), rbAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    fields.AddFormField(QStringLiteral("banknots"), WithoutGroups(edtCount->text()));
-    // Groups go before the decimal separator is read, so "." grouping thousands is never taken for decimals.
+    fields.AddFormField(QStringLiteral("banknots"), WithoutDigitGroups(edtCount->text()));
+    // By the program's own rule: blanks group digits, "," and "." are decimal marks, whatever the system locale.
     fields.AddFormField(QStringLiteral("balance"), DigitalToString(edtSum->text()));
     return fields;
 }

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
 
@@ -129,7 +128,7 @@ QString WholeAmountText(int64_t nominal, int64_t count)
         return QStringLiteral("-");
     const int64_t amount = nominal * count;
     const QString digits = QString::number(amount < 0 ? -amount : amount);
-    const QString text = Grouped(digits, QLocale().groupSeparator());
+    const QString text = Grouped(digits, QString(QChar(0x00A0)));
     return amount < 0 ? QStringLiteral("-") + text : text;
 }
 

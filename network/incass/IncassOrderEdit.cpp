@@ -1,6 +1,7 @@
 #include "network/incass/IncassOrderEdit.h"
 
 #include "core/Abort.h"
+#include "core/AmountFormat.h"
 #include "core/ConfigColor.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -87,9 +87,7 @@ void SortAndRenumber(TMoneyData& moneys, const QString& atm)
 
 QString GroupedWhole(qint64 value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(qlonglong(value));
+    return FormatAmount(Currency::fromInt(value), 0);
 }
 
 QString PatternWhole(qint64 value)

@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
 #include "core/SessionOlderCmd.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -35,18 +35,12 @@ QString Lang(const char* name)
     return dmApi ? dmApi->LangMsg.GetMessage(QLatin1String(name)) : QLatin1String(name);
 }
 
-QChar LocalSeparator()
-{
-    const QString s = QLocale().decimalPoint();
-    return s.isEmpty() ? QLatin1Char(',') : s.at(0);
-}
-
 // A number of the table for an edit: the local separator and at least two decimals ("2.5" → "2,50").
 QString ToLocal(QString text)
 {
     if (const std::optional<Decimal> d = Decimal::parse(text))
-        return d->toString(2, Decimal::Decimals, LocalSeparator());
-    return text.replace(QLatin1Char('.'), LocalSeparator());
+        return d->toString(2, Decimal::Decimals, DecimalSeparator());
+    return text.replace(QLatin1Char('.'), DecimalSeparator());
 }
 
 std::optional<Decimal> Number(const QString& text)
@@ -126,7 +120,7 @@ std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditi
             raw = high->raw();
         if (priority)
             *priority = i + 1;
-        return Decimal::format(raw, 2, 2, LocalSeparator(), QChar());
+        return Decimal::format(raw, 2, 2, DecimalSeparator(), QChar());
     }
     return std::nullopt;
 }

@@ -614,10 +614,9 @@ void TfmOpSelfOperation::AfterFill()
                                        i.Sum, i.DComiss, i.Itogo};
     };
     const auto all = lines(outAll, inAll), ok = lines(outOk, inOk);
-    const QLocale amounts = OperationList::TotalsLocale();
     for (size_t i = 0; i < all.size(); ++i) {
-        lblTotals[i]->setText(OperationList::FormatTotal(all[i], amounts));
-        lblTotalsFail[i]->setText(OperationList::FormatTotal(all[i] - ok[i], amounts));
+        lblTotals[i]->setText(OperationList::FormatTotal(all[i]));
+        lblTotalsFail[i]->setText(OperationList::FormatTotal(all[i] - ok[i]));
     }
 }
 

@@ -482,10 +482,9 @@ void TfmFinStOnline::AfterFill()
     const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(
         *FDataSet, LangText(QStringLiteral("output")), LangText(QStringLiteral("input")));
     const auto lines = totals.Lines();
-    const QLocale amounts = OperationList::TotalsLocale();
     for (size_t i = 0; i < lines.size(); ++i) {
-        lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful, amounts));
-        lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful, amounts));
+        lblTotals[i]->setText(OperationList::FormatTotal(lines[i].Successful));
+        lblTotalsFail[i]->setText(OperationList::FormatTotal(lines[i].Unsuccessful));
     }
     lblProgramState->setText(OperationList::FinTotalsState(totals));
     FIsShow = true;

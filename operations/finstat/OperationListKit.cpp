@@ -1,5 +1,6 @@
 #include "operations/finstat/OperationListKit.h"
 
+#include "core/AmountFormat.h"
 #include "core/ConfigColor.h"
 #include "core/ConfigKRV.h"
 #include "core/Face.h"
@@ -351,23 +352,9 @@ TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, c
     return totals;
 }
 
-QString FormatTotal(Currency value, const QLocale& locale)
+QString FormatTotal(Currency value)
 {
-    // Grouping done on the exact digits, never through a double.
-    const QString plain = value.toString(2);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString digits = negative ? plain.mid(1) : plain;
-    const int point = digits.indexOf(QLatin1Char('.'));
-    const QString whole = digits.left(point);
-    QString grouped;
-    for (int i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += locale.groupSeparator();
-        grouped += whole[i];
-    }
-    QString text = (negative ? locale.negativeSign() : QString()) + grouped + locale.decimalPoint() +
-                   digits.mid(point + 1);
-    return text.rightJustified(14, QLatin1Char(' '));
+    return FormatAmount(value).rightJustified(14, QLatin1Char(' '));
 }
 
 QString FinTotalsState(const TFinTotals& totals)

@@ -5,7 +5,6 @@
 #include "platform/Currency.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -177,8 +176,8 @@ struct TFinTotals
 // are decimal texts with "." (or decimal cells); an empty cell is 0.
 TFinTotals ComputeFinTotals(const TMemTable& table, const QString& outputText, const QString& inputText);
 
-// "%14.2n": two decimals, thousands separators of the locale, right-aligned in 14 characters.
-QString FormatTotal(Currency value, const QLocale& locale = QLocale());
+// "%14.2n": a shown amount with two decimals, right-aligned in 14 characters.
+QString FormatTotal(Currency value);
 
 // The status text of the totals (empty when all is well): the missing "typelocal" column and the
 // count of unreadable amounts, each note that applies.

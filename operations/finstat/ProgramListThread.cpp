@@ -60,6 +60,8 @@ void TThreadFinOperation::run()
 
 void TThreadFinOperation::deliver()
 {
+    if (!FSession.Current())
+        return;
     if (!FOk) {
         // A closed screen has nobody to tell; the worker's log has the line.
         if (FScreen && !FErr.isEmpty())

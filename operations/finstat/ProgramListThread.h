@@ -4,6 +4,7 @@
 #include "core/CMDOruma.h"
 #include "core/HybridArray.h"
 #include "core/ResultCMD.h"
+#include "core/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>
@@ -48,6 +49,7 @@ private:
     void deliver();
 
     QPointer<QObject> FScreen;
+    TSessionStamp FSession;   // a result of an earlier login is dropped
     bool FHasSession = false;
     bool FOk = false;
 };

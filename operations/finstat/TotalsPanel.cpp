@@ -54,9 +54,4 @@ QGridLayout* BuildTotalsGrid(QWidget* panel, std::array<QLabel*, 8>& totals, std
     return grid;
 }
 
-QLocale TotalsLocale()
-{
-    return DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
-}
-
 } // namespace OperationList

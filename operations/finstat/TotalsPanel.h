@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 
 #include <array>
 
@@ -14,9 +13,5 @@ namespace OperationList {
 // the inputs' three in columns 5-8, each a caption, its sum and the sum of the unsuccessful ones.
 // Fills `totals` and `unsuccessful` with the value labels; columns from 9 on are the caller's.
 QGridLayout* BuildTotalsGrid(QWidget* panel, std::array<QLabel*, 8>& totals, std::array<QLabel*, 8>& unsuccessful);
-
-// The totals read like the grid's amounts: the program's decimal separator and a no-break space for thousands
-// (Russian separators), whatever the system's locale says.
-QLocale TotalsLocale();
 
 } // namespace OperationList

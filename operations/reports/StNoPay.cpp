@@ -1,6 +1,7 @@
 #include "operations/reports/StNoPay.h"
 
 #include "core/Abort.h"
+#include "core/AmountFormat.h"
 #include "core/Face.h"
 #include "core/GridFill.h"
 #include "core/LocalData.h"
@@ -25,7 +26,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -35,17 +35,6 @@
 namespace {
 
 using picklists::LangText;
-
-// Whole numbers are sent without the groups the edit may show.
-QString WithoutGroups(QString text)
-{
-    text.remove(QChar(0x00A0));
-    text.remove(QLatin1Char(' '));
-    const QString group = QLocale().groupSeparator();
-    if (!group.isEmpty())
-        text.remove(group);
-    return text.trimmed();
-}
 
 } // namespace
 
@@ -226,16 +215,16 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
     fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
     if (chkLimit->isChecked()) {
         fields.AddFormField(QStringLiteral("is_limit"), QStringLiteral("1"));
-        fields.AddFormField(QStringLiteral("num_limit"), WithoutGroups(edtLimit->text()));
+        fields.AddFormField(QStringLiteral("num_limit"), WithoutDigitGroups(edtLimit->text()));
     }
     fields.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
     const QString point = ComboGetValue(cbPoint);
     fields.AddFormField(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
     // An emptied number edit means no number, as "0" does.
-    const QString check = WithoutGroups(edtCheck->text());
+    const QString check = WithoutDigitGroups(edtCheck->text());
     if (!check.isEmpty() && check != QLatin1String("0"))
         fields.AddFormField(QStringLiteral("check"), check);
-    const QString form = WithoutGroups(edtForm->text());
+    const QString form = WithoutDigitGroups(edtForm->text());
     if (!form.isEmpty() && form != QLatin1String("0"))
         fields.AddFormField(QStringLiteral("subj_param"), form);
     if (!edtParam->text().trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #include "operations/statistics/AdmStorage.h"
 
+#include "core/AmountFormat.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
@@ -19,7 +20,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -41,15 +41,6 @@ const QColor kCurrent(0xC8, 0xDC, 0xF8);
 
 // A file this short cannot be a payment.
 constexpr int kShortestFile = 9;
-
-QString WithoutGroups(QString text)
-{
-    text.remove(QChar(0x00A0));
-    const QString group = QLocale().groupSeparator();
-    if (!group.isEmpty())
-        text.remove(group);
-    return text;
-}
 
 } // namespace
 
@@ -361,8 +352,8 @@ void TfmAdmStorage::sendMass(const QString& title, const QString& uids)
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
     p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
-    p->SetItems(QStringLiteral("error"), WithoutGroups(edtError->text()));
-    p->SetItems(QStringLiteral("check"), WithoutGroups(edtCheck->text()));
+    p->SetItems(QStringLiteral("error"), WithoutDigitGroups(edtError->text()));
+    p->SetItems(QStringLiteral("check"), WithoutDigitGroups(edtCheck->text()));
     p->SetItems(QStringLiteral("uids"), uids);
     SendOneCommand({title, QStringLiteral("sub_pay_storage_all"), kSubdealer, p, 1, 0});
 }
@@ -371,7 +362,7 @@ void TfmAdmStorage::PayAllClick()
 {
     if (!FSub || ShowConfirm(LangText(QStringLiteral("message618"))) != 1)
         return;
-    sendMass(QStringLiteral("Проведение всех платежей из storage"), WithoutGroups(edtIds->text()));
+    sendMass(QStringLiteral("Проведение всех платежей из storage"), WithoutDigitGroups(edtIds->text()));
 }
 
 void TfmAdmStorage::PayDealerClick()

@@ -1,5 +1,6 @@
 #include "settlement/bankflows/AdmBankIn.h"
 
+#include "core/AmountFormat.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -87,7 +88,7 @@ bool TfmAdmBankIn::CheckInput()
 uCMD_::TFormFields TfmAdmBankIn::EntryFields() const
 {
     return {{QStringLiteral("date_flow"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
             {QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
             {QStringLiteral("corr_bik"), edtBik->text()},
             {QStringLiteral("corr_account"), edtAccount->text()},

@@ -1,5 +1,6 @@
 #include "settlement/bankflows/AdmBankOutFlow.h"
 
+#include "core/AmountFormat.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -232,7 +233,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
 {
     return {{QStringLiteral("uid"), ProviderField("id")},
             {QStringLiteral("zenk"), ProviderField("zenk")},
-            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
             {QStringLiteral("description"), LangMessage(QStringLiteral("message474")) + edtDocNum->text() +
                                                 LangMessage(QStringLiteral("message475")) + dtpSend->text()},
             {QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf)}};
@@ -241,7 +242,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
 uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
 {
     uCMD_::TFormFields f{{QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
-                         {QStringLiteral("sum"), WireAmount(edtSum->text())},
+                         {QStringLiteral("sum"), DigitalToString(edtSum->text())},
                          {QStringLiteral("poste_restante_num"), edtDocNum->text()},
                          {QStringLiteral("statement"), memStatement->toPlainText()},
                          {QStringLiteral("date_flow"), dtpSend->date().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -260,7 +261,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
         f.AddFormField(QStringLiteral("other_corr_name"), edtOtherName->text());
     }
     if (chkComiss->isChecked())
-        f.AddFormField(QStringLiteral("comiss"), WireAmount(edtComiss->text()));
+        f.AddFormField(QStringLiteral("comiss"), DigitalToString(edtComiss->text()));
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "settlement/bankflows/AdmGateFlow.h"
 
+#include "core/AmountFormat.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -109,7 +110,7 @@ uCMD_::TFormFields TfmAdmGateFlow::EntryFields() const
 {
     return {{QStringLiteral("type"), ComboGetValue(cbType)},
             {QStringLiteral("gate"), ComboGetValue(cbGate)},
-            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
             {QStringLiteral("note"), memNote->toPlainText()}};
 }
 

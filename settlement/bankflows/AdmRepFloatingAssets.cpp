@@ -1,5 +1,6 @@
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
 
+#include "core/AmountFormat.h"
 #include "core/Face.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
@@ -326,9 +327,9 @@ void TfmAdmRepFloatingAssets::btnShowClick()
         dmApi->GetCMD_()->SendCMD({{QStringLiteral("processing"), processing}}, QStringLiteral("adm_get_floating_assets"));
     FAnswer = std::move(answer);
     TOther other;
-    other.activeSum = ServerAmount(WireAmount(edtOtherActive->text()));
+    other.activeSum = ServerAmount(DigitalToString(edtOtherActive->text()));
     other.activeContent = edtOtherActiveContent->text();
-    other.debtSum = ServerAmount(WireAmount(edtOtherDebt->text()));
+    other.debtSum = ServerAmount(DigitalToString(edtOtherDebt->text()));
     other.debtContent = edtOtherDebtContent->text();
     TBiffWorkbook book;
     if (!LoadTemplate(TemplateName, book))

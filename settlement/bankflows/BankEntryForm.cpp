@@ -1,5 +1,6 @@
 #include "settlement/bankflows/BankEntryForm.h"
 
+#include "core/AmountFormat.h"
 #include "platform/Currency.h"
 #include "shell/OrderInput.h"
 
@@ -93,7 +94,7 @@ bool Blank(const QString& text)
 
 bool IsZero(const QLineEdit* amount)
 {
-    return Currency::parse(WireAmount(amount->text())).value_or(Currency()) == Currency();
+    return Currency::parse(DigitalToString(amount->text())).value_or(Currency()) == Currency();
 }
 
 } // namespace bankentry

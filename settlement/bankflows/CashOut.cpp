@@ -1,6 +1,7 @@
 #include "settlement/bankflows/CashOut.h"
 
 #include "core/Abort.h"
+#include "core/AmountFormat.h"
 #include "core/ConfigKRV.h"
 #include "core/MessageBoxes.h"
 #include "core/TextUtils.h"
@@ -107,7 +108,7 @@ bool TfmCashOut::CheckInput()
         return false;
     }
     using bankentry::Blank;
-    const Currency amount = Currency::parse(WireAmount(edtSum->text())).value_or(Currency());
+    const Currency amount = Currency::parse(DigitalToString(edtSum->text())).value_or(Currency());
     // The fields marked required are checked before the money moves.
     const struct
     {
@@ -131,7 +132,7 @@ bool TfmCashOut::CheckInput()
 uCMD_::TFormFields TfmCashOut::PayoutFields() const
 {
     return {{QStringLiteral("zenk"), edtZenk->text()},
-            {QStringLiteral("sum"), WireAmount(edtSum->text())},
+            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
             {QStringLiteral("description"), memReason->toPlainText()},
             {QStringLiteral("uid"), FOwner},
             {QStringLiteral("serial_number_checkbook"), edtSerial->text()},

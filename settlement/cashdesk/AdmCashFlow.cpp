@@ -1,5 +1,6 @@
 #include "settlement/cashdesk/AdmCashFlow.h"
 
+#include "core/AmountFormat.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/dmApi.h"
@@ -413,7 +414,7 @@ bool TfmAdmCashFlow::CheckInput()
     const bool other = page == tsOther;
     const bool bank = page == tsBank;
     const bool partner = page == tsPartner;
-    const Currency amount = Currency::parse(WireAmount(edtSum->text())).value_or(Currency());
+    const Currency amount = Currency::parse(DigitalToString(edtSum->text())).value_or(Currency());
     return !InputRuleFailed(
         {
             {cbType->currentIndex() < 0, "message493", cbType},
@@ -440,7 +441,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
     const QString type = ComboGetValue(cbType);
     f.AddFormField(QStringLiteral("type"), type);
     f.AddFormField(QStringLiteral("date_flow"), dtpDate->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    f.AddFormField(QStringLiteral("sum"), WireAmount(edtSum->text()));
+    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
     f.AddFormField(QStringLiteral("curr"), ComboGetValue(cbCurr));
     if (type == QLatin1String("out")) {
         const QString purpose = PurposeValue();

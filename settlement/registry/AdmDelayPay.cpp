@@ -2,6 +2,7 @@
 
 #include "core/MessageBoxes.h"
 #include "core/ServiceHelpers.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,7 +223,7 @@ void TfmAdmDelayPay::AfterFill()
     std::vector<int> sources;
     for (const TColumn& c : kColumns)
         sources.push_back(index(c.Field));
-    const QChar decimal = QLocale().decimalPoint().at(0);
+    const QChar decimal = DecimalSeparator();
     std::vector<QVariant> cells;
     cells.reserve(size_t(table->GetRowCount()) * std::size(kColumns));
     for (int r = 0; r < table->GetRowCount(); ++r)

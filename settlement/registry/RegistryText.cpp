@@ -1,10 +1,10 @@
 #include "settlement/registry/RegistryText.h"
 
+#include "core/TextUtils.h"
 #include "platform/Codepage.h"
 #include "platform/MemTable.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QStringView>
 
 #include <algorithm>
@@ -221,7 +221,7 @@ bool LoadFile(const QString& path, TMemTable& table, QString& error)
         return false;
     }
     TRegistryText text;
-    if (!Parse(f.readAll(), QLocale().decimalPoint().at(0), text, error))
+    if (!Parse(f.readAll(), DecimalSeparator(), text, error))
         return false;
     std::vector<TFieldDef> defs;
     defs.reserve(text.Columns.size());

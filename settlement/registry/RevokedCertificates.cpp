@@ -5,6 +5,7 @@
 #include "core/HybridArray.h"
 #include "core/MessageBoxes.h"
 #include "core/ResultCMD.h"
+#include "core/SessionStamp.h"
 #include "core/ThreadLog.h"
 #include "core/dmApi.h"
 
@@ -106,7 +107,8 @@ QThread* StartThreadCRL()
     const TWorkerChannelValues values = TakeWorkerChannelValues(true);
     const QString folder = dmApi->ConfigKRV->Sign->ParamCrl();
     const QString logFile = dmApi->LogDir() + QStringLiteral("SignalCom.log");
-    QThread* thread = QThread::create([values, folder, logFile] {
+    const TSessionStamp session;
+    QThread* thread = QThread::create([values, folder, logFile, session] {
         TThreadLog log(logFile);
         try {
             if (folder.isEmpty())
@@ -124,7 +126,8 @@ QThread* StartThreadCRL()
                 return;
             }
             const QByteArray list = QByteArray::fromBase64(res->GetAnswerValue(QStringLiteral("mespro")).toLatin1());
-            if (list.isEmpty())
+            // A list fetched for an earlier login is not written after another one.
+            if (list.isEmpty() || !session.Current())
                 return;
             QString reason;
             if (!WriteList(folder, WorkerFileName(QDateTime::currentDateTime()), list, reason))

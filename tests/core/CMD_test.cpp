@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -552,6 +553,75 @@ TEST_F(ChannelTest, RequestLogShowsNoSecret)
     EXPECT_TRUE(text.contains(QStringLiteral("Server is configured. Value[") + server->address() + "]"));
     // The answer itself keeps its values.
     EXPECT_EQ(res->GetAnswerValue(QStringLiteral("key")), QStringLiteral("PRIVATE-KEY-PEM"));
+}
+
+// The commands whose requests or answers carry cheque codes, PIN data, transfer control numbers or file bodies, as
+// their screens send them: the log keeps none of it, anywhere in the log folder, and the server still gets it all.
+TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
+{
+    server->onCommandFixture(QStringLiteral("getlist_echeck"), QStringLiteral("standin/cards/getlist_echeck.xml"));
+    server->onCommandFixture(QStringLiteral("create_varnel_card"), QStringLiteral("standin/cards/create_varnel_card.xml"));
+    server->onCommandFixture(QStringLiteral("adm_getparams_western_order"),
+                             QStringLiteral("standin/settlement/adm_getparams_western_order.xml"));
+    server->onCommandFixture(QStringLiteral("admin_getlist_support_messages"),
+                             QStringLiteral("standin/access/admin_getlist_support_messages.xml"));
+    for (const char* cmd : {"register_users", "get_file_example"})
+        server->onCommand(QLatin1String(cmd), [](const RecordedRequest&) {
+            return Answer().value(QStringLiteral("file"), QStringLiteral("V09SS0JPT0stUEVSU09OQUwtREFUQQ=="));
+        });
+    server->onCommand(QStringLiteral("adm_setparams_western_order"), [](const RecordedRequest&) { return Answer(); });
+    server->onCommand(QStringLiteral("admin_add_support_message"), [](const RecordedRequest&) { return Answer(); });
+
+    struct Case
+    {
+        const char* cmd;
+        QList<std::pair<const char*, QVariant>> params;
+        QStringList secrets;   // none of these in the log
+        QStringList shown;     // these stay readable
+    };
+    const QByteArray attachment("ATTACHMENT-PERSONAL-BYTES");
+    const QByteArray workbook("WORKBOOK-PERSONAL-BYTES");
+    const QList<Case> cases = {
+        {"getlist_echeck", {}, {"4417720913", "8805130264", "5520983377"}, {"<number>100231</number>", "<code>***</code>"}},
+        {"create_varnel_card", {}, {"<pin_offset>1234", "<pin_offset>5678"}, {"2200123450000017", "<pin_offset>***"}},
+        {"adm_getparams_western_order", {}, {"WS-7781"}, {"<control_num_wsys>***"}},
+        {"adm_setparams_western_order",
+         {{"order", QStringLiteral("77")}, {"control_num_wsys", QStringLiteral("CN-REQUEST-4471")}},
+         {"CN-REQUEST-4471"}, {"\r\torder=77\r\t", "control_num_wsys=***"}},
+        {"admin_getlist_support_messages", {}, {"iVBORw0KGgo", "UEsDBGRlbW8"}, {"<filebody>***</filebody>"}},
+        {"admin_add_support_message",
+         {{"topic", QStringLiteral("12")}, {"filename_real1", QStringLiteral("scan.png")}, {"support_image_name1", attachment}},
+         {QString::fromLatin1(attachment)}, {"filename_real1=scan.png", "support_image_name1=<25 bytes>"}},
+        {"register_users", {{"file", workbook}}, {QString::fromLatin1(workbook), "V09SS0JPT0st"}, {"\r\tfile=***", "<file>***</file>"}},
+        {"get_file_example", {{"example_type", QStringLiteral("register_users")}}, {"V09SS0JPT0st"}, {"<file>***</file>"}},
+    };
+    auto cmd = channel();
+    for (const Case& c : cases) {
+        auto params = CreateHybridArray();
+        for (const auto& [name, value] : c.params)
+            params->SetItems(QLatin1String(name), value);
+        IResultCMDPtr res;
+        QString err;
+        ASSERT_TRUE(send(cmd, QLatin1String(c.cmd), params, 1, 0, res, err)) << c.cmd << ": " << err.toStdString();
+    }
+    EXPECT_EQ(server->requests().at(5).param(QStringLiteral("support_image_name1")), QString::fromLatin1(attachment))
+        << "only the log leaves the body out";
+
+    const QString text = logText();
+    QString folder;
+    for (const QFileInfo& f : QDir(logDir.path()).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            folder += QString::fromUtf8(file.readAll());
+    }
+    for (const Case& c : cases) {
+        for (const QString& secret : c.secrets) {
+            EXPECT_FALSE(text.contains(secret)) << c.cmd << ": " << secret.toStdString();
+            EXPECT_FALSE(folder.contains(secret)) << c.cmd << ": " << secret.toStdString();
+        }
+        for (const QString& shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << c.cmd << ": " << shown.toStdString();
+    }
 }
 
 TEST_F(ChannelTest, CommandScopedSecretsAndAliasRowsAreMaskedInRequestAndAnswerLogs)

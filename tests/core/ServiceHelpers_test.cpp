@@ -60,18 +60,6 @@ TEST_P(DecimalUnderLocale, DigitalToStringDropsBlanksAndGroupSeparators)
     EXPECT_EQ(DigitalToString(""), "");
 }
 
-// The group separator of the user's locale goes too, unless it is the decimal separator itself.
-TEST(ServiceHelpersNumbers, DigitalToStringDropsTheLocalesGroupSeparator)
-{
-    InitGSxBigInt();
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(DigitalToString("1.234,5"), "1234.5");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(DigitalToString("1,5"), "1.5");
-    QLocale::setDefault(saved);
-}
-
 INSTANTIATE_TEST_SUITE_P(Locales, DecimalUnderLocale, ::testing::Values("C", "ru_RU.UTF-8"));
 
 // ---- Dates --------------------------------------------------------------------------------------

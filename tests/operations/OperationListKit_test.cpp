@@ -326,11 +326,15 @@ TEST(FinTotals, MissingColumnsAndUnreadableAmounts)
 
 TEST(FinTotals, FormatLikePercent14_2n)
 {
-    const QLocale ru(QLocale::Russian, QLocale::Russia);
-    const QString g = ru.groupSeparator();
-    EXPECT_EQ(FormatTotal(C("1234567.891"), ru), QStringLiteral("  1") + g + "234" + g + "567,89");
-    EXPECT_EQ(FormatTotal(Currency(), ru), QStringLiteral("          0,00"));
-    EXPECT_EQ(FormatTotal(C("-1000.005"), ru), QStringLiteral("     -1") + g + "000,01");
-    EXPECT_EQ(FormatTotal(C("999"), QLocale::c()), QStringLiteral("        999.00"));
-    EXPECT_EQ(FormatTotal(C("123456789012.5"), QLocale::c()), QStringLiteral("123,456,789,012.50"));
+    // The program's amount rule under every system locale: "," and a no-break space between groups.
+    const QString g(QChar(0x00A0));
+    for (const char* name : {"C", "en_US", "de_DE", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(FormatTotal(C("1234567.891")), QStringLiteral("  1") + g + "234" + g + "567,89") << name;
+        EXPECT_EQ(FormatTotal(Currency()), QStringLiteral("          0,00")) << name;
+        EXPECT_EQ(FormatTotal(C("-1000.005")), QStringLiteral("     -1") + g + "000,01") << name;
+        EXPECT_EQ(FormatTotal(C("999")), QStringLiteral("        999,00")) << name;
+        EXPECT_EQ(FormatTotal(C("123456789012.5")), QStringLiteral("123") + g + "456" + g + "789" + g + "012,50") << name;
+    }
+    QLocale::setDefault(QLocale::c());
 }

@@ -12,6 +12,7 @@
 #include "tests/access/support/SupportTesting.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -81,6 +82,12 @@ struct Window
 };
 
 const QList<int32_t> kDemoRights{32311, 48152, 94499, 11254, 89021};
+
+QByteArray Fixture(const char* name)
+{
+    QFile f(standin::Server::fixturesFolder() + QLatin1Char('/') + kFolder + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -241,6 +248,54 @@ private slots:
         QVERIFY(win.Bands().isEmpty());
         QVERIFY(!win.w->FGifMessages->isVisibleTo(win.w.get()));
         QVERIFY(win.w->btnShowInformator->isEnabled());
+    }
+
+    // The first user's notifications are still on their way when another login begins: they never reach the
+    // panel, which shows the second user's items only, before and after the late answer arrives.
+    void aLaterLoginNeverSeesTheEarlierOnesNotifications()
+    {
+        Window win;   // the shipped answer: three bands
+        RegisterAccessOpeners();
+        win.t.f.server->script(QStringLiteral("getlist_informator"),
+                               {standin::Step::stall(1500), standin::Step::raw(Fixture("variants/informator_counts.xml"))});
+        win.LogIn(kDemoRights);
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 1; }, 5000));
+        win.LogIn(kDemoRights);
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QTRY_COMPARE(win.Bands().size(), 6);
+        QVERIFY(win.WaitWorkers());   // the late answer has come and gone
+        QCOMPARE(win.Bands().size(), 6);
+        QCOMPARE(win.w->FGifMessages->toolTip(), QStringLiteral("Сообщений: 3"));
+        QCOMPARE(win.w->btnShowInformator->text(), QStringLiteral("Обновить"));
+    }
+
+    // A silent server: "Обновить" shows the wait, then offers to cancel it; asked again, the panel takes the new
+    // answer, and the cancelled one is dropped when it comes at last.
+    void aSilentServerCanBeCancelledAndAskedAgain()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.w->InformerPatienceMs = 100;
+        win.t.f.server->script(QStringLiteral("getlist_informator"),
+                               {standin::Step::stall(1500), standin::Step::raw(Fixture("variants/informator_counts.xml"))});
+        QPushButton* refresh = win.w->btnShowInformator;
+        win.LogIn(kDemoRights);
+        QCOMPARE(refresh->text(), QStringLiteral("Ожидание ответа…"));
+        QVERIFY(!refresh->isEnabled());
+        QTRY_VERIFY(refresh->isEnabled());
+        QCOMPARE(refresh->text(), QStringLiteral("Отменить"));
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+            win.w->pnlInformator->grab().save(QStringLiteral("/tmp/shot-notifications-waiting.png"));
+        refresh->click();
+        QCOMPARE(refresh->text(), QStringLiteral("Обновить"));
+        QVERIFY(refresh->isEnabled());
+        QCOMPARE(win.Informs(), 1);
+        refresh->click();
+        QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
+        QTRY_COMPARE(win.Bands().size(), 6);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 6);
+        QCOMPARE(refresh->text(), QStringLiteral("Обновить"));
     }
 
     void anIndicatorClickOpensTheTopicsTab()

@@ -212,7 +212,11 @@ void TestTypedAmounts::amountAsTheServerGetsIt_data()
         {"blank groups", QStringLiteral("ru_RU"), QStringLiteral("1 000,50"), QStringLiteral("1000.50")},
         {"no-break groups", QStringLiteral("ru_RU"), QStringLiteral("1") + nbsp + QStringLiteral("000") + nbsp + QStringLiteral("000,5"),
          QStringLiteral("1000000.5")},
-        {"german groups", QStringLiteral("de_DE"), QStringLiteral("1.000,50"), QStringLiteral("1000.50")},
+        // Only blanks group digits; "," and "." are both decimal marks, under every system locale.
+        {"comma under de", QStringLiteral("de_DE"), QStringLiteral("1 000,50"), QStringLiteral("1000.50")},
+        {"point under de", QStringLiteral("de_DE"), QStringLiteral("1000.50"), QStringLiteral("1000.50")},
+        {"comma under en", QStringLiteral("en_US"), QStringLiteral("1234,50"), QStringLiteral("1234.50")},
+        {"comma under C", QStringLiteral("C"), QStringLiteral("1 234,5"), QStringLiteral("1234.5")},
         {"whole", QStringLiteral("ru_RU"), QStringLiteral(" 250 "), QStringLiteral("250")}};
     for (const auto& [dialog, send] : dialogs)
         for (const auto& [name, locale, typed, sent] : amounts)

@@ -452,7 +452,8 @@ private slots:
         QTest::newRow("ru") << "ru_RU" << QStringLiteral("1 234,50");
         QTest::newRow("ru no-break") << "ru_RU" << QStringLiteral("1\u00A0234,50");
         QTest::newRow("en") << "en_US" << QStringLiteral("1 234,50");
-        QTest::newRow("de") << "de_DE" << QStringLiteral("1.234,50");
+        QTest::newRow("de") << "de_DE" << QStringLiteral("1 234.50");
+        QTest::newRow("C") << "C" << QStringLiteral("1234,50");
     }
     void amountInAnyLocale()
     {

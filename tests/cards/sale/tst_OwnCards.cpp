@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Выберите тип карты")});
         QVERIFY(t.sent(QStringLiteral("order_mcard")).isEmpty());
         d.cbType->setCurrentIndex(1);
-        QCOMPARE(d.edtPrice->text(), QLocale().toString(450.0, 'f', 2).remove(QLocale().groupSeparator()));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("450,00"));
         QCOMPARE(d.lblCurr->text(), QStringLiteral("RUB"));
         QVERIFY(d.reAdminText->toPlainText().startsWith(QStringLiteral("Выпуск 450")));
         QVERIFY(WaitAccounts(*d.cbZenk));

@@ -32,7 +32,9 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::newRow("ru") << "ru_RU" << QStringLiteral("1\u00A0000,50");
-        QTest::newRow("en") << "en_US" << QStringLiteral("1,000.50");
+        QTest::newRow("en") << "en_US" << QStringLiteral("1 000.50");
+        QTest::newRow("de") << "de_DE" << QStringLiteral("1000,50");
+        QTest::newRow("C") << "C" << QStringLiteral("1000,50");
     }
     void faceValueFromTypedSeparators()
     {

@@ -157,7 +157,7 @@ private slots:
         QFETCH(QString, sum);
         TfmIncass2AddCasset c;
         c.Prepare(nullptr, -1, QStringLiteral("2001"), nominal, count, QString());
-        QCOMPARE(c.edtSum->text(), sum.replace(QLatin1Char('|'), QLocale().groupSeparator()));
+        QCOMPARE(c.edtSum->text(), sum.replace(QLatin1Char('|'), QChar(0x00A0)));
     }
 
     void cassettesSortedAndSentBySlot()

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(Column(d.lvCassettes, 0), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(d.lvCassettes, 1), (QStringList{"100", "500", "1000"}));
         QCOMPARE(Column(d.lvCassettes, 4), (QStringList{"2001.01", "2001.02", "2001.03"}));
-        QCOMPARE(d.edtTotal->text(), QLocale().toString(qlonglong(2000 + 15000 + 10000)));
+        QCOMPARE(d.edtTotal->text(), QStringLiteral("27") + QChar(0x00A0) + QStringLiteral("000"));   // whatever the system locale
 
         d.mComment->setPlainText(QStringLiteral("к обеду"));
         QVERIFY(d.SaveClick());
@@ -150,7 +150,7 @@ private slots:
         WhenModal<TfrmIncassAddCassete>([](TfrmIncassAddCassete* c) {
             QCOMPARE(c->CasseteID(), QStringLiteral("2001.03"));
             QCOMPARE(c->Nominal(), 1000);
-            QCOMPARE(c->edtSum->text(), QLocale().toString(10000));
+            QCOMPARE(c->edtSum->text(), QStringLiteral("10") + QChar(0x00A0) + QStringLiteral("000"));
             c->edtCount->setText(QStringLiteral("11"));
             c->btnApply->click();
         });

@@ -188,8 +188,9 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::newRow("blank groups") << "ru_RU" << "1 000,50";
-        // "." groups thousands here and must not become the decimal separator.
-        QTest::newRow("dot groups") << "de_DE" << "1.000,50";
+        // Only blanks group digits and "." is a decimal mark too, whatever the system locale groups with.
+        QTest::newRow("decimal point under de_DE") << "de_DE" << "1 000.50";
+        QTest::newRow("decimal point under en_US") << "en_US" << "1000.50";
     }
     void saveSendsTypedAmountsAsAmounts()
     {

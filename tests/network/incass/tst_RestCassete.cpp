@@ -16,21 +16,21 @@ private slots:
         TfmIncass2RestCassete d;
         d.SetNominal(1000);
         d.SetCountFact(25);
-        QCOMPARE(d.edtAmountFact->text(), QStringLiteral("25") + QLocale().groupSeparator() + QStringLiteral("000"));
+        QCOMPARE(d.edtAmountFact->text(), QStringLiteral("25") + QChar(0x00A0) + QStringLiteral("000"));
         // Typing updates the amount at once; zero or nothing shows "-".
         d.edtCountFact->setText(QStringLiteral("0"));
         QCOMPARE(d.edtAmountFact->text(), QStringLiteral("-"));
         d.edtCountFact->clear();
         QCOMPARE(d.edtAmountFact->text(), QStringLiteral("-"));
         d.edtCountFact->setText(QStringLiteral("3"));
-        QCOMPARE(d.edtAmountFact->text(), QStringLiteral("3") + QLocale().groupSeparator() + QStringLiteral("000"));
+        QCOMPARE(d.edtAmountFact->text(), QStringLiteral("3") + QChar(0x00A0) + QStringLiteral("000"));
     }
 
     void nominalsComeBackUnchanged_data()
     {
         QTest::addColumn<int>("nominal");
         QTest::addColumn<int>("items");
-        QTest::addColumn<QString>("amount");   // "|" for the group separator
+        QTest::addColumn<QString>("amount");   // "|" for the no-break space that groups digits
         QTest::newRow("200") << 200 << 6 << "800";
         QTest::newRow("2000") << 2000 << 6 << "8|000";
         QTest::newRow("5000") << 5000 << 6 << "20|000";
@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(d.cbNominal->currentText(), QString::number(nominal));
         QCOMPARE(d.cbNominal->count(), items);
         QCOMPARE(d.GetNominal(), nominal);
-        QCOMPARE(d.edtAmount->text(), amount.replace(QLatin1Char('|'), QLocale().groupSeparator()));
+        QCOMPARE(d.edtAmount->text(), amount.replace(QLatin1Char('|'), QChar(0x00A0)));
     }
 
     void nominalZeroSelectsNothing()

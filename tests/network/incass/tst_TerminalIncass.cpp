@@ -88,8 +88,8 @@ private slots:
                                      << QStringList{"number_term=1002", "is_all=0", "banknots=1250", "balance=0.00"};
         QTest::newRow("ru sum with a space group") << "ru_RU" << true << "0" << "1 000,50"
                                                    << QStringList{"number_term=1002", "is_all=0", "banknots=0", "balance=1000.50"};
-        // "." groups thousands here: it must not be taken for the decimal separator.
-        QTest::newRow("de sum with a dot group") << "de_DE" << true << "1.250" << "1.000,50"
+        // Only blanks group digits and "." is a decimal mark too, whatever the system locale groups with.
+        QTest::newRow("de sum with a decimal point") << "de_DE" << true << "1 250" << "1 000.50"
                                                  << QStringList{"number_term=1002", "is_all=0", "banknots=1250", "balance=1000.50"};
     }
     void incassationFields()
