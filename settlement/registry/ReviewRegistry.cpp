@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
+#include "shell/CellFillDelegate.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -41,10 +43,10 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
     SetRowKeyField(QStringLiteral("date"));
     btnShow->setText(QStringLiteral("Обновить"));
     Grid()->SetCheckColumnVisible(true);
-    Grid()->SetRowColorHook([](const TMemTable& table, int row, QColor& background, QColor& foreground) {
-        background = row == table.RecNo() ? QColor(0xC0, 0xDC, 0xC0) : (row % 2 ? QColor(0xFF, 0xF5, 0xF5) : QColor(Qt::white));
-        foreground = Qt::black;
-    });
+    // The cell look of the other registry grids; the check column keeps its box.
+    QTableView* view = Grid()->View();
+    view->setItemDelegate(new TCellFillDelegate(TCellFillDelegate::TContent::Text, view));
+    view->setItemDelegateForColumn(0, new QStyledItemDelegate(view));
     connect(FDataSet, &TMemTable::currentChanged, Grid()->View()->viewport(), qOverload<>(&QWidget::update));
 
     QGridLayout* grid = FilterGrid();
@@ -241,7 +243,7 @@ void TfmReviewRegistry::processDay(const QString& day, bool incoming, QStringLis
             fail(QStringLiteral("Empty post param value"));
             continue;
         }
-        if (!regarchive::IsArhiveCorrect(archive, err) || !VerifyRegistry(archive, sign, err)) {
+        if (!regarchive::IsArhiveCorrect(archive, regstorage::RegistryLimits(), err) || !VerifyRegistry(archive, sign, err)) {
             fail(err);
             continue;
         }

@@ -5,10 +5,12 @@
 
 #include "core/DateFilter.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "settlement/registry/ReviewRegistry.h"
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace regtest;
@@ -68,6 +70,16 @@ private slots:
             QCOMPARE(r.DataSet()->RecordCount(), 31);
             QVERIFY(r.btnAuto->isEnabled());
             Shot(r, QStringLiteral("registry-review.png"));
+            // The current row money green, then record 2 (even) white and record 3 (odd) $FFF5F5 as
+            // blue-green-red, filled under the text.
+            r.DataSet()->SetRecNo(0);
+            QTableView* view = r.Grid()->View();
+            const QImage shot = view->viewport()->grab().toImage();
+            const QColor fills[] = {QColor(0xC0, 0xDC, 0xC0), QColor(Qt::white), QColor(0xF5, 0xF5, 0xFF)};
+            for (int row = 0; row < 3; ++row) {
+                const QPoint at = view->visualRect(view->model()->index(row, 1)).topLeft() + QPoint(1, 1);
+                QCOMPARE(shot.pixelColor(at).name(), fills[row].name());
+            }
             r.DataSet()->SetRecNo(2);
             r.ChooseDay();
             QCOMPARE(r.ChosenDay(), today.addDays(-2).toString("yyyy-MM-dd"));
