@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(ReadBytes(stored), zip);
         QCOMPARE(ReadBytes(s.Stored("1", TExchangeDirection::edOut, TMessagePartType::mptSign, kDay)), sign);
         QStringList names;
-        QVERIFY(regarchive::EntryNames(stored, names, reason));
+        QVERIFY(regarchive::EntryNames(stored, regarchive::TArchiveLimits{}, names, reason));
         QCOMPARE(names, QStringList{"payments.csv"});
         TIniFile ini(s.Stored("1", TExchangeDirection::edOut, TMessagePartType::mptIni, kDay));
         QCOMPARE(ini.ReadString("File_0", "file_name", ""), file);

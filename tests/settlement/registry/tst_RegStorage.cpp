@@ -86,7 +86,6 @@ private slots:
         QVERIFY(unpack.startsWith(PathTemporary()));
         QCOMPARE(QFileInfo(unpack).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
-};
 
     void storedFoldersAndFilesAreTheOwnersOnly()
     {
