@@ -323,7 +323,7 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
         ++lineNo;
         if (begin == end)
             break;
-        const qsizetype fields = CountFields(data, begin, end, width, first);
+        const qsizetype fields = CountFields(data, begin, end, std::numeric_limits<qsizetype>::max(), first);
         if (IsEndMark(first))
             break;
         if (fields > width) {

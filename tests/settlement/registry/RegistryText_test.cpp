@@ -193,8 +193,8 @@ TEST(RegistryText, FilesAndColumnLinesBeyondTheLimitsAreRefused)
         QString error;   // empty: read
     };
     const Case cases[] = {
-        {"one byte over the limit", "a\tb\n1\t2\n", 9, QStringLiteral("Файл r.csv больше допустимого для просмотра размера (9 байт)")},
-        {"at the limit", "a\tb\n1\t2\n", 10, QString()},
+        {"one byte over the limit", "a\tb\n1\t2\n", 7, QStringLiteral("Файл r.csv больше допустимого для просмотра размера (7 байт)")},
+        {"at the limit", "a\tb\n1\t2\n", 8, QString()},
         {"megabytes named as such", QByteArray(3 << 20, 'a'), 2 << 20,
          QStringLiteral("Файл r.csv больше допустимого для просмотра размера (2 МБ)")},
         {"one column too many", wideHeader, 1 << 20,
