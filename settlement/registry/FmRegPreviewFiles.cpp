@@ -13,9 +13,6 @@
 #include "shell/ModalRunner.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QShortcut>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -76,14 +73,7 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
         [view](const QStyleOptionViewItem&, int row, int) { return RowFill(row, view->currentIndex().row()); }, view);
     cells->SetShownLength(ShownCellLength);
     view->setItemDelegate(cells);
-    // A cut cell is copied whole.
-    auto* copy = new QShortcut(QKeySequence::Copy, view);
-    copy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, [view] {
-        const QModelIndex current = view->currentIndex();
-        if (current.isValid())
-            QGuiApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
-    });
+    // (the view's own Ctrl+C copies the current cell's whole text, cut or not)
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view->viewport(),
             qOverload<>(&QWidget::update));
     root->addWidget(View, 1);

@@ -76,8 +76,9 @@ private slots:
             QTableView* view = r.Grid()->View();
             const QImage shot = view->viewport()->grab().toImage();
             const QColor fills[] = {QColor(0xC0, 0xDC, 0xC0), QColor(Qt::white), QColor(0xF5, 0xF5, 0xFF)};
+            const int column = view->currentIndex().column() == 1 ? 2 : 1;   // away from a focused cell
             for (int row = 0; row < 3; ++row) {
-                const QPoint at = view->visualRect(view->model()->index(row, 1)).topLeft() + QPoint(1, 1);
+                const QPoint at = view->visualRect(view->model()->index(row, column)).topLeft() + QPoint(1, 1);
                 QCOMPARE(shot.pixelColor(at).name(), fills[row].name());
             }
             r.DataSet()->SetRecNo(2);
