@@ -9,7 +9,6 @@
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
-#include "shell/CellFillDelegate.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -17,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -43,10 +41,12 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
     SetRowKeyField(QStringLiteral("date"));
     btnShow->setText(QStringLiteral("Обновить"));
     Grid()->SetCheckColumnVisible(true);
-    // The cell look of the other registry grids; the check column keeps its box.
-    QTableView* view = Grid()->View();
-    view->setItemDelegate(new TCellFillDelegate(TCellFillDelegate::TContent::Text, view));
-    view->setItemDelegateForColumn(0, new QStyledItemDelegate(view));
+    // $FFF5F5 is blue-green-red; record numbers count from 1, so the first row is odd.
+    Grid()->SetRowColorHook([](const TMemTable& table, int row, QColor& background, QColor& foreground) {
+        background = row == table.RecNo() ? QColor(0xC0, 0xDC, 0xC0)
+                                          : (row % 2 == 0 ? QColor(0xF5, 0xF5, 0xFF) : QColor(Qt::white));
+        foreground = Qt::black;
+    });
     connect(FDataSet, &TMemTable::currentChanged, Grid()->View()->viewport(), qOverload<>(&QWidget::update));
 
     QGridLayout* grid = FilterGrid();

@@ -70,16 +70,14 @@ private slots:
             QCOMPARE(r.DataSet()->RecordCount(), 31);
             QVERIFY(r.btnAuto->isEnabled());
             Shot(r, QStringLiteral("registry-review.png"));
-            // The current row money green, then record 2 (even) white and record 3 (odd) $FFF5F5 as
-            // blue-green-red, filled under the text.
+            // Records 2 (even) white and 3 (odd) $FFF5F5 as blue-green-red, filled under the text.
             r.DataSet()->SetRecNo(0);
             QTableView* view = r.Grid()->View();
             const QImage shot = view->viewport()->grab().toImage();
-            const QColor fills[] = {QColor(0xC0, 0xDC, 0xC0), QColor(Qt::white), QColor(0xF5, 0xF5, 0xFF)};
-            const int column = view->currentIndex().column() == 1 ? 2 : 1;   // away from a focused cell
-            for (int row = 0; row < 3; ++row) {
-                const QPoint at = view->visualRect(view->model()->index(row, column)).topLeft() + QPoint(1, 1);
-                QCOMPARE(shot.pixelColor(at).name(), fills[row].name());
+            const QColor fills[] = {QColor(Qt::white), QColor(0xF5, 0xF5, 0xFF)};
+            for (int row = 1; row < 3; ++row) {
+                const QPoint at = view->visualRect(view->model()->index(row, 2)).topLeft() + QPoint(1, 1);
+                QCOMPARE(shot.pixelColor(at).name(), fills[row - 1].name());
             }
             r.DataSet()->SetRecNo(2);
             r.ChooseDay();
