@@ -1,7 +1,7 @@
-// The preview's reading of a registry text file (decode from code page 1251, split, number conversion, table
-// fill) against the floor of reading the same file and splitting its lines: 200,000 lines x 10 fields. Both
-// alternate in one loop; prints the best time of each and their ratio.
-#include "platform/MemTable.h"
+// The preview's reading of a registry text file (the file read, its lines found and checked against the
+// columns) against the floor of reading the same file and splitting its lines: 200,000 lines x 10 fields. Both
+// alternate in one loop; prints the best time of each and their ratio, and what the preview's table holds
+// against the file's size.
 #include "settlement/registry/RegistryText.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -47,15 +48,21 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double gHeld = 0;
+
 double TimePreview(benchmark::State& state)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    TMemTable table;
+    regtext::TRegistryTable table;
     QString err;
-    if (!regtext::LoadFile(registryFile(), table, err) || table.RecordCount() != kLines)
-        state.SkipWithError("LoadFile failed");
-    benchmark::DoNotOptimize(table);
-    return Seconds(t0);   // taken before the table is released, as the floor is before its lines are
+    if (!table.Load(registryFile(), qint64(1) << 30, u',', err) || table.RowCount() != kLines)
+        state.SkipWithError("Load failed");
+    // Lines are split as they are shown: the first screenful belongs to the reading.
+    for (int r = 0; r < 40; ++r)
+        benchmark::DoNotOptimize(table.Row(r));
+    const double seconds = Seconds(t0);   // taken before the table is released, as the floor is before its lines are
+    gHeld = double(table.HeldBytes());
+    return seconds;
 }
 
 double TimeFloor(benchmark::State& state)
@@ -99,6 +106,10 @@ int main(int argc, char** argv)
     if (gFloor > 0)
         std::printf("registry preview / read-and-split floor: %.2fx (%.1f ms / %.1f ms)\n", gPreview / gFloor,
                     gPreview * 1e3, gFloor * 1e3);
+    const double fileSize = double(QFileInfo(registryFile()).size());
+    if (fileSize > 0)
+        std::printf("registry preview holds %.2fx the file (%.1f MB of %.1f MB)\n", gHeld / fileSize, gHeld / 1e6,
+                    fileSize / 1e6);
     benchmark::Shutdown();
     return 0;
 }

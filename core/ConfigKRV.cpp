@@ -156,6 +156,11 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fUpdatePublicKey = ini->ReadString(SectionName, QStringLiteral("UpdatePublicKey"), QString());
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxAnswerMB"), fMaxAnswerMB); mb > 0)
         fMaxAnswerMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxRegistryMB"), fMaxRegistryMB); mb > 0)
+        fMaxRegistryMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxRegistryArchiveMB"), fMaxRegistryArchiveMB);
+        mb > 0)
+        fMaxRegistryArchiveMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());

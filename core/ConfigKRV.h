@@ -114,6 +114,10 @@ public:
     const QString& UpdatePublicKey() const { return fUpdatePublicKey; }
     // MaxAnswerMB: the largest answer, unpacked, that a channel accepts, in megabytes (512 unless set).
     int MaxAnswerMB() const { return fMaxAnswerMB; }
+    // MaxRegistryMB: the largest registry file, unpacked from a registry archive or shown in the preview, and
+    // MaxRegistryArchiveMB: all files of one archive together, in megabytes (256 and 1024 unless set).
+    int MaxRegistryMB() const { return fMaxRegistryMB; }
+    int MaxRegistryArchiveMB() const { return fMaxRegistryArchiveMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -161,6 +165,7 @@ private:
     TStoragePeriodType fStoragelPeriod = spNone;
     QString fUpdatePublicKey;
     int fMaxAnswerMB = 512;
+    int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;

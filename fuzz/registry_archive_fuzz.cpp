@@ -12,6 +12,9 @@
 
 namespace {
 
+// Small, so that a bomb among the inputs stops early instead of filling the disk.
+const regarchive::TArchiveLimits kLimits{1 << 20, 4 << 20, 1000};
+
 void Check(bool ok)
 {
     if (!ok)
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString error;
-    const bool correct = regarchive::IsArhiveCorrect(bytes, error);
+    const bool correct = regarchive::IsArhiveCorrect(bytes, kLimits, error);
     Check(correct || !error.isEmpty());
     if (!correct)
         return 0;
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
     QStringList names;
-    if (!regarchive::EntryNames(archivePath, names, error))
+    if (!regarchive::EntryNames(archivePath, kLimits, names, error))
         return 0;
     for (const QString& n : names)
         Check(!n.isEmpty() && !n.contains(u'/') && !n.contains(u'\\') && n != QLatin1String("..")
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString out = dir.filePath(QStringLiteral("out"));
     Check(QDir().mkdir(out));
     int written = 0;
-    regarchive::Extract(archivePath, names, out, written, error);
+    regarchive::Extract(archivePath, names, out, kLimits, written, error);
     Check(written >= 0 && written <= names.size());
     // Nothing lands outside the folder, and nothing but files inside it.
     const QFileInfoList root = QDir(dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

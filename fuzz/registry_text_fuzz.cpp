@@ -1,7 +1,7 @@
 // Registry text of any bytes: the reader never fails unexpectedly, every row holds exactly one cell a column,
 // each cell is what splitting its own line gives (the cells share one buffer, split in place), a cell outlives
 // the rest of the text, and a line split into fields gives them back when joined again without quotes or TABs
-// inside.
+// inside. The preview's table, which splits a line only when it is asked for, gives what the reader gives.
 #include "settlement/registry/RegistryText.h"
 
 #include "platform/Codepage.h"
@@ -28,7 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     regtext::TRegistryText text;
     QString error;
+    regtext::TRegistryTable table;
+    QString tableError;
+    const bool tableRead = table.Read(bytes, separator, tableError);
+    Check(tableRead || !tableError.isEmpty());
+    Check(table.HeldBytes() <= 3 * qint64(bytes.size()) + 64);
     if (regtext::Parse(bytes, separator, text, error)) {
+        // (the reader also refuses short lines below a wide column line, which the table holds at no cost)
+        Check(tableRead);
+        Check(table.Columns() == text.Columns && table.RowCount() == text.RowCount);
+        for (int row = 0; row < text.RowCount; ++row) {
+            const QStringList cells = table.Row(row);
+            Check(cells.size() == text.Columns.size());
+            for (qsizetype f = 0; f < cells.size(); ++f)
+                Check(cells[f] == text.Cells[size_t(row * text.Columns.size() + f)].toString());
+        }
         Check(text.RowCount >= 0);
         Check(text.Cells.size() == size_t(text.RowCount) * size_t(text.Columns.size()));
         // No more rows than lines.
@@ -61,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } else {
         Check(!error.isEmpty());
+        Check(!tableRead || error.contains(QStringLiteral("короче строки названий")));
     }
 
     const QString line = QString::fromLatin1(bytes.left(bytes.indexOf('\n')));

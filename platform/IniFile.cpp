@@ -6,17 +6,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <unistd.h>
 
 namespace {
 
 const QByteArray Bom("\xEF\xBB\xBF");
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // Enclosing quotes of one kind are not part of the value.
 QString Unquote(const QString& value)
@@ -84,6 +80,7 @@ TIniDocument::Line TIniDocument::NewLine(const QByteArray& raw) const
 void TIniDocument::Parse(const QByteArray& input)
 {
     FLines.clear();
+    Changed();
     FEol = "\n";
     FBom = input.startsWith(Bom);
     const QByteArray bytes = FBom ? input.mid(Bom.size()) : input;
@@ -120,13 +117,66 @@ QByteArray TIniDocument::Serialize() const
     return out;
 }
 
-int TIniDocument::FindSection(const QString& section) const
+namespace {
+
+QString Folded(const QString& name)
 {
-    const QString name = section.trimmed();
-    for (size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].kind == Kind::Section && SameName(FLines[i].name, name))
-            return int(i);
-    return -1;
+    return name.trimmed().toCaseFolded();
+}
+
+QString KeyOf(const QString& foldedSection, const QString& key)
+{
+    return foldedSection + u'\n' + Folded(key);
+}
+
+} // namespace
+
+void TIniDocument::Index() const
+{
+    if (FIndexed)
+        return;
+    FSections.clear();
+    FKeys.clear();
+    FOpen = false;
+    FOpenSection.clear();
+    IndexLines(0);
+    FIndexed = true;
+}
+
+void TIniDocument::IndexLines(size_t from) const
+{
+    for (size_t i = from; i < FLines.size(); ++i) {
+        const Line& line = FLines[i];
+        if (line.kind == Kind::Section) {
+            if (FOpen)
+                FSections[FOpenSection].end = int(i);
+            const QString name = Folded(line.name);
+            FOpen = !FSections.contains(name);
+            if (FOpen) {
+                FSections.insert(name, Span{int(i), int(FLines.size())});
+                FOpenSection = name;
+            }
+        } else if (line.kind == Kind::Key && FOpen) {
+            const QString key = KeyOf(FOpenSection, line.name);
+            if (!FKeys.contains(key))
+                FKeys.insert(key, int(i));
+        }
+    }
+    if (FOpen)
+        FSections[FOpenSection].end = int(FLines.size());
+}
+
+void TIniDocument::Append(Line line)
+{
+    FLines.push_back(std::move(line));
+    if (FIndexed)
+        IndexLines(FLines.size() - 1);
+}
+
+TIniDocument::Span TIniDocument::FindSection(const QString& section) const
+{
+    Index();
+    return FSections.value(Folded(section));
 }
 
 int TIniDocument::SectionEnd(int header) const
@@ -137,33 +187,25 @@ int TIniDocument::SectionEnd(int header) const
     return int(i);
 }
 
-int TIniDocument::FindKey(int header, const QString& key) const
+int TIniDocument::FindKey(const QString& section, const QString& key) const
 {
-    const QString name = key.trimmed();
-    const int end = SectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (FLines[size_t(i)].kind == Kind::Key && SameName(FLines[size_t(i)].name, name))
-            return i;
-    return -1;
+    Index();
+    return FKeys.value(KeyOf(Folded(section), key), -1);
 }
 
 bool TIniDocument::SectionExists(const QString& section) const
 {
-    return FindSection(section) >= 0;
+    return FindSection(section).header >= 0;
 }
 
 bool TIniDocument::ValueExists(const QString& section, const QString& key) const
 {
-    const int header = FindSection(section);
-    return header >= 0 && FindKey(header, key) >= 0;
+    return FindKey(section, key) >= 0;
 }
 
 QString TIniDocument::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const int header = FindSection(section);
-    if (header < 0)
-        return def;
-    const int line = FindKey(header, key);
+    const int line = FindKey(section, key);
     return line < 0 ? def : FLines[size_t(line)].value;
 }
 
@@ -178,20 +220,18 @@ QStringList TIniDocument::ReadSection(const QString& section) const
 QList<std::pair<QString, QString>> TIniDocument::ReadSectionValues(const QString& section) const
 {
     QList<std::pair<QString, QString>> values;
-    const int header = FindSection(section);
-    if (header < 0)
-        return values;
-    const int end = SectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
+    const Span span = FindSection(section);
+    QSet<QString> seen;
+    for (int i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
         const Line& line = FLines[size_t(i)];
         if (line.kind != Kind::Key)
             continue;
         // A repeated key is read as its first line everywhere.
-        bool seen = false;
-        for (const auto& entry : values)
-            seen = seen || SameName(entry.first, line.name);
-        if (!seen)
-            values.append({line.name, line.value});
+        const QString name = Folded(line.name);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        values.append({line.name, line.value});
     }
     return values;
 }
@@ -222,15 +262,15 @@ bool TIniDocument::CheckEntry(const QString& section, const QString& key, const 
 void TIniDocument::WriteString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray keyLine = key.trimmed().toUtf8() + '=' + value.toUtf8();
-    int header = FindSection(section);
-    if (header < 0) {
-        FLines.push_back(NewLine('[' + section.trimmed().toUtf8() + ']'));
-        FLines.push_back(NewLine(keyLine));
+    const Span span = FindSection(section);
+    if (span.header < 0) {
+        Append(NewLine('[' + section.trimmed().toUtf8() + ']'));
+        Append(NewLine(keyLine));
         return;
     }
-    const int existing = FindKey(header, key);
+    const int existing = FindKey(section, key);
     if (existing >= 0) {
-        // The file's own spelling of the key stays.
+        // The file's own spelling of the key stays; the line keeps its name, so the index holds.
         Line& line = FLines[size_t(existing)];
         Line changed = ParseLine(line.name.toUtf8() + '=' + value.toUtf8());
         changed.eol = line.eol;
@@ -238,26 +278,32 @@ void TIniDocument::WriteString(const QString& section, const QString& key, const
         return;
     }
     // After the section's last non-blank line, so blank lines stay between sections.
-    int insertAt = SectionEnd(header);
-    while (insertAt > header + 1 && FLines[size_t(insertAt - 1)].raw.trimmed().isEmpty())
+    int insertAt = span.end;
+    while (insertAt > span.header + 1 && FLines[size_t(insertAt - 1)].raw.trimmed().isEmpty())
         --insertAt;
+    if (size_t(insertAt) == FLines.size()) {
+        Append(NewLine(keyLine));
+        return;
+    }
     FLines.insert(FLines.begin() + insertAt, NewLine(keyLine));
+    Changed();
 }
 
 // Repeated keys and sections go too, so that none of them shows through afterwards.
 void TIniDocument::DeleteKey(const QString& section, const QString& key)
 {
-    const int header = FindSection(section);
-    if (header < 0)
-        return;
-    for (int line = FindKey(header, key); line >= 0; line = FindKey(header, key))
+    for (int line = FindKey(section, key); line >= 0; line = FindKey(section, key)) {
         FLines.erase(FLines.begin() + line);
+        Changed();
+    }
 }
 
 void TIniDocument::EraseSection(const QString& section)
 {
-    for (int header = FindSection(section); header >= 0; header = FindSection(section))
+    for (int header = FindSection(section).header; header >= 0; header = FindSection(section).header) {
         FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+        Changed();
+    }
 }
 
 // ---- TIniFile ---------------------------------------------------------------------------

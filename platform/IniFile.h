@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,15 +58,33 @@ private:
 
     static Line ParseLine(const QByteArray& raw);
     Line NewLine(const QByteArray& raw) const;
-    // Index of the section's first header, -1 when absent.
-    int FindSection(const QString& section) const;
+    // The lines of the first section of a name: its header and one past its last line.
+    struct Span
+    {
+        int header = -1;
+        int end = -1;
+    };
+    // The section's first header and its end; header -1 when absent.
+    Span FindSection(const QString& section) const;
     // One past the last line of the section that starts at `header`.
     int SectionEnd(int header) const;
-    int FindKey(int header, const QString& key) const;
+    // The key's first line under the section's first header, -1 when absent.
+    int FindKey(const QString& section, const QString& key) const;
+    // Look-ups go through an index of the first sections and their keys, made in one pass when first needed,
+    // carried on over lines appended at the end, and made again after any other change.
+    void Index() const;
+    void IndexLines(size_t from) const;
+    void Append(Line line);
+    void Changed() { FIndexed = false; }
 
     std::vector<Line> FLines;
     QByteArray FEol = "\n";
     bool FBom = false;
+    mutable bool FIndexed = false;
+    mutable QHash<QString, Span> FSections;   // by folded name
+    mutable QHash<QString, int> FKeys;        // by folded section name, a line break and folded key name
+    mutable QString FOpenSection;             // the first section of its name that the last line belongs to
+    mutable bool FOpen = false;               // whether there is one
 };
 
 // An INI file on disk: read once when made; every write reads the file again, changes

@@ -4,8 +4,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
+
+namespace {
+
+// What a hint of a cut text holds at most: more would not fit on a screen anyway.
+constexpr int kHintLength = 4000;
+
+} // namespace
 
 TCellFillDelegate::TCellFillDelegate(TContent content, QAbstractItemView* view)
     : QStyledItemDelegate(view)
@@ -45,7 +54,7 @@ void TCellFillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (FContent == TContent::Text) {
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index);
         const QRect area = option.rect.adjusted(5, 2, -2, 0);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
@@ -61,4 +70,36 @@ void TCellFillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
     }
     painter->restore();
+}
+
+QString TCellFillDelegate::shownText(const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (FShownLength <= 0 || text.size() <= FShownLength)
+        return text;
+    return text.left(FShownLength) + QChar(0x2026);
+}
+
+QSize TCellFillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (FShownLength <= 0 || FContent != TContent::Text)
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QFontMetrics metrics(option.font);
+    return {metrics.horizontalAdvance(shownText(index)) + 7, metrics.height() + 4};
+}
+
+bool TCellFillDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (FShownLength > 0 && event && event->type() == QEvent::ToolTip && index.isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.size() > FShownLength) {
+            // Escaped and marked as rich text, so that a long text wraps and server text never reads as markup.
+            const QString hint = text.size() > kHintLength ? text.left(kHintLength) + QChar(0x2026) : text;
+            QToolTip::showText(event->globalPos(), QStringLiteral("<qt>") + hint.toHtmlEscaped() + QStringLiteral("</qt>"),
+                               view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

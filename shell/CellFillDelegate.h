@@ -27,9 +27,19 @@ public:
     // The fill of a cell; `currentRow` is the table's current row.
     static QColor FillColor(bool underMouse, bool focused, int row, int currentRow);
 
+    // Text cells longer than `chars` show their first `chars` and "…", and their text (up to a screenful) as the
+    // cell's hint; 0 (the default) shows every text whole.
+    void SetShownLength(int chars) { FShownLength = chars; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
+    QString shownText(const QModelIndex& index) const;
+
     TContent FContent;
     TFill FFill;
+    int FShownLength = 0;
 };

@@ -121,11 +121,15 @@ TExportFooter TGridExportSource::footer(int, int column) const
 
 bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written)
 {
+    return ExportToChosenXls(TGridExportSource(grid), parent, written);
+}
+
+bool ExportToChosenXls(const IGridExportSource& source, QWidget* parent, QString* written)
+{
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
                                                      QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, parent);
     if (chosen.isEmpty())
         return false;
-    const TGridExportSource source(grid);
     QString err;
     if (!SaveGridAsXls(source, chosen, true, err, written)) {
         ShowError(err);

@@ -40,3 +40,5 @@ private:
 // "Сохранить как" for the grid: asks for an .xls name and saves every row there. False when cancelled or failed
 // (the failure shown); `written`, when given, receives the path saved.
 bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written = nullptr);
+// The same for any source of a grid's rows.
+bool ExportToChosenXls(const IGridExportSource& source, QWidget* parent, QString* written = nullptr);

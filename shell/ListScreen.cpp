@@ -354,7 +354,8 @@ bool TListScreen::fetch()
 
     FResShow = res;
     IDataSetPtr table;
-    if (!res->GetTableByIndex(0, table, err)) {
+    if (!(request.Table.isEmpty() ? res->GetTableByIndex(0, table, err)
+                                  : res->GetTableByName(request.Table, table, err))) {
         ShowError(err);
         return false;
     }

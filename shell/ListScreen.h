@@ -59,6 +59,8 @@ public:
         IHybridArrayPtr Params;
         int Tries = 2;
         int WaitMs = 100;
+        // The answer table the list shows, by name; empty: the first one.
+        QString Table;
     };
 
     // Fetches the list under the current filters (the screen builds the request). Failures are shown;
@@ -71,7 +73,7 @@ public:
     TGrid* Grid() const { return FGrid; }
     TMemTable* DataSet() const { return FDataSet; }
     QPushButton* ShowButton() const { return btnShow; }
-    // The answer of the last fetch (dropped when a fetch begins) and its table 0.
+    // The answer of the last fetch (dropped when a fetch begins) and the table it shows.
     IResultCMDPtr ListAnswer() const { return FResShow; }
     IDataSetPtr ListTable() const { return FTable; }
     // The grid shows a fetched list (a later fetch that failed left it there).

@@ -45,6 +45,7 @@ TFmEdRegExchangeIn::TFmEdRegExchangeIn(const QString& step, const QString& name,
     auto* root = new QVBoxLayout(this);
     lblName = new QLabel(name, this);
     lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setTextFormat(Qt::PlainText);
     QFont bold = lblName->font();
     bold.setBold(true);
     lblName->setFont(bold);
@@ -57,6 +58,7 @@ TFmEdRegExchangeIn::TFmEdRegExchangeIn(const QString& step, const QString& name,
     auto label = [&](const char* objName, const QString& text, int row, int col) {
         auto* l = new QLabel(text, info);
         l->setObjectName(QLatin1String(objName));
+        l->setTextFormat(Qt::PlainText);
         grid->addWidget(l, row, col);
         return l;
     };
@@ -229,9 +231,9 @@ void TFmEdRegExchangeIn::OfferErrorStatus(const QString& text)
 {
     if (dmApi)
         dmApi->WriteError(text);
-    if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Ошибка"),
-                                   text + QStringLiteral(".\nУстановить как ошибочный статус?"), this)
-        != ui::Answer::Ok)
+    if (ui::messages().ask(ui::MessageKind::Error, QStringLiteral("Ошибка"),
+                           text + QStringLiteral(".\nУстановить как ошибочный статус?"), this)
+        != ui::Answer::Yes)
         return;
     memComment->setPlainText(text);
     SetStatus(int(TRegStatus::rsError));

@@ -51,6 +51,7 @@ TFmEdRegExchangeOut::TFmEdRegExchangeOut(const QString& caption, const QString& 
     auto* root = new QVBoxLayout(this);
     lblName = new QLabel(name, this);
     lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setTextFormat(Qt::PlainText);
     QFont bold = lblName->font();
     bold.setBold(true);
     lblName->setFont(bold);
@@ -63,6 +64,7 @@ TFmEdRegExchangeOut::TFmEdRegExchangeOut(const QString& caption, const QString& 
     auto label = [&](const char* objName, const QString& text, int row, int col) {
         auto* l = new QLabel(text, info);
         l->setObjectName(QLatin1String(objName));
+        l->setTextFormat(Qt::PlainText);
         grid->addWidget(l, row, col);
         return l;
     };
@@ -276,8 +278,9 @@ bool TFmEdRegExchangeOut::SendRegistry(const QStringList& files, QString& reason
         for (auto it = files.crbegin(); it != files.crend(); ++it)
             described.append({*it, QString(), QString()});
         QString copyErr;
-        if (!regstorage::ReplaceFile(zipPath, archive, copyErr) || !regstorage::ReplaceFile(signPath, sign, copyErr)
-            || !regstorage::WriteDescription(iniPath, described, copyErr)) {
+        QByteArray description;
+        if (!regstorage::DescriptionText(described, description, copyErr)
+            || !regstorage::ReplaceFiles({{zipPath, archive}, {signPath, sign}, {iniPath, description}}, copyErr)) {
             if (dmApi)
                 dmApi->WriteError(copyErr);
             ShowError(QStringLiteral("Реестр подписан и отправлен, но не сохранен на этом компьютере: ") + copyErr);

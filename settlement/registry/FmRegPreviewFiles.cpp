@@ -1,12 +1,12 @@
 #include "settlement/registry/FmRegPreviewFiles.h"
 
 #include "core/MessageBoxes.h"
+#include "core/TextUtils.h"
 #include "core/UserFolders.h"
-#include "platform/MemTable.h"
-#include "platform/grid/Grid.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/workbook/Workbook.h"
-#include "settlement/registry/RegistryText.h"
+#include "settlement/registry/RegStorage.h"
+#include "settlement/registry/RegistryTableModel.h"
 #include "shell/CellFillDelegate.h"
 #include "shell/GridExportSource.h"
 #include "shell/GridPrintPreview.h"
@@ -53,21 +53,30 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
     btnClose = button("btnClose", QStringLiteral("Закрыть"));
     root->addLayout(top);
 
-    Table = new TMemTable(this);
-    Grid = new TGrid(this);
-    Grid->setObjectName(QStringLiteral("DBGrid"));
-    Grid->SetTable(Table);
-    QTableView* view = Grid->View();
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont bold = view->horizontalHeader()->font();
+    Model = new TRegistryTableModel(this);
+    View = new QTableView(this);
+    View->setObjectName(QStringLiteral("DBGrid"));
+    View->setModel(Model);
+    View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setSelectionMode(QAbstractItemView::SingleSelection);
+    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View->verticalHeader()->setDefaultSectionSize(View->fontMetrics().height() + 6);
+    QHeaderView* header = View->horizontalHeader();
+    QFont bold = header->font();
     bold.setBold(true);
-    view->horizontalHeader()->setFont(bold);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->setItemDelegate(new TCellFillDelegate(
-        [](const QStyleOptionViewItem&, int row, int currentRow) { return RowFill(row, currentRow); }, view));
-    connect(Table, &TMemTable::currentChanged, view->viewport(), qOverload<>(&QWidget::update));
-    root->addWidget(Grid, 1);
+    header->setFont(bold);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &TFmPreviewFiles::TitleClick);
+    QTableView* view = View;
+    auto* cells = new TCellFillDelegate(
+        [view](const QStyleOptionViewItem&, int row, int) { return RowFill(row, view->currentIndex().row()); }, view);
+    cells->SetShownLength(ShownCellLength);
+    view->setItemDelegate(cells);
+    // (the view's own Ctrl+C copies the current cell's whole text, cut or not)
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view->viewport(),
+            qOverload<>(&QWidget::update));
+    root->addWidget(View, 1);
 
     const auto guard = [](const std::function<void()>& f) {
         return [f] {
@@ -92,15 +101,32 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
 
 bool TFmPreviewFiles::Load(QString& reason)
 {
-    return regtext::LoadFile(FPath, *Table, reason);
+    if (!Model->Load(FPath, regstorage::RegistryLimits().EntryBytes, DecimalSeparator(), reason))
+        return false;
+    if (Model->rowCount() > 0)
+        View->setCurrentIndex(Model->index(0, 0));
+    return true;
+}
+
+void TFmPreviewFiles::TitleClick(int column)
+{
+    QHeaderView* header = View->horizontalHeader();
+    // Up at the first click on a title, then down and up in turn.
+    const Qt::SortOrder order = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+                                        && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    Model->sort(column, order);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
 }
 
 void TFmPreviewFiles::RealSizeToggled(bool on)
 {
-    QHeaderView* header = Grid->View()->horizontalHeader();
+    QHeaderView* header = View->horizontalHeader();
     if (on) {
         header->setSectionResizeMode(QHeaderView::Interactive);
-        Grid->View()->resizeColumnsToContents();
+        View->resizeColumnsToContents();
     } else {
         header->setSectionResizeMode(QHeaderView::Stretch);
     }
@@ -124,12 +150,18 @@ void TFmPreviewFiles::PrintClick()
     options.HeaderLines = PrintHeader();
     options.TrailerLines = PrintTrailer();
     options.OptimalWidths = true;
-    ShowGridPrintPreview(*Grid->Model(), GridPrintColumns(*Grid), GridPrintRows(*Grid), FCaption, this, {}, options);
+    QList<TGridPrintColumn> columns;
+    for (int c = 0; c < Model->columnCount(); ++c)
+        columns.append({c, QString(), View->columnWidth(c), false});
+    ShowGridPrintPreview(*Model, columns, AllPrintRows(*Model), FCaption, this, {}, options);
 }
 
 void TFmPreviewFiles::SaveXlsClick()
 {
-    ExportGridToChosenXls(*Grid, this);
+    std::vector<int> widths;
+    for (int c = 0; c < Model->columnCount(); ++c)
+        widths.push_back(View->columnWidth(c));
+    ExportToChosenXls(TRegistryExportSource(*Model, widths), this);
 }
 
 namespace {
@@ -149,31 +181,33 @@ bool AllDigits(const QString& v)
 bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
 {
     TWorkbook book(QFileInfo(FPath).completeBaseName());
-    const int fields = Table->Active() ? Table->FieldCount() : 0;
-    const int rows = Table->Active() ? Table->RecordCount() : 0;
+    const int fields = Model->columnCount();
+    const int rows = Model->rowCount();
     for (int f = 0; f < fields; ++f)
-        book.SetValue(0, f, Table->Field(f).Name);
+        book.SetValue(0, f, Model->Table().Columns().at(f));
+    const QChar decimal = DecimalSeparator();
     for (int f = 0; f < fields; ++f) {
         bool textColumn = false;
         for (int r = 0; r < rows; ++r) {
-            const QString v = Table->Cell(r, f).toString();
+            const QString v = Model->Cell(r, f);
             if (v.size() == 20 && AllDigits(v)) {
                 // An account number: all its digits, never a rounded number.
                 book.SetValue(r + 1, f, v);
                 textColumn = true;
                 continue;
             }
-            const qsizetype comma = v.indexOf(u',');
+            const qsizetype point = v.indexOf(decimal);
             bool ok = false;
-            if (comma > 0 && v.size() - comma - 1 == 2) {
-                const double d = QString(v).replace(u',', u'.').toDouble(&ok);
+            if (point > 0 && v.size() - point - 1 == 2) {
+                const double d = QString(v).replace(point, 1, u'.').toDouble(&ok);
                 if (ok) {
                     book.SetValue(r + 1, f, d);
                     book.SetNumberFormat({r + 1, f, r + 1, f}, QStringLiteral("0.00"));
                     continue;
                 }
             }
-            if (v.size() < 16 && AllDigits(v)) {
+            // A code with a leading zero ("044525225") is text: as a number it would lose the zero.
+            if (v.size() < 16 && AllDigits(v) && (v.size() == 1 || v.front() != u'0')) {
                 book.SetValue(r + 1, f, v.toLongLong());
                 continue;
             }
@@ -181,9 +215,9 @@ bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
         }
         if (textColumn)
             book.SetNumberFormat({1, f, qMax(1, rows), f}, QStringLiteral("@"));
-        int width = Table->Field(f).Name.size();
+        int width = int(Model->Table().Columns().at(f).size());
         for (int r = 0; r < qMin(rows, 500); ++r)
-            width = qMax(width, int(Table->Cell(r, f).toString().size()));
+            width = qMax(width, int(Model->Cell(r, f).size()));
         book.SetColumnWidth(f, qMin(60, width + 2));
     }
     QString folder = PathTemporary();

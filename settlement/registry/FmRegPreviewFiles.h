@@ -5,8 +5,8 @@
 
 class QCheckBox;
 class QPushButton;
-class TGrid;
-class TMemTable;
+class QTableView;
+class TRegistryTableModel;
 
 // One registry text file in a grid, with printing, spreadsheet export and hand-over to the spreadsheet
 // program.
@@ -19,6 +19,8 @@ public:
     // Reads the file; false with the reason.
     bool Load(QString& reason);
 
+    // Sorts by the column: up at the first click on its title, then down and up in turn.
+    void TitleClick(int column);
     void RealSizeToggled(bool on);
     void PrintClick();
     void SaveXlsClick();
@@ -29,8 +31,8 @@ public:
     QStringList PrintHeader() const;
     static QStringList PrintTrailer();
 
-    TGrid* Grid = nullptr;
-    TMemTable* Table = nullptr;
+    TRegistryTableModel* Model = nullptr;
+    QTableView* View = nullptr;
     QCheckBox* chkRealSize = nullptr;
     QPushButton *btnPrint = nullptr, *btnSaveXls = nullptr, *btnEditor = nullptr, *btnClose = nullptr;
 
@@ -38,6 +40,8 @@ public:
     static inline const QColor SelectedRow{0x96, 0x96, 0xFA};
     static inline const QColor OddRow{0xF5, 0xF5, 0xFF};
     static QColor RowFill(int row, int currentRow);
+    // A longer cell shows this many characters; its hint and a copy (Ctrl+C) hold the whole text.
+    static constexpr int ShownCellLength = 500;
 
 private:
     QString FPath, FDay, FCaption;

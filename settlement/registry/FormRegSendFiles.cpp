@@ -1,5 +1,6 @@
 #include "settlement/registry/FormRegSendFiles.h"
 
+#include "core/MessageBoxes.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 
@@ -8,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormSendFiles::TFormSendFiles(const QString& filter, const QString& folder, QWidget* parent)
     : QDialog(parent), FFilter(filter), FFolder(folder)
@@ -54,6 +57,13 @@ void TFormSendFiles::AddFiles(const QStringList& paths)
     for (const QString& path : paths) {
         if (path.isEmpty() || FFiles.contains(path))
             continue;
+        const QString name = QFileInfo(path).fileName();
+        const auto same = std::find_if(FFiles.cbegin(), FFiles.cend(),
+                                       [&name](const QString& f) { return QFileInfo(f).fileName() == name; });
+        if (same != FFiles.cend()) {
+            ShowError(QStringLiteral("Файл с именем ") + name + QStringLiteral(" уже выбран: ") + *same);
+            continue;
+        }
         FFiles.append(path);
         lbFiles->addItem(QFileInfo(path).fileName());
     }

@@ -16,7 +16,8 @@ public:
     void AddClick();
     void DeleteClick();
     void SendClick();
-    // Adds the paths not yet in the list.
+    // Adds the paths not yet in the list; a file whose name is already listed from another folder is refused in
+    // the error box, since the archive holds one file per name.
     void AddFiles(const QStringList& paths);
 
     QStringList Files() const { return FFiles; }

@@ -1,8 +1,11 @@
 #include "settlement/registry/RegArchive.h"
 
+#include "settlement/registry/SizeLimitText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <zip.h>
 
@@ -60,6 +63,68 @@ TZipPtr OpenFile(const QString& path, QString& error)
     return TZipPtr(z);
 }
 
+QString EntryTooLarge(const QString& name, const TArchiveLimits& limits)
+{
+    return QStringLiteral("Файл ") + name + QStringLiteral(" в контейнере реестров больше допустимого размера (")
+           + SizeLimitText(limits.EntryBytes) + u')';
+}
+
+QString TotalTooLarge(const TArchiveLimits& limits)
+{
+    return QStringLiteral("Файлы контейнера реестров вместе больше допустимого размера (")
+           + SizeLimitText(limits.TotalBytes) + u')';
+}
+
+QString EntryName(zip_t* z, zip_uint64_t index)
+{
+    const char* raw = zip_get_name(z, index, ZIP_FL_ENC_GUESS);
+    return raw ? EntryBaseName(QString::fromUtf8(raw)) : QString();
+}
+
+// The base names of the file entries, each once, with the sizes they declare within the limits.
+bool CheckEntries(zip_t* z, const TArchiveLimits& limits, QStringList& names, QString& error)
+{
+    names.clear();
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    if (count < 0) {
+        error = QStringLiteral("Wrong archive content");
+        return false;
+    }
+    if (count > limits.Entries) {
+        error = QStringLiteral("В контейнере реестров ") + QString::number(count)
+                + QStringLiteral(" файлов, допустимо не более ") + QString::number(limits.Entries);
+        return false;
+    }
+    QSet<QString> seen;
+    seen.reserve(qsizetype(count));
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = EntryName(z, zip_uint64_t(i));
+        if (name.isEmpty())
+            continue;
+        if (seen.contains(name)) {
+            error = QStringLiteral("В контейнере реестров несколько файлов с именем ") + name;
+            return false;
+        }
+        seen.insert(name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            if (st.size > zip_uint64_t(limits.EntryBytes)) {
+                error = EntryTooLarge(name, limits);
+                return false;
+            }
+            total += qint64(st.size);
+            if (total > limits.TotalBytes) {
+                error = TotalTooLarge(limits);
+                return false;
+            }
+        }
+        names.append(name);
+    }
+    return true;
+}
+
 } // namespace
 
 QString EntryBaseName(const QString& entryName)
@@ -80,6 +145,20 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
     if (items.isEmpty()) {
         error = QStringLiteral("No files to compress");
         return false;
+    }
+    // One entry per name: a second file of the same name would replace the first one unseen.
+    QSet<QString> names;
+    for (const TPackItem& item : items) {
+        const QString name = EntryBaseName(item.Name);
+        if (name.isEmpty()) {
+            error = QStringLiteral("Неверное имя файла: ") + item.Name;
+            return false;
+        }
+        if (names.contains(name)) {
+            error = QStringLiteral("Два файла с одним именем: ") + name;
+            return false;
+        }
+        names.insert(name);
     }
     // The file contents must live until the archive is written.
     QList<QByteArray> contents;
@@ -118,12 +197,10 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
     };
     for (int i = 0; i < items.size(); ++i) {
         const QString name = EntryBaseName(items[i].Name);
-        if (name.isEmpty())
-            return fail(QStringLiteral("Wrong file name: ") + items[i].Name);
         zip_source_t* src = zip_source_buffer(z, contents[i].constData(), zip_uint64_t(contents[i].size()), 0);
         if (!src)
             return fail(QString::fromLocal8Bit(zip_strerror(z)));
-        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
             return fail(QString::fromLocal8Bit(zip_strerror(z)));
@@ -139,7 +216,7 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
     }
     zip_stat_t st;
     if (zip_source_stat(out, &st) != 0 || zip_source_open(out) != 0) {
-        error = QStringLiteral("Cannot read the packed archive");
+        error = QStringLiteral("Не удалось прочитать собранный архив");
         zip_source_free(out);
         return false;
     }
@@ -149,13 +226,13 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
     zip_source_free(out);
     if (got != zip_int64_t(st.size)) {
         archive.clear();
-        error = QStringLiteral("Cannot read the packed archive");
+        error = QStringLiteral("Не удалось прочитать собранный архив");
         return false;
     }
     return true;
 }
 
-bool IsArhiveCorrect(const QByteArray& archive, QString& error)
+bool IsArhiveCorrect(const QByteArray& archive, const TArchiveLimits& limits, QString& error)
 {
     if (archive.isEmpty()) {
         error = QStringLiteral("Wrong archive content");
@@ -168,14 +245,11 @@ bool IsArhiveCorrect(const QByteArray& archive, QString& error)
                               : QStringLiteral("Контейнер реестров поврежден: ") + why;
         return false;
     }
-    if (zip_get_num_entries(z.get(), 0) < 0) {
-        error = QStringLiteral("Wrong archive content");
-        return false;
-    }
-    return true;
+    QStringList names;
+    return CheckEntries(z.get(), limits, names, error);
 }
 
-bool EntryNames(const QString& archivePath, QStringList& names, QString& error)
+bool EntryNames(const QString& archivePath, const TArchiveLimits& limits, QStringList& names, QString& error)
 {
     names.clear();
     if (!QFile::exists(archivePath)) {
@@ -185,18 +259,11 @@ bool EntryNames(const QString& archivePath, QStringList& names, QString& error)
     TZipPtr z = OpenFile(archivePath, error);
     if (!z)
         return false;
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? EntryBaseName(QString::fromUtf8(raw)) : QString();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return true;
+    return CheckEntries(z.get(), limits, names, error);
 }
 
-bool Extract(const QString& archivePath, const QStringList& names, const QString& folder, int& written,
-             QString& error)
+bool Extract(const QString& archivePath, const QStringList& names, const QString& folder,
+             const TArchiveLimits& limits, int& written, QString& error)
 {
     written = 0;
     if (archivePath.isEmpty()) {
@@ -210,12 +277,17 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
     TZipPtr z = OpenFile(archivePath, error);
     if (!z)
         return false;
+    QStringList all;
+    if (!CheckEntries(z.get(), limits, all, error))
+        return false;
+    error.clear();
+    const QSet<QString> wanted(names.cbegin(), names.cend());
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? EntryBaseName(QString::fromUtf8(raw)) : QString();
-        if (name.isEmpty() || !names.contains(name))
+        const QString name = EntryName(z.get(), zip_uint64_t(i));
+        if (name.isEmpty() || !wanted.contains(name))
             continue;
         zip_file_t* entry = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
         if (!entry) {
@@ -229,16 +301,25 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
             return false;
         }
         zip_int64_t got = 0;
+        qint64 size = 0;
         bool ok = true;
-        while ((got = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+        while ((got = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+            size += got;
+            total += got;
+            if (size > limits.EntryBytes || total > limits.TotalBytes) {
+                error = size > limits.EntryBytes ? EntryTooLarge(name, limits) : TotalTooLarge(limits);
+                ok = false;
+                break;
+            }
             if (out.write(buffer.constData(), got) != got) {
                 ok = false;
                 break;
             }
+        }
         if (got < 0) {
             error = QStringLiteral("Контейнер реестров поврежден: ") + QString::fromLocal8Bit(zip_file_strerror(entry));
             ok = false;
-        } else if (!ok) {
+        } else if (!ok && error.isEmpty()) {
             error = out.errorString();
         }
         zip_fclose(entry);

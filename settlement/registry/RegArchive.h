@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -15,23 +16,35 @@ struct TPackItem
     QString Path;
 };
 
-// Packs the files; false with the reason ("No files to compress" for none).
+// What one archive from outside may hold: every file and all of them together, unpacked, and the number of
+// entries. An archive beyond any of them is refused before anything is unpacked; the sizes are also counted
+// while unpacking, since the sizes an archive declares may lie.
+struct TArchiveLimits
+{
+    qint64 EntryBytes = 256ll << 20;
+    qint64 TotalBytes = 1024ll << 20;
+    qint64 Entries = 100000;
+};
+
+// Packs the files; false with the reason ("No files to compress" for none, or two files under one name).
 bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error);
 
 // The name an entry unpacks under: its last path part; empty for folders and for "." or "..".
 QString EntryBaseName(const QString& entryName);
 
-// True when the bytes form a readable archive; else false with "Wrong archive content", or
-// "Контейнер реестров поврежден: " and the reader's message.
-bool IsArhiveCorrect(const QByteArray& archive, QString& error);
+// True when the bytes form a readable archive within the limits whose file entries have distinct base names;
+// else false with "Wrong archive content", or "Контейнер реестров поврежден: " and the reader's message, or
+// the refusal naming the entry and the limit.
+bool IsArhiveCorrect(const QByteArray& archive, const TArchiveLimits& limits, QString& error);
 
 // The base names of the file entries, in the archive's order; false with the reason when the file cannot be
-// read as an archive.
-bool EntryNames(const QString& archivePath, QStringList& names, QString& error);
+// read as an archive, or is refused as by IsArhiveCorrect.
+bool EntryNames(const QString& archivePath, const TArchiveLimits& limits, QStringList& names, QString& error);
 
 // Writes the entries whose base names are listed into `folder` under those names, streaming each one; the
-// count written in `written`. False with the reason.
-bool Extract(const QString& archivePath, const QStringList& names, const QString& folder, int& written,
-             QString& error);
+// count written in `written`. False with the reason; an entry that grows beyond the limits while it is
+// unpacked leaves no file behind.
+bool Extract(const QString& archivePath, const QStringList& names, const QString& folder,
+             const TArchiveLimits& limits, int& written, QString& error);
 
 } // namespace regarchive

@@ -298,6 +298,7 @@ bool TfmRegExchange::BuildRequest(TListRequest& request)
     request.Script = regexchange::kScript;
     request.Tries = 1;
     request.WaitMs = 0;
+    request.Table = QStringLiteral("exchange_procedure");
     request.Params->SetItems(QStringLiteral("date"), FDay.toString(QStringLiteral("yyyy-MM-dd")));
     return true;
 }

@@ -158,7 +158,7 @@ TReceiveResult ReceiveRegistry(const QString& step, const QDate& day, TExchangeD
             ShowError(QStringLiteral("Empty post param value"));
             return TReceiveResult::Failed;
         }
-        if (!regarchive::IsArhiveCorrect(archive, reason))
+        if (!regarchive::IsArhiveCorrect(archive, regstorage::RegistryLimits(), reason))
             return TReceiveResult::Damaged;
 
         // What the archive's files are, kept until the archive itself is stored.
@@ -195,18 +195,21 @@ TReceiveResult ReceiveRegistry(const QString& step, const QDate& day, TExchangeD
             ShowError(err);
             return TReceiveResult::Failed;
         }
+        // The three files are stored together; without a description an older one goes, since it would name
+        // another archive's files.
+        std::optional<QByteArray> description;
+        if (described) {
+            QByteArray text;
+            if (regstorage::DescriptionText(files, text, err))
+                description = text;
+            else
+                ShowError(err);
+        }
         QString copyErr;
-        if (!regstorage::ReplaceFile(zipPath, archive, copyErr) || !regstorage::ReplaceFile(signPath, sign, copyErr)) {
+        if (!regstorage::ReplaceFiles({{zipPath, archive}, {signPath, sign}, {iniPath, description}}, copyErr)) {
             Log(copyErr);
             ShowError(QStringLiteral("Ошибка при копировании временного файла. Код ошибки: ") + copyErr);
             return TReceiveResult::Failed;
-        }
-        if (described) {
-            if (!regstorage::WriteDescription(iniPath, files, copyErr))
-                ShowError(copyErr);
-        } else {
-            // An older description would name another archive's files.
-            QFile::remove(iniPath);
         }
         ShowOpen(QStringLiteral("Файл скачен. Цифровая подпись корректна.\n") + zipPath, zipPath, parent);
         return TReceiveResult::Received;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -33,17 +34,22 @@ QList<TRegChoice> RegistryChoices(const QStringList& entries, const QString& ini
 {
     QList<TRegChoice> out;
     const QList<regstorage::TRegFileDescription> sections = regstorage::ReadDescription(iniPath);
-    for (const QString& entry : entries)
-        for (const regstorage::TRegFileDescription& s : sections) {
-            const bool match = direction == TExchangeDirection::edOut ? IsCsv(s.FileName) && NamePart(s.FileName) == entry
-                                                                      : s.FileName == entry;
-            if (!match)
-                continue;
-            out.append({entry,
-                        s.NameForInterface + QStringLiteral(" (Записей: ") + s.RowsCount + u')',
-                        s.NameForInterface});
-            break;
-        }
+    // The first section that describes each name, so that every entry is matched by one look-up.
+    QHash<QString, const regstorage::TRegFileDescription*> described;
+    described.reserve(sections.size());
+    for (const regstorage::TRegFileDescription& s : sections) {
+        if (direction == TExchangeDirection::edOut && !IsCsv(s.FileName))
+            continue;
+        const QString name = direction == TExchangeDirection::edOut ? NamePart(s.FileName) : s.FileName;
+        if (!described.contains(name))
+            described.insert(name, &s);
+    }
+    for (const QString& entry : entries) {
+        const regstorage::TRegFileDescription* s = described.value(entry);
+        if (s)
+            out.append({entry, s->NameForInterface + QStringLiteral(" (Записей: ") + s->RowsCount + u')',
+                        s->NameForInterface});
+    }
     return out;
 }
 
@@ -57,7 +63,7 @@ TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeD
         return TOpenResult::Failed;
     }
     QStringList entries;
-    if (!regarchive::EntryNames(zip, entries, err)) {
+    if (!regarchive::EntryNames(zip, regstorage::RegistryLimits(), entries, err)) {
         ShowError(err);
         return TOpenResult::Failed;
     }
@@ -110,7 +116,7 @@ TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeD
             return TOpenResult::Failed;
         }
         int written = 0;
-        if (!regarchive::Extract(zip, chosen, folder, written, err)) {
+        if (!regarchive::Extract(zip, chosen, folder, regstorage::RegistryLimits(), written, err)) {
             ShowError(err);
             return TOpenResult::Failed;
         }

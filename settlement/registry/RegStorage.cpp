@@ -10,24 +10,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 namespace regstorage {
 
 namespace {
 
-// All missing levels, each reported by its own name.
-bool MakeFolders(const QString& folder, QString& error)
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// All missing levels, each reported by its own name; the folders given are made or kept owner-only, since bank
+// registries lie in them.
+bool MakeFolders(const QStringList& folders, QString& error)
 {
-    if (QFileInfo(folder).isDir())
-        return true;
-    if (QDir().mkpath(folder))
-        return true;
-    const int code = errno;
-    error = QStringLiteral("Cant create dir: ") + folder + QStringLiteral(". Error code: ") + QString::number(code);
-    return false;
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+            const int code = errno;
+            error = QStringLiteral("Cant create dir: ") + folder + QStringLiteral(". Error code: ")
+                    + QString::number(code);
+            return false;
+        }
+        QFile::setPermissions(folder, kOwnerOnly);
+    }
+    return true;
+}
+
+bool Rename(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A second name of the file that stays when the file itself is replaced or removed.
+bool KeepOld(const QString& path, const QString& backup)
+{
+    QFile::remove(backup);
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0
+           || QFile::copy(path, backup);
 }
 
 } // namespace
@@ -68,10 +93,14 @@ bool BuildFileName(const QString& step, TExchangeDirection direction, QChar sepa
         return false;
     }
     const QString root = StorageRoot();
+    const bool newRoot = !QFileInfo(root).isDir();
     if (!CheckAndFixDirectory(root, error))
         return false;
-    const QString folder = root + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + u'/' + MessagePartFolder(part);
-    if (!MakeFolders(folder, error))
+    if (newRoot)
+        QFile::setPermissions(root, kOwnerOnly);
+    const QString dayFolder = root + u'/' + day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString folder = dayFolder + u'/' + MessagePartFolder(part);
+    if (!MakeFolders({dayFolder, folder}, error))
         return false;
     const QString dir = direction == TExchangeDirection::edOut ? QStringLiteral("OUT") : QStringLiteral("IN");
     path = folder + QStringLiteral("/R") + separator + step + separator + dir + u'~'
@@ -110,6 +139,16 @@ bool UnpackFolder(QString& folder, QString& error)
     return true;
 }
 
+regarchive::TArchiveLimits RegistryLimits()
+{
+    regarchive::TArchiveLimits limits;
+    if (dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main) {
+        limits.EntryBytes = qint64(dmApi->ConfigKRV->Main->MaxRegistryMB()) << 20;
+        limits.TotalBytes = qint64(dmApi->ConfigKRV->Main->MaxRegistryArchiveMB()) << 20;
+    }
+    return limits;
+}
+
 QString SignFlag(const QString& signType)
 {
     if (signType.compare(QLatin1String("SignalCom"), Qt::CaseInsensitive) == 0)
@@ -119,7 +158,7 @@ QString SignFlag(const QString& signType)
     return QString();
 }
 
-bool WriteDescription(const QString& path, const QList<TRegFileDescription>& files, QString& error)
+bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error)
 {
     TIniDocument doc;
     for (int i = 0; i < files.size(); ++i) {
@@ -129,12 +168,23 @@ bool WriteDescription(const QString& path, const QList<TRegFileDescription>& fil
                                                       {QStringLiteral("file_name_for_interface"),
                                                        files[i].NameForInterface}};
         for (const auto& [key, value] : keys) {
-            if (!TIniDocument::CheckEntry(section, key, value, error))
+            QString why;
+            if (!TIniDocument::CheckEntry(section, key, value, why)) {
+                error = QStringLiteral("Описание реестра не записано: значение ") + key + QStringLiteral(" файла ")
+                        + QString::number(i + 1) + QStringLiteral(" содержит перевод строки");
                 return false;
+            }
             doc.WriteString(section, key, value);
         }
     }
-    return ReplaceFile(path, doc.Serialize(), error);
+    text = doc.Serialize();
+    return true;
+}
+
+bool WriteDescription(const QString& path, const QList<TRegFileDescription>& files, QString& error)
+{
+    QByteArray text;
+    return DescriptionText(files, text, error) && ReplaceFile(path, text, error);
 }
 
 QList<TRegFileDescription> ReadDescription(const QString& path)
@@ -154,15 +204,75 @@ QList<TRegFileDescription> ReadDescription(const QString& path)
     return out;
 }
 
+bool ReplaceFiles(const QList<TStoredPart>& parts, QString& error)
+{
+    struct TStep
+    {
+        QString Temporary, Backup;
+        bool Placed = false;
+    };
+    std::vector<TStep> steps(size_t(parts.size()));
+    const auto fail = [&](const QString& text) {
+        error = text;
+        for (size_t i = steps.size(); i-- > 0;) {
+            const TStep& step = steps[i];
+            const QString& path = parts[qsizetype(i)].Path;
+            if (step.Placed) {
+                if (!step.Backup.isEmpty())
+                    Rename(step.Backup, path);
+                else
+                    QFile::remove(path);
+            } else if (!step.Backup.isEmpty()) {
+                QFile::remove(step.Backup);
+            }
+            if (!step.Temporary.isEmpty())
+                QFile::remove(step.Temporary);
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].Bytes)
+            continue;
+        QTemporaryFile file(parts[i].Path + QStringLiteral(".XXXXXX"));   // made owner-only
+        file.setAutoRemove(false);
+        if (!file.open())
+            return fail(file.errorString() + QStringLiteral(" (") + parts[i].Path + u')');
+        steps[size_t(i)].Temporary = file.fileName();
+        const QByteArray& bytes = *parts[i].Bytes;
+        if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+            return fail(file.errorString() + QStringLiteral(" (") + parts[i].Path + u')');
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& path = parts[i].Path;
+        if (!QFileInfo::exists(path))
+            continue;
+        const QString backup = path + QStringLiteral(".old~");
+        if (!KeepOld(path, backup))
+            return fail(QStringLiteral("Не удалось сохранить прежний файл ") + path);
+        steps[size_t(i)].Backup = backup;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& path = parts[i].Path;
+        TStep& step = steps[size_t(i)];
+        if (parts[i].Bytes) {
+            if (!Rename(step.Temporary, path))
+                return fail(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ")
+                            + QString::fromLocal8Bit(std::strerror(errno)));
+            step.Temporary.clear();
+        } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            return fail(QStringLiteral("Не удалось удалить файл ") + path);
+        }
+        step.Placed = true;
+    }
+    for (const TStep& step : steps)
+        if (!step.Backup.isEmpty())
+            QFile::remove(step.Backup);
+    return true;
+}
+
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString() + QStringLiteral(" (") + path + u')';
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return ReplaceFiles({{path, bytes}}, error);
 }
 
 } // namespace regstorage

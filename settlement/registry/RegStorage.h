@@ -1,11 +1,14 @@
 #pragma once
 
+#include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegStatus.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class TSignOpt;
 
@@ -32,6 +35,10 @@ bool BuildTemporaryFileName(const QString& prefix, const QString& extension, QCh
 // The per-user folder the preview unpacks into (owner only), made when missing.
 bool UnpackFolder(QString& folder, QString& error);
 
+// What a registry archive and one registry file may hold, from [Main] MaxRegistryMB and MaxRegistryArchiveMB
+// of the service object's settings (the defaults without them).
+regarchive::TArchiveLimits RegistryLimits();
+
 // "1" for SignalCom, "0" for SimpleHash (any case); empty for another type, which sends no "sign_flag".
 QString SignFlag(const QString& signType);
 
@@ -43,15 +50,27 @@ struct TRegFileDescription
     QString NameForInterface;   // "file_name_for_interface"
 };
 
-// Writes the description file as a whole new file (sections "File_0", "File_1", ... in the order given),
-// replacing an older one only once the new one is complete. False with the reason; a value that would break
-// the file's lines is refused.
+// The description file's text (sections "File_0", "File_1", ... in the order given); false with the reason for a
+// value that would break the file's lines.
+bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error);
+// Writes the description file as a whole new file, replacing an older one only once the new one is complete.
+// False with the reason, as DescriptionText.
 bool WriteDescription(const QString& path, const QList<TRegFileDescription>& files, QString& error);
 // The sections from "File_0" up to the first missing one.
 QList<TRegFileDescription> ReadDescription(const QString& path);
 
-// Writes the bytes beside `path` under a temporary name and renames them over it, so that the stored file is
-// either the old one or the complete new one. False with the reason.
+// One file of a stored set: the bytes it is to hold, or none when an older file there must go.
+struct TStoredPart
+{
+    QString Path;
+    std::optional<QByteArray> Bytes;
+};
+
+// Replaces the files of a set together: each new file is written beside its place under a temporary name, then
+// all take their places; when any step fails, what was written is removed and the older files stay as they
+// were, every one of them. Written files are readable by the owner only. False with the reason.
+bool ReplaceFiles(const QList<TStoredPart>& parts, QString& error);
+// ReplaceFiles for one file.
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString& error);
 
 } // namespace regstorage

@@ -1,14 +1,16 @@
 #include "settlement/registry/RegistryText.h"
 
-#include "core/TextUtils.h"
 #include "platform/Codepage.h"
-#include "platform/MemTable.h"
+#include "settlement/registry/SizeLimitText.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringView>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace regtext {
 
@@ -168,6 +170,12 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
         return false;
     }
     for (qsizetype from = begin; from >= 0;) {
+        if (out.Columns.size() == kMaxColumns) {
+            error = QStringLiteral("В строке названий колонок больше ") + QString::number(kMaxColumns)
+                    + QStringLiteral(" колонок");
+            out = {};
+            return false;
+        }
         text.Field(from, end, start, length, from);
         out.Columns.append(text.View(start, length).toString());
     }
@@ -213,27 +221,150 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
     return true;
 }
 
-bool LoadFile(const QString& path, TMemTable& table, QString& error)
+namespace {
+
+// The fields of the line [from, end) as SplitLine splits them, counted on the 1251 bytes (quote and TAB are
+// single bytes there), no further than one beyond `limit`; `first` gets the first field's bytes as written.
+qsizetype CountFields(const char* data, qsizetype from, qsizetype end, qsizetype limit, QByteArrayView& first)
 {
+    qsizetype fields = 0;
+    while (true) {
+        ++fields;
+        const qsizetype fieldStart = from;
+        qsizetype read = from;
+        if (read < end && data[read] == '\'') {
+            // Up to the closing quote, a doubled quote standing for one.
+            ++read;
+            while (read < end) {
+                if (data[read] == '\'') {
+                    if (read + 1 < end && data[read + 1] == '\'') {
+                        read += 2;
+                        continue;
+                    }
+                    ++read;
+                    break;
+                }
+                ++read;
+            }
+        }
+        const void* tabAt = std::memchr(data + read, '\t', size_t(end - read));
+        const qsizetype stop = tabAt ? static_cast<const char*>(tabAt) - data : end;
+        if (fields == 1)
+            first = QByteArrayView(data + fieldStart, stop - fieldStart);
+        if (!tabAt || fields > limit)
+            return fields;
+        from = stop + 1;
+    }
+}
+
+// Whether a first field as written reads as the end mark (quoted or not).
+bool IsEndMark(QByteArrayView field)
+{
+    if (field.size() > 4 * kEnd.size() || !std::memchr(field.data(), '#', size_t(field.size())))
+        return false;
+    return SplitLine(QString::fromLatin1(field)).value(0) == kEnd;
+}
+
+} // namespace
+
+bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error)
+{
+    *this = {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         error = f.errorString() + QStringLiteral(" (") + path + u')';
         return false;
     }
-    TRegistryText text;
-    if (!Parse(f.readAll(), DecimalSeparator(), text, error))
+    if (f.size() > maxBytes) {
+        error = QStringLiteral("Файл ") + QFileInfo(path).fileName()
+                + QStringLiteral(" больше допустимого для просмотра размера (") + SizeLimitText(maxBytes) + u')';
         return false;
-    std::vector<TFieldDef> defs;
-    defs.reserve(text.Columns.size());
-    for (const QString& name : text.Columns)
-        defs.push_back({name, TFieldType::String, 250, name, true});
-    table.SetFieldDefs(std::move(defs));
-    table.Open();
-    table.ReserveRows(text.RowCount);
-    table.AppendStoredRows(std::move(text.Cells));
-    if (!table.IsEmpty())
-        table.First();
+    }
+    return Read(f.readAll(), decimalSeparator, error);
+}
+
+bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& error)
+{
+    *this = {};
+    if (bytes.size() >= qsizetype(std::numeric_limits<quint32>::max())) {
+        error = QStringLiteral("Файл слишком велик для просмотра");
+        return false;
+    }
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    // The next line as [begin, end) without its line break; `next` where the one after it begins.
+    auto nextLine = [&](qsizetype& begin, qsizetype& end) {
+        if (pos >= size)
+            return false;
+        const void* lfAt = std::memchr(data + pos, '\n', size_t(size - pos));
+        const qsizetype lf = lfAt ? static_cast<const char*>(lfAt) - data : size;
+        begin = pos;
+        end = lf > begin && data[lf - 1] == '\r' ? lf - 1 : lf;
+        pos = lf + 1;
+        return true;
+    };
+    qsizetype begin = 0, end = 0;
+    if (!nextLine(begin, end) || begin == end) {
+        error = QStringLiteral("В файле нет строки с названиями колонок");
+        return false;
+    }
+    QByteArrayView first;
+    if (CountFields(data, begin, end, kMaxColumns, first) > kMaxColumns) {
+        error = QStringLiteral("В строке названий колонок больше ") + QString::number(kMaxColumns)
+                + QStringLiteral(" колонок");
+        return false;
+    }
+    FColumns = SplitLine(Cp1251::toUnicode(QByteArray::fromRawData(data + begin, end - begin)));
+    const qsizetype width = FColumns.size();
+    int lineNo = 1;
+    qsizetype lineStart = pos;
+    while (nextLine(begin, end)) {
+        ++lineNo;
+        if (begin == end)
+            break;
+        const qsizetype fields = CountFields(data, begin, end, std::numeric_limits<qsizetype>::max(), first);
+        if (IsEndMark(first))
+            break;
+        if (fields > width) {
+            error = QStringLiteral("Строка ") + QString::number(lineNo) + QStringLiteral(": полей ")
+                    + QString::number(fields) + QStringLiteral(", колонок ") + QString::number(width);
+            *this = {};
+            return false;
+        }
+        FStarts.push_back(quint32(begin));
+        lineStart = pos;
+    }
+    FStarts.push_back(quint32(qMin(lineStart, size + 1)));
+    FStarts.shrink_to_fit();
+    FBytes = std::move(bytes);
+    FBytes.squeeze();
+    FDecimal = decimalSeparator;
     return true;
+}
+
+QStringList TRegistryTable::Row(int row) const
+{
+    QStringList cells;
+    if (row < 0 || row >= RowCount())
+        return cells;
+    const qsizetype begin = FStarts[size_t(row)];
+    qsizetype end = qsizetype(FStarts[size_t(row) + 1]) - 1;
+    if (end > FBytes.size())
+        end = FBytes.size();
+    if (end > begin && FBytes.at(end - 1) == '\r')
+        --end;
+    cells = SplitLine(Cp1251::toUnicode(QByteArray::fromRawData(FBytes.constData() + begin, end - begin)));
+    for (QString& cell : cells)
+        cell = LocalNumber(cell, FDecimal);
+    while (cells.size() < FColumns.size())
+        cells.append(QString());
+    return cells;
+}
+
+qint64 TRegistryTable::HeldBytes() const
+{
+    return FBytes.capacity() + qint64(FStarts.capacity() * sizeof(quint32));
 }
 
 } // namespace regtext

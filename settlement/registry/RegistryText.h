@@ -8,12 +8,13 @@
 
 #include <vector>
 
-class TMemTable;
-
 // The tab-separated registry text of the exchange: code page 1251 lines, the first one naming the columns;
 // TAB alone separates fields, a field in single quotes may hold a TAB; the data end at the first empty line or
 // at a line whose first field is "#END#".
 namespace regtext {
+
+// More columns than any registry has: a column line beyond it is refused.
+constexpr int kMaxColumns = 2048;
 
 // The fields of one line.
 QStringList SplitLine(const QString& line);
@@ -30,10 +31,34 @@ struct TRegistryText
     int RowCount = 0;
 };
 
-// Reads the text; false with the reason (no column line, a line with more fields than columns).
+// Reads the text; false with the reason (no column line, more than kMaxColumns columns, a line with more fields
+// than columns).
 bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, QString& error);
 
-// The file into the table: one text field (250 characters) per column, the rows in the file's order.
-bool LoadFile(const QString& path, TMemTable& table, QString& error);
+// A registry text file as the preview holds it: the file's bytes as read and where each data line begins;
+// a line's cells are split and decoded (as Parse does) only when they are asked for, so that what is held
+// stays near the file's own size however short its cells are.
+class TRegistryTable
+{
+public:
+    // Reads the file; false with the reason: a file larger than `maxBytes`, or as Parse refuses the text.
+    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error);
+    // Takes the text; false with the reason as Parse, the table then empty.
+    bool Read(QByteArray bytes, QChar decimalSeparator, QString& error);
+
+    const QStringList& Columns() const { return FColumns; }
+    int RowCount() const { return FStarts.empty() ? 0 : int(FStarts.size()) - 1; }
+    // The cells of a data line, Columns().size() of them (a short line's last ones empty).
+    QStringList Row(int row) const;
+    // The bytes held: the text and the line starts.
+    qint64 HeldBytes() const;
+
+private:
+    QByteArray FBytes;
+    QStringList FColumns;
+    // Where each data line begins, and one more: where the line after the last one begins.
+    std::vector<quint32> FStarts;
+    QChar FDecimal = u',';
+};
 
 } // namespace regtext

@@ -41,8 +41,10 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
     SetRowKeyField(QStringLiteral("date"));
     btnShow->setText(QStringLiteral("Обновить"));
     Grid()->SetCheckColumnVisible(true);
+    // $FFF5F5 is blue-green-red; record numbers count from 1, so the first row is odd.
     Grid()->SetRowColorHook([](const TMemTable& table, int row, QColor& background, QColor& foreground) {
-        background = row == table.RecNo() ? QColor(0xC0, 0xDC, 0xC0) : (row % 2 ? QColor(0xFF, 0xF5, 0xF5) : QColor(Qt::white));
+        background = row == table.RecNo() ? QColor(0xC0, 0xDC, 0xC0)
+                                          : (row % 2 == 0 ? QColor(0xF5, 0xF5, 0xFF) : QColor(Qt::white));
         foreground = Qt::black;
     });
     connect(FDataSet, &TMemTable::currentChanged, Grid()->View()->viewport(), qOverload<>(&QWidget::update));
@@ -241,7 +243,7 @@ void TfmReviewRegistry::processDay(const QString& day, bool incoming, QStringLis
             fail(QStringLiteral("Empty post param value"));
             continue;
         }
-        if (!regarchive::IsArhiveCorrect(archive, err) || !VerifyRegistry(archive, sign, err)) {
+        if (!regarchive::IsArhiveCorrect(archive, regstorage::RegistryLimits(), err) || !VerifyRegistry(archive, sign, err)) {
             fail(err);
             continue;
         }

@@ -89,6 +89,43 @@ TEST(IniDocument, DeleteAndEraseAffectOnlyTheirEntries)
     EXPECT_FALSE(doc.ValueExists("B", "z"));
 }
 
+// Look-ups are indexed: after every kind of change, reads still see the lines where they are now, the first
+// section and key of a name still win, and thousands of sections written one after another read back.
+TEST(IniDocument, ReadsFollowEveryChange)
+{
+    TIniDocument doc("[A]\nx=1\n\n[B]\ny=2\n[a]\nx=shadowed\n");
+    EXPECT_EQ(doc.ReadString("b", "Y", "d"), "2");
+    doc.WriteString("A", "new", "inserted");   // a line inserted before [B]
+    EXPECT_EQ(doc.ReadString("B", "y", "d"), "2");
+    EXPECT_EQ(doc.ReadString("A", "new", "d"), "inserted");
+    doc.WriteString("b", "z", "appended");     // a line inserted before the repeated [a]
+    EXPECT_EQ(doc.ReadString("A", "x", "d"), "1");
+    doc.DeleteKey("A", "x");
+    EXPECT_EQ(doc.ReadString("A", "x", "d"), "d");   // the repeated section stays hidden
+    EXPECT_EQ(doc.ReadSection("B"), QStringList({"y", "z"}));
+    doc.EraseSection("A");
+    EXPECT_FALSE(doc.SectionExists("a"));
+    EXPECT_EQ(doc.ReadString("B", "z", "d"), "appended");
+    doc.WriteString("C", "k", "1");            // appended at the end: the index carries on
+    doc.WriteString("C", "l", "2");
+    doc.WriteString("c", "K", "3");
+    EXPECT_EQ(doc.ReadSectionValues("C"), (QList<std::pair<QString, QString>>{{"k", "3"}, {"l", "2"}}));
+    doc.Parse("[C]\nk=parsed\n");
+    EXPECT_EQ(doc.ReadString("C", "k", "d"), "parsed");
+    EXPECT_FALSE(doc.SectionExists("B"));
+
+    TIniDocument many;
+    for (int i = 0; i < 20000; ++i) {
+        const QString section = QStringLiteral("File_") + QString::number(i);
+        many.WriteString(section, "file_name", QString::number(i) + ".csv");
+        many.WriteString(section, "file_rows_count", QString::number(i));
+    }
+    const TIniDocument back(many.Serialize());
+    for (int i = 0; i < 20000; i += 997)
+        EXPECT_EQ(back.ReadString(QStringLiteral("file_") + QString::number(i), "FILE_NAME", "d"), QString::number(i) + ".csv");
+    EXPECT_FALSE(back.SectionExists("File_20000"));
+}
+
 TEST(IniDocument, RefusesEntriesThatWouldChangeTheFileStructure)
 {
     struct Case { const char* section; const char* key; const char* value; };

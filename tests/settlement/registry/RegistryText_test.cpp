@@ -1,9 +1,8 @@
 // The registry text of the exchange: TAB fields with single-quoted TABs, the end at an empty line or "#END#",
 // numbers with "." shown with the local separator, code page 1251, and a line wider than its columns refused.
-#include "platform/MemTable.h"
 #include "settlement/registry/RegistryText.h"
 
-#include <QLocale>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,16 +128,90 @@ TEST(RegistryText, LoadsTheFileIntoTextColumns)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("account\tsum\n40817810000000000001\t10.50\n");
     f.close();
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TMemTable table;
+    TRegistryTable table;
     QString err;
-    ASSERT_TRUE(LoadFile(path, table, err)) << err.toStdString();
-    QLocale::setDefault(QLocale::c());
-    ASSERT_EQ(table.FieldCount(), 2);
-    EXPECT_EQ(table.Field(0).DataType, TFieldType::String);
-    EXPECT_EQ(table.Field(0).Size, 250);
-    ASSERT_EQ(table.RecordCount(), 1);
-    EXPECT_EQ(table.Cell(0, 0).toString(), QStringLiteral("40817810000000000001"));
-    EXPECT_EQ(table.Cell(0, 1).toString(), QStringLiteral("10,50"));
-    EXPECT_FALSE(LoadFile(dir.filePath(QStringLiteral("missing.csv")), table, err));
+    ASSERT_TRUE(table.Load(path, 1 << 20, u',', err)) << err.toStdString();
+    EXPECT_EQ(table.Columns(), QStringList({"account", "sum"}));
+    ASSERT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(table.Row(0), QStringList({"40817810000000000001", "10,50"}));
+    EXPECT_FALSE(table.Load(dir.filePath(QStringLiteral("missing.csv")), 1 << 20, u',', err));
+    EXPECT_EQ(table.RowCount(), 0);
+}
+
+// The preview's table splits a line only when it is shown, and what it then gives is what Parse gives.
+TEST(RegistryText, ThePreviewTableReadsAsParseDoes)
+{
+    const QByteArray cp1251 = QByteArray::fromHex("c8e2e0edeee2");
+    const QByteArray texts[] = {
+        "a\tb\r\n1\t2\r\n#END#\t\r\n3\t4\r\n",
+        "a\tb\r\n1\t2\r\n'#END#'\r\n3\t4\r\n",
+        "a\tb\n1\t2\n3\t4\n\n5\t6\n",
+        "a\n1\n2",
+        "a\tb\r\n",
+        "name\tsum\tnote\r\n" + cp1251 + "\t10.50\r\nx\r\n",
+        "a\tb\tc\n'x\ty'\t'it''s'z\t1.2.3\n''\t-7.5\t+.5\n",
+        "a\tb\n1\t2\t3\n",
+        "a\tb\n'1\t2'\t3\n",
+        "",
+        "\r\nabc\n",
+    };
+    for (const QByteArray& text : texts) {
+        TRegistryText parsed;
+        TRegistryTable table;
+        QString parseErr, readErr;
+        const bool parsedOk = Parse(text, u',', parsed, parseErr);
+        EXPECT_EQ(table.Read(text, u',', readErr), parsedOk) << text.constData();
+        EXPECT_EQ(readErr, parseErr) << text.constData();
+        if (!parsedOk)
+            continue;
+        EXPECT_EQ(table.Columns(), parsed.Columns) << text.constData();
+        ASSERT_EQ(table.RowCount(), parsed.RowCount) << text.constData();
+        for (int r = 0; r < parsed.RowCount; ++r)
+            EXPECT_EQ(table.Row(r), Row(parsed, r)) << text.constData();
+    }
+
+    // One-letter lines are the most a table can hold per byte of its file.
+    QByteArray shortLines = "a\n";
+    for (int i = 0; i < 100000; ++i)
+        shortLines += "x\n";
+    TRegistryTable table;
+    QString err;
+    ASSERT_TRUE(table.Read(shortLines, u',', err));
+    EXPECT_EQ(table.RowCount(), 100000);
+    EXPECT_LE(table.HeldBytes(), 3 * shortLines.size());
+}
+
+TEST(RegistryText, FilesAndColumnLinesBeyondTheLimitsAreRefused)
+{
+    const QByteArray wideHeader = QByteArray("c\t").repeated(kMaxColumns) + "last\n1\n";
+    const QByteArray fullHeader = QByteArray("c\t").repeated(kMaxColumns - 1) + "last\n1\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        qint64 maxBytes;
+        QString error;   // empty: read
+    };
+    const Case cases[] = {
+        {"one byte over the limit", "a\tb\n1\t2\n", 7, QStringLiteral("Файл r.csv больше допустимого для просмотра размера (7 байт)")},
+        {"at the limit", "a\tb\n1\t2\n", 8, QString()},
+        {"megabytes named as such", QByteArray(3 << 20, 'a'), 2 << 20,
+         QStringLiteral("Файл r.csv больше допустимого для просмотра размера (2 МБ)")},
+        {"one column too many", wideHeader, 1 << 20,
+         QStringLiteral("В строке названий колонок больше ") + QString::number(kMaxColumns) + QStringLiteral(" колонок")},
+        {"as many columns as allowed", fullHeader, 1 << 20, QString()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.csv"));
+    for (const Case& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TRegistryTable table;
+        QString err;
+        EXPECT_EQ(table.Load(path, c.maxBytes, u',', err), c.error.isEmpty()) << c.what;
+        EXPECT_EQ(err, c.error) << c.what;
+        EXPECT_EQ(table.RowCount(), c.error.isEmpty() ? 1 : 0) << c.what;
+    }
 }

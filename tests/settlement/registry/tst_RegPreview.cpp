@@ -3,13 +3,15 @@
 // shown in the preview with the local decimal separator; "Открыть в редакторе" keeps a 20-digit account as text.
 #include "RegTesting.h"
 
-#include "platform/MemTable.h"
-#include "platform/grid/Grid.h"
 #include "settlement/registry/FmRegPreviewFiles.h"
+#include "settlement/registry/RegistryTableModel.h"
 #include "settlement/registry/FormRegSelectFiles.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QClipboard>
 #include <QListWidget>
 #include <QTableView>
 #include <QLocale>
@@ -48,9 +50,9 @@ testsupport::DialogScript::Step Look(PreviewSeen& seen)
         if (!p)
             return int(QDialog::Rejected);
         seen.title = p->windowTitle();
-        seen.rows = p->Table->RecordCount();
-        for (int f = 0; f < p->Table->FieldCount() && seen.rows > 0; ++f)
-            seen.firstRow << p->Table->Cell(0, f).toString();
+        seen.rows = p->Model->rowCount();
+        for (int f = 0; f < p->Model->columnCount() && seen.rows > 0; ++f)
+            seen.firstRow << p->Model->Cell(0, f);
         return int(QDialog::Accepted);
     };
 }
@@ -146,22 +148,23 @@ private slots:
     void theWorkbookKeepsAccountsAsTextAndAmountsAsNumbers()
     {
         Session s;
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The program's decimal rule holds under a locale of "." as well.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         const QString file = s.folders.filePath(QStringLiteral("payments.csv"));
-        QVERIFY(WriteBytes(file, "account\tsum\tsmall\tname\n40817810000000000001\t12.50\t1.5\tx\n"
-                                 "40817810000000000002\t3.00\t2\ty\n40817810000000000003\t4.00\t3\tz\n"));
+        QVERIFY(WriteBytes(file, "account\tsum\tsmall\tname\tbik\tcount\n40817810000000000001\t12.50\t1.5\tx\t044525225\t0\n"
+                                 "40817810000000000002\t3.00\t2\ty\t1\t10\n40817810000000000003\t4.00\t3\tz\t2\t20\n"));
         TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QStringLiteral("Платежи за день"));
         QString reason, written;
         QVERIFY2(p.Load(reason), qPrintable(reason));
-        QCOMPARE(p.Table->Cell(0, 1).toString(), QStringLiteral("12,50"));
+        QCOMPARE(p.Model->Cell(0, 1), QStringLiteral("12,50"));
         QCOMPARE(p.PrintHeader(), QStringList({"Платежи за день", "за 15.01.2024"}));
         p.resize(700, 300);
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
         Shot(p, QStringLiteral("registry-preview.png"));
         // The current row, then record numbers 2 (even: white) and 3 (odd), filled under the text.
-        p.Table->SetRecNo(0);
-        QTableView* view = p.Grid->View();
+        QTableView* view = p.View;
+        view->setCurrentIndex(p.Model->index(0, 0));
         const QImage shot = view->viewport()->grab().toImage();
         const QColor fills[] = {TFmPreviewFiles::SelectedRow, QColor(Qt::white), TFmPreviewFiles::OddRow};
         for (int row = 0; row < 3; ++row) {
@@ -175,12 +178,70 @@ private slots:
                  {QStringLiteral("-c"),
                   QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                                  "print(repr(ws['A2'].value), ws['A2'].number_format, repr(ws['B2'].value), "
-                                 "repr(ws['C2'].value))"),
+                                 "repr(ws['C2'].value), repr(ws['E2'].value), repr(ws['F2'].value), repr(ws['F3'].value))"),
                   written});
         QVERIFY(py.waitForFinished(30000));
         QCOMPARE(py.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
-                 QStringLiteral("'40817810000000000001' @ 12.5 '1,5'"));
+                 QStringLiteral("'40817810000000000001' @ 12.5 '1,5' '044525225' 0 10"));
+    }
+
+    void aTitleClickSortsUpThenDown()
+    {
+        Session s;
+        const QString file = s.folders.filePath(QStringLiteral("sort.csv"));
+        QVERIFY(WriteBytes(file, "name\tcode\nb\t2\nc\t1\na\t3\n"));
+        TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+        QString reason;
+        QVERIFY2(p.Load(reason), qPrintable(reason));
+        QHeaderView* header = p.View->horizontalHeader();
+        QVERIFY(!header->isSortIndicatorShown());
+        const auto column = [&p](int c) {
+            QStringList out;
+            for (int r = 0; r < p.Model->rowCount(); ++r)
+                out << p.Model->Cell(r, c);
+            return out;
+        };
+        QCOMPARE(column(0), QStringList({"b", "c", "a"}));
+        p.View->setCurrentIndex(p.Model->index(1, 0));   // "c" stays current wherever it goes
+        p.TitleClick(0);
+        QCOMPARE(column(0), QStringList({"a", "b", "c"}));
+        QCOMPARE(column(1), QStringList({"3", "2", "1"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(p.View->currentIndex().row(), 2);
+        p.TitleClick(0);
+        QCOMPARE(column(0), QStringList({"c", "b", "a"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        p.TitleClick(1);
+        QCOMPARE(column(1), QStringList({"1", "2", "3"}));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+    }
+
+    // A cell of any length shows its start and is copied whole; the column fitted to it stays a column.
+    void aLongCellIsShownCutAndCopiedWhole()
+    {
+        Session s;
+        const QString file = s.folders.filePath(QStringLiteral("long.csv"));
+        const QByteArray longText(200000, 'w');
+        QVERIFY(WriteBytes(file, "code\tnote\n1\t" + longText + "\n"));
+        TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+        QString reason;
+        QVERIFY2(p.Load(reason), qPrintable(reason));
+        p.resize(700, 300);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        p.chkRealSize->setChecked(true);
+        QTableView* view = p.View;
+        const QModelIndex cell = view->model()->index(0, 1);
+        QCOMPARE(cell.data().toString().size(), longText.size());
+        const int shownWidth = view->fontMetrics().horizontalAdvance(QString(TFmPreviewFiles::ShownCellLength + 1, u'w'));
+        QVERIFY2(view->columnWidth(1) <= shownWidth + 20, qPrintable(QString::number(view->columnWidth(1))));
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        view->setCurrentIndex(cell);
+        view->setFocus();
+        QTest::keySequence(view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(longText));
     }
 };
 

@@ -142,7 +142,7 @@ private slots:
         s.demo.messages->answers.enqueue(ui::Answer::Ok);
         d->DownloadClick();
         const QString offer = s.Boxes().last();
-        QVERIFY2(offer.startsWith(QStringLiteral("C:Контейнер реестров поврежден: ")), qPrintable(offer));
+        QVERIFY2(offer.startsWith(QStringLiteral("E?:Контейнер реестров поврежден: ")), qPrintable(offer));
         QVERIFY(offer.endsWith(QStringLiteral(".\nУстановить как ошибочный статус?")));
         QCOMPARE(d->Status(), 5);
         QVERIFY(d->memComment->toPlainText().startsWith(QStringLiteral("Контейнер реестров поврежден")));
@@ -156,6 +156,22 @@ private slots:
         s.demo.messages->answers.enqueue(ui::Answer::Cancel);
         other->DownloadClick();
         QCOMPARE(other->Status(), 3);
+    }
+
+    // Two entries of one name would unpack into one file: such an archive is refused as a damaged one, before
+    // anything is stored.
+    void anArchiveWithARepeatedNameIsRefused()
+    {
+        Session s;
+        s.Answer(QStringLiteral("get_registry"), QStringLiteral("get_registry_same_names"));
+        auto d = Dialog(3);
+        s.demo.messages->answers.enqueue(ui::Answer::Cancel);
+        d->DownloadClick();
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E?:В контейнере реестров несколько файлов с именем payments.csv.\n"
+                                                  "Установить как ошибочный статус?"));
+        QCOMPARE(s.demo.messages->shown.last().title, QStringLiteral("Ошибка"));
+        QCOMPARE(d->Status(), 3);
+        QCOMPARE(Read(s), Stored{});
     }
 
     void aMissingDescriptionTableIsToldAndTheRegistryStillStored()

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(ReadBytes(stored), zip);
         QCOMPARE(ReadBytes(s.Stored("1", TExchangeDirection::edOut, TMessagePartType::mptSign, kDay)), sign);
         QStringList names;
-        QVERIFY(regarchive::EntryNames(stored, names, reason));
+        QVERIFY(regarchive::EntryNames(stored, regarchive::TArchiveLimits{}, names, reason));
         QCOMPARE(names, QStringList{"payments.csv"});
         TIniFile ini(s.Stored("1", TExchangeDirection::edOut, TMessagePartType::mptIni, kDay));
         QCOMPARE(ini.ReadString("File_0", "file_name", ""), file);
@@ -95,6 +95,12 @@ private slots:
         chooser.AddClick();   // cancelled
         QCOMPARE(chooser.Files(), QStringList({a, b}));
         QCOMPARE(chooser.lbFiles->count(), 2);
+        // A file of a listed name from another folder would become the same archive entry: refused.
+        const QString otherA = s.folders.filePath(QStringLiteral("elsewhere/a.csv"));
+        QVERIFY(WriteBytes(otherA, "z\n"));
+        chooser.AddFiles({otherA});
+        QCOMPARE(chooser.Files(), QStringList({a, b}));
+        QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:Файл с именем a.csv уже выбран: ") + a});
         chooser.lbFiles->setCurrentRow(0);
         chooser.DeleteClick();
         chooser.lbFiles->setCurrentRow(0);
@@ -116,7 +122,10 @@ private slots:
         const QString empty = s.folders.filePath(QStringLiteral("out/empty.csv"));
         QVERIFY(WriteBytes(empty, QByteArray()));
         const QString missing = s.folders.filePath(QStringLiteral("out/missing.csv"));
+        const QString one = s.folders.filePath(QStringLiteral("out/r.csv")), two = s.folders.filePath(QStringLiteral("old/r.csv"));
+        QVERIFY(WriteBytes(one, "a\n1\n") && WriteBytes(two, "a\n2\n"));
         const QList<std::pair<QStringList, QString>> cases = {
+            {{one, two}, QStringLiteral("Два файла с одним именем: r.csv")},
             {{}, QStringLiteral("Перечень файлов на отправку пуст")},
             {{missing}, QStringLiteral("Файл не найден: ") + missing},
             {{empty}, QStringLiteral("Файл пуст: ") + empty},

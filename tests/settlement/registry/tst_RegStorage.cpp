@@ -86,6 +86,74 @@ private slots:
         QVERIFY(unpack.startsWith(PathTemporary()));
         QCOMPARE(QFileInfo(unpack).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
+
+    void storedFoldersAndFilesAreTheOwnersOnly()
+    {
+        Session s;
+        QString path, err;
+        QVERIFY2(BuildFileName(QStringLiteral("7"), TExchangeDirection::edIn, u'-', TMessagePartType::mptArchive,
+                               QDate(2024, 3, 5), path, err),
+                 qPrintable(err));
+        QVERIFY2(ReplaceFile(path, "PK", err), qPrintable(err));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                | QFileDevice::ExeOther;
+        for (const QString& p : {path, QFileInfo(path).absolutePath(), s.storage + QStringLiteral("/2024-03-05")})
+            QVERIFY2(!(QFileInfo(p).permissions() & others), qPrintable(p));
+    }
+
+    // A set of stored files is replaced whole or not at all: a part that cannot be written leaves every older
+    // file as it was and no temporary file behind.
+    void aSetIsReplacedWholeOrNotAtAll()
+    {
+        Session s;
+        const QDir dir(s.folders.filePath(QStringLiteral("set")));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("zip"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sign"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ini"))));
+        const QString zip = dir.filePath(QStringLiteral("zip/r.zip")), sign = dir.filePath(QStringLiteral("sign/r.sign")),
+                      ini = dir.filePath(QStringLiteral("ini/r.ini"));
+        QVERIFY(WriteBytes(zip, "old zip") && WriteBytes(sign, "old sign") && WriteBytes(ini, "old ini"));
+        const auto contents = [&] {
+            QStringList out;
+            for (const QString& p : {zip, sign, ini}) {
+                QFile f(p);
+                out << (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("-"));
+            }
+            return out;
+        };
+        const auto files = [&] {
+            QStringList out;
+            for (const char* sub : {"zip", "sign", "ini"})
+                out << QDir(dir.filePath(QLatin1String(sub))).entryList(QDir::Files | QDir::Hidden);
+            return out;
+        };
+        const QStringList oldSet = files();
+        struct Case
+        {
+            const char* what;
+            QList<TStoredPart> parts;
+        };
+        const Case failing[] = {
+            {"the last part in a missing folder",
+             {{zip, QByteArray("new zip")}, {sign, QByteArray("new sign")}, {dir.filePath("none/r.ini"), QByteArray("x")}}},
+            {"a part that is a folder",
+             {{zip, QByteArray("new zip")}, {sign, QByteArray("new sign")}, {dir.filePath("ini"), std::nullopt}}},
+        };
+        for (const Case& c : failing) {
+            QString err;
+            QVERIFY2(!ReplaceFiles(c.parts, err), c.what);
+            QVERIFY2(!err.isEmpty(), c.what);
+            QCOMPARE(contents(), QStringList({"old zip", "old sign", "old ini"}));
+            QCOMPARE(files(), oldSet);
+        }
+        // Written whole, and a part with no bytes removes the older file.
+        QString err;
+        QVERIFY2(ReplaceFiles({{zip, QByteArray("new zip")}, {sign, QByteArray("new sign")}, {ini, std::nullopt}}, err),
+                 qPrintable(err));
+        QCOMPARE(contents(), QStringList({"new zip", "new sign", "-"}));
+        QCOMPARE(files(), QStringList({"r.zip", "r.sign"}));
+    }
 };
 
 QTEST_MAIN(TestRegStorage)

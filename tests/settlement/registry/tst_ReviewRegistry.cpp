@@ -5,10 +5,12 @@
 
 #include "core/DateFilter.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "settlement/registry/ReviewRegistry.h"
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace regtest;
@@ -68,6 +70,15 @@ private slots:
             QCOMPARE(r.DataSet()->RecordCount(), 31);
             QVERIFY(r.btnAuto->isEnabled());
             Shot(r, QStringLiteral("registry-review.png"));
+            // Records 2 (even) white and 3 (odd) $FFF5F5 as blue-green-red, filled under the text.
+            r.DataSet()->SetRecNo(0);
+            QTableView* view = r.Grid()->View();
+            const QImage shot = view->viewport()->grab().toImage();
+            const QColor fills[] = {QColor(Qt::white), QColor(0xF5, 0xF5, 0xFF)};
+            for (int row = 1; row < 3; ++row) {
+                const QPoint at = view->visualRect(view->model()->index(row, 2)).topLeft() + QPoint(1, 1);
+                QCOMPARE(shot.pixelColor(at).name(), fills[row - 1].name());
+            }
             r.DataSet()->SetRecNo(2);
             r.ChooseDay();
             QCOMPARE(r.ChosenDay(), today.addDays(-2).toString("yyyy-MM-dd"));

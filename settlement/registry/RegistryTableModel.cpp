@@ -1,0 +1,133 @@
+#include "settlement/registry/RegistryTableModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+TRegistryTableModel::TRegistryTableModel(QObject* parent) : QAbstractTableModel(parent), FRows(256) {}
+
+bool TRegistryTableModel::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error)
+{
+    beginResetModel();
+    FOrder.clear();
+    FRows.clear();
+    const bool ok = FTable.Load(path, maxBytes, decimalSeparator, error);
+    endResetModel();
+    return ok;
+}
+
+const QStringList& TRegistryTableModel::Row(int row) const
+{
+    const int line = FOrder.empty() ? row : FOrder[size_t(row)];
+    if (QStringList* cached = FRows.object(line))
+        return *cached;
+    auto* cells = new QStringList(FTable.Row(line));
+    FRows.insert(line, cells);
+    return *cells;
+}
+
+QString TRegistryTableModel::Cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return QString();
+    return Row(row).value(column);
+}
+
+int TRegistryTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FTable.RowCount();
+}
+
+int TRegistryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FTable.Columns().size());
+}
+
+QVariant TRegistryTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return Cell(index.row(), index.column());
+}
+
+QVariant TRegistryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return FTable.Columns().at(section);
+}
+
+void TRegistryTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> lineOf(FOrder);
+    if (lineOf.empty()) {
+        lineOf.resize(size_t(rowCount()));
+        std::iota(lineOf.begin(), lineOf.end(), 0);
+    }
+    // The column's cells only while sorting.
+    std::vector<QString> keys;
+    keys.resize(static_cast<size_t>(rowCount()));
+    for (int line = 0; line < rowCount(); ++line)
+        keys[size_t(line)] = FTable.Row(line).value(column);
+    std::vector<int> sorted(lineOf);
+    std::stable_sort(sorted.begin(), sorted.end(), [&keys, order](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<int> rowOfLine(sorted.size());
+    for (size_t r = 0; r < sorted.size(); ++r)
+        rowOfLine[size_t(sorted[r])] = int(r);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after.append(index(rowOfLine[size_t(lineOf[size_t(i.row())])], i.column()));
+    changePersistentIndexList(before, after);
+    FOrder = std::move(sorted);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+TRegistryExportSource::TRegistryExportSource(const TRegistryTableModel& model, const std::vector<int>& widths)
+    : FModel(model), FWidths(widths)
+{
+}
+
+int TRegistryExportSource::columnCount() const
+{
+    return FModel.columnCount();
+}
+
+TExportColumn TRegistryExportSource::column(int column) const
+{
+    TExportColumn c;
+    c.title = FModel.Table().Columns().value(column);
+    c.fieldName = c.title;
+    c.fieldType = TExportFieldType::String;
+    c.width = column < int(FWidths.size()) ? FWidths[size_t(column)] : 0;
+    return c;
+}
+
+int TRegistryExportSource::recordCount() const
+{
+    return FModel.rowCount();
+}
+
+TExportCell TRegistryExportSource::cell(int record, int column) const
+{
+    TExportCell c;
+    c.text = FModel.Cell(record, column);
+    c.displayText = c.text;
+    c.value = c.text;
+    return c;
+}
+
+bool TRegistryExportSource::fieldValue(int record, const QString& fieldName, QVariant& value) const
+{
+    const int column = int(FModel.Table().Columns().indexOf(fieldName));
+    if (column < 0)
+        return false;
+    value = FModel.Cell(record, column);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "settlement/registry/RegistryText.h"
+#include "shell/DBGridEhExportAsXLS8.h"
+
+#include <QAbstractTableModel>
+#include <QCache>
+
+#include <vector>
+
+// The preview's grid over a registry text: one column per registry column, the lines decoded as they are shown
+// (the last few kept), sorted by a column on request without copying the cells.
+class TRegistryTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TRegistryTableModel(QObject* parent = nullptr);
+
+    // Reads the file into the model; false with the reason, the model then empty.
+    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error);
+
+    const regtext::TRegistryTable& Table() const { return FTable; }
+    // The cell of a shown row.
+    QString Cell(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Text order of the column's cells, equal cells keeping their order.
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    const QStringList& Row(int row) const;
+
+    regtext::TRegistryTable FTable;
+    // The file's line of each shown row once sorted; empty: the file's order.
+    std::vector<int> FOrder;
+    mutable QCache<int, QStringList> FRows;
+};
+
+// The preview's grid as the spreadsheet writer reads it: every column as text, every row in the order shown.
+class TRegistryExportSource final : public IGridExportSource
+{
+public:
+    TRegistryExportSource(const TRegistryTableModel& model, const std::vector<int>& widths);
+
+    int columnCount() const override;
+    TExportColumn column(int column) const override;
+    bool showsTitles() const override { return true; }
+    int recordCount() const override;
+    TExportCell cell(int record, int column) const override;
+    bool fieldValue(int record, const QString& fieldName, QVariant& value) const override;
+    int footerRowCount() const override { return 0; }
+    TExportFooter footer(int, int) const override { return {}; }
+    TGridSelection selection() const override { return {}; }
+
+private:
+    const TRegistryTableModel& FModel;
+    std::vector<int> FWidths;
+};
