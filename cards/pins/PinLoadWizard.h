@@ -108,13 +108,16 @@ private:
     void RebuildFields();
     void RebuildNominals(const uCMD_::TResultCMD& nominals);
     void FillPreview();
-    // Lets the account list finish its background load.
-    void WaitForAccounts();
+    // Lets the account list finish its background load, within the wait's deadline; false (said) when it does
+    // not.
+    bool WaitForAccounts();
 
     TXMLFile ResParseXML;
     TXMLResult XMLResult;
     bool FUseTemplate = false;
     bool FFileOpened = false;
+    bool FWaiting = false;
+    int FAccountsWaitMs = 30000;
     TPinWizardPage* FFilePage = nullptr;
     QWidget *FNominalRows = nullptr, *FFieldRows = nullptr;
     QGridLayout *FNominalGrid = nullptr, *FFieldGrid = nullptr;
