@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString kFixed = QStringLiteral("1");
@@ -519,6 +521,12 @@ bool TfmPinLoadWizard::MappingNext()
     for (const auto& [ok, message] : checks)
         if (!ok) {
             Say(LangMessage(QLatin1String(message)));
+            return false;
+        }
+    // A fixed price of nothing would load codes that sell for free.
+    for (const auto& [source, box] : {std::pair{cbPriceSrc, edtPrice}, std::pair{cbPriceDealerSrc, edtPriceDealer}})
+        if (!FromFile(source) && pins::AmountValue(box->text()) <= 0) {
+            Say(QStringLiteral("Укажите цену больше нуля."), box);
             return false;
         }
     if (!WaitForAccounts())

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -180,8 +181,19 @@ private slots:
         Pick(w, TPinPicker::TKind::Nominal, 1);
         Select(w.cbShopPinElem, QStringLiteral("serialno"));
         Select(w.cbPriceSrc, QStringLiteral("1"));
-        w.edtPrice->setText(QStringLiteral("250"));
         Select(w.cbPriceDealerElem, QStringLiteral("paycode"));
+        // A fixed price of nothing is asked for again.
+        QCOMPARE(w.edtPrice->text(), QStringLiteral("0,00"));
+        w.next();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Укажите цену больше нуля.")});
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        t.messages->shown.clear();
+        // Entering the box selects its zero, so what is typed replaces it.
+        QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w.edtPrice, &entered);
+        QApplication::processEvents();
+        QTest::keyClicks(w.edtPrice, QStringLiteral("250"));
+        QCOMPARE(w.edtPrice->text(), QStringLiteral("250"));
         w.next();
         QCOMPARE(t.boxes(), QStringList());
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
