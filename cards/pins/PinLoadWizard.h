@@ -60,6 +60,11 @@ public:
     bool PreviewNext();
     bool TemplateNext();
 
+    // How long a step waits for the account list's background load before it gives up with a message.
+    void SetAccountsWait(int milliseconds) { FAccountsWaitMs = milliseconds; }
+    // True while a step waits for that load; the wizard's buttons are disabled meanwhile.
+    bool Waiting() const { return FWaiting; }
+
     const TXMLResult& Result() const { return XMLResult; }
     const TXMLFile& FileLayout() const { return ResParseXML; }
     bool UsesTemplate() const { return FUseTemplate; }
