@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
         QCOMPARE(t.sent(QStringLiteral("active_echeck")).size(), 0);
         QVERIFY(d.result() != QDialog::Accepted);
-        if (said != QLatin1String("Код активации")) {
+        if (said != QStringLiteral("Код активации")) {
             TfmOpCheckEcheck check;
             check.edtSerial->setText(serial);
             check.edtNumber->setText(number);
