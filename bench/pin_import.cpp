@@ -1,7 +1,8 @@
 // Import of an emitent's file of 100,000 PIN codes with three custom fields: reading the layout (ParseXML), building
-// the PINs (EndXML) and writing the load document, against the floor of parsing the same file with pugixml and
-// walking its elements once; the import starts from the text the wizard's box holds. Prints both and their ratio (goal <= 3).
-// Most of the import's time is the first touch of the load document's 40 MB, which the floor does not write.
+// the PINs (EndXML) and writing the load document, against the floor of what the same work costs pugixml alone:
+// parsing the file and writing the same load document (a DOM of it, saved). The import starts from the text the
+// wizard's box holds. Prints both times and their ratio (goal <= 2), and the import's peak memory against the
+// file's size (goal <= 5).
 #include "cards/pins/PinImportFormats.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,17 +46,66 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// pugixml's own parse of the file and its own writing of the load document the import makes from it.
 double TimeFloor(const QByteArray& utf8)
 {
     const auto t0 = std::chrono::steady_clock::now();
     pugi::xml_document doc;
     doc.load_buffer(utf8.constData(), size_t(utf8.size()));
-    size_t attributes = 0;
-    for (pugi::xml_node pin : doc.document_element().first_child().children())
-        for (pugi::xml_attribute a = pin.first_attribute(); a; a = a.next_attribute())
-            attributes += std::strlen(a.value()) > 0;
-    benchmark::DoNotOptimize(attributes);
+    pugi::xml_document out;
+    pugi::xml_node decl = out.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "windows-1251";
+    pugi::xml_node load = out.append_child("load");
+    for (const char* name : {"zenk", "shop_code", "active", "emitent_code", "service_code"})
+        load.append_attribute(name) = "1";
+    static const char* const kFields[] = {"2101", "2102", "2103"};
+    for (pugi::xml_node pin : doc.document_element().first_child().children()) {
+        pugi::xml_node p = load.append_child("pin");
+        p.append_attribute("nominal_code") = "11";
+        p.append_attribute("num_shop_pin") = pin.attribute("serialno").value();
+        p.append_attribute("price") = pin.attribute("price").value();
+        p.append_attribute("price_dealer") = "95.50";
+        const char* values[] = {pin.attribute("paycode").value(), pin.attribute("paypassword").value(),
+                                pin.attribute("expires").value()};
+        for (int i = 0; i < 3; ++i) {
+            pugi::xml_node f = p.append_child("field");
+            f.append_attribute("num") = kFields[i];
+            f.append_attribute("value") = values[i];
+        }
+    }
+    struct Sink : pugi::xml_writer
+    {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } sink;
+    out.save(sink, "", pugi::format_raw);
+    benchmark::DoNotOptimize(sink.text.size());
     return Seconds(t0);
+}
+
+// The resident set right now and at its peak since the last reset, in bytes (Linux).
+long long StatusBytes(const char* key)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0)
+            kb = std::atoll(line + n);
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+void ResetPeak()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // The import's three steps, each timed.
@@ -119,11 +172,40 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gFloor > 0 && gImport > 0) {
-        std::printf("file: %.1f MB, %d PINs with 3 custom fields (best run of each)\n", File().toUtf8().size() / 1e6, kPins);
-        std::printf("pugixml parse + walk:                 %8.1f ms\n", gFloor * 1e3);
-        std::printf("ParseXML + EndXML + load document:    %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
+        const double fileBytes = double(File().toUtf8().size());
+        std::printf("file: %.1f MB, %d PINs with 3 custom fields (best run of each)\n", fileBytes / 1e6, kPins);
+        std::printf("pugixml parse + load document written: %8.1f ms\n", gFloor * 1e3);
+        std::printf("ParseXML + EndXML + load document:     %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
                     gParse * 1e3, gEnd * 1e3, gWrite * 1e3);
-        std::printf("import / floor: %.2f (goal <= 3)\n", gImport / gFloor);
+        std::printf("import / floor: %.2f (goal <= 2)\n", gImport / gFloor);
+    }
+    // Memory: what one import adds at its peak to what the process held with the file's text in hand.
+    {
+        const long long before = StatusBytes("VmRSS:");
+        ResetPeak();
+        {
+            TXMLFile file;
+            QString err;
+            TXMLResult r;
+            r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
+            r.elem_nominal = QStringLiteral("service_id");
+            r.elem_num_shop_pin = QStringLiteral("serialno");
+            r.elem_price = QStringLiteral("price");
+            r.val_price_dealer = QStringLiteral("95.50");
+            r.nominals = {{"98", "11", "100"}, {"99", "12", "300"}, {"100", "13", "500"}};
+            r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
+            r.field_names = r.field_codes;
+            r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
+            if (ParseXML(File(), true, file, err) && EndXML(file, r, err)) {
+                const QString doc = WritePinLoadDocument(r, true);
+                benchmark::DoNotOptimize(doc.size());
+            }
+        }
+        const long long peak = StatusBytes("VmHWM:");
+        const double fileBytes = double(File().toUtf8().size());
+        if (before > 0 && peak > 0)
+            std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",
+                        double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);
     }
     return 0;
 }

@@ -167,6 +167,7 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     fMunicipalProvider = ini->ReadString(SectionName, QStringLiteral("MunicipalProvider"), QString());
     fMunicipalRecipient = ini->ReadString(SectionName, QStringLiteral("MunicipalRecipient"), QString());
     fOfficeAgentId = ini->ReadString(SectionName, QStringLiteral("OfficeAgentId"), QString());
+    fServicePhone = ini->ReadString(SectionName, QStringLiteral("ServicePhone"), QString());
     fCashDeskZenk = ini->ReadString(SectionName, QStringLiteral("CashDeskZenk"), DefaultCashDeskZenk);
 }
 
@@ -266,6 +267,12 @@ void TMainOpt::SetOfficeAgentId(const QString& value)
 {
     fOfficeAgentId = value;
     WriteString(QStringLiteral("OfficeAgentId"), value);
+}
+
+void TMainOpt::SetServicePhone(const QString& value)
+{
+    fServicePhone = value;
+    WriteString(QStringLiteral("ServicePhone"), value);
 }
 
 void TMainOpt::SetCashDeskZenk(const QString& value)

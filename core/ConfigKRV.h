@@ -130,6 +130,8 @@ public:
     // OfficeAgentId: the user ID of the agent whose card sales count as sales at the centre's office; empty
     // unless set.
     const QString& OfficeAgentId() const { return fOfficeAgentId; }
+    // ServicePhone: the centre's number a new card holder texts to activate the card; empty unless set.
+    const QString& ServicePhone() const { return fServicePhone; }
     // CashDeskZenk: the centre's own cash-desk account that cash paid out from subdealers' accounts is booked to.
     static inline const QString DefaultCashDeskZenk = QStringLiteral("20202810200000000001");
     const QString& CashDeskZenk() const { return fCashDeskZenk; }
@@ -153,6 +155,7 @@ public:
     void SetMunicipalProvider(const QString& value);
     void SetMunicipalRecipient(const QString& value);
     void SetOfficeAgentId(const QString& value);
+    void SetServicePhone(const QString& value);
     void SetCashDeskZenk(const QString& value);
 
 private:
@@ -171,6 +174,7 @@ private:
     QString fRootUserID;
     QString fMunicipalProvider, fMunicipalRecipient;
     QString fOfficeAgentId;
+    QString fServicePhone;
     QString fCashDeskZenk = DefaultCashDeskZenk;
 };
 

@@ -25,15 +25,30 @@ TCellFillDelegate::TCellFillDelegate(TContent content, QAbstractItemView* view)
 }
 
 TCellFillDelegate::TCellFillDelegate(TFill fill, QAbstractItemView* view)
-    : TCellFillDelegate(TContent::Text, view)
+    : QStyledItemDelegate(view)
+    , FContent(TContent::Text)
+    , FFill(std::move(fill))
 {
-    FFill = std::move(fill);
+}
+
+TCellFillDelegate* TCellFillDelegate::WithoutHover(QAbstractItemView* view)
+{
+    return new TCellFillDelegate(
+        [](const QStyleOptionViewItem& option, int row, int currentRow) {
+            return RowFill(option.state & QStyle::State_HasFocus, row, currentRow);
+        },
+        view);
 }
 
 QColor TCellFillDelegate::FillColor(bool underMouse, bool focused, int row, int currentRow)
 {
     if (underMouse)
         return QColor(0xFA, 0x96, 0x96);
+    return RowFill(focused, row, currentRow);
+}
+
+QColor TCellFillDelegate::RowFill(bool focused, int row, int currentRow)
+{
     if (focused)
         return QColor(0xA6, 0xCA, 0xF0);   // sky blue
     if (row == currentRow)

@@ -21,11 +21,15 @@ public:
 
     // Turns on hover tracking of the view.
     TCellFillDelegate(TContent content, QAbstractItemView* view);
-    // Text cells with the screen's fill instead of the state fill below.
+    // Text cells with the screen's fill instead of the state fill below; no hover tracking.
     TCellFillDelegate(TFill fill, QAbstractItemView* view);
+    // Text cells filled by RowFill: the lists whose look names no colour under the mouse.
+    static TCellFillDelegate* WithoutHover(QAbstractItemView* view);
 
     // The fill of a cell; `currentRow` is the table's current row.
     static QColor FillColor(bool underMouse, bool focused, int row, int currentRow);
+    // The same without the colour under the mouse.
+    static QColor RowFill(bool focused, int row, int currentRow);
 
     // Text cells longer than `chars` show their first `chars` and "…", and their text (up to a screenful) as the
     // cell's hint; 0 (the default) shows every text whole.

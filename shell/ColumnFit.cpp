@@ -20,3 +20,17 @@ void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QStr
             grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
         }
 }
+
+QStringList FieldsByCaption(const QTableWidget* grid, const QStringList& names, const QStringList& captions)
+{
+    QStringList fields;
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        // A string grid holds its captions in row 0 instead of a header.
+        const QTableWidgetItem* header = grid->horizontalHeaderItem(c);
+        if (!header || header->text().isEmpty())
+            header = grid->item(0, c);
+        const qsizetype at = header ? captions.indexOf(header->text()) : -1;
+        fields << (at >= 0 ? names.value(at) : QString());
+    }
+    return fields;
+}

@@ -9,3 +9,7 @@ class QTableWidget;
 // stored a width for a field under `key`, its column fits its caption and texts within sensible bounds; the
 // row numbers stay narrow. Nothing happens without a session (there is no settings folder to read).
 void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key);
+
+// The field of each data column (from column 1) of a grid filled from an answer table, found by its caption
+// (in the header, or in row 0 of a string grid) among the table's `captions` (the field names are `names`, in the same order); empty where none matches.
+QStringList FieldsByCaption(const QTableWidget* grid, const QStringList& names, const QStringList& captions);

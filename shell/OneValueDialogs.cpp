@@ -24,6 +24,10 @@
 
 namespace {
 
+constexpr int kInputWidth = 509;
+constexpr int kInputHeight = 167;
+constexpr int kHintWidth = 300;
+
 QIcon ThemeIcon(const QString& name, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
@@ -42,7 +46,7 @@ bool RunInput(const QString& Caption, const QString& Hint, bool ShowButton, QStr
     form->edtInput->setInputMask(Mask);
     form->lblInput->setText(Caption + QStringLiteral(":"));
     if (!Hint.isEmpty())
-        form->lblHint->setText(Hint);
+        form->SetHint(Hint);
 
     if (ExecModal(*form) != QDialog::Accepted)
         return false;
@@ -102,7 +106,7 @@ TFmInput::TFmInput(QWidget* parent) : QDialog(parent)
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setAlignment(Qt::AlignCenter);
-    lblHint->setFixedWidth(300);
+    lblHint->setFixedWidth(kHintWidth);
 
     btnOk = new QPushButton(QStringLiteral("Ок"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -130,7 +134,23 @@ TFmInput::TFmInput(QWidget* parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(509, 167);
+    setFixedSize(kInputWidth, kInputHeight);
+}
+
+void TFmInput::SetHint(const QString& hint)
+{
+    lblHint->setText(hint);
+    // A long prompt (one that names the user, say) widens the dialog to show it whole, up to the screen's width;
+    // beyond that it wraps.
+    const int needed = lblHint->fontMetrics().horizontalAdvance(hint) + 8;
+    const QScreen* screen = QApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : 1200;
+    const int extra = qMin(needed, room - (kInputWidth - kHintWidth)) - kHintWidth;
+    if (extra <= 0)
+        return;
+    lblHint->setFixedWidth(kHintWidth + extra);
+    lblHint->setWordWrap(needed > kHintWidth + extra);
+    setFixedSize(kInputWidth + extra, kInputHeight + (lblHint->wordWrap() ? lblHint->fontMetrics().height() * 2 : 0));
 }
 
 void TFmInput::SetFileButtonVisible(bool visible) { actFile->setVisible(visible); }

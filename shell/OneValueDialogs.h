@@ -18,6 +18,8 @@ class TFmInput : public QDialog
 public:
     explicit TFmInput(QWidget* parent = nullptr);
 
+    // The hint line under the field; the dialog grows to show a long one whole.
+    void SetHint(const QString& hint);
     // Shows or hides the edit's file button.
     void SetFileButtonVisible(bool visible);
     bool FileButtonVisible() const;

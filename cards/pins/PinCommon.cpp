@@ -9,10 +9,12 @@
 #include "shell/Named.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 namespace pins {
 
@@ -62,9 +64,33 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+namespace {
+
+// An amount box starts at "0,00": entering it selects the text, so that what is typed replaces the zero instead
+// of being refused after it.
+class TSelectOnEntry : public QObject
+{
+public:
+    explicit TSelectOnEntry(QLineEdit* edit) : QObject(edit), FEdit(edit) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FEdit && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, FEdit, &QLineEdit::selectAll);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* FEdit;
+};
+
+} // namespace
+
 QLineEdit* AmountEdit(QWidget* parent, const char* name)
 {
     auto* e = Named(new QLineEdit(parent), name);
+    new TSelectOnEntry(e);
     // Digits with group blanks, one decimal separator and at most two decimals.
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*([.,][0-9]{0,2})?")), e));
     e->setText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));

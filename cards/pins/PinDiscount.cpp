@@ -6,6 +6,7 @@
 #include "core/SessionOlderCmd.h"
 #include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "shell/ColumnFit.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/OneCommandDialog.h"
@@ -78,6 +79,12 @@ void TfmPinDiscount::build()
     connect(sgList, &QTableWidget::cellDoubleClicked, this, [this] { Guarded([this] { EditClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
+    // Columns nobody has sized yet fit their captions and texts.
+    connect(this, &TOlderListScreen::listShown, this, [this] {
+        if (const uCMD_::TResultCMD* answer = Answer(); answer && answer->Table)
+            FitUnstoredWidths(sgList, FieldsByCaption(sgList, answer->Table->ColName, answer->Table->ColRName),
+                              GridKey());
+    });
 }
 
 void TfmPinDiscount::btnShowClick()
@@ -254,8 +261,15 @@ void TfmPinAddDiscount::SaveClick()
         ShowMessage(LangMessage(QStringLiteral("message250")), TMsgDlgType::mtInformation, edtMinCount);
         return;
     }
-    if (pins::AmountValue(edtPersent->text()) == 0) {
+    const double persent = pins::AmountValue(edtPersent->text());
+    if (persent == 0) {
         ShowMessage(LangMessage(QStringLiteral("message251")), TMsgDlgType::mtInformation, edtPersent);
+        return;
+    }
+    // A discount is a share of the price: above 100 % or below nothing it would pay the dealer to buy.
+    if (persent < 0 || persent > 100) {
+        ShowMessage(QStringLiteral("Скидка должна быть больше 0 и не больше 100 %."), TMsgDlgType::mtInformation,
+                    edtPersent);
         return;
     }
     const QStringList nominals = TickedNominals();

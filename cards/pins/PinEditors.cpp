@@ -323,6 +323,10 @@ TfmPinNominalCreate::TfmPinNominalCreate(QWidget* parent, int num, const QString
 void TfmPinNominalCreate::AllCurrClick()
 {
     const QString kept = pins::Value(cbCurr);
+    // The full list comes fresh from the server; when it cannot, the cached one is shown after the reason.
+    QString err;
+    if (!TLocalData::UpdateCurr(err))
+        ShowError(err);
     TLocalData::LoadCurr(cbCurr, false, QString());
     ComboSetValue(cbCurr, kept);
 }

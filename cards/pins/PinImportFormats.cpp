@@ -11,7 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -29,16 +31,78 @@ const char* LocalName(const char* name)
     return colon ? colon + 1 : name;
 }
 
-std::shared_ptr<const pugi::xml_document> Parse(const QString& text)
+// True when `c` (at an "&") starts one of the references XML itself defines.
+bool KnownReference(const char* c, const char* end)
+{
+    for (const char* name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
+        const size_t n = std::strlen(name);
+        if (size_t(end - c) >= n && std::memcmp(c, name, n) == 0)
+            return true;
+    }
+    if (end - c < 3 || c[1] != '#')
+        return false;
+    const char* d = c + 2;
+    const bool hex = *d == 'x';
+    if (hex)
+        ++d;
+    const char* first = d;
+    while (d < end && (std::isdigit(static_cast<unsigned char>(*d)) || (hex && std::isxdigit(static_cast<unsigned char>(*d)))))
+        ++d;
+    return d > first && d < end && *d == ';';
+}
+
+const char* Skip(const char* from, const char* end, const char* closing)
+{
+    const std::string_view rest(from, size_t(end - from));
+    const size_t at = rest.find(closing);
+    return at == std::string_view::npos ? end : from + at + std::strlen(closing);
+}
+
+// The parser leaves a reference it does not know ("&x;", or one a DOCTYPE would define) in the value as text;
+// such a file is refused rather than loaded with it. Comments and CDATA sections may hold any "&".
+bool UnknownReference(const QByteArray& utf8)
+{
+    const char* c = utf8.constData();
+    const char* end = c + utf8.size();
+    if (!std::memchr(c, '&', size_t(utf8.size())))
+        return false;
+    while (c < end) {
+        if (*c == '<' && end - c >= 9 && std::memcmp(c, "<![CDATA[", 9) == 0) {
+            c = Skip(c + 9, end, "]]>");
+        } else if (*c == '<' && end - c >= 4 && std::memcmp(c, "<!--", 4) == 0) {
+            c = Skip(c + 4, end, "-->");
+        } else {
+            if (*c == '&' && !KnownReference(c, end))
+                return true;
+            ++c;
+        }
+    }
+    return false;
+}
+
+// The parsed import text, or null; `refusal` tells why a well-formed text is not taken.
+std::shared_ptr<const pugi::xml_document> Parse(const QString& text, QString* refusal = nullptr)
 {
     auto doc = std::make_shared<pugi::xml_document>();
     const QByteArray utf8 = text.toUtf8();
-    // Whitespace between elements is no node; comments and processing instructions are left out too.
+    const auto refuse = [&](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    };
+    if (UnknownReference(utf8))
+        return refuse(QStringLiteral("В файле есть ссылка на сущность, которой XML не знает (\"&...;\"): такой "
+                                     "файл не загружается."));
+    // Whitespace between elements is no node; comments and processing instructions are left out too. The
+    // document type is kept, so that a file that declares one is refused.
     const pugi::xml_parse_result parsed =
-        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default,
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype,
                          pugi::encoding_utf8);
     if (!parsed || !doc->document_element())
         return nullptr;
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_doctype)
+            return refuse(QStringLiteral("Файл объявляет тип документа (DOCTYPE): такой файл не загружается."));
     return doc;
 }
 
@@ -399,17 +463,35 @@ bool ReadChild(const pugi::xml_node& c, TXMLResult& r, QString& err)
 bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err)
 {
     err.clear();
-    auto decode = [&](QStringConverter::Encoding encoding) {
+    text.clear();
+    auto decode = [&](QStringConverter::Encoding encoding, const QString& name) {
         QStringDecoder decoder(encoding);   // takes a byte-order mark of its own encoding away
         text = decoder.decode(bytes);
-        return true;
+        if (!decoder.hasError())
+            return true;
+        // A replacement character in a PIN value would be loaded as the PIN.
+        text.clear();
+        err = QStringLiteral("Файл не читается как %1: в нём есть байты другой кодировки. Сохраните его в %1 "
+                             "или объявите в нём кодировку, в которой он записан.")
+                  .arg(name);
+        return false;
     };
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(QStringConverter::Utf8);
+        return decode(QStringConverter::Utf8, QStringLiteral("UTF-8"));
     if (bytes.startsWith("\xFF\xFE"))
-        return decode(QStringConverter::Utf16LE);
+        return decode(QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
     if (bytes.startsWith("\xFE\xFF"))
-        return decode(QStringConverter::Utf16BE);
+        return decode(QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
+    // Without a mark, UTF-16 shows in its first character: an ASCII "<" or blank with a NUL byte beside it.
+    if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0')
+        return decode(QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
+    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0')
+        return decode(QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
+    if (bytes.contains('\0')) {
+        err = QStringLiteral("В файле есть нулевые байты, а метки порядка байтов нет: его кодировку не определить. "
+                             "Сохраните его в UTF-8 или windows-1251.");
+        return false;
+    }
     // The declaration is ASCII in every encoding we read, and stands at the very start.
     static const QRegularExpression declaration(
         QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
@@ -421,9 +503,12 @@ bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err)
         return true;
     }
     if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8"))
-        return decode(QStringConverter::Utf8);
-    if (declared == QLatin1String("utf-16"))
-        return decode(QStringConverter::Utf16LE);
+        return decode(QStringConverter::Utf8, QStringLiteral("UTF-8"));
+    if (declared == QLatin1String("utf-16")) {
+        err = QStringLiteral("Файл объявлен в кодировке UTF-16, но записан не в ней; сохраните его в UTF-8 или "
+                             "windows-1251.");
+        return false;
+    }
     err = QStringLiteral("Файл объявлен в кодировке \"%1\", которую программа не читает; сохраните его в "
                          "UTF-8 или windows-1251.")
               .arg(m.captured(1).trimmed());
@@ -433,7 +518,12 @@ bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err)
 bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err)
 {
     err.clear();
-    const std::shared_ptr<const pugi::xml_document> doc = Parse(text);
+    QString refusal;
+    const std::shared_ptr<const pugi::xml_document> doc = Parse(text, &refusal);
+    if (!refusal.isEmpty()) {
+        err = refusal;
+        return false;
+    }
     int depth = 0;
     const QList<pugi::xml_node> pins = doc ? PinElements(*doc, attributes, depth) : QList<pugi::xml_node>();
     if (pins.isEmpty()) {

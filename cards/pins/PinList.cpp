@@ -1,11 +1,13 @@
 #include "cards/pins/PinList.h"
 
 #include "cards/pins/PinCommon.h"
+#include "core/AmountFormat.h"
 #include "core/GridFill.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
+#include "shell/ColumnFit.h"
 #include "shell/Excel.h"
 #include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
@@ -211,10 +213,30 @@ void TfmPinList::ShowClick()
                                                        kListKey, false, 100, 70);
     FRes = std::move(a);
     GridFill::ShowResInDev(vGrid, FRes.get(), 70, false, kListKey);
+    ShowAmountsAndFit();
     FWasShow = true;
     miColumns->setEnabled(true);
     if (vGrid->rowCount() > 0)
         vGrid->setCurrentCell(0, qMin(1, vGrid->columnCount() - 1));
+}
+
+void TfmPinList::ShowAmountsAndFit()
+{
+    const uCMD_::TResultFields* t = FRes ? FRes->Table.get() : nullptr;
+    if (!t)
+        return;
+    const QStringList fields = FieldsByCaption(vGrid, t->ColName, t->ColRName);
+    // The prices are amounts and read as the program shows amounts; dates and names stay as they came.
+    for (int c = 1; c <= fields.size(); ++c) {
+        if (fields[c - 1] != QLatin1String("price") && fields[c - 1] != QLatin1String("price_dealer"))
+            continue;
+        for (int r = 0; r < vGrid->rowCount(); ++r)
+            if (QTableWidgetItem* item = vGrid->item(r, c)) {
+                item->setText(FormatAmountText(item->text()));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+    }
+    FitUnstoredWidths(vGrid, fields, kListKey);
 }
 
 void TfmPinList::UpdateActions()
@@ -242,6 +264,7 @@ void TfmPinList::ActivateClick()
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_pin"), code}}, QStringLiteral("active_pin"), false);
     TfmDlgShowInfo info(this);
+    info.lblInfo->setTextFormat(Qt::PlainText);
     info.lblInfo->setText(a->result_text);
     const QString list = a->GetAnswerValue(QStringLiteral("active_list"));
     info.mInfo->setPlainText(list.isEmpty() ? QString() : list.split(QLatin1Char(';')).join(QLatin1Char('\n')));

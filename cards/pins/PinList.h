@@ -50,6 +50,8 @@ protected:
 private:
     void build();
     void SaveWidths();
+    // Amounts by the program's rule, and the columns nobody has sized yet fitted to captions and texts.
+    void ShowAmountsAndFit();
 
     uCMD_::TResultCMDPtr FRes;
     bool FWasShow = false;

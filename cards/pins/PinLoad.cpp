@@ -46,7 +46,9 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
     edtPrice = pins::AmountEdit(this, "edtPrice");
     edtPriceDealer = pins::AmountEdit(this, "edtPriceDealer");
     lblCurr = Named(new QLabel(this), "lblCurr");
+    lblCurr->setTextFormat(Qt::PlainText);
     lblCurrDealer = Named(new QLabel(this), "lblCurrDealer");
+    lblCurrDealer->setTextFormat(Qt::PlainText);
 
     auto* grid = new QGridLayout;
     int row = 0;

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString kFixed = QStringLiteral("1");
@@ -349,6 +351,8 @@ int TfmPinLoadWizard::nextId() const
 
 bool TfmPinLoadWizard::validateCurrentPage()
 {
+    if (FWaiting)
+        return false;
     switch (currentId()) {
     case pVariant: return Guarded([this] { return VariantNext(); });
     case pFormat: return Guarded([this] { return FormatNext(); });
@@ -468,18 +472,39 @@ void TfmPinLoadWizard::PresetMapping()
     cbZenk->setCurrentIndex(account);
 }
 
-void TfmPinLoadWizard::WaitForAccounts()
+bool TfmPinLoadWizard::WaitForAccounts()
 {
-    if (!cbZenk->isEditable() || TThreadListZenk::Running() == 0)
-        return;
+    const auto loaded = [this] { return !cbZenk->isEditable() || TThreadListZenk::Running() == 0; };
+    if (loaded())
+        return true;
+    // The wait runs events: a second click on "Далее" would run the step again inside this one.
+    FWaiting = true;
+    QList<QPair<QAbstractButton*, bool>> buttons;
+    for (QWizard::WizardButton which : {QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton,
+                                        QWizard::FinishButton, QWizard::CancelButton})
+        if (QAbstractButton* b = button(which)) {
+            buttons.append({b, b->isEnabled()});
+            b->setEnabled(false);
+        }
     QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (!cbZenk->isEditable() || TThreadListZenk::Running() == 0)
+    QTimer poll, deadline;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (loaded())
             loop.quit();
     });
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(20);
+    deadline.start(FAccountsWaitMs);
     loop.exec();
+    for (const auto& [b, enabled] : buttons)
+        b->setEnabled(enabled);
+    FWaiting = false;
+    if (loaded())
+        return true;
+    Say(QStringLiteral("Список счетов не получен за %1 с. Проверьте связь с сервером и повторите шаг.")
+            .arg(FAccountsWaitMs / 1000.0, 0, 'g', 3));
+    return false;
 }
 
 bool TfmPinLoadWizard::MappingNext()
@@ -498,7 +523,14 @@ bool TfmPinLoadWizard::MappingNext()
             Say(LangMessage(QLatin1String(message)));
             return false;
         }
-    WaitForAccounts();
+    // A fixed price of nothing would load codes that sell for free.
+    for (const auto& [source, box] : {std::pair{cbPriceSrc, edtPrice}, std::pair{cbPriceDealerSrc, edtPriceDealer}})
+        if (!FromFile(source) && pins::AmountValue(box->text()) <= 0) {
+            Say(QStringLiteral("Укажите цену больше нуля."), box);
+            return false;
+        }
+    if (!WaitForAccounts())
+        return false;
 
     TXMLResult& r = XMLResult;
     r.attr_nominal = FromFile(cbNominalSrc);

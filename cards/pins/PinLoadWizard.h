@@ -60,6 +60,11 @@ public:
     bool PreviewNext();
     bool TemplateNext();
 
+    // How long a step waits for the account list's background load before it gives up with a message.
+    void SetAccountsWait(int milliseconds) { FAccountsWaitMs = milliseconds; }
+    // True while a step waits for that load; the wizard's buttons are disabled meanwhile.
+    bool Waiting() const { return FWaiting; }
+
     const TXMLResult& Result() const { return XMLResult; }
     const TXMLFile& FileLayout() const { return ResParseXML; }
     bool UsesTemplate() const { return FUseTemplate; }
@@ -108,13 +113,16 @@ private:
     void RebuildFields();
     void RebuildNominals(const uCMD_::TResultCMD& nominals);
     void FillPreview();
-    // Lets the account list finish its background load.
-    void WaitForAccounts();
+    // Lets the account list finish its background load, within the wait's deadline; false (said) when it does
+    // not.
+    bool WaitForAccounts();
 
     TXMLFile ResParseXML;
     TXMLResult XMLResult;
     bool FUseTemplate = false;
     bool FFileOpened = false;
+    bool FWaiting = false;
+    int FAccountsWaitMs = 30000;
     TPinWizardPage* FFilePage = nullptr;
     QWidget *FNominalRows = nullptr, *FFieldRows = nullptr;
     QGridLayout *FNominalGrid = nullptr, *FFieldGrid = nullptr;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -127,9 +128,12 @@ void TfmPinReserve::PointChanged()
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_point"), point}}, QStringLiteral("getlist_pin_reserve"), false);
     sgReserve->ShowTable(a->Table.get());
+    // The set widths, each widened only as far as its caption needs to be read whole.
     const int widths[] = {30, 30, 40, 140, 140, 140, 130, 130};
+    // The captions stand in the grid's row 0.
+    const QFontMetrics cells = sgReserve->fontMetrics();
     for (int c = 0; c < sgReserve->columnCount() && c < 8; ++c)
-        sgReserve->setColumnWidth(c, widths[c]);
+        sgReserve->setColumnWidth(c, qMax(widths[c], cells.horizontalAdvance(sgReserve->Cell(0, c)) + 12));
 }
 
 void TfmPinReserve::SetClick()
@@ -158,6 +162,22 @@ QString TfmPinReserve::ReserveDocument() const
 
 void TfmPinReserve::SaveClick()
 {
+    // A terminal that asks again at a remainder above its maximum would never stop asking.
+    for (const int row : sgReserve->MarkedRows()) {
+        bool minOk = false, maxOk = false;
+        const qlonglong min = sgReserve->Cell(row, kMin).trimmed().toLongLong(&minOk);
+        const qlonglong max = sgReserve->Cell(row, kMax).trimmed().toLongLong(&maxOk);
+        if (minOk && maxOk && min > max) {
+            sgReserve->setCurrentCell(row, kMin);
+            ShowMessage(QStringLiteral("Минимальный резерв (%1) больше максимального (%2) в строке %3: исправьте "
+                                       "резерв.")
+                            .arg(min)
+                            .arg(max)
+                            .arg(row),
+                        TMsgDlgType::mtWarning, sgReserve);
+            return;
+        }
+    }
     uCMD_::TFormFields fields{{QStringLiteral("num_point"), pins::Value(cbPoint)},
                               {QStringLiteral("code_group"), QStringLiteral("313")},
                               {QStringLiteral("reserve"), ReserveDocument()}};

@@ -11,9 +11,9 @@
 #include "shell/OneCommandDialog.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTableWidget>
 #include <QToolBox>
 #include <QVBoxLayout>
 
@@ -29,6 +29,41 @@ const char kSummaryReport[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </band>
 </report>
 )";
+
+// One group: a table of the rows with something in column `col` (a "0" has nothing to show), numbered within
+// the group; odd items blue, even ones dark teal. Its cells are the server's texts, shown as they stand.
+QTableWidget* GroupTable(const uCMD_::TResultFields& t, int col)
+{
+    QList<int> rows;
+    for (int r = 0; r < t.RowCount; ++r)
+        if (t.Cell(r, col) != QLatin1String("0"))
+            rows.append(r);
+    auto* table = new QTableWidget(int(rows.size()), 5);
+    table->setObjectName(QStringLiteral("tsGroup%1").arg(col - 2));
+    table->setHorizontalHeaderLabels({QStringLiteral("№"), t.ColRName.value(0), t.ColRName.value(1),
+                                      t.ColRName.value(2), t.ColRName.value(col)});
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    for (int n = 0; n < rows.size(); ++n) {
+        const QColor colour = n % 2 == 0 ? QColor(0, 0, 253) : QColor(0, 64, 128);
+        const int r = rows[n];
+        const QStringList cells{QString::number(n + 1), t.Cell(r, 0), t.Cell(r, 1), t.Cell(r, 2), t.Cell(r, col)};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setForeground(colour);
+            if (c == 0 || c == 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(n, c, item);
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
 
 } // namespace
 
@@ -78,34 +113,8 @@ void TfmPincodeSummary::RefreshClick()
         delete page;
     }
     const uCMD_::TResultFields* t = FRes->Table.get();
-    for (int col = 3; t && col < t->ColCount; ++col) {
-        auto* scroll = new QScrollArea;
-        auto* page = new QWidget;
-        int n = 0;
-        for (int r = 0; r < t->RowCount; ++r) {
-            const QString value = t->Cell(r, col);
-            if (value == QLatin1String("0"))
-                continue;
-            ++n;
-            const int y = 25 + 16 * (n - 1);
-            // Odd items blue, even ones dark teal.
-            const QString colour = n % 2 == 1 ? QStringLiteral("rgb(0,0,253)") : QStringLiteral("rgb(0,64,128)");
-            auto place = [&](const QString& text, int x, int width) {
-                auto* label = new QLabel(text, page);
-                label->setStyleSheet(QStringLiteral("color: %1").arg(colour));
-                label->setGeometry(x, y, width, 16);
-            };
-            place(QString::number(n), 4, 24);
-            place(t->Cell(r, 0), 30, 180);
-            place(t->Cell(r, 1), 200, 180);
-            place(t->Cell(r, 2), 400, 180);
-            place(value, 600, 180);
-        }
-        page->setMinimumSize(800, 25 + 16 * n + 8);
-        scroll->setWidget(page);
-        scroll->setObjectName(QStringLiteral("tsGroup%1").arg(col - 2));
-        tbGroups->addItem(scroll, t->ColRName.value(col));
-    }
+    for (int col = 3; t && col < t->ColCount; ++col)
+        tbGroups->addItem(GroupTable(*t, col), t->ColRName.value(col));
     if (tbGroups->count() > 0)
         tbGroups->setCurrentIndex(0);
 }

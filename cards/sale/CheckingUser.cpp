@@ -92,6 +92,7 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
     edtZenk = Edit("edtZenk", FSearchPage);
     btnSearch = Button("btnSearch", QStringLiteral("Искать"), FSearchPage);
     lblClient = new QLabel(QStringLiteral("Нет данных"), FSearchPage);
+    lblClient->setTextFormat(Qt::PlainText);
     lblClient->setObjectName(QStringLiteral("lblClient"));
     lblResult = new QLabel(FSearchPage);
     lblResult->setObjectName(QStringLiteral("lblResult"));
@@ -255,6 +256,8 @@ void TfmCheckingUser::SearchClick()
         return;
     }
     TFace::SetColumnsNames(*grdUsers, QString(), table);
+    // The found users' IDs and names are read whole, within reason.
+    grdUsers->FitColumnsToContents(320);
     FUsers->First();
     FSearchPage->SetFound(true);
     lblClient->setText(Cell(*FUsers, 0, "name"));
@@ -289,6 +292,12 @@ void TfmCheckingUser::accept()
 
 void TfmCheckingUser::SellClick()
 {
+    // A sale without a card would bind nothing, yet the server reports it bound.
+    if (edtCardNumber->text().trimmed().isEmpty()) {
+        ShowError(QStringLiteral("Необходимо указать номер новой карты."));
+        edtCardNumber->setFocus();
+        return;
+    }
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("user_id"), edtUserId->text());
     p->SetItems(QStringLiteral("user_phone"), edtMobile->text());

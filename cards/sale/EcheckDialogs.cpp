@@ -87,6 +87,8 @@ uCMD_::TFormFields TfmOpCheckEcheck::CheckFields() const
 
 void TfmOpCheckEcheck::btnCheckClick()
 {
+    if (!cardsale::RequiredFilled({{edtSerial, QStringLiteral("Серия")}, {edtNumber, QStringLiteral("Номер")}}))
+        return;
     cardsale::SendShowingResult(CheckFields(), QStringLiteral("check_echeck"));
 }
 
@@ -125,6 +127,10 @@ uCMD_::TFormFields TfmPayPecheck::ActivateFields() const
 
 void TfmPayPecheck::btnActivateClick()
 {
+    if (!cardsale::RequiredFilled({{edtSerial, QStringLiteral("Серия")},
+                                   {edtNumber, QStringLiteral("Номер")},
+                                   {edtCode, QStringLiteral("Код активации")}}))
+        return;
     // A refused cheque keeps the dialog with what was typed.
     const uCMD_::TResultCMDPtr res = SendOrder(ActivateFields(), QStringLiteral("active_echeck"));
     if (!res)

@@ -46,6 +46,7 @@ TfmMcardOrder::TfmMcardOrder(QWidget* parent) : QDialog(parent)
     edtPrice->setAlignment(Qt::AlignRight);
     edtPrice->setMaximumWidth(120);
     lblCurr = new QLabel(this);
+    lblCurr->setTextFormat(Qt::PlainText);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));

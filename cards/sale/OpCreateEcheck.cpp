@@ -40,6 +40,7 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(300);
     lblCurr = new QLabel(this);
+    lblCurr->setTextFormat(Qt::PlainText);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
     chkClose = new QCheckBox(QStringLiteral("Закрыть окно после завершения операции"), this);

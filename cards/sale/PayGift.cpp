@@ -45,6 +45,7 @@ TfmPayGift::TfmPayGift(const QString& mode, QWidget* parent) : QDialog(parent)
     edtPrice->setAlignment(Qt::AlignRight);
     edtPrice->setMaximumWidth(120);
     lblCurrName = new QLabel(this);
+    lblCurrName->setTextFormat(Qt::PlainText);
     lblCurrName->setObjectName(QStringLiteral("lblCurrName"));
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));

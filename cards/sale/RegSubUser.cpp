@@ -13,7 +13,6 @@
 #include "core/UserFolders.h"
 #include "core/UserKey.h"
 #include "core/dmApi.h"
-#include "platform/IniFile.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
 #include "shell/OrderInput.h"
@@ -697,11 +696,7 @@ TReportDataSourcePtr TfmRegSubUser::AnketaSource() const
 
 TReportDataSourcePtr TfmRegSubUser::WebAccessSource() const
 {
-    // [Main] ServicePhone: the centre's number a new card holder texts to activate the card.
-    const QString phone = dmApi && dmApi->ConfigKRV ? TIniFile(dmApi->ConfigKRV->ConfigFileName)
-                                                          .ReadString(QStringLiteral("Main"), QStringLiteral("ServicePhone"),
-                                                                      QString())
-                                                    : QString();
+    const QString phone = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Main->ServicePhone() : QString();
     return TReportDataSource::FromValues(QStringLiteral("frxUserDataSetWeb"),
                                          {{QStringLiteral("phone"), edtMobile->text()},
                                           {QStringLiteral("password"), edtPassword->text()},

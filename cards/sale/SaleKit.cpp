@@ -28,6 +28,17 @@ uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const Q
     return res;
 }
 
+bool RequiredFilled(std::initializer_list<TRequiredField> fields)
+{
+    for (const TRequiredField& f : fields)
+        if (f.edit->text().trimmed().isEmpty()) {
+            ShowMessage(QStringLiteral("Заполните поле \"%1\".").arg(f.caption), TMsgDlgType::mtWarning,
+                        const_cast<QLineEdit*>(f.edit));
+            return false;
+        }
+    return true;
+}
+
 void DigitsOnly(QLineEdit* edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));

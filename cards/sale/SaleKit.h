@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -19,6 +21,15 @@ uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const Q
 void DigitsOnly(QLineEdit* edit);
 // An edit whose letters are turned to upper case as they are typed.
 void UpperCase(QLineEdit* edit);
+
+// The required fields, in order: the first one left blank is named in a warning with the focus on it, and the
+// caller sends nothing. True when all are filled.
+struct TRequiredField
+{
+    const QLineEdit* edit;
+    QString caption;   // as its label reads, without the " *"
+};
+bool RequiredFilled(std::initializer_list<TRequiredField> fields);
 
 // A decimal as the server sends it ("." separator) in the workstation's form, for showing.
 QString LocalDecimal(const QString& wire);

@@ -21,6 +21,15 @@
 
 namespace {
 
+// The price as a whole number, rounded, with a negative one in parentheses ("1 235", "(150)").
+QString WholePriceText(const std::optional<Currency>& amount)
+{
+    if (!amount)
+        return QString();
+    const QString shown = FormatAmount(amount->raw() < 0 ? -*amount : *amount, 0);
+    return amount->raw() < 0 && shown != QLatin1String("0") ? QLatin1Char('(') + shown + QLatin1Char(')') : shown;
+}
+
 QString Text(const IDataSetPtr& table, int row, const QString& field)
 {
     const int col = table ? table->GetHeader()->IndexOf(field) : -1;
@@ -76,6 +85,7 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     edtPrice->setAlignment(Qt::AlignRight);
     edtPrice->setMaximumWidth(120);
     lblPriceCurr = new QLabel(this);
+    lblPriceCurr->setTextFormat(Qt::PlainText);
     lblPriceCurr->setObjectName(QStringLiteral("lblPriceCurr"));
     cbZenk = combo("cbZenk");
     seCount = new QSpinBox(this);
@@ -208,7 +218,7 @@ void TfmVarnelOrder::VariantChanged()
     const QString price = row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price"));
     reTransportInfo->setHtml(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("note")));
     const std::optional<Currency> amount = Currency::parse(price);
-    edtPrice->setText(amount ? FormatAmount(Currency::fromInt(amount->raw() / Currency::Scale), 0) : QString());
+    edtPrice->setText(WholePriceText(amount));
     lblPriceCurr->setText(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price_curr_text")));
     // A free delivery charges no account and needs no address.
     const bool paid = amount && amount->raw() != 0;

@@ -2,8 +2,10 @@
 
 #include "cards/sale/VarnelOrder.h"
 #include "cards/stock/CardModel.h"
+#include "core/LocalData.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
+#include "shell/ColumnFit.h"
 #include "shell/ModalRunner.h"
 
 #include <QAction>
@@ -15,6 +17,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// "==ВСЕ СТАТУСЫ==" and the order statuses, asked through the older command service as this list's own
+// requests are; a failure has been shown by that service and leaves the first item alone.
+void FillStatuses(QComboBox* combo)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    ComboAddItem(combo, cards::kAllStatesText, cards::kAllStates);
+    combo->setCurrentIndex(0);
+    const uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_mcard_status"));
+    for (int row = 0; res && res->Table && row < res->Table->RowCount; ++row)
+        ComboAddItem(combo, res->Table->GetFieldValue(QStringLiteral("name"), row),
+                     res->Table->GetFieldValue(QStringLiteral("num"), row));
+}
+
+} // namespace
 
 TfmVarnelOrderList::TfmVarnelOrderList(QWidget* owner, QWidget* tabSheet)
     : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Заявки на карты"))
@@ -73,7 +93,13 @@ void TfmVarnelOrderList::build()
     connect(btnAdd, &QPushButton::clicked, this, [this] { Guarded([this] { AddOrderClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    cards::FillOrderStatuses(cbStatus, true);
+    // Columns nobody has sized yet fit their captions and texts.
+    connect(this, &TOlderListScreen::listShown, this, [this] {
+        if (const uCMD_::TResultCMD* answer = Answer(); answer && answer->Table)
+            FitUnstoredWidths(sgList, FieldsByCaption(sgList, answer->Table->ColName, answer->Table->ColRName),
+                              GridKey());
+    });
+    Guarded([this] { FillStatuses(cbStatus); });
     Guarded([this] { btnShowClick(); });
 }
 

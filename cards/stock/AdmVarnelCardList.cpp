@@ -7,6 +7,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/UserKey.h"
 #include "core/dmApi.h"
+#include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/OneCommandDialog.h"
@@ -17,10 +18,12 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -47,8 +50,9 @@ bool SendChange(const QString& title, const QString& cmd, const IHybridArrayPtr&
     return SendOneCommand(command);
 }
 
-// "1" when the account's state column reads "Нет" in any letter case, "0" for any other text.
-QString BlockFlag(const QString& state)
+// "1" when a yes/no column of the card reads "Нет" in any letter case, "0" for any other text: the server sends
+// its flags in either case.
+QString OneWhenNo(const QString& state)
 {
     return state.compare(QStringLiteral("Нет"), Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -77,6 +81,7 @@ void TfmAdmVarnelCardList::build()
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("card_number"));
     Grid()->SetCheckColumnVisible(true);
+    Grid()->View()->verticalHeader()->setVisible(true); // row numbers
 
     QGridLayout* grid = FilterGrid();
     grid->addWidget(FilterControl<QLabel>("lblState", QStringLiteral("Статус:")), 0, 0);
@@ -259,6 +264,30 @@ bool TfmAdmVarnelCardList::BuildRequest(TListRequest& request)
     return true;
 }
 
+void TfmAdmVarnelCardList::PrepareTable(const IDataSetPtr& table)
+{
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    const int rows = table->GetRowCount();
+    // "None" is the server's word for a date a card does not have yet.
+    for (const char* name : {"date_sell", "valid_thru"}) {
+        const int col = header->IndexOf(QLatin1String(name));
+        for (int row = 0; col >= 0 && row < rows; ++row)
+            if (table->GetItem(row, col).toString() == QLatin1String("None"))
+                table->SetItem(row, col, QString());
+    }
+    // Balances are amounts: shown by the program's own rule and exported as numbers, as long as every one reads
+    // as a number (a text the server may send instead stays text, for the whole column).
+    const int balance = header->IndexOf(QStringLiteral("balance"));
+    if (balance < 0)
+        return;
+    for (int row = 0; row < rows; ++row) {
+        const QString text = table->GetItem(row, balance).toString().trimmed();
+        if (!text.isEmpty() && !Decimal::parse(text))
+            return;
+    }
+    header->GetItemByIndex(balance)->SetProcType(QStringLiteral("decimal"));
+}
+
 void TfmAdmVarnelCardList::AfterFill()
 {
     // Every holder's secret word stays off the screen and out of the export; one card's word is shown on demand.
@@ -346,7 +375,7 @@ void TfmAdmVarnelCardList::BlockAccountClick(TBlockSide side)
                     QStringLiteral(":"), comment))
         return;
     const TCardRow row = ReadCardRow(*DataSet(), DataSet()->RecNo());
-    QString in = BlockFlag(row.InStat), out = BlockFlag(row.OutStat);
+    QString in = OneWhenNo(row.InStat), out = OneWhenNo(row.OutStat);
     if (side != TBlockSide::Out)
         in = Inverted(in);
     if (side != TBlockSide::In)
@@ -366,9 +395,7 @@ void TfmAdmVarnelCardList::ConfiscateClick()
     if (!HasRows())
         return;
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("new_status"), current(QStringLiteral("need_confiscate")) == QStringLiteral("Нет")
-                                                  ? QStringLiteral("1")
-                                                  : QStringLiteral("0"));
+    p->SetItems(QStringLiteral("new_status"), OneWhenNo(current(QStringLiteral("need_confiscate"))));
     p->SetItems(QStringLiteral("card_number"), current(QStringLiteral("card_number")));
     if (SendChange(QStringLiteral("пометить карту - к конфискации"), QStringLiteral("adm_set_varnel_confiscate"), p))
         Refresh();

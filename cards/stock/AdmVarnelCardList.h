@@ -73,6 +73,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void PrepareTable(const IDataSetPtr& table) override;
     void AfterFill() override;
     QMenu* PopupMenu() override;
     void showEvent(QShowEvent* event) override;

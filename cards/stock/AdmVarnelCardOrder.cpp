@@ -11,6 +11,8 @@
 #include "shell/Openers.h"
 #include "shell/PickListSupport.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -28,8 +30,11 @@ namespace {
 
 const QString kCardField = QStringLiteral("card_num");
 
+// Card numbers are digits only: a sign or a blank would be padded into a malformed number.
 bool ParseWhole(const QString& text, qint64& value)
 {
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
     bool ok = false;
     value = text.toLongLong(&ok);
     return ok;
@@ -82,6 +87,7 @@ TfmAdmVarnelCardOrder::TfmAdmVarnelCardOrder(QWidget* parent) : TOneCommandDialo
     edtTypeOrder = readOnly("edtTypeOrder");
     edtUserId = readOnly("edtUserId");
     lblUserName = new QLabel(this);
+    lblUserName->setTextFormat(Qt::PlainText);
     lblUserName->setObjectName(QStringLiteral("lblUserName"));
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));

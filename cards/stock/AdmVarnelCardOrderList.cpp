@@ -36,7 +36,7 @@ void TfmAdmVarnelCardOrderList::build()
     setWindowTitle(QStringLiteral("Заказы карт"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("inc"));
-    FDelegate = new TCellFillDelegate(TCellFillDelegate::TContent::Text, Grid()->View());
+    FDelegate = TCellFillDelegate::WithoutHover(Grid()->View());
     Grid()->View()->setItemDelegate(FDelegate);
 
     QGridLayout* grid = FilterGrid();
@@ -106,6 +106,13 @@ void TfmAdmVarnelCardOrderList::AfterFill()
 {
     // The stored layout may bring its own cell painter; the rows keep this list's look.
     Grid()->View()->setItemDelegate(FDelegate);
+}
+
+void TfmAdmVarnelCardOrderList::showEvent(QShowEvent* event)
+{
+    // The layout loaded on the first showing brings the grid's own painter; the rows keep this list's look.
+    TListScreen::showEvent(event);
+    AfterFill();
 }
 
 QMenu* TfmAdmVarnelCardOrderList::PopupMenu()

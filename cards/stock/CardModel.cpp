@@ -2,6 +2,7 @@
 
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
+#include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "shell/PickListSupport.h"
 
@@ -156,7 +157,12 @@ TCardRow ReadCardRow(const TMemTable& table, int row)
     r.NeedConfiscate = text("need_confiscate");
     r.Index = text("index_card");
     r.SecretWord = text("secret_word");
-    r.Balance = text("balance");
+    // The list reads its balances as numbers; the print keeps the server's form.
+    const int balance = table.FindField(QStringLiteral("balance"));
+    const QVariant amount = balance < 0 || row < 0 || row >= table.RecordCount() ? QVariant() : table.Cell(row, balance);
+    r.Balance = amount.metaType() == QMetaType::fromType<Decimal>()
+                    ? amount.value<Decimal>().toString(2, 8, QLatin1Char('.'), QChar())
+                    : text("balance");
     r.CurrText = text("curr_text");
     r.DateSell = text("date_sell");
     r.ValidThru = text("valid_thru");

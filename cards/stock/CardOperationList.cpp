@@ -52,7 +52,7 @@ void TfmCardOperationList::build()
     setWindowTitle(QStringLiteral("Операции по картам"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("transact"));
-    FDelegate = new TCellFillDelegate(TCellFillDelegate::TContent::Text, Grid()->View());
+    FDelegate = TCellFillDelegate::WithoutHover(Grid()->View());
     Grid()->View()->setItemDelegate(FDelegate);
 
     QGridLayout* grid = FilterGrid();
@@ -154,6 +154,13 @@ void TfmCardOperationList::AfterFill()
     Grid()->View()->setItemDelegate(FDelegate);
 }
 
+void TfmCardOperationList::showEvent(QShowEvent* event)
+{
+    // The layout loaded on the first showing brings the grid's own painter; the rows keep this list's look.
+    TListScreen::showEvent(event);
+    AfterFill();
+}
+
 QMenu* TfmCardOperationList::PopupMenu()
 {
     return pmOperations;
@@ -174,11 +181,10 @@ void TfmCardOperationList::DecideClick(bool complete)
         return;
     const QString question = complete ? QStringLiteral("Вы Уверены, что хотите установить транзакцию в успешную ?")
                                       : QStringLiteral("Вы Уверены, что хотите отказать транзакцию ?");
-    if (ui::messages().showMessage(ui::MessageKind::WarningConfirmation, QStringLiteral("Предупреждение"), question, this)
-        != ui::Answer::Ok)
+    if (!AskYesNo(question, QString(), TMsgDlgType::mtWarning, this))
         return;
     TOneCommand command;
-    command.Title = complete ? QStringLiteral("Проводка транзакции") : QStringLiteral("Отказано вручную");
+    command.Title = complete ? QStringLiteral("Проводвка транзакции") : QStringLiteral("Отказано вручную");
     command.Cmd = complete ? QStringLiteral("adm_delivery_confirm") : QStringLiteral("adm_delivery_refuse");
     command.Script = kAdminScript;
     command.Params = CreateHybridArray();

@@ -66,6 +66,10 @@ void TFmSetup::LoadStatuses()
 
 void TFmSetup::btnOkClick()
 {
+    if (cbStatus->currentIndex() < 0) {
+        ShowMessage(QStringLiteral("Выберите статус карт."), TMsgDlgType::mtWarning, cbStatus);
+        return;
+    }
     TOneCommand command;
     command.Title = QStringLiteral("Изменение статуса карт");
     command.Cmd = QStringLiteral("adm_set_varnelcard_status");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -276,4 +277,76 @@ TEST(PinImportFormats, FilesAreReadInTheirOwnEncoding)
     EXPECT_TRUE(text.endsWith(QStringLiteral("<r a=\"Ж\"/>")));
     EXPECT_FALSE(DecodePinFile(QByteArray("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r/>"), text, err));
     EXPECT_TRUE(err.contains(QStringLiteral("KOI8-R")));
+}
+
+namespace {
+
+struct TPinFileCase
+{
+    const char* name;
+    QByteArray bytes;
+    bool loads;
+    QString said;   // in the refusal, or in the text read
+};
+
+QByteArray Utf16(const QString& text, bool bigEndian)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+} // namespace
+
+// Files written to disk and read as the import reads them: decoded, then parsed for their layout. What cannot
+// be read honestly is refused with a reason; nothing is loaded with replacement characters or entity names.
+TEST(PinImportFormats, FilesThatCannotBeReadHonestlyAreRefused)
+{
+    const QString pins = QStringLiteral("<pins><pin code=\"Ж1\"/><pin code=\"Ж2\"/></pins>");
+    const TPinFileCase cases[] = {
+        {"declared UTF-8, written in 1251", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                       "<pins><pin code=\"\xc6\x31\"/></pins>"),
+         false, QStringLiteral("UTF-8")},
+        {"UTF-16 little-endian without a mark", Utf16(pins, false), true, QStringLiteral("Ж2")},
+        {"UTF-16 big-endian without a mark", Utf16(pins, true), true, QStringLiteral("Ж2")},
+        {"NUL bytes without a mark", QByteArray("<pins><pin code=\"1\0\0\"/></pins>", 30), false,
+         QStringLiteral("нулевые байты")},
+        {"declared UTF-16, written in 8 bits", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><pins/>"),
+         false, QStringLiteral("UTF-16")},
+        {"a document type", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE pins SYSTEM \"pins.dtd\">"
+                                       "<pins><pin code=\"1\"/></pins>"),
+         false, QStringLiteral("DOCTYPE")},
+        {"an entity the document type defines", QByteArray("<!DOCTYPE pins [<!ENTITY x \"7\">]>"
+                                                           "<pins><pin code=\"&x;\"/></pins>"),
+         false, QStringLiteral("&...;")},
+        {"an unknown entity", QByteArray("<pins><pin code=\"12&x;\"/></pins>"), false, QStringLiteral("&...;")},
+        {"XML's own references, a comment and CDATA",
+         QByteArray("<pins><!-- a & b --><pin code=\"1&amp;2&#65;&#x42;\"/><pin code=\"3\"><![CDATA[&]]></pin></pins>"),
+         true, QStringLiteral("&amp;2&#65;")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const TPinFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile out(dir.filePath(QStringLiteral("codes.xml")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        QFile in(out.fileName());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text, err;
+        TXMLFile file;
+        const bool loaded = DecodePinFile(in.readAll(), text, err) && ParseXML(text, true, file, err);
+        EXPECT_EQ(loaded, c.loads) << err.toStdString();
+        if (c.loads) {
+            EXPECT_TRUE(text.contains(c.said));
+            EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+        } else {
+            EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+        }
+    }
 }

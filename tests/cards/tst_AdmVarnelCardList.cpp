@@ -9,6 +9,7 @@
 #include "cards/stock/FmSetup.h"
 #include "core/dmApi.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/ComboItems.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace cardstest;
 
@@ -163,6 +166,64 @@ private slots:
             QVERIFY2(!text.contains(QString::fromUtf8(word)), word);
     }
 
+    void balancesAndDatesShowWhatTheyMean()
+    {
+        Session t;
+        Serve(*t.f.server);
+        TfmAdmVarnelCardList s(nullptr);
+        const QAbstractItemModel* model = s.Grid()->View()->model();
+        const auto shown = [&](int card, const char* field) {
+            const int column = TMemTableModel::ColumnOfField(s.Grid()->FindColumn(QLatin1String(field)));
+            return model->index(RowOf(s, Card(card)), column).data().toString();
+        };
+        QCOMPARE(shown(2, "balance"), QStringLiteral("1\u00A0375,50"));
+        QCOMPARE(shown(4, "date_sell"), QString());   // "None": not sold yet
+        QCOMPARE(shown(3, "date_sell"), QStringLiteral("2024-01-03 10:02:00"));
+
+        // The export writes the balances as numbers.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cards"));
+        t.messages->files.enqueue(file);
+        Trigger(s, "miExport");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, xlrd\nsh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "col = [c.value for c in sh.row(0)].index(sys.argv[2])\n"
+                                "print(' '.join('%d:%s' % (sh.cell(r, col).ctype, sh.cell(r, col).value) "
+                                "for r in range(1, 4)))"),
+                 file + QStringLiteral(".xls"), QStringLiteral("Баланс")});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2:0.0 2:1375.5 2:2751.0"));
+    }
+
+    void rowsAreNumberedAndTickedFromTheFirstShowing()
+    {
+        Session t;
+        Serve(*t.f.server);
+        TfmAdmVarnelCardList s(nullptr);
+        ShowAt(s, 1100, 520);
+        QTableView* view = s.Grid()->View();
+        QVERIFY(!view->isColumnHidden(0));
+        QVERIFY(view->columnWidth(0) > 0);
+        QVERIFY(view->verticalHeader()->isVisible());
+        QCOMPARE(view->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+        ScreenShot(QStringLiteral("card-list-first-showing"));
+
+        // A click on the box ticks the card, and the many-cards menu answers.
+        const int row = RowOf(s, Card(5));
+        const QRect box = view->visualRect(view->model()->index(row, 0));
+        QVERIFY(box.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(s.DataSet()->IsMarked(row));
+        QCOMPARE(s.CurrentMenu(), s.pmManyCards);
+
+        // Every later fill keeps the column.
+        QVERIFY(s.Refresh());
+        QVERIFY(!view->isColumnHidden(0));
+    }
+
     void oneTickSwitchesToTheManyCardsMenu()
     {
         Session t;
@@ -223,8 +284,13 @@ private slots:
         {
             ModalScript script;
             QString prompt;
-            script.then([&prompt](QDialog& d) {
-                prompt = qobject_cast<TFmInput*>(&d)->lblHint->text();
+            bool whole = false;
+            script.then([&prompt, &whole](QDialog& d) {
+                QLabel* hint = qobject_cast<TFmInput*>(&d)->lblHint;
+                prompt = hint->text();
+                // Both ends of the prompt show: the label is as wide as its text.
+                whole = hint->minimumWidth() >= hint->fontMetrics().horizontalAdvance(prompt)
+                        && d.minimumWidth() > hint->minimumWidth();
                 return int(QDialog::Accepted);
             });
             script.type(QStringLiteral("утеряна"));
@@ -232,6 +298,7 @@ private slots:
             Trigger(s, "miBlockCard");
             QCOMPARE(script.shown, 2);
             QCOMPARE(prompt, QStringLiteral("Опишите причину блокировки карты (") + kOperator + ")");
+            QVERIFY(whole);
             const auto sent = t.sent(QStringLiteral("adm_set_blocked_card"));
             QCOMPARE(sent.size(), 1);
             QCOMPARE(sent.last().param(QStringLiteral("comment")), kOperator + QStringLiteral(":утеряна"));
@@ -303,13 +370,17 @@ private slots:
         TfmAdmVarnelCardList s(nullptr);
         s.DataSet()->SetRecNo(RowOf(s, Card(1)));   // "Нет"
         Trigger(s, "miConfiscate");
+        s.DataSet()->SetRecNo(RowOf(s, Card(12)));   // "нет", as the server may send it
+        Trigger(s, "miConfiscate");
         s.DataSet()->SetRecNo(RowOf(s, Card(3)));   // "Да"
         Trigger(s, "miConfiscate");
         const auto sent = t.sent(QStringLiteral("adm_set_varnel_confiscate"));
-        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.at(0).param(QStringLiteral("new_status")), QStringLiteral("1"));
         QCOMPARE(sent.at(0).param(QStringLiteral("card_number")), Card(1));
-        QCOMPARE(sent.at(1).param(QStringLiteral("new_status")), QStringLiteral("0"));
+        QCOMPARE(sent.at(1).param(QStringLiteral("new_status")), QStringLiteral("1"));
+        QCOMPARE(sent.at(1).param(QStringLiteral("card_number")), Card(12));
+        QCOMPARE(sent.at(2).param(QStringLiteral("new_status")), QStringLiteral("0"));
         QCOMPARE(s.CurrentValue(QStringLiteral("card_number")), Card(3));
 
         // The new PIN goes at once and fetches nothing; the unbuilt items say so and send nothing.

@@ -47,15 +47,20 @@ private slots:
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Статус карт изменен")});
     }
 
-    void okWithoutStatusSendsItEmptyAndARefusalKeepsItOpen()
+    void okWithoutStatusIsAskedForAndARefusalKeepsItOpen()
     {
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_set_varnelcard_status"), QStringLiteral("single/refused.xml")}});
         ModalScript script;
         int afterRefusal = -1;
         bool stillOpen = false;
+        int sentWithoutStatus = -1;
         script.then([&](QDialog& d) {
             auto* setup = qobject_cast<TFmSetup*>(&d);
+            // No status chosen: asked for, nothing sent.
+            setup->btnOkClick();
+            sentWithoutStatus = t.sent(QStringLiteral("adm_set_varnelcard_status")).size();
+            setup->cbStatus->setCurrentIndex(1);
             setup->btnOkClick();
             afterRefusal = d.result();
             // Still open: the operator may cancel.
@@ -63,12 +68,13 @@ private slots:
             return int(QDialog::Rejected);
         });
         QVERIFY(!cards::SetStatusCard(QStringLiteral("2200123400000001")));
+        QCOMPARE(sentWithoutStatus, 0);
         QVERIFY(stillOpen);
         const auto sent = t.sent(QStringLiteral("adm_set_varnelcard_status"));
         QCOMPARE(sent.size(), 1);
-        QVERIFY(sent.first().has(QStringLiteral("status_cards")));
-        QCOMPARE(sent.first().param(QStringLiteral("status_cards")), QString());
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
+        QCOMPARE(sent.first().param(QStringLiteral("status_cards")), QStringLiteral("40"));
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("W:Выберите статус карт."),
+                                         QStringLiteral("E:Недостаточно прав для операции")}));
     }
 
     void duplicatesListAddAndDelete()
@@ -79,6 +85,7 @@ private slots:
         QStringList log;
         script.then([&](QDialog& d) {
             auto* rip = qobject_cast<TfrmAdmRipList*>(&d);
+            log << d.windowTitle();   // from the language file
             log << QString::number(rip->lvCards->columnCount()) << QString::number(rip->lvCards->topLevelItemCount());
             log << rip->lvCards->headerItem()->text(0) << rip->lvCards->topLevelItem(1)->text(2);
             log << (rip->btnDelete->isEnabled() ? "del on" : "del off");
@@ -99,7 +106,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         QVERIFY(!cards::ShowRipCards(QStringLiteral("710000000000021")));
-        QCOMPARE(log, (QStringList{"4", "2", "п/п", "2200123400000098", "del off", "del on", "del off", "del on"}));
+        QCOMPARE(log, (QStringList{"Дубликаты карт владельца", "4", "2", "п/п", "2200123400000098", "del off", "del on", "del off", "del on"}));
         QCOMPARE(t.sent(QStringLiteral("getlist_ripcards")).first().param(QStringLiteral("owner_id")),
                  QStringLiteral("710000000000021"));
         QCOMPARE(t.sent(QStringLiteral("del_ripcard")).first().param(QStringLiteral("code")), QStringLiteral("302"));

@@ -54,10 +54,10 @@ private slots:
         auto* refuse = s.findChild<QAction*>(QStringLiteral("miRefuse"));
 
         // No sends nothing.
-        t.messages->answers.enqueue(ui::Answer::Cancel);
+        t.messages->answers.enqueue(ui::Answer::No);
         complete->trigger();
         QCOMPARE(t.sent(QStringLiteral("adm_delivery_confirm")).size(), 0);
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("C:Вы Уверены, что хотите установить транзакцию в успешную ?")});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("W?:Вы Уверены, что хотите установить транзакцию в успешную ?")});
 
         t.messages->shown.clear();
         complete->trigger();
@@ -71,7 +71,7 @@ private slots:
         refuse->trigger();
         QCOMPARE(t.sent(QStringLiteral("adm_delivery_refuse")).last().param(QStringLiteral("transact")),
                  QStringLiteral("90012003"));
-        QCOMPARE(t.boxes(), (QStringList{"C:Вы Уверены, что хотите отказать транзакцию ?", "I:Транзакция отклонена"}));
+        QCOMPARE(t.boxes(), (QStringList{"W?:Вы Уверены, что хотите отказать транзакцию ?", "I:Транзакция отклонена"}));
 
         // A refusal is shown as an error and the list stays.
         t.f.server->onCommandFixture(QStringLiteral("adm_delivery_refuse"), kFolder + "single/refused.xml");

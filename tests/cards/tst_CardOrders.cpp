@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
+#include "cards/stock/CardOperationList.h"
 #include "cards/stock/IncassAddCardList.h"
 #include "core/LocalData.h"
 #include "platform/MemTable.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+
+#include <memory>
 
 using namespace cardstest;
 
@@ -69,6 +73,54 @@ class TestCardOrders : public QObject
     Q_OBJECT
 
 private slots:
+    void listsPaintTheirRowsByState_data()
+    {
+        QTest::addColumn<bool>("orders");
+        QTest::newRow("card orders") << true;
+        QTest::newRow("pending card operations") << false;
+    }
+    void listsPaintTheirRowsByState()
+    {
+        QFETCH(bool, orders);
+        Session t;
+        Serve(*t.f.server);
+        std::unique_ptr<TListScreen> s;
+        if (orders)
+            s = std::make_unique<TfmAdmVarnelCardOrderList>(nullptr);
+        else
+            s = std::make_unique<TfmCardOperationList>(nullptr);
+        ShowAt(*s, 900, 420);
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        QTableView* view = s->Grid()->View();
+        QVERIFY(view->model()->rowCount() >= 4);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(2, 2));
+        QCOMPARE(s->DataSet()->RecNo(), 2);
+        // The mouse over a row changes nothing: these lists name no colour for it.
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(3, 1)).center());
+        QApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        const auto fill = [&](int row, int column) {
+            const QRect cell = view->visualRect(view->model()->index(row, column));
+            // Below the text, inside the grid lines.
+            return shot.pixelColor(cell.right() - 3, cell.bottom() - 1).name();
+        };
+        QCOMPARE(fill(2, 2), QStringLiteral("#a6caf0"));   // the focused cell: sky blue
+        QCOMPARE(fill(2, 1), QStringLiteral("#c0dcc0"));   // the current row: money green
+        QCOMPARE(fill(0, 1), QStringLiteral("#f5f5ff"));   // record 1, odd
+        QCOMPARE(fill(1, 1), QStringLiteral("#ffffff"));   // record 2, even
+        QCOMPARE(fill(3, 1), QStringLiteral("#ffffff"));   // record 4, under the mouse
+        ScreenShot(orders ? QStringLiteral("card-orders-colours") : QStringLiteral("card-operations-colours"));
+
+        // A fetch again keeps the look.
+        QVERIFY(s->Refresh());
+        view->setCurrentIndex(view->model()->index(2, 2));
+        const QImage again = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        QCOMPARE(again.pixelColor(cell.right() - 3, cell.bottom() - 1).name(), QStringLiteral("#f5f5ff"));
+    }
+
     void rangeAppendsPaddedNumbers_data()
     {
         QTest::addColumn<QString>("first");
@@ -85,6 +137,9 @@ private slots:
         QTest::newRow("over 100000") << "2200000000000000" << "2200000000100000" << false << QStringList();
         QTest::newRow("two wide numbers") << "1000000000000000" << "9999999999999999" << false << QStringList();
         QTest::newRow("not a number") << "22001234x" << "2200123499" << false << QStringList();
+        QTest::newRow("negative first") << "-5" << "3" << false << QStringList();
+        QTest::newRow("signed last") << "10" << "+12" << false << QStringList();
+        QTest::newRow("blank inside") << "22 01" << "2205" << false << QStringList();
     }
     void rangeAppendsPaddedNumbers()
     {

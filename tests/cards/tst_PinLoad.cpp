@@ -298,6 +298,13 @@ private slots:
         QCOMPARE(editor.edtNominal->text(), QStringLiteral("100,00"));
         editor.SaveClick();
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Код не реализован!"));
+
+        // All currencies come fresh from the server, not from what was cached before.
+        t.f.server->onCommandFixture(QStringLiteral("getlist_curr"), QStringLiteral("standin/dictionaries/getlist_curr.xml"));
+        const int before = t.sent(QStringLiteral("getlist_curr")).size();
+        editor.btnAllCurr->click();
+        QVERIFY(t.sent(QStringLiteral("getlist_curr")).size() > before);
+        QCOMPARE(editor.cbCurr->count(), 4);   // the four of the full answer
     }
 
     // The demo answers each service with its own fields and each list for what was asked.

@@ -11,12 +11,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+
+#include <QTimer>
 
 using namespace cardstest;
 
@@ -178,8 +181,19 @@ private slots:
         Pick(w, TPinPicker::TKind::Nominal, 1);
         Select(w.cbShopPinElem, QStringLiteral("serialno"));
         Select(w.cbPriceSrc, QStringLiteral("1"));
-        w.edtPrice->setText(QStringLiteral("250"));
         Select(w.cbPriceDealerElem, QStringLiteral("paycode"));
+        // A fixed price of nothing is asked for again.
+        QCOMPARE(w.edtPrice->text(), QStringLiteral("0,00"));
+        w.next();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Укажите цену больше нуля.")});
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        t.messages->shown.clear();
+        // Entering the box selects its zero, so what is typed replaces it.
+        QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w.edtPrice, &entered);
+        QApplication::processEvents();
+        QTest::keyClicks(w.edtPrice, QStringLiteral("250"));
+        QCOMPARE(w.edtPrice->text(), QStringLiteral("250"));
         w.next();
         QCOMPARE(t.boxes(), QStringList());
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
@@ -195,6 +209,45 @@ private slots:
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
         QVERIFY(!w.visitedIds().contains(TfmPinLoadWizard::pNominals));
         QCOMPARE(t.sent(QStringLiteral("getlist_pin_nominal")).size(), 1);   // the picker's only
+    }
+
+    void aStepWaitsForTheAccountsWithinADeadline()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server, {{QStringLiteral("getparams_pin_service"), QStringLiteral("single/getparams_pin_service_nofields.xml")}});
+        t.f.server->script(QStringLiteral("getlist_zenk"), {standin::Step::stall(2500)});
+        TfmPinLoadWizard w;
+        w.SetAccountsWait(400);
+        ToMapping(w, "codes_elements.xml", false);
+        Pick(w, TPinPicker::TKind::Emitent, 2);
+        Pick(w, TPinPicker::TKind::Service, 1);
+        Pick(w, TPinPicker::TKind::Nominal, 1);
+        Select(w.cbShopPinElem, QStringLiteral("serialno"));
+        Select(w.cbPriceSrc, QStringLiteral("1"));
+        w.edtPrice->setText(QStringLiteral("250"));
+        Select(w.cbPriceDealerElem, QStringLiteral("paycode"));
+        t.messages->shown.clear();
+
+        // While the step waits, its buttons are off and a second "Далее" runs nothing.
+        bool nextWasOff = false, backWasOff = false;
+        QTimer::singleShot(100, &w, [&] {
+            nextWasOff = !w.button(QWizard::NextButton)->isEnabled();
+            backWasOff = !w.button(QWizard::BackButton)->isEnabled();
+            w.next();
+        });
+        w.next();
+        QVERIFY(nextWasOff && backWasOff);
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        QCOMPARE(t.boxes().size(), 1);
+        QVERIFY2(t.boxes().first().contains(QStringLiteral("Список счетов не получен")), qPrintable(t.boxes().first()));
+        QVERIFY(w.button(QWizard::NextButton)->isEnabled());
+        QCOMPARE(t.sent(QStringLiteral("getparams_pin_service")).size(), 0);
+
+        // Once the accounts are there, the step runs once.
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
+        QCOMPARE(t.sent(QStringLiteral("getparams_pin_service")).size(), 1);
     }
 
     void templatesPresetTheMapping()

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,6 +125,17 @@ private slots:
         pinstest::Serve(*t.f.server);
         TfmPinList s;
         s.btnShow->click();
+        // Prices read as amounts; dates and captions are not cut.
+        QCOMPARE(s.vGrid->item(0, 6)->text(), QStringLiteral("100,00"));
+        QCOMPARE(s.vGrid->item(0, 7)->text(), QStringLiteral("95,50"));
+        for (int c = 1; c < s.vGrid->columnCount(); ++c) {
+            const QFontMetrics cells = s.vGrid->fontMetrics();
+            QVERIFY2(s.vGrid->columnWidth(c) >= cells.horizontalAdvance(s.vGrid->item(0, c)->text()),
+                     qPrintable(s.vGrid->item(0, c)->text()));
+            QVERIFY2(s.vGrid->columnWidth(c) >= s.vGrid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                         s.vGrid->horizontalHeaderItem(c)->text()),
+                     qPrintable(s.vGrid->horizontalHeaderItem(c)->text()));
+        }
         s.vGrid->setCurrentCell(3, 1);
         emit s.pmActions->aboutToShow();
         QStringList shown;
@@ -155,6 +167,10 @@ private slots:
         QVERIFY(d.sgReserve->HasData());
         QCOMPARE(t.sent(QStringLiteral("getlist_pin_reserve")).last().param(QStringLiteral("num_point")), pins::Value(d.cbPoint));
         QCOMPARE(d.sgReserve->columnWidth(3), 140);
+        // A set width grows only as far as its caption needs.
+        for (int c = 0; c < d.sgReserve->columnCount(); ++c)
+            QVERIFY2(d.sgReserve->columnWidth(c) >= d.sgReserve->fontMetrics().horizontalAdvance(d.sgReserve->Cell(0, c)),
+                     qPrintable(d.sgReserve->Cell(0, c)));
 
         // Saving without a change sends no rows.
         t.f.server->onCommandFixture(QStringLiteral("set_pin_reserve"), kFolder + "single/refused.xml");
@@ -181,8 +197,20 @@ private slots:
         d.edtMax->setText(QStringLiteral("30"));
         d.chkAllPoints->setChecked(true);
         d.SetClick();
-        d.sgReserve->SetCell(no, 7, QStringLiteral("15"));
+        // A minimum above the maximum is refused before anything is sent.
+        d.sgReserve->SetCell(no, 6, QStringLiteral("15"));
+        d.sgReserve->SetCell(no, 7, QStringLiteral("0"));
         d.sgReserve->MarkRow(no);
+        const int saves = t.sent(QStringLiteral("set_pin_reserve")).size();
+        t.messages->shown.clear();
+        d.SaveClick();
+        QCOMPARE(t.sent(QStringLiteral("set_pin_reserve")).size(), saves);
+        QCOMPARE(t.boxes().size(), 1);
+        QVERIFY2(t.boxes().first().startsWith(QStringLiteral("W:Минимальный резерв (15) больше максимального (0)")),
+                 qPrintable(t.boxes().first()));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        d.sgReserve->SetCell(no, 6, QStringLiteral("2"));
+        d.sgReserve->SetCell(no, 7, QStringLiteral("15"));
         t.f.server->onCommandFixture(QStringLiteral("set_pin_reserve"), kFolder + "set_pin_reserve.xml");
         d.SaveClick();
         r = t.sent(QStringLiteral("set_pin_reserve")).last();
@@ -204,9 +232,21 @@ private slots:
         TfmPincodeSummary s;
         QCOMPARE(s.tbGroups->count(), 3);
         QCOMPARE(s.tbGroups->itemText(0), QStringLiteral("На складе"));
-        // A column of zeros is an empty group.
-        QCOMPARE(s.tbGroups->widget(2)->findChildren<QLabel*>().size(), 0);
-        QCOMPARE(s.tbGroups->widget(1)->findChildren<QLabel*>().size(), 10);
+        // A column of zeros is an empty group; a group lists its rows under the answer's captions.
+        const auto group = [&s](int k) { return qobject_cast<QTableWidget*>(s.tbGroups->widget(k)); };
+        QVERIFY(group(1) && group(2));
+        QCOMPARE(group(2)->rowCount(), 0);
+        QCOMPARE(group(1)->rowCount(), 2);
+        QStringList captions;
+        for (int c = 0; c < group(1)->columnCount(); ++c)
+            captions << group(1)->horizontalHeaderItem(c)->text();
+        QCOMPARE(captions, (QStringList{"№", "Эмитент", "Сервис", "Номинал", "На терминалах"}));
+        QStringList second;
+        for (int c = 0; c < group(1)->columnCount(); ++c)
+            second << group(1)->item(1, c)->text();
+        QCOMPARE(second, (QStringList{"2", "Связьком", "Мобильная связь", "300 руб.", "4"}));
+        QCOMPARE(group(1)->item(0, 1)->foreground().color(), QColor(0, 0, 253));
+        QCOMPARE(group(1)->item(1, 1)->foreground().color(), QColor(0, 64, 128));
         const QString text = s.SummaryText();
         QVERIFY(text.startsWith(QStringLiteral(" На складе:\n\r")));
         QVERIFY(text.contains(QStringLiteral("\n\r   Телеком-Юг   Интернет     1 месяц     37 2\n\r-------------------------\n\r")));
@@ -269,11 +309,14 @@ private slots:
         add.SaveClick();
         add.edtMinCount->setText(QStringLiteral("1 000"));
         add.SaveClick();
+        add.edtPersent->setText(QStringLiteral("150"));
+        add.SaveClick();
         add.edtPersent->setText(QStringLiteral("2,5"));
         add.SaveClick();
+        const QString share = QStringLiteral("I:Скидка должна быть больше 0 и не больше 100 %.");
         QCOMPARE(t.boxes(), (QStringList{QStringLiteral("I:") + LangMessage(QStringLiteral("message249")),
                                          QStringLiteral("I:") + LangMessage(QStringLiteral("message250")),
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message251")),
+                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message251")), share,
                                          QStringLiteral("I:") + LangMessage(QStringLiteral("message252"))}));
         QCOMPARE(t.sent(QStringLiteral("add_pin_discount")).size(), 0);
         add.SetAll(true);

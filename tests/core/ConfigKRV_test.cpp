@@ -318,13 +318,15 @@ TEST_F(ConfigKRVTest, CardGenerationDefaultsAndTheOfficeAgent)
 {
     const auto empty = Make();
     EXPECT_EQ(empty->Main->OfficeAgentId(), "");
+    EXPECT_EQ(empty->Main->ServicePhone(), "");
     EXPECT_EQ(empty->GenerateCard->Template(), "");
     EXPECT_EQ(empty->GenerateCard->Owner(), "");
 
-    WriteOptions("[Main]\nOfficeAgentId=710000000000900\n[GenerateCard]\nTemplate=22001234500XXXXL\nOwner=ULVENOR\n"
+    WriteOptions("[Main]\nOfficeAgentId=710000000000900\nServicePhone=+79990001122\n[GenerateCard]\nTemplate=22001234500XXXXL\nOwner=ULVENOR\n"
                  "ExpiryMonth=12\nExpiryYear=2029\n");
     const auto config = Make();
     EXPECT_EQ(config->Main->OfficeAgentId(), "710000000000900");
+    EXPECT_EQ(config->Main->ServicePhone(), "+79990001122");
     EXPECT_EQ(config->GenerateCard->Template(), "22001234500XXXXL");
     EXPECT_EQ(config->GenerateCard->Owner(), "ULVENOR");
     EXPECT_EQ(config->GenerateCard->ExpiryMonth(), "12");

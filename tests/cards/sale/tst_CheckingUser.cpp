@@ -95,6 +95,13 @@ private slots:
         QCOMPARE(w.edtUserId->text(), QStringLiteral("710000000000034"));
         QCOMPARE(w.edtMobile->text(), QStringLiteral("79007654321"));
         QCOMPARE(w.edtPassport->text(), QStringLiteral("1905"));
+        // No card, no sale: nothing is sent and the step stays.
+        w.edtCardNumber->setText(QStringLiteral("  "));
+        w.button(QWizard::FinishButton)->click();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Необходимо указать номер новой карты.")});
+        QCOMPARE(t.sent(QStringLiteral("sell_ulvenor_card_for_existed_user")).size(), 0);
+        QCOMPARE(w.currentId(), 2);
+        t.messages->shown.clear();
         w.edtCardNumber->setText(QStringLiteral("2200123400000011"));
         w.edtSecretWord->setText(QStringLiteral("Ромашка"));
         ScreenShot(QStringLiteral("card-sale-step3"));

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,6 +26,10 @@ private slots:
         ServeSale(*t.f.server);
         TfmVarnelOrderList list(nullptr);
         QCOMPARE(list.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
+        QCOMPARE(list.cbStatus->count(), 5);
+        // The statuses come by the older command service, as the list itself does.
+        QCOMPARE(t.sent(QStringLiteral("getlist_mcard_status")).first().path,
+                 t.sent(QStringLiteral("getlist_varnelcard_order")).first().path);
         // "status" column is not among "only_fields".
         QCOMPARE(list.sgList->columnCount(), 8);
         QCOMPARE(list.sgList->rowCount(), 4);
@@ -119,6 +124,35 @@ private slots:
         QCOMPARE(t.boxes().size(), 1);
         QVERIFY(t.boxes().first().startsWith(QStringLiteral("E:")));
         QVERIFY(t.boxes().first().endsWith(QStringLiteral("type_transport_variant")));
+    }
+
+    void priceIsAWholeRoundedNumber_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("half rounds up") << 0 << QStringLiteral("151") << true;
+        QTest::newRow("below half rounds down") << 1 << QStringLiteral("150") << true;
+        QTest::newRow("negative in parentheses") << 2 << QStringLiteral("(151)") << true;
+        QTest::newRow("grouped") << 3 << QStringLiteral("1\u00A0234\u00A0567") << true;
+        QTest::newRow("not a number") << 4 << QString() << false;
+    }
+    void priceIsAWholeRoundedNumber()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, shown);
+        QFETCH(bool, paid);
+        Session t;
+        ServeSale(*t.f.server, {{QStringLiteral("getlist_transport"), QStringLiteral("single/getlist_transport_prices.xml")}});
+        TfmVarnelOrder d;
+        QVERIFY(d.Load());
+        d.cbTransport->setCurrentIndex(0);
+        d.cbVariant->setCurrentIndex(variant);
+        QCOMPARE(d.edtPrice->text(), shown);
+        QCOMPARE(d.cbZenk->isEnabled(), paid);
+        QCOMPARE(d.reAddress->isEnabled(), paid);
+        // The currency is the server's text, shown as it stands.
+        QCOMPARE(d.lblPriceCurr->textFormat(), Qt::PlainText);
     }
 };
 

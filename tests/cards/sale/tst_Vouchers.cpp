@@ -163,12 +163,51 @@ private slots:
         QVERIFY(check.result() != QDialog::Accepted);
     }
 
+    void blankChequeFieldsAreAskedForBeforeSending_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("all blank") << "" << "" << "" << "Серия";
+        QTest::newRow("series of blanks") << "  " << "100231" << "4417" << "Серия";
+        QTest::newRow("no number") << "UA" << "" << "4417" << "Номер";
+        QTest::newRow("no code") << "UA" << "100231" << "" << "Код активации";
+    }
+    void blankChequeFieldsAreAskedForBeforeSending()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, number);
+        QFETCH(QString, code);
+        QFETCH(QString, said);
+        Session t;
+        ServeSale(*t.f.server);
+        TfmPayPecheck d;
+        d.edtSerial->setText(serial);
+        d.edtNumber->setText(number);
+        d.edtCode->setText(code);
+        d.btnActivate->click();
+        QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+        QCOMPARE(t.sent(QStringLiteral("active_echeck")).size(), 0);
+        QVERIFY(d.result() != QDialog::Accepted);
+        if (said != QStringLiteral("Код активации")) {
+            TfmOpCheckEcheck check;
+            check.edtSerial->setText(serial);
+            check.edtNumber->setText(number);
+            t.messages->shown.clear();
+            check.btnCheck->click();
+            QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+            QCOMPARE(t.sent(QStringLiteral("check_echeck")).size(), 0);
+        }
+    }
+
     void refusedActivationKeepsTheInput()
     {
         Session t;
         ServeSale(*t.f.server, {{QStringLiteral("active_echeck"), QStringLiteral("single/refused.xml")}});
         TfmPayPecheck d;
         d.edtSerial->setText(QStringLiteral("UA"));
+        d.edtNumber->setText(QStringLiteral("100231"));
         d.edtCode->setText(QStringLiteral("1"));
         d.btnActivate->click();
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
