@@ -326,6 +326,16 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
     Grid->setRowCount(rows - skipped + 1);
 }
 
+int AnswerRowOf(const QTableWidget* Grid, int GridRow, const TResultFields* Table)
+{
+    if (!Grid || !Table || GridRow < 1 || GridRow >= Grid->rowCount())
+        return -1;
+    const QTableWidgetItem* number = Grid->item(GridRow, 0);
+    bool ok = false;
+    const int n = number ? number->text().trimmed().toInt(&ok) : 0;
+    return ok && n >= 1 && n <= Table->RowCount ? n - 1 : -1;
+}
+
 void ShowResInDev(QTableWidget* Grid, TResultCMD* Answer, int StartPercent, bool LocalDecimals, const QString& Key)
 {
     if (!Grid)

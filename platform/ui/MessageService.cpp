@@ -30,6 +30,8 @@ public:
     {
         QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
+        // Texts come from the server and the user: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setIcon(iconOf(kind));
         if (kind == MessageKind::SaveChanges) {
@@ -57,6 +59,8 @@ public:
     {
         QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
+        // Texts come from the server and the user: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : iconOf(kind));
         box.setStandardButtons(withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel

@@ -4,7 +4,9 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
+#include "core/TextUtils.h"
 #include "core/dmApi.h"
+#include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/GridPrintPreview.h"
@@ -26,7 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QLocale>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
@@ -78,19 +79,11 @@ double Number(const QString& text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-// Grouped thousands, at most three decimals: "# ##0.###".
+// Grouped thousands, at most three decimals: "# ##0.###", by the program's own number rule.
 QString Formatted(double value)
 {
-    QLocale locale;
-    QString text = locale.toString(value, 'f', 3);
-    const QChar dot = locale.decimalPoint().at(0);
-    if (text.contains(dot)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(dot))
-            text.chop(1);
-    }
-    return text;
+    const std::optional<Decimal> exact = Decimal::parse(QString::number(value, 'f', 3));
+    return exact ? exact->toString(0, 3, DecimalSeparator(), QChar(0x00A0)) : QString::number(value);
 }
 
 QButtonGroup* PeriodGroup(QWidget* parent, QVBoxLayout* layout, const char* name)
@@ -602,7 +595,7 @@ void TfmStDiagram::DrawPoints()
         for (QPieSlice* slice : pie->slices()) {
             QString label = Formatted(slice->value()) + QStringLiteral(" - ") + slice->label();
             if (kind == ckProvider)
-                label += QStringLiteral(" (") + QLocale().toString(slice->percentage() * 100, 'f', 1)
+                label += QStringLiteral(" (") + QString::number(slice->percentage() * 100, 'f', 1).replace(u'.', DecimalSeparator())
                          + QStringLiteral("%)");
             slice->setLabel(label);
         }
@@ -634,6 +627,8 @@ void TfmStDiagram::DrawPoints()
     for (double v : values + rewards)
         top = qMax(top, v);
     axisY->setRange(0, top > 0 ? top * 1.1 : 1);
+    // Ticks at round steps (0, 2 000, 4 000 …), not at fractions of the top value.
+    axisY->applyNiceNumbers();
     auto attach = [&](QAbstractSeries* s) {
         chart->addSeries(s);
         s->attachAxis(axisX);

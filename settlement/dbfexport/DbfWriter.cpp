@@ -2,6 +2,7 @@
 
 #include "platform/Codepage.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,27 +55,26 @@ QByteArray Encode(const QString& text, TDbfCodePage codePage)
     return codePage == TDbfCodePage::Win1251 ? Cp1251::fromUnicodeLossy(text) : Cp866::fromUnicodeLossy(text);
 }
 
-// "yyyy-mm-dd[ hh:nn:ss]", "dd.mm.yyyy" or "yyyymmdd" as dBase's "yyyymmdd".
+// "yyyy-mm-dd[ hh:nn:ss]", "dd.mm.yyyy" or "yyyymmdd" of a day that exists, as dBase's "yyyymmdd".
 bool DbfDate(const QString& value, QByteArray& out)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T].*)?$"));
     static const QRegularExpression dotted(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})(?: .*)?$"));
-    static const QRegularExpression plain(QStringLiteral("^\\d{8}$"));
-    QRegularExpressionMatch m = iso.match(value);
-    if (m.hasMatch()) {
-        out = (m.captured(1) + m.captured(2) + m.captured(3)).toLatin1();
-        return true;
+    static const QRegularExpression plain(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    QString year, month, day;
+    if (const QRegularExpressionMatch m = iso.match(value); m.hasMatch()) {
+        year = m.captured(1), month = m.captured(2), day = m.captured(3);
+    } else if (const QRegularExpressionMatch m = dotted.match(value); m.hasMatch()) {
+        year = m.captured(3), month = m.captured(2), day = m.captured(1);
+    } else if (const QRegularExpressionMatch m = plain.match(value); m.hasMatch()) {
+        year = m.captured(1), month = m.captured(2), day = m.captured(3);
+    } else {
+        return false;
     }
-    m = dotted.match(value);
-    if (m.hasMatch()) {
-        out = (m.captured(3) + m.captured(2) + m.captured(1)).toLatin1();
-        return true;
-    }
-    if (plain.match(value).hasMatch()) {
-        out = value.toLatin1();
-        return true;
-    }
-    return false;
+    if (!QDate(year.toInt(), month.toInt(), day.toInt()).isValid())
+        return false;
+    out = (year + month + day).toLatin1();
+    return true;
 }
 
 bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const QString& cell,
@@ -94,6 +94,10 @@ bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const
         const double number = value.toDouble(&ok);
         if (!ok || !std::isfinite(number)) {
             why = QStringLiteral("не число");
+            return false;
+        }
+        if (column.decimals == 0 && number != std::trunc(number)) {
+            why = QStringLiteral("дробное число в целом поле");
             return false;
         }
         // Formatted here, not by shapelib's printf, so that the locale's decimal comma never reaches the file.

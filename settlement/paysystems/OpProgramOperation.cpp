@@ -178,6 +178,7 @@ void TfmOpProgramOperation::ShowSummary()
     qDeleteAll(pnlSummary->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
     auto label = [this](const QString& text, int left, int top, bool bold) {
         auto* l = new QLabel(text, pnlSummary);
+        l->setTextFormat(Qt::PlainText);
         if (bold) {
             QFont f = l->font();
             f.setBold(true);

@@ -119,7 +119,10 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
         int column;
         QString value;
     };
-    const Case cases[] = {{7, "12,50"}, {7, "nan"}, {1, "5 марта"}, {0, "12345678901"}, {6, "0320241"}};
+    // Impossible days and a fraction in a whole-number column are refused, not rewritten.
+    const Case cases[] = {{7, "12,50"},      {7, "nan"},        {1, "5 марта"},    {0, "12345678901"},
+                          {6, "0320241"},    {1, "2024-13-45"}, {1, "31.02.2024"}, {1, "20230229"},
+                          {0, "9.5"}};
     for (const Case& c : cases) {
         QStringList bad = kRow;
         bad[c.column] = c.value;
@@ -130,6 +133,7 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
             << c.value.toStdString();
         EXPECT_EQ(written, 1);
         EXPECT_TRUE(err.contains(c.value)) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Запись 2, поле "))) << err.toStdString();
         const QJsonArray records = ReadBack(target);
         int kept = 0;
         for (const QJsonValue& r : records)
