@@ -147,7 +147,8 @@ private slots:
         ComboAddItem(&combo, QStringLiteral("прежний"), QStringLiteral("1"));
         combo.setCurrentIndex(0);
         // Missing, and the server cannot give it either.
-        server().script(QStringLiteral("getlist_countries"), {Step::retryCode(9, QStringLiteral("Сбой справочника"))});
+        server().script(QStringLiteral("getlist_countries"), {Step::retryCode(9, QStringLiteral("Сбой справочника")),
+                                                              Step::retryCode(9, QStringLiteral("Сбой справочника"))});
         TLocalData::LoadCountries(&combo, true, QString());
         QCOMPARE(m_messages->lastText(), QStringLiteral("Справочник «countries.xml» не получен с сервера: Сбой справочника"));
         QVERIFY(!QFileInfo::exists(TLocalData::CountriesFile()));

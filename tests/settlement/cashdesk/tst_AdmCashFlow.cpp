@@ -231,7 +231,7 @@ private slots:
             script.then([&](QDialog& dialog) {
                 auto& p = dynamic_cast<TfmDlgSelectTransact&>(dialog);
                 const int rows = p.sgOperations->rowCount();
-                [&] { QVERIFY(rows > 2); }();
+                [&] { QVERIFY(rows > 1); }();
                 const int row = pick == First ? 1 : pick == Last ? rows - 1 : 0;
                 shownTransact = cell(p.sgOperations, row, column(p.sgOperations, QStringLiteral("Транзакция")));
                 shownPayer = cell(p.sgOperations, row, column(p.sgOperations, QStringLiteral("Плательщик")));

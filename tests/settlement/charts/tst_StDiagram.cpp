@@ -134,8 +134,10 @@ private slots:
         const double step = (axisY->max() - axisY->min()) / (axisY->tickCount() - 1);
         const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
         const double leading = step / magnitude;
-        QVERIFY2(leading == 1 || leading == 2 || leading == 2.5 || leading == 5 || leading == 10,
-                 qPrintable(QString::number(step)));
+        bool round = false;
+        for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0})
+            round = round || qFuzzyCompare(leading, nice);
+        QVERIFY2(round, qPrintable(QString::number(step)));
 
         // "Час" shows the grouping box and sends "hourday" while it is checked.
         screen.rgPeriod->button(0)->click();
