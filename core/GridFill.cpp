@@ -311,12 +311,13 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
             continue;
         }
         const int gridRow = q - skipped;
+        // The row number even without shown columns: it leads a grid row back to its answer row.
+        SetCell(Grid, gridRow, 0, QString::number(q));
         int gridCol = 1;
         for (int c : shown) {
             QString& cell = CellRef(*table, r, c);
             if (cell == QLatin1String("None"))
                 cell.clear();
-            SetCell(Grid, gridRow, 0, QString::number(q));
             bool floating = false;
             SetCell(Grid, gridRow, gridCol++,
                     IsShortNumber(cell, &floating) && floating ? FormatTwoDecimals(cell) : cell);
