@@ -311,12 +311,13 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
             continue;
         }
         const int gridRow = q - skipped;
+        // The row number even without shown columns: it leads a grid row back to its answer row.
+        SetCell(Grid, gridRow, 0, QString::number(q));
         int gridCol = 1;
         for (int c : shown) {
             QString& cell = CellRef(*table, r, c);
             if (cell == QLatin1String("None"))
                 cell.clear();
-            SetCell(Grid, gridRow, 0, QString::number(q));
             bool floating = false;
             SetCell(Grid, gridRow, gridCol++,
                     IsShortNumber(cell, &floating) && floating ? FormatTwoDecimals(cell) : cell);
@@ -324,6 +325,16 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
         progress.Step();
     }
     Grid->setRowCount(rows - skipped + 1);
+}
+
+int AnswerRowOf(const QTableWidget* Grid, int GridRow, const TResultFields* Table)
+{
+    if (!Grid || !Table || GridRow < 1 || GridRow >= Grid->rowCount())
+        return -1;
+    const QTableWidgetItem* number = Grid->item(GridRow, 0);
+    bool ok = false;
+    const int n = number ? number->text().trimmed().toInt(&ok) : 0;
+    return ok && n >= 1 && n <= Table->RowCount ? n - 1 : -1;
 }
 
 void ShowResInDev(QTableWidget* Grid, TResultCMD* Answer, int StartPercent, bool LocalDecimals, const QString& Key)

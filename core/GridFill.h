@@ -38,6 +38,9 @@ uCMD_::TResultFields* SelectTable(uCMD_::TResultCMD* Answer, const QString& Tabl
 void ShowResInGrid(QTableWidget* Grid, uCMD_::TResultCMD* Answer, const QString& FilterValue,
                    const QString& FilterColumn, const QString& TableName, int StartPercent,
                    const QString& Columns, const QString& Key);
+// The answer row that grid row GridRow of ShowResInGrid shows (its row-number column), or -1
+// for the caption row, an empty line or a row outside the table.
+int AnswerRowOf(const QTableWidget* Grid, int GridRow, const uCMD_::TResultFields* Table);
 // The first table into the view: a row-number column, then the columns whose "Chk" is set.
 // With LocalDecimals "." becomes the program's decimal separator (in the answer too).
 void ShowResInDev(QTableWidget* Grid, uCMD_::TResultCMD* Answer, int StartPercent, bool LocalDecimals,

@@ -425,14 +425,41 @@ bool TLocalData::UpdateDirect(const QString& FileName, const IResultCMDPtr& Answ
     return WriteReplacing(FileName, AnswerBytes(Answer->GetSourceXML()), Err);
 }
 
-bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err)
+bool TLocalData::FetchMissingDictionary(const QString& FileName, QString& Err)
 {
-    WaitWindowGuard wait(QStringLiteral("Загрузка справочника опраторов"));
-    Err.clear();
-    if (!QFileInfo::exists(FileName)) {
-        Err = QStringLiteral("File not found: ") + FileName;
+    Err = QStringLiteral("File not found: ") + FileName;
+    if (!dmApi)
+        return false;
+    using TUpdate = bool (*)(QString&);
+    const std::pair<QString, TUpdate> dictionaries[] = {
+        {CountriesFile(), &TLocalData::UpdateCountries}, {CountriesMiniFile(), &TLocalData::UpdateCountriesMini},
+        {RegionsFile(), &TLocalData::UpdateRegions},     {CitiesFile(), &TLocalData::UpdateCities},
+        {CurrFile(), qOverload<QString&>(&TLocalData::UpdateCurr)},
+        {CurrMiniFile(), &TLocalData::UpdateCurrMini},   {StatusFile(), &TLocalData::UpdateStatus},
+        {ResultFile(), &TLocalData::UpdateResult},       {BankselfFile(), &TLocalData::UpdateBankself},
+        {PointsFile(), &TLocalData::UpdatePoints}};
+    for (const auto& [file, update] : dictionaries) {
+        if (file != FileName)
+            continue;
+        QString why;
+        if (update(why) && QFileInfo::exists(FileName)) {
+            Err.clear();
+            return true;
+        }
+        Err = QStringLiteral("Справочник «%1» не получен с сервера: %2")
+                  .arg(QFileInfo(FileName).fileName(), why.isEmpty() ? QStringLiteral("файл не записан") : why);
         return false;
     }
+    return false;
+}
+
+bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err)
+{
+    Err.clear();
+    // A dictionary not cached yet (a fresh data folder) is fetched on first use, for every screen alike.
+    if (!QFileInfo::exists(FileName) && !FetchMissingDictionary(FileName, Err))
+        return false;
+    WaitWindowGuard wait(QStringLiteral("Загрузка справочника опраторов"));
     const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
     if (!channel) {
         Err = QStringLiteral("CMD is empty");

@@ -61,7 +61,8 @@ public:
     // The answer's text as the server sent it, replacing the file in one step (the old file stays
     // whole when writing fails).
     static bool UpdateDirect(const QString& FileName, const IResultCMDPtr& Answer, QString& Err);
-    // A stored answer parsed again with the session channel's parser.
+    // A stored answer parsed again with the session channel's parser; a dictionary file of the updates below
+    // that is not cached yet is fetched first.
     static bool _ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err);
     // The same for the screens that read a stored answer themselves (behind the same wait window).
     static bool ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QString& Err)
@@ -88,6 +89,10 @@ public:
     static bool UpdateBankself(QString& Err);
     static bool UpdatePoints(QString& Err);
     static bool UpdateResponsPerson(QString& Err);
+
+    // Fetches the dictionary that FileName caches with its update; false with Err (in Russian) when the
+    // fetch fails, "File not found: " + FileName for a file no update writes.
+    static bool FetchMissingDictionary(const QString& FileName, QString& Err);
 
     // The files the updates write.
     static QString CountriesFile();

@@ -56,6 +56,11 @@ bool AskYesNo(const QString& text, const QString& title, TMsgDlgType type, QWidg
 
 void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl)
 {
+    ShowMessage(text, type, QString(), focusControl);
+}
+
+void ShowMessage(const QString& text, TMsgDlgType type, const QString& caption, QWidget* focusControl)
+{
     ui::MessageKind kind = ui::MessageKind::Information;
     QString title = QStringLiteral("Информация");
     switch (type) {
@@ -65,7 +70,7 @@ void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl)
     // A confirmation here has a single OK button, so it is shown as information.
     case TMsgDlgType::mtConfirmation: title = QStringLiteral("Подтвердить"); break;
     }
-    ui::messages().showMessage(kind, title, text, owner());
+    ui::messages().showMessage(kind, caption.isEmpty() ? title : caption, text, owner());
     if (focusControl && focusControl->isEnabled() && focusControl->isVisible()
         && focusControl->focusPolicy() != Qt::NoFocus)
         focusControl->setFocus();

@@ -23,3 +23,5 @@ bool AskYesNo(const QString& text, const QString& title = QString(), TMsgDlgType
 
 // One OK button; afterwards the focus control, when given and able, takes the focus.
 void ShowMessage(const QString& text, TMsgDlgType type, QWidget* focusControl = nullptr);
+// The same under `caption` (the type's title when empty).
+void ShowMessage(const QString& text, TMsgDlgType type, const QString& caption, QWidget* focusControl = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/Decimal.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -9,6 +10,20 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(QChar c) { return c.unicode() <= 32 || c == QChar(0x00A0); }
 
 } // namespace
+
+Currency Decimal::times(Currency amount) const
+{
+    const __int128 product = __int128(amount.raw()) * m_raw;
+    constexpr __int128 divisor = Scale;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 q = magnitude / divisor;
+    if ((magnitude % divisor) * 2 >= divisor)
+        ++q;
+    if (product < 0)
+        q = -q;
+    constexpr __int128 top = std::numeric_limits<int64_t>::max(), bottom = std::numeric_limits<int64_t>::min();
+    return Currency::fromRaw(int64_t(q > top ? top : q < bottom ? bottom : q));
+}
 
 std::optional<Decimal> Decimal::fromInt(int64_t units)
 {

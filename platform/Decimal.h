@@ -42,6 +42,10 @@ public:
     // The same formatting for a raw value wider than 64 bits (a footer sum).
     static QString format(__int128 raw, int minDecimals, int maxDecimals, QChar separator, QChar group);
 
+    // `amount` times this value, rounded half away from zero to money's four decimals
+    // (clamped to money's range), so that a rate keeps all its digits until the product.
+    Currency times(Currency amount) const;
+
     Decimal operator-() const { return fromRaw(-m_raw); }
     auto operator<=>(const Decimal&) const = default;
 

@@ -181,13 +181,7 @@ int TOlderListScreen::CurrentAnswerRow() const
 
 int TOlderListScreen::AnswerRowOf(int row) const
 {
-    if (!FResShow || !FResShow->Table || row < 1 || row > FResShow->Table->RowCount)
-        return -1;
-    // The row-number column keeps each row's position in the answer.
-    const QTableWidgetItem* number = sgList->item(row, 0);
-    bool ok = false;
-    const int n = number ? number->text().trimmed().toInt(&ok) : 0;
-    return ok && n >= 1 && n <= FResShow->Table->RowCount ? n - 1 : row - 1;
+    return GridFill::AnswerRowOf(sgList, row, FResShow ? FResShow->Table.get() : nullptr);
 }
 
 QString TOlderListScreen::CurrentValue(const QString& field) const

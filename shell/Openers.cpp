@@ -93,6 +93,11 @@ QString NotYetAvailableHint()
     return QStringLiteral("Раздел появится в следующей версии программы");
 }
 
+QString NotImplementedText()
+{
+    return QStringLiteral("Код не реализован.");
+}
+
 void EnableTransactInterface()
 {
     if (fmMain)

@@ -154,6 +154,8 @@ TOpenerRegistry& Openers();
 
 // The hint of a command whose screen has not been built into this version.
 QString NotYetAvailableHint();
+// The answer of a control that this version gives no action.
+QString NotImplementedText();
 
 // Typed entry points for the shared code (grid helpers, users list, accounts dialog). Each runs the
 // registered opener of the same name; when none is registered the information box says so and nothing

@@ -7,6 +7,8 @@
 #include "platform/workbook/BiffWorkbook.h"
 #include "shell/DBGridEhExportAsXLS8.h"
 
+#include <QFileInfo>
+
 QString ReportTemplatePath(const QString& name)
 {
     const QString lang = dmApi && dmApi->ConfigKRV && !dmApi->ConfigKRV->Main->Lang().isEmpty()
@@ -15,7 +17,12 @@ QString ReportTemplatePath(const QString& name)
     QString folder = dmApi ? dmApi->PathSettings : QString();
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
-    return folder + QStringLiteral("report/") + name + u'_' + lang + QStringLiteral(".xls");
+    const QString path = folder + QStringLiteral("report/") + name + u'_' + lang + QStringLiteral(".xls");
+    // Templates ship in Russian; another language without its own template reports in Russian
+    // rather than not at all.
+    if (lang != QLatin1String("ru") && !QFileInfo::exists(path))
+        return folder + QStringLiteral("report/") + name + QStringLiteral("_ru.xls");
+    return path;
 }
 
 void ExportReportWorkbook(const TBiffWorkbook& book, QWidget* parent)

@@ -51,6 +51,8 @@ public:
     {
         QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
+        // Texts come from the server and the user: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setIcon(iconOf(kind));
         FitTitle(box);
@@ -79,6 +81,8 @@ public:
     {
         QMessageBox box(ownerWindow(parent));
         box.setWindowTitle(title);
+        // Texts come from the server and the user: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setIcon(iconOf(kind));
         FitTitle(box);

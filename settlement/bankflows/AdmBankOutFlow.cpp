@@ -140,6 +140,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     connect(edtSum, &QLineEdit::textChanged, this, forgetTransfer);
     connect(cbProvider, &QComboBox::currentIndexChanged, this, forgetTransfer);
     connect(chkTransfer, &QCheckBox::toggled, this, forgetTransfer);
+    connect(cbZenkSelf, &QComboBox::currentIndexChanged, this, forgetTransfer);
     OptionChanged();
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -272,6 +273,8 @@ void TfmAdmBankOutFlow::btnOkClick()
     QString transact = QStringLiteral("0");
     if (rbProvider->isChecked() && chkTransfer->isChecked() && !FTransferTransact.isEmpty()) {
         transact = FTransferTransact;
+        ShowInfo(QStringLiteral("Перевод уже выполнен (транзакция %1): расход проводится с ним, новый перевод не отправляется.")
+                     .arg(transact));
     } else if (rbProvider->isChecked() && chkTransfer->isChecked()) {
         // A transfer that did not go through books no expense: the refusal was shown and the form stays.
         const uCMD_::TResultCMDPtr transfer = SendOrder(TransferFields(), QStringLiteral("sub_pay_corr"));

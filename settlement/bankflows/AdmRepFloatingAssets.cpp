@@ -8,6 +8,7 @@
 #include "core/TextUtils.h"
 #include "core/WaitWindow.h"
 #include "core/dmApi.h"
+#include "platform/Decimal.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/SheetTable.h"
 #include "shell/OneCommandDialog.h"
@@ -124,7 +125,7 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
             text(c, row, QString());
         for (const auto& [first, last] : Merges(block.kind))
             sheet.Merge(TCellRange{row, first, row, last});
-        const Currency rate = ServerAmount(field("rate_sys", i));
+        const Decimal rate = Decimal::parse(field("rate_sys", i)).value_or(Decimal());
         switch (block.kind) {
         case TBlockKind::Gate:
             text(kColB, row, field("name", i) + QStringLiteral(", ") + field("curr_name", i));
@@ -146,9 +147,9 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
             money(kColE, row, field("sum_positive", i));
             money(kColG, row, field("sum_negative", i));
             money(kColI, row, field("sum_balance", i));
-            totalE += ServerAmount(field("sum_positive", i)) * rate;
-            totalG += ServerAmount(field("sum_negative", i)) * rate;
-            totalI += ServerAmount(field("sum_balance", i)) * rate;
+            totalE += rate.times(ServerAmount(field("sum_positive", i)));
+            totalG += rate.times(ServerAmount(field("sum_negative", i)));
+            totalI += rate.times(ServerAmount(field("sum_balance", i)));
             break;
         case TBlockKind::Echeck:
         case TBlockKind::Card:
@@ -156,7 +157,7 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
             count(kColG, row, field("count", i));
             money(kColI, row, field("sum", i));
             totalG += Currency::fromInt(field("count", i).trimmed().toLongLong());
-            totalI += ServerAmount(field("sum", i)) * rate;
+            totalI += rate.times(ServerAmount(field("sum", i)));
             break;
         case TBlockKind::Process:
             text(kColB, row, field("code_text", i) + QStringLiteral(", ") + sysCurr);

@@ -364,7 +364,15 @@ bool TfmSubReportDealerProc::FillReport(TBiffSheet& sheet, const uCMD_::TResultC
             return table->GetFieldValue(amounts.at(column - 3), r);
         }
     };
-    if (!FillForm(sheet, part.row, int(shown.size()), setup, text, {})) {
+    // "Итого:" sums every figure column of the rows shown.
+    QList<TTableTotal> totals;
+    for (int a = 0; a < amounts.size(); ++a) {
+        Currency sum;
+        for (int r : shown)
+            sum += ServerAmount(table->GetFieldValue(amounts.at(a), r));
+        totals.append({0, 4 + int(a), sum});
+    }
+    if (!FillForm(sheet, part.row, int(shown.size()), setup, text, totals)) {
         ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
         return false;
     }

@@ -165,7 +165,12 @@ void TfmAdmCashFlow::build()
     memIncome = new QPlainTextEdit(pnlIncome);
     memIncome->setObjectName(QStringLiteral("memIncome"));
     memIncome->setFixedHeight(60);
-    income->addRow(QStringLiteral("От кого,                     назначение платежа: *"), memIncome);
+    // The caption's run of blanks is where it breaks into two lines, as the form draws it.
+    auto* incomeCaption = new QLabel(QStringLiteral("От кого,                     назначение платежа: *"), pnlIncome);
+    incomeCaption->setObjectName(QStringLiteral("lblIncome"));
+    incomeCaption->setWordWrap(true);
+    incomeCaption->setFixedWidth(incomeCaption->fontMetrics().horizontalAdvance(QStringLiteral("назначение платежа: *")) + 4);
+    income->addRow(incomeCaption, memIncome);
     root->addWidget(pnlIncome);
 
     gbPurpose = new QGroupBox(QStringLiteral(" Назначение платежа "), this);

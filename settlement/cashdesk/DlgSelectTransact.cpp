@@ -71,7 +71,8 @@ bool TfmDlgSelectTransact::Execute()
 void TfmDlgSelectTransact::Choose(int row)
 {
     const uCMD_::TResultFields* table = FAnswer ? FAnswer->Table.get() : nullptr;
-    if (!table || row < 0 || row >= table->RowCount)
+    row = GridFill::AnswerRowOf(sgOperations, row, table);
+    if (row < 0)
         return;
     FTransact = table->GetFieldValue(QStringLiteral("transact"), row);
     FPayer = table->GetFieldValue(QStringLiteral("name_pay"), row);

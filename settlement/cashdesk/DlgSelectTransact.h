@@ -21,7 +21,7 @@ public:
     bool Execute();
     // The list as fetched; false (its failure shown) when it could not be.
     bool Fetch();
-    // Chooses answer row `row` and closes the picker.
+    // Chooses the operation of grid row `row` and closes the picker; the caption row chooses nothing.
     void Choose(int row);
 
     QString Transact() const { return FTransact; }

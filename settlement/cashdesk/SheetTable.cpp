@@ -52,8 +52,11 @@ void SetTCText(TBiffSheet& sheet, int col, int row, const QString& text, TCellFo
         }
     } else if (format == TCellFormat::Integer) {
         bool ok = false;
-        const qlonglong n = text.trimmed().toLongLong(&ok);
-        if (ok) {
+        const QString digits = text.trimmed();
+        const qlonglong n = digits.toLongLong(&ok);
+        // A sheet number holds 15 significant digits: longer codes (transactions, shops) stay text.
+        const qsizetype significant = digits.size() - (digits.startsWith(u'-') || digits.startsWith(u'+') ? 1 : 0);
+        if (ok && significant <= 15) {
             sheet.SetNumber(row, col, double(n));
             return;
         }

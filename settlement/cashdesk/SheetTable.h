@@ -37,7 +37,7 @@ TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker, int row
 
 // One cell with the report's look: edges, wrap, alignment, number format, font size, then its value. A Money
 // or Integer text that reads as a number goes in as a number (a Money text is read in fixed point), any
-// other text as text.
+// other text as text; so does an Integer text of more than 15 digits, which a sheet number cannot hold.
 void SetTCText(TBiffSheet& sheet, int col, int row, const QString& text, TCellFormat format, TCellHAlign align,
                bool wrap, const TReportLook& look);
 // A total below the table: a number with format "#,##0.00", right-aligned; the cell keeps the rest of its style.

@@ -82,10 +82,8 @@ double Number(const QString& text)
 // Grouped thousands, at most three decimals: "# ##0.###", by the program's own number rule.
 QString Formatted(double value)
 {
-    if (std::abs(value) < 9e10)
-        if (const auto d = Decimal::fromCurrency(Currency::fromDouble(value)))
-            return d->toString(0, 3, DecimalSeparator(), QChar(0x00A0));
-    return QString::number(value, 'f', 0);
+    const std::optional<Decimal> exact = Decimal::parse(QString::number(value, 'f', 3));
+    return exact ? exact->toString(0, 3, DecimalSeparator(), QChar(0x00A0)) : QString::number(value);
 }
 
 QButtonGroup* PeriodGroup(QWidget* parent, QVBoxLayout* layout, const char* name)
@@ -629,6 +627,8 @@ void TfmStDiagram::DrawPoints()
     for (double v : values + rewards)
         top = qMax(top, v);
     axisY->setRange(0, top > 0 ? top * 1.1 : 1);
+    // Ticks at round steps (0, 2 000, 4 000 …), not at fractions of the top value.
+    axisY->applyNiceNumbers();
     auto attach = [&](QAbstractSeries* s) {
         chart->addSeries(s);
         s->attachAxis(axisX);

@@ -2,6 +2,7 @@
 
 #include "platform/Codepage.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,6 +98,15 @@ bool DbfDate(const QString& value, char (&out)[9])
         return false;
     }
     out[8] = 0;
+    // A day that exists: "2024-13-45" or "31.02.2024" is no date.
+    auto num = [&out](int from, int count) {
+        int v = 0;
+        for (int i = 0; i < count; ++i)
+            v = v * 10 + (out[from + i] - '0');
+        return v;
+    };
+    if (!QDate(num(0, 4), num(4, 2), num(6, 2)).isValid())
+        return false;
     return true;
 }
 
@@ -117,6 +127,10 @@ bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const
         const double number = value.toDouble(&ok);
         if (!ok || !std::isfinite(number)) {
             why = QStringLiteral("не число");
+            return false;
+        }
+        if (column.decimals == 0 && number != std::trunc(number)) {
+            why = QStringLiteral("дробное число в целом поле");
             return false;
         }
         // Formatted here, not by shapelib's printf, so that the locale's decimal comma never reaches the file.

@@ -4,6 +4,7 @@
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
+#include "core/UserFolders.h"
 #include "core/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -145,6 +147,10 @@ void TfmStMunicipalDBF::btnSaveClick()
     if (target.isEmpty())
         return;
     const QString templatePath = QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/") + names.baseName);
+    // A fresh data folder takes the shipped empty template on first use.
+    const QString shipped = QDir(PathProgram()).filePath(QStringLiteral("Template/dbf/") + names.baseName);
+    if (!QFileInfo::exists(templatePath) && QFileInfo::exists(shipped) && QDir().mkpath(QFileInfo(templatePath).path()))
+        QFile::copy(shipped, templatePath);
     if (!QFileInfo::exists(templatePath)) {
         ShowMessage(LangMessage(QStringLiteral("message421")) + QStringLiteral(": ") + templatePath,
                     TMsgDlgType::mtInformation);

@@ -27,6 +27,7 @@ QLabel* NewValue(const char* name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -195,11 +196,13 @@ bool TfmAdmBankOutParams::Fill()
     for (int i = 0; i < rows; ++i) {
         const QString caption = t->GetFieldValue(QStringLiteral("r_param"), i);
         auto* name = new QLabel(caption + u':', gbRequisites);
+        name->setTextFormat(Qt::PlainText);
         name->setFont(italic);
         name->move(12, i * 20 + 23);
         name->show();
         auto* val = new QLabel(t->GetFieldValue(QStringLiteral("value"), i), gbRequisites);
         val->setObjectName(QStringLiteral("lblRequisite%1").arg(i));
+        val->setTextFormat(Qt::PlainText);
         val->setFont(tahoma);
         val->move(192, i * 20 + 23);
         val->resize(gbRequisites->width() - 200, 18);

@@ -1,5 +1,6 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
+#include "core/AccessHelpers.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
@@ -21,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kTerritoriesEntry = QStringLiteral("Администрирование/Настройка системы/Территории");
+constexpr int kTerritoriesCommand = 74001;
 
 const QString kNewRow = QStringLiteral(
     "Для добавления НОВОЙ строки щелкните здесь, укажите значения полей. Новая строка появится внизу таблицы");
@@ -123,7 +127,13 @@ void TfmAdmWesternBankpoint::build()
     connect(btnCity, &QToolButton::clicked, this, guarded([this] { LoadCities(); }));
     connect(btnBank, &QToolButton::clicked, this, guarded([this] { LoadBanks(); }));
     connect(btnRefresh, &QPushButton::clicked, this, guarded([this] { btnRefreshClick(); }));
+    for (QPushButton* none : {btnSave, btnDelete})
+        connect(none, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
     connect(grPoints, &QTableWidget::cellChanged, this, &TfmAdmWesternBankpoint::CellEdited);
+    connect(grPoints, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (row == PointCount())
+            AppendPoint();
+    });
 
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -207,28 +217,57 @@ void TfmAdmWesternBankpoint::ShowPoints()
     FFilling = true;
     const uCMD_::TResultFields* t = FRes ? FRes->Table.get() : nullptr;
     const int rows = t ? t->RowCount : 0;
-    // The new-row line's span moves with it.
     grPoints->clearSpans();
     grPoints->setRowCount(rows + 1);
     for (int row = 0; row < rows; ++row) {
-        auto* mark = new QTableWidgetItem(QString());
-        mark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        grPoints->setItem(row, 0, mark);
-        for (int c = 0; c < 4; ++c) {
-            QString value = t->GetFieldValue(QLatin1String(kPointColumns[c]), row);
-            if (c == 3)
-                value = value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-            grPoints->setItem(row, c + 1, new QTableWidgetItem(value));
-        }
+        QStringList values;
+        for (int c = 0; c < 3; ++c)
+            values.append(t->GetFieldValue(QLatin1String(kPointColumns[c]), row));
+        SetPointRow(row, values, t->GetFieldValue(QLatin1String(kPointColumns[3]), row) == QLatin1String("1"));
     }
-    // The new-row line at the foot.
+    SetNewRowLine();
+    FFilling = false;
+    UpdateNoData();
+}
+
+void TfmAdmWesternBankpoint::SetPointRow(int row, const QStringList& values, bool control)
+{
+    auto* mark = new QTableWidgetItem(QString());
+    mark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    grPoints->setItem(row, 0, mark);
+    for (int c = 0; c < 3; ++c)
+        grPoints->setItem(row, c + 1, new QTableWidgetItem(values.value(c)));
+    auto* check = new QTableWidgetItem(QString());
+    check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    check->setCheckState(control ? Qt::Checked : Qt::Unchecked);
+    grPoints->setItem(row, 4, check);
+}
+
+void TfmAdmWesternBankpoint::SetNewRowLine()
+{
+    const int row = grPoints->rowCount() - 1;
     auto* prompt = new QTableWidgetItem(kNewRow);
     prompt->setFlags(Qt::ItemIsEnabled);
     prompt->setForeground(grPoints->palette().color(QPalette::PlaceholderText));
-    grPoints->setItem(rows, 0, prompt);
-    grPoints->setSpan(rows, 0, 1, 5);
+    grPoints->setItem(row, 0, prompt);
+    for (int c = 1; c < grPoints->columnCount(); ++c)
+        delete grPoints->takeItem(row, c);
+    // The span moves with the line.
+    grPoints->clearSpans();
+    grPoints->setSpan(row, 0, 1, grPoints->columnCount());
+}
+
+void TfmAdmWesternBankpoint::AppendPoint()
+{
+    const int row = PointCount();
+    FFilling = true;
+    grPoints->insertRow(row);
+    SetPointRow(row, {}, false);
+    SetNewRowLine();
     FFilling = false;
     UpdateNoData();
+    grPoints->setCurrentCell(row, 1);
+    grPoints->editItem(grPoints->item(row, 1));
 }
 
 void TfmAdmWesternBankpoint::UpdateNoData()
@@ -249,6 +288,13 @@ void TfmAdmWesternBankpoint::CellEdited(int row, int column)
 
 void TfmAdmWesternBankpoint::TerritoriesLinkClick()
 {
-    if (!fmMain || !fmMain->Trigger(QStringLiteral("Администрирование/Настройка системы/Территории")))
+    if (fmMain && fmMain->Trigger(kTerritoriesEntry))
+        return;
+    // A user without the right is told so: the screen exists for those who have it.
+    const IUserKey* key = dmApi ? dmApi->UserKey.get() : nullptr;
+    if (!IsEnable(kTerritoriesCommand, key))
+        ShowInfo(QStringLiteral("Нет права на раздел «Территории» (команда %1): обратитесь к администратору.")
+                     .arg(kTerritoriesCommand));
+    else
         ShowInfo(NotYetAvailableHint());
 }

@@ -29,6 +29,8 @@ public:
     void TerritoriesLinkClick();
     // The points shown (the new-row line left out).
     int PointCount() const;
+    // The new-row line's click: an empty editable row above it, its first editable cell current.
+    void AppendPoint();
 
     static constexpr const char* NoDataText = "<Информация не загружена с сервера>";
 
@@ -52,6 +54,10 @@ private:
     // A filter list: "all" first, then the answer's rows (the first column the value, `textColumn` the text).
     void FillFilter(QComboBox* combo, const QString& cmd, const uCMD_::TFormFields& fields, int textColumn);
     void ShowPoints();
+    // Row `row` as a point row: the mark cell, three editable cells and the check box of "Контроль".
+    void SetPointRow(int row, const QStringList& values, bool control);
+    // The prompt line at the foot, spanning the grid.
+    void SetNewRowLine();
     void UpdateNoData();
     void CellEdited(int row, int column);
 

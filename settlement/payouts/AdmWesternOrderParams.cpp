@@ -33,6 +33,7 @@ using uCMD_::TResultFields;
 namespace {
 
 const QString kNone = QStringLiteral("None");
+const QString kDateOutFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
 QString NoneEmpty(const QString& value)
 {
@@ -236,6 +237,7 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
         auto* label = new QLabel(page);
+        label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(30);
         FCurrLabels.append(label);
         row->addWidget(label);
@@ -465,7 +467,8 @@ bool TfmAdmWesternOrderParams::Fill()
         edtDateIn->setText(value("date_in"));
         const QString dateOut = value("date_out");
         const QDateTime out = DateTimeFromMysqlformat(dateOut);
-        edtDateOut->setText(dateOut == kNone || !out.isValid() ? QString() : out.date().toString(QStringLiteral("dd.MM.yyyy")));
+        // With its time: a re-save sends back the completion moment the server holds.
+        edtDateOut->setText(dateOut == kNone || !out.isValid() ? QString() : out.toString(kDateOutFormat));
         edtProcessingName->setText(value("processing_name"));
         SetLookupValue(cbAgent, value("agent"));
         SetLookupValue(cbCurr, value("curr"));
@@ -521,6 +524,8 @@ bool TfmAdmWesternOrderParams::Fill()
         SetLookupValue(cbPoint, recipientValue("point"));
         PointChosen();
         SetLookupValue(cbTypeIdentified, recipientValue("type_identified"));
+        // The kept editor carries nothing of the previous order over.
+        chkResident->setChecked(recipientValue("resident") == QLatin1String("1"));
 
         TResultFields* exchange = res->GetNamedTable(QStringLiteral("exchange"), true);
         for (const auto& [field, edit] : FExchangeEdits)
@@ -651,7 +656,10 @@ void TfmAdmWesternOrderParams::LoadPoints()
 
 void TfmAdmWesternOrderParams::PointChosen()
 {
-    cbPoint->setToolTip(cbPoint->currentIndex() >= 0 ? cbPoint->currentText() : QString());
+    // A tooltip reads markup on its own: the point's name goes in escaped, so it shows as typed.
+    cbPoint->setToolTip(cbPoint->currentIndex() >= 0
+                            ? QStringLiteral("<qt>%1</qt>").arg(cbPoint->currentText().toHtmlEscaped())
+                            : QString());
 }
 
 void TfmAdmWesternOrderParams::SetWhoPays(const QString& who)
@@ -739,6 +747,22 @@ void TfmAdmWesternOrderParams::ReturnToggled()
     gbReturn->setEnabled(chkReturn->isChecked());
 }
 
+bool TfmAdmWesternOrderParams::WireDateOut(QString& wire) const
+{
+    // An empty completion date goes as an empty value: the order is not completed yet.
+    wire.clear();
+    const QString typed = edtDateOut->text().trimmed();
+    if (typed.isEmpty())
+        return true;
+    QDateTime when = QDateTime::fromString(typed, kDateOutFormat);
+    if (!when.isValid())
+        when = QDateTime(QDate::fromString(typed, QStringLiteral("dd.MM.yyyy")), QTime(0, 0, 0));
+    if (!when.isValid())
+        return false;
+    wire = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return true;
+}
+
 uCMD_::TFormFields TfmAdmWesternOrderParams::SaveFields() const
 {
     const QString done = ComboGetValue(cbDone);
@@ -753,15 +777,8 @@ uCMD_::TFormFields TfmAdmWesternOrderParams::SaveFields() const
     add("western_sys", ComboGetValue(cbWesternSys));
     add("western_sys_recommend", ComboGetValue(cbWesternSysRecommend));
     add("control_num_wsys", edtControlNum->text());
-    // An empty completion date goes as an empty value: the order is not completed yet.
     QString dateOut;
-    const QString typed = edtDateOut->text().trimmed();
-    if (!typed.isEmpty()) {
-        QDateTime when = QDateTime::fromString(typed, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        if (!when.isValid())
-            when = QDateTime(QDate::fromString(typed, QStringLiteral("dd.MM.yyyy")), QTime(0, 0, 0));
-        dateOut = when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : typed;
-    }
+    WireDateOut(dateOut);
     add("date_out", dateOut);
     add("sum", amount(edtSum));
     add("curr", ComboGetValue(cbCurr));
@@ -799,6 +816,11 @@ void TfmAdmWesternOrderParams::btnSaveClick()
 {
     if (cbDone->currentIndex() < 0) {
         ShowMessage(LangMessage(QStringLiteral("message634")), TMsgDlgType::mtInformation, cbDone);
+        return;
+    }
+    if (QString wire; !WireDateOut(wire)) {
+        ShowError(QStringLiteral("Дата завершения не читается: введите её как дд.мм.гггг чч:мм:сс."));
+        edtDateOut->setFocus();
         return;
     }
     uCMD_::TResultCMDPtr res =

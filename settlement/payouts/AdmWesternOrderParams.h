@@ -34,6 +34,8 @@ public:
 
     // The fields of "adm_setparams_western_order" in the order the server reads them.
     uCMD_::TFormFields SaveFields() const;
+    // The typed completion date as the server writes it (empty when none is typed); false when it does not read.
+    bool WireDateOut(QString& wire) const;
     void btnSaveClick();
     void ReCount();
     void TariffChosen();

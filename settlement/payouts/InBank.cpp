@@ -1,5 +1,6 @@
 #include "settlement/payouts/InBank.h"
 
+#include "core/AmountFormat.h"
 #include "core/AmountInWords.h"
 #include "core/LocalData.h"
 #include "core/MessageBoxes.h"
@@ -165,9 +166,11 @@ bool TfmInBank::BuildInvoice(TReport& report, QString& error) const
     if (!report.LoadFromFile((dmApi ? dmApi->PathReport : QString()) + kInvoiceTemplate, error))
         return false;
     QList<std::pair<QString, QVariant>> order;
-    for (const char* name : {"order_num", "full_statement", "zenk", "sum", "curr_text", "curr_fullname",
-                             "user_contract", "user_name"})
+    for (const char* name : {"order_num", "full_statement", "zenk", "curr_text", "curr_fullname", "user_contract",
+                             "user_name"})
         order.append({QLatin1String(name), FInvoice->GetAnswerValue(QLatin1String(name))});
+    // The invoice shows its sum as money ("1 500,00"), not as the server writes it.
+    order.append({QStringLiteral("sum"), FormatAmountText(FInvoice->GetAnswerValue(QStringLiteral("sum")))});
     order.append({QStringLiteral("order_date"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))});
     order.append({QStringLiteral("sum_words"), RealToRouble(western::ReadAmount(FInvoice->GetAnswerValue(QStringLiteral("sum"))))});
     report.AddDataSource(TReportDataSource::FromValues(QStringLiteral("dsOrder"), order));

@@ -6,6 +6,7 @@
 #include "core/ServiceHelpers.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
+#include "platform/Currency.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
@@ -151,8 +152,34 @@ uCMD_::TFormFields TfmOutBank::OrderFields() const
     return f;
 }
 
+bool TfmOutBank::OrderInputReady()
+{
+    // The server accepted an order without a country or with a zero sum: such an order is refused here.
+    const std::optional<Currency> sum = Currency::parse(DigitalToString(edtSum->text()));
+    const struct
+    {
+        bool failed;
+        const char* text;
+        QWidget* focus;
+    } rules[] = {
+        {cbCountry->currentIndex() < 0 || CountryValue(QStringLiteral("country_code")).isEmpty(), "Выберите страну.",
+         cbCountry},
+        {!sum || *sum <= Currency(), "Укажите сумму больше нуля.", edtSum},
+        {cbZenk->currentIndex() < 0 || ComboGetValue(cbZenk).isEmpty(), "Выберите счет.", cbZenk},
+    };
+    for (const auto& rule : rules)
+        if (rule.failed) {
+            ShowMessage(QString::fromUtf8(rule.text), TMsgDlgType::mtWarning, LangMessage(QStringLiteral("input_error")),
+                        rule.focus);
+            return false;
+        }
+    return true;
+}
+
 void TfmOutBank::btnOrderClick()
 {
+    if (!OrderInputReady())
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("order_bankout"), false);
     if (!res)
         return;

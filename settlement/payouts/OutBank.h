@@ -26,6 +26,8 @@ public:
     // The chosen country's requisites into the panel.
     void CountryChosen();
     uCMD_::TFormFields OrderFields() const;
+    // A chosen country and account and a sum above zero; the first missing one is named, its control focused.
+    bool OrderInputReady();
     void btnOrderClick();
 
     // A country entry's column by its key; "-1" when no entry matches.

@@ -11,6 +11,7 @@
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/ModalRunner.h"
+#include "shell/Openers.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -195,6 +196,9 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
         edtSumWords->setText(ReadDecimal(edtSum->text(), value) ? RealToRouble(value) : QString());
     });
     connect(btnCheck, &QPushButton::clicked, this, [this] { btnSend->setEnabled(true); });
+    // Sending and templates have no command in this version: they say so instead of nothing.
+    for (QPushButton* none : {btnSend, btnTemplate})
+        connect(none, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
     connect(btnBik, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnBikClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,6 +15,7 @@ QLabel* NewPayoutHeader(const QString& text, QWidget* parent)
 {
     auto* header = new QLabel(text, parent);
     header->setObjectName(QStringLiteral("lblHeader"));
+    header->setTextFormat(Qt::PlainText);
     QFont bold = header->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -35,6 +36,7 @@ void LoadUserAccounts(QComboBox* combo)
 QLineEdit* AddRequisiteRow(QWidget* panel, int n, const QString& caption, int editLeft)
 {
     auto* label = new QLabel(caption, panel);
+    label->setTextFormat(Qt::PlainText);
     label->move(8, n * 24 + 10);
     label->show();
     auto* edit = new QLineEdit(panel);

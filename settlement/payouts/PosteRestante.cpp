@@ -21,6 +21,12 @@
 
 namespace {
 
+// The boxes of this dialog are titled by the language text "message".
+QString MessageCaption()
+{
+    return LangMessage(QStringLiteral("message"));
+}
+
 const QString kMark = QStringLiteral("\"До востребования\"");
 
 QLineEdit* ReadOnly(const char* name, QWidget* parent)
@@ -178,7 +184,7 @@ void TfmPosteRestante::btnSearchClick()
     FCanMore = FCanLess = -1;
     const QString number = edtNumber->text().trimmed();
     if (number.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message304")), TMsgDlgType::mtWarning, edtNumber);
+        ShowMessage(LangMessage(QStringLiteral("message304")), TMsgDlgType::mtWarning, LangMessage(QStringLiteral("input_error")), edtNumber);
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), number}},
@@ -192,7 +198,7 @@ void TfmPosteRestante::btnSearchClick()
     if (status != QLatin1String("0") && status != QLatin1String("1")) {
         SetPanelShown(pnlPay, false);
         SetPanelShown(pnlInvoice, false);
-        ShowMessage(LangMessage(QStringLiteral("message305")), TMsgDlgType::mtInformation);
+        ShowMessage(LangMessage(QStringLiteral("message305")), TMsgDlgType::mtInformation, MessageCaption());
         return;
     }
     edtShopId->setText(value("id_shop"));
@@ -221,12 +227,12 @@ void TfmPosteRestante::btnGoPayClick()
 void TfmPosteRestante::btnPayClick()
 {
     if (cbZenk->currentIndex() < 0 || ComboGetValue(cbZenk).isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message306")), TMsgDlgType::mtWarning, cbZenk);
+        ShowMessage(LangMessage(QStringLiteral("message306")), TMsgDlgType::mtWarning, MessageCaption(), cbZenk);
         return;
     }
     QString refusal;
     if (!SumAllowed(western::ReadAmount(edtSum->text()), western::ReadAmount(FAmount), FCanLess, FCanMore, refusal)) {
-        ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, edtSum);
+        ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, MessageCaption(), edtSum);
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), FNumber},
@@ -235,7 +241,7 @@ void TfmPosteRestante::btnPayClick()
                                                          QStringLiteral("pay_payrequest"), false);
     if (!res)
         return;
-    ShowInfo(res->result_text);
+    ShowMessage(res->result_text, TMsgDlgType::mtInformation, MessageCaption());
     // A refused payment keeps the invoice and the sum for another try.
     if (Succeeded(res))
         accept();

@@ -3,11 +3,13 @@
 #include "core/GridFill.h"
 #include "core/LoadDB.h"
 #include "core/LocalData.h"
+#include "core/MessageBoxes.h"
 #include "core/SessionOlderCmd.h"
 #include "core/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
+#include "shell/Openers.h"
 #include "shell/SubdealerIdEdit.h"
 
 #include <QAbstractItemModel>
@@ -161,6 +163,8 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     root->addWidget(gbAccounting);
     root->addLayout(buttons);
 
+    // No command saves a payment system in this version: the confirm button says so instead of nothing.
+    connect(btnOk, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
     connect(edId, &TSubdealerIdEdit::IdComplete, this,
             [this](const QString& id) { GuardedCall([this, id] { IdComplete(id); }); });
     connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnSelectIdClick(); }); });

@@ -195,8 +195,10 @@ void TfmAdmReestr::build()
     sbStatus->setSizeGripEnabled(false);
     lblPaysTotal = new QLabel(sbStatus);
     lblPaysTotal->setObjectName(QStringLiteral("lblPaysTotal"));
+    lblPaysTotal->setTextFormat(Qt::PlainText);
     lblReestrTotal = new QLabel(sbStatus);
     lblReestrTotal->setObjectName(QStringLiteral("lblReestrTotal"));
+    lblReestrTotal->setTextFormat(Qt::PlainText);
     sbStatus->addWidget(lblPaysTotal, 1);
     sbStatus->addWidget(lblReestrTotal, 2);
 
@@ -368,9 +370,8 @@ void TfmAdmReestr::RefreshReestrs()
 
 QString TfmAdmReestr::CurrentReestr() const
 {
-    if (!FReestrs || !FReestrs->Table || sgReestr->currentRow() < 1)
-        return QString();
-    return FReestrs->Table->GetFieldValue(QStringLiteral("num"), sgReestr->currentRow() - 1);
+    const int row = GridFill::AnswerRowOf(sgReestr, sgReestr->currentRow(), FReestrs ? FReestrs->Table.get() : nullptr);
+    return row < 0 ? QString() : FReestrs->Table->GetFieldValue(QStringLiteral("num"), row);
 }
 
 void TfmAdmReestr::MarkPaid()

@@ -54,6 +54,9 @@ bool ChangePayNote(QWidget* parent, TReestrPaysGrid& pays, const QString& title,
         {{QStringLiteral("note"), note}, {QStringLiteral("transact"), pays.Cell(row, TReestrPaysGrid::cTransact)}},
         QStringLiteral("adm_set_note_noreestr"), false);
     ShowMessage(res ? res->result_text : QString(), TMsgDlgType::mtInformation);
+    // A refused note stays unsaved: the grid keeps the note the server holds.
+    if (!Succeeded(res))
+        return false;
     pays.SetNote(row, note);
     return true;
 }
@@ -139,7 +142,8 @@ bool TfmAdmReestrPaid::btnOkClick()
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(fields, QStringLiteral("adm_set_reestr_pay_status"), false);
     ShowMessage(res ? res->result_text : QString(), TMsgDlgType::mtInformation);
-    return true;
+    // A refusal keeps the dialog with the bank and order number as typed.
+    return Succeeded(res);
 }
 
 // ---- a registry's payments

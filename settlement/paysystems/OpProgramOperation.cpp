@@ -178,6 +178,7 @@ void TfmOpProgramOperation::ShowSummary()
     qDeleteAll(pnlSummary->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
     auto label = [this](const QString& text, int left, int top, bool bold) {
         auto* l = new QLabel(text, pnlSummary);
+        l->setTextFormat(Qt::PlainText);
         if (bold) {
             QFont f = l->font();
             f.setBold(true);
@@ -202,7 +203,14 @@ void TfmOpProgramOperation::ShowSummary()
     const QStringList comiss = FOperations->GetAnswerValue(QStringLiteral("comiss")).split(QLatin1Char('|'));
     const QStringList rewards = FOperations->GetAnswerValue(QStringLiteral("compensation")).split(QLatin1Char('|'));
     const QString currencyText = LangMessage(QStringLiteral("currency"));
-    for (int i = 0; i < currs.size(); ++i) {
+    // Four labels per currency: an answer with very many currencies shows the first ones and says how many
+    // more there are, instead of growing the panel without end.
+    constexpr qsizetype kMaxCurrencies = 12;
+    const qsizetype shown = qMin(currs.size(), kMaxCurrencies);
+    if (currs.size() > shown)
+        label(QStringLiteral("… ещё %1").arg(currs.size() - shown), 130 + 120 * int(shown), 8, true)
+            ->setObjectName(QStringLiteral("lblMoreCurr"));
+    for (int i = 0; i < shown; ++i) {
         const int left = 130 + 120 * i;
         const QString c = currs.at(i);
         label(currencyText + QStringLiteral(": ") + c, left, 8, true)->setObjectName(QStringLiteral("lblCurr%1").arg(i));

@@ -168,6 +168,11 @@ private slots:
         QCOMPARE(res->Table->Data[2][2], QString());
         QCOMPARE(res->Table->Data[1][4], QStringLiteral("None"));
         QVERIFY(dmApi->fmWaitMiniApi && !dmApi->fmWaitMiniApi->isVisible());
+        // A grid row leads back to its answer row; the caption row and rows beyond lead nowhere.
+        const QList<std::pair<int, int>> rows{{0, -1}, {1, 0}, {2, 2}, {3, -1}, {-1, -1}};
+        for (const auto& [gridRow, answerRow] : rows)
+            QCOMPARE(AnswerRowOf(&grid, gridRow, res->Table.get()), answerRow);
+        QCOMPARE(AnswerRowOf(&grid, 1, nullptr), -1);
 
         // A column list shows only its fields, in table order.
         ShowResInGrid(&grid, res.get(), QString(), QString(), QString(), 0, QStringLiteral("sum,id,nam"), QString());

@@ -10,12 +10,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace standin;
 
@@ -144,8 +146,12 @@ private slots:
         QComboBox combo;
         ComboAddItem(&combo, QStringLiteral("прежний"), QStringLiteral("1"));
         combo.setCurrentIndex(0);
+        // Missing, and the server cannot give it either.
+        server().script(QStringLiteral("getlist_countries"), {Step::retryCode(9, QStringLiteral("Сбой справочника")),
+                                                              Step::retryCode(9, QStringLiteral("Сбой справочника"))});
         TLocalData::LoadCountries(&combo, true, QString());
-        QCOMPARE(m_messages->lastText(), QStringLiteral("File not found: ") + TLocalData::CountriesFile());
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Справочник «countries.xml» не получен с сервера: Сбой справочника"));
+        QVERIFY(!QFileInfo::exists(TLocalData::CountriesFile()));
 
         // A stored answer without the text column.
         QByteArray other = Fixture(QStringLiteral("getlist_countries"));
@@ -159,6 +165,38 @@ private slots:
         QCOMPARE(m_messages->shown.size(), 3);
         QCOMPARE(Texts(combo), QStringList{"прежний"});
         QCOMPARE(combo.currentIndex(), 0);
+    }
+
+    // A fresh data folder: each dictionary is fetched the first time a screen needs it, then read from the cache.
+    void missingDictionariesAreFetchedOnFirstUse()
+    {
+        struct Case
+        {
+            QString cmd;
+            QString file;
+            std::function<void(QComboBox*)> load;
+        };
+        const QList<Case> cases{
+            {"getlist_countries", TLocalData::CountriesFile(),
+             [](QComboBox* c) { TLocalData::LoadCountries(c, false, QString()); }},
+            {"getlist_countries_mini", TLocalData::CountriesMiniFile(),
+             [](QComboBox* c) { TLocalData::LoadCountriesMini(c, false, QString()); }},
+            {"getlist_curr_mini", TLocalData::CurrMiniFile(),
+             [](QComboBox* c) { TLocalData::LoadCurrMini(c, false, QString()); }},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(!QFileInfo::exists(c.file));
+            server().onCommandFixture(c.cmd, kDictionaries + c.cmd + QStringLiteral(".xml"));
+            const int before = server().requestCount();
+            QComboBox combo;
+            c.load(&combo);
+            QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->lastText()));
+            QVERIFY(combo.count() > 0);
+            QVERIFY(QFileInfo::exists(c.file));
+            QCOMPARE(server().requestCount(), before + 1);
+            c.load(&combo);
+            QCOMPARE(server().requestCount(), before + 1);
+        }
     }
 
     void currenciesAreRefreshedButTheShortListIsNot()

@@ -237,11 +237,22 @@ private slots:
                               "zenk_self=" + own}));
         QCOMPARE(Param(s.Sent(kOut).last(), "transact"), QStringLiteral("8404"));
         QCOMPARE(s.Boxes(), (QStringList{"I:Средства списаны со счета субдилера.", "E:Документ с таким номером уже проведен"}));
-        // The money moved already: a retry books the expense without a second transfer.
-        Demo(s, kOut);
+        // The money moved already: a retry says so and books the expense without a second transfer.
+        s.ClearBoxes();
         d.btnOk->click();
         QCOMPARE(s.Sent(kTransfer).size(), 2);
         QCOMPARE(Param(s.Sent(kOut).last(), "transact"), QStringLiteral("8404"));
+        QCOMPARE(s.Boxes().first(), QStringLiteral("I:Перевод уже выполнен (транзакция 8404): расход проводится с ним, "
+                                                   "новый перевод не отправляется."));
+        // Another own account forgets it: the retry transfers to the newly chosen one.
+        QVERIFY(d.cbZenkSelf->count() > 1);
+        d.cbZenkSelf->setCurrentIndex(d.cbZenkSelf->currentIndex() == 0 ? 1 : 0);
+        const QString other = ComboGetValue(d.cbZenkSelf);
+        QVERIFY(other != own);
+        Demo(s, kOut);
+        d.btnOk->click();
+        QCOMPARE(s.Sent(kTransfer).size(), 3);
+        QCOMPARE(Param(s.Sent(kTransfer).last(), "zenk_self"), other);
         QCOMPARE(d.result(), int(QDialog::Rejected)); // the close box is off: the amount is reset for the next one
         QCOMPARE(d.edtSum->text(), QStringLiteral("0"));
         QCOMPARE(d.edtDocNum->text(), QStringLiteral("118"));

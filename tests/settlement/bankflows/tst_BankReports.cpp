@@ -222,16 +222,16 @@ private slots:
         QVERIFY(sheet.Style(7, 7).bold);
         QVERIFY(Merged(sheet, 5, 1, 6));
         QVERIFY(Merged(sheet, 6, 7, 9));
-        // The agents follow one row lower; the empty cash block keeps its marker row empty.
+        // The agents follow one row lower; the cash desk's balance as the cash book ends the day.
         QCOMPARE(sheet.Text(11, 1), QStringLiteral("ООО Ромашка, RUB"));
-        QCOMPARE(sheet.Kind(17, 1), TBiffCellKind::Empty);
+        QCOMPARE(sheet.Text(17, 1), QStringLiteral("RUB"));
         QCOMPARE(sheet.Style(17, 1).left, TCellBorder::Medium);
-        QCOMPARE(sheet.Kind(18, 7), TBiffCellKind::Empty);
+        QCOMPARE(sheet.Value(18, 7).toDouble(), 16734.4);
         // User balances: E, G, I, converted by the rate.
         QCOMPARE(sheet.Text(22, 1), QStringLiteral("Рубль - RUB"));
         QCOMPARE(sheet.Value(24, 8).toDouble(), 253562.75);
         QCOMPARE(FigureOf(sheet, "Остатки на шлюзах:"), Local("240125.5"));
-        QCOMPARE(FigureOf(sheet, "Касса:"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(sheet, "Касса:"), Local("16734.4"));
         QCOMPARE(FigureOf(sheet, "Карты:"), Local("6753.14"));
         QCOMPARE(FigureOf(sheet, "Отказы:"), QStringLiteral("0"));
         QCOMPARE(FigureOf(sheet, "Итого активы:"), Local("276476.25"));
@@ -278,6 +278,27 @@ private slots:
         // Seven empty blocks but two: no row inserted, no total written.
         QCOMPARE(s.Kind(7, 7), TBiffCellKind::Empty);
         QCOMPARE(s.Text(6, 1), QStringLiteral("Итого:"));
+    }
+
+    // A rate keeps all its digits until it multiplies the amount; only the product is rounded.
+    void ratesKeepTheirDigits()
+    {
+        QList<TTable> tables = EmptyTables();
+        tables[3].rows = {{"Иена", "JPY", "1000000.00", "0.00", "1000000.00", "0.012345"},
+                          {"Доллар США", "USD", "0.03", "0.00", "0.03", "0.5"}};
+        tables[4].rows = {{"Иена", "JPY", "1", "1000000.00", "0.012345"}};
+        tables[5].rows = {{"Иена", "JPY", "1", "1000000.00", "0.00001234"}};
+        TBiffWorkbook book;
+        cashkit::BuildFloatingAssetsTemplate(book);
+        uCMD_::TResultCMD answer = AssetsAnswer(tables);
+        TfmAdmRepFloatingAssets::TFigures figures;
+        QVERIFY(TfmAdmRepFloatingAssets::FillReport(book.Sheet(0), answer, QStringLiteral("Все"), {}, &figures));
+        // 0.03 × 0.5 = 0.015 exactly, not a rate cut to four places.
+        QCOMPARE(figures.user, Currency::fromRaw(123450000 + 150));
+        QCOMPARE(figures.echeck, Currency::fromInt(12345));
+        QCOMPARE(figures.card, Currency::fromRaw(123400));
+        QCOMPARE(FigureOf(book.Sheet(0), "Электронные чеки:"), QStringLiteral("12345"));
+        QCOMPARE(figures.Debt({}), Currency::fromRaw(123450000 + 150 + 123450000 + 123400));
     }
 
     void buildsThatStop_data()

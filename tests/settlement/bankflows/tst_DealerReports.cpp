@@ -11,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -94,6 +95,35 @@ private slots:
         QVERIFY(LangMessage("message440") != QStringLiteral("message440"));
     }
 
+    // Codes longer than a sheet number's 15 digits reach the saved file digit for digit, as text.
+    void longCodesStayDigitForDigit()
+    {
+        uCMD_::TResultCMD answer = EmptyIncome();
+        answer.Table->ColName = QStringList{"shop_id", "transact", "sum", "type"};
+        answer.Table->ColCount = 4;
+        answer.Table->Data = {{"71000000000000219", "10000000000000123", "10.00", "1"},
+                              {"710000000000002", "8501", "1.00", "1"}};
+        answer.Table->RowCount = 2;
+        TBiffWorkbook book;
+        cashkit::BuildDealerInTemplate(book);
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(TfmSubReportDealerIn::FillReport(book.Sheet(0), answer, now, now, now));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dealer.xls"));
+        QString err;
+        QVERIFY2(book.SaveAs(path, err), qPrintable(err));
+        const QJsonObject read = reportkit::ReadWithXlrd(path, err);
+        QVERIFY2(!read.isEmpty(), qPrintable(err));
+        auto cell = [&read](int r, int c) { return reportkit::XlrdCell(read, 0, r, c); };
+        // xlrd: cell type 1 is text, 2 a number.
+        QCOMPARE(cell(R, 1).value("t").toInt(), 1);
+        QCOMPARE(cell(R, 1).value("v").toString(), QStringLiteral("71000000000000219"));
+        QCOMPARE(cell(R, 3).value("v").toString(), QStringLiteral("10000000000000123"));
+        QCOMPARE(cell(R + 1, 1).value("t").toInt(), 2);
+        QCOMPARE(cell(R + 1, 1).value("v").toDouble(), 710000000000002.0);
+        QCOMPARE(cell(R + 1, 3).value("v").toDouble(), 8501.0);
+    }
+
     void emptyTableLeavesTheMarkerWithZeroTotals()
     {
         TBiffWorkbook book;
@@ -129,9 +159,11 @@ private slots:
             QCOMPARE(sheet.Kind(r, 3), TBiffCellKind::Empty);
             QCOMPARE(sheet.Style(r, 3).top, TCellBorder::None);
         }
-        // The two total cells stay as the template has them.
-        QCOMPARE(sheet.Kind(R + 2, 4), TBiffCellKind::Empty);
-        QCOMPARE(sheet.Kind(R + 2, 5), TBiffCellKind::Empty);
+        // "Итого:" sums each figure column over the rows shown.
+        for (int c = 4; c <= 28; ++c)
+            QCOMPARE(sheet.Value(R + 2, c).toDouble(), sheet.Value(R, c).toDouble() + sheet.Value(R + 1, c).toDouble());
+        QCOMPARE(sheet.Value(R + 2, 4).toDouble(), 100.0 + sheet.Value(R + 1, 4).toDouble());
+        QCOMPARE(sheet.Style(R + 2, 15).numberFormat, QStringLiteral("#,##0.00"));
 
         screen.chkNotEmpty->setChecked(false);
         screen.chkWithSub->setChecked(false);

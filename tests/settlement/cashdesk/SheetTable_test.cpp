@@ -144,3 +144,24 @@ TEST(SheetTable, NoRoomLeavesTheSheetAsItWas)
     EXPECT_EQ(s.Text(2, 0), QStringLiteral("<TablePart>"));
     EXPECT_EQ(s.Text(TBiffSheet::MaxRows - 1, 0), QStringLiteral("последняя"));
 }
+
+TEST(SheetTable, WholeNumbersLongerThanASheetNumberStayText)
+{
+    // A sheet number holds 15 significant digits; longer codes would lose their last ones.
+    struct Case
+    {
+        const char* text;
+        bool number;
+    };
+    const Case cases[] = {{"710000000000002", true},     {"-710000000000002", true},
+                          {"7100000000000021", false},   {"10000000000000123", false},
+                          {"-10000000000000123", false}, {"8501", true}};
+    for (const Case& c : cases) {
+        TBiffWorkbook book;
+        TBiffSheet& s = book.AddSheet();
+        SetTCText(s, 0, 0, QString::fromLatin1(c.text), TCellFormat::Integer, TCellHAlign::Center, false, {});
+        EXPECT_EQ(s.Kind(0, 0), c.number ? TBiffCellKind::Number : TBiffCellKind::Text) << c.text;
+        if (!c.number)
+            EXPECT_EQ(s.Text(0, 0), QString::fromLatin1(c.text));
+    }
+}

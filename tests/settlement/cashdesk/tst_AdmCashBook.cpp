@@ -3,6 +3,7 @@
 // page set-up of the preview, and the builds that must leave the last report as it was.
 #include "tests/settlement/cashdesk/CashTesting.h"
 
+#include "core/ConfigKRV.h"
 #include "core/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/SettlementOpeners.h"
@@ -213,6 +214,26 @@ private slots:
         QCOMPARE(s.Boxes(), QStringList{"E:" + LangMessage("message425")});
         QCOMPARE(screen.Book().Sheet(0).RowCount(), rows);
         QCOMPARE(screen.Book().Sheet(0).Text(kFirstRow, 10), first);
+    }
+
+    // Under another interface language the report is built from that language's template, or from the
+    // Russian one while that language has none.
+    void anotherLanguageFallsBackToTheRussianTemplate()
+    {
+        Session s;
+        Session::Template(TfmAdmCashBook::TemplateName);
+        QVERIFY(dmApi->ConfigKRV->Main->SetLang(QStringLiteral("en")));
+        const QString ru = ReportTemplatePath(TfmAdmCashBook::TemplateName);
+        QVERIFY2(ru.endsWith(QStringLiteral("/report/CashBook_ru.xls")), qPrintable(ru));
+        TfmAdmCashBook screen(nullptr);
+        screen.btnShow->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        QVERIFY(screen.Book().SheetCount() > 0);
+        const QString en = QFileInfo(ru).path() + QStringLiteral("/CashBook_en.xls");
+        QVERIFY(QFile::copy(ru, en));
+        QCOMPARE(ReportTemplatePath(TfmAdmCashBook::TemplateName), en);
+        QVERIFY(dmApi->ConfigKRV->Main->SetLang(QStringLiteral("ru")));
+        QFile::remove(en);
     }
 
     void quietPeriodReplacesTheKeywordsOnly()

@@ -213,19 +213,45 @@ private slots:
                  (QStringList{"type=1", "code=79063", "num_limit=50",
                               "list_fields=transact,typelocal,id_pay,zenk_pay,name_pay,curr,sum,result,date_in,name_corr",
                               "date_start=" + QDate::currentDate().addDays(-10).toString("yyyy-MM-dd")}));
-        // A double-click on the second row hands back its number and payer.
-        QString transact, payer;
-        script.then([&](QDialog& dialog) {
-            auto& p = dynamic_cast<TfmDlgSelectTransact&>(dialog);
-            transact = p.sgOperations->item(1, 1) ? p.sgOperations->item(1, 1)->text() : QString();
-            emit p.sgOperations->cellDoubleClicked(1, 0);
-            payer = p.Payer();
-            return p.result();
-        });
-        d.btnPickTransact->click();
-        QVERIFY(!payer.isEmpty());
-        QCOMPARE(d.edtPartner->text(), payer);
-        QVERIFY(!d.edtTransact->text().isEmpty() && d.edtTransact->text() != QStringLiteral("42"));
+        // A double-click hands back the number and payer of the row clicked: the first, the last;
+        // the caption row picks nothing.
+        auto column = [](const QTableWidget* grid, const QString& caption) {
+            for (int c = 1; c < grid->columnCount(); ++c)
+                if (grid->item(0, c) && grid->item(0, c)->text() == caption)
+                    return c;
+            return -1;
+        };
+        auto cell = [](const QTableWidget* grid, int row, int col) {
+            return grid->item(row, col) ? grid->item(row, col)->text() : QString();
+        };
+        enum Pick { First, Last, Caption };
+        for (const Pick pick : {First, Last, Caption}) {
+            QString shownTransact, shownPayer;
+            bool accepted = false;
+            script.then([&](QDialog& dialog) {
+                auto& p = dynamic_cast<TfmDlgSelectTransact&>(dialog);
+                const int rows = p.sgOperations->rowCount();
+                [&] { QVERIFY(rows > 1); }();
+                const int row = pick == First ? 1 : pick == Last ? rows - 1 : 0;
+                shownTransact = cell(p.sgOperations, row, column(p.sgOperations, QStringLiteral("Транзакция")));
+                shownPayer = cell(p.sgOperations, row, column(p.sgOperations, QStringLiteral("Плательщик")));
+                emit p.sgOperations->cellDoubleClicked(row, 0);
+                accepted = p.result() == QDialog::Accepted;
+                return accepted ? p.result() : int(QDialog::Rejected);
+            });
+            d.edtTransact->setText(QStringLiteral("42"));
+            d.edtPartner->clear();
+            d.btnPickTransact->click();
+            if (pick == Caption) {
+                QVERIFY(!accepted);
+                QCOMPARE(d.edtTransact->text(), QStringLiteral("42"));
+                continue;
+            }
+            QVERIFY(accepted);
+            QVERIFY(!shownTransact.isEmpty() && !shownPayer.isEmpty());
+            QCOMPARE(d.edtTransact->text(), shownTransact);
+            QCOMPARE(d.edtPartner->text(), shownPayer);
+        }
 
         d.edtTransact->setText(QStringLiteral("1000000000000101"));
         d.edtPartner->clear();

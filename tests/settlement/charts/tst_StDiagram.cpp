@@ -17,7 +17,10 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QValueAxis>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace payouttest;
 
@@ -122,6 +125,19 @@ private slots:
         QCOMPARE(screen.Points().at(1).Value, 520.0);
         QCOMPARE(screen.Points().at(1).Color, QColor(0xFF, 0, 0));
         QVERIFY(!screen.Points().at(0).Color.isValid());
+        // The value axis steps by round numbers from 0.
+        const auto axes = screen.chart->axes(Qt::Vertical);
+        QCOMPARE(axes.size(), 1);
+        const auto* axisY = qobject_cast<const QValueAxis*>(axes.first());
+        QVERIFY(axisY);
+        QCOMPARE(axisY->min(), 0.0);
+        const double step = (axisY->max() - axisY->min()) / (axisY->tickCount() - 1);
+        const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+        const double leading = step / magnitude;
+        bool round = false;
+        for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0})
+            round = round || qFuzzyCompare(leading, nice);
+        QVERIFY2(round, qPrintable(QString::number(step)));
 
         // "Час" shows the grouping box and sends "hourday" while it is checked.
         screen.rgPeriod->button(0)->click();

@@ -139,9 +139,11 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
         int column;
         QString value;
     };
-    const Case cases[] = {{7, "12,50"},      {7, "nan"},         {1, "5 марта"},    {0, "12345678901"},
+    // Impossible days and a fraction in a whole-number column are refused, not rewritten.
+    const Case cases[] = {{7, "12,50"},      {7, "nan"},             {1, "5 марта"},    {0, "12345678901"},
                           {6, "0320241"},    {1, "2024-03-05x"},     {1, "2024-3-05"},  {1, "05.03.24"},
-                          {1, "2024/03/05"}, {1, "2024-03-05 1\nx"}, {1, "\u0662\u0660\u0662\u0664\u0660\u0663\u0660\u0665"}};
+                          {1, "2024/03/05"}, {1, "2024-03-05 1\nx"}, {1, "\u0662\u0660\u0662\u0664\u0660\u0663\u0660\u0665"},
+                          {1, "2024-13-45"}, {1, "31.02.2024"},      {1, "20230229"},   {0, "9.5"}};
     for (const Case& c : cases) {
         QStringList bad = kRow;
         bad[c.column] = c.value;
@@ -152,6 +154,7 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
             << c.value.toStdString();
         EXPECT_EQ(written, 1);
         EXPECT_TRUE(err.contains(c.value)) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Запись 2, поле "))) << err.toStdString();
         const QJsonArray records = ReadBack(target);
         int kept = 0;
         for (const QJsonValue& r : records)

@@ -2,6 +2,7 @@
 // their template, the file written from the sample template and read back under a comma locale, an answer
 // without rows, and a missing template.
 #include "DbfReadBack.h"
+#include "core/UserFolders.h"
 #include "core/dmApi.h"
 #include "settlement/dbfexport/StMunicipalDBF.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
@@ -10,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -155,6 +157,27 @@ private slots:
         const QString templ = QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/s_sk.dbf"));
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage(QStringLiteral("message421")) + ": " + templ);
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A fresh data folder without "dbf/" takes the template shipped beside the program on first use.
+    void aFreshDataFolderTakesTheShippedTemplate()
+    {
+        Session s;
+        QDir(QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf"))).removeRecursively();
+        const QString shipped = QDir(PathProgram()).filePath(QStringLiteral("Template/dbf/s_sk.dbf"));
+        QVERIFY(QDir().mkpath(QFileInfo(shipped).path()));
+        QFile::remove(shipped);
+        QVERIFY(QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/dbf/s_sk.dbf"), shipped));
+        QTemporaryDir out;
+        TfmStMunicipalDBF dialog(nullptr);
+        SetEnd(dialog, QDate(2024, 3, 5));
+        const QString target = QDir(out.path()).filePath(QStringLiteral("s_sk0503.dbf"));
+        s.demo.messages->files.enqueue(target);
+        dialog.btnSaveClick();
+        QCOMPARE(s.Boxes().last(), "I:" + LangMessage(QStringLiteral("message422")));
+        QVERIFY(QFile::exists(QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/s_sk.dbf"))));
+        QVERIFY(QFile::exists(target));
+        QFile::remove(shipped);
     }
 
     void theDialogAsTheUserSeesIt()

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -51,8 +52,35 @@ private slots:
         QVERIFY(first.isNull());
         QVERIFY(d.pnlRequisites->findChildren<QLineEdit*>().isEmpty());
         QCOMPARE(d.pnlRequisites->height(), 132);
-        d.edtSum->setText(QStringLiteral("15 000"));
         d.mStatement->setPlainText(QStringLiteral("Перевод"));
+        QTRY_VERIFY(!ComboGetValue(d.cbZenk).isEmpty());
+        // A zero or empty sum and an unchosen country are refused here; nothing is sent.
+        struct Refusal
+        {
+            QString sum;
+            bool noCountry;
+            QString box;
+            QWidget* focus;
+        };
+        const Refusal refusals[] = {{"0", false, "W:Укажите сумму больше нуля.", d.edtSum},
+                                    {"", false, "W:Укажите сумму больше нуля.", d.edtSum},
+                                    {"15 000", true, "W:Выберите страну.", d.cbCountry}};
+        for (const Refusal& r : refusals) {
+            const int country = d.cbCountry->currentIndex();
+            if (r.noCountry) {
+                const QSignalBlocker quiet(d.cbCountry);
+                d.cbCountry->setCurrentIndex(-1);
+            }
+            d.edtSum->setText(r.sum);
+            d.btnOrderClick();
+            QCOMPARE(s.Boxes().last(), r.box);
+            QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("input_error")));
+            QVERIFY(s.Sent(QStringLiteral("order_bankout")).isEmpty());
+            QCOMPARE(d.result(), 0);
+            const QSignalBlocker quiet(d.cbCountry);
+            d.cbCountry->setCurrentIndex(country);
+        }
+        d.edtSum->setText(QStringLiteral("15 000"));
         s.Answer(QStringLiteral("order_bankout"), QStringLiteral("order_bankout_refused"));
         d.btnOrderClick();
         QStringList sent = s.LastParams(QStringLiteral("order_bankout"));

@@ -135,6 +135,12 @@ private slots:
         QVERIFY(!d.btnSend->isEnabled());
         d.btnCheck->click();
         QVERIFY(d.btnSend->isEnabled());
+        // Sending and templates have no command: they say so.
+        for (QPushButton* none : {d.btnSend, d.btnTemplate}) {
+            s.ClearBoxes();
+            none->click();
+            QCOMPARE(s.Boxes(), QStringList{"I:" + NotImplementedText()});
+        }
         d.edtBik->setText(QStringLiteral("044525225"));
         d.btnBikClick();
         QCOMPARE(s.LastParams(QStringLiteral("bik_to_info")), QStringList{"bik=044525225"});

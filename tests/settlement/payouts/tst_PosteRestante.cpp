@@ -55,6 +55,7 @@ private slots:
         // An empty number asks for one and sends nothing.
         d.btnSearchClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message304")));
+        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("input_error")));
         QVERIFY(s.Sent(QStringLiteral("getparams_post_payrequest")).isEmpty());
 
         d.edtNumber->setText(QStringLiteral("4411"));
@@ -76,10 +77,12 @@ private slots:
         d.cbZenk->clear();
         d.btnPayClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message306")));
+        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
         d.cbZenk->addItem(QStringLiteral("RUB Основной"), QStringLiteral("100200300"));
         d.edtSum->setText(QStringLiteral("1 000,00"));
         d.btnPayClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message307")));
+        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
         QVERIFY(s.Sent(QStringLiteral("pay_payrequest")).isEmpty());
 
         // A larger sum passes; the refusal keeps the dialog, the invoice and the sum.
@@ -89,6 +92,7 @@ private slots:
         QCOMPARE(s.LastParams(QStringLiteral("pay_payrequest")),
                  QStringList({"payrequest_num=4411", "sum=1300.00", "zenk=100200300"}));
         QCOMPARE(s.Boxes().last(), QStringLiteral("I:Недостаточно средств на счете."));
+        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), 0);
         QCOMPARE(d.edtSum->text(), QStringLiteral("1 300,00"));
@@ -98,6 +102,7 @@ private slots:
         s.Answer(QStringLiteral("getparams_post_payrequest"), QStringLiteral("getparams_post_payrequest_closed"));
         d.btnSearchClick();
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage(QStringLiteral("message305")));
+        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
         QVERIFY(!d.pnlInvoice->isVisible());
         QVERIFY(!d.pnlPay->isVisible());
         QVERIFY(d.FNumber.isEmpty());

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -54,9 +55,31 @@ private slots:
         // The new-row line shown before is not left spanning the first point.
         QCOMPARE(screen.grPoints->columnSpan(0, 0), 1);
         QCOMPARE(screen.grPoints->columnSpan(2, 0), 5);
-        QCOMPARE(screen.grPoints->item(0, 4)->text(), QStringLiteral("1"));
+        // "Контроль" is a check box; toggling it marks the row.
+        QCOMPARE(screen.grPoints->item(0, 4)->checkState(), Qt::Checked);
+        QCOMPARE(screen.grPoints->item(0, 4)->text(), QString());
+        QVERIFY(screen.grPoints->item(1, 4)->flags() & Qt::ItemIsUserCheckable);
+        screen.grPoints->item(1, 4)->setCheckState(Qt::Checked);
+        QCOMPARE(screen.grPoints->item(1, 0)->text(), QStringLiteral("*"));
         QVERIFY(!screen.lblNoData->isVisible());
+        // The new-row line appends an editable row above itself.
+        emit screen.grPoints->cellClicked(2, 0);
+        QCOMPARE(screen.PointCount(), 3);
+        QCOMPARE(screen.grPoints->columnSpan(2, 0), 1);
+        QCOMPARE(screen.grPoints->columnSpan(3, 0), 5);
+        QCOMPARE(screen.grPoints->currentRow(), 2);
+        QVERIFY(screen.grPoints->item(2, 2)->flags() & Qt::ItemIsEditable);
+        QCOMPARE(screen.grPoints->item(2, 0)->text(), QString());
+        screen.grPoints->item(2, 2)->setText(QStringLiteral("Пункт выдачи на Тверской"));
+        QCOMPARE(screen.grPoints->item(2, 0)->text(), QStringLiteral("*"));
         Shot(screen, QStringLiteral("western-bankpoints.png"));
+        screen.grPoints->item(1, 4)->setCheckState(Qt::Unchecked);
+        // The two buttons without an action say so.
+        for (QPushButton* none : {screen.btnSave, screen.btnDelete}) {
+            s.ClearBoxes();
+            none->click();
+            QCOMPARE(s.Boxes(), QStringList{"I:" + NotImplementedText()});
+        }
 
         // An edited row is marked; refreshing asks "message633" and Cancel keeps the grid.
         screen.grPoints->item(1, 2)->setText(QStringLiteral("Ленинский, 30"));
@@ -79,13 +102,28 @@ private slots:
     void theLinkOpensTheTerritoriesTab()
     {
         Session s;
+        TfmMain window;
+        s.demo.SignIn(window);
+        TfmAdmWesternBankpoint screen(&window);
+        // Without the screen built the link says it is to come; without the right it says that instead.
+        const QList<int32_t> rights = dmApi->UserKey->GetAccessComands();
+        QVERIFY(rights.contains(74001));
+        if (!Openers().HasScreen(QStringLiteral("TfmAdmTerritory"))) {
+            screen.TerritoriesLinkClick();
+            QCOMPARE(s.Boxes().last(), "I:" + NotYetAvailableHint());
+        }
+        QList<int32_t> without = rights;
+        without.removeAll(74001);
+        dmApi->UserKey->SetAccessComands(without);
+        screen.TerritoriesLinkClick();
+        QCOMPARE(s.Boxes().last(),
+                 QStringLiteral("I:Нет права на раздел «Территории» (команда 74001): обратитесь к администратору."));
+        dmApi->UserKey->SetAccessComands(rights);
+
         Openers().RegisterScreen(QStringLiteral("TfmAdmTerritory"),
                                  [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
                                      return new TChildForm(owner, sheet);
                                  });
-        TfmMain window;
-        s.demo.SignIn(window);
-        TfmAdmWesternBankpoint screen(&window);
         screen.TerritoriesLinkClick();
         QVERIFY(window.Screen(QStringLiteral("TfmAdmTerritory")));
     }

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(s.LastParams(QStringLiteral("getlist_western_bankpoint")),
                  QStringList({"country=643", "region=77", "city=1", "sys=2", "curr=usd", "bank=31"}));
         QVERIFY(e->cbPoint->currentText().startsWith(QStringLiteral("ул. Тверская, 1, ")));
-        QCOMPARE(e->cbPoint->toolTip(), e->cbPoint->currentText());
+        QCOMPARE(e->cbPoint->toolTip(), "<qt>" + e->cbPoint->currentText().toHtmlEscaped() + "</qt>");
         QVERIFY(e->chkActive->isChecked());
         QVERIFY(e->chkReturn->isChecked());
         QVERIFY(e->gbReturn->isEnabled());
@@ -224,6 +224,41 @@ private slots:
         e.btnSaveClick();
         QCOMPARE(s.Sent(QStringLiteral("adm_setparams_western_order")).size(), saves);
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage(QStringLiteral("message634")));
+    }
+
+    // A completed order shows and sends back its completion moment; the kept editor takes every value from
+    // the order it shows; an unreadable completion date is refused before anything is sent.
+    void completionTimeAndResidencyFollowTheOrder()
+    {
+        Session s;
+        QVERIFY(s.LoadTerritories());
+        TfmAdmWesternOrderParams e;
+        e.FOrder = QStringLiteral("5001");
+        s.Answer(QStringLiteral("adm_getparams_western_order"), QStringLiteral("adm_getparams_western_order_completed"));
+        QVERIFY(e.Fill());
+        QCOMPARE(e.edtDateOut->text(), QStringLiteral("16.01.2024 14:25:07"));
+        QVERIFY(e.chkResident->isChecked());
+        e.btnSaveClick();
+        QStringList sent = s.LastParams(QStringLiteral("adm_setparams_western_order"));
+        QVERIFY(sent.contains(QStringLiteral("date_out=2024-01-16 14:25:07")));
+        QVERIFY(sent.contains(QStringLiteral("recipient_resident=1")));
+
+        s.Demo(QStringLiteral("adm_getparams_western_order"), QStringLiteral("settlement/adm_getparams_western_order"));
+        QVERIFY(e.Fill());
+        QCOMPARE(e.edtDateOut->text(), QString());
+        QVERIFY(!e.chkResident->isChecked());
+
+        const int saves = s.Sent(QStringLiteral("adm_setparams_western_order")).size();
+        for (const QString typed : {QStringLiteral("31.02.2024"), QStringLiteral("16.01.2024 25:00:00"),
+                                    QStringLiteral("завтра")}) {
+            e.edtDateOut->setText(typed);
+            s.ClearBoxes();
+            e.btnSaveClick();
+            QCOMPARE(s.Sent(QStringLiteral("adm_setparams_western_order")).size(), saves);
+            QCOMPARE(s.Boxes(),
+                     QStringList{"E:Дата завершения не читается: введите её как дд.мм.гггг чч:мм:сс."});
+            QCOMPARE(e.edtDateOut->text(), typed);
+        }
     }
 
     void anOrderWithoutTheRecipientStopsTheFilling()

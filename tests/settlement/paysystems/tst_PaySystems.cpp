@@ -89,6 +89,13 @@ private slots:
         QCOMPARE(s.LastParams("adm_set_note_noreestr"), QStringList({"note=Проверено", "transact=700102"}));
         QCOMPARE(screen.Pays.Cell(1, TReestrPaysGrid::cNote), QStringLiteral("Проверено"));
         QCOMPARE(s.Sent("adm_getlist_noreestr_pay").size(), fetches);
+        // A refused note is not written: the cell keeps what the server holds.
+        s.Answer(QStringLiteral("adm_set_note_noreestr"), QStringLiteral("adm_set_note_noreestr_refused"));
+        s.demo.messages->inputs.enqueue(QStringLiteral("Отложено"));
+        QVERIFY(!ChangePayNote(&screen, screen.Pays, QStringLiteral("t"), QStringLiteral("p")));
+        QCOMPARE(s.LastParams("adm_set_note_noreestr"), QStringList({"note=Отложено", "transact=700102"}));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("I:Платеж уже включен в реестр, примечание не изменено"));
+        QCOMPARE(screen.Pays.Cell(1, TReestrPaysGrid::cNote), QStringLiteral("Проверено"));
         screen.resize(1000, 600);
         Shot(screen, QStringLiteral("paysystem-registries.png"));
     }
@@ -113,6 +120,18 @@ private slots:
         QVERIFY(!paid.btnOkClick());
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message576"));
         QVERIFY(s.Sent("adm_set_reestr_pay_status").isEmpty());
+        // A refusal keeps the dialog open with the bank and order number as typed.
+        paid.edPaymentOrder->setText(QStringLiteral("118"));
+        s.Answer(QStringLiteral("adm_set_reestr_pay_status"), QStringLiteral("adm_set_reestr_pay_status_refused"));
+        paid.show();
+        paid.btnOk->click();
+        QCOMPARE(s.Boxes().last(), QStringLiteral("I:Платежное поручение не найдено в выписке банка"));
+        QVERIFY(paid.isVisible());
+        QCOMPARE(paid.result(), int(QDialog::Rejected));
+        QCOMPARE(paid.edPaymentOrder->text(), QStringLiteral("118"));
+        QCOMPARE(paid.cbBank->currentIndex(), 0);
+        QCOMPARE(s.LastParams("adm_set_reestr_pay_status").mid(0, 2), QStringList({"reestr_num=40", "paid=1"}));
+        s.Demo(QStringLiteral("adm_set_reestr_pay_status"), QStringLiteral("settlement/adm_set_reestr_pay_status"));
         paid.rbNotPaid->setChecked(true);
         QVERIFY(paid.btnOkClick());
         QCOMPARE(s.LastParams("adm_set_reestr_pay_status"), QStringList({"reestr_num=40", "paid=0"}));
@@ -159,6 +178,12 @@ private slots:
         QCOMPARE(edit.edName->text(), QStringLiteral("WebPay"));
         QCOMPARE(edit.edSumm->value(), 125000.0);
         QCOMPARE(edit.btnOk->text(), LangMessage("message315"));
+        // Nothing saves a payment system: the button says so and sends nothing.
+        const int sent = s.demo.f.server->requestCount();
+        s.ClearBoxes();
+        edit.btnOk->click();
+        QCOMPARE(s.Boxes(), QStringList{"I:" + NotImplementedText()});
+        QCOMPARE(s.demo.f.server->requestCount(), sent);
     }
 
     void actionsBeforeTheFirstListDoNothing()
