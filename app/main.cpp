@@ -1,7 +1,7 @@
 // Brevanto: the back-office client of the processing centre.
 #include "app/ProgramOpeners.h"
-#include "shell/ApplicationStart.h"
 #include "shell/Version.h"
+#include "shell/mainwindow/ApplicationStart.h"
 
 #include <QApplication>
 

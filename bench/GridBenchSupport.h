@@ -1,19 +1,22 @@
 #pragma once
 
-// Pieces the grid benchmarks share: the timer, the first-paint wait and the copy into the grid table.
-#include "core/DataSet.h"
-#include "core/GridTableCopy.h"
+// Pieces the grid benchmarks share: the timer, the first-paint wait, the copy into the grid table, the timed
+// fill-and-paint loop and the program's main.
+#include "core/answers/DataSet.h"
+#include "core/answers/GridTableCopy.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTableView>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace bench {
 
@@ -35,15 +38,66 @@ public:
     }
 };
 
+// Shows `window` and returns once the viewport of `view` (a grid inside it) has been painted.
+inline void ShowUntilPainted(QWidget& window, QAbstractScrollArea& view)
+{
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    window.show();
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view.viewport()->removeEventFilter(&watch);
+}
+
 // Shows the grid and returns once its viewport has been painted.
 inline void ShowUntilPainted(TGrid& grid)
 {
-    PaintWatch watch;
-    grid.View()->viewport()->installEventFilter(&watch);
-    grid.show();
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    grid.View()->viewport()->removeEventFilter(&watch);
+    ShowUntilPainted(grid, *grid.View());
+}
+
+// The table set on a grid as it is.
+inline void PlainGrid(TGrid& grid, TMemTable& table)
+{
+    grid.SetTable(&table);
+}
+
+// The best time of a list's road to the screen: `table` (of `rows` rows) copied into a grid table, set on a
+// grid of 1280 x 800 by `setup` (which may hide columns or install painters around SetTable), and shown up to
+// its first paint.
+inline double BestFillAndPaint(benchmark::State& state, const IDataSetPtr& table, int rows,
+                               const std::function<void(TGrid&, TMemTable&)>& setup = PlainGrid)
+{
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMemTable mem;
+        QString err;
+        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
+            state.SkipWithError("CopyTo failed");
+        TGrid grid;
+        grid.resize(1280, 800);
+        setup(grid, mem);
+        ShowUntilPainted(grid);
+        best = std::min(best, Seconds(t0));
+        state.PauseTiming();
+        grid.hide();
+        state.ResumeTiming();
+    }
+    return best;
+}
+
+// The main of a benchmark of widgets: the registered benchmarks under an application object (offscreen unless
+// QT_QPA_PLATFORM names a platform), then `report` prints the figures the runs left.
+inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& report)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
 }
 
 // The best time of copying `table` into a grid table of `rows` rows.

@@ -6,8 +6,8 @@
 #include "GridBenchSupport.h"
 
 #include "accounts/zenks/HistoryBalanceData.h"
-#include "core/AnswerParser.h"
-#include "core/GridTableCopy.h"
+#include "core/answers/AnswerParser.h"
+#include "core/answers/GridTableCopy.h"
 
 #include <benchmark/benchmark.h>
 

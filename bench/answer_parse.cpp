@@ -1,7 +1,7 @@
 // ParseXML against a bare pugixml DOM parse of the same answer: 100,000 rows x 20 columns
 // of mixed cells with Cyrillic text. Prints MB/s of both and their ratio.
 #include "bench/AnswerGenerator.h"
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

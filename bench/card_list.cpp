@@ -4,12 +4,10 @@
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
-#include "core/AnswerParser.h"
-#include "shell/CellFillDelegate.h"
+#include "core/answers/AnswerParser.h"
+#include "shell/lists/CellFillDelegate.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <cstdio>
 
@@ -47,41 +45,23 @@ IDataSetPtr parsed()
 
 double gPlain = 0, gCards = 0;
 
-double Fill(benchmark::State& state, bool cardList)
+// The card list's grid: check column, the secret word hidden, the row painter.
+void CardListGrid(TGrid& grid, TMemTable& table)
 {
-    const IDataSetPtr table = parsed();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TMemTable mem;
-        QString err;
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != kCards)
-            state.SkipWithError("CopyTo failed");
-        TGrid grid;
-        grid.resize(1280, 800);
-        grid.SetCheckColumnVisible(cardList);
-        grid.SetTable(&mem);
-        if (cardList) {
-            grid.SetColumnVisible(grid.FindColumn(QStringLiteral("secret_word")), false);
-            grid.View()->setItemDelegate(new TCellFillDelegate(TCellFillDelegate::TContent::Text, grid.View()));
-        }
-        bench::ShowUntilPainted(grid);
-        best = std::min(best, bench::Seconds(t0));
-        state.PauseTiming();
-        grid.hide();
-        state.ResumeTiming();
-    }
-    return best;
+    grid.SetCheckColumnVisible(true);
+    grid.SetTable(&table);
+    grid.SetColumnVisible(grid.FindColumn(QStringLiteral("secret_word")), false);
+    grid.View()->setItemDelegate(new TCellFillDelegate(TCellFillDelegate::TContent::Text, grid.View()));
 }
 
 void BM_PlainFillAndPaint(benchmark::State& state)
 {
-    gPlain = Fill(state, false);
+    gPlain = bench::BestFillAndPaint(state, parsed(), kCards);
 }
 
 void BM_CardListFillAndPaint(benchmark::State& state)
 {
-    gCards = Fill(state, true);
+    gCards = bench::BestFillAndPaint(state, parsed(), kCards, CardListGrid);
 }
 
 BENCHMARK(BM_PlainFillAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -91,17 +71,12 @@ BENCHMARK(BM_CardListFillAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gPlain > 0 && gCards > 0) {
-        std::printf("answer: %.1f MB, %d cards (best run of each)\n", answer().size() / 1e6, kCards);
-        std::printf("plain copy + first paint:      %8.1f ms\n", gPlain * 1e3);
-        std::printf("card list copy + first paint:  %8.1f ms\n", gCards * 1e3);
-        std::printf("card list / plain: %.2f (goal <= 1.5)\n", gCards / gPlain);
-    }
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (gPlain > 0 && gCards > 0) {
+            std::printf("answer: %.1f MB, %d cards (best run of each)\n", answer().size() / 1e6, kCards);
+            std::printf("plain copy + first paint:      %8.1f ms\n", gPlain * 1e3);
+            std::printf("card list copy + first paint:  %8.1f ms\n", gCards * 1e3);
+            std::printf("card list / plain: %.2f (goal <= 1.5)\n", gCards / gPlain);
+        }
+    });
 }

@@ -4,8 +4,8 @@
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
-#include "core/AnswerParser.h"
-#include "core/GridTableCopy.h"
+#include "core/answers/AnswerParser.h"
+#include "core/answers/GridTableCopy.h"
 #include "platform/grid/Grid.h"
 
 #include <benchmark/benchmark.h>
@@ -127,20 +127,15 @@ BENCHMARK(BM_SearchMiss)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gParse > 0 && gCopy > 0 && gPaint > 0) {
-        std::printf("answer: %.1f MB, %d rows x %d columns (best run of each stage)\n", answer().size() / 1e6,
-                    bench::kAnswerRows, bench::kAnswerCols);
-        std::printf("ParseXML:          %8.1f ms\n", gParse * 1e3);
-        std::printf("CopyTo:            %8.1f ms\n", gCopy * 1e3);
-        std::printf("grid first paint:  %8.1f ms\n", gPaint * 1e3);
-        std::printf("scroll to last row:%8.1f ms\n", gScroll * 1e3);
-        std::printf("(copy + first paint) / parse: %.2f (goal <= 1.0)\n", (gCopy + gPaint) / gParse);
-    }
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (gParse > 0 && gCopy > 0 && gPaint > 0) {
+            std::printf("answer: %.1f MB, %d rows x %d columns (best run of each stage)\n", answer().size() / 1e6,
+                        bench::kAnswerRows, bench::kAnswerCols);
+            std::printf("ParseXML:          %8.1f ms\n", gParse * 1e3);
+            std::printf("CopyTo:            %8.1f ms\n", gCopy * 1e3);
+            std::printf("grid first paint:  %8.1f ms\n", gPaint * 1e3);
+            std::printf("scroll to last row:%8.1f ms\n", gScroll * 1e3);
+            std::printf("(copy + first paint) / parse: %.2f (goal <= 1.0)\n", (gCopy + gPaint) / gParse);
+        }
+    });
 }

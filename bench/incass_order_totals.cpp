@@ -4,7 +4,7 @@
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 #include "network/incass/Incass2OrderList.h"
 
 #include <benchmark/benchmark.h>

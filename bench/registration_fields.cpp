@@ -4,7 +4,7 @@
 // Prints both and their ratio (goal <= 2); 400 bare line edits are printed beside them for reference, but are no
 // floor: a date edit or a memo costs Qt several line edits to make, and every field also has its label.
 #include "cards/sale/RegFields.h"
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,12 +2,13 @@
 // whose every node is tied to its own entry and checked from it, against the floor of building a tree of the same
 // nodes and texts with neither data nor marks. Prints both and their ratio (goal <= 2); a search by text per node
 // would show here as a quadratic blow-up.
+#include "GridBenchSupport.h"
+
 #include "access/rights/AdmUserAccess.h"
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -117,17 +118,12 @@ BENCHMARK(BM_RightsTree)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gFloor > 0 && gRights > 0) {
-        std::printf("%d groups x %d subgroups (best run of each)\n", kGroups, kSubgroups);
-        std::printf("plain tree, texts only:          %8.2f ms\n", gFloor * 1e3);
-        std::printf("rights tree, data tied + marks:  %8.2f ms\n", gRights * 1e3);
-        std::printf("rights / plain: %.2f (goal <= 2)\n", gRights / gFloor);
-    }
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (gFloor > 0 && gRights > 0) {
+            std::printf("%d groups x %d subgroups (best run of each)\n", kGroups, kSubgroups);
+            std::printf("plain tree, texts only:          %8.2f ms\n", gFloor * 1e3);
+            std::printf("rights tree, data tied + marks:  %8.2f ms\n", gRights * 1e3);
+            std::printf("rights / plain: %.2f (goal <= 2)\n", gRights / gFloor);
+        }
+    });
 }

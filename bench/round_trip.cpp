@@ -6,9 +6,9 @@
 // plus ParseXML. Goal: <= 1.5 for both. The log's own writing runs on its thread and is reported
 // apart (the flush after each fetch is outside the fetch's time).
 #include "bench/AnswerGenerator.h"
-#include "core/AnswerParser.h"
-#include "core/CMD.h"
 #include "core/ThreadLog.h"
+#include "core/answers/AnswerParser.h"
+#include "core/channel/CMD.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
 

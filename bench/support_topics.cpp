@@ -5,11 +5,9 @@
 #include "GridBenchSupport.h"
 
 #include "access/support/TopicDelegate.h"
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <cstdio>
 
@@ -47,38 +45,21 @@ IDataSetPtr parsed()
 
 double gPlain = 0, gTopics = 0;
 
-double Fill(benchmark::State& state, bool topics)
+// The topics list's grid: the topic painter over the plain table.
+void TopicsGrid(TGrid& grid, TMemTable& table)
 {
-    const IDataSetPtr table = parsed();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TMemTable mem;
-        QString err;
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != kTopics)
-            state.SkipWithError("CopyTo failed");
-        TGrid grid;
-        grid.resize(1280, 800);
-        grid.SetTable(&mem);
-        if (topics)
-            grid.View()->setItemDelegate(new TTopicDelegate(grid.View()));
-        bench::ShowUntilPainted(grid);
-        best = std::min(best, bench::Seconds(t0));
-        state.PauseTiming();
-        grid.hide();
-        state.ResumeTiming();
-    }
-    return best;
+    grid.SetTable(&table);
+    grid.View()->setItemDelegate(new TTopicDelegate(grid.View()));
 }
 
 void BM_PlainFillAndPaint(benchmark::State& state)
 {
-    gPlain = Fill(state, false);
+    gPlain = bench::BestFillAndPaint(state, parsed(), kTopics);
 }
 
 void BM_TopicsFillAndPaint(benchmark::State& state)
 {
-    gTopics = Fill(state, true);
+    gTopics = bench::BestFillAndPaint(state, parsed(), kTopics, TopicsGrid);
 }
 
 BENCHMARK(BM_PlainFillAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -88,17 +69,12 @@ BENCHMARK(BM_TopicsFillAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gPlain > 0 && gTopics > 0) {
-        std::printf("answer: %.1f MB, %d topics (best run of each)\n", answer().size() / 1e6, kTopics);
-        std::printf("plain copy + first paint:   %8.1f ms\n", gPlain * 1e3);
-        std::printf("topics copy + first paint:  %8.1f ms\n", gTopics * 1e3);
-        std::printf("topics / plain: %.2f (goal <= 2)\n", gTopics / gPlain);
-    }
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (gPlain > 0 && gTopics > 0) {
+            std::printf("answer: %.1f MB, %d topics (best run of each)\n", answer().size() / 1e6, kTopics);
+            std::printf("plain copy + first paint:   %8.1f ms\n", gPlain * 1e3);
+            std::printf("topics copy + first paint:  %8.1f ms\n", gTopics * 1e3);
+            std::printf("topics / plain: %.2f (goal <= 2)\n", gTopics / gPlain);
+        }
+    });
 }

@@ -1,15 +1,15 @@
 // The money-transfer order list's road to the screen: 50,000 orders shown in the older-path grid with the status
 // colours and the current row's darkening, up to the first paint, against the same grid filled and painted
 // without the colour delegate. Prints both and their ratio (goal <= 1.5).
-#include "core/GridFill.h"
-#include "core/OlderCMD.h"
+#include "GridBenchSupport.h"
+
+#include "core/channel/OlderCMD.h"
+#include "core/service/GridFill.h"
 #include "settlement/payouts/AdmWesternOrder.h"
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QEvent>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -53,33 +53,6 @@ uCMD_::TResultCMDPtr Copy(const uCMD_::TResultCMD& from)
     return res;
 }
 
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void ShowUntilPainted(QWidget& window, QTableWidget& grid)
-{
-    PaintWatch watch;
-    grid.viewport()->installEventFilter(&watch);
-    window.show();
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    grid.viewport()->removeEventFilter(&watch);
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double gPlain = 0, gColoured = 0;
 
 double Run(benchmark::State& state, bool coloured)
@@ -96,8 +69,8 @@ double Run(benchmark::State& state, bool coloured)
             list.resize(1280, 800);
             list.SetShownColumns(copy->GetAnswerValue(QStringLiteral("only_fields")));
             list.ShowAnswer(std::move(copy));
-            ShowUntilPainted(list, *list.sgList);
-            best = std::min(best, Seconds(t0));
+            bench::ShowUntilPainted(list, *list.sgList);
+            best = std::min(best, bench::Seconds(t0));
             state.PauseTiming();
             list.hide();
         } else {
@@ -108,8 +81,8 @@ double Run(benchmark::State& state, bool coloured)
             GridFill::ShowResInGrid(grid, copy.get(), QString(), QString(), QString(), 0, kColumns,
                                     QStringLiteral("adm_getlist_western_order"));
             grid->setCurrentCell(1, 1);
-            ShowUntilPainted(window, *grid);
-            best = std::min(best, Seconds(t0));
+            bench::ShowUntilPainted(window, *grid);
+            best = std::min(best, bench::Seconds(t0));
             state.PauseTiming();
             window.hide();
         }
@@ -135,17 +108,12 @@ BENCHMARK(BM_WesternOrderListFillAndPaint)->Unit(benchmark::kMillisecond)->MinTi
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gPlain > 0 && gColoured > 0) {
-        std::printf("%d orders (best run of each)\n", kOrders);
-        std::printf("plain grid fill + first paint:         %8.1f ms\n", gPlain * 1e3);
-        std::printf("coloured order list fill + first paint: %8.1f ms\n", gColoured * 1e3);
-        std::printf("coloured / plain: %.2f (goal <= 1.5)\n", gColoured / gPlain);
-    }
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (gPlain > 0 && gColoured > 0) {
+            std::printf("%d orders (best run of each)\n", kOrders);
+            std::printf("plain grid fill + first paint:         %8.1f ms\n", gPlain * 1e3);
+            std::printf("coloured order list fill + first paint: %8.1f ms\n", gColoured * 1e3);
+            std::printf("coloured / plain: %.2f (goal <= 1.5)\n", gColoured / gPlain);
+        }
+    });
 }

@@ -6,10 +6,10 @@
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
 
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
-#include "shell/DBGridEhExportAsXLS8.h"
+#include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include <benchmark/benchmark.h>
 

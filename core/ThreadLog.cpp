@@ -1,6 +1,6 @@
 #include "core/ThreadLog.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to ParseXML and walks whatever it builds: every cell, the XML
 // and text forms of each table, and a text-form round trip.
-#include "core/AnswerParser.h"
-#include "core/VariantText.h"
+#include "core/answers/AnswerParser.h"
+#include "core/text/VariantText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // every value in its row, in order, as an XML reader gives text (line ends as LF, blank-only text as empty); the
 // same texts as a palette's call template parse into parameters of distinct names whose call pieces and call
 // text are made without fault.
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 #include "operations/antifraud/AntifraudRule.h"
 #include "operations/antifraud/AntifraudTemplate.h"
 

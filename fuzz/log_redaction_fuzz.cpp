@@ -1,7 +1,7 @@
 // Answers of any bytes as the request log writes them: the log's pieces put together are the whole answer masked,
 // at any piece size, and no piece is larger than asked, so a secret cut by a piece boundary is masked all the same.
-#include "core/AnswerText.h"
-#include "core/LogRedaction.h"
+#include "core/answers/AnswerText.h"
+#include "core/answers/LogRedaction.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the older text-search parser and checks that every table it
 // builds is consistent: one caption per field name and one cell per column in every row.
-#include "core/GatewaySend.h"
+#include "core/channel/GatewaySend.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Payment-form answers of any bytes: the fields and choices load, a field moves or goes, and the "form_fields"
 // document sent back is an answer the server can read, with every field in its place, numbered 1..n.
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 #include "services/forms/TransactFields.h"
 
 #include <cstdint>

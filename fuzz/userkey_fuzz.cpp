@@ -1,6 +1,6 @@
 // Key files of any content: Open either fails with a reason or gives an ID that is a
 // plain folder name, and never writes outside the data folder.
-#include "core/UserKey.h"
+#include "core/local/UserKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "network/subdealers/AdmIdCompensation.h"
 #include "network/subdealers/SubList.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "shell/Openers.h"
 
 void RegisterNetworkOpeners()

@@ -1,6 +1,6 @@
 #include "operations/OperationsOpeners.h"
 
-#include "core/Face.h"
+#include "core/service/Face.h"
 #include "operations/actions/ActionsOpeners.h"
 #include "operations/antifraud/AntifraudOpeners.h"
 #include "operations/finstat/FinParams.h"
@@ -11,8 +11,8 @@
 #include "operations/management/ManagementOpeners.h"
 #include "operations/reports/ReportsOpeners.h"
 #include "operations/statistics/AdmStorage.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "shell/Openers.h"
 
-#include "core/MessageBoxes.h"
-#include "shell/MainForm.h"
+#include "core/service/MessageBoxes.h"
+#include "shell/mainwindow/MainForm.h"
 
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
 {

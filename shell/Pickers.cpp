@@ -1,6 +1,6 @@
 #include "shell/Pickers.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "shell/Openers.h"
 
 namespace pickers {

@@ -1,14 +1,14 @@
 #include "shell/ShellOpeners.h"
 
-#include "core/LocalData.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
-#include "shell/About.h"
-#include "shell/MainForm.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-#include "shell/Params.h"
-#include "shell/Welcome.h"
+#include "shell/mainwindow/About.h"
+#include "shell/mainwindow/MainForm.h"
+#include "shell/mainwindow/Params.h"
+#include "shell/mainwindow/Welcome.h"
 
 #include <QTabWidget>
 

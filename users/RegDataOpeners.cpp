@@ -1,12 +1,12 @@
 #include "users/RegDataOpeners.h"
 
-#include "shell/EditorDialog.h"
 #include "shell/Openers.h"
-#include "users/550p_p2.h"
-#include "users/Address.h"
-#include "users/FieldNotify.h"
-#include "users/FmRegData.h"
-#include "users/SelectDocuments.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "users/regdata/550p_p2.h"
+#include "users/regdata/Address.h"
+#include "users/regdata/FieldNotify.h"
+#include "users/regdata/FmRegData.h"
+#include "users/regdata/SelectDocuments.h"
 
 void RegisterRegDataOpeners()
 {

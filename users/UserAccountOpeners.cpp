@@ -1,13 +1,13 @@
 #include "users/UserAccountOpeners.h"
 
 #include "shell/Openers.h"
-#include "users/AdmBlockSumm.h"
-#include "users/AdmCancelRemoveDigitalPassport.h"
-#include "users/AdmComissList.h"
-#include "users/AdmPassportHistory.h"
-#include "users/AdmRemoveDigitalPassport.h"
-#include "users/AdmZenksSet.h"
-#include "users/Blocking.h"
+#include "users/operations/AdmBlockSumm.h"
+#include "users/operations/AdmCancelRemoveDigitalPassport.h"
+#include "users/operations/AdmComissList.h"
+#include "users/operations/AdmPassportHistory.h"
+#include "users/operations/AdmRemoveDigitalPassport.h"
+#include "users/operations/AdmZenksSet.h"
+#include "users/operations/Blocking.h"
 
 void RegisterUserAccountOpeners()
 {

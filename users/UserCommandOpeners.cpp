@@ -1,8 +1,8 @@
 #include "users/UserCommandOpeners.h"
 
 #include "shell/Openers.h"
-#include "users/SecChangePassword.h"
-#include "users/SecIp.h"
+#include "users/operations/SecChangePassword.h"
+#include "users/operations/SecIp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "users/UserDialogSupport.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -2,11 +2,11 @@
 
 // Small things the per-user dialogs of the users list share.
 
-#include "core/DataSet.h"
-#include "core/LangFile.h"
-#include "core/ResultCMD.h"
-#include "core/dmApi.h"
-#include "shell/OneCommandDialog.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/ResultCMD.h"
+#include "core/local/LangFile.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QString>
 #include <QWidget>

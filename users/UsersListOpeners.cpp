@@ -2,11 +2,11 @@
 
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
-#include "users/Address.h"
-#include "users/AdmListUsers.h"
-#include "users/DlgFieldSelect.h"
-#include "users/LevelTrust.h"
-#include "users/UserPassport.h"
+#include "users/list/AdmListUsers.h"
+#include "users/operations/LevelTrust.h"
+#include "users/operations/UserPassport.h"
+#include "users/regdata/Address.h"
+#include "users/regdata/DlgFieldSelect.h"
 
 void RegisterUsersListOpeners()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "shell/ChildForm.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QDialog>
 #include <QString>

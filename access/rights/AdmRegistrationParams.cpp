@@ -1,13 +1,13 @@
 #include "access/rights/AdmRegistrationParams.h"
 
 #include "access/rights/RightsCommon.h"
-#include "core/LocalData.h"
-#include "core/MarkedRowRequest.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/channel/MarkedRowRequest.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "access/rights/AdmSuperCMD.h"
 
 #include "access/rights/RightsCommon.h"
-#include "core/CMD.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/channel/CMD.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 #include "access/rights/AdmTerritory.h"
 
 #include "access/rights/RightsCommon.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
-#include "shell/OneCommandDialog.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/MarkedRowRequest.h"
-#include "core/OlderCMD.h"
-#include "shell/ChildForm.h"
+#include "core/channel/MarkedRowRequest.h"
+#include "core/channel/OlderCMD.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ResultCMD.h"
+#include "core/answers/ResultCMD.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 // "Наборы прав": the rights-sets tab. Its form holds nothing that acts yet; the persons' rights sets are
 // chosen in the user-access dialog.

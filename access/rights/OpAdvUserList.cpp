@@ -2,16 +2,16 @@
 
 #include "access/rights/AdmUserAccess.h"
 #include "access/rights/RightsCommon.h"
-#include "core/MessageBoxes.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/RegCommands.h"
-#include "shell/RegKeyGeneration.h"
-#include "shell/SecretInput.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/SecretInput.h"
+#include "shell/registration/RegCommands.h"
+#include "shell/registration/RegKeyGeneration.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KeyFileWriter.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
+#include "shell/registration/KeyFileWriter.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "access/rights/OptionsDB.h"
 
 #include "access/rights/RightsCommon.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 #include "access/rights/RightsCommon.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 namespace rights {
 

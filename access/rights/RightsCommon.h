@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/OlderCMD.h"
-#include "core/ResultCMD.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/channel/OlderCMD.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "access/support/ThreadMessageOperation.h"
-#include "core/ResultCMD.h"
+#include "core/answers/ResultCMD.h"
 
 #include <QDialog>
 #include <QList>

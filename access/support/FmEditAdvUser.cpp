@@ -1,9 +1,9 @@
 #include "access/support/FmEditAdvUser.h"
 
 #include "access/support/SupportModel.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>

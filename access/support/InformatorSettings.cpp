@@ -1,11 +1,11 @@
 #include "access/support/InformatorSettings.h"
 
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

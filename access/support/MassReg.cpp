@@ -1,13 +1,13 @@
 #include "access/support/MassReg.h"
 
 #include "access/support/SupportModel.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/DocumentFile.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/DocumentFile.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QButtonGroup>
 #include <QFile>

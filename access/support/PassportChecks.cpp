@@ -1,10 +1,10 @@
 #include "access/support/PassportChecks.h"
 
 #include "access/support/SupportModel.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QEvent>
 #include <QGridLayout>

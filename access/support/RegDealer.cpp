@@ -1,11 +1,11 @@
 #include "access/support/RegDealer.h"
 
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/OneCommandDialog.h"
+#include "core/channel/OlderCMD.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

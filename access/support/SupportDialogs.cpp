@@ -1,17 +1,17 @@
 #include "access/support/SupportDialogs.h"
 
 #include "access/support/SupportModel.h"
-#include "core/GridTableCopy.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

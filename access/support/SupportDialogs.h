@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "shell/EditorDialog.h"
-#include "shell/ListScreen.h"
+#include "core/answers/DataSet.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "access/support/ThreadInformer.h"
 
 #include "access/support/SupportModel.h"
-#include "core/LocalData.h"
-#include "core/UserKey.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
 
 #include <QLabel>
 #include <QMovie>

@@ -1,8 +1,8 @@
 #include "access/support/ThreadMessageOperation.h"
 
-#include "core/CMDOruma.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/channel/CMDOruma.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 
 #include <atomic>
 

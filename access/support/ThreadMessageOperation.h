@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CMD.h"
-#include "core/DataSet.h"
-#include "core/SessionStamp.h"
 #include "core/ThreadLog.h"
+#include "core/answers/DataSet.h"
+#include "core/channel/CMD.h"
+#include "core/channel/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>

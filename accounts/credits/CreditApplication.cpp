@@ -1,13 +1,13 @@
 #include "accounts/credits/CreditApplication.h"
 
-#include "core/LoadDB.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,15 +4,15 @@
 #include "accounts/credits/CreditHistory.h"
 #include "accounts/credits/CreditParams.h"
 #include "accounts/credits/CreditTypes.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
-#include "shell/SummaryPanel.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/SummaryPanel.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/ResultCMD.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/ResultCMD.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
 

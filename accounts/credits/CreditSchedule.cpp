@@ -1,18 +1,18 @@
 #include "accounts/credits/CreditSchedule.h"
 
 #include "accounts/zenks/HistoryBalanceData.h"
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridFooter.h"
 #include "platform/ui/MessageService.h"
-#include "shell/GridExportSource.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/export/GridExportSource.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

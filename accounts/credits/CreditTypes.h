@@ -1,8 +1,8 @@
 #pragma once
 
 #include "accounts/deposits/TypeList.h"
-#include "core/ResultCMD.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/ResultCMD.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "accounts/deposits/ContractList.h"
 
 #include "accounts/deposits/TypeCombos.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DocumentFile.h"
-#include "core/ServiceHelpers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/DocumentFile.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,15 +4,15 @@
 #include "accounts/deposits/DepositParams.h"
 #include "accounts/deposits/DepositTypes.h"
 #include "accounts/deposits/PayDeposit.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QAction>
 #include <QComboBox>

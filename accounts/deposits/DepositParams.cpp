@@ -1,13 +1,13 @@
 #include "accounts/deposits/DepositParams.h"
 
 #include "accounts/deposits/TypeCombos.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "shell/Named.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

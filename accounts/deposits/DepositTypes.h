@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/deposits/TypeList.h"
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QString>

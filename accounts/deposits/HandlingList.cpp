@@ -2,14 +2,14 @@
 
 #include "accounts/deposits/HandlingType.h"
 #include "accounts/deposits/RegVelmora.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
-#include "shell/SummaryPanel.h"
+#include "shell/lists/SummaryPanel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "shell/EditorDialog.h"
-#include "shell/ListScreen.h"
+#include "core/answers/HybridArray.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,19 +1,19 @@
 #include "accounts/deposits/PayDeposit.h"
 
 #include "accounts/payments/PaymentKit.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/PrintDataSources.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
 #include "core/ThreadLog.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

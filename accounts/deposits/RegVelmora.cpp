@@ -1,13 +1,13 @@
 #include "accounts/deposits/RegVelmora.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
-#include "shell/ListScreen.h"
+#include "core/channel/OlderCMD.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "accounts/deposits/TypeCombos.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "shell/PickListSupport.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataSet.h"
+#include "core/answers/DataSet.h"
 
 #include <QString>
 

@@ -1,19 +1,19 @@
 #include "accounts/invoices/AdmRates.h"
 
 #include "core/Abort.h"
-#include "core/ConfigColor.h"
-#include "core/ConfigKRV.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigColor.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/Currency.h"
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
-#include "shell/EditableStringGrid.h"
 #include "shell/ModalRunner.h"
+#include "shell/lists/EditableStringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

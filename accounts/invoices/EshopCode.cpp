@@ -1,17 +1,17 @@
 #include "accounts/invoices/EshopCode.h"
 
 #include "accounts/payments/PaymentKit.h"
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/UserFolders.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserFolders.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
-#include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,13 +2,13 @@
 
 #include "accounts/invoices/EshopCode.h"
 #include "accounts/invoices/OpEshopCreate.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
-#include "shell/ColumnFit.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -2,16 +2,16 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
-#include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

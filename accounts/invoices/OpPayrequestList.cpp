@@ -1,15 +1,15 @@
 #include "accounts/invoices/OpPayrequestList.h"
 
 #include "accounts/invoices/OpPayrequestCreate.h"
-#include "core/ConfigColor.h"
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
-#include "shell/CellColorDelegate.h"
-#include "shell/ColumnFit.h"
-#include "shell/PickListSupport.h"
-#include "shell/RowColors.h"
+#include "core/local/ConfigColor.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/CellColorDelegate.h"
+#include "shell/lists/ColumnFit.h"
+#include "shell/lists/RowColors.h"
 
 #include <QAction>
 #include <QCheckBox>

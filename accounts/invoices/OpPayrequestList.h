@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/GridPrintPreview.h"
-#include "shell/OlderListScreen.h"
+#include "shell/export/GridPrintPreview.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QColor>
 

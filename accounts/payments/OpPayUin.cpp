@@ -1,12 +1,12 @@
 #include "accounts/payments/OpPayUin.h"
 
 #include "accounts/payments/PaymentKit.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
-#include "shell/AccountCurrencyLabel.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

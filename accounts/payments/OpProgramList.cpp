@@ -1,7 +1,7 @@
 #include "accounts/payments/OpProgramList.h"
 
 #include "accounts/payments/RegProgram.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>

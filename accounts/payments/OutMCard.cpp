@@ -2,13 +2,13 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/Currency.h"
-#include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,9 +2,9 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 

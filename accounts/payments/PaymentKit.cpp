@@ -1,14 +1,14 @@
 #include "accounts/payments/PaymentKit.h"
 
 #include "core/Abort.h"
-#include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
-#include "shell/AccountCurrencyLabel.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

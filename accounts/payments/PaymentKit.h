@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/OlderCMD.h"
-#include "shell/DialogKit.h"
-#include "shell/OrderInput.h"
+#include "core/channel/OlderCMD.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 

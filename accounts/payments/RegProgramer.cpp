@@ -2,9 +2,9 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 
 #include <QFormLayout>

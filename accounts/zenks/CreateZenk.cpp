@@ -1,12 +1,12 @@
 #include "accounts/zenks/CreateZenk.h"
 
-#include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 #include "accounts/zenks/DictBank.h"
 
 #include "core/Abort.h"
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "accounts/zenks/EditParam.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "accounts/zenks/HistoryBalanceData.h"
 #include "accounts/zenks/ListHistory.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QDate>
 #include <QTabBar>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/payments/PaymentKit.h"
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "accounts/zenks/SubCorr.h"
 
 #include "accounts/zenks/SubCorrSupport.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,16 +2,16 @@
 
 #include "accounts/zenks/SubCorrSupport.h"
 #include "accounts/zenks/ThreadGetInfoSubDialer.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
-#include "shell/AccountCurrencyLabel.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

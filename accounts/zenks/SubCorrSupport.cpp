@@ -1,15 +1,15 @@
 #include "accounts/zenks/SubCorrSupport.h"
 
-#include "core/LangFile.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
-#include "shell/DlgSelectSubdealerOne.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/LangFile.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // What the corrective credit, the corrective debit and the overdraft write-off share: language texts, the
 // subdealer's ID and name, the account lists, the responsible persons and the typed amount.
 
-#include "core/DataSet.h"
-#include "core/ResultCMD.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/ResultCMD.h"
 #include "platform/Currency.h"
 #include "shell/Named.h"
 

@@ -1,8 +1,8 @@
 #include "accounts/zenks/ThreadGetInfoSubDialer.h"
 
-#include "core/CMDOruma.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/channel/CMDOruma.h"
+#include "core/service/dmApi.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/SessionStamp.h"
+#include "core/answers/HybridArray.h"
+#include "core/channel/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "accounts/zenks/ZenkTransacts.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
-#include "shell/CheckListCombo.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/CheckListCombo.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ListScreen.h"
 #include "shell/Openers.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "cards/pins/PinCommon.h"
 
-#include "core/AmountFormat.h"
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/TextUtils.h"
 #include "shell/Named.h"
 
 #include <QComboBox>

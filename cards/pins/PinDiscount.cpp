@@ -1,15 +1,15 @@
 #include "cards/pins/PinDiscount.h"
 
 #include "cards/pins/PinCommon.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
-#include "shell/ColumnFit.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "cards/pins/PinImportFormats.h"
 
-#include "core/MarkedRowRequest.h"
-#include "core/dmApi.h"
+#include "core/channel/MarkedRowRequest.h"
+#include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 
 #include <QHash>

@@ -2,14 +2,14 @@
 
 #include "cards/pins/PinCommon.h"
 #include "cards/pins/PinPickers.h"
-#include "core/GridFill.h"
-#include "core/LoadDB.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/pins/PinImportFormats.h"
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 
 #include <QList>
 #include <QWizard>

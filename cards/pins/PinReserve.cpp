@@ -1,13 +1,13 @@
 #include "cards/pins/PinReserve.h"
 
 #include "cards/pins/PinCommon.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/EditableStringGrid.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/EditableStringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

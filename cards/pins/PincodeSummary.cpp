@@ -2,13 +2,13 @@
 
 #include "cards/pins/PinCommon.h"
 #include "cards/pins/PinReserve.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

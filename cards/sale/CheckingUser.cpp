@@ -1,17 +1,17 @@
 #include "cards/sale/CheckingUser.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/PrintDataSources.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/local/UserKey.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QFileInfo>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 #include "cards/sale/EcheckDialogs.h"
 
 #include "cards/sale/SaleKit.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
-#include "shell/DialogKit.h"
-#include "shell/OrderInput.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,15 +3,15 @@
 #include "cards/sale/McardOrder.h"
 #include "cards/sale/SaleKit.h"
 #include "core/Abort.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OlderListScreen.h"
-#include "shell/OneValueDialogs.h"
 #include "shell/Openers.h"
-#include "shell/SecretInput.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/SecretInput.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

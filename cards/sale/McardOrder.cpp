@@ -2,14 +2,14 @@
 
 #include "cards/sale/SaleKit.h"
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/DialogKit.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OrderInput.h"
-#include "shell/SitePages.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OrderInput.h"
+#include "shell/mainwindow/SitePages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

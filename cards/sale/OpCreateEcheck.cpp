@@ -1,12 +1,12 @@
 #include "cards/sale/OpCreateEcheck.h"
 
-#include "core/AmountFormat.h"
-#include "core/dmApi.h"
-#include "shell/AccountCurrencyLabel.h"
-#include "shell/DialogKit.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
-#include "shell/OrderInput.h"
+#include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,13 +2,13 @@
 
 #include "cards/sale/SaleKit.h"
 #include "core/Abort.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/DialogKit.h"
-#include "shell/OlderListScreen.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

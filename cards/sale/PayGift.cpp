@@ -1,13 +1,13 @@
 #include "cards/sale/PayGift.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/UserFolders.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/local/UserFolders.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
-#include "shell/DialogKit.h"
+#include "shell/dialogs/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

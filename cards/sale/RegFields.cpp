@@ -1,7 +1,7 @@
 #include "cards/sale/RegFields.h"
 
-#include "core/GridFill.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/GridFill.h"
 
 #include <QCheckBox>
 #include <QComboBox>

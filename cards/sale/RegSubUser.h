@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cards/sale/RegFields.h"
-#include "core/OlderCMD.h"
-#include "core/UserKey.h"
+#include "core/channel/OlderCMD.h"
+#include "core/local/UserKey.h"
 #include "platform/report/ReportDataSource.h"
-#include "shell/KeyFileWriter.h"
+#include "shell/registration/KeyFileWriter.h"
 
 #include <QStringList>
 #include <QWizard>

@@ -1,9 +1,9 @@
 #include "cards/sale/SaleKit.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "cards/sale/VarnelOrder.h"
 
 #include "cards/stock/CardModel.h"
-#include "core/AmountFormat.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
-#include "shell/DialogKit.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "cards/sale/VarnelOrder.h"
 #include "cards/stock/CardModel.h"
-#include "core/LocalData.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/ColumnFit.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QCheckBox>

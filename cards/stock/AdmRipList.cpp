@@ -1,13 +1,13 @@
 #include "cards/stock/AdmRipList.h"
 
 #include "cards/stock/CardDialogs.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OneValueDialogs.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OneValueDialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/CardModel.h"
 #include "cards/stock/ListDialogFrame.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 

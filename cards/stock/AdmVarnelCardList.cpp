@@ -2,17 +2,17 @@
 
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/CardModel.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OneValueDialogs.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OneValueDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

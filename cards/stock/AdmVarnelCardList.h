@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportDataSource.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QString>
 

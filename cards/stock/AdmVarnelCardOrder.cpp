@@ -2,14 +2,14 @@
 
 #include "cards/stock/CardModel.h"
 #include "cards/stock/IncassAddCardList.h"
-#include "core/Face.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/CardModel.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
-#include "shell/CellFillDelegate.h"
 #include "shell/Pickers.h"
+#include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,13 +2,13 @@
 
 #include "cards/stock/CardModel.h"
 #include "core/Abort.h"
-#include "core/ConfigColor.h"
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
-#include "shell/ListScreen.h"
-#include "shell/OneCommandDialog.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/local/ConfigColor.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

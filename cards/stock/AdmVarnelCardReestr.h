@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 #include "platform/report/ReportDataSource.h"
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "cards/stock/CardModel.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // What every card screen shares: the scripts, the card states with "0" for all, the owner groups, the
 // period as the card commands send it, and a card row read by its column names.
 
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 #include "platform/report/ReportDataSource.h"
 
 #include <QDateTime>

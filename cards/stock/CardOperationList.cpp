@@ -1,15 +1,15 @@
 #include "cards/stock/CardOperationList.h"
 
 #include "cards/stock/CardModel.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
-#include "shell/CellFillDelegate.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "cards/stock/FmGenerateCard2.h"
 
 #include "cards/stock/CardModel.h"
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QEvent>

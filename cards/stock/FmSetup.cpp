@@ -2,10 +2,10 @@
 
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/CardModel.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
-#include "shell/PickListSupport.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QString>
 

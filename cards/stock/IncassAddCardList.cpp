@@ -2,8 +2,8 @@
 
 #include "cards/stock/CardModel.h"
 #include "cards/stock/ListDialogFrame.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"

@@ -1,10 +1,10 @@
 #include "network/incass/DlgIncass.h"
 
 #include "core/Abort.h"
-#include "core/AmountFormat.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/ModalRunner.h"
 
 #include <QGridLayout>

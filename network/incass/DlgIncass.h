@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 
 class QLabel;
 class QLineEdit;

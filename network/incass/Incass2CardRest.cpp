@@ -1,11 +1,11 @@
 #include "network/incass/Incass2CardRest.h"
 
-#include "core/LocalData.h"
-#include "core/OlderCMD.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 #include "network/incass/Incass2ChangeStatus.h"
 
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,11 +1,11 @@
 #include "network/incass/Incass2CollectorsList.h"
 
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>

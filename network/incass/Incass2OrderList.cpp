@@ -1,13 +1,13 @@
 #include "network/incass/Incass2OrderList.h"
 
-#include "core/AmountInWords.h"
-#include "core/ConfigColor.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigColor.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountInWords.h"
+#include "core/text/TextUtils.h"
 #include "network/incass/Incass2ChangeStatus.h"
 #include "network/incass/Incass2Counter.h"
 #include "network/incass/IncassKit.h"
@@ -16,8 +16,8 @@
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/PickListSupport.h"
-#include "shell/RowColors.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/RowColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "platform/Currency.h"
 #include "platform/report/ReportDataSource.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QColor>
 #include <QList>

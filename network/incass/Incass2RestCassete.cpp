@@ -1,8 +1,8 @@
 #include "network/incass/Incass2RestCassete.h"
 
-#include "core/LocalData.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "network/incass/IncassKit.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "network/incass/Incass2RestList.h"
 
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "network/incass/IncassRest.h"
 #include "platform/grid/Grid.h"
-#include "shell/PickListSupport.h"
-#include "shell/RowColors.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/RowColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

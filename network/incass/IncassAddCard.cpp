@@ -1,7 +1,7 @@
 #include "network/incass/IncassAddCard.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
 #include "network/incass/IncassKit.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"

@@ -1,15 +1,15 @@
 #include "network/incass/IncassOrder.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/HybridArray.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/answers/HybridArray.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2CollectorsList.h"
 #include "network/incass/IncassKit.h"
 #include "platform/grid/Grid.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 // The order editor of the older ATM cash collection: one order to load an ATM with cassettes and cards.
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 #include "network/incass/IncassKit.h"
 
 #include <QDialog>

@@ -3,11 +3,11 @@
 // The order list of the older ATM cash collection: orders by status, ATM, period, archive and cancellation,
 // coloured by status, with the running totals of all, waiting, out-of-turn and selected orders.
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 #include "network/incass/IncassKit.h"
 #include "platform/Currency.h"
 #include "platform/report/ReportDataSource.h"
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "network/incass/IncassPointList.h"
 
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QColor>

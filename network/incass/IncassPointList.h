@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 // "Список инкассаций для точки...": the incassations of one point of service.
 class TfmIncassPointList : public TOlderListDialog

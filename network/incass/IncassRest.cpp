@@ -1,12 +1,12 @@
 #include "network/incass/IncassRest.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/HybridArray.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/answers/HybridArray.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "network/incass/CassetteRows.h"
 #include "network/incass/Incass2CardRest.h"
 #include "network/incass/Incass2RestCassete.h"
@@ -14,9 +14,9 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/ReportDataSource.h"
-#include "shell/ListScreen.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QComboBox>
 #include <QEvent>

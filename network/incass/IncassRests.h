@@ -3,7 +3,7 @@
 // The unloading rests of one order of the older ATM cash collection: the server's, the ATM's and the hand-counted
 // figures of every cassette and of the Reject, Retract and bill-acceptor cassettes.
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 #include "network/incass/IncassKit.h"
 #include "platform/report/ReportDataSource.h"
 

@@ -1,10 +1,10 @@
 #include "network/incass/StIncassOnline.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
-#include "shell/PickListSupport.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "network/incass/ZeroPictureDelegate.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/IncassKit.h"
 
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "network/points/AdmAcceptPoints.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

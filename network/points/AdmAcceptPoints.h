@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 class QAction;
 class QCheckBox;

@@ -1,18 +1,18 @@
 #include "network/points/AdmTerminalModel.h"
 
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/grid/BandHeader.h"
-#include "shell/ColumnFit.h"
-#include "shell/Excel.h"
-#include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/export/Excel.h"
+#include "shell/export/GridPrintPreview.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QCheckBox>

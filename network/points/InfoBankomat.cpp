@@ -1,11 +1,11 @@
 #include "network/points/InfoBankomat.h"
 
-#include "core/HybridArray.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/answers/HybridArray.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>

@@ -1,20 +1,20 @@
 #include "network/points/ListBankomat.h"
 
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "network/points/InfoBankomat.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DlgSelectSubdealerOne.h"
-#include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
 #include <QCheckBox>

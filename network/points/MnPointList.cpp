@@ -1,18 +1,18 @@
 #include "network/points/MnPointList.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "network/incass/IncassPointList.h"
 #include "network/points/RegisterPoint.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/Excel.h"
-#include "shell/GridExportSource.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
+#include "shell/export/Excel.h"
+#include "shell/export/GridExportSource.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "network/points/MnPostermReg.h"
 
-#include "core/GridFill.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/Named.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/WorkSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,12 +3,12 @@
 #include "network/points/CommissionProfile.h"
 
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MarkedRowRequest.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/channel/MarkedRowRequest.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
 

@@ -1,14 +1,14 @@
 #include "network/points/RegPayterm.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/WorkSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "network/points/RegisterPoint.h"
 
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/WorkSchedule.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "network/points/WizardReg.h"
 
-#include "core/dmApi.h"
-#include "shell/MainForm.h"
+#include "core/service/dmApi.h"
 #include "shell/Named.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

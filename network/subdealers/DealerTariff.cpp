@@ -1,10 +1,10 @@
 #include "network/subdealers/DealerTariff.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,19 +1,19 @@
 #include "network/subdealers/SubList.h"
 
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "network/points/ListPayterm.h"
 #include "network/subdealers/AdmIdCompensation.h"
 #include "network/subdealers/DealerTariff.h"
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
-#include "shell/Excel.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/export/Excel.h"
 
 #include <QAction>
 #include <QCheckBox>

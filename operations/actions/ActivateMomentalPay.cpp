@@ -1,18 +1,18 @@
 #include "operations/actions/ActivateMomentalPay.h"
 
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/actions/DlgTemplate.h"
 #include "operations/actions/MomentalReconducting.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DialogLayout.h"
-#include "shell/GridTree.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/DialogLayout.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/GridTree.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

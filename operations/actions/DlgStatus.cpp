@@ -1,11 +1,11 @@
 #include "operations/actions/DlgStatus.h"
 
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Openers.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDate>

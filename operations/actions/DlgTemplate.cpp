@@ -1,14 +1,14 @@
 #include "operations/actions/DlgTemplate.h"
 
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/actions/CheckReceipt.h"
 #include "platform/Codepage.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/SourceEditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 #include "operations/actions/FmDebugLog.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/actions/FmDebugLogDetails.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

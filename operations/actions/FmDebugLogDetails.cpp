@@ -1,9 +1,9 @@
 #include "operations/actions/FmDebugLogDetails.h"
 
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/SourceEditor.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

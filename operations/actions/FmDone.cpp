@@ -1,14 +1,14 @@
 #include "operations/actions/FmDone.h"
 
-#include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
-#include "core/VariantText.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/VariantText.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

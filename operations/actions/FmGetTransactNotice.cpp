@@ -1,14 +1,14 @@
 #include "operations/actions/FmGetTransactNotice.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
-#include "shell/DocumentFile.h"
-#include "shell/FileTypes.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/DocumentFile.h"
+#include "shell/dialogs/FileTypes.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QFileInfo>

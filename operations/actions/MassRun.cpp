@@ -1,8 +1,8 @@
 #include "operations/actions/MassRun.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

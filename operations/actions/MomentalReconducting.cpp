@@ -1,17 +1,17 @@
 #include "operations/actions/MomentalReconducting.h"
 
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/PrintDataSources.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

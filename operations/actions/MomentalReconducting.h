@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
 #include "operations/actions/CheckReceipt.h"
 #include "operations/actions/MomentalCommission.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 #include "operations/actions/FmDone.h"
 #include "operations/finstat/OperationListKit.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "operations/actions/OperationRequests.h"
 
-#include "core/ConfigKRV.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "core/dmApi.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
 
 #include <QDateTime>
 

@@ -1,13 +1,13 @@
 #include "operations/actions/RepayHistory.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

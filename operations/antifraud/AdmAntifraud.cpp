@@ -1,12 +1,12 @@
 #include "operations/antifraud/AdmAntifraud.h"
 
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/antifraud/AntifraudSettings.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/ListColumns.h"
+#include "shell/lists/ListColumns.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/SEMTRAOperation.h"
-#include "shell/EditorDialog.h"
-#include "shell/ListScreen.h"
+#include "core/answers/DataSet.h"
+#include "core/channel/SEMTRAOperation.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 
-#include "core/DateFilter.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/DateFilter.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
-#include "shell/ListColumns.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ListColumns.h"
 
 #include <QComboBox>
 #include <QEvent>

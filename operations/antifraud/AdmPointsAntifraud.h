@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "shell/ListScreen.h"
+#include "core/answers/DataSet.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QDialog>
 

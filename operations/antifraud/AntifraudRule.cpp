@@ -1,6 +1,6 @@
 #include "operations/antifraud/AntifraudRule.h"
 
-#include "core/SEMTRA.h"
+#include "core/answers/SEMTRA.h"
 #include "platform/MemTable.h"
 
 namespace antifraud {

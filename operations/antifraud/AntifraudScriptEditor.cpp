@@ -1,12 +1,12 @@
 #include "operations/antifraud/AntifraudScriptEditor.h"
 
-#include "core/LangFile.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/LangFile.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/antifraud/AsFlowPanel.h"
 #include "shell/ModalRunner.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/SourceEditor.h"
 
 #include <Qsci/qscilexerpython.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/DataSet.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
 #include "operations/antifraud/AntifraudTemplate.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataSet.h"
+#include "core/answers/DataSet.h"
 #include "operations/antifraud/AntifraudRule.h"
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QLineEdit>
 #include <QString>

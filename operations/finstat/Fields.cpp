@@ -1,12 +1,12 @@
 #include "operations/finstat/Fields.h"
 
-#include "core/Face.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/DialogLayout.h"
+#include "shell/dialogs/DialogLayout.h"
 
 #include <QDir>
 #include <QHBoxLayout>

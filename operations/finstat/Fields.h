@@ -15,7 +15,7 @@ class TMemTable;
 // The column chooser of lists whose columns the server chooses: they ask for columns by name
 // ("list_fields") and learn every column the server can return from "all_fields" and
 // "all_captions". The choice is kept per grid key in the "<key>_vis" section of Fields.ini.
-// (The grid column chooser of shell/ColumnChooser.h works on a grid's own table instead.)
+// (The grid column chooser of shell/lists/ColumnChooser.h works on a grid's own table instead.)
 namespace Fields {
 
 // "Выбор столбцов": one row per column (caption shown, name hidden), marked when asked for.

@@ -1,15 +1,15 @@
 #include "operations/finstat/FinParams.h"
 
 #include "core/Abort.h"
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/LangFile.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/LangFile.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 #include "operations/actions/ActivateMomentalPay.h"
 #include "operations/actions/DlgStatus.h"
 #include "operations/actions/FinStActions.h"
@@ -10,7 +10,7 @@
 #include "operations/actions/Rehow.h"
 #include "operations/actions/RepayHistory.h"
 #include "operations/finstat/OperationListKit.h"
-#include "shell/ListScreen.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QColor>
 #include <QHash>

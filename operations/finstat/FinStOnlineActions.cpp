@@ -3,18 +3,18 @@
 
 #include "operations/finstat/FinStOnline.h"
 
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "operations/actions/MassRun.h"
 #include "operations/actions/OperationRequests.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
-#include "shell/GridPrintPreview.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
 #include <QGridLayout>

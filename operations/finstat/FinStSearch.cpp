@@ -1,14 +1,14 @@
 #include "operations/finstat/FinStSearch.h"
 
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
-#include "shell/AdmCmdList.h"
-#include "shell/CodeNames.h"
-#include "shell/SelectForms.h"
+#include "shell/dialogs/AdmCmdList.h"
+#include "shell/dialogs/CodeNames.h"
+#include "shell/dialogs/SelectForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

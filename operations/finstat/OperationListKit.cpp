@@ -1,17 +1,17 @@
 #include "operations/finstat/OperationListKit.h"
 
-#include "core/AmountFormat.h"
-#include "core/ConfigColor.h"
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigColor.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/TextUtils.h"
 #include "operations/finstat/Fields.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
-#include "shell/RowColors.h"
+#include "shell/lists/RowColors.h"
 
 #include <QDateTime>
 #include <QItemSelectionModel>

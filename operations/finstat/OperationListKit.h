@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ConfigColor.h"
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
+#include "core/local/ConfigColor.h"
 #include "platform/Currency.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "operations/finstat/ProgramListThread.h"
 
-#include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 #include <atomic>
 #include <stdexcept>

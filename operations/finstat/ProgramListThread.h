@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/CMD.h"
-#include "core/CMDOruma.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "core/SessionStamp.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/channel/CMD.h"
+#include "core/channel/CMDOruma.h"
+#include "core/channel/SessionStamp.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "operations/finstat/TotalsPanel.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 #include <QFont>
 #include <QGridLayout>

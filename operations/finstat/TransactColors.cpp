@@ -1,6 +1,6 @@
 #include "operations/finstat/TransactColors.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "operations/management/AdminNewsList.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "operations/management/AdminNewsParams.h"
 #include "platform/grid/Grid.h"
-#include "shell/CheckListCombo.h"
-#include "shell/ColumnChooser.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnChooser.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

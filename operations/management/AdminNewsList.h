@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ResultCMD.h"
-#include "shell/ListScreen.h"
+#include "core/answers/ResultCMD.h"
+#include "shell/lists/ListScreen.h"
 
 class QCheckBox;
 class QPushButton;

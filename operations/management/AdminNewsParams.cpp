@@ -1,15 +1,15 @@
 #include "operations/management/AdminNewsParams.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "operations/management/PreviewHTML.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/LanguageFlags.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/SourceEditor.h"
 #include "shell/Named.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/LanguageFlags.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/SourceEditor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "operations/management/CancelTransact.h"
 
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QGridLayout>

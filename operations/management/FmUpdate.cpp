@@ -1,13 +1,13 @@
 #include "operations/management/FmUpdate.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/ColumnChooser.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/ColumnChooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>

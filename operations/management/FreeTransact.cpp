@@ -1,17 +1,17 @@
 #include "operations/management/FreeTransact.h"
 
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
 #include "core/ThreadLog.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
-#include "shell/PickListSupport.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

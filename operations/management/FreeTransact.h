@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "core/ResultCmdCollection.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/answers/ResultCmdCollection.h"
 #include "platform/Currency.h"
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QColor>
 #include <QDialog>

@@ -1,19 +1,19 @@
 #include "operations/management/FreeTransactList.h"
 
-#include "core/DateFilter.h"
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/DateFilter.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
 #include "operations/management/FreeTransact.h"
 #include "platform/MemTable.h"
-#include "shell/CheckListCombo.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/CheckListCombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

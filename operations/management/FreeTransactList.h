@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/SEMTRAOperation.h"
+#include "core/answers/HybridArray.h"
+#include "core/channel/SEMTRAOperation.h"
 #include "operations/finstat/OperationListKit.h"
-#include "shell/EditorDialog.h"
-#include "shell/ListScreen.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QString>
 #include <QStringList>

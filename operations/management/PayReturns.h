@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/ResultCMD.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/ResultCMD.h"
 
 #include <QDialog>
 #include <QString>

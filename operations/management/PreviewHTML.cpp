@@ -1,6 +1,6 @@
 #include "operations/management/PreviewHTML.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QVBoxLayout>

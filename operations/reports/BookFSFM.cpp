@@ -1,16 +1,16 @@
 #include "operations/reports/BookFSFM.h"
 
-#include "core/MessageBoxes.h"
-#include "core/PrintDataSources.h"
-#include "core/ServiceHelpers.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
-#include "shell/GridPrintPreview.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/export/GridPrintPreview.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 #include "operations/reports/ReportElectronMoney.h"
 
-#include "core/DateFilter.h"
-#include "core/HybridArray.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/answers/HybridArray.h"
+#include "core/service/DateFilter.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
-#include "shell/DBGridEhExportAsXLS8.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 #include "platform/Currency.h"
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QDate>
 #include <QDateTime>

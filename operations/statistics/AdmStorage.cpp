@@ -1,16 +1,16 @@
 #include "operations/statistics/AdmStorage.h"
 
-#include "core/AmountFormat.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/PickListSupport.h"
-#include "shell/RowColors.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/RowColors.h"
 
 #include <QAction>
 #include <QComboBox>

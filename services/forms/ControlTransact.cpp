@@ -1,11 +1,11 @@
 #include "services/forms/ControlTransact.h"
 
 #include "core/Abort.h"
-#include "core/Face.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/ServiceHelpers.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>

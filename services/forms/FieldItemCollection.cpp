@@ -1,6 +1,6 @@
 #include "services/forms/FieldItemCollection.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "services/forms/TransactFields.h"
 #include "shell/ModalRunner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QString>

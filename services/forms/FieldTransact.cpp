@@ -1,13 +1,13 @@
 #include "services/forms/FieldTransact.h"
 
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/forms/FieldItemCollection.h"
 #include "services/forms/TransactFields.h"
-#include "shell/CheckListCombo.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/CheckListCombo.h"
 
 #include <QAction>
 #include <QCheckBox>

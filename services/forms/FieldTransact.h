@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "core/MultiLangText.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "core/service/MultiLangText.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "services/forms/MnTransactCurr.h"
 
 #include "core/Abort.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/EditorDialog.h"
-#include "shell/ListScreen.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ListScreen.h"
 
 #include <QColor>
 #include <QString>

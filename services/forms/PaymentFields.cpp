@@ -1,10 +1,10 @@
 #include "services/forms/PaymentFields.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/MultiLangText.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
-#include "core/MultiLangText.h"
 #include "shell/ModalRunner.h"
 
 #include <QAction>

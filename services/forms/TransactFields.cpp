@@ -1,7 +1,7 @@
 #include "services/forms/TransactFields.h"
 
-#include "core/AnswerParser.h"
-#include "core/SEMTRA.h"
+#include "core/answers/AnswerParser.h"
+#include "core/answers/SEMTRA.h"
 
 #include <QHash>
 

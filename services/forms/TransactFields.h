@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
 #include "platform/MemTable.h"
 
 #include <QString>

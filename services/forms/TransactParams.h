@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "core/SEMTRAOperation.h"
-#include "core/MultiLangText.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/channel/SEMTRAOperation.h"
+#include "core/service/MultiLangText.h"
 #include "services/forms/TransactFields.h"
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
 

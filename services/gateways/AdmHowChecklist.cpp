@@ -1,10 +1,10 @@
 #include "services/gateways/AdmHowChecklist.h"
 
 #include "core/Abort.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>

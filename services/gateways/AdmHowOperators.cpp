@@ -1,17 +1,17 @@
 #include "services/gateways/AdmHowOperators.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
+#include "platform/grid/BandHeader.h"
 #include "platform/ui/MessageService.h"
 #include "services/gateways/AdmHowChecklist.h"
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/AdmHowPossible.h"
 #include "services/gateways/HowXml.h"
-#include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 
 #include <QDialog>
 #include <QString>

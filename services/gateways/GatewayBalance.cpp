@@ -1,14 +1,14 @@
 #include "services/gateways/GatewayBalance.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SEMTRAOperation.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SEMTRAOperation.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "services/gateways/Multiprocessing.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 #include "services/gateways/MnProviderList.h"
 
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "services/gateways/RegProvider.h"
-#include "shell/Excel.h"
-#include "shell/GridPrintPreview.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/export/Excel.h"
+#include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 #include "services/gateways/Multiprocessing.h"
 
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/GatewayBalance.h"
 #include "services/gateways/GetDict.h"
 #include "services/gateways/MultiprocessingParams.h"
-#include "shell/ColumnChooser.h"
-#include "shell/EditorDialog.h"
+#include "shell/dialogs/EditorDialog.h"
+#include "shell/lists/ColumnChooser.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "shell/ChildForm.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QHash>
 #include <QList>

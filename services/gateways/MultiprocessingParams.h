@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QList>

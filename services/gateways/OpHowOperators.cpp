@@ -1,9 +1,9 @@
 #include "services/gateways/OpHowOperators.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 TfmOpHowOperators::TfmOpHowOperators(QWidget* owner, QWidget* tabSheet) : THowOperatorsScreen(owner, tabSheet)
 {

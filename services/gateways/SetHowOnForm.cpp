@@ -1,14 +1,14 @@
 #include "services/gateways/SetHowOnForm.h"
 
-#include "core/LoadDB.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"
-#include "shell/CheckListCombo.h"
-#include "shell/ColumnChooser.h"
+#include "shell/dialogs/CheckListCombo.h"
+#include "shell/lists/ColumnChooser.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "services/gateways/TransactParamsHows.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/HowXml.h"
 #include "services/gateways/TransactParamsHowInfo.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "services/tariffs/AddRuleValue.h"
 
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "services/tariffs/TariffModel.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

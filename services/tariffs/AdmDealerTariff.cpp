@@ -1,12 +1,12 @@
 #include "services/tariffs/AdmDealerTariff.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffAdd.h"
 #include "services/tariffs/TariffModel.h"
-#include "shell/ListColumns.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ListColumns.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 #include "services/tariffs/AdmSemtraPersent.h"
 
 #include "core/Abort.h"
-#include "core/MessageBoxes.h"
-#include "core/OlderCMD.h"
-#include "core/ServiceHelpers.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/channel/OlderCMD.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "platform/grid/BandHeader.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "services/tariffs/CommissionBlock.h"
 
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/text/TextUtils.h"
 #include "services/tariffs/TariffModel.h"
 
 #include <QButtonGroup>

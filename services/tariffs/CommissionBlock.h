@@ -4,7 +4,7 @@
 // formula from a percent, an additional sum, two bounds and a rounding, with a comment for the user; commission
 // blocks also say how the gateway's export commission is added.
 
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 
 #include <QHash>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 #include "services/tariffs/CurrencyEx2.h"
 
-#include "core/CommaList.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/CommaList.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffModel.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "services/tariffs/TariffAdd.h"
 
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
@@ -12,9 +12,9 @@
 #include "services/tariffs/TariffLimitAdd.h"
 #include "services/tariffs/TariffModel.h"
 #include "services/tariffs/TariffRequest.h"
-#include "shell/AdmPassportCheck.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/DataSet.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
-#include "core/SEMTRAOperation.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/DataSet.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/channel/SEMTRAOperation.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "services/tariffs/TariffAdditionalTransactRuleItem.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "services/tariffs/CommissionBlock.h"
 #include "services/tariffs/TariffModel.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

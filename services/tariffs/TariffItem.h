@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ResultCMD.h"
-#include "shell/EditorDialog.h"
+#include "core/answers/ResultCMD.h"
+#include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,14 @@
 #include "services/tariffs/TariffModel.h"
 
-#include "core/CommaList.h"
-#include "core/GridTableCopy.h"
-#include "core/MessageBoxes.h"
-#include "core/SEMTRA.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/answers/SEMTRA.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/text/CommaList.h"
+#include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "platform/MemTable.h"
-#include "shell/CodeNames.h"
+#include "shell/dialogs/CodeNames.h"
 
 #include <QListWidget>
 

@@ -4,7 +4,7 @@
 // (sort strings, amounts, the field-value condition and the posting templates), and the code lists the
 // editors show by name and send by code.
 
-#include "core/DataSet.h"
+#include "core/answers/DataSet.h"
 
 #include <QList>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "services/tariffs/TariffRequest.h"
 
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffModel.h"
-#include "shell/PickListSupport.h"
+#include "shell/dialogs/PickListSupport.h"
 
 #include <algorithm>
 

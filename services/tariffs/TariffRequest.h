@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,16 +1,16 @@
 #include "settlement/bankflows/AdmBankOutFlow.h"
 
-#include "core/AmountFormat.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OrderInput.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>

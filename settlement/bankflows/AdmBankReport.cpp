@@ -1,13 +1,13 @@
 #include "settlement/bankflows/AdmBankReport.h"
 
-#include "core/Face.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankFlowKit.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -1,14 +1,14 @@
 #include "settlement/bankflows/AdmGateFlow.h"
 
-#include "core/AmountFormat.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OrderInput.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/OlderCMD.h"
-#include "shell/OlderListScreen.h"
+#include "core/channel/OlderCMD.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QDialog>
 

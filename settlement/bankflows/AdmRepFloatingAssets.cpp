@@ -1,18 +1,18 @@
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
 
-#include "core/AmountFormat.h"
-#include "core/Face.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/SheetTable.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OrderInput.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>

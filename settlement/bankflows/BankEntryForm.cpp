@@ -1,8 +1,8 @@
 #include "settlement/bankflows/BankEntryForm.h"
 
-#include "core/AmountFormat.h"
+#include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
-#include "shell/OrderInput.h"
+#include "shell/dialogs/OrderInput.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

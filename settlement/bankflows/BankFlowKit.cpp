@@ -1,11 +1,11 @@
 #include "settlement/bankflows/BankFlowKit.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
-#include "shell/OneCommandDialog.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "settlement/bankflows/CashOut.h"
 
 #include "core/Abort.h"
-#include "core/AmountFormat.h"
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OrderInput.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,15 +1,15 @@
 #include "settlement/bankflows/SubReportDealer.h"
 
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/BankFlowKit.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 #include "settlement/cashdesk/AdmCashFlow.h"
 
-#include "core/AmountFormat.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/OrderInput.h"
-#include "shell/SteadyDialogSize.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "settlement/cashdesk/DlgSelectTransact.h"
 
-#include "core/GridFill.h"
-#include "core/dmApi.h"
+#include "core/service/GridFill.h"
+#include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneCommandDialog.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

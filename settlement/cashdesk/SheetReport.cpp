@@ -1,12 +1,12 @@
 #include "settlement/cashdesk/SheetReport.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
-#include "shell/OneCommandDialog.h"
-#include "shell/ReportTemplate.h"
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/export/ReportTemplate.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

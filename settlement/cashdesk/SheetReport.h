@@ -2,7 +2,7 @@
 
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetPrint.h"
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
 
 #include <QDateTime>
 #include <QString>

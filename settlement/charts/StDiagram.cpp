@@ -1,16 +1,16 @@
 #include "settlement/charts/StDiagram.h"
 
-#include "core/Face.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
-#include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
+#include "shell/export/GridPrintPreview.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OlderCMD.h"
+#include "core/channel/OlderCMD.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "settlement/payouts/AdmOutMCardList.h"
 
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/OrderStatusColors.h"
-#include "shell/OneValueDialogs.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/OneValueDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
-#include "core/AccessHelpers.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/WaitWindow.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/AccessHelpers.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/OlderCMD.h"
-#include "shell/ChildForm.h"
+#include "core/channel/OlderCMD.h"
+#include "shell/lists/ChildForm.h"
 
 class QComboBox;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "settlement/payouts/AdmWesternOrder.h"
 
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/AdmWesternOrderParams.h"
 #include "settlement/payouts/OrderStatusColors.h"
 

@@ -1,11 +1,11 @@
 #include "settlement/payouts/OrderStatusColors.h"
 
-#include "core/ConfigColor.h"
-#include "core/ConfigKRV.h"
-#include "core/dmApi.h"
-#include "shell/CellColorDelegate.h"
-#include "shell/OlderListScreen.h"
-#include "shell/RowColors.h"
+#include "core/local/ConfigColor.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
+#include "shell/lists/CellColorDelegate.h"
+#include "shell/lists/OlderListScreen.h"
+#include "shell/lists/RowColors.h"
 
 #include <QTableWidget>
 

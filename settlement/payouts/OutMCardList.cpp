@@ -1,6 +1,6 @@
 #include "settlement/payouts/OutMCardList.h"
 
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/OrderStatusColors.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 // "Список заказов на вывод средств": the user's own orders of payouts to plastic cards, coloured by status.
 class TfmOutMCardList : public TOlderListScreen

@@ -1,10 +1,10 @@
 #include "settlement/payouts/PayoutKit.h"
 
 #include "core/Abort.h"
-#include "core/LoadDB.h"
-#include "core/MessageBoxes.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 #include "settlement/payouts/PosteRestante.h"
 
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/ModalRunner.h"
-#include "shell/SteadyDialogSize.h"
+#include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>

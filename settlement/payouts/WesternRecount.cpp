@@ -1,7 +1,7 @@
 #include "settlement/payouts/WesternRecount.h"
 
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/text/TextUtils.h"
 
 #include <cmath>
 

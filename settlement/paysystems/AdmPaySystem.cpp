@@ -1,16 +1,16 @@
 #include "settlement/paysystems/AdmPaySystem.h"
 
-#include "core/GridFill.h"
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
-#include "shell/DlgSelectSubdealerOne.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "settlement/paysystems/AdmPaySystemList.h"
 
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/paysystems/AdmPaySystem.h"
 

@@ -1,19 +1,19 @@
 #include "settlement/paysystems/AdmReestr.h"
 
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
 #include "shell/ModalRunner.h"
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "settlement/paysystems/OpProgramOperation.h"
 
-#include "core/Face.h"
-#include "core/GridFill.h"
-#include "core/LocalData.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionOlderCmd.h"
-#include "core/dmApi.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
-#include "shell/OlderListScreen.h"
+#include "shell/lists/OlderListScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "settlement/paysystems/ReestrPaysGrid.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"

@@ -1,13 +1,13 @@
 #include "settlement/registry/AdmDelayPay.h"
 
-#include "core/MessageBoxes.h"
-#include "core/ServiceHelpers.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/ServiceHelpers.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegistryText.h"
-#include "core/LocalData.h"
 
 #include <QAction>
 #include <QButtonGroup>

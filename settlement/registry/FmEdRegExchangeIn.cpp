@@ -1,7 +1,7 @@
 #include "settlement/registry/FmEdRegExchangeIn.h"
 
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"

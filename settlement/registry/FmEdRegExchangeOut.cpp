@@ -1,15 +1,15 @@
 #include "settlement/registry/FmEdRegExchangeOut.h"
 
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/registry/FormRegSendFiles.h"
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
-#include "shell/FileTypes.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FileTypes.h"
 
 #include <QAction>
 #include <QDir>

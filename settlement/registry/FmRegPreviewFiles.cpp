@@ -1,16 +1,16 @@
 #include "settlement/registry/FmRegPreviewFiles.h"
 
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/UserFolders.h"
+#include "core/local/UserFolders.h"
+#include "core/service/MessageBoxes.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/workbook/Workbook.h"
 #include "settlement/registry/RegStorage.h"
 #include "settlement/registry/RegistryTableModel.h"
-#include "shell/CellFillDelegate.h"
-#include "shell/GridExportSource.h"
-#include "shell/GridPrintPreview.h"
 #include "shell/ModalRunner.h"
+#include "shell/export/GridExportSource.h"
+#include "shell/export/GridPrintPreview.h"
+#include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
 #include <QDir>

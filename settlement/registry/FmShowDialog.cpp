@@ -1,6 +1,6 @@
 #include "settlement/registry/FmShowDialog.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/ModalRunner.h"
 

@@ -1,6 +1,6 @@
 #include "settlement/registry/FormRegSelectFiles.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "shell/ModalRunner.h"
 
 #include <QHBoxLayout>

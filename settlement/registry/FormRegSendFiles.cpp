@@ -1,6 +1,6 @@
 #include "settlement/registry/FormRegSendFiles.h"
 
-#include "core/MessageBoxes.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 

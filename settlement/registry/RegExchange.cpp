@@ -1,17 +1,17 @@
 #include "settlement/registry/RegExchange.h"
 
-#include "core/ConfigKRV.h"
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/FmEdRegExchangeIn.h"
 #include "settlement/registry/FmEdRegExchangeOut.h"
 #include "settlement/registry/RegExchangeUtils.h"
-#include "settlement/registry/RevokedCertificates.h"
 #include "settlement/registry/ReviewRegistry.h"
+#include "settlement/registry/RevokedCertificates.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/FileSignature.h"
-#include "core/HybridArray.h"
-#include "core/ResultCMD.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/local/FileSignature.h"
 #include "settlement/registry/RegStatus.h"
 #include "settlement/registry/RegStorage.h"
 

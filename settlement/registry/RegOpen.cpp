@@ -1,8 +1,8 @@
 #include "settlement/registry/RegOpen.h"
 
-#include "core/MessageBoxes.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/FormRegSelectFiles.h"
 #include "settlement/registry/RegArchive.h"

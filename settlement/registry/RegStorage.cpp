@@ -1,9 +1,9 @@
 #include "settlement/registry/RegStorage.h"
 
-#include "core/ConfigKRV.h"
-#include "core/TextUtils.h"
-#include "core/UserFolders.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserFolders.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/IniFile.h"
 
 #include <QDateTime>

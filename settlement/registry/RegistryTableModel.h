@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settlement/registry/RegistryText.h"
-#include "shell/DBGridEhExportAsXLS8.h"
+#include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include <QAbstractTableModel>
 #include <QCache>

@@ -1,13 +1,13 @@
 #include "settlement/registry/RevokedCertificates.h"
 
-#include "core/CMDOruma.h"
-#include "core/ConfigKRV.h"
-#include "core/HybridArray.h"
-#include "core/MessageBoxes.h"
-#include "core/ResultCMD.h"
-#include "core/SessionStamp.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/answers/HybridArray.h"
+#include "core/answers/ResultCMD.h"
+#include "core/channel/CMDOruma.h"
+#include "core/channel/SessionStamp.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The program's own registrations against the main window's table: every command that opens a screen or a
 // dialog finds it, so a new entry without its screen fails here rather than in front of a user.
 #include "app/ProgramOpeners.h"
-#include "core/ConfigKRV.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
-#include "shell/ChildForm.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "shell/Openers.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QTabWidget>

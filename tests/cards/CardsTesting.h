@@ -4,24 +4,15 @@
 // session whose key carries the operator's name, and dialogs worked through the modal runner.
 
 #include "platform/MemTable.h"
-#include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
 #include "tests/standin/StandinServer.h"
-#include "tests/support/ServiceFixture.h"
-#include "tests/support/StandinRequests.h"
+#include "tests/support/SessionKit.h"
 
-#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QLineEdit>
-#include <QQueue>
 #include <QTest>
-
-#include <functional>
-#include <memory>
 
 namespace cardstest {
 
@@ -51,60 +42,19 @@ inline QStringList Column(const TMemTable& table, const QString& field)
 // The operator's name as the key file gives it.
 inline const QString kOperator = QStringLiteral("Иванов Иван");
 
-struct Session
+struct Session : testsupport::SessionKit
 {
     Session()
     {
-        messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
-        QString reason;
-        if (!f.LogInWithKeyFile(reason))
-            qFatal("login: %s", qPrintable(reason));
+        RecordMessages();
+        LogInWithKeyFile();
     }
-    ~Session()
-    {
-        SetModalRunner({});
-        ui::setMessageService(nullptr);
-    }
-    QList<standin::RecordedRequest> sent(const QString& cmd) const { return testsupport::RequestsOf(*f.server, cmd); }
-    QStringList boxes() const { return testsupport::Boxes(*messages); }
-
-    testsupport::ServiceFixture f;
-    std::shared_ptr<ui::RecordingMessageService> messages;
+    ~Session() { SetModalRunner({}); }
+    QList<standin::RecordedRequest> sent(const QString& cmd) const { return Sent(cmd); }
+    QStringList boxes() const { return Boxes(); }
 };
 
-// Modal dialogs answered in turn: each handler works the dialog and returns its result code; a dialog with no
-// handler left is cancelled.
-class ModalScript
-{
-public:
-    ModalScript()
-    {
-        SetModalRunner([this](QDialog& dialog) {
-            ++shown;
-            if (FSteps.isEmpty())
-                return int(QDialog::Rejected);
-            return FSteps.dequeue()(dialog);
-        });
-    }
-    ~ModalScript() { SetModalRunner({}); }
-    void then(std::function<int(QDialog&)> step) { FSteps.enqueue(std::move(step)); }
-    // The one-value input: types `text` and confirms.
-    void type(const QString& text)
-    {
-        then([text](QDialog& d) {
-            auto* input = qobject_cast<TFmInput*>(&d);
-            if (!input)
-                return int(QDialog::Rejected);
-            input->edtInput->setText(text);
-            return int(QDialog::Accepted);
-        });
-    }
-    int shown = 0;
-
-private:
-    QQueue<std::function<int(QDialog&)>> FSteps;
-};
+using testsupport::ModalScript;
 
 // With BREVANTO_SHOTS set (a run under a real display) the whole screen, pop-up menus included, is saved as
 // /tmp/shot-<name>.png; otherwise nothing happens.

@@ -1,13 +1,13 @@
 // The card stock list against the stand-in: the list request as the filters build it, the two pop-up menus, the
 // comment prompt, account blocking and confiscation, the status of ticked cards, the print records and an export
 // that holds no secret word.
-#include "core/PrintDataSources.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/PrintDataSources.h"
 #include "platform/report/Report.h"
 #include <QPushButton>
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/FmSetup.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"

@@ -1,9 +1,9 @@
 // The card registry against the stand-in: channels by the office agent, totals, the empty period, the "-1" dates
 // and the three prints.
-#include "core/PrintDataSources.h"
 #include "cards/stock/AdmVarnelCardReestr.h"
-#include "core/ConfigKRV.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "platform/report/Report.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/PdfText.h"

@@ -7,7 +7,7 @@
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
 #include "cards/stock/IncassAddCardList.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
 #include "tests/cards/CardsTesting.h"

@@ -3,10 +3,10 @@
 #include "cards/CardsOpeners.h"
 #include "cards/pins/PinList.h"
 #include "cards/stock/AdmVarnelCardList.h"
-#include "core/ConfigKRV.h"
-#include "core/UserKey.h"
-#include "shell/MainForm.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QTabWidget>

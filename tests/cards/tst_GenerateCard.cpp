@@ -3,9 +3,9 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 #include "cards/stock/FmGenerateCard2.h"
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QComboBox>

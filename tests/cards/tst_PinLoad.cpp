@@ -5,7 +5,7 @@
 #include "cards/pins/PinLoad.h"
 #include "cards/pins/PinPickers.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "shell/Pickers.h"
 #include "tests/cards/PinsTesting.h"
 #include "tests/standin/Demo.h"

@@ -4,7 +4,7 @@
 #include "cards/pins/PinLoadWizard.h"
 #include "cards/pins/PinPickers.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "tests/cards/PinsTesting.h"
 
 #include <QAbstractButton>

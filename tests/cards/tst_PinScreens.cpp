@@ -1,12 +1,12 @@
 // The PIN list, the terminal reserve, the summary and the dealer discounts against the stand-in.
-#include "cards/pins/PinDiscount.h"
 #include "cards/pins/PinCommon.h"
+#include "cards/pins/PinDiscount.h"
 #include "cards/pins/PinList.h"
 #include "cards/pins/PinReserve.h"
 #include "cards/pins/PincodeSummary.h"
-#include "core/dmApi.h"
-#include "shell/EditableStringGrid.h"
-#include "shell/OneValueDialogs.h"
+#include "core/service/dmApi.h"
+#include "shell/dialogs/OneValueDialogs.h"
+#include "shell/lists/EditableStringGrid.h"
 #include "tests/cards/PinsTesting.h"
 
 #include <QAction>

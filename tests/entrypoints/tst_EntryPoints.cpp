@@ -5,8 +5,8 @@
 #include "tests/entrypoints/client/UserIdField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/users/UsersListFixture.h"
-#include "users/AdmListUsers.h"
 #include "users/UsersListOpeners.h"
+#include "users/list/AdmListUsers.h"
 
 #include <QLabel>
 #include <QLineEdit>

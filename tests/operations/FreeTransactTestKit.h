@@ -3,7 +3,7 @@
 // What the tests of the free transactions, the cancellation and the returns share: a session against the
 // stand-in with the keyword dictionary of the login, and small answer builders.
 
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
 #include "tests/operations/ActionTestKit.h"
 
 #include <QFile>

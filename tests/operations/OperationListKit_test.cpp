@@ -1,7 +1,7 @@
 // The operation-list kit: filters record, amount condition, column list and totals.
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
-#include "core/TextUtils.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
+#include "core/text/TextUtils.h"
 #include "operations/finstat/OperationListKit.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"

@@ -1,24 +1,24 @@
 // The antifraud checks list and the rule editor against the stand-in: the lookup batch, what a save sends in
 // each mode, the conversions of codes and names, and the list's buttons.
-#include "core/LocalData.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/antifraud/AdmAntifraud.h"
 #include "operations/antifraud/AntifraudScriptEditor.h"
 #include "operations/antifraud/AntifraudSettings.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/CheckListCombo.h"
-#include "shell/MainEntries.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/SourceEditor.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/shell/WhenModal.h"
-#include "tests/support/DemoSession.h"
-#include "tests/support/Keywords.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
+#include "tests/support/DemoSession.h"
+#include "tests/support/Keywords.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // The antifraud points against the stand-in: the filters and what each sends, the version list of a rule, the
 // user's name lookup and the hand-made accrual.
-#include "core/DateFilter.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/DateFilter.h"
+#include "core/text/TextUtils.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/antifraud/AdmPointsAntifraud.h"
-#include "shell/MainEntries.h"
 #include "platform/MemTable.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
-#include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
-#include "core/TextUtils.h"
+#include "tests/support/Keywords.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -4,14 +4,14 @@
 
 #include "ActionTestKit.h"
 
+#include "core/local/UserKey.h"
 #include "operations/OperationsOpeners.h"
-#include "core/UserKey.h"
 #include "operations/actions/OpSelfOperation.h"
 #include "operations/statistics/AdmStorage.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/Authorization.h"
-#include "shell/MainEntries.h"
+#include "shell/login/Authorization.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "tests/standin/Demo.h"
 #include "tests/support/DemoSession.h"
 

@@ -1,23 +1,23 @@
 // News administration against the stand-in: the list's filters and actions, the editor's languages,
 // audience, marker and save, and the offline preview.
-#include "core/LocalData.h"
-#include "core/WaitWindow.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/WaitWindow.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/management/AdminNewsList.h"
 #include "operations/management/AdminNewsParams.h"
 #include "operations/management/PreviewHTML.h"
 #include "platform/MemTable.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/CheckListCombo.h"
-#include "shell/MainEntries.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/SourceEditor.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
-#include "tests/support/DemoSession.h"
-#include "tests/support/LanguageFlagCheck.h"
-#include "tests/support/Keywords.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/DemoSession.h"
+#include "tests/support/Keywords.h"
+#include "tests/support/LanguageFlagCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>

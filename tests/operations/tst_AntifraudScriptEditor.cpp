@@ -3,7 +3,7 @@
 #include "operations/antifraud/AntifraudScriptEditor.h"
 #include "operations/antifraud/AsFlowPanel.h"
 #include "shell/ModalRunner.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
 
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "ActionTestKit.h"
 
-#include "core/PrintDataSources.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "operations/reports/BookFSFM.h"
 #include "operations/reports/ReportsOpeners.h"
 #include "platform/MemTable.h"

@@ -1,7 +1,7 @@
 // Cancelling a payment by its number against the stand-in: the check, the lists it fills, the number edited
 // after a check, the final status sent and a search pattern that may be checked but not cancelled.
 
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "operations/management/CancelTransact.h"
 #include "tests/operations/FreeTransactTestKit.h"
 

@@ -1,11 +1,11 @@
 // The gateway exchange log against the stand-in, and the record viewer's kind test and XML formatter.
-#include "core/WaitWindow.h"
+#include "core/service/WaitWindow.h"
 #include "operations/actions/FmDebugLog.h"
 #include "operations/actions/FmDebugLogDetails.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/SourceEditor.h"
 #include "tests/operations/ActionTestKit.h"
 
 #include <QApplication>

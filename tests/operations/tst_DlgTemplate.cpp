@@ -1,12 +1,12 @@
 // The receipt template editor: markers inserted whatever the captions' language with the clipboard kept,
 // the original template, the close question and the file's code page.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "operations/actions/ActionsOpeners.h"
 #include "operations/actions/DlgTemplate.h"
 #include "platform/Codepage.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
-#include "shell/SourceEditor.h"
+#include "shell/dialogs/SourceEditor.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/ServiceFixture.h"
 

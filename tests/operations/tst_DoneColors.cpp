@@ -1,6 +1,6 @@
 // Row colours of operation lists by completion status, read from the grid's model.
-#include "core/GridTableCopy.h"
-#include "core/HybridArray.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/answers/HybridArray.h"
 #include "operations/finstat/OperationListKit.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"

@@ -1,6 +1,6 @@
 // The column chooser of server-side column lists, with Fields.ini in the service object's folder.
-#include "core/Face.h"
-#include "core/GridTableCopy.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/service/Face.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/OperationListKit.h"
 #include "platform/IniFile.h"

@@ -1,9 +1,9 @@
 // The short operation window against the stand-in: what it asks, what it shows, the protected deal's
 // completion and the pending payment's cancel; the style switch; the neighbour entries it relies on.
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/LocalData.h"
-#include "core/WaitWindow.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/WaitWindow.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/finstat/FinParams.h"
 #include "platform/ui/RecordingMessageService.h"

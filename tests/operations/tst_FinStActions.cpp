@@ -2,11 +2,11 @@
 // status, the bound of the mass annulment, the mass quick re-posting (skips, refusals, stop, the tab closed
 // mid-run), the one-request actions, copies, export read back with xlrd and the printed list.
 
-#include "core/AnswerParser.h"
-#include "core/ConfigKRV.h"
-#include "core/PrintDataSources.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/answers/AnswerParser.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/actions/MassRun.h"
 #include "operations/finstat/FinStOnline.h"
@@ -16,8 +16,8 @@
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/Keywords.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"

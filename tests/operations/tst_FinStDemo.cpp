@@ -2,11 +2,11 @@
 // each request goes to the stand-in, each dialog is opened, its first fetches run, and it is closed; no item
 // may end in a technical box (a table or column the answer lacks).
 
-#include "core/ConfigKRV.h"
-#include "core/DateFilter.h"
-#include "core/Face.h"
-#include "core/PrintDataSources.h"
-#include "core/WaitWindow.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/DateFilter.h"
+#include "core/service/Face.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/WaitWindow.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/actions/FmDone.h"
 #include "operations/actions/FmGetTransactNotice.h"
@@ -15,8 +15,8 @@
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
-#include "tests/support/ModalCloser.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/ModalCloser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The operation details window against the stand-in server: texts, tabs, word pop-ups, copies, the
 // protection panel, the pending-payment cancel, the style switch and the transfer application.
-#include "core/AmountInWords.h"
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/PrintDataSources.h"
-#include "core/TextUtils.h"
 #include "core/ThreadLog.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/PrintDataSources.h"
+#include "core/text/AmountInWords.h"
+#include "core/text/TextUtils.h"
 #include "operations/finstat/FinStOperation.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"

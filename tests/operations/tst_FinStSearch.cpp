@@ -1,13 +1,13 @@
 // The search dialog of the operation lists against the stand-in: what it shows of a record and reads
 // back, the amounts it lets into the server's condition, "Очистить фильтр", the operation codes and the
 // accounts it loads itself.
-#include "core/GridTableCopy.h"
-#include "core/LangFile.h"
-#include "core/LocalData.h"
+#include "core/answers/GridTableCopy.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/LangFile.h"
 #include "operations/finstat/FinStSearch.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/AdmCmdList.h"
+#include "shell/dialogs/AdmCmdList.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
 

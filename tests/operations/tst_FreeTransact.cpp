@@ -2,12 +2,12 @@
 // amount keys, the owners' accounts, the currency following the debit account, the swap, the preview of the
 // account signs and the clone of an operation.
 
-#include "core/LocalData.h"
-#include "core/TextUtils.h"
 #include "core/ThreadLog.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/text/TextUtils.h"
 #include "operations/management/FreeTransact.h"
-#include "shell/OneValueDialogs.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/shell/WhenModal.h"
 

@@ -1,8 +1,8 @@
 // The free transactions list against the stand-in: the creation batch, the request its filters make, the
 // buttons that follow a list and the editor calls, and the export's file name.
 
-#include "core/AnswerParser.h"
-#include "core/Face.h"
+#include "core/answers/AnswerParser.h"
+#include "core/service/Face.h"
 #include "operations/management/FreeTransactList.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"

@@ -1,9 +1,9 @@
 // Re-posting as an instant payment against the stand-in: the operator tree with the old operator, the form
 // built from the field definitions with the old values, the numbered parameters, the commission preview in
 // the window, the check, the payment and its receipt.
-#include "core/ConfigKRV.h"
-#include "core/PrintDataSources.h"
-#include "core/TextUtils.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/PrintDataSources.h"
+#include "core/text/TextUtils.h"
 #include "operations/actions/ActivateMomentalPay.h"
 #include "operations/actions/MomentalReconducting.h"
 #include "platform/Codepage.h"
@@ -11,7 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/OneValueDialogs.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/ServiceFixture.h"
 

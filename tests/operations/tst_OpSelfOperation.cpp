@@ -4,17 +4,17 @@
 
 #include "ActionTestKit.h"
 
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
+#include "core/service/Face.h"
+#include "core/service/dmApi.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/actions/DlgStatus.h"
 #include "operations/actions/MassRun.h"
 #include "operations/actions/OpSelfOperation.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // row with an empty first column), switches to the "_source" tables and reports one that is missing,
 // and saves the filled workbook (read back with xlrd). A missing template opens nothing.
 
-#include "core/DateFilter.h"
-#include "core/dmApi.h"
+#include "core/service/DateFilter.h"
+#include "core/service/dmApi.h"
 #include "operations/reports/ReportElectronMoney.h"
 #include "platform/workbook/SheetView.h"
 #include "tests/operations/FreeTransactTestKit.h"

@@ -2,9 +2,9 @@
 // text, the received workbook shown and saved unchanged (under "report" and "report.xls" alike, read
 // back with xlrd), an answer that is no workbook, and the one dialog kept for the run.
 
-#include "core/CMD.h"
-#include "core/DateFilter.h"
-#include "core/LocalData.h"
+#include "core/channel/CMD.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/DateFilter.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/workbook/SheetView.h"
 #include "tests/operations/FreeTransactTestKit.h"

@@ -5,9 +5,9 @@
 
 #include "ActionTestKit.h"
 
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/TextUtils.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/text/TextUtils.h"
 #include "operations/reports/StMunicipal.h"
 #include "platform/ui/DesktopService.h"
 #include "tests/platform/XlsxReader.h"

@@ -4,13 +4,13 @@
 
 #include "ActionTestKit.h"
 
-#include "core/Face.h"
-#include "core/PrintDataSources.h"
+#include "core/service/Face.h"
+#include "core/service/PrintDataSources.h"
 #include "operations/reports/StNoPay.h"
-#include "shell/ColumnChooser.h"
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DesktopService.h"
+#include "shell/lists/ColumnChooser.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 // inserted, borders and formats, the keywords replaced (and those out of reach or without a value), the
 // template without a marker, and the saved sheet read back with xlrd.
 
-#include "core/LocalData.h"
-#include "core/TextUtils.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "operations/reports/StRepDealer.h"
 #include "platform/workbook/SheetView.h"
 #include "tests/operations/FreeTransactTestKit.h"

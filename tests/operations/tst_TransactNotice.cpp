@@ -1,6 +1,6 @@
 // The regulator notice window against the stand-in: its lists from the demo's keyword dictionary, the
 // parameters it sends, and the file it saves.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "operations/actions/FmGetTransactNotice.h"
 #include "tests/operations/ActionTestKit.h"
 

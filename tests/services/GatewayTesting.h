@@ -3,9 +3,9 @@
 // What the gateway screens' tests share: the demo fixtures, the keyword dictionary of the login, the
 // requests' own parameters and the boxes shown.
 
-#include "core/CMD.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/channel/CMD.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/Keywords.h"

@@ -1,6 +1,6 @@
 // The tariff model's wire forms: sort strings, amounts, the field-value condition with its document, the posting
 // templates document and the code lists.
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/tariffs/TariffModel.h"

@@ -3,8 +3,8 @@
 // What the tariff rule editor's tests share: a logged-in service object against the stand-in with the plan store,
 // the keyword dictionary, the gateways and the commands, points and currencies the plan editor would hand in.
 
-#include "core/AnswerParser.h"
-#include "core/GridTableCopy.h"
+#include "core/answers/AnswerParser.h"
+#include "core/answers/GridTableCopy.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"

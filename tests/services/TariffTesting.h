@@ -3,10 +3,10 @@
 // The plan and limit editors' tests: a logged-in service object whose workers have their own channels, the
 // stand-in's plan store, the keyword lists, gateways, commands and points as the plan editor leaves them.
 
-#include "core/DataSet.h"
-#include "core/LocalData.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/answers/DataSet.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/shell/DialogScript.h"

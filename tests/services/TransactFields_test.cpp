@@ -1,8 +1,8 @@
 // The payment-form field model: shaping from answers, the numbering kept by moves and deletions, and
 // the exact "form_fields" document.
-#include "core/AnswerParser.h"
-#include "core/MultiLangText.h"
-#include "core/SEMTRA.h"
+#include "core/answers/AnswerParser.h"
+#include "core/answers/SEMTRA.h"
+#include "core/service/MultiLangText.h"
 #include "services/forms/TransactFields.h"
 
 #include <QRegularExpression>

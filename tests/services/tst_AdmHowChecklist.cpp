@@ -1,6 +1,6 @@
 // The choice-list configuration of a gateway against the stand-in on the older command path: the items and
 // their action, the values each action sends, and a refused save that keeps the dialog.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "services/gateways/AdmHowChecklist.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/WhenModal.h"

@@ -1,6 +1,6 @@
 // The per-operator gateway settings against the stand-in: edit and add modes, the limits dialog with its sums
 // and counts, the quick add and delete, the gateway picker.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/GateOperation.h"
 #include "services/gateways/TransactLimit.h"

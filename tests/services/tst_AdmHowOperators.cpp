@@ -1,19 +1,19 @@
 // The operators-and-gateways screens against the stand-in: the batch of changed rows, the choice for the
 // selected rows, reset, delete and recommend with their questions, the per-form dialogs, and the older screen
 // on the older command path with its refusals.
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/AdmHowOperators.h"
 #include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/OpHowOperators.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
-#include "tests/standin/Demo.h"
-#include "tests/support/keyfile/KeyFile.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"
+#include "tests/standin/Demo.h"
+#include "tests/support/keyfile/KeyFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The bulk gateway switch where possible against the stand-in: both directions' selections and documents, the
 // ignore items, the priority combos refilled for another gateway, and the two missing-gateway messages.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/AdmHowPossible.h"

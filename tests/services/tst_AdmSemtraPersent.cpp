@@ -1,5 +1,5 @@
 // The system commission screen against the stand-in: the groups, a group shown, the gaps filled from another.
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/tariffs/AdmSemtraPersent.h"
 #include "tests/support/ServiceFixture.h"

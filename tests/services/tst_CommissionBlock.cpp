@@ -1,7 +1,7 @@
 // The commission block: its enabling rules, the amount edits, what it reads and writes (wire order, bounds, the
 // export options) and names taken from the editor that hosts it.
-#include "core/HybridArray.h"
-#include "core/TextUtils.h"
+#include "core/answers/HybridArray.h"
+#include "core/text/TextUtils.h"
 #include "services/tariffs/CommissionBlock.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Operator questions about a payment form against the stand-in on the older command path: the list's cells,
 // the question and answer in the box, the delete item by the row under the mouse, and the question dialog.
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/ControlTransact.h"
 #include "tests/support/ServiceFixture.h"

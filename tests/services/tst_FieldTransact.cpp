@@ -1,11 +1,11 @@
 // The field editor and the list-choice editor over the model of a loaded form: numbering of a new field,
 // the options its type allows, the choices of one field, the language switch and the choice checks.
-#include "core/AnswerParser.h"
+#include "core/answers/AnswerParser.h"
+#include "core/service/MultiLangText.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/FieldItemCollection.h"
 #include "services/forms/FieldTransact.h"
-#include "core/MultiLangText.h"
 #include "services/forms/TransactFields.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/StandinServer.h"
@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "shell/CheckListCombo.h"
+#include "shell/dialogs/CheckListCombo.h"
 
 using testsupport::DialogScript;
 

@@ -1,7 +1,7 @@
 // The currency pairs of a payment form against the stand-in on the older command path: the pairs loaded at
 // their own precision, the "values" the save sends, duplicates, deletion, the pair editor's checks and a
 // refused save that keeps the dialog open.
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/MnTransactCurr.h"
 #include "tests/support/ServiceFixture.h"

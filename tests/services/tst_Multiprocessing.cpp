@@ -1,22 +1,22 @@
 // The gateway directory against the stand-in: the list and its buttons, the balance dialog over the parallel
 // runner and the dictionary refresh.
-#include "core/ConfigKRV.h"
-#include "core/LoadDB.h"
-#include "core/TextUtils.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/local/ConfigKRV.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/GatewayBalance.h"
+#include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/GetDict.h"
 #include "services/gateways/Multiprocessing.h"
-#include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/MultiprocessingParams.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
-#include "tests/support/keyfile/KeyFile.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ComboItems.h"
+#include "tests/support/keyfile/KeyFile.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The gateway switching screen against the stand-in: the saved document, the filters, cell edits, the mass
 // change, the refresh over unsaved marks and the gateways-of-one-form round trip.
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/LocalData.h"
-#include "core/ServiceHelpers.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/ServiceHelpers.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
@@ -13,9 +13,9 @@
 #include "services/gateways/HowXml.h"
 #include "services/gateways/MultiprocessingGo.h"
 #include "services/gateways/TransactParamsHows.h"
-#include "shell/CheckListCombo.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/CheckListCombo.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/WhenModal.h"
 

@@ -1,6 +1,6 @@
 // The gateway editor against the stand-in: the three modes, the record it sends, the authorization
 // parameters built from the server's list with their temporary files, and what reaches the request log.
-#include "core/UserFolders.h"
+#include "core/local/UserFolders.h"
 #include "services/gateways/MultiprocessingParams.h"
 #include "services/tariffs/CommissionBlock.h"
 #include "tests/services/GatewayTesting.h"

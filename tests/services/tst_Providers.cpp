@@ -1,9 +1,9 @@
 // Service providers against the stand-in on the older command path: the list, the registration and edit
 // dialog with its checks, the refused save and what the request log keeps of the password.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "services/gateways/MnProviderList.h"
 #include "services/gateways/RegProvider.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"

@@ -1,11 +1,11 @@
 // The list of gateway settings on payment forms against the stand-in: its filters, the flag columns, the row
 // actions and the local removal after a delete.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/SetHowOnForm.h"
 #include "services/gateways/TransactParamsHowInfo.h"
-#include "shell/CheckListCombo.h"
+#include "shell/dialogs/CheckListCombo.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/WhenModal.h"
 

@@ -7,7 +7,7 @@
 #include "services/tariffs/CurrencyEx2.h"
 #include "services/tariffs/TariffAdditionalTransactRuleItem.h"
 #include "services/tariffs/TariffItem.h"
-#include "shell/CheckListCombo.h"
+#include "shell/dialogs/CheckListCombo.h"
 #include "tests/services/TariffRuleTesting.h"
 #include "tests/shell/DialogScript.h"
 

@@ -1,7 +1,7 @@
 // The payment form editor against the stand-in: the opening batch, the save's parameters per mode, amounts
 // in wire form, countries and regions by their own codes, and the language switch over edited fields.
-#include "core/AnswerParser.h"
-#include "core/TextUtils.h"
+#include "core/answers/AnswerParser.h"
+#include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/TransactParams.h"

@@ -1,6 +1,6 @@
 // The gateway-on-form editor against the stand-in: its three modes, what it loads and sends, and the form
 // picker it shares with its caller.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"

@@ -1,6 +1,6 @@
 // The gateways of one payment form against the stand-in: the server-change flag however the dialog closes, the
 // recommended gateway's button, the priority radios and the one-row documents.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"

@@ -7,7 +7,7 @@
 
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
-#include "shell/OneValueDialogs.h"
+#include "shell/dialogs/OneValueDialogs.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
+#include "shell/login/Authorization.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/Demo.h"
 #include "tests/support/ServiceFixture.h"

@@ -1,12 +1,12 @@
 // The shell's own openers: the registration wizard after a login and the dictionary refreshes.
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/ChildForm.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
 #include "shell/ShellOpeners.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QFile>

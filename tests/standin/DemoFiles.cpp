@@ -1,6 +1,6 @@
 #include "tests/standin/DemoFiles.h"
 
-#include "core/PasswordCipher.h"
+#include "core/local/PasswordCipher.h"
 #include "platform/IniFile.h"
 #include "tests/standin/SettlementHandlers.h"
 #include "tests/standin/TestCertificates.h"

@@ -2,14 +2,14 @@
 
 // The demo data set on the stand-in as its user meets it: the demo's answers, the recording message service,
 // the key-file login with the user's command numbers, and the login of the main window.
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/Authorization.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/login/Authorization.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/standin/Demo.h"
 #include "tests/support/ServiceFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The demo's keyword dictionary, as the login leaves it in the service object.
-#include "core/HybridArray.h"
+#include "core/answers/HybridArray.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 

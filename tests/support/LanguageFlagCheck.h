@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/LanguageFlags.h"
+#include "shell/dialogs/LanguageFlags.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 #include <QLocale>
 #include <QString>

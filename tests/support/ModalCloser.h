@@ -1,7 +1,7 @@
 #pragma once
 
 // Walks of the demo data set: closes each modal window an operation opens once it has stood still.
-#include "core/WaitWindow.h"
+#include "core/service/WaitWindow.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,10 +3,10 @@
 // A service object over throw-away folders, with a session channel to a stand-in server over real HTTPS
 // with client certificates. One per test; the certificates are made once per program.
 
-#include "core/CMD.h"
-#include "core/UserFolders.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/channel/CMD.h"
+#include "core/local/UserFolders.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
 #include "tests/support/keyfile/KeyFile.h"

@@ -3,9 +3,9 @@
 // A logged-in service object against the stand-in with the users list's dictionaries and fixtures, and
 // recording message and desktop services, for the users list's widget tests.
 
-#include "core/AnswerParser.h"
-#include "core/ConfigKRV.h"
-#include "core/dmApi.h"
+#include "core/answers/AnswerParser.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/RecordingMessageService.h"

@@ -1,17 +1,17 @@
 // Every operation of the users list's pop-up menus against the demo data set, as a user of the demo meets
 // them: each dialog is opened, its first fetches run, and it is closed; no operation may end in a
 // technical box (a table or column the answer lacks).
-#include "core/WaitWindow.h"
+#include "core/service/WaitWindow.h"
 #include "platform/MemTable.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/ShellOpeners.h"
-#include "tests/support/ModalCloser.h"
 #include "tests/support/DemoSession.h"
-#include "users/AdmListUsers.h"
+#include "tests/support/ModalCloser.h"
 #include "users/RegDataOpeners.h"
 #include "users/UserAccountOpeners.h"
 #include "users/UserCommandOpeners.h"
 #include "users/UsersListOpeners.h"
+#include "users/list/AdmListUsers.h"
 
 #include <QAction>
 #include <QApplication>

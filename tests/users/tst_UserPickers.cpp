@@ -2,7 +2,7 @@
 #include "platform/grid/Grid.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/users/UsersListFixture.h"
-#include "users/AdmListUsers.h"
+#include "users/list/AdmListUsers.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -4,7 +4,7 @@
 // logged in), the few answers these screens borrow from other folders, the person keys the stand-in issues, and
 // small steps for the modal runner.
 
-#include "shell/OneValueDialogs.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "tests/access/support/SupportTesting.h"
 #include "tests/standin/RegistrationHandlers.h"
 

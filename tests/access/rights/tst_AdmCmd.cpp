@@ -2,9 +2,9 @@
 #include "access/rights/AdmCmd.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
-#include "shell/AdmCmdList.h"
-#include "shell/AdmPassportCheck.h"
-#include "shell/CheckListCombo.h"
+#include "shell/dialogs/AdmCmdList.h"
+#include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/CheckListCombo.h"
 #include "tests/access/rights/RightsTesting.h"
 #include "tests/shell/WhenModal.h"
 

@@ -1,8 +1,8 @@
 // The persons list, the registration dialog and the rights tree against the stand-in.
 #include "access/rights/AdmUserAccess.h"
 #include "access/rights/OpAdvUserList.h"
-#include "core/AnswerParser.h"
-#include "core/UserKey.h"
+#include "core/answers/AnswerParser.h"
+#include "core/local/UserKey.h"
 #include "platform/MemTable.h"
 #include "tests/access/rights/RightsTesting.h"
 

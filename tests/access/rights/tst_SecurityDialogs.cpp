@@ -4,8 +4,8 @@
 #include "access/rights/SecOneClick.h"
 #include "access/rights/SecOneKey.h"
 #include "access/rights/SecWeb.h"
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "tests/access/rights/RightsTesting.h"
 
 #include <QButtonGroup>

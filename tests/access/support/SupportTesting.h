@@ -4,19 +4,13 @@
 // side panel borrows from other folders), a logged-in session whose key file carries the test certificate (the
 // loaders and the notifications worker make channels of their own), and dialogs worked through the modal runner.
 
-#include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "tests/standin/AccessHandlers.h"
 #include "tests/standin/StandinServer.h"
-#include "tests/support/ServiceFixture.h"
-#include "tests/support/StandinRequests.h"
+#include "tests/support/SessionKit.h"
 
-#include <QDialog>
 #include <QDir>
-#include <QQueue>
 #include <QTest>
-
-#include <functional>
 
 namespace supporttest {
 
@@ -41,51 +35,19 @@ inline void Serve(standin::Server& server, const QList<QPair<QString, QString>>&
         server.onCommandFixture(cmd, kFolder + file);
 }
 
-struct Session
+struct Session : testsupport::SessionKit
 {
     Session()
     {
-        messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
-        QString reason;
-        if (!f.LogInWithKeyFile(reason))
-            qFatal("login: %s", qPrintable(reason));
+        RecordMessages();
+        LogInWithKeyFile();
         Serve(*f.server);
     }
-    ~Session()
-    {
-        SetModalRunner({});
-        ui::setMessageService(nullptr);
-    }
-    QList<standin::RecordedRequest> sent(const QString& cmd) const { return testsupport::RequestsOf(*f.server, cmd); }
-    QStringList boxes() const { return testsupport::Boxes(*messages); }
-
-    testsupport::ServiceFixture f;
-    std::shared_ptr<ui::RecordingMessageService> messages;
+    ~Session() { SetModalRunner({}); }
+    QList<standin::RecordedRequest> sent(const QString& cmd) const { return Sent(cmd); }
+    QStringList boxes() const { return Boxes(); }
 };
 
-// Modal dialogs answered in turn: each handler works the dialog and returns its result code; a dialog with no
-// handler left is cancelled.
-class ModalScript
-{
-public:
-    ModalScript()
-    {
-        SetModalRunner([this](QDialog& dialog) {
-            ++shown;
-            names << dialog.metaObject()->className();
-            if (FSteps.isEmpty())
-                return int(QDialog::Rejected);
-            return FSteps.dequeue()(dialog);
-        });
-    }
-    ~ModalScript() { SetModalRunner({}); }
-    void then(std::function<int(QDialog&)> step) { FSteps.enqueue(std::move(step)); }
-    int shown = 0;
-    QStringList names;
-
-private:
-    QQueue<std::function<int(QDialog&)>> FSteps;
-};
+using testsupport::ModalScript;
 
 } // namespace supporttest

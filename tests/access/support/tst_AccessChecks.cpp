@@ -4,7 +4,7 @@
 #include "access/support/MassReg.h"
 #include "access/support/PassportChecks.h"
 #include "access/support/RegDealer.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "tests/access/support/SupportTesting.h"

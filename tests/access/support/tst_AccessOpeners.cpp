@@ -3,12 +3,12 @@
 #include "access/AccessOpeners.h"
 #include "access/support/AdminSupportTopics.h"
 #include "access/support/ThreadInformer.h"
-#include "core/ConfigKRV.h"
-#include "core/UserKey.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
 #include "platform/MemTable.h"
-#include "shell/EventsTabMark.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/EventsTabMark.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/access/support/SupportTesting.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "access/support/AdminSupportMsg.h"
 #include "access/support/PreviewImage.h"
 #include "access/support/SupportOpeners.h"
-#include "core/UserFolders.h"
+#include "core/local/UserFolders.h"
 #include "shell/Openers.h"
 #include "tests/access/support/SupportTesting.h"
 

@@ -2,12 +2,12 @@
 // the row actions and the hidden steps of the trust level.
 #include "access/support/AdminSupportTopics.h"
 #include "access/support/FmEditAdvUser.h"
-#include "core/UserKey.h"
+#include "core/local/UserKey.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
-#include "shell/CheckListCombo.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/CheckListCombo.h"
 #include "tests/access/support/SupportTesting.h"
 
 #include <QAction>

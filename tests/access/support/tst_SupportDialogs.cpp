@@ -1,6 +1,6 @@
 // New support topics and the ticket categories against the stand-in.
 #include "access/support/SupportDialogs.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "tests/access/support/SupportTesting.h"
 

@@ -4,11 +4,11 @@
 #include "access/support/AdminSupportMsg.h"
 #include "access/support/AdminSupportTopics.h"
 #include "access/support/PassportChecks.h"
-#include "core/ConfigKRV.h"
-#include "core/UserKey.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
 #include "platform/MemTable.h"
-#include "shell/MainForm.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/access/support/SupportTesting.h"
 
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // statuses and their sums.
 #include "accounts/AccountsOpeners.h"
 #include "accounts/credits/CreditList.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
-#include "shell/MainForm.h"
-#include "shell/SummaryPanel.h"
+#include "shell/lists/SummaryPanel.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 

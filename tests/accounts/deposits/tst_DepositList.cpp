@@ -3,9 +3,9 @@
 
 #include "accounts/deposits/DepositList.h"
 #include "accounts/deposits/PayDeposit.h"
-#include "core/LocalData.h"
-#include "core/PrintDataSources.h"
-#include "core/UserKey.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/UserKey.h"
+#include "core/service/PrintDataSources.h"
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DesktopService.h"

@@ -3,7 +3,7 @@
 #include "accounts/AccountsOpeners.h"
 #include "accounts/deposits/DepositList.h"
 #include "platform/MemTable.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 

@@ -2,10 +2,10 @@
 // totals per currency.
 #include "accounts/AccountsOpeners.h"
 #include "accounts/deposits/HandlingList.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
-#include "shell/MainForm.h"
-#include "shell/SummaryPanel.h"
+#include "shell/lists/SummaryPanel.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 

@@ -6,7 +6,7 @@
 
 #include "accounts/AccountsOpeners.h"
 #include "accounts/invoices/AdmRates.h"
-#include "shell/EditableStringGrid.h"
+#include "shell/lists/EditableStringGrid.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>

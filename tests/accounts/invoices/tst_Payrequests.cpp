@@ -5,9 +5,9 @@
 
 #include "accounts/invoices/OpPayrequestCreate.h"
 #include "accounts/invoices/OpPayrequestList.h"
-#include "core/ConfigKRV.h"
-#include "core/Face.h"
-#include "core/ServiceHelpers.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/Face.h"
+#include "core/service/ServiceHelpers.h"
 #include "platform/report/Report.h"
 #include "tests/shell/DialogScript.h"
 

@@ -7,7 +7,7 @@
 #include "accounts/AccountsOpeners.h"
 #include "accounts/payments/OpPayUin.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 
 #include "accounts/zenks/CreateZenk.h"
 #include "accounts/zenks/EditParam.h"
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "tests/standin/AccountsHandlers.h"

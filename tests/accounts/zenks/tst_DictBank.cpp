@@ -6,7 +6,7 @@
 
 #include "accounts/AccountsOpeners.h"
 #include "accounts/zenks/DictBank.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "accounts/AccountsOpeners.h"
 #include "accounts/zenks/OpZenk.h"
 #include "accounts/zenks/ZenkTransacts.h"
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "platform/MemTable.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"

@@ -6,10 +6,10 @@
 #include "accounts/zenks/SubCorrCredit.h"
 #include "accounts/zenks/SubCorrOver.h"
 #include "accounts/zenks/ThreadGetInfoSubDialer.h"
-#include "core/LoadDB.h"
-#include "core/TextUtils.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 

@@ -8,7 +8,7 @@
 #include "accounts/AccountsOpeners.h"
 #include "accounts/zenks/OpPayID.h"
 #include "accounts/zenks/PayZenk.h"
-#include "core/ConfigKRV.h"
+#include "core/local/ConfigKRV.h"
 #include "platform/IniFile.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/Demo.h"

@@ -5,8 +5,8 @@
 
 #include "tests/cards/CardsTesting.h"
 
-#include "core/PrintDataSources.h"
-#include "core/dmApi.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "platform/report/Report.h"
 
 #include <QComboBox>

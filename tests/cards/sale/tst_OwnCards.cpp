@@ -1,8 +1,8 @@
 // The user's own plastic cards and the order of a new one against the stand-in.
 #include "cards/sale/MCardList.h"
 #include "cards/sale/McardOrder.h"
-#include "core/ConfigKRV.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/Openers.h"

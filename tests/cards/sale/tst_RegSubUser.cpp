@@ -1,11 +1,11 @@
 // The registration of a new user with a card sale: the session's stand-in for the lists and the sale, the
 // registration desk (a server that asks for no client certificate) for the registration server's addresses.
 #include "cards/sale/RegSubUser.h"
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/SessionOlderCmd.h"
-#include "core/UserKey.h"
-#include "shell/KeyFileWriter.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
+#include "shell/registration/KeyFileWriter.h"
 #include "tests/cards/sale/SaleTesting.h"
 #include "tests/standin/RegistrationHandlers.h"
 

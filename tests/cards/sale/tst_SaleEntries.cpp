@@ -2,11 +2,11 @@
 // openers, each gated by its own command number.
 #include "cards/CardsOpeners.h"
 #include "cards/sale/VarnelOrderList.h"
-#include "core/ConfigKRV.h"
-#include "core/UserKey.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserKey.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QTabWidget>

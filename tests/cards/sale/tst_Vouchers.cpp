@@ -3,8 +3,8 @@
 #include "cards/sale/OpCreateEcheck.h"
 #include "cards/sale/OpListEcheck.h"
 #include "cards/sale/PayGift.h"
-#include "core/LogRedaction.h"
-#include "shell/OneValueDialogs.h"
+#include "core/answers/LogRedaction.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The cash-collection kit: cassette IDs and parameter names, card texts, money totals, pictures, information
 // lines and card ranges.
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "network/incass/IncassKit.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Card rests against the stand-in: the texts of the marked cards, adding a card, the empty list and the save
 // button.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2CardRest.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/shell/WhenModal.h"

@@ -1,6 +1,6 @@
 // The status change of an incassation order against the stand-in: the preselected status, an empty
 // dictionary, the change sent and a refusal that keeps the dialog.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2ChangeStatus.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/StandinServer.h"

@@ -1,6 +1,6 @@
 // The collectors directory against the stand-in on the older command path: the IDs handed in, removed
 // collectors, the removal question, refused changes, picking and the plain directory.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/incass/Incass2CollectorsList.h"
 #include "platform/ui/RecordingMessageService.h"

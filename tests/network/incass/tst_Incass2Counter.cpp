@@ -1,7 +1,7 @@
 // The current ATM counters against the stand-in: the request, the ATM total in the locale's money format,
 // the groups enabled by their flags, the state lines, the hidden columns and the totals line, a corrected
 // cassette, and the answers that must not show the dialog.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2Counter.h"
 #include "network/incass/Incass2RestCassete.h"
 #include "network/incass/ZeroPictureDelegate.h"

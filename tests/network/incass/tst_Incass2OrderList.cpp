@@ -1,8 +1,8 @@
 // The ATM incassation order list against the stand-in: the request as the filters build it, the status
 // colours, the totals of the marked rows over any marking, and the loading order and act prints.
-#include "core/AmountInWords.h"
-#include "core/PrintDataSources.h"
-#include "core/dmApi.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
+#include "core/text/AmountInWords.h"
 #include "network/NetworkOpeners.h"
 #include "network/incass/Incass2OrderList.h"
 #include "network/incass/IncassKit.h"

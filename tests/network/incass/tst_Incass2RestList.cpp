@@ -1,6 +1,6 @@
 // The unloading records list against the stand-in: the request as the filters build it, the ATM combo's
 // refresh item, and the list fetched again after the rests editor saved.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2RestList.h"
 #include "network/incass/IncassRest.h"
 #include "platform/MemTable.h"

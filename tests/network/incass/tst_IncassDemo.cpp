@@ -2,7 +2,7 @@
 // the ticked orders, a print whose order sum is the sum of its own cassettes, and the rests editor opened from
 // the list (empty comments) and from the rests list by a double-click.
 
-#include "core/PrintDataSources.h"
+#include "core/service/PrintDataSources.h"
 #include "network/incass/Incass2OrderList.h"
 #include "network/incass/Incass2RestCassete.h"
 #include "network/incass/Incass2RestList.h"

@@ -1,8 +1,8 @@
 // The kit's widgets against the stand-in: the ATM combo with its refresh item, the status dictionary on the
 // gateway, and the "zero" picture cells.
-#include "core/LoadDB.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "network/incass/IncassKit.h"
 #include "network/incass/ZeroPictureDelegate.h"
 #include "platform/ui/RecordingMessageService.h"

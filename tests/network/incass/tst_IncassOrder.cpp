@@ -1,6 +1,6 @@
 // The incassation order editor against the stand-in: cassettes and their slots, cards typed, by range and from
 // the cards-for-sale list, loading an order and saving it.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2CollectorsList.h"
 #include "network/incass/IncassOrder.h"
 #include "platform/grid/Grid.h"

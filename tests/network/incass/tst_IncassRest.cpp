@@ -1,7 +1,7 @@
 // The incassation rests editor against the stand-in: counters loaded into the dialog, group flags, totals and
 // their colours, the found cards' texts, the save of the hand figures and the print.
-#include "core/PrintDataSources.h"
-#include "core/dmApi.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "network/incass/Incass2CardRest.h"
 #include "network/incass/Incass2RestCassete.h"
 #include "network/incass/IncassRest.h"

@@ -1,8 +1,8 @@
 // The older ATM order list against the stand-in: the request as the filters build it, the status colours and
 // the out-of-turn marking, the totals that follow the clicks, the kept editors, the prints, and the list on the
 // demo through its menu-bar entry.
-#include "core/PrintDataSources.h"
-#include "core/dmApi.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/incass/IncassOrderEdit.h"
 #include "network/incass/IncassOrderList.h"

@@ -1,7 +1,7 @@
 // The older ATM order editor against the stand-in: cassettes sorted and renumbered, cards typed and by range,
 // new and loaded orders on the wire, the collapsed cards group and a refused save; the add-card dialog and the
 // typed entry the card orders use.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/incass/IncassAddCard.h"
 #include "network/incass/IncassOrderEdit.h"

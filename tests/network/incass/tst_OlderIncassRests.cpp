@@ -1,9 +1,9 @@
 // The older unloading rests editor against the stand-in: the cassette list with its total row, the cassette
 // dialog's nominals, the save with typed amounts and a refusal, the counters form from what is typed, and the
 // financial statistics of the collection's period.
-#include "core/PrintDataSources.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/service/PrintDataSources.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "network/incass/IncassRests.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"

@@ -1,6 +1,6 @@
 // Terminal incassation against the stand-in: the dialog's four fields in both modes and locales, a refusal
 // that keeps the dialog; the journal's request and its column chooser; the incassations of one point.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/incass/DlgIncass.h"
 #include "network/incass/IncassPointList.h"
 #include "network/incass/StIncassOnline.h"

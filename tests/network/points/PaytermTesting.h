@@ -2,8 +2,8 @@
 
 // A session on the stand-in whose key carries a 15-digit dealer ID and chosen passport codes, and the
 // answers the terminal screens read.
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"

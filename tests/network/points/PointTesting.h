@@ -3,7 +3,7 @@
 // What the point dialog and point list tests share: a logged-in session whose workers have channels of their
 // own, the point answers of the demo, address entry points that record what they were asked, and a wait for
 // the background account loads.
-#include "core/LoadDB.h"
+#include "core/dictionaries/LoadDB.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"

@@ -1,8 +1,8 @@
 // The acceptance of agents' points, terminals and ATMs against the stand-in: the request as the filters
 // build it (the agent as typed, the region kept under "all" countries, the period off), and the acceptance
 // set and withdrawn on the current row only after the question.
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "network/points/AdmAcceptPoints.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"

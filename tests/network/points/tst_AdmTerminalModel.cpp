@@ -1,7 +1,7 @@
 // Terminal models against the stand-in: the banded list, the model dialog that shows a stored model with the
 // program's separator and never saves, the device lists by group, and new device entries.
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
 #include "network/points/AdmTerminalModel.h"
 #include "platform/grid/BandHeader.h"
 #include "platform/ui/RecordingMessageService.h"

@@ -1,6 +1,6 @@
 // The commission profile: which condition takes a test payment and what it charges, the condition editor
 // with its priorities, and the "conditions" request in 1251 against the stand-in.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/points/CommissionProfile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/BandHeader.h"

@@ -1,5 +1,5 @@
 // The ATM list and the acceptance screen on the demo set, opened from the main window's ATMs-and-points menu.
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "network/NetworkOpeners.h"
 #include "network/points/AdmAcceptPoints.h"
 #include "network/points/ListBankomat.h"

@@ -1,17 +1,17 @@
 // The terminal list against the stand-in: the filter, an empty list on which the row actions stay silent,
 // the row colours, the acceptance toggle, the deletion, the commission of own and subdealers' terminals,
 // registration and editing through the terminal dialog, and the main window's tab opened for one subdealer.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/incass/DlgIncass.h"
 #include "network/points/ListPayterm.h"
 #include "network/points/RegPayterm.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/DlgSelectSubdealerOne.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/network/points/PaytermTesting.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"

@@ -1,9 +1,9 @@
 // The POS terminal form: its OK that is not built keeps every input; the location lists follow each other.
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "network/points/MnPostermReg.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/WorkSchedule.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ComboItems.h"

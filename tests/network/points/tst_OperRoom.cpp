@@ -1,9 +1,9 @@
 // Operating rooms and their operator terminals against the stand-in: the room list and its choice, the
 // terminal grid without secrets and with its status rules, the room dialog's own account, the terminal
 // dialog's password check and refusals.
-#include "core/LoadDB.h"
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/dmApi.h"
 #include "network/points/OperRoom.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"

@@ -1,6 +1,6 @@
 // The point commission against the stand-in: the table per payment form with simple and named profiles, the
 // quick setting, the key rule of its values and the "comiss" request as it goes out.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/points/PointComiss.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"

@@ -1,6 +1,6 @@
 // The points on the demo set: the point list opened from the main window's ATMs-and-points menu, an edit
 // saved from it, and the registration the wizard runs, after which the open list is fetched again.
-#include "core/LoadDB.h"
+#include "core/dictionaries/LoadDB.h"
 #include "network/NetworkOpeners.h"
 #include "network/points/MnPointList.h"
 #include "network/points/RegisterPoint.h"

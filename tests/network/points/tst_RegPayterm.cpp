@@ -2,12 +2,12 @@
 // the passwords asked again on editing, the special account made once over two attempts, the subdealer's
 // ATM on the dealer's account, a failed load that shows no dialog, and the secrets the log never keeps.
 #include "core/ThreadLog.h"
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/points/RegPayterm.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/WorkSchedule.h"
 #include "tests/network/points/PaytermTesting.h"
 #include "tests/support/StandinRequests.h"
 

@@ -1,13 +1,13 @@
 // The point dialog against the stand-in: what a registration and an edit send, the edited point's account
 // applied only once the background list is there, the checks before saving, the openings that show no dialog,
 // the wizard's presets and the secrets kept out of the log.
-#include "core/LangFile.h"
-#include "core/LogRedaction.h"
 #include "core/ThreadLog.h"
+#include "core/answers/LogRedaction.h"
+#include "core/local/LangFile.h"
 #include "network/points/MnPointList.h"
 #include "network/points/RegisterPoint.h"
 #include "shell/Openers.h"
-#include "shell/WorkSchedule.h"
+#include "shell/dialogs/WorkSchedule.h"
 #include "tests/network/points/PointTesting.h"
 
 #include <QApplication>

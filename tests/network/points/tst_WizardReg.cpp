@@ -1,14 +1,14 @@
 // The registration wizard after a login, with its own dialogs: the four choices, the dealer check by the
 // user's key, declined steps that lead back to the wizard, and the information dialog's texts.
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "network/points/WizardReg.h"
 #include "network/points/WizardRegOpeners.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/ShellOpeners.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
 

@@ -1,13 +1,13 @@
 // The subdealers' own remuneration against the stand-in: the ID box that loads on the 15th digit, the quick
 // setting by each rule, typing a percentage, the save's request (only marked rows, escaped codes) and a refused
 // save, and the colours of the legend.
-#include "core/dmApi.h"
+#include "core/service/dmApi.h"
 #include "network/subdealers/AdmIdCompensation.h"
 #include "platform/ui/RecordingMessageService.h"
-#include "shell/DlgSelectSubdealerOne.h"
-#include "shell/EditableStringGrid.h"
 #include "shell/ModalRunner.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
+#include "shell/lists/EditableStringGrid.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"

@@ -1,8 +1,8 @@
 // The subdealer list against the stand-in's demo answers: its request and tree, the actions after a sort on the
 // selected row's subdealer (openers, remote client, clipboard), the search buttons, the dealer tariff dialog and
 // its refusal; and, in the main window, the menu-bar item and the terminal list opened twice.
-#include "core/UserKey.h"
-#include "core/dmApi.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/points/ListPayterm.h"
 #include "network/subdealers/DealerTariff.h"
@@ -11,9 +11,9 @@
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "platform/ui/RecordingProcessRunner.h"
-#include "shell/MainForm.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/platform/XlsxReader.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/ServiceFixture.h"

@@ -3,13 +3,13 @@
 // "," and "." are decimal marks), and refuse a text with two marks with their own message instead of guessing.
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
-#include "core/LocalData.h"
+#include "core/dictionaries/LocalData.h"
 #include "settlement/bankflows/AdmBankIn.h"
 #include "settlement/bankflows/AdmBankOutFlow.h"
 #include "settlement/bankflows/AdmGateFlow.h"
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,9 +3,9 @@
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
 #include "settlement/SettlementOpeners.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
-#include "shell/ChildForm.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QtTest>

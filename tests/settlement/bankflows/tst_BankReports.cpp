@@ -3,7 +3,7 @@
 // and the builds that must stop (a refusal, a missing table, a marker pushed off the searched rows).
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/AdmBankReport.h"
 #include "settlement/bankflows/AdmRepFloatingAssets.h"

@@ -2,10 +2,10 @@
 // the checks before the money moves, the request with the cash desk's account, and a refusal that keeps the form.
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
-#include "core/ConfigKRV.h"
-#include "core/TextUtils.h"
+#include "core/local/ConfigKRV.h"
+#include "core/text/TextUtils.h"
 #include "settlement/bankflows/CashOut.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>

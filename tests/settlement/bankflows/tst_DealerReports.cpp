@@ -3,7 +3,7 @@
 // column D left alone and the empty rows left out, and a refusal that builds nothing.
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "settlement/bankflows/SubReportDealer.h"
 
 #include <QCheckBox>

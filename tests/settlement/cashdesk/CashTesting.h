@@ -3,9 +3,9 @@
 // What the cash-desk tests share: the demo set on the stand-in with the key-file login and the recording
 // message service, the report templates put into the data folder, and readers of what was sent.
 
-#include "core/LocalData.h"
-#include "core/dmApi.h"
-#include "shell/ReportTemplate.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
+#include "shell/export/ReportTemplate.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/settlement/cashdesk/CashReportKit.h"
 #include "tests/support/DemoSession.h"

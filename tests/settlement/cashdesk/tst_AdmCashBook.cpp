@@ -3,13 +3,13 @@
 // page set-up of the preview, and the builds that must leave the last report as it was.
 #include "tests/settlement/cashdesk/CashTesting.h"
 
-#include "core/ConfigKRV.h"
-#include "core/TextUtils.h"
+#include "core/local/ConfigKRV.h"
+#include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The charts on the demo set: each kind's request, the point chart's boxes, the period chart's two entries,
 // the hour period, a refusal that leaves the chart, the side table and the print of the chart.
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/service/dmApi.h"
 #include "settlement/charts/StDiagram.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 

@@ -2,8 +2,8 @@
 // their template, the file written from the sample template and read back under a comma locale, an answer
 // without rows, and a missing template.
 #include "DbfReadBack.h"
-#include "core/UserFolders.h"
-#include "core/dmApi.h"
+#include "core/local/UserFolders.h"
+#include "core/service/dmApi.h"
 #include "settlement/dbfexport/StMunicipalDBF.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 

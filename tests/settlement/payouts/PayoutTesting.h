@@ -4,13 +4,14 @@
 // service, the modal runner that works dialogs without a loop, a scripted stand-in for the status dialog, and the
 // readers of what was sent.
 
-#include "core/ConfigKRV.h"
-#include "core/LocalData.h"
-#include "core/dmApi.h"
+#include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutsOpeners.h"
 #include "shell/Openers.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/SessionKit.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QDir>
@@ -112,14 +113,6 @@ struct Session
     StatusDialogScript status;
 };
 
-// Saves a window's picture for the screenshots when BREVANTO_SHOTS names a folder.
-inline void Shot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("BREVANTO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w.grab().save(QDir(folder).filePath(name));
-}
+using testsupport::Shot;
 
 } // namespace payouttest

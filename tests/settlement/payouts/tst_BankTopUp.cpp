@@ -3,8 +3,8 @@
 // and the payment order's payer and lists.
 #include "PayoutTesting.h"
 
-#include "core/AmountInWords.h"
-#include "core/PrintDataSources.h"
+#include "core/service/PrintDataSources.h"
+#include "core/text/AmountInWords.h"
 #include "platform/report/Report.h"
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/PayOrder.h"

@@ -2,8 +2,8 @@
 // filters, and each status action on the kept row after the server took it or refused it.
 #include "PayoutTesting.h"
 
-#include "core/ConfigColor.h"
-#include "core/PrintDataSources.h"
+#include "core/local/ConfigColor.h"
+#include "core/service/PrintDataSources.h"
 #include "platform/report/Report.h"
 #include "settlement/payouts/AdmOutMCardList.h"
 #include "settlement/payouts/OrderStatusColors.h"

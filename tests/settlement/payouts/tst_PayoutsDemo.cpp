@@ -2,12 +2,12 @@
 // the transfer orders and the card payout lists with the demo's rows in their status colours.
 #include "PayoutTesting.h"
 
-#include "core/ConfigColor.h"
+#include "core/local/ConfigColor.h"
 #include "settlement/payouts/AdmOutMCardList.h"
 #include "settlement/payouts/AdmWesternOrder.h"
 #include "settlement/payouts/OrderStatusColors.h"
 #include "settlement/payouts/OutMCardList.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QTableWidget>
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "PayoutTesting.h"
 
 #include "settlement/payouts/AdmWesternBankpoint.h"
-#include "shell/ChildForm.h"
-#include "shell/MainForm.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QComboBox>
 #include <QLabel>

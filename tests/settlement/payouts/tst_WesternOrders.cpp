@@ -3,10 +3,10 @@
 // fields of a save, a refused save that keeps the editor, and an answer without the recipient.
 #include "PayoutTesting.h"
 
-#include "core/ConfigColor.h"
+#include "core/local/ConfigColor.h"
 #include "settlement/payouts/AdmWesternOrder.h"
 #include "settlement/payouts/AdmWesternOrderParams.h"
-#include "shell/CellColorDelegate.h"
+#include "shell/lists/CellColorDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

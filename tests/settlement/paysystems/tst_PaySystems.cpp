@@ -1,14 +1,14 @@
 // The payment-system registries, the outside payment systems and the partner-program rewards on the demo set.
+#include "core/service/dmApi.h"
+#include "core/text/TextUtils.h"
+#include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
 #include "settlement/paysystems/AdmPaySystem.h"
 #include "settlement/paysystems/AdmPaySystemList.h"
 #include "settlement/paysystems/AdmReestr.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
 #include "settlement/paysystems/OpProgramOperation.h"
-#include "core/TextUtils.h"
-#include "core/dmApi.h"
-#include "platform/MemTable.h"
-#include "platform/grid/Grid.h"
-#include "shell/SubdealerIdEdit.h"
+#include "shell/dialogs/SubdealerIdEdit.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QApplication>

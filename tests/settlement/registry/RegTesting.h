@@ -4,14 +4,15 @@
 // recording message and desktop services, [Sign] settings pointed at throw-away folders, and readers of what
 // was sent and stored.
 
-#include "core/ConfigKRV.h"
-#include "core/UserFolders.h"
-#include "core/dmApi.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserFolders.h"
+#include "core/service/dmApi.h"
 #include "platform/ui/DesktopService.h"
 #include "settlement/registry/RegStorage.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/SettlementHandlers.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/SessionKit.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QDir>
@@ -85,14 +86,6 @@ struct Session
 
 using testsupport::OwnParams;
 
-// Saves a window's picture for the screenshots when BREVANTO_SHOTS names a folder.
-inline void Shot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("BREVANTO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w.grab().save(QDir(folder).filePath(name));
-}
+using testsupport::Shot;
 
 } // namespace regtest

@@ -8,8 +8,8 @@
 #include "platform/grid/Grid.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/registry/RegExchange.h"
-#include "shell/MainEntries.h"
-#include "shell/MainForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QLineEdit>

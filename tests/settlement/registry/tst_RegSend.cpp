@@ -3,7 +3,7 @@
 // signer or server failure leaves storage alone; a store that fails after acceptance is reported as sent.
 #include "RegTesting.h"
 
-#include "core/FileSignature.h"
+#include "core/local/FileSignature.h"
 #include "platform/IniFile.h"
 #include "platform/ui/ProcessRunner.h"
 #include "settlement/registry/FmEdRegExchangeOut.h"

@@ -3,7 +3,7 @@
 // Builds user key files for tests as the server issues them: the key text scrambled with
 // the offsets the program reads them with, the user name kept as it is.
 
-#include "core/UserKey.h"
+#include "core/local/UserKey.h"
 #include "platform/Codepage.h"
 
 #include <QByteArray>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/answers/DataSet.h"
+
+#include <QString>
+
+// A row of text cells as the answer parser reads it: every text in one block, the block shared by the cells read
+// from it, eight bytes of the table's room per cell instead of a variant. Private to core (the parser and the table).
+class TDataSetTextRow
+{
+public:
+    // Room for `count` cells and `units` UTF-16 units of text, terminators included.
+    TDataSetTextRow(int count, qsizetype units);
+    // Where the texts are written, one after another.
+    char16_t* Texts() { return FTexts; }
+    // Cell `c` is `length` units at `begin` units into Texts(); a cell never set is an empty text.
+    void SetCell(int c, qsizetype begin, qsizetype length);
+
+    int Count() const { return FCount; }
+    QString Block() const { return FBlock; }
+
+private:
+    QString FBlock;
+    char16_t* FTexts = nullptr;
+    int FCount = 0;
+};
+
+// Appends the row to `table` (a table of CreateDataSet); its cells read as the texts, empty ones as null texts.
+// std::runtime_error "Wrong column count" when the counts differ.
+void AppendTextRow(IDataSet& table, TDataSetTextRow&& row);

@@ -1,0 +1,571 @@
+#include "core/answers/LogRedaction.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+#include <string>
+#include <type_traits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace LogRedaction {
+
+namespace {
+
+// Exact names (ignoring case), secret in every command.
+const QStringList& secretNames()
+{
+    static const QStringList names = {
+        QStringLiteral("p_key"),        QStringLiteral("one_key"),      QStringLiteral("control_code"),
+        QStringLiteral("protect_code"), QStringLiteral("secret_word"),  QStringLiteral("cvc"),
+        QStringLiteral("card_pass"),    QStringLiteral("list_pincode"), QStringLiteral("skeys"),
+        QStringLiteral("ident"),        QStringLiteral("disposable_keys"),
+        QStringLiteral("key"),          QStringLiteral("dekey"),        QStringLiteral("pfx"),
+        QStringLiteral("crt"),          QStringLiteral("num_crt"),
+        // What the recipient of a money transfer shows to collect it.
+        QStringLiteral("control_num_wsys"),
+        // PIN data of generated cards.
+        QStringLiteral("pin_offset"),
+    };
+    return names;
+}
+
+// Any name containing one of these (ignoring case).
+const QStringList& secretFragments()
+{
+    static const QStringList fragments = {QStringLiteral("password"), QStringLiteral("passwd")};
+    return fragments;
+}
+
+// Names secret only in one command (both compared ignoring case). Elsewhere the same name is
+// ordinary data: "num" is the code of a gateway, a form or a status in most lists.
+struct CommandSecret
+{
+    QString cmd;
+    QString name;
+};
+
+const QList<CommandSecret>& commandSecrets()
+{
+    static const QList<CommandSecret> entries = {
+        // The registration letter's number: with the control code it fetches the private key.
+        {QStringLiteral("end"), QStringLiteral("num")},
+        {QStringLiteral("key_generation"), QStringLiteral("num")},
+        // The activated PIN's details, the code among them.
+        {QStringLiteral("active_pin"), QStringLiteral("active_list")},
+        // Written cheques with their activation codes, and the code that annuls or cashes a cheque.
+        {QStringLiteral("create_echeck"), QStringLiteral("all_echeck")},
+        {QStringLiteral("getlist_echeck"), QStringLiteral("code")},
+        {QStringLiteral("close_echeck"), QStringLiteral("code")},
+        {QStringLiteral("active_echeck"), QStringLiteral("code")},
+        // The new card's activation code.
+        {QStringLiteral("sell_ulvenor_card_and_reg"), QStringLiteral("code")},
+        // File bodies in Base64: support attachments and the users' registration workbooks are personal
+        // data, and a large one would swell the log by its whole size.
+        {QStringLiteral("admin_getlist_support_messages"), QStringLiteral("filebody")},
+        {QStringLiteral("register_users"), QStringLiteral("file")},
+        {QStringLiteral("get_file_example"), QStringLiteral("file")},
+    };
+    return entries;
+}
+
+// Requests of these commands carry secrets under names the server chooses (a gateway protocol's
+// authorization parameters), so every parameter that is not named here is masked.
+struct CommandOpenNames
+{
+    QString cmd;
+    QStringList names;
+};
+
+const QList<CommandOpenNames>& commandOpenNames()
+{
+    static const QStringList channel = {
+        QStringLiteral("cmd"),   QStringLiteral("ext_transact"), QStringLiteral("device_fingerprint"),
+        QStringLiteral("login"), QStringLiteral("lang"),         QStringLiteral("program"),
+        QStringLiteral("mac_address"), QStringLiteral("semtra_protocol_version"),
+    };
+    static const QList<CommandOpenNames> entries = {
+        {QStringLiteral("setparams_multiprocessing"),
+         channel + QStringList{
+             QStringLiteral("name"), QStringLiteral("how"), QStringLiteral("protocol"),
+             QStringLiteral("zenk_out"), QStringLiteral("zenk_in"), QStringLiteral("zenk_profit"),
+             QStringLiteral("zenk_loss"), QStringLiteral("registry_email"), QStringLiteral("active"),
+             QStringLiteral("export_active"), QStringLiteral("export_comiss_excess_how_comission"),
+             QStringLiteral("export_comiss_add_how_comission"), QStringLiteral("export_comiss_access"),
+             QStringLiteral("export_comiss_percent"), QStringLiteral("export_comiss_percent_rule"),
+             QStringLiteral("export_comiss_percent_type"), QStringLiteral("export_comiss_rounding"),
+             QStringLiteral("export_comiss_plusmoney"), QStringLiteral("export_comiss_minlimit"),
+             QStringLiteral("export_comiss_maxlimit"), QStringLiteral("export_compensation_access"),
+             QStringLiteral("export_compensation_percent"), QStringLiteral("export_compensation_percent_rule"),
+             QStringLiteral("export_compensation_percent_type"), QStringLiteral("export_compensation_rounding"),
+             QStringLiteral("export_compensation_plusmoney"), QStringLiteral("export_compensation_minlimit"),
+             QStringLiteral("export_compensation_maxlimit"),
+         }},
+        // The custom fields of a PIN (the code, its password) go under their field numbers.
+        {QStringLiteral("add_pincode"),
+         channel + QStringList{
+             QStringLiteral("emitent"), QStringLiteral("service"), QStringLiteral("nominal"), QStringLiteral("active"),
+             QStringLiteral("zenk"), QStringLiteral("shop"), QStringLiteral("num_shop_pin"), QStringLiteral("price"),
+             QStringLiteral("price_dealer"),
+         }},
+    };
+    return entries;
+}
+
+// Answer cells secret only in one table of one command's answer (all compared ignoring case).
+struct CommandTableSecret
+{
+    QString cmd;
+    QString table;
+    QString column;
+};
+
+const QList<CommandTableSecret>& commandTableSecrets()
+{
+    static const QList<CommandTableSecret> entries = {
+        // A gateway protocol's authorization values: passwords, keys and certificates in Base64.
+        {QStringLiteral("getparams_multiprocessing"), QStringLiteral("fhf"), QStringLiteral("value")},
+    };
+    return entries;
+}
+
+bool sameText(QStringView a, QLatin1String b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- the one-pass scanner ------------------------------------------------------------------
+
+template <typename Ch>
+bool isNameChar(Ch c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == '.' || c == ':' || static_cast<std::make_unsigned_t<Ch>>(c) > 0x7f;
+}
+
+template <typename Ch>
+bool isBlank(Ch c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+template <typename Ch>
+Ch lower(Ch c)
+{
+    return (c >= 'A' && c <= 'Z') ? Ch(c - 'A' + 'a') : c;
+}
+
+template <typename Ch>
+bool equalsAscii(std::basic_string_view<Ch> s, std::string_view ascii)
+{
+    if (s.size() != ascii.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (lower(s[i]) != Ch(ascii[i]))
+            return false;
+    return true;
+}
+
+template <typename Ch>
+QString toQString(std::basic_string_view<Ch> s)
+{
+    if constexpr (sizeof(Ch) == 1)
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    else
+        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
+
+// Collects the redacted text in one string.
+template <typename Ch, typename Out>
+struct WholeText
+{
+    Out text;
+    void append(const Ch* data, size_t n)
+    {
+        if constexpr (sizeof(Ch) == 2)
+            text.append(reinterpret_cast<const QChar*>(data), qsizetype(n));
+        else
+            text.append(data, qsizetype(n));
+    }
+};
+
+// Hands the redacted bytes on in pieces of a bounded size.
+struct Pieces
+{
+    qsizetype limit;
+    const std::function<void(QByteArrayView)>& piece;
+    QByteArray buffer;
+
+    void append(const char* data, size_t n)
+    {
+        while (n > 0) {
+            const size_t take = std::min(n, size_t(limit - buffer.size()));
+            buffer.append(data, qsizetype(take));
+            data += take;
+            n -= take;
+            if (buffer.size() >= limit)
+                flush();
+        }
+    }
+    void flush()
+    {
+        if (buffer.isEmpty())
+            return;
+        piece(buffer);
+        buffer.resize(0);
+    }
+};
+
+template <typename Ch>
+class Redactor
+{
+    using View = std::basic_string_view<Ch>;
+
+public:
+    Redactor(View text, const QString& cmd) : s(text), FCmd(cmd) {}
+
+    // Hands the text with its secrets masked to `out` (anything with append(const Ch*, size_t)), in order.
+    template <typename Out>
+    void run(Out& out)
+    {
+        size_t pos = 0;   // start of the part not yet copied
+        size_t i = 0;
+        bool maskRowValues = false;
+        while (i < s.size()) {
+            const size_t lt = s.find(Ch('<'), i);
+            if (lt == View::npos)
+                break;
+            if (lt + 1 >= s.size())
+                break;
+            const Ch next = s[lt + 1];
+            if (next == '!' || next == '?') {
+                i = skipMarkup(lt);
+                continue;
+            }
+            if (next == '/') {
+                const View name = nameAt(lt + 2);
+                if (equalsAscii(name, "colvalues"))
+                    maskRowValues = FInRow = false;
+                else if (equalsAscii(name, "table"))
+                    FTableSecrets.clear();
+                i = lt + 2 + name.size();
+                continue;
+            }
+            const View name = nameAt(lt + 1);
+            if (name.empty()) {
+                i = lt + 1;
+                continue;
+            }
+            const size_t gt = tagEnd(lt + 1 + name.size());
+            if (gt == View::npos) {
+                i = lt + 1;
+                continue;
+            }
+            i = gt + 1;
+            if (s[gt - 1] == '/')
+                continue;
+            if (equalsAscii(name, "table")) {
+                enterTable(s.substr(lt + 1 + name.size(), gt - lt - 1 - name.size()));
+                continue;
+            }
+            if (equalsAscii(name, "colvalues")) {
+                FInRow = true;
+                maskRowValues = rowNamesSecret(i);
+                continue;
+            }
+            const bool secret = isSecret(name)
+                                || (maskRowValues && (equalsAscii(name, "value") || equalsAscii(name, "value_text")))
+                                || tableSecret(name);
+            if (!secret)
+                continue;
+            const size_t close = closingTag(name, i);
+            append(out, pos, i);
+            appendMask(out);
+            pos = close;
+            i = close;
+        }
+        append(out, pos, s.size());
+    }
+
+private:
+    View nameAt(size_t from) const
+    {
+        size_t end = from;
+        while (end < s.size() && isNameChar(s[end]))
+            ++end;
+        return s.substr(from, end - from);
+    }
+
+    // The '>' that ends a tag, quoted attribute values skipped; none before the next '<' (which
+    // no attribute value holds) means this was no tag, so a scan never runs past it.
+    size_t tagEnd(size_t from) const
+    {
+        Ch quote = 0;
+        for (size_t k = from; k < s.size(); ++k) {
+            const Ch c = s[k];
+            if (c == '<')
+                return View::npos;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return k;
+            }
+        }
+        return View::npos;
+    }
+
+    // Past a comment, CDATA section, declaration or processing instruction starting at lt.
+    size_t skipMarkup(size_t lt) const
+    {
+        auto past = [&](std::string_view terminator) {
+            for (size_t k = lt + 2; k + terminator.size() <= s.size(); ++k)
+                if (startsAt(k, terminator))
+                    return k + terminator.size();
+            return s.size();
+        };
+        if (startsAt(lt, "<!--"))
+            return past("-->");
+        if (startsAt(lt, "<![CDATA["))
+            return past("]]>");
+        if (s[lt + 1] == '?')
+            return past("?>");
+        return past(">");
+    }
+
+    // Whether the text at k reads `ascii` exactly.
+    bool startsAt(size_t k, std::string_view ascii) const
+    {
+        if (k + ascii.size() > s.size())
+            return false;
+        for (size_t t = 0; t < ascii.size(); ++t)
+            if (s[k + t] != Ch(ascii[t]))
+                return false;
+        return true;
+    }
+
+    // Where the closing tag of `name` begins (letter case ignored), or the end of the text.
+    size_t closingTag(View name, size_t from) const
+    {
+        size_t k = from;
+        while ((k = s.find(Ch('<'), k)) != View::npos) {
+            if (k + 1 < s.size() && s[k + 1] == '/') {
+                const View candidate = nameAt(k + 2);
+                if (candidate.size() == name.size() && sameName(candidate, name)) {
+                    size_t e = k + 2 + candidate.size();
+                    while (e < s.size() && isBlank(s[e]))
+                        ++e;
+                    if (e < s.size() && s[e] == '>')
+                        return k;
+                }
+            }
+            ++k;
+        }
+        return s.size();
+    }
+
+    static bool sameName(View a, View b)
+    {
+        for (size_t k = 0; k < a.size(); ++k)
+            if (lower(a[k]) != lower(b[k]))
+                return false;
+        return true;
+    }
+
+    // Whether the row starting at `from` has an "alias" (or "param") cell naming a secret.
+    bool rowNamesSecret(size_t from)
+    {
+        size_t k = from;
+        while ((k = s.find(Ch('<'), k)) != View::npos) {
+            if (k + 1 >= s.size())
+                break;
+            if (s[k + 1] == '/') {
+                if (equalsAscii(nameAt(k + 2), "colvalues"))
+                    break;
+                ++k;
+                continue;
+            }
+            const View name = nameAt(k + 1);
+            if (equalsAscii(name, "colvalues"))
+                break; // the row was never closed
+            if (equalsAscii(name, "alias") || equalsAscii(name, "param")) {
+                const size_t gt = tagEnd(k + 1 + name.size());
+                if (gt == View::npos)
+                    break;
+                if (s[gt - 1] != '/') {
+                    size_t end = s.find(Ch('<'), gt + 1);
+                    if (end == View::npos)
+                        end = s.size();
+                    View value = s.substr(gt + 1, end - gt - 1);
+                    while (!value.empty() && isBlank(value.front()))
+                        value.remove_prefix(1);
+                    while (!value.empty() && isBlank(value.back()))
+                        value.remove_suffix(1);
+                    if (!value.empty() && isSecret(value))
+                        return true;
+                }
+            }
+            ++k;
+        }
+        return false;
+    }
+
+    // The columns of the table being read that this command keeps secret, from the table's "name".
+    void enterTable(View attributes)
+    {
+        FTableSecrets.clear();
+        if (FCmd.isEmpty())
+            return;
+        const QString text = toQString(attributes);
+        static const QRegularExpression nameAttr(QStringLiteral("\\bname\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+        const QRegularExpressionMatch m = nameAttr.match(text);
+        if (!m.hasMatch())
+            return;
+        const QString table = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+        for (const CommandTableSecret& e : commandTableSecrets())
+            if (FCmd.trimmed().compare(e.cmd, Qt::CaseInsensitive) == 0
+                && table.trimmed().compare(e.table, Qt::CaseInsensitive) == 0)
+                FTableSecrets.append(e.column);
+    }
+
+    bool tableSecret(View name) const
+    {
+        if (!FInRow || FTableSecrets.isEmpty())
+            return false;
+        const QString n = toQString(name);
+        for (const QString& column : FTableSecrets)
+            if (n.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // The list is asked once per distinct name: an answer repeats a handful of names.
+    bool isSecret(View name)
+    {
+        for (const auto& [known, secret] : FCache)
+            if (View(known) == name)
+                return secret;
+        const bool secret = IsSecretName(toQString(name), FCmd);
+        if (FCache.size() < 256)
+            FCache.emplace_back(std::basic_string<Ch>(name), secret);
+        return secret;
+    }
+
+    template <typename Out>
+    void append(Out& out, size_t from, size_t to) const
+    {
+        if (to > from)
+            out.append(s.data() + from, to - from);
+    }
+
+    template <typename Out>
+    static void appendMask(Out& out)
+    {
+        static const std::basic_string<Ch> mask = [] {
+            std::basic_string<Ch> m;
+            for (const QChar c : Mask())
+                m += Ch(c.unicode());
+            return m;
+        }();
+        out.append(mask.data(), mask.size());
+    }
+
+    View s;
+    const QString& FCmd;
+    QStringList FTableSecrets;
+    bool FInRow = false;
+    std::vector<std::pair<std::basic_string<Ch>, bool>> FCache;
+};
+
+} // namespace
+
+QString ByteCount(qsizetype size)
+{
+    return u'<' + QString::number(size) + QStringLiteral(" bytes>");
+}
+
+bool IsSecretName(const QString& name, const QString& cmd)
+{
+    const QString n = name.trimmed();
+    for (const QString& s : secretNames())
+        if (n.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    for (const QString& f : secretFragments())
+        if (n.contains(f, Qt::CaseInsensitive))
+            return true;
+    if (!cmd.isEmpty()) {
+        const QString c = cmd.trimmed();
+        for (const CommandSecret& e : commandSecrets())
+            if (c.compare(e.cmd, Qt::CaseInsensitive) == 0 && n.compare(e.name, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+bool IsSecretParam(const QString& name, const QString& cmd)
+{
+    if (IsSecretName(name, cmd))
+        return true;
+    const QString c = cmd.trimmed();
+    for (const CommandOpenNames& e : commandOpenNames())
+        if (c.compare(e.cmd, Qt::CaseInsensitive) == 0)
+            return !e.names.contains(name.trimmed(), Qt::CaseInsensitive);
+    return false;
+}
+
+QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
+{
+    if (!params)
+        return {};
+    IHybridArrayPtr copy = CreateHybridArray(params);
+    const TArrayOfNames names = copy->GetNames();
+    bool maskValues = false;
+    for (const QString& name : names) {
+        const QVariant value = copy->GetItems(name);
+        if (value.typeId() == QMetaType::QByteArray)
+            copy->SetItems(name, ByteCount(value.toByteArray().size()));
+        if (IsSecretParam(name, cmd))
+            copy->SetItems(name, Mask());
+        else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))
+                 && IsSecretName(copy->GetItems(name).toString(), cmd))
+            maskValues = true;
+    }
+    if (maskValues)
+        for (const QString& name : names)
+            if (sameText(name, QLatin1String("value")) || sameText(name, QLatin1String("value_text")))
+                copy->SetItems(name, Mask());
+    return HybridArrayToString(copy, QLatin1Char('='), QLatin1Char('&'));
+}
+
+QString RedactAnswer(const QString& text, const QString& cmd)
+{
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    WholeText<char16_t, QString> out;
+    out.text.reserve(text.size());
+    Redactor<char16_t>(view, cmd).run(out);
+    return out.text;
+}
+
+QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd)
+{
+    WholeText<char, QByteArray> out;
+    out.text.reserve(text.size());
+    Redactor<char>(std::string_view(text.constData(), size_t(text.size())), cmd).run(out);
+    return out.text;
+}
+
+void RedactAnswerPieces(QByteArrayView text, const QString& cmd, qsizetype pieceBytes,
+                        const std::function<void(QByteArrayView)>& piece)
+{
+    Pieces out{std::max<qsizetype>(1, pieceBytes), piece, {}};
+    out.buffer.reserve(out.limit);
+    Redactor<char>(std::string_view(text.data(), size_t(text.size())), cmd).run(out);
+    out.flush();
+}
+
+} // namespace LogRedaction

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/answers/HybridArray.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// The one list of secrets that never reach a log: names of request parameters and of answer
+// elements, most of them secret in every command, some only in one command. Add names in
+// LogRedaction.cpp; do not build a second mechanism.
+namespace LogRedaction {
+
+// What a log shows in place of a secret.
+inline QString Mask() { return QStringLiteral("***"); }
+
+// What a log shows in place of a byte value (a file body): its size, never its content.
+QString ByteCount(qsizetype size);
+
+// True for a name of the list (compared ignoring case), for every name that contains
+// "password" or "passwd", and for the names that are secret only in the command `cmd`.
+bool IsSecretName(const QString& name, const QString& cmd = QString());
+
+// IsSecretName, and for a command whose request names its open parameters, every other name.
+bool IsSecretParam(const QString& name, const QString& cmd);
+
+// The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
+// every secret entry replaced by the mask and every byte value by its ByteCount. A set that names a secret in "alias" (or "param")
+// has its "value" and "value_text" masked too.
+QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QString());
+
+// An answer text with the contents of every element named by the list replaced by the mask,
+// and in every table row ("colvalues") whose "alias" (or "param") cell names a secret, the
+// "value" and "value_text" cells too, and the cells a command keeps secret in one of its tables
+// (the "value" of the rows of "fhf" in "getparams_multiprocessing"). One pass over the text,
+// which is not parsed, so a malformed answer is redacted too; an element that is never closed
+// is masked up to the end.
+QString RedactAnswer(const QString& text, const QString& cmd = QString());
+// The same over the answer's bytes (UTF-8 or 1251: element names are ASCII in both).
+QByteArray RedactAnswerBytes(const QByteArray& text, const QString& cmd = QString());
+// RedactAnswerBytes handed to `piece` in order, at most `pieceBytes` bytes at a time: the answer is read where it
+// lies, so the redacted copy never takes more than one piece however large the answer is. A piece may end anywhere,
+// inside an element or a character too.
+void RedactAnswerPieces(QByteArrayView text, const QString& cmd, qsizetype pieceBytes,
+                        const std::function<void(QByteArrayView)>& piece);
+
+} // namespace LogRedaction

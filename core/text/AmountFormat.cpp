@@ -1,0 +1,52 @@
+#include "core/text/AmountFormat.h"
+
+#include "core/text/TextUtils.h"
+
+namespace {
+
+constexpr QChar kGroup(0x00A0);
+
+}   // namespace
+
+QString FormatAmount(const Decimal& value, int decimals)
+{
+    return value.toString(decimals, decimals, DecimalSeparator(), kGroup);
+}
+
+QString FormatAmount(Currency value, int decimals)
+{
+    if (const auto d = Decimal::fromCurrency(value))
+        return FormatAmount(*d, decimals);
+    return value.toString(decimals, DecimalSeparator());
+}
+
+QString FormatAmountText(const QString& wire, int decimals)
+{
+    const QString trimmed = wire.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (const auto d = Decimal::parse(trimmed))
+        return FormatAmount(*d, decimals);
+    return wire;
+}
+
+QString WithoutDigitGroups(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QString s;
+    s.reserve(trimmed.size());
+    for (const QChar c : trimmed)
+        if (c != u' ' && c != QChar(0x00A0) && c != QChar(0x202F))
+            s += c;
+    return s;
+}
+
+QString DigitalToString(const QString& text)
+{
+    const QChar decimal = DecimalSeparator();
+    QString s = WithoutDigitGroups(text);
+    for (QChar& c : s)
+        if (c == u',' || c == decimal)
+            c = u'.';
+    return s;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/channel/OlderCMD.h"
+#include "platform/ui/MessageService.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+class QTabWidget;
+class QWidget;
+
+// What the entry dialogs of the older kind share: an order that keeps the dialog's input when it is refused,
+// and their input checks as one ordered list of rules.
+
+// Sends an order the user confirmed with a button. Nothing comes back when there is no session, when the
+// delivery failed (the command path showed why) or when the server refused (its text is shown as an error here):
+// the dialog then keeps its input for another try. The answer comes back only when the server took the order.
+uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command);
+
+// One check of a dialog's input: when it failed, the language message `message` is shown and `focus` gets
+// the focus.
+struct TInputRule
+{
+    bool failed;
+    const char* message;
+    QWidget* focus;
+};
+
+// Only the first failed rule speaks, over `parent`: a warning box under "input_error", or an information box
+// when `kind` says so. True when one failed. The control may sit on a page of `pages`: that page is brought
+// forward so the focus can land there.
+bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages = nullptr,
+                     ui::MessageKind kind = ui::MessageKind::Warning);

@@ -1,0 +1,236 @@
+#include "shell/export/Excel.h"
+
+#include "platform/ui/DesktopService.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// A screen pixel width over this gives a sheet width in characters.
+constexpr int PixelsPerCharacter = 7;
+constexpr int TableColumnPixels = 70;
+constexpr int TreeColumnPixels = 30;
+
+TCellRange parseRange(const QString& text)
+{
+    TCellRange range;
+    if (!TWorkbook::ParseRange(text, range))
+        throw std::invalid_argument(QStringLiteral("Неверная ссылка на ячейки: \"%1\"").arg(text).toStdString());
+    return range;
+}
+
+TCellHAlign hAlign(int alignment)
+{
+    switch (alignment) {
+    case xlHAlign::Left: return TCellHAlign::Left;
+    case xlHAlign::Center: return TCellHAlign::Center;
+    case xlHAlign::Right: return TCellHAlign::Right;
+    case xlHAlign::Fill: return TCellHAlign::Fill;
+    case xlHAlign::Justify: return TCellHAlign::Justify;
+    case xlHAlign::CenterAcrossSelection: return TCellHAlign::CenterAcross;
+    case xlHAlign::Distributed: return TCellHAlign::Distributed;
+    default: return TCellHAlign::General;
+    }
+}
+
+} // namespace
+
+TExcel::TExcel(const QString& SheetName, bool /*Visible*/) : m_sheet(SheetName) {}
+
+TExcel::~TExcel()
+{
+    if (m_released)
+        return;
+    QString error;
+    if (!Release(error))
+        ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, nullptr);
+}
+
+QVariant TExcel::CellValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1Char('\'')))
+            return text.mid(1);
+    }
+    return value;
+}
+
+TCellBorder TExcel::Border(int weight, int lineStyle)
+{
+    const bool heavy = weight == xlBorderWeight::Medium || weight == xlBorderWeight::Thick;
+    switch (lineStyle) {
+    case xlLineStyle::None: return TCellBorder::None;
+    case xlLineStyle::Dash: return heavy ? TCellBorder::MediumDashed : TCellBorder::Dashed;
+    case xlLineStyle::DashDot: return heavy ? TCellBorder::MediumDashDot : TCellBorder::DashDot;
+    case xlLineStyle::DashDotDot: return heavy ? TCellBorder::MediumDashDotDot : TCellBorder::DashDotDot;
+    case xlLineStyle::Dot: return TCellBorder::Dotted;
+    case xlLineStyle::Double: return TCellBorder::Double;
+    case xlLineStyle::SlantDashDot: return TCellBorder::SlantDashDot;
+    default:
+        switch (weight) {
+        case xlBorderWeight::Hairline: return TCellBorder::Hair;
+        case xlBorderWeight::Medium: return TCellBorder::Medium;
+        case xlBorderWeight::Thick: return TCellBorder::Thick;
+        default: return TCellBorder::Thin;
+        }
+    }
+}
+
+QString TExcel::RefToCell(int Row, int Col)
+{
+    return TWorkbook::CellName(Row - 1, Col - 1);
+}
+
+void TExcel::SetCell(const QString& Ref, const QVariant& Value)
+{
+    const TCellRange r = parseRange(Ref);
+    m_sheet.SetValue(r.firstRow, r.firstCol, CellValue(Value));
+}
+
+void TExcel::SetRange(const QList<QVariantList>& Data, int ColCount, int RowCount)
+{
+    for (int r = 0; r < RowCount && r < Data.size(); ++r)
+        for (int c = 0; c < ColCount && c < Data[r].size(); ++c)
+            m_sheet.SetValue(r, c, CellValue(Data[r][c]));
+}
+
+void TExcel::SaveAsExcel(const QList<QVariantList>& Data, const QList<int>& Widths, int RowCount, int ColCount)
+{
+    SetRange(Data, ColCount, RowCount);
+    for (int i = 0; i < Widths.size(); ++i)
+        m_sheet.SetColumnWidth(i, Widths[i] / PixelsPerCharacter);
+    m_sheet.SetBold(parseRange(QStringLiteral("A1:AA1")));
+}
+
+bool TExcel::SaveAsExcelStringGrid(const QList<QStringList>& Cells, const QList<int>& ColWidths, QString& error)
+{
+    int colCount = 0;
+    for (const QStringList& row : Cells)
+        colCount = std::max(colCount, int(row.size()));
+    QList<QVariantList> data;
+    data.reserve(Cells.size());
+    for (const QStringList& row : Cells) {
+        QVariantList values;
+        values.reserve(row.size());
+        for (const QString& text : row)
+            values << QVariant(QLatin1Char('\'') + text);
+        data << values;
+    }
+    SaveAsExcel(data, ColWidths, int(Cells.size()), colCount);
+    return Release(error);
+}
+
+bool TExcel::SaveAsExcelStringGrid(const ITableExportSource& MemTable, QString& error)
+{
+    const int fields = MemTable.fieldCount();
+    const int records = MemTable.recordCount();
+    QList<QVariantList> data(records, QVariantList(fields));
+    for (int f = 0; f < fields; ++f)
+        for (int r = 0; r < records; ++r)
+            data[r][f] = QVariant(QLatin1Char('\'') + MemTable.fieldText(r, f));
+    SaveAsExcel(data, QList<int>(fields, TableColumnPixels), records, fields);
+    return Release(error);
+}
+
+bool TExcel::SaveAsExcelTree(const ITreeExportSource& Tree, QString& error)
+{
+    const int nodes = Tree.nodeCount();
+    int deepest = 0;
+    for (int i = 0; i < nodes; ++i)
+        deepest = std::max(deepest, Tree.nodeLevel(i));
+    const int cols = deepest + 1;
+    QList<QVariantList> data(nodes, QVariantList(cols));
+    for (int i = 0; i < nodes; ++i)
+        data[i][std::max(0, Tree.nodeLevel(i))] = Tree.nodeText(i);
+    SaveAsExcel(data, QList<int>(deepest, TreeColumnPixels), nodes, cols);
+    return Release(error);
+}
+
+bool TExcel::SaveAsExcelDev(const IGridExportSource& Grid, const QList<int>& ColWidths, QString& error)
+{
+    Grid.beginExport();
+    const int cols = Grid.columnCount();
+    const int records = Grid.recordCount();
+    QList<QVariantList> data(records + 1, QVariantList(cols));
+    for (int c = 0; c < cols; ++c)
+        data[0][c] = Grid.column(c).title;
+    for (int r = 0; r < records; ++r)
+        for (int c = 0; c < cols; ++c)
+            data[r + 1][c] = Grid.cell(r, c).value;
+    Grid.endExport();
+    SaveAsExcel(data, ColWidths, records + 1, cols);
+    return Release(error);
+}
+
+void TExcel::MergeCells(const QString& Range)
+{
+    m_sheet.Merge(parseRange(Range));
+}
+
+void TExcel::SetBorder(const QString& Range, int Weight, int LineStyle)
+{
+    m_sheet.SetBorder(parseRange(Range), Border(Weight, LineStyle));
+}
+
+void TExcel::SetBold(const QString& Range)
+{
+    m_sheet.SetBold(parseRange(Range));
+}
+
+void TExcel::SetFontSize(const QString& Range, double Size)
+{
+    m_sheet.SetFontSize(parseRange(Range), Size);
+}
+
+void TExcel::SetHAlign(const QString& Range, int Alignment)
+{
+    m_sheet.SetHAlign(parseRange(Range), hAlign(Alignment));
+}
+
+void TExcel::SetColWidth(int Col, double Width)
+{
+    m_sheet.SetColumnWidth(Col - 1, Width);
+}
+
+void TExcel::SetRowHeight(int Row, double Height)
+{
+    m_sheet.SetRowHeight(Row - 1, Height);
+}
+
+bool TExcel::Release(QString& error)
+{
+    if (m_released) {
+        error = m_releaseError;
+        return m_releaseOk;
+    }
+    m_released = true;
+
+    // A name of our own in the temporary folder, made exclusively, so that nothing
+    // else can have put a file or a link there first.
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("Brevanto-XXXXXX.xlsx")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        m_releaseError = QStringLiteral("Не удалось создать файл во временной папке %1: %2")
+                             .arg(QDir::tempPath(), file.errorString());
+    } else {
+        const QString path = file.fileName();
+        file.close();
+        if (!m_sheet.SaveAs(path, m_releaseError)) {
+            QFile::remove(path);
+        } else {
+            m_fileName = path;
+            if (ui::desktop().openFile(path))
+                m_releaseOk = true;
+            else
+                m_releaseError = QStringLiteral("Не удалось открыть файл %1").arg(path);
+        }
+    }
+    error = m_releaseError;
+    return m_releaseOk;
+}

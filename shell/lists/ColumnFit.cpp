@@ -1,0 +1,36 @@
+#include "shell/lists/ColumnFit.h"
+
+#include "core/service/dmApi.h"
+#include "platform/IniFile.h"
+#include "platform/grid/GridLayout.h"
+
+#include <QTableWidget>
+
+void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key)
+{
+    if (!dmApi)
+        return;
+    const TGridLayout layout(dmApi->PathSettings);
+    const TIniFile ini(layout.FieldsFile());
+    const QString section = layout.LayoutSection(key);
+    grid->setColumnWidth(0, 32);
+    for (int c = 1; c < grid->columnCount() && c <= fields.size(); ++c)
+        if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
+            grid->resizeColumnToContents(c);
+            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
+        }
+}
+
+QStringList FieldsByCaption(const QTableWidget* grid, const QStringList& names, const QStringList& captions)
+{
+    QStringList fields;
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        // A string grid holds its captions in row 0 instead of a header.
+        const QTableWidgetItem* header = grid->horizontalHeaderItem(c);
+        if (!header || header->text().isEmpty())
+            header = grid->item(0, c);
+        const qsizetype at = header ? captions.indexOf(header->text()) : -1;
+        fields << (at >= 0 ? names.value(at) : QString());
+    }
+    return fields;
+}

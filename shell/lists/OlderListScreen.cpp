@@ -1,0 +1,292 @@
+#include "shell/lists/OlderListScreen.h"
+
+#include "core/Abort.h"
+#include "core/channel/SessionOlderCmd.h"
+#include "core/service/Face.h"
+#include "core/service/GridFill.h"
+#include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/export/Excel.h"
+#include "shell/export/GridPrintPreview.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+QTableWidget* NewOlderListGrid(QWidget* parent, QMenu* popup)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QStringLiteral("sgList"));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    TFace::InstallDrawCell(*grid);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid, popup](const QPoint& pos) {
+        const int row = grid->rowAt(pos.y());
+        if (row > 0)
+            grid->setCurrentCell(row, qMax(1, grid->currentColumn()));
+        if (popup)
+            popup->popup(grid->viewport()->mapToGlobal(pos));
+    });
+    return grid;
+}
+
+TOlderListScreen::TOlderListScreen(QWidget* owner, QWidget* tabSheet, const QString& gridKey,
+                                   const QString& sheetTitle, const QString& moreText)
+    : TChildForm(owner, tabSheet), FGridKey(gridKey), FSheetTitle(sheetTitle)
+{
+    build(moreText);
+}
+
+TOlderListScreen::TOlderListScreen(QWidget* owner, const QString& gridKey, const QString& sheetTitle,
+                                   const QString& moreText)
+    : TChildForm(owner), FGridKey(gridKey), FSheetTitle(sheetTitle)
+{
+    build(moreText);
+}
+
+TOlderListScreen::~TOlderListScreen() = default;
+
+void TOlderListScreen::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TOlderListScreen::build(const QString& moreText)
+{
+    FilterArea = new QGridLayout;
+    btnShow = new QPushButton(QStringLiteral("Показать"), this);
+    btnShow->setObjectName(QStringLiteral("btnShow"));
+    btnShow->setToolTip(QStringLiteral("Обновить данные"));
+    btnShow->setMinimumWidth(110);
+    btnShow->setDefault(true);
+
+    auto action = [this](const char* name, const QString& text, void (TOlderListScreen::*handler)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    miExport = action("miExport", QStringLiteral("Экспортировать в Excel"), &TOlderListScreen::ExportGrid_);
+    miPrint = action("miPrint", QStringLiteral("Печать"), &TOlderListScreen::PrintGrid);
+    miColumns = action("miColumns", QStringLiteral("Настройка столбцов..."), &TOlderListScreen::ColumnsClick);
+    miColumns->setEnabled(false);
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    pmGrid->addAction(miExport);
+
+    btnMore = new QToolButton(this);
+    btnMore->setObjectName(QStringLiteral("btnMore"));
+    btnMore->setText(moreText);
+    btnMore->setPopupMode(QToolButton::MenuButtonPopup);
+    btnMore->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnMore->setMinimumWidth(110);
+    btnMore->setMenu(pmGrid);
+    connect(btnMore, &QToolButton::clicked, btnMore, &QToolButton::showMenu);
+
+    ButtonArea = new QVBoxLayout;
+    ButtonArea->setAlignment(Qt::AlignTop);
+    ButtonArea->addWidget(btnShow);
+    ButtonArea->addWidget(btnMore);
+    auto* top = new QHBoxLayout;
+    top->addLayout(FilterArea, 1);
+    top->addLayout(ButtonArea);
+
+    sgList = NewOlderListGrid(this, pmGrid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(sgList, 1);
+
+    connect(btnShow, &QPushButton::clicked, this, [this] { Guarded([this] { btnShowClick(); }); });
+}
+
+void TOlderListScreen::ExportGrid_()
+{
+    ExportGrid();
+}
+
+void TOlderListScreen::closeEvent(QCloseEvent* event)
+{
+    SaveWidths();
+    TChildForm::closeEvent(event);
+}
+
+void TOlderListScreen::SaveWidths()
+{
+    if (FWasShow && FResShow)
+        GridFill::SaveStringWidth(sgList, FResShow.get(), QString(), FColumns, FGridKey);
+}
+
+uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
+                                               bool checkResult, const QString& script)
+{
+    uCMD_::TCMD& older = SessionOlderCmd();
+    SaveWidths();
+    ShowAnswer(older.SendCMD(fields, cmd, checkResult, 100, 0, script));
+    return FResShow.get();
+}
+
+void TOlderListScreen::ShowHeldAnswer()
+{
+    if (FResShow)
+        ShowAnswer(std::move(FResShow));
+}
+
+void TOlderListScreen::RefillHeldAnswer()
+{
+    const int row = sgList->currentRow();
+    const int column = sgList->currentColumn();
+    SaveWidths();
+    ShowHeldAnswer();
+    if (row > 0 && row < sgList->rowCount())
+        sgList->setCurrentCell(row, qMax(1, column));
+}
+
+void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
+{
+    FResShow = std::move(answer);
+    GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, FColumns, FGridKey);
+    FWasShow = true;
+    miColumns->setEnabled(true);
+    if (sgList->rowCount() > 1)
+        sgList->setCurrentCell(1, qMin(1, sgList->columnCount() - 1));
+    emit listShown();
+}
+
+int TOlderListScreen::CurrentAnswerRow() const
+{
+    return AnswerRowOf(sgList->currentRow());
+}
+
+int TOlderListScreen::AnswerRowOf(int row) const
+{
+    return GridFill::AnswerRowOf(sgList, row, FResShow ? FResShow->Table.get() : nullptr);
+}
+
+QString TOlderListScreen::CurrentValue(const QString& field) const
+{
+    const int row = CurrentAnswerRow();
+    return row < 0 ? QString() : FResShow->Table->GetFieldValue(field, row);
+}
+
+QList<QStringList> TOlderListScreen::GridCells() const
+{
+    QList<QStringList> cells;
+    for (int r = 0; r < sgList->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 1; c < sgList->columnCount(); ++c) {
+            const QTableWidgetItem* item = sgList->item(r, c);
+            row.append(item ? item->text() : QString());
+        }
+        cells.append(row);
+    }
+    return cells;
+}
+
+bool TOlderListScreen::ExportGrid()
+{
+    QList<int> widths;
+    for (int c = 1; c < sgList->columnCount(); ++c)
+        widths.append(sgList->columnWidth(c));
+    TExcel excel(FSheetTitle);
+    QString err;
+    if (!excel.SaveAsExcelStringGrid(GridCells(), widths, err)) {
+        ShowError(err);
+        return false;
+    }
+    return true;
+}
+
+void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent, const TGridPrintPaper& paper)
+{
+    QList<TGridPrintColumn> columns;
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid.item(0, c);
+        columns.append({c, caption ? caption->text() : QString(), grid.columnWidth(c), false});
+    }
+    std::vector<int> rows;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        rows.push_back(r);
+    ShowGridPrintPreview(*grid.model(), columns, rows, title, parent, paper);
+}
+
+void TOlderListScreen::PrintGrid()
+{
+    PrintStringGrid(*sgList, windowTitle(), this, FPrintPaper);
+}
+
+void TOlderListScreen::OfferColumnChooser()
+{
+    pmGrid->addSeparator();
+    pmGrid->addAction(miColumns);
+}
+
+void TOlderListScreen::ColumnsClick()
+{
+    ShowError(QStringLiteral("Код не реализован"));
+}
+
+// ---- TOlderListDialog --------------------------------------------------------------------
+
+TOlderListDialog::TOlderListDialog(QWidget* parent, const QString& title, const QString& gridKey)
+    : QDialog(parent), FGridKey(gridKey)
+{
+    setWindowTitle(title);
+    lblHeading = new QLabel(this);
+    lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    lvList = new QTreeWidget(this);
+    lvList->setObjectName(QStringLiteral("lvList"));
+    lvList->setRootIsDecorated(false);
+    lvList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeading);
+    layout->addWidget(lvList, 1);
+    layout->addLayout(buttons);
+}
+
+TOlderListDialog::~TOlderListDialog() = default;
+
+bool TOlderListDialog::FetchAnswer(const uCMD_::TFormFields& fields, const QString& cmd)
+{
+    FResShow.reset();
+    try {
+        FResShow = SessionOlderCmd().SendCMD(fields, cmd, false);
+    } catch (const EAbort&) {
+        return false;   // the delivery's failure was shown
+    }
+    return FResShow != nullptr;
+}
+
+void TOlderListDialog::ShowInListView(const QString& columns, bool rowNumbers)
+{
+    GridFill::ShowResInListView(lvList, FResShow.get(), FGridKey, QString(), rowNumbers, columns);
+}

@@ -1,0 +1,62 @@
+#include "shell/mainwindow/SheetTabs.h"
+
+#include "core/local/LangFile.h"
+
+TSheetTabs::TSheetTabs(QWidget* parent) : QTabWidget(parent)
+{
+}
+
+void TSheetTabs::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    if (FRestoring)
+        return;
+    QWidget* sheet = widget(index);
+    if (sheet && !FOrder.contains(sheet))
+        FOrder.append(sheet);
+}
+
+void TSheetTabs::SetSheetVisible(QWidget* sheet, bool visible)
+{
+    if (!sheet || !FOrder.contains(sheet) || IsSheetVisible(sheet) == visible)
+        return;
+    if (!visible) {
+        const int index = indexOf(sheet);
+        sheet->setProperty(kTabCaptionProperty, tabText(index));
+        sheet->setProperty(kTabHintProperty, tabToolTip(index));
+        FHidden.insert(sheet, {tabIcon(index), isTabEnabled(index)});
+        removeTab(index);
+        return;
+    }
+    // Its place: after the shown sheets that come before it in the designed order.
+    int position = 0;
+    for (const QPointer<QWidget>& other : FOrder) {
+        if (other == sheet)
+            break;
+        if (other && IsSheetVisible(other))
+            ++position;
+    }
+    const THidden kept = FHidden.take(sheet);
+    FRestoring = true;
+    const int index = insertTab(position, sheet, kept.Icon, sheet->property(kTabCaptionProperty).toString());
+    FRestoring = false;
+    setTabToolTip(index, sheet->property(kTabHintProperty).toString());
+    setTabEnabled(index, kept.Enabled);
+}
+
+void TSheetTabs::SetSheetEnabled(QWidget* sheet, bool enabled)
+{
+    const int index = indexOf(sheet);
+    if (index >= 0)
+        setTabEnabled(index, enabled);
+    else if (FHidden.contains(sheet))
+        FHidden[sheet].Enabled = enabled;
+}
+
+bool TSheetTabs::IsSheetEnabled(QWidget* sheet) const
+{
+    const int index = indexOf(sheet);
+    if (index >= 0)
+        return isTabEnabled(index);
+    return FHidden.value(sheet).Enabled;
+}

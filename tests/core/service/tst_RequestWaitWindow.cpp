@@ -1,0 +1,159 @@
+// The wait window while the gateway's request runs: up through the pauses between tries, saying the
+// operation with the connection state under it; the answer size limit from the settings.
+#include "core/service/WaitWindow.h"
+#include "core/service/dmApi.h"
+#include "platform/IniFile.h"
+#include "tests/core/SilentServer.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestRequestWaitWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void staysUpBetweenTriesAndTakesNoClick()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        f.server->script(QStringLiteral("busy"), {standin::Step::retryCode(7020)});
+
+        // A screen's button that sends a request of its own.
+        QWidget screen;
+        auto* button = new QPushButton(QStringLiteral("Показать"), &screen);
+        screen.resize(200, 100);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // Through the window system's road, where a modal window blocks the others.
+        const auto clickAsTheUserWould = [&] {
+            QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        };
+        int clicked = 0;
+        connect(button, &QPushButton::clicked, this, [&] {
+            ++clicked;
+            IResultCMDPtr res;
+            QString err;
+            f.api->SendCMDUI(QStringLiteral("second"), QStringLiteral("getlist_users"), QStringLiteral("semtra/krv.py"),
+                             CreateHybridArray(), 1, 0, res, err);
+        });
+
+        // Well inside the pause: the first answer came 300 ms ago, the second try waits 1200 ms.
+        bool clickedInPause = false, shownInPause = false;
+        QElapsedTimer sinceFirst;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (clickedInPause || f.server->requestCount() != 1)
+                return;
+            if (!sinceFirst.isValid())
+                sinceFirst.start();
+            if (sinceFirst.elapsed() < 300)
+                return;
+            clickedInPause = true;
+            shownInPause = f.api->fmWaitMiniApi->isVisible();
+            clickAsTheUserWould();
+        });
+        poll.start();
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(f.api->SendCMDUI(QStringLiteral("Загрузка списка"), QStringLiteral("busy"),
+                                  QStringLiteral("semtra/krv.py"), CreateHybridArray(), 2, 1200, res, err),
+                 qPrintable(err));
+        poll.stop();
+        QVERIFY(clickedInPause);
+        QVERIFY(shownInPause);
+        QCOMPARE(clicked, 0);
+        QCOMPARE(f.server->requestCount(), 2);
+        QVERIFY(!f.api->fmWaitMiniApi->isVisible());
+
+        // After the last try the screen takes clicks again.
+        clickAsTheUserWould();
+        QCOMPARE(clicked, 1);
+    }
+
+    void hidesAfterTheLastFailedTry()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        f.server->script(QStringLiteral("busy"), {standin::Step::retryCode(7020), standin::Step::retryCode(7020)});
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Загрузка"), QStringLiteral("busy"), QStringLiteral("semtra/krv.py"),
+                                  CreateHybridArray(), 2, 50, res, err));
+        QVERIFY(err.startsWith(QStringLiteral("Code:7020")));
+        QVERIFY(!f.api->fmWaitMiniApi->isVisible());
+    }
+
+    void statusKeepsTheOperationWithTheStateUnderIt()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        f.server->script(QStringLiteral("slow"), {standin::Step::stall(700)});
+        QString status, state;
+        QTimer::singleShot(350, this, [&] {
+            status = f.api->fmWaitMiniApi->StatusText();
+            state = f.api->fmWaitMiniApi->StateText();
+        });
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(f.api->SendCMDUI(QStringLiteral("Получение списка пользователей"), QStringLiteral("slow"),
+                                  QStringLiteral("semtra/krv.py"), CreateHybridArray(), 1, 0, res, err),
+                 qPrintable(err));
+        QCOMPARE(status, QStringLiteral("Получение списка пользователей"));
+        QCOMPARE(state, QStringLiteral("Ожидание"));
+        QCOMPARE(f.api->fmWaitMiniApi->StatusText(), QStringLiteral("Получение списка пользователей"));
+    }
+
+    void saysConnectionWhileTheHandshakeWaits()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        testsupport::SilentServer silent;
+        QVERIFY(silent.isValid());
+        TCMDOptions options = DefaultCMDOptions();
+        options.TimeoutMs = 800;
+        f.api->SetCMD(CreateCMD(silent.address(), f.api->Log(), QStringLiteral("global"),
+                                testsupport::SharedCertificates().clientCertFile(), f.Login, f.Password, true, {},
+                                QStringLiteral("1.1"), options));
+        QString state;
+        QTimer::singleShot(400, this, [&] { state = f.api->fmWaitMiniApi->StateText(); });
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Вход"), QStringLiteral("t"), QStringLiteral("semtra/krv.py"),
+                                  CreateHybridArray(), 1, 0, res, err));
+        QCOMPARE(state, QStringLiteral("Соединение"));
+        QVERIFY2(err.contains(QStringLiteral("code:10060.Drscr.:[")), qPrintable(err));
+    }
+
+    void answerSizeLimitComesFromTheSettings()
+    {
+        testsupport::ServiceFixture f;
+        QCOMPARE(DefaultCMDOptions().MaxAnswerBytes, qint64(512) * 1024 * 1024);
+
+        const QString settings = f.api->PathSettings;
+        f.api.reset();
+        {
+            TIniFile ini(settings + QStringLiteral("Options.ini"));
+            QString reason;
+            QVERIFY2(ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("MaxAnswerMB"), 1, reason),
+                     qPrintable(reason));
+        }
+        f.api = std::make_unique<TdmApi>();
+        f.LogIn();
+        const QByteArray bomb = standin::zlibCompress(QByteArray(4 * 1024 * 1024, ' '), 15 + 16);
+        f.server->script(QStringLiteral("big"), {standin::Step::raw(bomb, {{"Content-Encoding", "gzip"}})});
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Большой ответ"), QStringLiteral("big"), QStringLiteral("semtra/krv.py"),
+                                  CreateHybridArray(), 1, 0, res, err));
+        QCOMPARE(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 1 MB, the largest answer "
+                                     "accepted"));
+        QVERIFY(!res);
+    }
+};
+
+QTEST_MAIN(TestRequestWaitWindow)
+#include "tst_RequestWaitWindow.moc"
