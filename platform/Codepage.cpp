@@ -148,7 +148,7 @@ QString withCharacterReferences(const QString& text)
     out.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (ch.unicode() < 0x80 || t.fromUnicode.contains(ch.unicode())) {
+        if (ch.unicode() < 0x80 || t.fromUnicode[ch.unicode()] != 0) {
             out += ch;
             continue;
         }
