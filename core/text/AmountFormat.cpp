@@ -15,9 +15,9 @@ QString FormatAmount(const Decimal& value, int decimals)
 
 QString FormatAmount(Currency value, int decimals)
 {
-    if (const auto d = Decimal::fromCurrency(value))
-        return FormatAmount(*d, decimals);
-    return value.toString(decimals, DecimalSeparator());
+    // Money reaches further than the exact decimal type: format the raw value widened to its eight places.
+    constexpr __int128 widen = Decimal::Scale / Currency::Scale;
+    return Decimal::format(__int128(value.raw()) * widen, decimals, decimals, DecimalSeparator(), kGroup);
 }
 
 QString FormatAmountText(const QString& wire, int decimals)

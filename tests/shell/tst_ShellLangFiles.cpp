@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,12 +65,13 @@ bool loadXml(const char* code, pugi::xml_document& doc)
 
 QString utf8(const char* s) { return QString::fromUtf8(s); }
 
+// The tab widget whose stack holds the page, in the bar or taken out of it (a closed main-window sheet).
 QTabWidget* tabsOf(QWidget* page)
 {
-    for (QWidget* p = page->parentWidget(); p; p = p->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(p))
-            return tabs->indexOf(page) >= 0 ? tabs : nullptr;
-    return nullptr;
+    QWidget* stack = page->parentWidget();
+    if (!qobject_cast<QStackedWidget*>(stack))
+        return nullptr;
+    return qobject_cast<QTabWidget*>(stack->parentWidget());
 }
 
 // The texts the localisation pass sets on a component, kind by kind in the pass's order; empty for kinds it
@@ -106,8 +108,12 @@ QStringList shownTexts(QObject* o)
         return texts;
     }
     if (auto* w = qobject_cast<QWidget*>(o)) {
-        if (QTabWidget* tabs = tabsOf(w))
-            return {tabs->tabText(tabs->indexOf(w)), tabs->tabToolTip(tabs->indexOf(w))};
+        if (QTabWidget* tabs = tabsOf(w)) {
+            const int i = tabs->indexOf(w);
+            if (i < 0)   // out of the bar: the texts it takes back when it is shown again
+                return {w->property(kTabCaptionProperty).toString(), w->property(kTabHintProperty).toString()};
+            return {tabs->tabText(i), tabs->tabToolTip(i)};
+        }
     }
     return {};
 }

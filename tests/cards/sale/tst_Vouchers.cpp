@@ -263,7 +263,7 @@ private slots:
         d.show();
         QCOMPARE(d.cbNominal->isEnabled(), editable);
         QVERIFY(d.imgCard->pixmap().isNull());
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("51.50"));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("51,50"));   // the program's decimal rule, not the locale's
         QCOMPARE(d.lblCurrName->text(), QStringLiteral("VX"));
         QCOMPARE(t.sent(QStringLiteral("get_gift_price")).first().param(QStringLiteral("nominal")), nominal);
         d.chkActiveIn->setChecked(false);
