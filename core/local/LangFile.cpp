@@ -119,21 +119,11 @@ void applyWizard(QWizard* wizard, const pugi::xml_node& node)
     wizard->setButtonText(QWizard::CancelButton, attr(node, "button_cancel"));
 }
 
-// The tab widget a page belongs to: its pages live in the tab widget's stack, also while a page is taken
-// out of the bar (the main window's closed sheets).
-QTabWidget* tabWidgetOf(QWidget* page)
-{
-    QWidget* stack = page->parentWidget();
-    if (!qobject_cast<QStackedWidget*>(stack))
-        return nullptr;
-    return qobject_cast<QTabWidget*>(stack->parentWidget());
-}
-
 void applyTabPage(QWidget* page, const pugi::xml_node& node)
 {
     // A tab sheet is a page of a tab widget: its caption is the tab's text. A page out of the bar keeps
     // them for when it is shown again.
-    QTabWidget* tabs = tabWidgetOf(page);
+    QTabWidget* tabs = TabWidgetOf(page);
     if (!tabs)
         return;
     const int i = tabs->indexOf(page);
@@ -148,7 +138,7 @@ void applyTabPage(QWidget* page, const pugi::xml_node& node)
 
 bool isTabPage(QWidget* w)
 {
-    return tabWidgetOf(w) != nullptr;
+    return TabWidgetOf(w) != nullptr;
 }
 
 void applyComponent(QObject* component, const pugi::xml_node& node, const TFormLangOptions& options)
@@ -195,6 +185,14 @@ void applyComponent(QObject* component, const pugi::xml_node& node, const TFormL
 }
 
 } // namespace
+
+QTabWidget* TabWidgetOf(QWidget* page)
+{
+    QWidget* stack = page->parentWidget();
+    if (!qobject_cast<QStackedWidget*>(stack))
+        return nullptr;
+    return qobject_cast<QTabWidget*>(stack->parentWidget());
+}
 
 bool TLangMessages::Load(const QString& fileName, QString& error)
 {

@@ -7,11 +7,16 @@
 class QWidget;
 class QComboBox;
 class QObject;
+class QTabWidget;
 
 // A tab page taken out of its tab bar (the main window's closed sheets) keeps its caption and hint in these
 // properties; the form localisation writes them, and the tab widget reads them when it shows the page again.
 inline constexpr const char* kTabCaptionProperty = "tabCaption";
 inline constexpr const char* kTabHintProperty = "tabHint";
+
+// The tab widget a page belongs to: its pages live in the tab widget's stack, also while a page is taken
+// out of the bar. Null for a widget that is no tab page.
+QTabWidget* TabWidgetOf(QWidget* page);
 
 // The message table of the language file: names and texts in file order.
 class TLangMessages

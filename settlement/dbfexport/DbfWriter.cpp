@@ -78,35 +78,35 @@ bool DbfDate(const QString& value, char (&out)[9])
 {
     const QChar* p = value.constData();
     const int n = int(value.size());
+    int year = 0, month = 0, day = 0;   // where the parts stand in the value
+    if (n >= 10 && Digits(p, 4) && p[4] == u'-' && Digits(p + 5, 2) && p[7] == u'-' && Digits(p + 8, 2)
+        && DateTail(value, 10, u' ', u'T')) {
+        year = 0, month = 5, day = 8;
+    } else if (n >= 10 && Digits(p, 2) && p[2] == u'.' && Digits(p + 3, 2) && p[5] == u'.' && Digits(p + 6, 4)
+               && DateTail(value, 10, u' ', u' ')) {
+        year = 6, month = 3, day = 0;
+    } else if (n == 8 && Digits(p, 8)) {
+        year = 0, month = 4, day = 6;
+    } else {
+        return false;
+    }
+    auto number = [p](int from, int count) {
+        int v = 0;
+        for (int i = 0; i < count; ++i)
+            v = v * 10 + (p[from + i].unicode() - u'0');
+        return v;
+    };
+    // A day that exists: "2024-13-45" or "31.02.2024" is no date.
+    if (!QDate(number(year, 4), number(month, 2), number(day, 2)).isValid())
+        return false;
     auto put = [&out, p](int to, int from, int count) {
         for (int i = 0; i < count; ++i)
             out[to + i] = char(p[from + i].unicode());
     };
-    if (n >= 10 && Digits(p, 4) && p[4] == u'-' && Digits(p + 5, 2) && p[7] == u'-' && Digits(p + 8, 2)
-        && DateTail(value, 10, u' ', u'T')) {
-        put(0, 0, 4);
-        put(4, 5, 2);
-        put(6, 8, 2);
-    } else if (n >= 10 && Digits(p, 2) && p[2] == u'.' && Digits(p + 3, 2) && p[5] == u'.' && Digits(p + 6, 4)
-               && DateTail(value, 10, u' ', u' ')) {
-        put(0, 6, 4);
-        put(4, 3, 2);
-        put(6, 0, 2);
-    } else if (n == 8 && Digits(p, 8)) {
-        put(0, 0, 8);
-    } else {
-        return false;
-    }
+    put(0, year, 4);
+    put(4, month, 2);
+    put(6, day, 2);
     out[8] = 0;
-    // A day that exists: "2024-13-45" or "31.02.2024" is no date.
-    auto num = [&out](int from, int count) {
-        int v = 0;
-        for (int i = 0; i < count; ++i)
-            v = v * 10 + (out[from + i] - '0');
-        return v;
-    };
-    if (!QDate(num(0, 4), num(4, 2), num(6, 2)).isValid())
-        return false;
     return true;
 }
 

@@ -65,15 +65,6 @@ bool loadXml(const char* code, pugi::xml_document& doc)
 
 QString utf8(const char* s) { return QString::fromUtf8(s); }
 
-// The tab widget whose stack holds the page, in the bar or taken out of it (a closed main-window sheet).
-QTabWidget* tabsOf(QWidget* page)
-{
-    QWidget* stack = page->parentWidget();
-    if (!qobject_cast<QStackedWidget*>(stack))
-        return nullptr;
-    return qobject_cast<QTabWidget*>(stack->parentWidget());
-}
-
 // The texts the localisation pass sets on a component, kind by kind in the pass's order; empty for kinds it
 // leaves alone. An action's hint is left out: the main window sets it by the command's availability.
 QStringList shownTexts(QObject* o)
@@ -108,7 +99,7 @@ QStringList shownTexts(QObject* o)
         return texts;
     }
     if (auto* w = qobject_cast<QWidget*>(o)) {
-        if (QTabWidget* tabs = tabsOf(w)) {
+        if (QTabWidget* tabs = TabWidgetOf(w)) {
             const int i = tabs->indexOf(w);
             if (i < 0)   // out of the bar: the texts it takes back when it is shown again
                 return {w->property(kTabCaptionProperty).toString(), w->property(kTabHintProperty).toString()};
