@@ -263,7 +263,7 @@ void TFmEdRegExchangeIn::DownloadClick()
 void TFmEdRegExchangeIn::OpenClick()
 {
     QString reason;
-    if (OpenStoredRegistry(FStep, FDay, TExchangeDirection::edIn, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edIn, reason, this) == TOpenResult::EmptyArchive)
         OfferErrorStatus(reason);
 }
 

@@ -346,7 +346,7 @@ void TFmEdRegExchangeOut::OpenSentClick()
         }
     }
     QString reason;
-    if (OpenStoredRegistry(FStep, FDay, TExchangeDirection::edOut, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edOut, reason, this) == TOpenResult::EmptyArchive)
         ShowError(reason);
 }
 
