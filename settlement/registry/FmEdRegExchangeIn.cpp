@@ -226,7 +226,8 @@ void TFmEdRegExchangeIn::DownloadClick()
 void TFmEdRegExchangeIn::OpenClick()
 {
     QString reason;
-    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edIn, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edIn, reason, this)
+        == TOpenResult::EmptyArchive)
         OfferErrorStatus(reason);
 }
 

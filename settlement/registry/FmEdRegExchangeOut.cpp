@@ -309,7 +309,8 @@ void TFmEdRegExchangeOut::OpenSentClick()
         }
     }
     QString reason;
-    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edOut, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edOut, reason, this)
+        == TOpenResult::EmptyArchive)
         ShowError(reason);
 }
 
