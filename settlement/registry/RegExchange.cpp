@@ -38,12 +38,20 @@ namespace {
 
 const QString kListCmd = QStringLiteral("getlist_registries_exchange_procedures");
 
+// A cell as text; a typed date and time in the journal's form.
+QString CellValue(const TMemTable& table, int row, int field)
+{
+    const QVariant v = table.Cell(row, field);
+    return v.metaType() == QMetaType::fromType<QDateTime>() ? TfmRegExchange::DateTimeText(v.toDateTime())
+                                                             : v.toString();
+}
+
 QString Field(const TMemTable& table, int row, const char* name)
 {
     const int f = table.FindField(QLatin1String(name));
     if (f < 0 || row < 0 || row >= table.RecordCount())
         return QString();
-    return table.Cell(row, f).toString();
+    return CellValue(table, row, f);
 }
 
 bool HasStatus(const TMemTable& table, int row)
@@ -147,7 +155,7 @@ public:
         const QString name = table->Field(column).Name;
         if (!isShownColumn(name))
             return c;
-        const QString raw = table->Cell(row, column).toString();
+        const QString raw = CellValue(*table, row, column);
         const QString shown = name.compare(QLatin1String("status_code"), Qt::CaseInsensitive) == 0
                                   ? RegStatusToString(raw.trimmed().toInt())
                                   : TfmRegExchange::CellText(name, raw);

@@ -232,19 +232,23 @@ private slots:
         QDir().mkpath(dmApi->PathReport);
         QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports/RegExchange.fr3"),
                     dmApi->PathReport + QStringLiteral("RegExchange.fr3"));
-        QStringList printed;
         QTemporaryDir out;
-        dmApi->Print->ShowReport = [&](TReport& report, QString& err) {
-            if (!report.ExportToPdf(out.filePath(QStringLiteral("journal.pdf")), err))
-                return false;
-            for (int p = 0; p < report.PageCount(); ++p)
-                for (const TReportPageItem& item : report.Page(p).items)
-                    if (item.kind == TReportItemKind::Text)
-                        printed << item.text;
-            return true;
+        const auto print = [&] {
+            QStringList texts;
+            dmApi->Print->ShowReport = [&](TReport& report, QString& err) {
+                if (!report.ExportToPdf(out.filePath(QStringLiteral("journal.pdf")), err))
+                    return false;
+                for (int p = 0; p < report.PageCount(); ++p)
+                    for (const TReportPageItem& item : report.Page(p).items)
+                        if (item.kind == TReportItemKind::Text)
+                            texts << item.text;
+                return true;
+            };
+            j.ReportClick();
+            dmApi->Print->ShowReport = nullptr;
+            return texts;
         };
-        j.ReportClick();
-        dmApi->Print->ShowReport = nullptr;
+        QStringList printed = print();
         QVERIFY2(s.Boxes().isEmpty(), qPrintable(s.Boxes().join(u'|')));
         QVERIFY2(printed.contains(d + " 12:03:05"), qPrintable(printed.join(u'|')));
         QVERIFY2(printed.contains(QStringLiteral("Принят без замечаний")), qPrintable(printed.join(u'|')));
@@ -271,6 +275,23 @@ private slots:
                               "Получен корреспондентом|Исходящий реестр|" + d + " 09:01:12|",
                               "Проверен и корректен|Входящий реестр|" + d + " 12:03:05|Принят без замечаний",
                               "На переформировании|Входящий реестр||"}));
+
+        // A time the server types as a date and time prints and exports in the same form.
+        s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"), [d](const RecordedRequest&) {
+            standin::AnswerTable t;
+            t.name = QStringLiteral("exchange_procedure");
+            for (const char* c : {"status_code", "step", "name", "inout", "status", "time_start", "fact_date", "comment"})
+                t.columns.append({QLatin1String(c), QLatin1String(c)});
+            t.columns[6].type = QStringLiteral("datetime");
+            t.rows = {{"4", "4", "Реестр расхождений", "out", "Проверен и корректен", "12:00:00", d + " 12:03:05", "none"}};
+            standin::Answer a;
+            a.tables.append(t);
+            return a;
+        });
+        j.Refresh();
+        QCOMPARE(j.DataSet()->RecordCount(), 1);
+        printed = print();
+        QVERIFY2(printed.contains(d + " 12:03:05"), qPrintable(printed.join(u'|')));
     }
 
     void theMainWindowEntriesAreLiveOnceTheOpenersAreRegistered()
