@@ -5,6 +5,7 @@
 #include "platform/ui/MessageService.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
+#include "settlement/registry/RegStepDialogKit.h"
 #include "shell/ModalRunner.h"
 
 #include <QFile>
@@ -23,16 +24,7 @@
 
 using namespace regexchange;
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
+using regstep::Button;
 
 TFmEdRegExchangeIn::TFmEdRegExchangeIn(const QString& step, const QString& name, const QString& comment,
                                        const QString& formedTime, const QString& timeStart, const QDate& day,
@@ -43,38 +35,15 @@ TFmEdRegExchangeIn::TFmEdRegExchangeIn(const QString& step, const QString& name,
     setObjectName(QStringLiteral("FmEdRegExchangeIn"));
     setWindowTitle(QStringLiteral("Входящий реестр"));
     auto* root = new QVBoxLayout(this);
-    lblName = new QLabel(name, this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setTextFormat(Qt::PlainText);
-    QFont bold = lblName->font();
-    bold.setBold(true);
-    lblName->setFont(bold);
-    lblName->setWordWrap(true);
-    root->addWidget(lblName);
-
-    auto* info = new QGroupBox(QStringLiteral(" Информация о реестре "), this);
-    info->setObjectName(QStringLiteral("gbInfo"));
-    auto* grid = new QGridLayout(info);
-    auto label = [&](const char* objName, const QString& text, int row, int col) {
-        auto* l = new QLabel(text, info);
-        l->setObjectName(QLatin1String(objName));
-        l->setTextFormat(Qt::PlainText);
-        grid->addWidget(l, row, col);
-        return l;
-    };
-    label("lblStatusCaption", QStringLiteral("Текущий статус:"), 0, 0);
-    lblStatus = label("lblStatus", QString(), 0, 1);
-    label("lblScheduleCaption", QStringLiteral("Расписание реестра:"), 1, 0);
-    lblSchedule = label("lblSchedule", timeStart, 1, 1);
-    label("lblFormedCaption", QStringLiteral("Время фактического\nформирования:"), 2, 0);
-    lblFormed = label("lblFormed", formedTime, 2, 1);
-    shpStatus = new QFrame(info);
-    shpStatus->setObjectName(QStringLiteral("shpStatus"));
-    shpStatus->setFrameShape(QFrame::Box);
-    shpStatus->setFixedSize(40, 40);
-    grid->addWidget(shpStatus, 0, 2, 3, 1);
-    grid->setColumnStretch(1, 1);
-    root->addWidget(info);
+    const regstep::THeading heading =
+        regstep::AddHeading(this, root, name, QStringLiteral(" Информация о реестре "), QString(), timeStart,
+                            {"lblFormedCaption", QStringLiteral("Время фактического\nформирования:"), "lblFormed",
+                             formedTime});
+    lblName = heading.Name;
+    lblStatus = heading.Status;
+    lblSchedule = heading.Schedule;
+    lblFormed = heading.Time;
+    shpStatus = heading.Shape;
 
     auto* ops = new QGroupBox(QStringLiteral(" Операции с реестром "), this);
     ops->setObjectName(QStringLiteral("gbOperations"));
@@ -116,14 +85,8 @@ TFmEdRegExchangeIn::TFmEdRegExchangeIn(const QString& step, const QString& name,
     bottom->addWidget(btnClose);
     root->addLayout(bottom);
 
-    const auto guard = [this](const std::function<void()>& f) {
-        return [this, f] {
-            try {
-                f();
-            } catch (const std::exception& e) {
-                OfferErrorStatus(QStringLiteral("Внутренняя ошибка: ") + QString::fromUtf8(e.what()));
-            }
-        };
+    const auto guard = [this](std::function<void()> f) {
+        return regstep::Guarded(std::move(f), [this](const QString& text) { OfferErrorStatus(text); });
     };
     connect(btnDownload, &QPushButton::clicked, this, guard([this] { DownloadClick(); }));
     connect(btnOpen, &QPushButton::clicked, this, guard([this] { OpenClick(); }));
@@ -263,16 +226,14 @@ void TFmEdRegExchangeIn::DownloadClick()
 void TFmEdRegExchangeIn::OpenClick()
 {
     QString reason;
-    if (OpenStoredRegistry(FStep, FDay, TExchangeDirection::edIn, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edIn, reason, this)
+        == TOpenResult::EmptyArchive)
         OfferErrorStatus(reason);
 }
 
 void TFmEdRegExchangeIn::ShowInFolderClick()
 {
-    QString reason;
-    TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
-    if (!RegistryShowInFolder(FStep, TExchangeDirection::edIn, FDay, reason))
-        ShowError(reason);
+    regstep::ShowInFolder(FStep, TExchangeDirection::edIn, FDay);
 }
 
 void TFmEdRegExchangeIn::SaveStatusClick()

@@ -8,6 +8,7 @@
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
+#include "settlement/registry/RegStepDialogKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/FileTypes.h"
 
@@ -29,16 +30,7 @@
 
 using namespace regexchange;
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
+using regstep::Button;
 
 TFmEdRegExchangeOut::TFmEdRegExchangeOut(const QString& caption, const QString& step, const QString& sendTime,
                                          const QString& timeStart, const QString& statusText, const QString& name,
@@ -49,38 +41,15 @@ TFmEdRegExchangeOut::TFmEdRegExchangeOut(const QString& caption, const QString& 
     setObjectName(QStringLiteral("FmEdRegExchangeOut"));
     setWindowTitle(caption);
     auto* root = new QVBoxLayout(this);
-    lblName = new QLabel(name, this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setTextFormat(Qt::PlainText);
-    QFont bold = lblName->font();
-    bold.setBold(true);
-    lblName->setFont(bold);
-    lblName->setWordWrap(true);
-    root->addWidget(lblName);
-
-    auto* info = new QGroupBox(QStringLiteral(" Операционный центр "), this);
-    info->setObjectName(QStringLiteral("gbInfo"));
-    auto* grid = new QGridLayout(info);
-    auto label = [&](const char* objName, const QString& text, int row, int col) {
-        auto* l = new QLabel(text, info);
-        l->setObjectName(QLatin1String(objName));
-        l->setTextFormat(Qt::PlainText);
-        grid->addWidget(l, row, col);
-        return l;
-    };
-    label("lblStatusCaption", QStringLiteral("Текущий статус:"), 0, 0);
-    lblStatus = label("lblStatus", statusText, 0, 1);
-    label("lblScheduleCaption", QStringLiteral("Расписание реестра:"), 1, 0);
-    lblSchedule = label("lblSchedule", timeStart, 1, 1);
-    label("lblSendTimeCaption", QStringLiteral("Время фактической \nотправки:"), 2, 0);
-    lblSendTime = label("lblSendTime", sendTime, 2, 1);
-    shpStatus = new QFrame(info);
-    shpStatus->setObjectName(QStringLiteral("shpStatus"));
-    shpStatus->setFrameShape(QFrame::Box);
-    shpStatus->setFixedSize(40, 40);
-    grid->addWidget(shpStatus, 0, 2, 3, 1);
-    grid->setColumnStretch(1, 1);
-    root->addWidget(info);
+    const regstep::THeading heading =
+        regstep::AddHeading(this, root, name, QStringLiteral(" Операционный центр "), statusText, timeStart,
+                            {"lblSendTimeCaption", QStringLiteral("Время фактической \nотправки:"), "lblSendTime",
+                             sendTime});
+    lblName = heading.Name;
+    lblStatus = heading.Status;
+    lblSchedule = heading.Schedule;
+    lblSendTime = heading.Time;
+    shpStatus = heading.Shape;
 
     auto* send = new QGroupBox(QStringLiteral(" Отправка реестра "), this);
     send->setObjectName(QStringLiteral("gbSend"));
@@ -115,14 +84,8 @@ TFmEdRegExchangeOut::TFmEdRegExchangeOut(const QString& caption, const QString& 
     bottom->addWidget(btnCancel);
     root->addLayout(bottom);
 
-    const auto guard = [](const std::function<void()>& f) {
-        return [f] {
-            try {
-                f();
-            } catch (const std::exception& e) {
-                ShowError(QStringLiteral("Внутренняя ошибка: ") + QString::fromUtf8(e.what()));
-            }
-        };
+    const auto guard = [](std::function<void()> f) {
+        return regstep::Guarded(std::move(f), [](const QString& text) { ShowError(text); });
     };
     connect(miOneFile, &QAction::triggered, this, guard([this] { OneFileClick(); }));
     connect(miSeveralFiles, &QAction::triggered, this, guard([this] { SeveralFilesClick(); }));
@@ -346,16 +309,14 @@ void TFmEdRegExchangeOut::OpenSentClick()
         }
     }
     QString reason;
-    if (OpenStoredRegistry(FStep, FDay, TExchangeDirection::edOut, reason, this) == TOpenResult::EmptyArchive)
+    if (OpenStoredRegistry(FStep, lblName->text(), FDay, TExchangeDirection::edOut, reason, this)
+        == TOpenResult::EmptyArchive)
         ShowError(reason);
 }
 
 void TFmEdRegExchangeOut::ShowSentClick()
 {
-    QString reason;
-    TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
-    if (!RegistryShowInFolder(FStep, TExchangeDirection::edOut, FDay, reason))
-        ShowError(reason);
+    regstep::ShowInFolder(FStep, TExchangeDirection::edOut, FDay);
 }
 
 bool EditRegExchangeOut(const QString& caption, const QString& step, QString& error, bool& changed, int statusCode,

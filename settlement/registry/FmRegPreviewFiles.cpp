@@ -29,11 +29,12 @@ QColor TFmPreviewFiles::RowFill(int row, int currentRow)
 }
 
 TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, const QString& caption,
-                                 QWidget* parent)
-    : QDialog(parent), FPath(path), FDay(dayText), FCaption(caption)
+                                 const TRegistryHeading& heading, QWidget* parent)
+    : QDialog(parent), FPath(path), FDay(dayText), FCaption(caption), FSigner(heading.Signer)
 {
     setObjectName(QStringLiteral("FmPreviewFiles"));
-    setWindowTitle(path);
+    // The file lies in the unpacking folder under a name of no meaning to the user.
+    setWindowTitle(heading.Name.isEmpty() ? QFileInfo(path).fileName() : heading.Name);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -137,11 +138,13 @@ QStringList TFmPreviewFiles::PrintHeader() const
     return {FCaption, QStringLiteral("за ") + FDay};
 }
 
-QStringList TFmPreviewFiles::PrintTrailer()
+QStringList TFmPreviewFiles::PrintTrailer() const
 {
+    QString name = QStringLiteral("         ФИО             ");
+    if (!FSigner.trimmed().isEmpty())
+        name.replace(QStringLiteral("ФИО"), FSigner.trimmed());
     return {QStringLiteral("                         "), QStringLiteral("   Документ подписан     "),
-            QStringLiteral("      электронной        "), QStringLiteral("       подписью          "),
-            QStringLiteral("         ФИО             ")};
+            QStringLiteral("      электронной        "), QStringLiteral("       подписью          "), name};
 }
 
 void TFmPreviewFiles::PrintClick()
@@ -235,9 +238,10 @@ bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
     return true;
 }
 
-bool RegPreview(const QString& path, const QString& dayText, const QString& caption, QString& reason, QWidget* parent)
+bool RegPreview(const QString& path, const QString& dayText, const QString& caption, const TRegistryHeading& heading,
+                QString& reason, QWidget* parent)
 {
-    TFmPreviewFiles preview(path, dayText, caption, parent);
+    TFmPreviewFiles preview(path, dayText, caption, heading, parent);
     if (!preview.Load(reason))
         return false;
     ExecModal(preview);

@@ -8,13 +8,22 @@ class QPushButton;
 class QTableView;
 class TRegistryTableModel;
 
+// What the preview says of the registry beyond its file: the registry's name (the window's title) and the
+// name of whoever signed it (in the print's signature lines); either may be unknown.
+struct TRegistryHeading
+{
+    QString Name;
+    QString Signer;
+};
+
 // One registry text file in a grid, with printing, spreadsheet export and hand-over to the spreadsheet
 // program.
 class TFmPreviewFiles : public QDialog
 {
     Q_OBJECT
 public:
-    TFmPreviewFiles(const QString& path, const QString& dayText, const QString& caption, QWidget* parent = nullptr);
+    TFmPreviewFiles(const QString& path, const QString& dayText, const QString& caption,
+                    const TRegistryHeading& heading = {}, QWidget* parent = nullptr);
 
     // Reads the file; false with the reason.
     bool Load(QString& reason);
@@ -29,7 +38,8 @@ public:
 
     // The page header of the print: the caption, "за " and the day.
     QStringList PrintHeader() const;
-    static QStringList PrintTrailer();
+    // The signature lines under the print, the signer's name in place of "ФИО" when known.
+    QStringList PrintTrailer() const;
 
     TRegistryTableModel* Model = nullptr;
     QTableView* View = nullptr;
@@ -44,9 +54,9 @@ public:
     static constexpr int ShownCellLength = 500;
 
 private:
-    QString FPath, FDay, FCaption;
+    QString FPath, FDay, FCaption, FSigner;
 };
 
 // Shows the file in the preview modally; false with the reason when it could not be read.
-bool RegPreview(const QString& path, const QString& dayText, const QString& caption, QString& reason,
-                QWidget* parent = nullptr);
+bool RegPreview(const QString& path, const QString& dayText, const QString& caption, const TRegistryHeading& heading,
+                QString& reason, QWidget* parent = nullptr);

@@ -10,8 +10,10 @@
 #include "settlement/registry/FmEdRegExchangeIn.h"
 #include "settlement/registry/FmEdRegExchangeOut.h"
 #include "settlement/registry/RegExchangeUtils.h"
+#include "settlement/registry/RegStatus.h"
 #include "settlement/registry/ReviewRegistry.h"
 #include "settlement/registry/RevokedCertificates.h"
+#include "shell/export/GridExportSource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,12 +38,20 @@ namespace {
 
 const QString kListCmd = QStringLiteral("getlist_registries_exchange_procedures");
 
+// A cell as text; a typed date and time in the journal's form.
+QString CellValue(const TMemTable& table, int row, int field)
+{
+    const QVariant v = table.Cell(row, field);
+    return v.metaType() == QMetaType::fromType<QDateTime>() ? TfmRegExchange::DateTimeText(v.toDateTime())
+                                                             : v.toString();
+}
+
 QString Field(const TMemTable& table, int row, const char* name)
 {
     const int f = table.FindField(QLatin1String(name));
     if (f < 0 || row < 0 || row >= table.RecordCount())
         return QString();
-    return table.Cell(row, f).toString();
+    return CellValue(table, row, f);
 }
 
 bool HasStatus(const TMemTable& table, int row)
@@ -102,13 +112,9 @@ public:
                 icon.paint(painter, r);
                 return;
             }
-            QString shown = index.data(Qt::DisplayRole).toString();
-            if (name.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0)
-                shown = TfmRegExchange::DirectionText(table.Cell(index.row(), field).toString());
-            else if ((name.compare(QLatin1String("fact_date"), Qt::CaseInsensitive) == 0
-                      || name.compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0)
-                     && shown == QLatin1String("none"))
-                shown.clear();
+            const QString shown = name.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0
+                                      ? TfmRegExchange::CellText(name, table.Cell(index.row(), field).toString())
+                                      : TfmRegExchange::CellText(name, index.data(Qt::DisplayRole).toString());
             painter->setPen(text);
             painter->setFont(option.font);
             painter->drawText(option.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -120,6 +126,66 @@ public:
 
 private:
     TfmRegExchange* FScreen;
+};
+
+// The journal's grid for the spreadsheet: the rows the journal draws itself carry the texts it shows, the
+// status code as its caption.
+class TJournalExportSource final : public IGridExportSource
+{
+public:
+    explicit TJournalExportSource(const TGrid& grid) : FGrid(grid), FRows(grid), FShownRows(grid.ShownRows()) {}
+
+    int columnCount() const override { return FRows.columnCount(); }
+    TExportColumn column(int column) const override
+    {
+        TExportColumn c = FRows.column(column);
+        if (isShownColumn(c.fieldName))
+            c.fieldType = TExportFieldType::String;
+        return c;
+    }
+    bool showsTitles() const override { return FRows.showsTitles(); }
+    int recordCount() const override { return FRows.recordCount(); }
+    TExportCell cell(int record, int column) const override
+    {
+        TExportCell c = FRows.cell(record, column);
+        const TMemTable* table = FGrid.Table();
+        const int row = record >= 0 && size_t(record) < FShownRows.size() ? FShownRows[size_t(record)] : -1;
+        if (!table || column < 0 || column >= table->FieldCount() || !HasStatus(*table, row))
+            return c;
+        const QString name = table->Field(column).Name;
+        if (!isShownColumn(name))
+            return c;
+        const QString raw = CellValue(*table, row, column);
+        const QString shown = name.compare(QLatin1String("status_code"), Qt::CaseInsensitive) == 0
+                                  ? RegStatusToString(raw.trimmed().toInt())
+                                  : TfmRegExchange::CellText(name, raw);
+        c.value = shown;
+        c.text = shown;
+        c.displayText = shown;
+        return c;
+    }
+    bool fieldValue(int record, const QString& fieldName, QVariant& value) const override
+    {
+        return FRows.fieldValue(record, fieldName, value);
+    }
+    int footerRowCount() const override { return FRows.footerRowCount(); }
+    TExportFooter footer(int footerRow, int column) const override { return FRows.footer(footerRow, column); }
+    TGridSelection selection() const override { return FRows.selection(); }
+    void beginExport() const override { FRows.beginExport(); }
+    void endExport() const override { FRows.endExport(); }
+
+private:
+    static bool isShownColumn(const QString& name)
+    {
+        for (const char* shown : {"status_code", "inout", "fact_date", "comment"})
+            if (name.compare(QLatin1String(shown), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    const TGrid& FGrid;
+    TGridExportSource FRows;
+    std::vector<int> FShownRows;
 };
 
 } // namespace
@@ -320,6 +386,22 @@ bool TfmRegExchange::Passed(const QString& timeStart, const QDate& day, const QD
     return !(QDateTime(day, time) > now);
 }
 
+QString TfmRegExchange::DateTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString TfmRegExchange::CellText(const QString& field, const QString& value)
+{
+    if (field.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0)
+        return DirectionText(value);
+    if ((field.compare(QLatin1String("fact_date"), Qt::CaseInsensitive) == 0
+         || field.compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0)
+        && value == QLatin1String("none"))
+        return QString();
+    return value;
+}
+
 QString TfmRegExchange::DirectionText(const QString& inout)
 {
     if (inout == QLatin1String("in"))
@@ -370,9 +452,7 @@ QString TfmRegExchange::OpenRefusal(const QString& inout, int statusCode, const 
         }
         if (!when.isValid())
             return QStringLiteral("Неверное значение поля времени: ") + factDate;
-        const QLocale locale;
-        formed = locale.toString(when.date(), QLocale::ShortFormat) + u' '
-                 + locale.toString(when.time(), QLocale::LongFormat);
+        formed = DateTimeText(when);
         return QString();
     }
     if (inout.compare(QLatin1String("in"), Qt::CaseInsensitive) == 0)
@@ -407,11 +487,7 @@ void TfmRegExchange::OpenProcedure()
     if (inout.compare(QLatin1String("out"), Qt::CaseInsensitive) == 0) {
         EditRegExchangeIn(step, name, err, changed, comment, code, formed, timeStart, FDay, this);
     } else {
-        const QLocale locale;
-        const QDateTime now = Now();
-        const QString sent =
-            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
-        EditRegExchangeOut(QStringLiteral("Исходящий реестр"), step, err, changed, code, sent, timeStart, status,
+        EditRegExchangeOut(QStringLiteral("Исходящий реестр"), step, err, changed, code, DateTimeText(Now()), timeStart, status,
                            name, FDay, this);
     }
     if (!err.isEmpty())
@@ -499,7 +575,8 @@ void TfmRegExchange::ReportClick()
                                                              : QStringLiteral("Ошибка");
         source->AppendRow({StatusIcon(n).pixmap(16, 16).toImage(), Field(*table, r, "step"), Field(*table, r, "name"),
                            kind, Field(*table, r, "status"), Field(*table, r, "time_start"),
-                           Field(*table, r, "fact_date"), Field(*table, r, "comment")});
+                           CellText(QStringLiteral("fact_date"), Field(*table, r, "fact_date")),
+                           CellText(QStringLiteral("comment"), Field(*table, r, "comment"))});
     }
     ShowTemplateReport(QStringLiteral("RegExchange.fr3"), {source},
                        {{QStringLiteral("SelectedDate"), FDay.toString(QStringLiteral("dd.MM.yyyy"))}},
@@ -508,7 +585,8 @@ void TfmRegExchange::ReportClick()
 
 void TfmRegExchange::ExportClick()
 {
-    ExportToXls();
+    if (!Running())
+        ExportToChosenXls(TJournalExportSource(*Grid()), this);
 }
 
 void TfmRegExchange::ReviewClick()

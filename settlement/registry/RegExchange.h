@@ -51,7 +51,7 @@ public:
     void UpdatePopup();
 
     // Why a procedure cannot be opened (empty when it can). `formed` gets the formed time for the incoming
-    // dialog, written in the local short date and long time format.
+    // dialog, written as the journal writes its dates.
     static QString OpenRefusal(const QString& inout, int statusCode, const QString& statusText,
                                const QString& factDate, QString& formed);
     // Whether a procedure scheduled at `timeStart` ("24:00:00" standing for the day's end) has passed; false
@@ -59,6 +59,10 @@ public:
     static bool Passed(const QString& timeStart, const QDate& day, const QDateTime& now, bool& readable);
     // What the direction column shows.
     static QString DirectionText(const QString& inout);
+    // The journal's form of a date and time: "yyyy-mm-dd hh:nn:ss".
+    static QString DateTimeText(const QDateTime& when);
+    // What a cell of a drawn row shows: the direction's words, "none" of a date or comment empty.
+    static QString CellText(const QString& field, const QString& value);
     static QIcon StatusIcon(int code);
 
     // The review's rows, kept from one opening to the next.

@@ -53,7 +53,15 @@ QList<TRegChoice> RegistryChoices(const QStringList& entries, const QString& ini
     return out;
 }
 
-TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeDirection direction, QString& reason,
+QString RegistrySigner(TExchangeDirection direction)
+{
+    if (direction != TExchangeDirection::edOut || !dmApi || !dmApi->UserKey)
+        return QString();
+    return dmApi->UserKey->GetUserName();
+}
+
+TOpenResult OpenStoredRegistry(const QString& step, const QString& registryName, const QDate& day,
+                               TExchangeDirection direction, QString& reason,
                                QWidget* parent)
 {
     reason.clear();
@@ -125,7 +133,7 @@ TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeD
             return TOpenResult::Failed;
         }
     }
-    if (!RegistryOpenFile(folder, chosen, captions, day, err, parent)) {
+    if (!RegistryOpenFile(folder, chosen, captions, day, {registryName, RegistrySigner(direction)}, err, parent)) {
         ShowError(err);
         return TOpenResult::Failed;
     }
@@ -133,7 +141,7 @@ TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeD
 }
 
 bool RegistryOpenFile(const QString& folder, const QStringList& entries, const QStringList& captions,
-                      const QDate& day, QString& reason, QWidget* parent)
+                      const QDate& day, const TRegistryHeading& heading, QString& reason, QWidget* parent)
 {
     bool shown = false;
     for (int i = 0; i < entries.size(); ++i) {
@@ -148,7 +156,7 @@ bool RegistryOpenFile(const QString& folder, const QStringList& entries, const Q
             continue;
         }
         QString why;
-        if (!RegPreview(path, day.toString(QStringLiteral("dd.MM.yyyy")), captions.value(i), why, parent)) {
+        if (!RegPreview(path, day.toString(QStringLiteral("dd.MM.yyyy")), captions.value(i), heading, why, parent)) {
             reason = why;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QWidget;
+struct TRegistryHeading;
 
 // How opening a stored registry ended.
 enum class TOpenResult {
@@ -30,10 +31,15 @@ struct TRegChoice
 QList<TRegChoice> RegistryChoices(const QStringList& entries, const QString& iniPath, TExchangeDirection direction);
 
 // Lists the stored archive of the step and day, lets the user choose among its files, unpacks the chosen ones
-// into the per-user unpacking folder (emptied first) and shows each ".csv" file in the preview.
-TOpenResult OpenStoredRegistry(const QString& step, const QDate& day, TExchangeDirection direction, QString& reason,
-                               QWidget* parent = nullptr);
+// into the per-user unpacking folder (emptied first) and shows each ".csv" file in the preview, titled by the
+// registry's name (the journal's).
+TOpenResult OpenStoredRegistry(const QString& step, const QString& registryName, const QDate& day,
+                               TExchangeDirection direction, QString& reason, QWidget* parent = nullptr);
+
+// Who signed a stored registry, as far as this workstation knows: an outgoing one was signed here by the
+// user of the session; the signer of an incoming one is not named anywhere (empty).
+QString RegistrySigner(TExchangeDirection direction);
 
 // Shows every unpacked ".csv" file of `entries`; false with the last reason when none could be shown.
 bool RegistryOpenFile(const QString& folder, const QStringList& entries, const QStringList& captions,
-                      const QDate& day, QString& reason, QWidget* parent = nullptr);
+                      const QDate& day, const TRegistryHeading& heading, QString& reason, QWidget* parent = nullptr);

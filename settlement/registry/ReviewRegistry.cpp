@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
+#include "shell/lists/CellFillDelegate.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -41,12 +42,9 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
     SetRowKeyField(QStringLiteral("date"));
     btnShow->setText(QStringLiteral("Обновить"));
     Grid()->SetCheckColumnVisible(true);
-    // $FFF5F5 is blue-green-red; record numbers count from 1, so the first row is odd.
-    Grid()->SetRowColorHook([](const TMemTable& table, int row, QColor& background, QColor& foreground) {
-        background = row == table.RecNo() ? QColor(0xC0, 0xDC, 0xC0)
-                                          : (row % 2 == 0 ? QColor(0xF5, 0xF5, 0xFF) : QColor(Qt::white));
-        foreground = Qt::black;
-    });
+    // The review's cells look like the registry preview's: one painter for both.
+    FCells = new TCellFillDelegate(TCellFillDelegate::TContent::Text, Grid()->View());
+    Grid()->View()->setItemDelegate(FCells);
     connect(FDataSet, &TMemTable::currentChanged, Grid()->View()->viewport(), qOverload<>(&QWidget::update));
 
     QGridLayout* grid = FilterGrid();
@@ -100,6 +98,8 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
 void TfmReviewRegistry::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
+    // The layout loaded at the first showing and at every fetch brings the grid's own painter.
+    Grid()->View()->setItemDelegate(FCells);
     if (FOpened || event->spontaneous())
         return;
     FOpened = true;
@@ -125,6 +125,7 @@ bool TfmReviewRegistry::BuildRequest(TListRequest& request)
 
 void TfmReviewRegistry::AfterFill()
 {
+    Grid()->View()->setItemDelegate(FCells);
     updateButtons();
 }
 

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QToolButton;
+class TCellFillDelegate;
 class TFrameDateFilter;
 
 // The registry exchange day by day over a period: a day to show in the journal, the overview's print and
@@ -49,6 +50,7 @@ private:
     void processDay(const QString& day, bool incoming, QStringList& errors);
 
     IDataSetPtr& FKept;
+    TCellFillDelegate* FCells = nullptr;
     QString FChosenDay;
     QStringList FPassErrors;
     bool FOpened = false;

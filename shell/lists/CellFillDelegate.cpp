@@ -66,7 +66,13 @@ void TCellFillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               : FillColor(option.state & QStyle::State_MouseOver,
                                           option.state & QStyle::State_HasFocus, index.row(), currentRow);
     painter->fillRect(option.rect, fill);
-    if (FContent == TContent::Text) {
+    if (FContent == TContent::Text && index.data(Qt::CheckStateRole).isValid()
+        && index.data(Qt::DisplayRole).toString().isEmpty()) {
+        // A mark column keeps the style's check box (and its click area) over this fill.
+        QStyleOptionViewItem mark = option;
+        mark.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        QStyledItemDelegate::paint(painter, mark, index);
+    } else if (FContent == TContent::Text) {
         painter->setPen(Qt::black);
         painter->setFont(option.font);
         const QString text = shownText(index);

@@ -10,7 +10,7 @@ class QAbstractItemView;
 // The cell look of the commissions, accounts, card orders and pending card operations grids: a fill by the cell's state (under the mouse, focused,
 // in the current row, on an odd or an even record) with either the cell's text in black 5 pixels right of
 // and 2 below the corner, or, for the state columns of accounts, only an icon in the middle: one for "0",
-// another for any other value, none for an empty cell.
+// another for any other value, none for an empty cell. A mark column's check box is drawn over the fill.
 class TCellFillDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -11,7 +11,13 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
+#include "core/service/PrintDataSources.h"
+#include "platform/report/Report.h"
+
 #include <QAction>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -149,8 +155,9 @@ private slots:
         QFETCH(QString, refusal);
         QString formed;
         QCOMPARE(TfmRegExchange::OpenRefusal(inout, code, QStringLiteral("Не сформирован"), factDate, formed), refusal);
+        // The incoming dialog shows the formed time as the journal writes its dates, whatever the locale.
         if (refusal.isEmpty() && inout.toLower() == QLatin1String("out"))
-            QVERIFY(formed.contains(QStringLiteral("10:00:00")));
+            QCOMPARE(formed, QStringLiteral("2024-01-15 10:00:00"));
     }
 
     void aRefusedProcedureOpensNothingAndSendsNothing()
@@ -212,6 +219,79 @@ private slots:
         j.Refresh();
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         QVERIFY(!s.Boxes().isEmpty());
+    }
+
+    void printAndExportShowTheRowsAsTheJournalDoes()
+    {
+        Session s;
+        TfmRegExchange j(nullptr);
+        QCOMPARE(j.DataSet()->RecordCount(), 10);
+        const QString d = QDate::currentDate().toString("yyyy-MM-dd");
+
+        // The print: the journal's date form, "none" printed empty.
+        QDir().mkpath(dmApi->PathReport);
+        QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports/RegExchange.fr3"),
+                    dmApi->PathReport + QStringLiteral("RegExchange.fr3"));
+        QTemporaryDir out;
+        const auto print = [&] {
+            QStringList texts;
+            dmApi->Print->ShowReport = [&](TReport& report, QString& err) {
+                if (!report.ExportToPdf(out.filePath(QStringLiteral("journal.pdf")), err))
+                    return false;
+                for (int p = 0; p < report.PageCount(); ++p)
+                    for (const TReportPageItem& item : report.Page(p).items)
+                        if (item.kind == TReportItemKind::Text)
+                            texts << item.text;
+                return true;
+            };
+            j.ReportClick();
+            dmApi->Print->ShowReport = nullptr;
+            return texts;
+        };
+        QStringList printed = print();
+        QVERIFY2(s.Boxes().isEmpty(), qPrintable(s.Boxes().join(u'|')));
+        QVERIFY2(printed.contains(d + " 12:03:05"), qPrintable(printed.join(u'|')));
+        QVERIFY2(printed.contains(QStringLiteral("Принят без замечаний")), qPrintable(printed.join(u'|')));
+        QVERIFY2(!printed.contains(QStringLiteral("none")), qPrintable(printed.join(u'|')));
+
+        // The export: the direction and status captions, the dates as the journal shows them, "none" empty.
+        const QString file = out.filePath(QStringLiteral("journal"));
+        s.demo.messages->files.enqueue(file);
+        j.ExportClick();
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".xls")));
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, xlrd\nsh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "head = [c.value for c in sh.row(0)]\n"
+                                "for r in (1, 2, 4, 7):\n"
+                                "  print('|'.join(str(sh.cell(r, head.index(n)).value) for n in sys.argv[2:]))"),
+                 file + QStringLiteral(".xls"), QStringLiteral("Статус"), QStringLiteral("Тип"),
+                 QStringLiteral("Дата/Время формирования"), QStringLiteral("Комментарий")});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n'),
+                 QStringList({"Не сформирован|Исходящий реестр||",
+                              "Получен корреспондентом|Исходящий реестр|" + d + " 09:01:12|",
+                              "Проверен и корректен|Входящий реестр|" + d + " 12:03:05|Принят без замечаний",
+                              "На переформировании|Входящий реестр||"}));
+
+        // A time the server types as a date and time prints and exports in the same form.
+        s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"), [d](const RecordedRequest&) {
+            standin::AnswerTable t;
+            t.name = QStringLiteral("exchange_procedure");
+            for (const char* c : {"status_code", "step", "name", "inout", "status", "time_start", "fact_date", "comment"})
+                t.columns.append({QLatin1String(c), QLatin1String(c)});
+            t.columns[6].type = QStringLiteral("datetime");
+            t.rows = {{"4", "4", "Реестр расхождений", "out", "Проверен и корректен", "12:00:00", d + " 12:03:05", "none"}};
+            standin::Answer a;
+            a.tables.append(t);
+            return a;
+        });
+        j.Refresh();
+        QCOMPARE(j.DataSet()->RecordCount(), 1);
+        printed = print();
+        QVERIFY2(printed.contains(d + " 12:03:05"), qPrintable(printed.join(u'|')));
     }
 
     void theMainWindowEntriesAreLiveOnceTheOpenersAreRegistered()

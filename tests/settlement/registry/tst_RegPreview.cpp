@@ -23,6 +23,7 @@ using namespace regtest;
 namespace {
 
 const QDate kDay(2024, 1, 15);
+const QString kName = QStringLiteral("Реестр зачислений банка");
 
 // Receives the answer of `variant` (the demo's own when empty) as the incoming registry of step 3.
 void Receive(Session& s, const QString& variant)
@@ -39,6 +40,7 @@ void Receive(Session& s, const QString& variant)
 struct PreviewSeen
 {
     QString title;
+    QStringList trailer;
     int rows = -1;
     QStringList firstRow;
 };
@@ -50,6 +52,7 @@ testsupport::DialogScript::Step Look(PreviewSeen& seen)
         if (!p)
             return int(QDialog::Rejected);
         seen.title = p->windowTitle();
+        seen.trailer = p->PrintTrailer();
         seen.rows = p->Model->rowCount();
         for (int f = 0; f < p->Model->columnCount() && seen.rows > 0; ++f)
             seen.firstRow << p->Model->Cell(0, f);
@@ -73,23 +76,25 @@ private slots:
         PreviewSeen seen;
         dialogs.then(Look(seen));
         QString reason;
-        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kName, kDay, TExchangeDirection::edIn, reason),
                  TOpenResult::Opened);
         QCOMPARE(dialogs.shown, QStringList{"FmPreviewFiles"});
         QString folder, err;
         QVERIFY(regstorage::UnpackFolder(folder, err));
-        QCOMPARE(seen.title, folder + QStringLiteral("/returns.csv"));
+        // The registry's name, not the unpacked file's path; nothing names the signer of an incoming registry.
+        QCOMPARE(seen.title, kName);
+        QCOMPARE(seen.trailer.value(4), QStringLiteral("         ФИО             "));
         QCOMPARE(seen.rows, 2);
 
         Receive(s, QStringLiteral("get_registry_single_txt"));
         s.demo.messages->shown.clear();
-        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason), TOpenResult::Failed);
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kName, kDay, TExchangeDirection::edIn, reason), TOpenResult::Failed);
         QCOMPARE(s.Boxes(), QStringList{"E:Невозможно открыть данный тип файлов"});
         // The files of the first opening are gone.
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"only.txt"});
 
         Receive(s, QStringLiteral("get_registry_empty"));
-        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kName, kDay, TExchangeDirection::edIn, reason),
                  TOpenResult::EmptyArchive);
         QVERIFY(reason.startsWith(QStringLiteral("Пустой файл контейнера реестров: ")));
     }
@@ -113,7 +118,7 @@ private slots:
         PreviewSeen seen;
         dialogs.then(Look(seen));
         QString reason;
-        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kName, kDay, TExchangeDirection::edIn, reason),
                  TOpenResult::Opened);
         QCOMPARE(lines, QStringList({"Платежи за день (Записей: 4)", "Возвраты (Записей: 2)"}));
         QCOMPARE(s.Boxes(), QStringList{"E:Не выбран файл(ы)"});
@@ -123,7 +128,7 @@ private slots:
 
         // Cancelling the choice opens nothing.
         dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
-        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kDay, TExchangeDirection::edIn, reason),
+        QCOMPARE(OpenStoredRegistry(QStringLiteral("3"), kName, kDay, TExchangeDirection::edIn, reason),
                  TOpenResult::Cancelled);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/ProcessRunner.h"
 #include "settlement/registry/FmEdRegExchangeOut.h"
+#include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/FormRegSendFiles.h"
 #include "settlement/registry/RegArchive.h"
 
@@ -79,6 +80,27 @@ private slots:
         TIniFile ini(s.Stored("1", TExchangeDirection::edOut, TMessagePartType::mptIni, kDay));
         QCOMPARE(ini.ReadString("File_0", "file_name", ""), file);
         QCOMPARE(QDir(PathTemporary()).entryList({"Registry-Out*"}, QDir::Files), QStringList());
+
+        // What was sent opens under the registry's name, and its print names the user who signed it here.
+        const QString signer = dmApi->UserKey->GetUserName();
+        QVERIFY(!signer.isEmpty());
+        auto sentDialog = Dialog(3);
+        testsupport::DialogScript dialogs;
+        QString title;
+        QStringList trailer;
+        dialogs.then([&](QDialog& shown) {
+            auto* p = qobject_cast<TFmPreviewFiles*>(&shown);
+            if (p) {
+                title = p->windowTitle();
+                trailer = p->PrintTrailer();
+            }
+            return int(QDialog::Accepted);
+        });
+        sentDialog->OpenSentClick();
+        QCOMPARE(dialogs.shown, QStringList{"FmPreviewFiles"});
+        QCOMPARE(title, QStringLiteral("Реестр платежей за ночь"));
+        QCOMPARE(trailer.size(), 5);
+        QCOMPARE(trailer.last(), QStringLiteral("         ") + signer + QStringLiteral("             "));
     }
 
     void severalFilesAreDescribedLastChosenFirst()

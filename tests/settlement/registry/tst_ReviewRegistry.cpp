@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/registry/ReviewRegistry.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -90,6 +91,73 @@ private slots:
         TfmReviewRegistry again(kept);
         QCOMPARE(again.DataSet()->RecordCount(), 31);
         QVERIFY(again.ChosenDay().isEmpty());
+    }
+
+    void cellsArePaintedByTheirState()
+    {
+        Session s;
+        IDataSetPtr kept;
+        TfmReviewRegistry r(kept);
+        r.resize(760, 520);
+        r.show();
+        r.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r));
+        QTableView* view = r.Grid()->View();
+        QVERIFY(view->model()->rowCount() >= 5);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(2, 2));
+        QCOMPARE(r.DataSet()->RecNo(), 2);
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(4, 1)).center());
+        QApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        Shot(r, QStringLiteral("registry-review-states.png"));
+        const auto cell = [&](int row, int column) { return view->visualRect(view->model()->index(row, column)); };
+        // Below the text, inside the grid lines.
+        const auto fill = [&](int row, int column) {
+            const QRect c = cell(row, column);
+            return shot.pixelColor(c.right() - 3, c.bottom() - 1).name();
+        };
+        // Delphi colours are blue-green-red: $F0CAA6, $C0DCC0, $FFF5F5 and $9696FA.
+        QCOMPARE(fill(2, 2), QStringLiteral("#a6caf0"));   // the focused cell
+        QCOMPARE(fill(2, 1), QStringLiteral("#c0dcc0"));   // the rest of the current row
+        QCOMPARE(fill(0, 1), QStringLiteral("#f5f5ff"));   // record 1, odd
+        QCOMPARE(fill(1, 1), QStringLiteral("#ffffff"));   // record 2, even
+        QCOMPARE(fill(3, 2), QStringLiteral("#ffffff"));   // record 4 beside the mouse
+        QCOMPARE(fill(4, 1), QStringLiteral("#fa9696"));   // the cell under the mouse
+        QCOMPARE(fill(4, 2), QStringLiteral("#f5f5ff"));   // record 5 beside it
+
+        // Black text from 5 pixels right of and 2 below the cell's corner.
+        const QRect text = cell(1, 1);
+        const QColor background(Qt::white);
+        int left = text.right(), top = text.bottom();
+        for (int y = text.top(); y < text.bottom(); ++y)
+            for (int x = text.left(); x < text.right(); ++x)
+                if (shot.pixelColor(x, y) != background) {
+                    left = qMin(left, x - text.left());
+                    top = qMin(top, y - text.top());
+                }
+        QVERIFY2(left >= 5 && left <= 7, qPrintable(QString::number(left)));
+        QVERIFY2(top >= 2, qPrintable(QString::number(top)));
+
+        // The mark column keeps its check box, and a click on it marks the day.
+        const QRect mark = cell(1, 0);
+        int ink = 0;
+        for (int y = mark.top(); y < mark.bottom(); ++y)
+            for (int x = mark.left(); x < mark.right(); ++x)
+                ink += shot.pixelColor(x, y) != background;
+        QVERIFY(ink > 0);
+        QCOMPARE(fill(0, 0), QStringLiteral("#f5f5ff"));
+        QCOMPARE(fill(2, 0), QStringLiteral("#c0dcc0"));
+        QVERIFY(!r.DataSet()->IsMarked(1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mark.center());
+        QVERIFY(r.DataSet()->IsMarked(1));
+
+        // A fetch again keeps the look.
+        r.Refresh();
+        view->setCurrentIndex(view->model()->index(2, 2));
+        const QImage again = view->viewport()->grab().toImage();
+        const QRect odd = cell(0, 1);
+        QCOMPARE(again.pixelColor(odd.right() - 3, odd.bottom() - 1).name(), QStringLiteral("#f5f5ff"));
     }
 
     void bulkProcessingSkipsThenVerifiesAndAccepts()
