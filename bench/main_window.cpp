@@ -1,0 +1,196 @@
+// The start of the main window against a bare Qt Widgets dialog: each made and first painted in a fresh process
+// of this program (--start-window / --start-dialog), so both pay Qt's cold font and style work as a start does.
+// The two are run alternately; each child times the making of its application object and its own making, showing
+// and first paint, not the same set-up both have between them (the service object over throw-away folders and a logged-in user who holds every right, every screen and
+// dialog of the command table registered). Prints the best and the median of each, their ratio and the goal.
+#include "core/service/dmApi.h"
+#include "shell/Openers.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kStartWindow = "--start-window";
+const char* const kStartDialog = "--start-dialog";
+
+// Notes the first paint of a top-level window.
+class TPaintSeen : public QObject
+{
+public:
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void ShowAndPaint(QWidget& w)
+{
+    TPaintSeen seen;
+    w.installEventFilter(&seen);
+    w.show();
+    QElapsedTimer guard;
+    guard.start();
+    while (!seen.Seen && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();   // the rest of the window's paint pass
+    w.removeEventFilter(&seen);
+}
+
+void RegisterEveryOpener()
+{
+    for (const TMainEntry& e : MainEntries()) {
+        if (e.Kind == TEntryKind::Tab)
+            Openers().RegisterScreen(e.Opener, [](QWidget* owner, QWidget* sheet, const TOpenArgs&) {
+                return new TChildForm(owner, sheet);
+            });
+        else if (e.Kind == TEntryKind::Dialog)
+            Openers().RegisterDialog(e.Opener, [](QWidget*, const TOpenArgs&) { return false; });
+    }
+}
+
+QList<int32_t> EveryCommand()
+{
+    QList<int32_t> numbers;
+    for (const TMainEntry& e : MainEntries())
+        numbers << e.Command;
+    for (const TSheetDef& s : MainSheets())
+        numbers << s.Command;
+    return numbers;
+}
+
+// One child's run: prints its milliseconds on stdout, with the making of the application object that a start pays
+// (`appMs`) and without the set-up.
+int RunChild(bool window, double appMs)
+{
+    testsupport::ServiceFixture f;
+    f.LogIn();
+    f.api->UserKey->SetAccessComands(EveryCommand());
+    RegisterEveryOpener();
+    const IUserKeyPtr key = f.api->UserKey;
+
+    QElapsedTimer t;
+    t.start();
+    if (window) {
+        TfmMain w;
+        w.Authorize = [&](QString& server) {
+            f.api->UserKey = key;
+            server = QStringLiteral("Сервер");
+            return true;
+        };
+        w.mMnInputClick();
+        if (QScreen* screen = w.screen())
+            w.setGeometry(screen->availableGeometry());
+        ShowAndPaint(w);
+        std::printf("%.3f\n", appMs + t.nsecsElapsed() / 1e6);
+        if (!w.LoggedIn())
+            return 2;
+    } else {
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Диалог"));
+        auto* layout = new QVBoxLayout(&d);
+        layout->addWidget(new QLabel(QStringLiteral("Имя пользователя"), &d));
+        layout->addWidget(new QLineEdit(&d));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        layout->addWidget(buttons);
+        ShowAndPaint(d);
+        std::printf("%.3f\n", appMs + t.nsecsElapsed() / 1e6);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+double RunInChild(const char* mode)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+std::vector<double> gWindow, gDialog;
+
+void BM_StartAlternated(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double dialog = RunInChild(kStartDialog);
+        const double window = RunInChild(kStartWindow);
+        if (dialog < 0 || window < 0) {
+            state.SkipWithError("a child run failed");
+            return;
+        }
+        gDialog.push_back(dialog);
+        gWindow.push_back(window);
+        state.SetIterationTime((dialog + window) / 1e3);
+    }
+    state.counters["window_ms"] = gWindow.back();
+    state.counters["dialog_ms"] = gDialog.back();
+}
+
+BENCHMARK(BM_StartAlternated)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kStartWindow) == 0 || std::strcmp(argv[i], kStartDialog) == 0) {
+            QElapsedTimer t;
+            t.start();
+            QApplication app(argc, argv);
+            return RunChild(std::strcmp(argv[i], kStartWindow) == 0, t.nsecsElapsed() / 1e6);
+        }
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!gWindow.empty() && gWindow.size() == gDialog.size()) {
+        const double bestWindow = *std::min_element(gWindow.begin(), gWindow.end());
+        const double bestDialog = *std::min_element(gDialog.begin(), gDialog.end());
+        std::printf("%zu alternated runs, each in a fresh process\n", gWindow.size());
+        std::printf("bare dialog made and painted:  best %8.2f ms, median %8.2f ms\n", bestDialog, Median(gDialog));
+        std::printf("main window made and painted:  best %8.2f ms, median %8.2f ms\n", bestWindow, Median(gWindow));
+        std::printf("main window / dialog: best %.2f, median %.2f (goal <= 2.5)\n", bestWindow / bestDialog,
+                    Median(gWindow) / Median(gDialog));
+    }
+    return 0;
+}
