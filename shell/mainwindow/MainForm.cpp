@@ -58,13 +58,17 @@ constexpr int kSixHours = 21600000;
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
     // Without a desktop that names a theme, the common freedesktop theme still serves.
-    static const bool themed = [] {
+    static const bool themeSet = [] {
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         return true;
     }();
-    Q_UNUSED(themed);
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+    Q_UNUSED(themeSet);
+    // The style's own icon only when the theme has none: making it reads several image files.
+    const QString themed = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(themed))
+        return QIcon::fromTheme(themed);
+    return QApplication::style()->standardIcon(fallback);
 }
 
 QIcon ButtonIcon(const QString& name)
@@ -176,9 +180,7 @@ void TfmMain::FormCreate()
 
     // Only the three standing tabs are shown; the last two wait for a login.
     TabDef = tsHello;
-    for (const QPointer<QWidget>& sheet : pgCtrlMain->Sheets())
-        pgCtrlMain->SetSheetVisible(sheet, false);
-    for (const char* name : {"tsHello", "tsOpZenk", "tsFinStOnline"})
+    for (const char* name : {"tsOpZenk", "tsFinStOnline"})
         pgCtrlMain->SetSheetVisible(FSheets.value(QString::fromLatin1(name)), true);
     pgCtrlMain->setCurrentWidget(tsHello);
     connect(pgCtrlMain, &QTabWidget::currentChanged, this,
@@ -367,23 +369,18 @@ void TfmMain::BuildTabs()
         auto* sheet = new QWidget();
         sheet->setObjectName(s.Name);
         SetCommandNumber(sheet, s.Command);
-        auto* layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
         FSheets.insert(s.Name, sheet);
         if (s.Name == QLatin1String("tsHello")) {
             tsHello = sheet;
+            auto* layout = new QVBoxLayout(sheet);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
             BuildHello(sheet);
             pgCtrlMain->addTab(sheet, ThemeIcon("dialog-information", QStyle::SP_MessageBoxInformation), s.Caption);
             continue;
         }
-        auto* placeholder = new QLabel(NotYetAvailableHint(), sheet);
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setEnabled(false);
-        placeholder->hide();
-        layout->addWidget(placeholder);
-        FPlaceholders.insert(sheet, placeholder);
-        pgCtrlMain->addTab(sheet, listIcon, s.Caption);
+        // Its page is made when it is first shown (UpdatePlaceholder).
+        pgCtrlMain->AddHiddenSheet(sheet, listIcon, s.Caption);
     }
 
     btnTabList = new QToolButton(pgCtrlMain);
@@ -846,12 +843,26 @@ void TfmMain::DiscardScreens(QWidget* sheet, bool runCloseHandlers)
 
 void TfmMain::UpdatePlaceholder(QWidget* sheet)
 {
-    QLabel* placeholder = FPlaceholders.value(sheet);
-    if (!placeholder)
+    if (!sheet || sheet == tsHello)
         return;
-    bool hasScreen = false;
-    for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
-        hasScreen = hasScreen || s;
+    const bool hasScreen = sheet->findChild<TChildForm*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    QLabel* placeholder = FPlaceholders.value(sheet);
+    if (!placeholder) {
+        // Made the first time the sheet's tab is shown without a screen in it.
+        if (hasScreen || !pgCtrlMain->IsSheetVisible(sheet))
+            return;
+        QLayout* layout = sheet->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(sheet);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        placeholder = new QLabel(NotYetAvailableHint(), sheet);
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setEnabled(false);
+        layout->addWidget(placeholder);
+        FPlaceholders.insert(sheet, placeholder);
+    }
     placeholder->setVisible(!hasScreen);
 }
 
