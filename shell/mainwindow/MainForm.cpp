@@ -215,6 +215,7 @@ void TfmMain::BuildToolbar()
         auto* menu = new QMenu(this);
         menu->setObjectName(e.Opener);
         menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillMenu(menu); });
         connect(menu, &QMenu::aboutToHide, this, [this, menuClosing] {
             *menuClosing = true;
             QTimer::singleShot(0, this, [menuClosing] { *menuClosing = false; });
@@ -227,9 +228,10 @@ void TfmMain::BuildToolbar()
         QMenu* menu = FMenus.value(e.Parent);
         if (!menu)
             continue;
-        if (e.Has(efSeparatorBefore) && !menu->actions().isEmpty())
-            menu->addSeparator();
-        QAction* a = menu->addAction(e.Caption);
+        // Into the menu when it first drops down; the item itself is there from the start for its shortcut,
+        // its access state and the language file.
+        auto* a = new QAction(e.Caption, menu);
+        FPendingItems[menu].append({a, e.Has(efSeparatorBefore)});
         a->setObjectName(e.Name);
         SetCommandNumber(a, e.Command);
         if (!e.Shortcut.isEmpty()) {
@@ -299,6 +301,24 @@ void TfmMain::BuildToolbar()
         FOverflowButton->installEventFilter(this);
 }
 
+void TfmMain::FillMenu(QMenu* menu) const
+{
+    const QList<TPendingItem> items = FPendingItems.take(menu);
+    for (const TPendingItem& item : items) {
+        if (item.SeparatorBefore && !menu->actions().isEmpty())
+            menu->addSeparator();
+        menu->addAction(item.Action);
+    }
+}
+
+QMenu* TfmMain::Menu(const QString& name) const
+{
+    QMenu* menu = FMenus.value(name);
+    if (menu)
+        FillMenu(menu);
+    return menu;
+}
+
 void TfmMain::ShowToolbarOverflow()
 {
     for (QMenu* sub : FOverflowMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
@@ -316,7 +336,7 @@ void TfmMain::ShowToolbarOverflow()
         if (pendingSeparator)
             FOverflowMenu->addSeparator();
         pendingSeparator = false;
-        if (QMenu* dropDown = FMenus.value(a->property("dropDown").toString())) {
+        if (QMenu* dropDown = Menu(a->property("dropDown").toString())) {
             QMenu* sub = FOverflowMenu->addMenu(a->icon(), a->text());
             sub->setObjectName(a->objectName() + QStringLiteral("Overflow"));
             sub->setToolTipsVisible(true);
