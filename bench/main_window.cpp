@@ -1,8 +1,9 @@
 // The start of the main window against a bare Qt Widgets dialog: each made and first painted in a fresh process
-// of this program (--start-window / --start-dialog), so both pay Qt's cold font and style work as a start does.
-// The two are run alternately; each child times the making of its application object and its own making, showing
-// and first paint, not the same set-up both have between them (the service object over throw-away folders and a logged-in user who holds every right, every screen and
-// dialog of the command table registered). Prints the best and the median of each, their ratio and the goal.
+// of this program, so both pay Qt's cold font and style work as a start does. They run alternately; each child
+// times the making of its application object and then its own making, showing and first paint, not the set-up
+// both have in between (the service object over throw-away folders, a user who holds every right, every screen
+// and dialog of the command table registered). Prints the best and the median of each, their ratio and the goal;
+// the same dialog at the window's size is printed beside them, for what painting that much of the screen costs.
 #include "core/service/dmApi.h"
 #include "shell/Openers.h"
 #include "shell/lists/ChildForm.h"
@@ -32,9 +33,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kStartWindow = "--start-window";
-const char* const kStartDialog = "--start-dialog";
 
 // Notes the first paint of a top-level window.
 class TPaintSeen : public QObject
@@ -86,9 +84,20 @@ QList<int32_t> EveryCommand()
     return numbers;
 }
 
+enum class TChild { Window, Dialog, ScreenDialog };
+
+struct TMode
+{
+    const char* Flag;
+    TChild Child;
+};
+const TMode kModes[] = {{"--start-window", TChild::Window},
+                        {"--start-dialog", TChild::Dialog},
+                        {"--start-screen-dialog", TChild::ScreenDialog}};
+
 // One child's run: prints its milliseconds on stdout, with the making of the application object that a start pays
 // (`appMs`) and without the set-up.
-int RunChild(bool window, double appMs)
+int RunChild(TChild child, double appMs)
 {
     testsupport::ServiceFixture f;
     f.LogIn();
@@ -98,7 +107,7 @@ int RunChild(bool window, double appMs)
 
     QElapsedTimer t;
     t.start();
-    if (window) {
+    if (child == TChild::Window) {
         TfmMain w;
         w.Authorize = [&](QString& server) {
             f.api->UserKey = key;
@@ -120,6 +129,10 @@ int RunChild(bool window, double appMs)
         layout->addWidget(new QLineEdit(&d));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
         layout->addWidget(buttons);
+        // The same dialog at the main window's size: what painting that much of the screen costs by itself.
+        if (child == TChild::ScreenDialog)
+            if (QScreen* screen = d.screen())
+                d.setGeometry(screen->availableGeometry());
         ShowAndPaint(d);
         std::printf("%.3f\n", appMs + t.nsecsElapsed() / 1e6);
     }
@@ -127,11 +140,13 @@ int RunChild(bool window, double appMs)
     return 0;
 }
 
-double RunInChild(const char* mode)
+double RunInChild(TChild child)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    for (const TMode& m : kModes)
+        if (m.Child == child)
+            p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(m.Flag)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -139,19 +154,21 @@ double RunInChild(const char* mode)
     return ok ? ms : -1;
 }
 
-std::vector<double> gWindow, gDialog;
+std::vector<double> gWindow, gDialog, gScreenDialog;
 
 void BM_StartAlternated(benchmark::State& state)
 {
     for (auto _ : state) {
-        const double dialog = RunInChild(kStartDialog);
-        const double window = RunInChild(kStartWindow);
-        if (dialog < 0 || window < 0) {
+        const double dialog = RunInChild(TChild::Dialog);
+        const double window = RunInChild(TChild::Window);
+        const double screenDialog = RunInChild(TChild::ScreenDialog);
+        if (dialog < 0 || window < 0 || screenDialog < 0) {
             state.SkipWithError("a child run failed");
             return;
         }
         gDialog.push_back(dialog);
         gWindow.push_back(window);
+        gScreenDialog.push_back(screenDialog);
         state.SetIterationTime((dialog + window) / 1e3);
     }
     state.counters["window_ms"] = gWindow.back();
@@ -166,31 +183,38 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+double Best(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kStartWindow) == 0 || std::strcmp(argv[i], kStartDialog) == 0) {
-            QElapsedTimer t;
-            t.start();
-            QApplication app(argc, argv);
-            return RunChild(std::strcmp(argv[i], kStartWindow) == 0, t.nsecsElapsed() / 1e6);
-        }
-    }
+    for (int i = 1; i < argc; ++i)
+        for (const TMode& m : kModes)
+            if (std::strcmp(argv[i], m.Flag) == 0) {
+                QElapsedTimer t;
+                t.start();
+                QApplication app(argc, argv);
+                return RunChild(m.Child, t.nsecsElapsed() / 1e6);
+            }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gWindow.empty() && gWindow.size() == gDialog.size()) {
-        const double bestWindow = *std::min_element(gWindow.begin(), gWindow.end());
-        const double bestDialog = *std::min_element(gDialog.begin(), gDialog.end());
         std::printf("%zu alternated runs, each in a fresh process\n", gWindow.size());
-        std::printf("bare dialog made and painted:  best %8.2f ms, median %8.2f ms\n", bestDialog, Median(gDialog));
-        std::printf("main window made and painted:  best %8.2f ms, median %8.2f ms\n", bestWindow, Median(gWindow));
-        std::printf("main window / dialog: best %.2f, median %.2f (goal <= 2.5)\n", bestWindow / bestDialog,
+        std::printf("bare dialog made and painted:     best %8.2f ms, median %8.2f ms\n", Best(gDialog), Median(gDialog));
+        std::printf("main window made and painted:     best %8.2f ms, median %8.2f ms\n", Best(gWindow), Median(gWindow));
+        std::printf("the dialog at the window's size:  best %8.2f ms, median %8.2f ms (reference)\n",
+                    Best(gScreenDialog), Median(gScreenDialog));
+        std::printf("main window / dialog: best %.2f, median %.2f (goal <= 2.5)\n", Best(gWindow) / Best(gDialog),
                     Median(gWindow) / Median(gDialog));
+        std::printf("main window / dialog at its size: best %.2f, median %.2f (reference)\n",
+                    Best(gWindow) / Best(gScreenDialog), Median(gWindow) / Median(gScreenDialog));
     }
     return 0;
 }
