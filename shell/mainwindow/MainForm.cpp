@@ -58,13 +58,17 @@ constexpr int kSixHours = 21600000;
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
     // Without a desktop that names a theme, the common freedesktop theme still serves.
-    static const bool themed = [] {
+    static const bool themeSet = [] {
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         return true;
     }();
-    Q_UNUSED(themed);
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+    Q_UNUSED(themeSet);
+    // The style's own icon only when the theme has none: making it reads several image files.
+    const QString themed = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(themed))
+        return QIcon::fromTheme(themed);
+    return QApplication::style()->standardIcon(fallback);
 }
 
 QIcon ButtonIcon(const QString& name)
@@ -176,9 +180,7 @@ void TfmMain::FormCreate()
 
     // Only the three standing tabs are shown; the last two wait for a login.
     TabDef = tsHello;
-    for (const QPointer<QWidget>& sheet : pgCtrlMain->Sheets())
-        pgCtrlMain->SetSheetVisible(sheet, false);
-    for (const char* name : {"tsHello", "tsOpZenk", "tsFinStOnline"})
+    for (const char* name : {"tsOpZenk", "tsFinStOnline"})
         pgCtrlMain->SetSheetVisible(FSheets.value(QString::fromLatin1(name)), true);
     pgCtrlMain->setCurrentWidget(tsHello);
     connect(pgCtrlMain, &QTabWidget::currentChanged, this,
@@ -213,6 +215,7 @@ void TfmMain::BuildToolbar()
         auto* menu = new QMenu(this);
         menu->setObjectName(e.Opener);
         menu->setToolTipsVisible(true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillMenu(menu); });
         connect(menu, &QMenu::aboutToHide, this, [this, menuClosing] {
             *menuClosing = true;
             QTimer::singleShot(0, this, [menuClosing] { *menuClosing = false; });
@@ -225,9 +228,10 @@ void TfmMain::BuildToolbar()
         QMenu* menu = FMenus.value(e.Parent);
         if (!menu)
             continue;
-        if (e.Has(efSeparatorBefore) && !menu->actions().isEmpty())
-            menu->addSeparator();
-        QAction* a = menu->addAction(e.Caption);
+        // Into the menu when it first drops down; the item itself is there from the start for its shortcut,
+        // its access state and the language file.
+        auto* a = new QAction(e.Caption, menu);
+        FPendingItems[menu].append({a, e.Has(efSeparatorBefore)});
         a->setObjectName(e.Name);
         SetCommandNumber(a, e.Command);
         if (!e.Shortcut.isEmpty()) {
@@ -297,6 +301,24 @@ void TfmMain::BuildToolbar()
         FOverflowButton->installEventFilter(this);
 }
 
+void TfmMain::FillMenu(QMenu* menu) const
+{
+    const QList<TPendingItem> items = FPendingItems.take(menu);
+    for (const TPendingItem& item : items) {
+        if (item.SeparatorBefore && !menu->actions().isEmpty())
+            menu->addSeparator();
+        menu->addAction(item.Action);
+    }
+}
+
+QMenu* TfmMain::Menu(const QString& name) const
+{
+    QMenu* menu = FMenus.value(name);
+    if (menu)
+        FillMenu(menu);
+    return menu;
+}
+
 void TfmMain::ShowToolbarOverflow()
 {
     for (QMenu* sub : FOverflowMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
@@ -314,7 +336,7 @@ void TfmMain::ShowToolbarOverflow()
         if (pendingSeparator)
             FOverflowMenu->addSeparator();
         pendingSeparator = false;
-        if (QMenu* dropDown = FMenus.value(a->property("dropDown").toString())) {
+        if (QMenu* dropDown = Menu(a->property("dropDown").toString())) {
             QMenu* sub = FOverflowMenu->addMenu(a->icon(), a->text());
             sub->setObjectName(a->objectName() + QStringLiteral("Overflow"));
             sub->setToolTipsVisible(true);
@@ -367,23 +389,18 @@ void TfmMain::BuildTabs()
         auto* sheet = new QWidget();
         sheet->setObjectName(s.Name);
         SetCommandNumber(sheet, s.Command);
-        auto* layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
         FSheets.insert(s.Name, sheet);
         if (s.Name == QLatin1String("tsHello")) {
             tsHello = sheet;
+            auto* layout = new QVBoxLayout(sheet);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
             BuildHello(sheet);
             pgCtrlMain->addTab(sheet, ThemeIcon("dialog-information", QStyle::SP_MessageBoxInformation), s.Caption);
             continue;
         }
-        auto* placeholder = new QLabel(NotYetAvailableHint(), sheet);
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setEnabled(false);
-        placeholder->hide();
-        layout->addWidget(placeholder);
-        FPlaceholders.insert(sheet, placeholder);
-        pgCtrlMain->addTab(sheet, listIcon, s.Caption);
+        // Its page is made when it is first shown (UpdatePlaceholder).
+        pgCtrlMain->AddHiddenSheet(sheet, listIcon, s.Caption);
     }
 
     btnTabList = new QToolButton(pgCtrlMain);
@@ -846,12 +863,26 @@ void TfmMain::DiscardScreens(QWidget* sheet, bool runCloseHandlers)
 
 void TfmMain::UpdatePlaceholder(QWidget* sheet)
 {
-    QLabel* placeholder = FPlaceholders.value(sheet);
-    if (!placeholder)
+    if (!sheet || sheet == tsHello)
         return;
-    bool hasScreen = false;
-    for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
-        hasScreen = hasScreen || s;
+    const bool hasScreen = sheet->findChild<TChildForm*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    QLabel* placeholder = FPlaceholders.value(sheet);
+    if (!placeholder) {
+        // Made the first time the sheet's tab is shown without a screen in it.
+        if (hasScreen || !pgCtrlMain->IsSheetVisible(sheet))
+            return;
+        QLayout* layout = sheet->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(sheet);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        placeholder = new QLabel(NotYetAvailableHint(), sheet);
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setEnabled(false);
+        layout->addWidget(placeholder);
+        FPlaceholders.insert(sheet, placeholder);
+    }
     placeholder->setVisible(!hasScreen);
 }
 

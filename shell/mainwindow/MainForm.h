@@ -55,7 +55,8 @@ public:
     bool EntryAvailable(const QString& key) const;
     // The visible control of a command; null for one without a control.
     QAction* EntryAction(const QString& key) const;
-    QMenu* Menu(const QString& name) const { return FMenus.value(name); }
+    // A toolbar button's drop-down, with its items.
+    QMenu* Menu(const QString& name) const;
     QWidget* Sheet(const QString& name) const { return FSheets.value(name); }
     // The live screen of a screen class; null while none exists.
     TChildForm* Screen(const QString& className) const { return FScreens.value(className); }
@@ -133,6 +134,8 @@ private:
     void FormCreate();
     void FormShow();
     void BuildToolbar();
+    // Puts a drop-down's items into it, once.
+    void FillMenu(QMenu* menu) const;
     void BuildTabs();
     void BuildHello(QWidget* sheet);
     void BuildStatusBar();
@@ -180,6 +183,12 @@ private:
     bool FTransactInterface = false;
     QHash<QString, QAction*> FActions;   // entry key -> its visible control
     QHash<QString, QMenu*> FMenus;
+    struct TPendingItem
+    {
+        QAction* Action = nullptr;
+        bool SeparatorBefore = false;
+    };
+    mutable QHash<QMenu*, QList<TPendingItem>> FPendingItems;   // the items of a drop-down not yet opened
     QHash<QString, QWidget*> FSheets;
     QHash<QWidget*, QLabel*> FPlaceholders;
     QHash<QString, QPointer<TChildForm>> FScreens;   // screen class -> its one live instance

@@ -2,6 +2,8 @@
 
 #include "core/local/LangFile.h"
 
+#include <QStackedWidget>
+
 TSheetTabs::TSheetTabs(QWidget* parent) : QTabWidget(parent)
 {
 }
@@ -14,6 +16,20 @@ void TSheetTabs::tabInserted(int index)
     QWidget* sheet = widget(index);
     if (sheet && !FOrder.contains(sheet))
         FOrder.append(sheet);
+}
+
+void TSheetTabs::AddHiddenSheet(QWidget* sheet, const QIcon& icon, const QString& caption)
+{
+    if (!sheet || FOrder.contains(sheet))
+        return;
+    // In the stack like a sheet taken out of the bar, where the language file finds the tab sheets.
+    if (auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        sheet->setParent(stack);
+    sheet->hide();
+    sheet->setProperty(kTabCaptionProperty, caption);
+    sheet->setProperty(kTabHintProperty, QString());
+    FOrder.append(sheet);
+    FHidden.insert(sheet, {icon, true});
 }
 
 void TSheetTabs::SetSheetVisible(QWidget* sheet, bool visible)

@@ -17,6 +17,9 @@ public:
 
     // Every sheet in its designed order (the order they were first added in), shown or not.
     const QList<QPointer<QWidget>>& Sheets() const { return FOrder; }
+    // Adds a sheet at the end of the designed order without showing it: a start that put dozens of tabs in
+    // the bar only to take them out again spent most of its time laying out the bar.
+    void AddHiddenSheet(QWidget* sheet, const QIcon& icon, const QString& caption);
     bool IsSheetVisible(QWidget* sheet) const { return indexOf(sheet) >= 0; }
     void SetSheetVisible(QWidget* sheet, bool visible);
     // Kept for a sheet out of the bar too, and applied when it is shown again.

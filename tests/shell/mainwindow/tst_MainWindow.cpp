@@ -540,6 +540,149 @@ private slots:
         QVERIFY(w.tmrCrl->isActive());
     }
 
+    // A closed sheet's page is made when the sheet is first shown: its tab then carries the table's caption and
+    // the state the key gives it, and the page holds the screen or, without one, the hint that it is not there.
+    void aSheetsPageMadeWhenFirstShownKeepsCaptionAndAccess_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("entry");   // opens it; empty for a standing tab that is selected
+        QTest::addColumn<bool>("withScreen");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("opened, granted") << "tsAdmListUsers" << "pmUsers/Список пользователей" << true << true;
+        QTest::newRow("standing, no screen, granted") << "tsOpZenk" << "" << false << true;
+        QTest::newRow("standing, no screen, not granted") << "tsFinStOnline" << "" << false << false;
+    }
+    void aSheetsPageMadeWhenFirstShownKeepsCaptionAndAccess()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, entry);
+        QFETCH(bool, withScreen);
+        QFETCH(bool, granted);
+        ScreenLog log;
+        if (withScreen)
+            RegisterFake(QStringLiteral("TfmAdmListUsers"), log);
+        const TSheetDef* def = nullptr;
+        for (const TSheetDef& d : MainSheets())
+            if (d.Name == sheet)
+                def = &d;
+        QVERIFY(def);
+        Session s;
+        TfmMain& w = *s.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        s.LogIn(granted ? QList<int32_t>{73401, def->Command} : QList<int32_t>{73401});
+        QWidget* page = w.Sheet(sheet);
+        QVERIFY(page);
+        QCOMPARE(CommandNumber(page), def->Command);
+
+        if (entry.isEmpty()) {
+            QVERIFY(TabVisible(w, qPrintable(sheet)));
+            w.pgCtrlMain->setCurrentWidget(page);
+        } else {
+            QVERIFY(!TabVisible(w, qPrintable(sheet)));
+            QVERIFY(w.Trigger(entry));
+        }
+        QApplication::processEvents();
+        const int index = SheetIndex(w, qPrintable(sheet));
+        QVERIFY(index >= 0);
+        QCOMPARE(w.pgCtrlMain->currentIndex(), index);
+        QCOMPARE(w.pgCtrlMain->tabText(index), def->Caption);
+        QCOMPARE(w.pgCtrlMain->isTabEnabled(index), granted);
+        QVERIFY(page->isVisible());
+
+        QLabel* hint = nullptr;
+        for (QLabel* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == NotYetAvailableHint())
+                hint = label;
+        if (withScreen) {
+            QCOMPARE(log.created, 1);
+            TChildForm* screen = w.Screen(QStringLiteral("TfmAdmListUsers"));
+            QVERIFY(screen && screen->isVisible() && screen->parentWidget() == page);
+            QVERIFY(!hint || hint->isHidden());
+            // Closed by the user and opened again: the same page, the screen in it again.
+            w.pgCtrlMainClose(index);
+            QVERIFY(!TabVisible(w, qPrintable(sheet)));
+            QVERIFY(w.Trigger(entry));
+            QCOMPARE(log.created, 2);
+            QCOMPARE(w.pgCtrlMain->currentWidget(), page);
+            QCOMPARE(w.pgCtrlMain->tabText(w.pgCtrlMain->currentIndex()), def->Caption);
+        } else {
+            QVERIFY(hint);
+            QVERIFY(hint->isVisible() && !hint->isEnabled());
+            QCOMPARE(hint->alignment(), Qt::AlignCenter);
+            QVERIFY(hint->width() > page->width() / 2);   // fills the page, the hint centred in it
+        }
+    }
+
+    // A drop-down's items come into it when it first drops down: in the table's order, with its captions,
+    // groups, shortcuts and the states the key gives them.
+    void aDropDownFilledWhenFirstOpenedHoldsTheTablesItems()
+    {
+        RegisterEverything();
+        Session s;
+        TfmMain& w = *s.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<int32_t> granted{73401, 78911, 75700};
+        s.LogIn(granted);
+        int menus = 0;
+        for (const TMainEntry& m : MainEntries()) {
+            if (m.Kind != TEntryKind::Menu || !m.Visible)
+                continue;
+            auto* button = w.sPanelBrevanto->findChild<QToolButton*>(m.Name + QStringLiteral("Button"));
+            QVERIFY2(button && button->menu(), qPrintable(m.Name));
+            QMenu* menu = button->menu();
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            menu->hide();
+            QList<QAction*> items;
+            int separators = 0;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    ++separators;
+                else
+                    items << a;
+            }
+            int expectedSeparators = 0;
+            int i = 0;
+            for (const TMainEntry& e : MainEntries()) {
+                if (!e.Visible || e.Parent != m.Opener)
+                    continue;
+                QVERIFY2(i < items.size(), qPrintable(e.Key));
+                QAction* a = items.at(i++);
+                QCOMPARE(a, w.EntryAction(e.Key));
+                QCOMPARE(a->text(), e.Caption);
+                QCOMPARE(a->shortcut(), QKeySequence(e.Shortcut));
+                QCOMPARE(a->isEnabled(), e.Command < 1 || granted.contains(e.Command));
+                if (e.Has(efSeparatorBefore) && i > 1)
+                    ++expectedSeparators;
+            }
+            QCOMPARE(items.size(), i);
+            QCOMPARE(separators, expectedSeparators);
+            ++menus;
+            // Opened again: nothing added twice.
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            menu->hide();
+            QCOMPARE(menu->actions().size(), items.size() + separators);
+        }
+        QVERIFY(menus >= 8);
+    }
+
+    void aDropDownItemsShortcutWorksBeforeItFirstDropsDown()
+    {
+        ScreenLog storage;
+        RegisterFake(QStringLiteral("TfmAdmStorage"), storage);
+        Session s;
+        TfmMain& w = *s.window;
+        s.LogIn({51211});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.pgCtrlMain->currentWidget(), Qt::Key_F6, Qt::ControlModifier);
+        QCOMPARE(storage.created, 1);
+        QVERIFY(TabVisible(w, "tsAdmStorage"));
+    }
+
     void aCancelledLoginChangesNothing()
     {
         Session s;
