@@ -235,6 +235,11 @@ bool TfmAdmUserAccess::loadPersonRights()
     if (!Send(QStringLiteral("Получение списка прав пользователя"), QStringLiteral("getlist_user_rights"), kRightsScript,
               Params({{QStringLiteral("user_code"), code_user}}), 1, res))
         return false;
+    return ShowPersonRights(std::move(res));
+}
+
+bool TfmAdmUserAccess::ShowPersonRights(IResultCMDPtr res)
+{
     TRightsTree tree;
     QString err;
     if (!ReadRightsTree(res, tree, err)) {

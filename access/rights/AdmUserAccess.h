@@ -69,6 +69,9 @@ public:
     void RightSetChanged();
     void OwnKeyClick();
     void SaveClick();
+    // The tree of the person's rights from an answer of "getlist_user_rights", expanded; false after the error
+    // box for an answer without the tables.
+    bool ShowPersonRights(IResultCMDPtr res);
 
     // The numbers of the granted subgroups, in tree order, joined by ",".
     QString GrantedSubgroups() const;

@@ -215,8 +215,12 @@ void TfmAdmCashBook::btnShowClick()
     fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     fields.AddFormField(QStringLiteral("type"), type);
     // A refusal shows its text and ends the build here.
-    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow"));
+    ShowReport(dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow")), begin, end, type);
+}
 
+void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end,
+                                const QString& type)
+{
     TBiffWorkbook book;
     if (!LoadTemplate(TemplateName, book))
         return;

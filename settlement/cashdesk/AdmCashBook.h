@@ -39,6 +39,8 @@ public:
                            const QDateTime& end, const QString& type, const QDateTime& now);
 
     void btnShowClick();
+    // Builds the report from a received answer and shows it; a failed build keeps the last report.
+    void ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end, const QString& type);
 
     QDateTimeEdit* dtpBegin = nullptr;
     QDateTimeEdit* dtpEnd = nullptr;
