@@ -83,6 +83,7 @@ int main(int argc, char** argv)
 
     const QDateTime begin(QDate(2024, 1, 15), QTime(0, 0, 0));
     const QDateTime end(QDate(2024, 1, 15), QTime(23, 59, 59));
+    messages->shown.clear();   // the currency list the screen looked for at its making
     const bench::PeakOver peak;
     {
         uCMD_::TResultCMDPtr older;

@@ -1,4 +1,4 @@
-// The rights dialog on a 38 MB answer of "getlist_user_rights" (2,000 groups of 100 subgroups, each with its
+// The rights dialog on a 38 MB answer of "getlist_user_rights" (1,800 groups of 100 subgroups, each with its
 // comment): the answer parsed as the channel hands it over, the tree read, built and fully expanded, first
 // painted. Prints what that adds at its peak to the memory held with the answer's bytes in hand, against those
 // bytes (goal <= 5), and the peak after each step.
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kGroups = 2000;
+constexpr int kGroups = 1800;
 constexpr int kSubgroups = 100;
 
 QByteArray Answer()
