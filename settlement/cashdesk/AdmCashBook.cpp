@@ -221,6 +221,8 @@ void TfmAdmCashBook::btnShowClick()
 void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end,
                                 const QString& type)
 {
+    // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
+    answer->All = QString();
     TBiffWorkbook book;
     if (!LoadTemplate(TemplateName, book))
         return;
