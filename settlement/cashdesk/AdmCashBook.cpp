@@ -21,11 +21,6 @@ namespace {
 
 const QString kAllText = QStringLiteral("==ВСЕ==");
 
-QString Key(const char* name)
-{
-    return u'<' + QLatin1String(name) + u'>';
-}
-
 } // namespace
 
 TfmAdmCashBook::TfmAdmCashBook(QWidget* owner, QWidget* tabSheet)
@@ -41,15 +36,7 @@ TfmAdmCashBook::TfmAdmCashBook(QWidget* owner) : TSheetReportScreen(owner, CashB
 
 TSheetPageSetup TfmAdmCashBook::CashBookPageSetup()
 {
-    TSheetPageSetup setup;
-    setup.orientation = QPageLayout::Landscape;
-    setup.top = 12.7;
-    setup.left = 12.7;
-    setup.right = 12.7;
-    setup.bottom = 6.35;
-    setup.header = 6.35;
-    setup.footer = 6.35;
-    return setup;
+    return LandscapePageSetup(12.7, 6.35);
 }
 
 void TfmAdmCashBook::build()
@@ -102,8 +89,8 @@ void TfmAdmCashBook::KeywordValues(const uCMD_::TResultCMD& answer, const QDateT
     const char* reportName = type == QLatin1String("-1") ? "message492"
                              : type == QLatin1String("in") ? "message101"
                                                            : "message102";
-    keywords = QStringList{Key("date_start"), Key("date_end"), Key("now"), Key("report_name"), Key("sum_start"),
-                           Key("sum_end")};
+    keywords = QStringList{Keyword("date_start"), Keyword("date_end"), Keyword("now"), Keyword("report_name"), Keyword("sum_start"),
+                           Keyword("sum_end")};
     values = QStringList{PeriodText(begin),
                          PeriodText(end),
                          NowText(now),

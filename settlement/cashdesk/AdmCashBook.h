@@ -18,7 +18,6 @@ class TfmAdmCashBook : public TSheetReportScreen
     Q_OBJECT
 public:
     static inline const QString TemplateName = QStringLiteral("CashBook");
-    static inline const QString Marker = QStringLiteral("<TablePart>");
     static constexpr int kKeywordRows = 21;
     static constexpr int kKeywordCols = 21; // A-U
 
