@@ -84,15 +84,45 @@ bool ReadRightsTree(const IResultCMDPtr& answer, TRightsTree& tree, QString& err
     return true;
 }
 
-// A node's place in the data, one value per node: the group's index and the subgroup's index plus one (0 for the
-// group node itself).
 namespace {
-QVariant packRef(int group, int subgroup)
+
+// A node of a group or a subgroup: it keeps only its place and reads its text, hint and place from the tree's
+// data, so a large tree holds its names once; the check state stays with the node as Qt keeps it.
+class TRightsNode final : public QTreeWidgetItem
 {
-    return QVariant(qint64(group) << 32 | quint32(subgroup + 1));
-}
+public:
+    TRightsNode(const TRightsTree& tree, int group, int subgroup) : FTree(tree), FGroup(group), FSubgroup(subgroup) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            const RTreeRightsData& group = FTree.at(FGroup);
+            switch (role) {
+            case Qt::DisplayRole:
+                return FSubgroup < 0 ? group.Name : group.Data.at(FSubgroup).Name;
+            case Qt::ToolTipRole:
+                if (FSubgroup >= 0 && !group.Data.at(FSubgroup).Coment.isEmpty())
+                    return group.Data.at(FSubgroup).Coment;
+                return QVariant();
+            case kRefRole:
+                return QVariant(qint64(FGroup) << 32 | quint32(FSubgroup + 1));
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const TRightsTree& FTree;
+    int FGroup;
+    int FSubgroup;
+};
+
 } // namespace
 
+// A node's place in the data, one value per node: the group's index and the subgroup's index plus one (0 for the
+// group node itself).
 TRightsNodeRef NodeRef(const QTreeWidgetItem* item)
 {
     const QVariant ref = item->data(0, kRefRole);
@@ -115,20 +145,16 @@ void FillRightsTree(QTreeWidget& view, const TRightsTree& tree, QTreeWidgetItem*
     groups.reserve(tree.size());
     for (int g = 0; g < tree.size(); ++g) {
         const RTreeRightsData& data = tree[g];
-        auto* groupNode = new QTreeWidgetItem(QStringList{data.Name});
+        auto* groupNode = new TRightsNode(tree, g, -1);
         groupNode->setFlags(groupNode->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        groupNode->setData(0, kRefRole, packRef(g, -1));
         QList<QTreeWidgetItem*> children;
         children.reserve(data.Data.size());
         int checked = 0;
         for (int s = 0; s < data.Data.size(); ++s) {
             const RRightsData& sub = data.Data[s];
-            auto* node = new QTreeWidgetItem(QStringList{sub.Name});
+            auto* node = new TRightsNode(tree, g, s);
             node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-            node->setData(0, kRefRole, packRef(g, s));
             node->setCheckState(0, sub.Checked ? Qt::Checked : Qt::Unchecked);
-            if (!sub.Coment.isEmpty())
-                node->setToolTip(0, sub.Coment);
             checked += sub.Checked ? 1 : 0;
             if (ownKey && !*ownKey && sub.Name.compare(kOwnKeySubgroup, Qt::CaseInsensitive) == 0)
                 *ownKey = node;
@@ -235,24 +261,44 @@ bool TfmAdmUserAccess::loadPersonRights()
     if (!Send(QStringLiteral("Получение списка прав пользователя"), QStringLiteral("getlist_user_rights"), kRightsScript,
               Params({{QStringLiteral("user_code"), code_user}}), 1, res))
         return false;
+    return ShowPersonRights(std::move(res));
+}
+
+bool TfmAdmUserAccess::ShowPersonRights(IResultCMDPtr res)
+{
     TRightsTree tree;
     QString err;
     if (!ReadRightsTree(res, tree, err)) {
         ShowError(err);
         return false;
     }
-    FResRight = res;
+    // The tree holds what the screen reads; the parsed answer goes before the nodes are made.
+    res.reset();
+    // The nodes read the data they stand for: they go before it is replaced.
+    clearTree();
     adTree = std::move(tree);
     buildTree();
     return true;
 }
 
-void TfmAdmUserAccess::buildTree()
+TfmAdmUserAccess::~TfmAdmUserAccess()
+{
+    clearTree();
+}
+
+void TfmAdmUserAccess::clearTree()
 {
     if (QTreeWidgetItem* top = tvRights->itemAt(0, 0))
         FTopTreeItem = top->text(0).trimmed();
     FFilling = true;
+    FOwnKeyNode = nullptr;
     tvRights->clear();
+    FFilling = false;
+}
+
+void TfmAdmUserAccess::buildTree()
+{
+    FFilling = true;
     FillRightsTree(*tvRights, adTree, &FOwnKeyNode);
     FFilling = false;
     if (FOwnKeyNode) {

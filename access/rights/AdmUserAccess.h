@@ -52,8 +52,9 @@ struct TRightsNodeRef
 TRightsNodeRef NodeRef(const QTreeWidgetItem* item);
 
 // The nodes of the tree: the root "Все группы", a node per group and one per subgroup, each tied to its own
-// entry of `tree`; subgroup nodes checked from their data. The first own-key subgroup's node, when there is one,
-// goes to `ownKey`.
+// entry of `tree` and showing its name and comment from there, so `tree` must outlive the nodes and keep its
+// groups and subgroups; subgroup nodes checked from their data. The first own-key subgroup's node, when there
+// is one, goes to `ownKey`.
 void FillRightsTree(QTreeWidget& view, const TRightsTree& tree, QTreeWidgetItem** ownKey = nullptr);
 
 // "Настройка прав доступа персоны": the person's rights as a tree of groups and subgroups, or a predefined set.
@@ -62,6 +63,7 @@ class TfmAdmUserAccess : public QDialog
     Q_OBJECT
 public:
     TfmAdmUserAccess(const QString& codeUser, QWidget* parent = nullptr);
+    ~TfmAdmUserAccess() override;
 
     // Loads the right sets; runs the right-set change once.
     void Load();
@@ -69,6 +71,9 @@ public:
     void RightSetChanged();
     void OwnKeyClick();
     void SaveClick();
+    // The tree of the person's rights from an answer of "getlist_user_rights", expanded; false after the error
+    // box for an answer without the tables.
+    bool ShowPersonRights(IResultCMDPtr res);
 
     // The numbers of the granted subgroups, in tree order, joined by ",".
     QString GrantedSubgroups() const;
@@ -88,12 +93,13 @@ protected:
 private:
     bool loadPersonRights();
     void loadRightSet(const QString& set);
+    void clearTree();
     void buildTree();
     void nodeChanged(QTreeWidgetItem* item);
 
     QString code_user;
     TRightsTree adTree;
-    IResultCMDPtr FResTemplate, FResRight;
+    IResultCMDPtr FResTemplate;
     QString FTopTreeItem;
     QTreeWidgetItem* FOwnKeyNode = nullptr;
     bool FFilling = false;

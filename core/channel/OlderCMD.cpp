@@ -45,8 +45,9 @@ std::unique_ptr<TResultFields> FieldsOf(const IDataSetPtr& table)
     return fields;
 }
 
-// The older answer object of an answer of the gateway.
-TResultCMDPtr FromResult(const IResultCMDPtr& res)
+} // namespace
+
+TResultCMDPtr OlderAnswer(const IResultCMDPtr& res)
 {
     auto older = std::make_unique<TResultCMD>();
     if (!res)
@@ -75,6 +76,8 @@ TResultCMDPtr FromResult(const IResultCMDPtr& res)
     older->All = res->GetAll();
     return older;
 }
+
+namespace {
 
 QWidget* DialogOwner()
 {
@@ -188,7 +191,7 @@ TResultCMDPtr TCMD::SendCMD(const TFormFields& Fields, const QString& Cmd, bool 
         ShowError(err);
         Abort();
     }
-    TResultCMDPtr answer = FromResult(res);
+    TResultCMDPtr answer = OlderAnswer(res);
     if (CheckResult && answer->result != 0) {
         ShowInfo(answer->result_text);
         Abort();

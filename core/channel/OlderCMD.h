@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+class IResultCMD;
 class TdmApi;
+using IResultCMDPtr = std::shared_ptr<IResultCMD>;
 
 // The older command path: screens of the older kind send form fields and read every answer
 // cell as text. Failures end the calling handler with a silent abort (core/Abort.h) after the
@@ -92,6 +94,9 @@ public:
 };
 
 using TResultCMDPtr = std::unique_ptr<TResultCMD>;
+
+// The older answer object of an answer of the gateway, as SendCMD hands it over.
+TResultCMDPtr OlderAnswer(const IResultCMDPtr& res);
 
 // The older command object, owned by the service object for the whole run. User-interface
 // thread only.

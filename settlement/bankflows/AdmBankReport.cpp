@@ -22,11 +22,6 @@
 
 namespace {
 
-QString Key(const char* name)
-{
-    return u'<' + QLatin1String(name) + u'>';
-}
-
 QWidget* SearchPage(QWidget* parent, const char* name, const QString& label, QWidget* field)
 {
     auto* page = new QWidget(parent);
@@ -70,8 +65,7 @@ TfmAdmBankReport::TfmAdmBankReport(QWidget* owner) : TSheetReportScreen(owner, B
 
 TSheetPageSetup TfmAdmBankReport::BankFlowPageSetup()
 {
-    // A4; margins top, left, right, bottom, then header and footer (mm).
-    return {QPageSize::A4, QPageLayout::Landscape, 12.7, 12.7, 7, 6.35, 6.35, 6.35};
+    return LandscapePageSetup(7, 6.35);
 }
 
 void TfmAdmBankReport::build()
@@ -202,8 +196,8 @@ TTableLayout TfmAdmBankReport::TableLayout()
 bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
                                   const QDateTime& end, const QString& bankName, const QDateTime& now)
 {
-    const QStringList keywords{Key("date_start"), Key("date_end"), Key("now"), Key("bank_name"), Key("sum_start"),
-                               Key("sum_end")};
+    const QStringList keywords{Keyword("date_start"), Keyword("date_end"), Keyword("now"), Keyword("bank_name"), Keyword("sum_start"),
+                               Keyword("sum_end")};
     const QStringList values{PeriodText(begin),
                              PeriodText(end),
                              NowText(now),

@@ -19,7 +19,6 @@ class TfmAdmBankReport : public TSheetReportScreen
     Q_OBJECT
 public:
     static inline const QString TemplateName = QStringLiteral("BankFlow");
-    static inline const QString Marker = QStringLiteral("<TablePart>");
     static constexpr int kKeywordRows = 21;
     static constexpr int kKeywordCols = 21; // A-U
 

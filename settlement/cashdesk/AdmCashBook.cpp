@@ -21,11 +21,6 @@ namespace {
 
 const QString kAllText = QStringLiteral("==ВСЕ==");
 
-QString Key(const char* name)
-{
-    return u'<' + QLatin1String(name) + u'>';
-}
-
 } // namespace
 
 TfmAdmCashBook::TfmAdmCashBook(QWidget* owner, QWidget* tabSheet)
@@ -41,15 +36,7 @@ TfmAdmCashBook::TfmAdmCashBook(QWidget* owner) : TSheetReportScreen(owner, CashB
 
 TSheetPageSetup TfmAdmCashBook::CashBookPageSetup()
 {
-    TSheetPageSetup setup;
-    setup.orientation = QPageLayout::Landscape;
-    setup.top = 12.7;
-    setup.left = 12.7;
-    setup.right = 12.7;
-    setup.bottom = 6.35;
-    setup.header = 6.35;
-    setup.footer = 6.35;
-    return setup;
+    return LandscapePageSetup(12.7, 6.35);
 }
 
 void TfmAdmCashBook::build()
@@ -102,8 +89,8 @@ void TfmAdmCashBook::KeywordValues(const uCMD_::TResultCMD& answer, const QDateT
     const char* reportName = type == QLatin1String("-1") ? "message492"
                              : type == QLatin1String("in") ? "message101"
                                                            : "message102";
-    keywords = QStringList{Key("date_start"), Key("date_end"), Key("now"), Key("report_name"), Key("sum_start"),
-                           Key("sum_end")};
+    keywords = QStringList{Keyword("date_start"), Keyword("date_end"), Keyword("now"), Keyword("report_name"), Keyword("sum_start"),
+                           Keyword("sum_end")};
     values = QStringList{PeriodText(begin),
                          PeriodText(end),
                          NowText(now),
@@ -215,8 +202,14 @@ void TfmAdmCashBook::btnShowClick()
     fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     fields.AddFormField(QStringLiteral("type"), type);
     // A refusal shows its text and ends the build here.
-    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow"));
+    ShowReport(dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow")), begin, end, type);
+}
 
+void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end,
+                                const QString& type)
+{
+    // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
+    answer->All = QString();
     TBiffWorkbook book;
     if (!LoadTemplate(TemplateName, book))
         return;

@@ -18,7 +18,6 @@ class TfmAdmCashBook : public TSheetReportScreen
     Q_OBJECT
 public:
     static inline const QString TemplateName = QStringLiteral("CashBook");
-    static inline const QString Marker = QStringLiteral("<TablePart>");
     static constexpr int kKeywordRows = 21;
     static constexpr int kKeywordCols = 21; // A-U
 
@@ -39,6 +38,8 @@ public:
                            const QDateTime& end, const QString& type, const QDateTime& now);
 
     void btnShowClick();
+    // Builds the report from a received answer and shows it; a failed build keeps the last report.
+    void ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end, const QString& type);
 
     QDateTimeEdit* dtpBegin = nullptr;
     QDateTimeEdit* dtpEnd = nullptr;

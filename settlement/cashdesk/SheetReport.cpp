@@ -122,6 +122,25 @@ QToolButton* TSheetReportScreen::NewTool(const char* name, const QString& hint, 
     return b;
 }
 
+TSheetPageSetup TSheetReportScreen::LandscapePageSetup(double right, double bottom)
+{
+    TSheetPageSetup setup;
+    setup.paper = QPageSize::A4;
+    setup.orientation = QPageLayout::Landscape;
+    setup.top = 12.7;
+    setup.left = 12.7;
+    setup.right = right;
+    setup.bottom = bottom;
+    setup.header = 6.35;
+    setup.footer = 6.35;
+    return setup;
+}
+
+QString TSheetReportScreen::Keyword(const char* name)
+{
+    return u'<' + QLatin1String(name) + u'>';
+}
+
 QString TSheetReportScreen::PeriodText(const QDateTime& moment)
 {
     return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));

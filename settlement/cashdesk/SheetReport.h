@@ -23,6 +23,9 @@ class TSheetReportScreen : public TChildForm
 {
     Q_OBJECT
 public:
+    // The cell of a template where the report's table part begins.
+    static inline const QString Marker = QStringLiteral("<TablePart>");
+
     const TBiffWorkbook& Book() const { return FBook; }
     const TSheetPageSetup& PageSetup() const { return FPageSetup; }
 
@@ -60,6 +63,11 @@ protected:
     QToolButton* NewTool(const char* name, const QString& hint, const QString& text);
 
 public:
+    // A4 landscape with the narrow margins (mm) of the wide reports: top and left 12.7, header and footer 6.35.
+    static TSheetPageSetup LandscapePageSetup(double right, double bottom);
+    // A keyword of a template, "<name>".
+    static QString Keyword(const char* name);
+
     // Texts of the keyword values: a period bound "dd.mm.yyyy hh:nn:ss", the moment of building, a server
     // amount with the local decimal separator.
     static QString PeriodText(const QDateTime& moment);

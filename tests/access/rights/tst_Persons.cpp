@@ -26,6 +26,39 @@ QTreeWidgetItem* node(QTreeWidget* tree, const QString& group, int subgroup = -1
     return nullptr;
 }
 
+struct SubgroupRow
+{
+    const char* group;
+    const char* code;
+    const char* name;
+    const char* comment;
+    const char* access;
+};
+
+// An answer of "getlist_user_rights" with the groups (code, name) and subgroup rows given, parsed.
+IResultCMDPtr rightsAnswer(const QList<std::pair<const char*, const char*>>& groups, const QList<SubgroupRow>& rows)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status><result>0</result>"
+                     "<result_text>ok</result_text><advanced/><table name=\"group\" col=\"2\" row=\""
+                     + QByteArray::number(groups.size())
+                     + "\"><colnames><code type=\"str\">code</code><name type=\"str\">name</name></colnames>";
+    for (const auto& [code, name] : groups)
+        xml += QByteArray("<colvalues><code>") + code + "</code><name>" + name + "</name></colvalues>";
+    xml += "</table><table name=\"subgroup\" col=\"5\" row=\"" + QByteArray::number(rows.size())
+           + "\"><colnames><group type=\"str\">group</group><subgroup type=\"str\">subgroup</subgroup>"
+             "<name type=\"str\">name</name><comment type=\"str\">comment</comment>"
+             "<access type=\"str\">access</access></colnames>";
+    for (const SubgroupRow& r : rows)
+        xml += QByteArray("<colvalues><group>") + r.group + "</group><subgroup>" + r.code + "</subgroup><name>"
+               + r.name + "</name><comment>" + r.comment + "</comment><access>" + r.access + "</access></colvalues>";
+    xml += "</table></response>";
+    IResultCMDPtr res;
+    QString err;
+    if (!ParseXML("getlist_user_rights", nullptr, "semtra/rights.py", xml, res, err))
+        qFatal("%s", qPrintable(err));
+    return res;
+}
+
 } // namespace
 
 class TestPersons : public QObject
@@ -202,6 +235,46 @@ private slots:
         d.SaveClick();
         QCOMPARE(t.params(QStringLiteral("setlist_user_rights")),
                  (QStringList{"is_new_admin=10", "user_code=8", "subgroup="}));
+    }
+
+    // The nodes show their names and hints from the tree's data: a second answer replaces them all, and a mark
+    // set afterwards reaches the new entry.
+    void aReloadedTreeShowsAndMarksTheNewAnswer()
+    {
+        Session t;
+        TfmAdmUserAccess d(QStringLiteral("7"));
+        QVERIFY(d.ShowPersonRights(rightsAnswer({{"5", "Платежи"}, {"6", "Отчёты"}},
+                                                {{"5", "501", "Приём", "Касса", "1"},
+                                                 {"6", "601", "Авторизация в Орума", "", "1"}})));
+        QVERIFY(d.OwnKeyNode());
+        QVERIFY(d.ShowPersonRights(
+            rightsAnswer({{"9", "Справочники"}}, {{"9", "901", "Банки", "", "0"}, {"9", "902", "Валюты", "Курсы", "0"}})));
+        QTreeWidgetItem* root = d.tvRights->topLevelItem(0);
+        QCOMPARE(d.tvRights->topLevelItemCount(), 1);
+        QCOMPARE(root->childCount(), 1);
+        QTreeWidgetItem* group = root->child(0);
+        QCOMPARE(group->text(0), QStringLiteral("Справочники"));
+        QVERIFY(group->isExpanded());
+        const struct
+        {
+            const char* text;
+            const char* hint;
+        } expected[] = {{"Банки", ""}, {"Валюты", "Курсы"}};
+        QCOMPARE(group->childCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(group->child(k)->text(0), QString::fromUtf8(expected[k].text));
+            QCOMPARE(group->child(k)->toolTip(0), QString::fromUtf8(expected[k].hint));
+            QCOMPARE(NodeRef(group->child(k)).Group, 0);
+            QCOMPARE(NodeRef(group->child(k)).Subgroup, k);
+        }
+        QCOMPARE(NodeRef(group).Subgroup, -1);
+        QCOMPARE(d.tvRights->findItems(QStringLiteral("Валют"), Qt::MatchContains | Qt::MatchRecursive).value(0),
+                 group->child(1));
+        QVERIFY(!d.OwnKeyNode());
+        QCOMPARE(d.GrantedSubgroups(), QString());
+        group->child(1)->setCheckState(0, Qt::Checked);
+        QCOMPARE(d.GrantedSubgroups(), QStringLiteral("902"));
+        QCOMPARE(group->checkState(0), Qt::PartiallyChecked);
     }
 
     // Rows naming a group code that stands twice go to its first group only, so the tree never holds more
