@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,7 +120,6 @@ void TfmFinStOnline::build()
     buildTotals();
 
     buildActions();
-    buildMassRepay();
 
     OnPreShow = new QAction(QStringLiteral("OnPreShow"), this);
     OnPreShow->setObjectName(QStringLiteral("OnPreShow"));
@@ -514,6 +514,34 @@ void TfmFinStOnline::AddProgramStateNote(const QString& note)
         lblProgramState->setText(shown.isEmpty() ? note : shown + QLatin1Char(' ') + note);
 }
 
+// ---- Actions -------------------------------------------------------------------------------------------
+
+void TfmFinStOnline::buildActions()
+{
+    FActions = new TFinStOnlineActions(*this);
+    FilterGrid()->addWidget(FActions->pnlRowButtons, 5, 0, 1, 4);
+    ButtonArea()->addLayout(FActions->Toolbar);
+    BottomArea()->insertWidget(0, FActions->pMassQR);
+    connect(FActions->MassRun(), &TMassRun::runningChanged, this, [this] { emit canChangeChanged(); });
+    pmGrid = FActions->pmGrid;
+    miDetails = FActions->miDetails;
+    miRefresh = FActions->miRefresh;
+    pMassQR = FActions->pMassQR;
+    btnMassQRCancel = FActions->btnMassQRCancel;
+    gbMassQR = FActions->gbMassQR;
+    mMassQR = FActions->mMassQR;
+    btnMassQRBreak = FActions->btnMassQRBreak;
+}
+
+QString TfmFinStOnline::StatusName(const QString& done) const
+{
+    // The texts of the "Статус:" list, which come from the server's dictionary of completion states.
+    for (int i = 0; i < clbStatus->count(); ++i)
+        if (clbStatus->item(i)->data(Qt::UserRole).toString() == done)
+            return QStringLiteral("\"%1\" (%2)").arg(clbStatus->item(i)->text(), done);
+    return QStringLiteral("\"%1\"").arg(done);
+}
+
 // ---- Colours -------------------------------------------------------------------------------------------
 
 void TfmFinStOnline::SetRowColor(const QColor& color)
@@ -538,9 +566,8 @@ bool TfmFinStOnline::SaveColors()
 void TfmFinStOnline::closeEvent(QCloseEvent* event)
 {
     // A window closed during a mass run stops it and closes once the run has ended.
-    if (FMassRun->Running()) {
-        FCloseAfterRun = true;
-        FMassRun->Stop();
+    if (MassRun()->Running()) {
+        FActions->StopRunAndCloseList();
         event->ignore();
         return;
     }
@@ -551,17 +578,17 @@ void TfmFinStOnline::closeEvent(QCloseEvent* event)
 
 bool TfmFinStOnline::CanChange()
 {
-    return TListScreen::CanChange() && !FMassRun->Running();
+    return TListScreen::CanChange() && !MassRun()->Running();
 }
 
 bool TfmFinStOnline::StopsForClose()
 {
-    return FMassRun->Running();
+    return MassRun()->Running();
 }
 
 void TfmFinStOnline::StopForClose()
 {
-    FMassRun->Stop();
+    MassRun()->Stop();
 }
 
 // ---- Buttons -------------------------------------------------------------------------------------------
