@@ -22,7 +22,6 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
-#include "shell/Pickers.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -567,7 +566,7 @@ void TfmFinStOnline::closeEvent(QCloseEvent* event)
 {
     // A window closed during a mass run stops it and closes once the run has ended.
     if (MassRun()->Running()) {
-        FActions->StopRunAndCloseList();
+        MassRun()->StopAndCloseList();
         event->ignore();
         return;
     }
@@ -611,21 +610,12 @@ void TfmFinStOnline::btnResetFiltersClick()
 
 void TfmFinStOnline::btnColumnsClick()
 {
-    if (!FDataSet->Active())
-        Refresh();
-    if (!FDataSet->Active())
-        return;
-    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
-        Refresh();
+    OperationList::EditColumns(*this, FAllFields, FAllFieldsCaption, GridKeyName, [this] { return FDataSet->Active(); });
 }
 
 void TfmFinStOnline::btnSubdealersClick()
 {
-    QString ids;
-    if (!pickers::GetSubdialers(ids, this))
-        return;
-    edtSubdealers->setText(ids);
-    Refresh();
+    OperationList::PickSubdealers(*this, *edtSubdealers);
 }
 
 void TfmFinStOnline::miDetailsClick()

@@ -5,6 +5,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "operations/actions/MassRun.h"
+#include "operations/actions/MassRunPanel.h"
 #include "operations/actions/OperationRequests.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
@@ -15,17 +16,14 @@
 #include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -388,12 +386,8 @@ void TFinStOnlineActions::PrintClick()
 
 void TFinStOnlineActions::buildMassRepay()
 {
-    pMassQR = new QWidget(&FScreen);
-    pMassQR->setObjectName(QStringLiteral("pMassQR"));
-    auto* layout = new QHBoxLayout(pMassQR);
-    layout->setContentsMargins(0, 2, 0, 2);
-
-    auto* choose = new QGridLayout;
+    auto* panel = new TMassRunPanel(FScreen);
+    pMassQR = panel;
     lblQSelect = new QLabel(pMassQR);
     lblQSelect->setObjectName(QStringLiteral("lblQSelect"));
     btnMassQR = new QPushButton(QStringLiteral("Перепровести выбранные"), pMassQR);
@@ -421,32 +415,11 @@ void TFinStOnlineActions::buildMassRepay()
     btnMassQRCancel->setToolTip(QStringLiteral("Отмена"));
     lblQCount = new QLabel(pMassQR);
     lblQCount->setObjectName(QStringLiteral("lblQCount"));
-    choose->addWidget(lblQSelect, 0, 0, 1, 3);
-    choose->addWidget(btnMassQR, 1, 0);
-    choose->addWidget(btnQSelect, 1, 1);
-    choose->addWidget(btnMassQRCancel, 1, 2);
-    choose->addWidget(lblQCount, 2, 0, 1, 3);
-    choose->setRowStretch(3, 1);
-    layout->addLayout(choose);
-
-    gbMassQR = new QGroupBox(QStringLiteral("Состояние перепроводки"), pMassQR);
-    gbMassQR->setObjectName(QStringLiteral("gbMassQR"));
-    auto* process = new QVBoxLayout(gbMassQR);
-    mMassQR = new QPlainTextEdit(gbMassQR);
-    mMassQR->setObjectName(QStringLiteral("mMassQR"));
-    mMassQR->setReadOnly(true);
-    mMassQR->setMinimumHeight(90);
-    btnMassQRBreak = new QPushButton(QStringLiteral("Прервать"), gbMassQR);
-    btnMassQRBreak->setObjectName(QStringLiteral("btnMassQRBreak"));
-    process->addWidget(mMassQR, 1);
-    process->addWidget(btnMassQRBreak, 0, Qt::AlignRight);
-    gbMassQR->setEnabled(false);
-    layout->addWidget(gbMassQR, 1);
-    pMassQR->hide();
-
-    FMassRun = new TMassRun(FScreen, mMassQR, btnMassQRBreak, gbMassQR);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMassQR, btnQSelect, btnMassQRCancel})
-        FScreen.LockWhileRunning(w);
+    panel->Build(QStringLiteral("Состояние перепроводки"), lblQSelect, btnMassQR, btnQSelect, btnMassQRCancel, lblQCount);
+    gbMassQR = panel->Process;
+    mMassQR = panel->Log;
+    btnMassQRBreak = panel->Break;
+    FMassRun = panel->Run;
     connect(FMassRun, &TMassRun::runningChanged, this, [this] { UpdateActions(false); });
     connect(btnMassQR, &QPushButton::clicked, this, [this] { TListScreen::Guard([this] { MassRepayRun(); }); });
     connect(btnMassQRCancel, &QPushButton::clicked, this, [this] { MassRepayHide(); });
@@ -480,8 +453,7 @@ bool TFinStOnlineActions::MassRepayRun()
     if (!FList.Loaded())
         return false;
     const QString of = LangText(QStringLiteral("message711")), transactText = LangText(QStringLiteral("message712"));
-    QPointer<TFinStOnlineActions> alive(this);
-    const bool completed = FMassRun->Run(
+    return FMassRun->Run(
         [&](const TMassRun::TStep& step) {
             const QString transact = FScreen.Value(step.Row, QStringLiteral("transact"));
             const QString done = FScreen.Value(step.Row, QStringLiteral("done"));
@@ -500,17 +472,6 @@ bool TFinStOnlineActions::MassRepayRun()
             FMassRun->AppendToLine(text);
         },
         LangText(QStringLiteral("message710")), LangText(QStringLiteral("message713")));
-    if (alive && FCloseAfterRun) {
-        FCloseAfterRun = false;
-        QTimer::singleShot(0, &FScreen, &QWidget::close);
-    }
-    return completed;
-}
-
-void TFinStOnlineActions::StopRunAndCloseList()
-{
-    FCloseAfterRun = true;
-    FMassRun->Stop();
 }
 
 QString TFinStOnlineActions::skippedText(const QString& done) const
@@ -547,21 +508,9 @@ void TFinStOnlineActions::showSelectedCount()
                            .join(u' '));
 }
 
-void TFinStOnlineActions::changeMarks(const std::function<void(TMemTable& table)>& change)
-{
-    if (!FScreen.DataSet()->Active() || FMassRun->Running())
-        return;
-    const int current = FScreen.DataSet()->RecNo();
-    FScreen.DataSet()->DisableControls();
-    change(*FScreen.DataSet());
-    FScreen.DataSet()->EnableControls();
-    if (current >= 0 && current < FScreen.DataSet()->RecordCount())
-        FScreen.DataSet()->SetRecNo(current);
-}
-
 void TFinStOnlineActions::SelectAllRefused()
 {
-    changeMarks([this](TMemTable& table) {
+    FMassRun->ChangeMarks([this](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row)
             if (FScreen.Value(row, QStringLiteral("done")) == QLatin1String("-1"))
                 table.SetMarked(row, true);
@@ -571,7 +520,7 @@ void TFinStOnlineActions::SelectAllRefused()
 void TFinStOnlineActions::SelectOnlyByResult()
 {
     const QString result = FScreen.CurrentValue(QStringLiteral("result"));
-    changeMarks([&](TMemTable& table) {
+    FMassRun->ChangeMarks([&](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row) {
             const QString done = FScreen.Value(row, QStringLiteral("done"));
             table.SetMarked(row, (done == QLatin1String("-2") || done == QLatin1String("2"))
@@ -584,7 +533,7 @@ void TFinStOnlineActions::SelectOnlyByResult()
 void TFinStOnlineActions::SelectAddByResult()
 {
     const QString result = FScreen.CurrentValue(QStringLiteral("result"));
-    changeMarks([&](TMemTable& table) {
+    FMassRun->ChangeMarks([&](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row)
             if (FScreen.Value(row, QStringLiteral("done")) == QLatin1String("-1")
                 && FScreen.Value(row, QStringLiteral("result")) == result)
@@ -595,6 +544,6 @@ void TFinStOnlineActions::SelectAddByResult()
 
 void TFinStOnlineActions::SelectNone()
 {
-    changeMarks([](TMemTable& table) { table.SetAllMarked(false); });
+    FMassRun->ChangeMarks([](TMemTable& table) { table.SetAllMarked(false); });
     showSelectedCount();
 }

@@ -46,8 +46,6 @@ public:
     // "Перепровести выбранные": false when the run could not start or was stopped.
     bool MassRepayRun();
     TMassRun* MassRun() const { return FMassRun; }
-    // The list is closing during a run: the run stops and the list closes once it has ended.
-    void StopRunAndCloseList();
 
     // ---- Controls
     QMenu* pmGrid = nullptr;
@@ -99,12 +97,9 @@ private:
     // The log line's end for a row the mass run leaves out.
     QString skippedText(const QString& done) const;
     void showSelectedCount();
-    // Runs `change` over the table's marks with the grid's updates suspended, the current row kept.
-    void changeMarks(const std::function<void(TMemTable& table)>& change);
 
     IFinStOnlineList& FList;
     TListScreen& FScreen;
     QHash<QString, QObject*> FControls;  // the action table's controls by name
     TMassRun* FMassRun = nullptr;
-    bool FCloseAfterRun = false;         // the list was closed while a run was stopping
 };
