@@ -19,6 +19,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -27,9 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +38,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -90,15 +87,7 @@ TfmOpSelfOperSetDate::TfmOpSelfOperSetDate(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Дата завершения операции:"), dtpDate);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFieldButtons(this, QStringLiteral("Дата завершения операции:"), dtpDate, {btnOk, btnCancel});
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
@@ -128,15 +117,7 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Результат *"), cbResult);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFieldButtons(this, QStringLiteral("Результат *"), cbResult, {btnOk, btnCancel});
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
