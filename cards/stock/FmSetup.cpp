@@ -5,13 +5,11 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace cards;
 
@@ -28,15 +26,7 @@ TFmSetup::TFmSetup(const QString& cardNumbers, QWidget* parent) : TOneCommandDia
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Статус карт(ы):"), cbStatus);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFieldButtons(this, QStringLiteral("Статус карт(ы):"), cbStatus, {btnOk, btnCancel});
 
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 
 TMassRun::TMassRun(TListScreen& list, QPlainTextEdit* log, QAbstractButton* stop, QWidget* area)
     : QObject(&list), FList(list), FLog(log), FStop(stop), FArea(area)
@@ -37,6 +38,25 @@ void TMassRun::Stop()
         return;
     FBreak = true;
     FList.StopRun();
+}
+
+void TMassRun::StopAndCloseList()
+{
+    FCloseList = true;
+    Stop();
+}
+
+void TMassRun::ChangeMarks(const std::function<void(TMemTable& table)>& change)
+{
+    TMemTable* table = FList.DataSet();
+    if (!table->Active() || FRunning)
+        return;
+    const int current = table->RecNo();
+    table->DisableControls();
+    change(*table);
+    table->EnableControls();
+    if (current >= 0 && current < table->RecordCount())
+        table->SetRecNo(current);
 }
 
 void TMassRun::AddLine(const QString& text)
@@ -81,5 +101,9 @@ bool TMassRun::Run(const std::function<void(const TStep& step)>& step, const QSt
     if (!alive)
         return false;
     setRunning(false);
+    if (FCloseList) {
+        FCloseList = false;
+        QTimer::singleShot(0, &FList, &QWidget::close);
+    }
     return completed;
 }

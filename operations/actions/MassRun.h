@@ -10,6 +10,7 @@ class QAbstractButton;
 class QPlainTextEdit;
 class QWidget;
 class TListScreen;
+class TMemTable;
 
 // A run of one action per selected (marked) row of a list, in the user-interface thread: the rows are
 // walked in the order shown, pending input is let through between rows so that the stop button can be
@@ -36,6 +37,8 @@ public:
 
     // The stop button: the run ends before its next row.
     void Stop();
+    // The list is closing during a run: the run stops and the list closes once it has ended.
+    void StopAndCloseList();
     bool Running() const { return FRunning; }
     // The last run was stopped before its end.
     bool Stopped() const { return FBreak; }
@@ -43,6 +46,10 @@ public:
     // A new line of the log, and text added to its last line.
     void AddLine(const QString& text);
     void AppendToLine(const QString& text);
+
+    // Runs `change` over the list's marks with the grid's updates suspended and the current row kept;
+    // nothing while a run goes or the list holds no table.
+    void ChangeMarks(const std::function<void(TMemTable& table)>& change);
 
 signals:
     void runningChanged(bool running);
@@ -56,4 +63,5 @@ private:
     QPointer<QWidget> FArea;
     bool FRunning = false;
     bool FBreak = false;
+    bool FCloseList = false;
 };

@@ -10,6 +10,7 @@
 #include "core/text/TextUtils.h"
 #include "operations/actions/DlgStatus.h"
 #include "operations/actions/MassRun.h"
+#include "operations/actions/MassRunPanel.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
 #include "operations/finstat/TotalsPanel.h"
@@ -18,7 +19,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
-#include "shell/Pickers.h"
+#include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -27,9 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +38,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -90,15 +87,7 @@ TfmOpSelfOperSetDate::TfmOpSelfOperSetDate(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Дата завершения операции:"), dtpDate);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFieldButtons(this, QStringLiteral("Дата завершения операции:"), dtpDate, {btnOk, btnCancel});
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
@@ -128,15 +117,7 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Результат *"), cbResult);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFieldButtons(this, QStringLiteral("Результат *"), cbResult, {btnOk, btnCancel});
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
@@ -369,12 +350,8 @@ void TfmOpSelfOperation::buildMenu()
 
 void TfmOpSelfOperation::buildMass()
 {
-    pMassQR = new QWidget(this);
-    pMassQR->setObjectName(QStringLiteral("pMassQR"));
-    auto* layout = new QHBoxLayout(pMassQR);
-    layout->setContentsMargins(0, 2, 0, 2);
-
-    auto* choose = new QGridLayout;
+    auto* panel = new TMassRunPanel(*this);
+    pMassQR = panel;
     lblMassRQ = new QLabel(pMassQR);
     lblMassRQ->setObjectName(QStringLiteral("lblMassRQ"));
     btnMassRQ = new QToolButton(pMassQR);
@@ -407,33 +384,15 @@ void TfmOpSelfOperation::buildMass()
     btnMassCancel->setObjectName(QStringLiteral("btnMassCancel"));
     lblMassRQSelCount = new QLabel(pMassQR);
     lblMassRQSelCount->setObjectName(QStringLiteral("lblMassRQSelCount"));
-    choose->addWidget(lblMassRQ, 0, 0, 1, 3);
-    choose->addWidget(btnMassRQ, 1, 0);
-    choose->addWidget(btnSelect, 1, 1);
-    choose->addWidget(btnMassCancel, 1, 2);
-    choose->addWidget(lblMassRQSelCount, 2, 0, 1, 3);
-    choose->setRowStretch(3, 1);
-    layout->addLayout(choose);
-
-    gbMassQR = new QGroupBox(QStringLiteral("Состояние завершения:"), pMassQR);
-    gbMassQR->setObjectName(QStringLiteral("gbMassQR"));
-    auto* process = new QVBoxLayout(gbMassQR);
-    mMassQR = new QPlainTextEdit(gbMassQR);
-    mMassQR->setObjectName(QStringLiteral("mMassQR"));
-    mMassQR->setReadOnly(true);
-    mMassQR->setMinimumHeight(90);
-    btnMassQRBreak = new QPushButton(QStringLiteral("Прервать"), gbMassQR);
-    btnMassQRBreak->setObjectName(QStringLiteral("btnMassQRBreak"));
-    process->addWidget(mMassQR, 1);
-    process->addWidget(btnMassQRBreak, 0, Qt::AlignRight);
-    gbMassQR->setEnabled(false);
-    layout->addWidget(gbMassQR, 1);
+    panel->Build(QStringLiteral("Состояние завершения:"), lblMassRQ, btnMassRQ, btnSelect, btnMassCancel,
+                 lblMassRQSelCount);
+    gbMassQR = panel->Process;
+    mMassQR = panel->Log;
+    btnMassQRBreak = panel->Break;
+    FMassRun = panel->Run;
     BottomArea()->insertWidget(0, pMassQR);
-    pMassQR->hide();
-
-    FMassRun = new TMassRun(*this, mMassQR, btnMassQRBreak, gbMassQR);
-    // The list's own refusals while a run goes extend to the search, the column choice and the panel's buttons.
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMassRQ, btnSelect, btnMassCancel, btnFind, btnDelFind})
+    // The list's own refusals while a run goes extend to the search and the column choice.
+    for (QWidget* w : std::initializer_list<QWidget*>{btnFind, btnDelFind})
         LockWhileRunning(w);
     connect(FMassRun, &TMassRun::runningChanged, this, [this] { emit canChangeChanged(); });
     connect(btnMassRQ, &QToolButton::clicked, btnMassRQ, &QToolButton::showMenu);
@@ -761,21 +720,12 @@ void TfmOpSelfOperation::miColumnsClick()
 {
     if (FMassRun->Running() || Running())
         return;
-    if (!FDataSet->Active())
-        Refresh();
-    if (!FDataSet->Active())
-        return;
-    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
-        Refresh();
+    OperationList::EditColumns(*this, FAllFields, FAllFieldsCaption, GridKeyName, [this] { return FDataSet->Active(); });
 }
 
 void TfmOpSelfOperation::btnIdClick()
 {
-    QString ids;
-    if (!pickers::GetSubdialers(ids, this))
-        return;
-    edtId->setText(ids);
-    Refresh();
+    OperationList::PickSubdealers(*this, *edtId);
 }
 
 void TfmOpSelfOperation::miPrintClick()
@@ -814,16 +764,11 @@ void TfmOpSelfOperation::showSelectedCount()
 
 void TfmOpSelfOperation::SelectAllInProcess()
 {
-    if (!FDataSet->Active() || FMassRun->Running())
-        return;
-    const int current = FDataSet->RecNo();
-    FDataSet->DisableControls();
-    for (int row = 0; row < FDataSet->RecordCount(); ++row)
-        if (Value(row, QStringLiteral("done")).trimmed() == QLatin1String("0"))
-            FDataSet->SetMarked(row, true);
-    FDataSet->EnableControls();
-    if (current >= 0 && current < FDataSet->RecordCount())
-        FDataSet->SetRecNo(current);
+    FMassRun->ChangeMarks([this](TMemTable& table) {
+        for (int row = 0; row < table.RecordCount(); ++row)
+            if (Value(row, QStringLiteral("done")).trimmed() == QLatin1String("0"))
+                table.SetMarked(row, true);
+    });
     showSelectedCount();
 }
 
@@ -878,10 +823,6 @@ bool TfmOpSelfOperation::MassRun(bool success)
         },
         LangText(success ? QStringLiteral("message214") : QStringLiteral("message216")),
         QStringLiteral("Операция завершена."));
-    if (alive && FCloseAfterRun) {
-        FCloseAfterRun = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
     if (alive)
         showSelectedCount();
     return completed;
@@ -906,8 +847,7 @@ void TfmOpSelfOperation::closeEvent(QCloseEvent* event)
 {
     // A window closed during a mass run stops it and closes once the run has ended.
     if (FMassRun->Running()) {
-        FCloseAfterRun = true;
-        FMassRun->Stop();
+        FMassRun->StopAndCloseList();
         event->ignore();
         return;
     }

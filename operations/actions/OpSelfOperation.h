@@ -196,5 +196,4 @@ private:
 
     std::unique_ptr<TfmDlgStatus> FDlgStatus;
     TMassRun* FMassRun = nullptr;
-    bool FCloseAfterRun = false;
 };

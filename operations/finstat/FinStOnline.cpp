@@ -22,13 +22,13 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
-#include "shell/Pickers.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,7 +119,6 @@ void TfmFinStOnline::build()
     buildTotals();
 
     buildActions();
-    buildMassRepay();
 
     OnPreShow = new QAction(QStringLiteral("OnPreShow"), this);
     OnPreShow->setObjectName(QStringLiteral("OnPreShow"));
@@ -514,6 +513,34 @@ void TfmFinStOnline::AddProgramStateNote(const QString& note)
         lblProgramState->setText(shown.isEmpty() ? note : shown + QLatin1Char(' ') + note);
 }
 
+// ---- Actions -------------------------------------------------------------------------------------------
+
+void TfmFinStOnline::buildActions()
+{
+    FActions = new TFinStOnlineActions(*this);
+    FilterGrid()->addWidget(FActions->pnlRowButtons, 5, 0, 1, 4);
+    ButtonArea()->addLayout(FActions->Toolbar);
+    BottomArea()->insertWidget(0, FActions->pMassQR);
+    connect(FActions->MassRun(), &TMassRun::runningChanged, this, [this] { emit canChangeChanged(); });
+    pmGrid = FActions->pmGrid;
+    miDetails = FActions->miDetails;
+    miRefresh = FActions->miRefresh;
+    pMassQR = FActions->pMassQR;
+    btnMassQRCancel = FActions->btnMassQRCancel;
+    gbMassQR = FActions->gbMassQR;
+    mMassQR = FActions->mMassQR;
+    btnMassQRBreak = FActions->btnMassQRBreak;
+}
+
+QString TfmFinStOnline::StatusName(const QString& done) const
+{
+    // The texts of the "Статус:" list, which come from the server's dictionary of completion states.
+    for (int i = 0; i < clbStatus->count(); ++i)
+        if (clbStatus->item(i)->data(Qt::UserRole).toString() == done)
+            return QStringLiteral("\"%1\" (%2)").arg(clbStatus->item(i)->text(), done);
+    return QStringLiteral("\"%1\"").arg(done);
+}
+
 // ---- Colours -------------------------------------------------------------------------------------------
 
 void TfmFinStOnline::SetRowColor(const QColor& color)
@@ -538,9 +565,8 @@ bool TfmFinStOnline::SaveColors()
 void TfmFinStOnline::closeEvent(QCloseEvent* event)
 {
     // A window closed during a mass run stops it and closes once the run has ended.
-    if (FMassRun->Running()) {
-        FCloseAfterRun = true;
-        FMassRun->Stop();
+    if (MassRun()->Running()) {
+        MassRun()->StopAndCloseList();
         event->ignore();
         return;
     }
@@ -551,17 +577,17 @@ void TfmFinStOnline::closeEvent(QCloseEvent* event)
 
 bool TfmFinStOnline::CanChange()
 {
-    return TListScreen::CanChange() && !FMassRun->Running();
+    return TListScreen::CanChange() && !MassRun()->Running();
 }
 
 bool TfmFinStOnline::StopsForClose()
 {
-    return FMassRun->Running();
+    return MassRun()->Running();
 }
 
 void TfmFinStOnline::StopForClose()
 {
-    FMassRun->Stop();
+    MassRun()->Stop();
 }
 
 // ---- Buttons -------------------------------------------------------------------------------------------
@@ -584,21 +610,12 @@ void TfmFinStOnline::btnResetFiltersClick()
 
 void TfmFinStOnline::btnColumnsClick()
 {
-    if (!FDataSet->Active())
-        Refresh();
-    if (!FDataSet->Active())
-        return;
-    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
-        Refresh();
+    OperationList::EditColumns(*this, FAllFields, FAllFieldsCaption, GridKeyName, [this] { return FDataSet->Active(); });
 }
 
 void TfmFinStOnline::btnSubdealersClick()
 {
-    QString ids;
-    if (!pickers::GetSubdialers(ids, this))
-        return;
-    edtSubdealers->setText(ids);
-    Refresh();
+    OperationList::PickSubdealers(*this, *edtSubdealers);
 }
 
 void TfmFinStOnline::miDetailsClick()

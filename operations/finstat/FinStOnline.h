@@ -1,14 +1,8 @@
 #pragma once
 
 #include "core/answers/HybridArray.h"
-#include "operations/actions/ActivateMomentalPay.h"
-#include "operations/actions/DlgStatus.h"
-#include "operations/actions/FinStActions.h"
-#include "operations/actions/FmDebugLog.h"
-#include "operations/actions/FmDone.h"
-#include "operations/actions/FmGetTransactNotice.h"
-#include "operations/actions/Rehow.h"
-#include "operations/actions/RepayHistory.h"
+#include "operations/finstat/FinStOnlineActions.h"
+#include "operations/finstat/FinStOnlineList.h"
 #include "operations/finstat/OperationListKit.h"
 #include "shell/lists/ListScreen.h"
 
@@ -41,7 +35,7 @@ struct TFinStFilters;
 
 // "Финансовая статистика": every financial operation of the system under the chosen filters, coloured by
 // its completion status (with local per-operation overrides), with the totals of the listed amounts.
-class TfmFinStOnline : public TListScreen
+class TfmFinStOnline : public TListScreen, private IFinStOnlineList
 {
     Q_OBJECT
 public:
@@ -59,7 +53,7 @@ public:
     QStringList TotalsTexts() const;
     QString ProgramStateText() const;
     // Adds a note to the status label unless it is already there.
-    void AddProgramStateNote(const QString& note);
+    void AddProgramStateNote(const QString& note) override;
 
     // Colours the current row locally ("T" + its transaction number), kept in TransactColor.xml.
     void SetRowColor(const QColor& color);
@@ -75,57 +69,20 @@ public:
     void btnSubdealersClick();
     void miDetailsClick();
 
-    // ---- Actions on the listed operations
-    // Runs the action of a control of the action table (nothing while a run goes).
-    void RunAction(TFinStAction action);
-    // Shows and enables every control of the action table for the situation now; `popup`: the pop-up is
-    // opening, so the current row's completion state counts too.
-    void UpdateActions(bool popup);
-    // The control of the action table of that name (a QAction or a QWidget).
-    QObject* ActionControl(const QString& name) const { return FControls.value(name); }
-    // The rows the operator selected: the ticked rows while the row check boxes are shown, else the rows
-    // selected in the grid; in the order shown.
-    std::vector<int> SelectedRows() const;
-    void CopyField(const QString& field);
-    void AnnulOneClick();
-    void AnnulAboveClick();
-    void CancelPaymentClick();
-    void StatusRequestClick();
-    void CompleteClick();
-    void QuickRepayClick();
-    void RepayClick();
-    void ExportClick();
-    void PrintClick();
-    void NoticeClick();
-
-    // ---- Mass quick re-posting
-    void MassRepayShow();
-    void MassRepayHide();
-    // "Перепровести выбранные": false when the run could not start or was stopped.
-    bool MassRepayRun();
-    void SelectAllRefused();
-    void SelectOnlyByResult();
-    void SelectAddByResult();
-    void SelectNone();
-    TMassRun* MassRun() const { return FMassRun; }
+    // ---- Actions on the listed operations (TFinStOnlineActions)
+    void RunAction(TFinStAction action) { FActions->RunAction(action); }
+    void UpdateActions(bool popup) { FActions->UpdateActions(popup); }
+    QObject* ActionControl(const QString& name) const { return FActions->ActionControl(name); }
+    void MassRepayShow() { FActions->MassRepayShow(); }
+    bool MassRepayRun() { return FActions->MassRepayRun(); }
+    TMassRun* MassRun() const { return FActions->MassRun(); }
 
     bool CanChange() override;
     bool StopsForClose() override;
     void StopForClose() override;
 
-    // The dialogs the actions open; tests put recorders in their place.
-    struct TActionDialogs
-    {
-        std::function<bool(TMemTable*, TAnulateType, bool, Currency, QWidget*)> Annul = GetDoneAndAnnulaneTransact;
-        std::function<bool(const QString&, QWidget*)> Status = GetDlgStatus;
-        std::function<bool(const QString&, const QString&, const QString&, const QString&, const IHybridArrayPtr&,
-                           bool, const QString&, const QString&, QWidget*)>
-            Repay = ActivatedMomentalPay;
-        std::function<bool(const QString&, QWidget*)> RepayHistory = LoadRePayHistory;
-        std::function<bool(const QString&, QWidget*)> Rehow = GetDataFromReHow;
-        std::function<bool(const QString&, QWidget*)> ExchangeLog = GetDebugLog;
-        std::function<bool(const QString&, QWidget*)> Notice = GetTransactNotice;
-    } Dialogs;
+    using TActionDialogs = TFinStActionDialogs;
+    TActionDialogs Dialogs;
     void OnPreShowExecute();
     void OnShowExecute();
     QAction* HotKeyAction(THotKey key) override;
@@ -173,25 +130,12 @@ public:
     QColor FColor = QColor(0xFF, 0xC0, 0xC0);
     std::array<QLabel*, 8> lblTotals{};
     std::array<QLabel*, 8> lblTotalsFail{};
+    // The actions' controls that callers reach through the list.
     QMenu* pmGrid = nullptr;
     QAction* miDetails = nullptr;
     QAction* miRefresh = nullptr;
-    QGroupBox* pnlRowButtons = nullptr;   // "Операции со строками"
-    QMenu* pmCopy = nullptr;
-    QMenu* pmAnnul = nullptr;
-
-    // The mass re-posting panel.
     QWidget* pMassQR = nullptr;
-    QLabel* lblQSelect = nullptr;
-    QPushButton* btnMassQR = nullptr;
-    QToolButton* btnQSelect = nullptr;
-    QMenu* pmQSelect = nullptr;
-    QAction* mnuSelectAllRefused = nullptr;
-    QAction* mnuSelectOnly = nullptr;
-    QAction* mnuSelectAdd = nullptr;
-    QAction* mnuSelectNone = nullptr;
     QPushButton* btnMassQRCancel = nullptr;
-    QLabel* lblQCount = nullptr;
     QGroupBox* gbMassQR = nullptr;
     QPlainTextEdit* mMassQR = nullptr;
     QPushButton* btnMassQRBreak = nullptr;
@@ -200,11 +144,15 @@ public:
     int FDateType = 0;                   // 0 start, 1 end, 2 annulment
 
 private:
-    QHash<QString, QObject*> FControls;  // the action table's controls by name
-    TMassRun* FMassRun = nullptr;
-    bool FCloseAfterRun = false;         // the window was closed while a run was stopping
+    TFinStOnlineActions* FActions = nullptr;
 
-public:
+    // The list the actions work on.
+    TListScreen& Screen() override { return *this; }
+    bool Loaded() const override { return FIsShow; }
+    void ShowDetails() override { miDetailsClick(); }
+    void RecolorCurrentRow() override { SetRowColor(FColor); }
+    QString StatusName(const QString& done) const override;
+    const TFinStActionDialogs& ActionDialogs() const override { return Dialogs; }
 
 protected:
     bool BuildRequest(TListRequest& request) override;
@@ -218,16 +166,6 @@ private:
     void buildFilters();
     void buildTotals();
     void buildActions();
-    void buildMassRepay();
-    void addControl(const TFinStControl& control, QObject* object);
-    void updateSelectionCaptions();
-    // A completion code with its text from the "Статус:" list: "\"Отказ\" (-2)".
-    QString statusName(const QString& done) const;
-    // The log line's end for a row the mass run leaves out.
-    QString skippedText(const QString& done) const;
-    void showSelectedCount();
-    // Runs `change` over the table's marks with the grid's updates suspended, the current row kept.
-    void changeMarks(const std::function<void(TMemTable& table)>& change);
     void formCreate();
     void setDateType(int type);
     // The trust group captions and choices, shown and enabled together.

@@ -1,33 +1,29 @@
-// The financial statistics' actions on the listed operations: the pop-up, the row buttons and the list's
-// toolbar built from the action table, and what each of them does.
-
-#include "operations/finstat/FinStOnline.h"
+#include "operations/finstat/FinStOnlineActions.h"
 
 #include "core/local/UserKey.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "operations/actions/MassRun.h"
+#include "operations/actions/MassRunPanel.h"
 #include "operations/actions/OperationRequests.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
+#include "shell/lists/ListScreen.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,26 +42,33 @@ bool Granted(int command)
 
 } // namespace
 
+TFinStOnlineActions::TFinStOnlineActions(IFinStOnlineList& list)
+    : QObject(&list.Screen()), FList(list), FScreen(list.Screen())
+{
+    buildActions();
+    buildMassRepay();
+}
+
 // ---- The controls ----------------------------------------------------------------------------------------
 
-void TfmFinStOnline::addControl(const TFinStControl& control, QObject* object)
+void TFinStOnlineActions::addControl(const TFinStControl& control, QObject* object)
 {
     object->setObjectName(control.Name);
     FControls.insert(control.Name, object);
     if (auto* action = qobject_cast<QAction*>(object)) {
-        connect(action, &QAction::triggered, this, [this, a = control.Action] { Guard([&] { RunAction(a); }); });
+        connect(action, &QAction::triggered, this, [this, a = control.Action] { TListScreen::Guard([&] { RunAction(a); }); });
     } else if (auto* button = qobject_cast<QPushButton*>(object); button && !button->menu()) {
-        connect(button, &QPushButton::clicked, this, [this, a = control.Action] { Guard([&] { RunAction(a); }); });
+        connect(button, &QPushButton::clicked, this, [this, a = control.Action] { TListScreen::Guard([&] { RunAction(a); }); });
     }
 }
 
-void TfmFinStOnline::buildActions()
+void TFinStOnlineActions::buildActions()
 {
-    Grid()->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FScreen.Grid()->View()->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-    pmGrid = new QMenu(this);
+    pmGrid = new QMenu(&FScreen);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
-    pnlRowButtons = new QGroupBox(QStringLiteral("Операции со строками"), FilterArea());
+    pnlRowButtons = new QGroupBox(QStringLiteral("Операции со строками"), &FScreen);
     pnlRowButtons->setObjectName(QStringLiteral("pnlRowButtons"));
     auto* rowButtons = new QHBoxLayout(pnlRowButtons);
     rowButtons->setContentsMargins(6, 2, 6, 4);
@@ -83,7 +86,7 @@ void TfmFinStOnline::buildActions()
         }
         case TFinStPlace::RowButton: {
             // The colour buttons live beside their caption in the totals panel.
-            if (QWidget* existing = findChild<QWidget*>(c.Name)) {
+            if (QWidget* existing = FScreen.findChild<QWidget*>(c.Name)) {
                 FControls.insert(c.Name, existing);
                 break;
             }
@@ -104,7 +107,7 @@ void TfmFinStOnline::buildActions()
                 addControl(c, menu->addAction(c.Caption));
             break;
         case TFinStPlace::Toolbar: {
-            auto* b = new QPushButton(c.Caption, this);
+            auto* b = new QPushButton(c.Caption, &FScreen);
             toolbar->addWidget(b);
             addControl(c, b);
             break;
@@ -117,30 +120,29 @@ void TfmFinStOnline::buildActions()
     miDetails = qobject_cast<QAction*>(FControls.value(QStringLiteral("miDetails")));
     miRefresh = qobject_cast<QAction*>(FControls.value(QStringLiteral("miRefresh")));
     pmGrid->setDefaultAction(miDetails);
-    FilterGrid()->addWidget(pnlRowButtons, 5, 0, 1, 4);
-    ButtonArea()->addLayout(toolbar);
+    Toolbar = toolbar;
 
     // The row buttons and the toolbar follow the run's lock besides the table's rule.
     for (QObject* o : std::as_const(FControls))
         if (auto* w = qobject_cast<QWidget*>(o))
-            LockWhileRunning(w);
-    connect(Grid(), &TGrid::currentRowChanged, this, [this] { UpdateActions(false); });
+            FScreen.LockWhileRunning(w);
+    connect(FScreen.Grid(), &TGrid::currentRowChanged, this, [this] { UpdateActions(false); });
     UpdateActions(false);
 }
 
-void TfmFinStOnline::UpdateActions(bool popup)
+void TFinStOnlineActions::UpdateActions(bool popup)
 {
     TFinStSituation situation;
     situation.HasRight = Granted;
-    situation.Rows = FIsShow && HasRows();
-    situation.Running = Running() || (FMassRun && FMassRun->Running());
+    situation.Rows = FList.Loaded() && FScreen.HasRows();
+    situation.Running = FScreen.Running() || (FMassRun && FMassRun->Running());
     if (popup && situation.Rows) {
-        if (FDataSet->FindField(QStringLiteral("done")) < 0) {
-            AddProgramStateNote(QStringLiteral("В настройке столбцов выключен столбец \"Признак завершения\", "
+        if (FScreen.DataSet()->FindField(QStringLiteral("done")) < 0) {
+            FList.AddProgramStateNote(QStringLiteral("В настройке столбцов выключен столбец \"Признак завершения\", "
                                                "программа может работать некорректно."));
         } else {
             bool ok = false;
-            const int done = CurrentValue(QStringLiteral("done")).trimmed().toInt(&ok);
+            const int done = FScreen.CurrentValue(QStringLiteral("done")).trimmed().toInt(&ok);
             if (ok)
                 situation.Done = done;
         }
@@ -162,24 +164,24 @@ void TfmFinStOnline::UpdateActions(bool popup)
     }
 }
 
-void TfmFinStOnline::RunAction(TFinStAction action)
+void TFinStOnlineActions::RunAction(TFinStAction action)
 {
-    if (Running() || FMassRun->Running())
+    if (FScreen.Running() || FMassRun->Running())
         return;
     switch (action) {
-    case TFinStAction::Details: miDetailsClick(); break;
-    case TFinStAction::Refresh: Refresh(); break;
+    case TFinStAction::Details: FList.ShowDetails(); break;
+    case TFinStAction::Refresh: FScreen.Refresh(); break;
     case TFinStAction::StatusRequest: StatusRequestClick(); break;
     case TFinStAction::ExchangeLog: {
-        const QString transact = CurrentValue(QStringLiteral("transact"));
+        const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
         if (!transact.isEmpty())
-            Dialogs.ExchangeLog(transact, this);
+            FList.ActionDialogs().ExchangeLog(transact, &FScreen);
         break;
     }
     case TFinStAction::CopyTransact: CopyField(QStringLiteral("transact")); break;
     case TFinStAction::CopyZenkPay: CopyField(QStringLiteral("zenk_pay")); break;
     case TFinStAction::CopyZenkShop: CopyField(QStringLiteral("zenk_shop")); break;
-    case TFinStAction::Recolor: SetRowColor(FColor); break;
+    case TFinStAction::Recolor: FList.RecolorCurrentRow(); break;
     case TFinStAction::AnnulOne: AnnulOneClick(); break;
     case TFinStAction::AnnulAbove: AnnulAboveClick(); break;
     case TFinStAction::CancelPayment: CancelPaymentClick(); break;
@@ -187,15 +189,15 @@ void TfmFinStOnline::RunAction(TFinStAction action)
     case TFinStAction::QuickRepay: QuickRepayClick(); break;
     case TFinStAction::Repay: RepayClick(); break;
     case TFinStAction::RepayHistory: {
-        const QString transact = CurrentValue(QStringLiteral("transact"));
+        const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
         if (!transact.isEmpty())
-            Dialogs.RepayHistory(transact, this);
+            FList.ActionDialogs().RepayHistory(transact, &FScreen);
         break;
     }
     case TFinStAction::Rehow: {
-        const QString transact = CurrentValue(QStringLiteral("transact"));
+        const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
         if (!transact.isEmpty())
-            Dialogs.Rehow(transact, this);
+            FList.ActionDialogs().Rehow(transact, &FScreen);
         break;
     }
     case TFinStAction::MassRepay: MassRepayShow(); break;
@@ -207,24 +209,24 @@ void TfmFinStOnline::RunAction(TFinStAction action)
 
 // ---- One operation -------------------------------------------------------------------------------------
 
-void TfmFinStOnline::CopyField(const QString& field)
+void TFinStOnlineActions::CopyField(const QString& field)
 {
-    const QString value = CurrentValue(field);
+    const QString value = FScreen.CurrentValue(field);
     if (!value.isEmpty())
         StrToClipbrd(value, dmApi ? dmApi->Log() : nullptr);
 }
 
-void TfmFinStOnline::AnnulOneClick()
+void TFinStOnlineActions::AnnulOneClick()
 {
-    if (!FIsShow || CurrentValue(QStringLiteral("transact")).isEmpty())
+    if (!FList.Loaded() || FScreen.CurrentValue(QStringLiteral("transact")).isEmpty())
         return;
-    if (Dialogs.Annul(FDataSet, TAnulateType::atOneTransact, false, Currency(), this))
-        Refresh();
+    if (FList.ActionDialogs().Annul(FScreen.DataSet(), TAnulateType::atOneTransact, false, Currency(), &FScreen))
+        FScreen.Refresh();
 }
 
-void TfmFinStOnline::AnnulAboveClick()
+void TFinStOnlineActions::AnnulAboveClick()
 {
-    if (!FIsShow)
+    if (!FList.Loaded())
         return;
     if (!Granted(kRightAnnulAbove)) {
         ShowInfo(QStringLiteral("Недостаточно прав для совершения операции."));
@@ -232,8 +234,8 @@ void TfmFinStOnline::AnnulAboveClick()
     }
     QString typed;
     if (!ui::messages().inputValue(QStringLiteral("Аннулирование всего что больше"), QStringLiteral("Введите сумму"),
-                                   typed, this)
-        || !HasRows())
+                                   typed, &FScreen)
+        || !FScreen.HasRows())
         return;
     // An amount that does not read would otherwise become a bound of 0, and every positive operation of the
     // list would be annulled.
@@ -243,17 +245,17 @@ void TfmFinStOnline::AnnulAboveClick()
         return;
     }
     // Nothing to annul: saying so beats a comment asked for nothing.
-    if (AnnulCandidates(*FDataSet, *bound).empty()) {
+    if (AnnulCandidates(*FScreen.DataSet(), *bound).empty()) {
         ShowInfo(QStringLiteral("В списке нет успешных операций на сумму больше %1.").arg(typed.trimmed()));
         return;
     }
-    if (Dialogs.Annul(FDataSet, TAnulateType::atManyTransact, false, *bound, this))
-        Refresh();
+    if (FList.ActionDialogs().Annul(FScreen.DataSet(), TAnulateType::atManyTransact, false, *bound, &FScreen))
+        FScreen.Refresh();
 }
 
-void TfmFinStOnline::CancelPaymentClick()
+void TFinStOnlineActions::CancelPaymentClick()
 {
-    const QString transact = CurrentValue(QStringLiteral("transact"));
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
     if (transact.isEmpty())
         return;
     QString err;
@@ -263,9 +265,9 @@ void TfmFinStOnline::CancelPaymentClick()
         ShowError(err);
 }
 
-void TfmFinStOnline::StatusRequestClick()
+void TFinStOnlineActions::StatusRequestClick()
 {
-    const QString transact = CurrentValue(QStringLiteral("transact"));
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
     if (transact.isEmpty())
         return;
     QString text, err;
@@ -275,28 +277,28 @@ void TfmFinStOnline::StatusRequestClick()
         ShowError(err);
 }
 
-void TfmFinStOnline::CompleteClick()
+void TFinStOnlineActions::CompleteClick()
 {
-    const QString transact = CurrentValue(QStringLiteral("transact"));
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
     if (!transact.isEmpty())
-        Dialogs.Status(transact, this);
+        FList.ActionDialogs().Status(transact, &FScreen);
 }
 
-void TfmFinStOnline::QuickRepayClick()
+void TFinStOnlineActions::QuickRepayClick()
 {
-    const QString transact = CurrentValue(QStringLiteral("transact"));
-    if (!FIsShow || transact.isEmpty())
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
+    if (!FList.Loaded() || transact.isEmpty())
         return;
     QString text;
     operations::QuickRepay(transact, text);
     ShowInfo(text);
 }
 
-void TfmFinStOnline::RepayClick()
+void TFinStOnlineActions::RepayClick()
 {
-    if (!FIsShow)
+    if (!FList.Loaded())
         return;
-    const QString transact = CurrentValue(QStringLiteral("transact"));
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
     if (transact.isEmpty()) {
         ShowError(QStringLiteral("Не выбрана операция для перепроводки: у строки нет номера транзакции."));
         return;
@@ -307,8 +309,8 @@ void TfmFinStOnline::RepayClick()
         suffixes << QString::number(i);
     for (const QString& suffix : suffixes) {
         const QString num = QStringLiteral("param_num") + suffix, param = QStringLiteral("param") + suffix;
-        if (FDataSet->FindField(num) >= 0 && FDataSet->FindField(param) >= 0)
-            params->SetItems(num, CurrentValue(param));
+        if (FScreen.DataSet()->FindField(num) >= 0 && FScreen.DataSet()->FindField(param) >= 0)
+            params->SetItems(num, FScreen.CurrentValue(param));
     }
     static const QList<QPair<const char*, const char*>> needed{
         {"zenk_pay", "Поле \"Счет плательщика\" отсутствует или скрыто настройкой столбцов"},
@@ -319,77 +321,73 @@ void TfmFinStOnline::RepayClick()
         {"id_pay", "Поле \"ID плательщика\" отсутствует или скрыто настройкой столбцов"},
     };
     for (const auto& [field, message] : needed)
-        if (FDataSet->FindField(QLatin1String(field)) < 0) {
+        if (FScreen.DataSet()->FindField(QLatin1String(field)) < 0) {
             ShowError(QString::fromUtf8(message));
             return;
         }
-    Dialogs.Repay(transact, CurrentValue(QStringLiteral("id_pay")), CurrentValue(QStringLiteral("name_corr")),
-                  CurrentValue(QStringLiteral("sum")), params, true, CurrentValue(QStringLiteral("subj_param")),
-                  CurrentValue(QStringLiteral("zenk_pay")), this);
+    FList.ActionDialogs().Repay(transact, FScreen.CurrentValue(QStringLiteral("id_pay")), FScreen.CurrentValue(QStringLiteral("name_corr")),
+                  FScreen.CurrentValue(QStringLiteral("sum")), params, true, FScreen.CurrentValue(QStringLiteral("subj_param")),
+                  FScreen.CurrentValue(QStringLiteral("zenk_pay")), &FScreen);
 }
 
 // ---- The list --------------------------------------------------------------------------------------------
 
-std::vector<int> TfmFinStOnline::SelectedRows() const
+std::vector<int> TFinStOnlineActions::SelectedRows() const
 {
-    if (Grid()->CheckColumnVisible())
-        return FDataSet->MarkedRows();
+    if (FScreen.Grid()->CheckColumnVisible())
+        return FScreen.DataSet()->MarkedRows();
     std::vector<int> rows;
-    if (QItemSelectionModel* selection = Grid()->View()->selectionModel())
+    if (QItemSelectionModel* selection = FScreen.Grid()->View()->selectionModel())
         for (const QModelIndex& index : selection->selectedRows())
-            if (index.row() >= 0 && index.row() < FDataSet->RecordCount())
+            if (index.row() >= 0 && index.row() < FScreen.DataSet()->RecordCount())
                 rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-void TfmFinStOnline::NoticeClick()
+void TFinStOnlineActions::NoticeClick()
 {
     const std::vector<int> rows = SelectedRows();
     QString numbers;
     // With nothing selected the operation the operator looks at is the current row: a notice for no
     // operation at all is never what is meant.
     if (rows.size() <= 1) {
-        numbers = CurrentValue(QStringLiteral("transact"));
+        numbers = FScreen.CurrentValue(QStringLiteral("transact"));
     } else {
         QStringList list;
         for (int row : rows)
-            list << Value(row, QStringLiteral("transact"));
+            list << FScreen.Value(row, QStringLiteral("transact"));
         numbers = list.join(u',');
     }
-    Dialogs.Notice(numbers, this);
+    FList.ActionDialogs().Notice(numbers, &FScreen);
 }
 
-void TfmFinStOnline::ExportClick()
+void TFinStOnlineActions::ExportClick()
 {
-    if (!FDataSet->Active()) {
+    if (!FScreen.DataSet()->Active()) {
         ShowInfo(QStringLiteral("Отсутствуют данные для выгрузки."));
         return;
     }
-    ExportToXls();
+    FScreen.ExportToXls();
 }
 
-void TfmFinStOnline::PrintClick()
+void TFinStOnlineActions::PrintClick()
 {
-    if (!FDataSet->Active()) {
+    if (!FScreen.DataSet()->Active()) {
         ShowInfo(QStringLiteral("Отсутствуют данные для выгрузки."));
         return;
     }
     // The selection would otherwise mark the printed rows as it marks them on the screen.
-    Grid()->View()->clearSelection();
-    ShowGridPrintPreview(*Grid(), windowTitle(), this);
+    FScreen.Grid()->View()->clearSelection();
+    ShowGridPrintPreview(*FScreen.Grid(), FScreen.windowTitle(), &FScreen);
 }
 
 // ---- Mass quick re-posting -------------------------------------------------------------------------------
 
-void TfmFinStOnline::buildMassRepay()
+void TFinStOnlineActions::buildMassRepay()
 {
-    pMassQR = new QWidget(this);
-    pMassQR->setObjectName(QStringLiteral("pMassQR"));
-    auto* layout = new QHBoxLayout(pMassQR);
-    layout->setContentsMargins(0, 2, 0, 2);
-
-    auto* choose = new QGridLayout;
+    auto* panel = new TMassRunPanel(FScreen);
+    pMassQR = panel;
     lblQSelect = new QLabel(pMassQR);
     lblQSelect->setObjectName(QStringLiteral("lblQSelect"));
     btnMassQR = new QPushButton(QStringLiteral("Перепровести выбранные"), pMassQR);
@@ -417,38 +415,13 @@ void TfmFinStOnline::buildMassRepay()
     btnMassQRCancel->setToolTip(QStringLiteral("Отмена"));
     lblQCount = new QLabel(pMassQR);
     lblQCount->setObjectName(QStringLiteral("lblQCount"));
-    choose->addWidget(lblQSelect, 0, 0, 1, 3);
-    choose->addWidget(btnMassQR, 1, 0);
-    choose->addWidget(btnQSelect, 1, 1);
-    choose->addWidget(btnMassQRCancel, 1, 2);
-    choose->addWidget(lblQCount, 2, 0, 1, 3);
-    choose->setRowStretch(3, 1);
-    layout->addLayout(choose);
-
-    gbMassQR = new QGroupBox(QStringLiteral("Состояние перепроводки"), pMassQR);
-    gbMassQR->setObjectName(QStringLiteral("gbMassQR"));
-    auto* process = new QVBoxLayout(gbMassQR);
-    mMassQR = new QPlainTextEdit(gbMassQR);
-    mMassQR->setObjectName(QStringLiteral("mMassQR"));
-    mMassQR->setReadOnly(true);
-    mMassQR->setMinimumHeight(90);
-    btnMassQRBreak = new QPushButton(QStringLiteral("Прервать"), gbMassQR);
-    btnMassQRBreak->setObjectName(QStringLiteral("btnMassQRBreak"));
-    process->addWidget(mMassQR, 1);
-    process->addWidget(btnMassQRBreak, 0, Qt::AlignRight);
-    gbMassQR->setEnabled(false);
-    layout->addWidget(gbMassQR, 1);
-    BottomArea()->insertWidget(0, pMassQR);
-    pMassQR->hide();
-
-    FMassRun = new TMassRun(*this, mMassQR, btnMassQRBreak, gbMassQR);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMassQR, btnQSelect, btnMassQRCancel})
-        LockWhileRunning(w);
-    connect(FMassRun, &TMassRun::runningChanged, this, [this] {
-        UpdateActions(false);
-        emit canChangeChanged();
-    });
-    connect(btnMassQR, &QPushButton::clicked, this, [this] { Guard([this] { MassRepayRun(); }); });
+    panel->Build(QStringLiteral("Состояние перепроводки"), lblQSelect, btnMassQR, btnQSelect, btnMassQRCancel, lblQCount);
+    gbMassQR = panel->Process;
+    mMassQR = panel->Log;
+    btnMassQRBreak = panel->Break;
+    FMassRun = panel->Run;
+    connect(FMassRun, &TMassRun::runningChanged, this, [this] { UpdateActions(false); });
+    connect(btnMassQR, &QPushButton::clicked, this, [this] { TListScreen::Guard([this] { MassRepayRun(); }); });
     connect(btnMassQRCancel, &QPushButton::clicked, this, [this] { MassRepayHide(); });
     connect(pmQSelect, &QMenu::aboutToShow, this, [this] { updateSelectionCaptions(); });
     connect(mnuSelectAllRefused, &QAction::triggered, this, [this] { SelectAllRefused(); });
@@ -457,34 +430,33 @@ void TfmFinStOnline::buildMassRepay()
     connect(mnuSelectNone, &QAction::triggered, this, [this] { SelectNone(); });
 }
 
-void TfmFinStOnline::MassRepayShow()
+void TFinStOnlineActions::MassRepayShow()
 {
-    Grid()->SetCheckColumnVisible(true);
+    FScreen.Grid()->SetCheckColumnVisible(true);
     pMassQR->show();
     btnMassQR->setDefault(true);
 }
 
-void TfmFinStOnline::MassRepayHide()
+void TFinStOnlineActions::MassRepayHide()
 {
     if (FMassRun->Running())
         return;
     // The ticks leave with the panel, so that the other actions work on the grid's selection again; the
     // table keeps them for when the panel comes back.
-    Grid()->SetCheckColumnVisible(false);
+    FScreen.Grid()->SetCheckColumnVisible(false);
     pMassQR->hide();
     btnMassQR->setDefault(false);
 }
 
-bool TfmFinStOnline::MassRepayRun()
+bool TFinStOnlineActions::MassRepayRun()
 {
-    if (!FIsShow)
+    if (!FList.Loaded())
         return false;
     const QString of = LangText(QStringLiteral("message711")), transactText = LangText(QStringLiteral("message712"));
-    QPointer<TfmFinStOnline> alive(this);
-    const bool completed = FMassRun->Run(
+    return FMassRun->Run(
         [&](const TMassRun::TStep& step) {
-            const QString transact = Value(step.Row, QStringLiteral("transact"));
-            const QString done = Value(step.Row, QStringLiteral("done"));
+            const QString transact = FScreen.Value(step.Row, QStringLiteral("transact"));
+            const QString done = FScreen.Value(step.Row, QStringLiteral("done"));
             FMassRun->AddLine(QStringLiteral("%1 %2 %3. %4 %5. ")
                                   .arg(step.Ordinal)
                                   .arg(of)
@@ -500,37 +472,22 @@ bool TfmFinStOnline::MassRepayRun()
             FMassRun->AppendToLine(text);
         },
         LangText(QStringLiteral("message710")), LangText(QStringLiteral("message713")));
-    if (alive && FCloseAfterRun) {
-        FCloseAfterRun = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
-    return completed;
 }
 
-QString TfmFinStOnline::statusName(const QString& done) const
-{
-    // The texts of the "Статус:" list, which come from the server's dictionary of completion states.
-    const QListWidget* list = clbStatus;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(Qt::UserRole).toString() == done)
-            return QStringLiteral("\"%1\" (%2)").arg(list->item(i)->text(), done);
-    return QStringLiteral("\"%1\"").arg(done);
-}
-
-QString TfmFinStOnline::skippedText(const QString& done) const
+QString TFinStOnlineActions::skippedText(const QString& done) const
 {
     // A payment that went through or is still in processing would be paid a second time.
     QStringList allowed;
     for (const char* code : {"-1", "-2", "2"})
-        allowed << statusName(QLatin1String(code));
+        allowed << FList.StatusName(QLatin1String(code));
     return QStringLiteral("Пропущена: операция в статусе %1 не перепроводится, перепроводятся только операции в "
                           "статусах %2.")
-        .arg(statusName(done), allowed.join(QStringLiteral(", ")));
+        .arg(FList.StatusName(done), allowed.join(QStringLiteral(", ")));
 }
 
-void TfmFinStOnline::updateSelectionCaptions()
+void TFinStOnlineActions::updateSelectionCaptions()
 {
-    const QString result = CurrentValue(QStringLiteral("result"));
+    const QString result = FScreen.CurrentValue(QStringLiteral("result"));
     const bool any = !result.isEmpty();
     mnuSelectOnly->setEnabled(any);
     mnuSelectAdd->setEnabled(any);
@@ -543,62 +500,50 @@ void TfmFinStOnline::updateSelectionCaptions()
     }
 }
 
-void TfmFinStOnline::showSelectedCount()
+void TFinStOnlineActions::showSelectedCount()
 {
-    lblQCount->setText(QStringList{LangText(QStringLiteral("message699")), QString::number(FDataSet->MarkedCount()),
-                                   LangText(QStringLiteral("message103")), QString::number(FDataSet->RecordCount()),
+    lblQCount->setText(QStringList{LangText(QStringLiteral("message699")), QString::number(FScreen.DataSet()->MarkedCount()),
+                                   LangText(QStringLiteral("message103")), QString::number(FScreen.DataSet()->RecordCount()),
                                    LangText(QStringLiteral("message700"))}
                            .join(u' '));
 }
 
-void TfmFinStOnline::changeMarks(const std::function<void(TMemTable& table)>& change)
+void TFinStOnlineActions::SelectAllRefused()
 {
-    if (!FDataSet->Active() || FMassRun->Running())
-        return;
-    const int current = FDataSet->RecNo();
-    FDataSet->DisableControls();
-    change(*FDataSet);
-    FDataSet->EnableControls();
-    if (current >= 0 && current < FDataSet->RecordCount())
-        FDataSet->SetRecNo(current);
-}
-
-void TfmFinStOnline::SelectAllRefused()
-{
-    changeMarks([this](TMemTable& table) {
+    FMassRun->ChangeMarks([this](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row)
-            if (Value(row, QStringLiteral("done")) == QLatin1String("-1"))
+            if (FScreen.Value(row, QStringLiteral("done")) == QLatin1String("-1"))
                 table.SetMarked(row, true);
     });
 }
 
-void TfmFinStOnline::SelectOnlyByResult()
+void TFinStOnlineActions::SelectOnlyByResult()
 {
-    const QString result = CurrentValue(QStringLiteral("result"));
-    changeMarks([&](TMemTable& table) {
+    const QString result = FScreen.CurrentValue(QStringLiteral("result"));
+    FMassRun->ChangeMarks([&](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row) {
-            const QString done = Value(row, QStringLiteral("done"));
+            const QString done = FScreen.Value(row, QStringLiteral("done"));
             table.SetMarked(row, (done == QLatin1String("-2") || done == QLatin1String("2"))
-                                     && Value(row, QStringLiteral("result")).compare(result, Qt::CaseInsensitive) == 0);
+                                     && FScreen.Value(row, QStringLiteral("result")).compare(result, Qt::CaseInsensitive) == 0);
         }
     });
     showSelectedCount();
 }
 
-void TfmFinStOnline::SelectAddByResult()
+void TFinStOnlineActions::SelectAddByResult()
 {
-    const QString result = CurrentValue(QStringLiteral("result"));
-    changeMarks([&](TMemTable& table) {
+    const QString result = FScreen.CurrentValue(QStringLiteral("result"));
+    FMassRun->ChangeMarks([&](TMemTable& table) {
         for (int row = 0; row < table.RecordCount(); ++row)
-            if (Value(row, QStringLiteral("done")) == QLatin1String("-1")
-                && Value(row, QStringLiteral("result")) == result)
+            if (FScreen.Value(row, QStringLiteral("done")) == QLatin1String("-1")
+                && FScreen.Value(row, QStringLiteral("result")) == result)
                 table.SetMarked(row, true);
     });
     showSelectedCount();
 }
 
-void TfmFinStOnline::SelectNone()
+void TFinStOnlineActions::SelectNone()
 {
-    changeMarks([](TMemTable& table) { table.SetAllMarked(false); });
+    FMassRun->ChangeMarks([](TMemTable& table) { table.SetAllMarked(false); });
     showSelectedCount();
 }

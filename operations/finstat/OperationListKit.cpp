@@ -11,10 +11,13 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/Pickers.h"
+#include "shell/lists/ListScreen.h"
 #include "shell/lists/RowColors.h"
 
 #include <QDateTime>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
@@ -367,6 +370,26 @@ QString FinTotalsState(const TFinTotals& totals)
     if (totals.Unreadable > 0)
         notes << QStringLiteral("Суммы, не прочитанные как число, посчитаны как 0: %1").arg(totals.Unreadable);
     return notes.join(QLatin1Char(' '));
+}
+
+void EditColumns(TListScreen& list, const QString& allFields, const QString& allCaptions, const QString& gridKey,
+                 const std::function<bool()>& loaded)
+{
+    if (!loaded())
+        list.Refresh();
+    if (!loaded())
+        return;
+    if (Fields::EditFieldsWithParam(allFields, allCaptions, gridKey, QStringLiteral("Fields"), &list))
+        list.Refresh();
+}
+
+void PickSubdealers(TListScreen& list, QLineEdit& edit)
+{
+    QString ids;
+    if (!pickers::GetSubdialers(ids, &list))
+        return;
+    edit.setText(ids);
+    list.Refresh();
 }
 
 } // namespace OperationList

@@ -14,8 +14,10 @@
 
 class IHybridArray;
 class QDateTime;
+class QLineEdit;
 class QListWidget;
 class TGrid;
+class TListScreen;
 class TMemTable;
 
 // What the operation lists (financial statistics, manual processing, free transactions) share:
@@ -182,5 +184,12 @@ QString FormatTotal(Currency value);
 // The status text of the totals (empty when all is well): the missing "typelocal" column and the
 // count of unreadable amounts, each note that applies.
 QString FinTotalsState(const TFinTotals& totals);
+
+// "Столбцы" of an operation list whose columns the server offers: a list not loaded yet is loaded first (and
+// nothing more happens when it stays unloaded); a changed choice loads it again.
+void EditColumns(TListScreen& list, const QString& allFields, const QString& allCaptions, const QString& gridKey,
+                 const std::function<bool()>& loaded);
+// The subdealer filter's "...": the picked numbers go into `edit` and the list loads again.
+void PickSubdealers(TListScreen& list, QLineEdit& edit);
 
 } // namespace OperationList

@@ -12,7 +12,6 @@
 #include "operations/finstat/FinStSearch.h"
 #include "operations/management/FreeTransact.h"
 #include "platform/MemTable.h"
-#include "shell/Pickers.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QCheckBox>
@@ -345,21 +344,12 @@ void TfmFreeTransactList::btnResetFiltersClick()
 
 void TfmFreeTransactList::btnColumnsClick()
 {
-    if (!WasShow())
-        Refresh();
-    if (!WasShow())
-        return;
-    if (Fields::EditFieldsWithParam(FAllFields, FAllFieldsCaption, GridKeyName, QStringLiteral("Fields"), this))
-        Refresh();
+    OperationList::EditColumns(*this, FAllFields, FAllFieldsCaption, GridKeyName, [this] { return WasShow(); });
 }
 
 void TfmFreeTransactList::btnSubdealersClick()
 {
-    QString ids;
-    if (!pickers::GetSubdialers(ids, this))
-        return;
-    edtId->setText(ids);
-    Refresh();
+    OperationList::PickSubdealers(*this, *edtId);
 }
 
 void TfmFreeTransactList::btnExportClick()

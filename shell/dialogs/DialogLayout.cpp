@@ -1,5 +1,6 @@
 #include "shell/dialogs/DialogLayout.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -17,4 +18,18 @@ void LayOutPanelGridButtons(QDialog* dialog, QWidget* header, QWidget* grid, std
     body->addWidget(grid, 1);
     body->addLayout(row);
     layout->addLayout(body, 1);
+}
+
+void LayOutFieldButtons(QDialog* dialog, const QString& caption, QWidget* field,
+                        std::initializer_list<QPushButton*> buttons)
+{
+    auto* form = new QFormLayout;
+    form->addRow(caption, field);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addLayout(row);
 }

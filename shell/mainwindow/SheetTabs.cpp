@@ -2,10 +2,59 @@
 
 #include "core/local/LangFile.h"
 
+#include <QPaintEvent>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+
+namespace {
+
+// Paints the marked sheets' tabs white over the style's own shape and draws their captions again on top.
+class TSheetTabBar : public QTabBar
+{
+public:
+    TSheetTabBar(const TSheetTabs* tabs, QWidget* parent) : QTabBar(parent), FTabs(tabs) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTabBar::paintEvent(event);
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            if (i == currentIndex() || !isTabVisible(i) || !FTabs->IsSheetMarked(FTabs->widget(i)))
+                continue;
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            if (!option.rect.intersects(event->rect()))
+                continue;
+            // Inside the frame lines, clear of the current tab's overlap.
+            painter.fillRect(option.rect.adjusted(2, 2, -2, -1), Qt::white);
+            painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        }
+    }
+
+private:
+    const TSheetTabs* FTabs;
+};
+
+} // namespace
 
 TSheetTabs::TSheetTabs(QWidget* parent) : QTabWidget(parent)
 {
+    setTabBar(new TSheetTabBar(this, this));
+}
+
+void TSheetTabs::SetSheetMarked(QWidget* sheet, bool marked)
+{
+    if (!sheet || IsSheetMarked(sheet) == marked)
+        return;
+    if (marked)
+        // A sheet deleted while marked must not leave its address behind for a later widget to inherit.
+        FMarked.insert(sheet, connect(sheet, &QObject::destroyed, this, [this, sheet] { FMarked.remove(sheet); }));
+    else
+        disconnect(FMarked.take(sheet));
+    tabBar()->update();
 }
 
 void TSheetTabs::tabInserted(int index)

@@ -25,6 +25,11 @@ public:
     // Kept for a sheet out of the bar too, and applied when it is shown again.
     void SetSheetEnabled(QWidget* sheet, bool enabled);
     bool IsSheetEnabled(QWidget* sheet) const;
+    // A marked sheet's tab is painted white while it is not the current one (news waiting on it). The bar
+    // paints it itself: a style sheet can only name tabs by position and state, and its background rule is
+    // not drawn under the bar's other rules.
+    void SetSheetMarked(QWidget* sheet, bool marked);
+    bool IsSheetMarked(QWidget* sheet) const { return FMarked.contains(sheet); }
 
 protected:
     void tabInserted(int index) override;
@@ -37,5 +42,6 @@ private:
     };
     QList<QPointer<QWidget>> FOrder;
     QHash<QWidget*, THidden> FHidden;
+    QHash<QWidget*, QMetaObject::Connection> FMarked;
     bool FRestoring = false;
 };

@@ -398,6 +398,23 @@ private slots:
         QCOMPARE(s->Value(kSecond, QStringLiteral("done")), QStringLiteral("0"));
     }
 
+    void windowClosedMidRunClosesAfterTheStop()
+    {
+        Env env;
+        testsupport::DialogScript script;
+        auto s = env.Screen();
+        s->show();
+        s->MassShow();
+        s->SelectAllInProcess();
+        script.then(AnswerStatus(QStringLiteral("Выполнено")));
+        bool closedAtOnce = true;
+        QTimer::singleShot(0, s.get(), [&] { closedAtOnce = s->close(); });
+        QVERIFY(!s->MassRun(true));
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(env.Sent(QStringLiteral("set_self_status")).size(), 1);
+        QTRY_VERIFY(!s->isVisible());
+    }
+
     void tabClosedMidRunWaitsForTheStop()
     {
         Env env;

@@ -151,12 +151,18 @@ private slots:
         QTabWidget* tabs = win.w->pgCtrlMain;
         auto* mark = tabs->findChild<TEventsTabMark*>();
         QVERIFY(mark);
-        const auto white = [&] {
+        // The painted tab: its background beside the caption, and whether the caption is still drawn on it.
+        const auto tabPixels = [&](QWidget* sheet) {
             QApplication::processEvents();
             QTabBar* bar = tabs->tabBar();
-            const QRect r = bar->tabRect(tabs->indexOf(win.w->tsHello));
-            return QColor(bar->grab().toImage().pixel(r.left() + 3, r.center().y())) == QColor(Qt::white);
+            const QRect r = bar->tabRect(tabs->indexOf(sheet));
+            const QImage image = bar->grab().toImage();
+            bool dark = false;
+            for (int x = r.left() + 3; x < r.right() - 3; ++x)
+                dark = dark || QColor(image.pixel(x, r.center().y())).lightness() < 96;
+            return std::pair{QColor(image.pixel(r.left() + 3, r.center().y())), dark};
         };
+        const auto white = [&] { return tabPixels(win.w->tsHello).first == QColor(Qt::white); };
         // The feed fills the tab rather than a strip above an empty area.
         QVERIFY(win.w->ScrollMaxNews->height() > win.w->tsHello->height() / 2);
 
@@ -172,9 +178,18 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return win.Informs() == 2; }, 5000));
         QVERIFY(win.WaitWorkers());
         QVERIFY(mark->Marked());
-        QVERIFY(tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
+        QVERIFY(white());
+        QVERIFY(tabPixels(win.w->tsHello).second);
+        // Only the events tab: another tab behind the current one keeps the style's own colour.
+        QWidget* other = win.w->Sheet(QStringLiteral("tsFinStOnline"));
+        QVERIFY(tabs->indexOf(other) >= 0 && other != tabs->currentWidget());
+        QVERIFY(tabPixels(other).first != QColor(Qt::white));
+        testsupport::Shot(*win.w, QStringLiteral("events-tab-marked.png"));
         tabs->setCurrentWidget(win.w->tsHello);
         QVERIFY(!mark->Marked());
+        testsupport::Shot(*win.w, QStringLiteral("events-tab-opened.png"));
+        tabs->setCurrentWidget(win.w->Sheet(QStringLiteral("tsOpZenk")));
+        QVERIFY(!white());
 
         // Only read rows shown: the tab stays as it is.
         win.w->chkOnlyNew->setChecked(false);
@@ -186,7 +201,6 @@ private slots:
         QCOMPARE(win.Bands().size(), 1);
         QVERIFY(!mark->Marked());
         QVERIFY(!white());
-        QVERIFY(!tabs->tabBar()->styleSheet().contains(QStringLiteral("background: white")));
     }
 
     void expandedBandsAreSentAsReadUntilTheNextLogin()

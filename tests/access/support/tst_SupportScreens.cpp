@@ -3,16 +3,20 @@
 #include "access/AccessOpeners.h"
 #include "access/support/AdminSupportMsg.h"
 #include "access/support/AdminSupportTopics.h"
+#include "access/support/MassReg.h"
 #include "access/support/PassportChecks.h"
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserKey.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/access/support/SupportTesting.h"
+#include "tests/shell/WhenModal.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -109,6 +113,30 @@ private slots:
         s.CheckClick();
         QCOMPARE(s.DataSet()->RecordCount(), 3);
         ScreenShot(QStringLiteral("passport-check"));
+    }
+
+    void massRegistrationWithItsPassportPicker()
+    {
+        Session t;
+        TFmMassReg d;
+        ShowAt(d, 640, 420);
+        ScreenShot(QStringLiteral("mass-registration"));
+        // The picker runs its own modal loop, under its own caption; two passports are ticked.
+        bool picked = false;
+        WhenModal<TfmAdmPassportCheck>([&picked](TfmAdmPassportCheck* picker) {
+            for (int row = 0, ticked = 0; row < picker->DataSet()->RecordCount() && ticked < 2; ++row)
+                if (!picker->IsGroupRow(row)) {
+                    picker->DataSet()->SetMarked(row, true);
+                    ++ticked;
+                }
+            picked = picker->windowTitle() == QStringLiteral("Присваиваемые паспорта");
+            ScreenShot(QStringLiteral("mass-registration-passports"));
+            picker->btnSet->click();
+        });
+        d.ChoosePassportsClick();
+        QVERIFY(picked);
+        QCOMPARE(d.edtPassport->text(), QStringLiteral("АД,АП"));
+        ScreenShot(QStringLiteral("mass-registration-chosen"));
     }
 };
 
