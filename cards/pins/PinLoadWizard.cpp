@@ -268,6 +268,8 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     auto list = [page](const char* name) {
         auto* c = Named(new QComboBox(page), name);
         c->setMinimumWidth(240);
+        // A long name picked later is cut rather than widening the wizard past its pickers.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return c;
     };
     cbEmitentSrc = NewSourceChoice(page, "cbEmitentSrc", kFixed);
