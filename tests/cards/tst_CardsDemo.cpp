@@ -4,6 +4,7 @@
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/AdmRipList.h"
+#include "core/channel/MarkedRowRequest.h"
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
@@ -132,6 +133,36 @@ private slots:
             QVERIFY(res->GetTableByIndex(0, table, err));
             QCOMPARE(table->GetRowCount(), count);
         }
+    }
+
+    void savedReserveRowsComeInTheNextList()
+    {
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        QString why;
+        QVERIFY2(demo.LogIn(why), qPrintable(why));
+        const QString point = QStringLiteral("1001");
+        const QString reserve = WriteMarkedRowRequest(
+            {TRowAttributes{{QStringLiteral("nominal"), QStringLiteral("11")}, {QStringLiteral("min"), QStringLiteral("7")},
+                            {QStringLiteral("max"), QStringLiteral("30")}},
+             TRowAttributes{{QStringLiteral("nominal"), QStringLiteral("13")}, {QStringLiteral("min"), QStringLiteral("1")},
+                            {QStringLiteral("max"), QStringLiteral("4")}}},
+            TRequestDeclaration::Windows1251);
+        const auto saved = SessionOlderCmd().SendCMD({{QStringLiteral("num_point"), point},
+                                                      {QStringLiteral("code_group"), QStringLiteral("313")},
+                                                      {QStringLiteral("reserve"), reserve}},
+                                                     QStringLiteral("set_pin_reserve"), false);
+        QVERIFY(saved && saved->status == 2 && saved->result == 0);
+        const auto list = SessionOlderCmd().SendCMD({{QStringLiteral("num_point"), point}},
+                                                    QStringLiteral("getlist_pin_reserve"), false);
+        QVERIFY(list && list->Table);
+        QStringList rows;
+        for (int r = 0; r < list->Table->RowCount; ++r)
+            rows << list->Table->GetFieldValue(QStringLiteral("nominal"), r) + u' ' +
+                        list->Table->GetFieldValue(QStringLiteral("nominal_name"), r) + u' ' +
+                        list->Table->GetFieldValue(QStringLiteral("min"), r) + u'-' +
+                        list->Table->GetFieldValue(QStringLiteral("max"), r);
+        QCOMPARE(rows, (QStringList{"11 100 руб. 7-30", "12 300 руб. 2-10", "14 1 месяц 0-0", "13 500 руб. 1-4"}));
     }
 };
 
