@@ -1,6 +1,7 @@
 // The card stock on the demo set as a new user meets it: the card list answers its filters, a blocked card shows
 // blocked in the next list, a duplicate added appears in the owner's duplicates, and a card order generates the
 // count asked.
+#include "cards/CardsOpeners.h"
 #include "cards/stock/AdmVarnelCardList.h"
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/AdmRipList.h"
@@ -8,6 +9,8 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/DemoSession.h"
 
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -37,6 +41,49 @@ class TestCardsDemo : public QObject
 {
     Q_OBJECT
 private slots:
+    void mainWindowOpensTheCardListTickable()
+    {
+        // As a new user meets it: signed in to the demo, "Список карт" chosen from the main window's menu.
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        TfmMain window;
+        window.resize(1280, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        demo.SignIn(window);
+        RegisterCardsOpeners();
+        const TMainEntry* entry = nullptr;
+        for (const TMainEntry& e : MainEntries())
+            if (e.Opener == QLatin1String("TfmAdmVarnelCardList"))
+                entry = &e;
+        QVERIFY(entry);
+        QVERIFY(window.Trigger(entry->Key));
+        QWidget* sheet = window.Sheet(QStringLiteral("tsAdmVarnelCardList"));
+        QVERIFY(sheet);
+        auto* list = sheet->findChild<TfmAdmVarnelCardList*>();
+        QVERIFY(list);
+        QApplication::processEvents();
+        QTableView* view = list->Grid()->View();
+        QVERIFY(list->DataSet()->RecordCount() > 0);
+        QVERIFY(!view->isColumnHidden(0));
+        QCOMPARE(view->columnViewportPosition(0), 0);
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+            window.grab().save(QStringLiteral("/tmp/shot-demo-card-list.png"));
+        const QRect box = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(list->DataSet()->IsMarked(0));
+        QCOMPARE(list->CurrentMenu(), list->pmManyCards);
+
+        // The orders list, from the same menu.
+        for (const TMainEntry& e : MainEntries())
+            if (e.Opener == QLatin1String("TfmAdmVarnelCardOrderList"))
+                entry = &e;
+        QVERIFY(window.Trigger(entry->Key));
+        QApplication::processEvents();
+        if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+            window.grab().save(QStringLiteral("/tmp/shot-demo-card-orders.png"));
+    }
+
     void cardListFiltersAndABlockShowInTheNextList()
     {
         testsupport::DemoSession demo;
