@@ -64,6 +64,13 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+QPushButton* PickerButton(QWidget* parent, const char* name)
+{
+    QPushButton* b = Button(parent, name, QStringLiteral("..."));
+    b->setFixedWidth(32);
+    return b;
+}
+
 namespace {
 
 // An amount box starts at "0,00": entering it selects the text, so that what is typed replaces the zero instead

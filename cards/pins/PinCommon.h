@@ -29,6 +29,8 @@ QString Value(const QComboBox* combo);
 void SetOne(QComboBox* combo, const QString& text, const QString& value);
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
+// The narrow "..." button that opens a picker beside its list.
+QPushButton* PickerButton(QWidget* parent, const char* name);
 // A box for amounts with two decimals, or for whole numbers.
 QLineEdit* AmountEdit(QWidget* parent, const char* name);
 QLineEdit* NumberEdit(QWidget* parent, const char* name);

@@ -11,8 +11,7 @@
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
-#include "shell/export/Excel.h"
-#include "shell/export/GridPrintPreview.h"
+#include "shell/export/StringGridOutput.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
@@ -296,24 +295,8 @@ bool TfmPinList::ExportClick()
 {
     if (!FWasShow)
         return false;
-    QList<QStringList> cells;
-    QList<int> widths;
-    QStringList captions;
-    for (int c = 1; c < vGrid->columnCount(); ++c) {
-        const QTableWidgetItem* title = vGrid->horizontalHeaderItem(c);
-        captions << (title ? title->text() : QString());
-        widths << vGrid->columnWidth(c);
-    }
-    cells << captions;
-    for (int r = 0; r < vGrid->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 1; c < vGrid->columnCount(); ++c)
-            row << (vGrid->item(r, c) ? vGrid->item(r, c)->text() : QString());
-        cells << row;
-    }
-    TExcel excel(LangMessage(QStringLiteral("message256")));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err)) {
+    if (!ExportStringGrid(*vGrid, LangMessage(QStringLiteral("message256")), err)) {
         ShowError(err);
         return false;
     }
@@ -322,12 +305,8 @@ bool TfmPinList::ExportClick()
 
 void TfmPinList::PrintClick()
 {
-    if (!FWasShow)
-        return;
-    QList<TGridPrintColumn> columns;
-    for (int c = 1; c < vGrid->columnCount(); ++c)
-        columns.append({c, QString(), vGrid->columnWidth(c), false});
-    ShowGridPrintPreview(*vGrid->model(), columns, AllPrintRows(*vGrid->model()), windowTitle(), this);
+    if (FWasShow)
+        PrintStringGrid(*vGrid, windowTitle(), this);
 }
 
 void TfmPinList::closeEvent(QCloseEvent* event)

@@ -37,11 +37,9 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
     cbNominal = list("cbNominal");
     cbShop = list("cbShop");
     cbZenk = list("cbZenk");
-    btnEmitent = pins::Button(this, "btnEmitent", QStringLiteral("..."));
-    btnService = pins::Button(this, "btnService", QStringLiteral("..."));
-    btnNominal = pins::Button(this, "btnNominal", QStringLiteral("..."));
-    for (QPushButton* b : {btnEmitent, btnService, btnNominal})
-        b->setFixedWidth(32);
+    btnEmitent = pins::PickerButton(this, "btnEmitent");
+    btnService = pins::PickerButton(this, "btnService");
+    btnNominal = pins::PickerButton(this, "btnNominal");
     edtNumShopPin = pins::NumberEdit(this, "edtNumShopPin");
     edtPrice = pins::AmountEdit(this, "edtPrice");
     edtPriceDealer = pins::AmountEdit(this, "edtPriceDealer");

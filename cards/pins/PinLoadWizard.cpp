@@ -268,6 +268,8 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     auto list = [page](const char* name) {
         auto* c = Named(new QComboBox(page), name);
         c->setMinimumWidth(240);
+        // A long name picked later is cut rather than widening the wizard past its pickers.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return c;
     };
     cbEmitentSrc = NewSourceChoice(page, "cbEmitentSrc", kFixed);
@@ -289,11 +291,9 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     cbPriceDealerElem = list("cbPriceDealerElem");
     cbShop = list("cbShop");
     cbZenk = list("cbZenk");
-    btnEmitent = pins::Button(page, "btnEmitent", QStringLiteral("..."));
-    btnService = pins::Button(page, "btnService", QStringLiteral("..."));
-    btnNominal = pins::Button(page, "btnNominal", QStringLiteral("..."));
-    for (QPushButton* b : {btnEmitent, btnService, btnNominal})
-        b->setFixedWidth(32);
+    btnEmitent = pins::PickerButton(page, "btnEmitent");
+    btnService = pins::PickerButton(page, "btnService");
+    btnNominal = pins::PickerButton(page, "btnNominal");
     edtShopPin = pins::NumberEdit(page, "edtShopPin");
     edtPrice = pins::AmountEdit(page, "edtPrice");
     edtPriceDealer = pins::AmountEdit(page, "edtPriceDealer");

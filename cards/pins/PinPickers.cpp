@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,26 @@ const TPickerKind& KindOf(TPinPicker::TKind kind)
          "num_nominal"},
     };
     return kinds[int(kind)];
+}
+
+} // namespace
+
+namespace {
+
+// The top left corner of a window of `size` opened below `anchor`: right edges aligned, moved up over the anchor
+// when the window's bottom is near, and shifted to stay inside the anchor's window and screen.
+QPoint PlaceBelow(const QWidget& anchor, const QSize& size)
+{
+    const QPoint corner = anchor.mapToGlobal(QPoint(anchor.width(), anchor.height()));
+    QRect placed(QPoint(corner.x() - size.width(), corner.y()), size);
+    QRect bounds = anchor.window()->frameGeometry();
+    if (const QScreen* screen = anchor.screen())
+        bounds = bounds.intersected(screen->availableGeometry());
+    if (placed.bottom() > bounds.bottom())
+        placed.moveBottom(anchor.mapToGlobal(QPoint()).y() - 1);
+    placed.moveLeft(qMax(bounds.left(), qMin(placed.left(), bounds.right() - size.width() + 1)));
+    placed.moveTop(qMax(bounds.top(), qMin(placed.top(), bounds.bottom() - size.height() + 1)));
+    return placed.topLeft();
 }
 
 } // namespace
@@ -135,13 +156,14 @@ void TPinPicker::Fill()
     }
 }
 
-void TPinPicker::ShowAt(const QPoint& topLeft)
+void TPinPicker::ShowBelow(QWidget* anchor)
 {
-    FTopLeft = topLeft;
     if (FKind == TKind::Nominal || !FRes)
         Fetch();
     Fill();
-    move(topLeft);
+    resize(size().expandedTo(minimumSizeHint()));
+    FTopLeft = anchor ? PlaceBelow(*anchor, size()) : QPoint();
+    move(FTopLeft);
     show();
     activateWindow();
     lbList->setFocus();
@@ -293,8 +315,7 @@ TPinPicker* TPinClassChoice::Ensure(TPinPicker::TKind kind)
 void TPinClassChoice::Open(TPinPicker::TKind kind, QWidget* button)
 {
     TPinPicker* picker = Ensure(kind);
-    const QPoint at = button ? button->mapToGlobal(QPoint(button->width(), 0)) : QPoint();
-    picker->ShowAt(at);
+    picker->ShowBelow(button);
 }
 
 void TPinClassChoice::OpenEmitent(QWidget* button)

@@ -31,9 +31,9 @@ public:
     // Run after a nominal was picked (the manual entry builds its field rows).
     std::function<void()> AfterPick;
 
-    // Fetches as the kind asks, fills the list for the caller's current choice and shows the window with its
-    // top left corner at `topLeft` (screen coordinates).
-    void ShowAt(const QPoint& topLeft);
+    // Fetches as the kind asks, fills the list for the caller's current choice and shows the window: below
+    // `anchor`, right edges aligned, kept inside the anchor's window (and its screen).
+    void ShowBelow(QWidget* anchor);
     void Fetch();
     void Fill();
     // A double-click on line `line`: the caller's list gets it and the picker closes. Group headers pick

@@ -1,5 +1,6 @@
 #include "cards/sale/McardOrder.h"
 
+#include "cards/sale/OrderDialogLayout.h"
 #include "cards/sale/SaleKit.h"
 #include "core/Abort.h"
 #include "core/channel/SessionOlderCmd.h"
@@ -40,51 +41,31 @@ TfmMcardOrder::TfmMcardOrder(QWidget* parent) : QDialog(parent)
     reAdminText->setObjectName(QStringLiteral("reAdminText"));
     reAdminText->setReadOnly(true);
     reAdminText->setMaximumHeight(90);
-    edtPrice = new QLineEdit(this);
-    edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    edtPrice->setReadOnly(true);
-    edtPrice->setAlignment(Qt::AlignRight);
-    edtPrice->setMaximumWidth(120);
-    lblCurr = new QLabel(this);
-    lblCurr->setTextFormat(Qt::PlainText);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    const cardsale::TPriceRow price = cardsale::NewPriceRow(this, "edtPrice", "lblCurr");
+    edtPrice = price.price;
+    lblCurr = price.currency;
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(300);
-    btnOrder = new QPushButton(QStringLiteral("Заказать"), this);
-    btnOrder->setObjectName(QStringLiteral("btnOrder"));
-    btnOrder->setDefault(true);
+    const cardsale::TOrderButtons buttons = cardsale::NewOrderButtons(this);
+    btnOrder = buttons.order;
+    btnCancel = buttons.cancel;
     btnRules = new QPushButton(QStringLiteral("Порядок оформления"), this);
     btnRules->setObjectName(QStringLiteral("btnRules"));
     btnRules->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    setTabOrder(btnOrder, btnRules);
+    setTabOrder(btnRules, btnCancel);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Тип карты:"), cbType);
     form->addRow(QStringLiteral("Тарифы и\nусловия:"), reAdminText);
-    auto* price = new QHBoxLayout;
-    price->addWidget(edtPrice);
-    price->addWidget(lblCurr);
-    price->addStretch();
-    form->addRow(QStringLiteral("Стоимость:"), price);
+    form->addRow(QStringLiteral("Стоимость:"), price.layout);
     form->addRow(QStringLiteral("Счет списания:"), cbZenk);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRules);
-    buttons->addStretch();
-    buttons->addWidget(btnOrder);
-    buttons->addWidget(btnCancel);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(header);
-    root->addWidget(lblInfo);
-    root->addLayout(form);
-    root->addLayout(buttons);
+    cardsale::LayOutOrderDialog(this, header, lblInfo, form, buttons, btnRules);
 
     connect(cbType, &QComboBox::currentIndexChanged, this, &TfmMcardOrder::TypeChanged);
     connect(btnOrder, &QPushButton::clicked, this, &TfmMcardOrder::btnOrderClick);
     connect(btnRules, &QPushButton::clicked, this, &TfmMcardOrder::btnRulesClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
     LoadOwnAccounts(cbZenk);

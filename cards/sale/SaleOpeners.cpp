@@ -15,10 +15,7 @@
 
 void RegisterSaleOpeners()
 {
-    Openers().RegisterScreen(QStringLiteral("TfmVarnelOrderList"),
-                             [](QWidget* owner, QWidget* sheet, const TOpenArgs&) -> TChildForm* {
-                                 return new TfmVarnelOrderList(owner, sheet);
-                             });
+    RegisterScreenOf<TfmVarnelOrderList>("TfmVarnelOrderList");
     RegisterModalDialogOf<TfmOpCreateEcheck>("TfmOpCreateEcheck");
     RegisterModalDialogOf<TfmOpListEcheck>("TfmOpListEcheck");
     RegisterModalDialogOf<TfmOpCheckEcheck>("TfmOpCheckEcheck");

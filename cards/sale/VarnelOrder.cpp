@@ -1,5 +1,6 @@
 #include "cards/sale/VarnelOrder.h"
 
+#include "cards/sale/OrderDialogLayout.h"
 #include "cards/stock/CardModel.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
@@ -79,14 +80,9 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     cbTransport = combo("cbTransport");
     cbVariant = combo("cbVariant");
     reTransportInfo = RichText("reTransportInfo", this, true, 50);
-    edtPrice = new QLineEdit(this);
-    edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    edtPrice->setReadOnly(true);
-    edtPrice->setAlignment(Qt::AlignRight);
-    edtPrice->setMaximumWidth(120);
-    lblPriceCurr = new QLabel(this);
-    lblPriceCurr->setTextFormat(Qt::PlainText);
-    lblPriceCurr->setObjectName(QStringLiteral("lblPriceCurr"));
+    const cardsale::TPriceRow price = cardsale::NewPriceRow(this, "edtPrice", "lblPriceCurr");
+    edtPrice = price.price;
+    lblPriceCurr = price.currency;
     cbZenk = combo("cbZenk");
     seCount = new QSpinBox(this);
     seCount->setObjectName(QStringLiteral("seCount"));
@@ -97,12 +93,9 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     cbTypeOut = combo("cbTypeOut");
     cbTypeOut->addItems({QStringLiteral("В банкомате"), QStringLiteral("У агента"), QStringLiteral("В офисе")});
     cbTypeOut->setCurrentIndex(0);
-    btnOrder = new QPushButton(QStringLiteral("Заказать"), this);
-    btnOrder->setObjectName(QStringLiteral("btnOrder"));
-    btnOrder->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    const cardsale::TOrderButtons buttons = cardsale::NewOrderButtons(this);
+    btnOrder = buttons.order;
+    btnCancel = buttons.cancel;
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Тип карты: *"), cbCardType);
@@ -110,31 +103,18 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Доставка: *"), cbTransport);
     form->addRow(QString(), cbVariant);
     form->addRow(QString(), reTransportInfo);
-    auto* price = new QHBoxLayout;
-    price->addWidget(edtPrice);
-    price->addWidget(lblPriceCurr);
-    price->addStretch();
-    form->addRow(QStringLiteral("Стоимость:"), price);
+    form->addRow(QStringLiteral("Стоимость:"), price.layout);
     form->addRow(QStringLiteral("Счет списания: *"), cbZenk);
     form->addRow(QStringLiteral("Количество: *"), seCount);
     form->addRow(QStringLiteral("Адрес: *"), reAddress);
     form->addRow(QStringLiteral("Будет выдана: *"), cbTypeOut);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOrder);
-    buttons->addWidget(btnCancel);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(header);
-    root->addWidget(lblInfo);
-    root->addLayout(form);
-    root->addLayout(buttons);
+    cardsale::LayOutOrderDialog(this, header, lblInfo, form, buttons);
 
     connect(cbCardType, &QComboBox::currentIndexChanged, this, &TfmVarnelOrder::CardTypeChanged);
     connect(cbTypeOut, &QComboBox::currentIndexChanged, this, &TfmVarnelOrder::CardTypeChanged);
     connect(cbTransport, &QComboBox::currentIndexChanged, this, &TfmVarnelOrder::TransportChanged);
     connect(cbVariant, &QComboBox::currentIndexChanged, this, &TfmVarnelOrder::VariantChanged);
     connect(btnOrder, &QPushButton::clicked, this, &TfmVarnelOrder::btnOrderClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Nothing to pay until a variant with a price is chosen.
     cbZenk->setEnabled(false);
     reAddress->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "cards/stock/CardDialogs.h"
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/GridFill.h"
+#include "shell/lists/ColumnFit.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
@@ -77,6 +78,7 @@ void TfrmAdmRipList::btnRefreshClick()
     if (!send(QStringLiteral("getlist_ripcards"), {{QStringLiteral("owner_id"), FOwnerId}}))
         return;
     GridFill::ShowResInListView(lvCards, FAnswer.get(), ListKey, QString(), true, QString());
+    FitUnstoredWidths(lvCards, ListKey);
     updateDelete();
 }
 

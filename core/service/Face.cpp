@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -143,10 +144,12 @@ QString LayoutFolder()
 
 void LoadStringWidth(TGrid& grid, const QString& key, const IDataSetPtr& table)
 {
+    // The house painter replaces only the view's default one: a painter the screen set is its own choice.
     QTableView* view = grid.View();
-    if (auto* own = dynamic_cast<TDataCellDelegate*>(view->itemDelegate()))
+    QAbstractItemDelegate* current = view->itemDelegate();
+    if (auto* own = dynamic_cast<TDataCellDelegate*>(current))
         own->SetTable(table);
-    else
+    else if (!current || typeid(*current) == typeid(QStyledItemDelegate))
         view->setItemDelegate(new TDataCellDelegate(table, view));
 
     QList<TColumnVisibility> columns;

@@ -9,6 +9,10 @@ class TGridView : public QTableView
 public:
     using QTableView::QTableView;
 
+    // Before the view is shown its viewport has no real width: a scroll then never moves sideways, or the
+    // first columns (the check column among them) would start out of sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

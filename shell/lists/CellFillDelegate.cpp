@@ -103,10 +103,11 @@ QString TCellFillDelegate::shownText(const QModelIndex& index) const
 
 QSize TCellFillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (FShownLength <= 0 || FContent != TContent::Text)
+    if (FContent != TContent::Text)
         return QStyledItemDelegate::sizeHint(option, index);
+    // The text as painted: 5 pixels in, 2 kept free at the right, and the view's grid line.
     const QFontMetrics metrics(option.font);
-    return {metrics.horizontalAdvance(shownText(index)) + 7, metrics.height() + 4};
+    return {metrics.horizontalAdvance(shownText(index)) + 8, metrics.height() + 4};
 }
 
 bool TCellFillDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

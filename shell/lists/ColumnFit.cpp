@@ -5,6 +5,7 @@
 #include "platform/grid/GridLayout.h"
 
 #include <QTableWidget>
+#include <QTreeWidget>
 
 void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key)
 {
@@ -18,6 +19,18 @@ void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QStr
         if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
             grid->resizeColumnToContents(c);
             grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
+        }
+}
+
+void FitUnstoredWidths(QTreeWidget* list, const QString& key)
+{
+    if (!dmApi || !list)
+        return;
+    const TIniFile ini(TGridLayout(dmApi->PathSettings).FieldsFile());
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!ini.ValueExists(key, QStringLiteral("Column.%1.Width").arg(c))) {
+            list->resizeColumnToContents(c);
+            list->setColumnWidth(c, qBound(32, list->columnWidth(c), 260));
         }
 }
 

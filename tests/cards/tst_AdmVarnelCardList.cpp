@@ -10,7 +10,9 @@
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
+#include "core/service/Face.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/GridLayout.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/ComboItems.h"
 
@@ -25,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTabWidget>
+#include <QScrollBar>
 
 using namespace cardstest;
 
@@ -222,6 +226,46 @@ private slots:
         // Every later fill keeps the column.
         QVERIFY(s.Refresh());
         QVERIFY(!view->isColumnHidden(0));
+    }
+
+    void firstShowingInATabStartsAtTheCheckColumn()
+    {
+        // As the main window opens it: the list fetched in its constructor, inside a sheet not shown yet, with
+        // the layout the user's last visit stored (widths, hidden columns, sort).
+        Session t;
+        Serve(*t.f.server);
+        {
+            TfmAdmVarnelCardList earlier(nullptr);
+            ShowAt(earlier, 1100, 520);
+            earlier.close();
+        }
+        QString reason;
+        QVERIFY(TGridLayout(TFace::LayoutFolder())
+                    .SaveFieldVisible(TfmAdmVarnelCardList::GridKeyName, QStringLiteral("zenk"), false, reason));
+        QVERIFY(TFace::SaveSortField(QStringLiteral("balance"), QStringLiteral("[balance] DESC"),
+                                     TfmAdmVarnelCardList::GridKeyName, reason));
+
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("События"));
+        ShowAt(tabs, 1100, 520);
+        auto* sheet = new QWidget;
+        tabs.addTab(sheet, QStringLiteral("Список карт"));
+        auto* s = new TfmAdmVarnelCardList(&tabs, sheet);
+        s->show();
+        tabs.setCurrentWidget(sheet);
+        QApplication::processEvents();
+
+        QTableView* view = s->Grid()->View();
+        QVERIFY(!view->isColumnHidden(0));
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->columnViewportPosition(0), 0);
+        ScreenShot(QStringLiteral("card-list-first-showing-in-a-tab"));
+        const int row = RowOf(*s, Card(5));
+        const QRect box = view->visualRect(view->model()->index(row, 0));
+        QVERIFY(view->viewport()->rect().contains(box.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(s->DataSet()->IsMarked(row));
+        QCOMPARE(s->CurrentMenu(), s->pmManyCards);
     }
 
     void oneTickSwitchesToTheManyCardsMenu()

@@ -1,16 +1,21 @@
 // The status, duplicates and history dialogs of the card list against the stand-in.
 #include "cards/stock/AdmRipList.h"
+#include <QHeaderView>
 #include "cards/stock/AdmVarnelCardHistory.h"
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/FmSetup.h"
 #include "platform/MemTable.h"
 #include "tests/cards/CardsTesting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace cardstest;
 
@@ -79,6 +84,12 @@ private slots:
 
     void duplicatesListAddAndDelete()
     {
+        // A large desktop font, where fixed widths cut captions first.
+        const QFont font = QApplication::font();
+        QFont large = font;
+        large.setPointSize(font.pointSize() * 3 / 2);
+        QApplication::setFont(large);
+        const std::unique_ptr<void, std::function<void(void*)>> restore(&large, [font](void*) { QApplication::setFont(font); });
         Session t;
         Serve(*t.f.server);
         ModalScript script;
@@ -89,6 +100,15 @@ private slots:
             log << QString::number(rip->lvCards->columnCount()) << QString::number(rip->lvCards->topLevelItemCount());
             log << rip->lvCards->headerItem()->text(0) << rip->lvCards->topLevelItem(1)->text(2);
             log << (rip->btnDelete->isEnabled() ? "del on" : "del off");
+            // No width stored: every caption ("Дата добавления" among them) and text is shown whole.
+            const QFontMetrics metrics(rip->lvCards->font());
+            for (int c = 0; c < rip->lvCards->columnCount(); ++c) {
+                int needed = rip->lvCards->header()->sectionSizeHint(c);
+                for (int r = 0; r < rip->lvCards->topLevelItemCount(); ++r)
+                    needed = qMax(needed, metrics.horizontalAdvance(rip->lvCards->topLevelItem(r)->text(c)));
+                if (rip->lvCards->columnWidth(c) < needed)
+                    log << rip->lvCards->headerItem()->text(c) + QStringLiteral(" cut");
+            }
             rip->lvCards->setCurrentItem(rip->lvCards->topLevelItem(1));
             log << (rip->btnDelete->isEnabled() ? "del on" : "del off");
             rip->btnDelete->click();

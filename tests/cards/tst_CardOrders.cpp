@@ -73,6 +73,35 @@ class TestCardOrders : public QObject
     Q_OBJECT
 
 private slots:
+    void listsShowTheirTextsWhole_data() { listsPaintTheirRowsByState_data(); }
+    void listsShowTheirTextsWhole()
+    {
+        // No width stored: every column fits its caption and its texts as the list's own painter draws them.
+        QFETCH(bool, orders);
+        Session t;
+        Serve(*t.f.server);
+        std::unique_ptr<TListScreen> s;
+        if (orders)
+            s = std::make_unique<TfmAdmVarnelCardOrderList>(nullptr);
+        else
+            s = std::make_unique<TfmCardOperationList>(nullptr);
+        ShowAt(*s, 900, 420);
+        QTableView* view = s->Grid()->View();
+        QVERIFY(view->model()->rowCount() >= 4);
+        for (int column = 1; column < view->model()->columnCount(); ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex cell = view->model()->index(row, column);
+                // The painter draws the text 5 pixels in and keeps 2 free at the right, beside the grid line.
+                const int needed = view->fontMetrics().horizontalAdvance(cell.data().toString()) + 8;
+                QVERIFY2(view->columnWidth(column) >= qMin(needed, 320),
+                         qPrintable(cell.data().toString() + QStringLiteral(" in ") +
+                                    QString::number(view->columnWidth(column))));
+            }
+        }
+    }
+
     void listsPaintTheirRowsByState_data()
     {
         QTest::addColumn<bool>("orders");

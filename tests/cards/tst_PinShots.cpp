@@ -6,6 +6,7 @@
 #include "cards/pins/PincodeSummary.h"
 #include "tests/cards/PinsTesting.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -20,6 +21,13 @@ namespace {
 void Select(QComboBox* combo, const QString& value)
 {
     combo->setCurrentIndex(combo->findData(value));
+}
+
+// With BREVANTO_SHOTS set, the window alone as /tmp/shot-<name>.png.
+void ShotOf(QWidget& w, const QString& name)
+{
+    if (qEnvironmentVariableIsSet("BREVANTO_SHOTS"))
+        w.grab().save(QStringLiteral("/tmp/shot-") + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -61,6 +69,56 @@ private slots:
         w.next();
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
         ScreenShot(QStringLiteral("pin-wizard-preview"));
+    }
+
+    void wizardKeepsItsSizeAndItsPickersInside()
+    {
+        // At the size it opens with, as a user meets it: choices and a long name leave the window as it was, and
+        // every picker opens inside it.
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        w.show();
+        QApplication::processEvents();
+        w.next();
+        QVERIFY(w.LoadFile(pinstest::SampleFile("codes_attributes.xml")));
+        w.next();
+        w.next();
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        QApplication::processEvents();
+        const QSize opened = w.size();
+        const QRect window = w.frameGeometry();
+
+        struct Pick
+        {
+            TPinPicker::TKind kind;
+            QPushButton* button;
+            int line;
+        };
+        for (const Pick& p : {Pick{TPinPicker::TKind::Emitent, w.btnEmitent, 0},
+                              Pick{TPinPicker::TKind::Service, w.btnService, 1},
+                              Pick{TPinPicker::TKind::Nominal, w.btnNominal, 0}}) {
+            p.button->click();
+            TPinPicker* picker = w.Choice()->Picker(p.kind);
+            QVERIFY(picker && picker->isVisible());
+            QVERIFY2(window.contains(picker->frameGeometry()), picker->objectName().toLatin1());
+            ShotOf(w, QStringLiteral("pin-wizard-picker-") + picker->objectName());
+            picker->PickLine(p.line);
+            picker->hide();
+        }
+        w.cbService->setItemText(w.cbService->currentIndex(),
+                                 QStringLiteral("Мобильная связь: пополнение счёта абонентов всех операторов страны"));
+        Select(w.cbNominalSrc, QStringLiteral("2"));
+        Select(w.cbPriceSrc, QStringLiteral("2"));
+        QApplication::processEvents();
+        ShotOf(w, QStringLiteral("pin-wizard-choices-made"));
+        QCOMPARE(w.size(), opened);
+        for (QPushButton* picker : {w.btnEmitent, w.btnService}) {
+            const QRect r(picker->mapTo(&w, QPoint()), picker->size());
+            QVERIFY2(w.rect().contains(r), picker->objectName().toLatin1());
+        }
     }
 
     void pinListAndSummary()

@@ -3,6 +3,7 @@
 #include "tests/standin/AccessHandlers.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/standin/AntifraudRuleStore.h"
+#include "tests/standin/CardHandlers.h"
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/PinHandlers.h"
@@ -133,7 +134,8 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
-            !settlementHandles(it.key()) && !pinHandles(it.key()) && !accessHandles(it.key()))
+            !settlementHandles(it.key()) && !pinHandles(it.key()) && !cardHandles(it.key()) &&
+            !accessHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
@@ -142,6 +144,7 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     installSettlementHandlers(server);
     installAccountsHandlers(server);
     installPinHandlers(server);
+    installCardHandlers(server);
     installAccessHandlers(server);
     return true;
 }
