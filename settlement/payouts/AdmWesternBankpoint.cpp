@@ -1,5 +1,7 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
+#include "shell/lists/GridEmptyHint.h"
+
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/AccessHelpers.h"
@@ -85,10 +87,7 @@ void TfmAdmWesternBankpoint::build()
     grPoints->horizontalHeader()->setStretchLastSection(true);
     grPoints->setColumnWidth(0, 40);
     grPoints->setColumnWidth(2, 320);
-    lblNoData = new QLabel(QString::fromUtf8(NoDataText), grPoints->viewport());
-    lblNoData->setObjectName(QStringLiteral("lblNoData"));
-    lblNoData->move(8, 8);
-    lblNoData->adjustSize();
+    lblNoData = new TGridEmptyHint(grPoints, [this] { return PointCount(); });
 
     auto* filters = new QGridLayout;
     const std::pair<const char*, std::pair<QComboBox*, QToolButton*>> rows[] = {
@@ -272,9 +271,7 @@ void TfmAdmWesternBankpoint::AppendPoint()
 
 void TfmAdmWesternBankpoint::UpdateNoData()
 {
-    lblNoData->setVisible(PointCount() == 0);
-    if (lblNoData->isVisible())
-        lblNoData->move(8, grPoints->rowHeight(0) + 8);
+    lblNoData->Update();
 }
 
 void TfmAdmWesternBankpoint::CellEdited(int row, int column)

@@ -69,6 +69,8 @@ void TfmAdmReestr::build()
     cbPaySystem = new QComboBox(this);
     cbPaySystem->setObjectName(QStringLiteral("cbPaySystem"));
     cbPaySystem->setMinimumWidth(220);
+    // None is chosen at start; the list must not look empty then.
+    cbPaySystem->setPlaceholderText(QStringLiteral("<Выберите ПС>"));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
     cbType->addItem(QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
