@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,6 +64,8 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
         edit->setRange(-1e13, 1e13);
         edit->setDecimals(2);
         edit->setGroupSeparatorShown(true);
+        // The program's amount rule ("125 000,00"), not the system locale's.
+        edit->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         edit->setReadOnly(readOnly);
         Keyword(edit, field);

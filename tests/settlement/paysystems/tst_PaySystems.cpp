@@ -179,6 +179,7 @@ private slots:
         QCOMPARE(s.LastParams("adm_getparams_pay_system"), QStringList{"system_num=1"});
         QCOMPARE(edit.edName->text(), QStringLiteral("WebPay"));
         QCOMPARE(edit.edSumm->value(), 125000.0);
+        QCOMPARE(edit.edSumm->text(), QStringLiteral("125") + QChar(0x00A0) + QStringLiteral("000,00"));
         QCOMPARE(edit.btnOk->text(), LangMessage("message315"));
         // Nothing saves a payment system: the button says so and sends nothing.
         const int sent = s.demo.f.server->requestCount();
