@@ -288,6 +288,11 @@ private slots:
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("getparams_finoperation_light")).last()),
                  QStringList{"transact_num=1000000000000101"});
         QCOMPARE(d.edtPartner->text(), QStringLiteral("МТС Москва"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Shot(d, QStringLiteral("cash-desk-entry-partner.png"));
+        ComboSetValue(d.cbType, QStringLiteral("in"));
+        Shot(d, QStringLiteral("cash-desk-entry-income.png"));
     }
 
     void refusalKeepsTheFormAndSuccessClosesByTheBox()
