@@ -5,6 +5,7 @@
 #include "tests/standin/AntifraudRuleStore.h"
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/PayoutsDemoStore.h"
 #include "tests/standin/PinHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/SettlementHandlers.h"
@@ -133,13 +134,15 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
-            !settlementHandles(it.key()) && !pinHandles(it.key()) && !accessHandles(it.key()))
+            !settlementHandles(it.key()) && !pinHandles(it.key()) && !accessHandles(it.key()) &&
+            !payoutsDemoHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
     installFinOperations(server);
     installAntifraudRules(server);
     installSettlementHandlers(server);
+    installPayoutsDemo(server);
     installAccountsHandlers(server);
     installPinHandlers(server);
     installAccessHandlers(server);
