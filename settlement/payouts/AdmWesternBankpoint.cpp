@@ -1,5 +1,6 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/GridEmptyHint.h"
 
 #include "core/channel/SessionOlderCmd.h"
@@ -117,7 +118,7 @@ void TfmAdmWesternBankpoint::build()
     root->addLayout(top);
     root->addWidget(grPoints, 1);
 
-    auto guarded = [](auto handler) { return [handler] { GuardedCall(handler); }; };
+    auto guarded = [](auto handler) { return [handler] { GuardedAction(handler); }; };
     connect(cbCountry, &QComboBox::activated, this, guarded([this] { LoadRegions(); }));
     connect(cbRegion, &QComboBox::activated, this, guarded([this] { LoadCities(); }));
     connect(cbCity, &QComboBox::activated, this, guarded([this] { LoadBanks(); }));
@@ -137,7 +138,7 @@ void TfmAdmWesternBankpoint::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     ShowPoints();
-    GuardedCall([this] { LoadCountries(); });
+    GuardedAction([this] { LoadCountries(); });
 }
 
 void TfmAdmWesternBankpoint::FillFilter(QComboBox* combo, const QString& cmd, const uCMD_::TFormFields& fields,

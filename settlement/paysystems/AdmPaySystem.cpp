@@ -7,6 +7,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
@@ -42,7 +44,7 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAdmPaySystem"));
     setWindowTitle(QStringLiteral("Платежная система"));
-    lblHeader = NewPayoutHeader(QStringLiteral("Добавление платежной системы"), this);
+    lblHeader = NewDialogHeader(QStringLiteral("Добавление платежной системы"), this);
 
     pcPages = new QTabWidget(this);
     pcPages->setObjectName(QStringLiteral("pcPages"));
@@ -169,8 +171,8 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     // No command saves a payment system in this version: the confirm button says so instead of nothing.
     connect(btnOk, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
     connect(edId, &TSubdealerIdEdit::IdComplete, this,
-            [this](const QString& id) { GuardedCall([this, id] { IdComplete(id); }); });
-    connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnSelectIdClick(); }); });
+            [this](const QString& id) { GuardedAction([this, id] { IdComplete(id); }); });
+    connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnSelectIdClick(); }); });
     connect(cbZenk, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(); });
     // The accounts arrive in the background; the system's own account is chosen once they are there.
     connect(cbZenk->model(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -192,7 +194,7 @@ void TfmAdmPaySystem::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!FLoaded && !FSystemNum.isEmpty())
-        GuardedCall([this] { LoadSystem(); });
+        GuardedAction([this] { LoadSystem(); });
 }
 
 void TfmAdmPaySystem::LoadSystem()

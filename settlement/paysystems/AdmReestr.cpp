@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/lists/OlderListScreen.h"
 
@@ -146,7 +147,7 @@ void TfmAdmReestr::build()
     auto item = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> handler) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [handler] { GuardedCall(handler); });
+        connect(a, &QAction::triggered, this, [handler] { GuardedAction(handler); });
         return a;
     };
     item(pmPays, "miMarkCurrent", QStringLiteral("Выделить выбранную транзакцию"), [this] { MarkCurrent(true); });
@@ -209,7 +210,7 @@ void TfmAdmReestr::build()
     root->addWidget(pcPages, 1);
     root->addWidget(sbStatus);
 
-    auto guarded = [](std::function<void()> handler) { return [handler] { GuardedCall(handler); }; };
+    auto guarded = [](std::function<void()> handler) { return [handler] { GuardedAction(handler); }; };
     connect(rbPeriod, &QRadioButton::toggled, pnlPeriod, &QWidget::setEnabled);
     connect(cbPeriod, &QComboBox::activated, this, [this] {
         if (cbPeriod->currentIndex() > 0)
@@ -233,7 +234,7 @@ void TfmAdmReestr::showEvent(QShowEvent* event)
 {
     TChildForm::showEvent(event);
     if (!FSystemsLoaded)
-        GuardedCall([this] { LoadPaySystems(); });
+        GuardedAction([this] { LoadPaySystems(); });
 }
 
 void TfmAdmReestr::LoadPaySystems()
