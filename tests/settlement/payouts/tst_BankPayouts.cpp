@@ -118,6 +118,10 @@ private slots:
         QCOMPARE(shown(2, "Транзакция"), QString());
         QCOMPARE(list.Answer()->Table->GetFieldValue(QStringLiteral("done"), 3), QStringLiteral("-2"));
         QCOMPARE(list.Answer()->Table->GetFieldValue(QStringLiteral("transact"), 1), QStringLiteral("-1"));
+        list.resize(1100, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        Shot(list, QStringLiteral("bank-payout-orders.png"));
         // A row whose transaction is "-1": nothing happens in the list.
         list.sgList->setCurrentCell(2, 1);
         list.PaidClick();

@@ -84,6 +84,9 @@ private slots:
         QVERIFY(again.Fill());
         QCOMPARE(again.edtControlNum->text(), QStringLiteral("WS-5002"));
         QCOMPARE(again.edtSum->text(), QStringLiteral("650,00"));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        Shot(again, QStringLiteral("demo-western-order-resaved.png"));
         // Another order keeps its own values; an unknown one is refused.
         TfmAdmWesternOrderParams other;
         other.FOrder = QStringLiteral("5001");
