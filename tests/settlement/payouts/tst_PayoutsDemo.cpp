@@ -26,10 +26,7 @@ private slots:
         Session s;
         RegisterPayoutsOpeners();
         TfmMain window;
-        s.demo.SignIn(window);
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(s.ShowSignedIn(window));
         QVERIFY(window.Trigger(QStringLiteral("Администрирование/Денежные переводы/Заказы на денежные переводы")));
         auto* orders = qobject_cast<TfmAdmWesternOrder*>(window.Screen(QStringLiteral("TfmAdmWesternOrder")));
         QVERIFY(orders);

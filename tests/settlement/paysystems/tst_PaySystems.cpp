@@ -194,10 +194,7 @@ private slots:
         Session s;
         RegisterPaySystemsOpeners();
         TfmMain window;
-        s.demo.SignIn(window);
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(s.ShowSignedIn(window));
         // The registries list their payment systems as they open, none chosen yet.
         QVERIFY(window.Trigger(QStringLiteral("Администрирование/Платежные системы/Реестры платежных систем")));
         auto* registries = qobject_cast<TfmAdmReestr*>(window.Screen(QStringLiteral("TfmAdmReestr")));
