@@ -1,5 +1,7 @@
 #include "access/rights/AdmTerritory.h"
 
+#include "shell/lists/GridEmptyHint.h"
+
 #include "access/rights/RightsCommon.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
@@ -96,9 +98,7 @@ TTerritoryPage::TTerritoryPage(TPage page, QWidget* parent) : QWidget(parent), F
     FGrid->setColumnWidth(0, 36);
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FEmpty = new QLabel(QStringLiteral("<Информация не загружена с сервера>"), FGrid->viewport());
-    FEmpty->move(12, 12);
-    FEmpty->adjustSize();
+    FEmpty = new TGridEmptyHint(FGrid, [this] { return DataRows(); });
 
     btnRefresh = Named<QPushButton>(this, "btnRefresh", QStringLiteral("Обновить"));
     btnSave = Named<QPushButton>(this, "btnSave", QStringLiteral("Сохранить"));
@@ -450,7 +450,7 @@ void TTerritoryPage::FillRegions()
 
 void TTerritoryPage::updateEmptyText()
 {
-    FEmpty->setVisible(DataRows() == 0);
+    FEmpty->Update();
 }
 
 // ---- The screen -----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
+class TGridEmptyHint;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -85,7 +86,7 @@ private:
     TPage FPage;
     std::vector<TTerritoryColumn> FColumns;
     QTableWidget* FGrid = nullptr;
-    QLabel* FEmpty = nullptr;
+    TGridEmptyHint* FEmpty = nullptr;
     QComboBox* FCountries = nullptr;
     QComboBox* FRegions = nullptr;
     uCMD_::TResultCMDPtr FRes;

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -341,10 +343,25 @@ void DrawCell(QTableWidget& grid, int col, int row, const QRect& rect, QPainter&
     const QTableWidgetItem* item = grid.item(row, col);
     if (!item)
         return;
+    DrawCellContent(grid, *item, rect, painter);
+}
+
+void DrawCellContent(const QTableWidget& grid, const QTableWidgetItem& item, const QRect& rect, QPainter& painter)
+{
+    const QVariant check = item.data(Qt::CheckStateRole);
+    if (check.isValid()) {
+        QStyleOptionButton box;
+        box.rect = QRect(rect.left() + 2, rect.top() + (rect.height() - 13) / 2, 13, 13);
+        box.state = QStyle::State_Enabled | QStyle::State_ReadOnly
+                    | (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        QStyle* style = grid.style() ? grid.style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, &grid);
+        return;
+    }
     painter.save();
     painter.setFont(grid.font());
     painter.setPen(Qt::black);
-    DrawTextAt(painter, rect, QPoint(rect.left() + 2, rect.top() + 2), item->text());
+    DrawTextAt(painter, rect, QPoint(rect.left() + 2, rect.top() + 2), item.text());
     painter.restore();
 }
 

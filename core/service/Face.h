@@ -20,6 +20,7 @@ class QPoint;
 class QRect;
 class QStyleOptionViewItem;
 class QTableWidget;
+class QTableWidgetItem;
 class QTreeWidget;
 class QWidget;
 class TGrid;
@@ -98,7 +99,10 @@ QString DecimalCellText(const QModelIndex& index, const IDataSetPtr& table);
 QColor CurrentRowColor();
 // Cell drawing of string grids: black text at (left + 2, top + 2) on the fixed colour in row 0
 // and column 0, on CurrentRowColor in the current row, on the base colour elsewhere.
+// A cell that holds a check state shows a read-only check box at its left instead of its text.
 void DrawCell(QTableWidget& grid, int col, int row, const QRect& rect, QPainter& painter);
+// Draws the cell's text, or its check box when the item holds a check state.
+void DrawCellContent(const QTableWidget& grid, const QTableWidgetItem& item, const QRect& rect, QPainter& painter);
 // Makes the string grid draw its cells with DrawCell.
 void InstallDrawCell(QTableWidget& grid);
 

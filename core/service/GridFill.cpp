@@ -295,6 +295,7 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
         Grid->setColumnCount(1 + int(shown.size()));
         for (int i = 0; i < shown.size(); ++i) {
             SetCell(Grid, 0, i + 1, table->ColRName.value(shown.at(i)));
+            Grid->item(0, i + 1)->setData(Qt::UserRole, table->ColName.at(shown.at(i)));
             Grid->setColumnWidth(i + 1, layout.Wdth(table->ColName.at(shown.at(i))));
         }
     }
@@ -325,6 +326,16 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
         progress.Step();
     }
     Grid->setRowCount(rows - skipped + 1);
+}
+
+int GridColumnOf(const QTableWidget* Grid, const QString& Field)
+{
+    if (!Grid || Grid->rowCount() == 0)
+        return -1;
+    for (int c = 1; c < Grid->columnCount(); ++c)
+        if (const QTableWidgetItem* caption = Grid->item(0, c); caption && caption->data(Qt::UserRole) == Field)
+            return c;
+    return -1;
 }
 
 int AnswerRowOf(const QTableWidget* Grid, int GridRow, const TResultFields* Table)

@@ -38,6 +38,8 @@ uCMD_::TResultFields* SelectTable(uCMD_::TResultCMD* Answer, const QString& Tabl
 void ShowResInGrid(QTableWidget* Grid, uCMD_::TResultCMD* Answer, const QString& FilterValue,
                    const QString& FilterColumn, const QString& TableName, int StartPercent,
                    const QString& Columns, const QString& Key);
+// The grid column of ShowResInGrid that shows the answer field Field, or -1 when it is not shown.
+int GridColumnOf(const QTableWidget* Grid, const QString& Field);
 // The answer row that grid row GridRow of ShowResInGrid shows (its row-number column), or -1
 // for the caption row, an empty line or a row outside the table.
 int AnswerRowOf(const QTableWidget* Grid, int GridRow, const uCMD_::TResultFields* Table);

@@ -92,8 +92,24 @@ int pixelsOfWidth(double characters) { return int(characters * 7 + 5); }
 
 } // namespace
 
-QString FormatSheetNumber(double value, const QString& format, const QLocale& locale)
+namespace {
+
+// The program's own number rule for what the sheet shows: "," before the decimals and a no-break space
+// between groups of three digits, whatever the workstation's locale says.
+QString ProgramNumberText(QString cLocaleText)
 {
+    for (QChar& c : cLocaleText) {
+        if (c == u',')
+            c = QChar(0x00A0);
+        else if (c == u'.')
+            c = u',';
+    }
+    return cLocaleText;
+}
+
+QString FormatNumber(double value, const QString& format, const QLocale& given, bool programRule)
+{
+    const QLocale locale = programRule ? QLocale::c() : given;
     // A second section is the negative numbers' own, sign and all.
     const QStringList sections = format.split(QLatin1Char(';'));
     QString section = sections.first();
@@ -104,14 +120,15 @@ QString FormatSheetNumber(double value, const QString& format, const QLocale& lo
     if (format.isEmpty() || format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
         QLocale plain = locale;
         plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        if (std::fabs(value) < 1e15 && value == std::trunc(value))
-            return plain.toString(qint64(value));
-        return plain.toString(value, 'g', 10);
+        const QString text = std::fabs(value) < 1e15 && value == std::trunc(value) ? plain.toString(qint64(value))
+                                                                                  : plain.toString(value, 'g', 10);
+        return programRule ? ProgramNumberText(text) : text;
     }
     if (section == QLatin1String("@"))
         return QString::number(value, 'g', 15);
     if (isDateFormat(section))
-        return locale.toString(fromSerial(value), qtDateFormat(section));
+        return (programRule ? QLocale(QLocale::Russian, QLocale::Russia) : locale)
+            .toString(fromSerial(value), qtDateFormat(section));
 
     // Digits: decimals after the point, grouping when a comma stands among the digit places.
     QString digits;
@@ -126,6 +143,8 @@ QString FormatSheetNumber(double value, const QString& format, const QLocale& lo
     QLocale l = locale;
     l.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     QString text = scientific ? l.toString(value, 'E', decimals) : l.toString(percent ? value * 100 : value, 'f', decimals);
+    if (programRule)
+        text = ProgramNumberText(text);
     if (percent)
         text += QLatin1Char('%');
     // Literal text around the digits, such as a currency sign.
@@ -138,6 +157,28 @@ QString FormatSheetNumber(double value, const QString& format, const QLocale& lo
     if (firstDigit >= 0)
         text = literal(section.left(firstDigit)) + text + literal(section.mid(lastDigit + 1));
     return text;
+}
+
+} // namespace
+
+QString FormatSheetNumber(double value, const QString& format)
+{
+    return FormatNumber(value, format, QLocale::c(), true);
+}
+
+QString FormatSheetNumber(double value, const QString& format, const QLocale& locale)
+{
+    return FormatNumber(value, format, locale, false);
+}
+
+QString SheetCellText(const TBiffSheet& sheet, int row, int col)
+{
+    const QVariant v = sheet.Value(row, col);
+    if (!v.isValid())
+        return {};
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return v.toString();
+    return FormatSheetNumber(v.toDouble(), sheet.Style(row, col).numberFormat);
 }
 
 QString SheetCellText(const TBiffSheet& sheet, int row, int col, const QLocale& locale)

@@ -15,9 +15,13 @@ struct TBiffStyle;
 // How a workbook sheet is shown and printed: the text of a cell through its number format, the sizes of
 // rows and columns, and the used range cut into printed pages.
 
-// What a cell shows: its text, or its number through the cell's number format.
-QString SheetCellText(const TBiffSheet& sheet, int row, int col, const QLocale& locale = QLocale());
-QString FormatSheetNumber(double value, const QString& format, const QLocale& locale = QLocale());
+// What a cell shows: its text, or its number through the cell's number format. Without a locale by the
+// program's own rule ("5 000,00" with a no-break space, Russian month names), as the screens and prints show
+// amounts; with one by that locale.
+QString SheetCellText(const TBiffSheet& sheet, int row, int col);
+QString SheetCellText(const TBiffSheet& sheet, int row, int col, const QLocale& locale);
+QString FormatSheetNumber(double value, const QString& format);
+QString FormatSheetNumber(double value, const QString& format, const QLocale& locale);
 
 // Rows and columns that hold a value, a style or a merge.
 int SheetUsedRows(const TBiffSheet& sheet);

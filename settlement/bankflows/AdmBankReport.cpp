@@ -47,7 +47,8 @@ QString CorrTypeText(const QString& type)
 QString ShortDate(const QString& serverDate)
 {
     const QDate date = QDate::fromString(serverDate.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : serverDate;
+    // The short date of the program's Russian workstation, whatever the system locale says.
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : serverDate;
 }
 
 } // namespace

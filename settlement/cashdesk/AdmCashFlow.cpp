@@ -165,11 +165,9 @@ void TfmAdmCashFlow::build()
     memIncome = new QPlainTextEdit(pnlIncome);
     memIncome->setObjectName(QStringLiteral("memIncome"));
     memIncome->setFixedHeight(60);
-    // The caption's run of blanks is where it breaks into two lines, as the form draws it.
-    auto* incomeCaption = new QLabel(QStringLiteral("От кого,                     назначение платежа: *"), pnlIncome);
+    // The caption's run of blanks is where the form breaks it into two lines.
+    auto* incomeCaption = new QLabel(QStringLiteral("От кого,\nназначение платежа: *"), pnlIncome);
     incomeCaption->setObjectName(QStringLiteral("lblIncome"));
-    incomeCaption->setWordWrap(true);
-    incomeCaption->setFixedWidth(incomeCaption->fontMetrics().horizontalAdvance(QStringLiteral("назначение платежа: *")) + 4);
     income->addRow(incomeCaption, memIncome);
     root->addWidget(pnlIncome);
 

@@ -9,6 +9,7 @@
 #include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/export/GridPrintPreview.h"
 
@@ -161,9 +162,9 @@ void TfmStDiagram::build()
     btnPrint = new QPushButton(QStringLiteral("Печать"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     auto* printMenu = new QMenu(btnPrint);
-    printMenu->addAction(QStringLiteral("Диаграмма"), this, [this] { GuardedCall([this] { PrintChart(); }); })
+    printMenu->addAction(QStringLiteral("Диаграмма"), this, [this] { GuardedAction([this] { PrintChart(); }); })
         ->setObjectName(QStringLiteral("miPrintChart"));
-    printMenu->addAction(QStringLiteral("Таблица данных"), this, [this] { GuardedCall([this] { PrintTable(); }); })
+    printMenu->addAction(QStringLiteral("Таблица данных"), this, [this] { GuardedAction([this] { PrintTable(); }); })
         ->setObjectName(QStringLiteral("miPrintTable"));
     btnPrint->setMenu(printMenu);
 
@@ -223,7 +224,7 @@ void TfmStDiagram::build()
     auto* root = new QVBoxLayout(this);
     root->addWidget(splitter, 1);
 
-    auto redraw = [this] { GuardedCall([this] { Redraw(); }); };
+    auto redraw = [this] { GuardedAction([this] { Redraw(); }); };
     connect(rgKind, &QButtonGroup::idClicked, this, redraw);
     connect(btnRedraw, &QPushButton::clicked, this, redraw);
     connect(btnTable, &QPushButton::clicked, this, [this] { ToggleTable(); });
@@ -242,9 +243,9 @@ void TfmStDiagram::build()
         dmApi->SetFormLang(this);
 
     LoadPayforms();
-    GuardedCall([this] { LoadPoints(); });
+    GuardedAction([this] { LoadPoints(); });
     if (FPointsLoaded)
-        GuardedCall([this] { Redraw(); });
+        GuardedAction([this] { Redraw(); });
 }
 
 void TfmStDiagram::BuildOptions()
@@ -259,7 +260,7 @@ void TfmStDiagram::BuildOptions()
         return std::make_pair(p, layout);
     };
     page("blank");
-    auto redraw = [this] { GuardedCall([this] { Redraw(); }); };
+    auto redraw = [this] { GuardedAction([this] { Redraw(); }); };
 
     auto [provider, providerLayout] = page("provider");
     chkTop10 = new QCheckBox(QStringLiteral("Только 10 самых крупных провайдеров"), provider);
@@ -372,7 +373,7 @@ QWidget* TfmStDiagram::NewPayformTree(QTreeWidget*& tree, const char* name)
         if (item->childCount() > 0)
             return;
         tree->setProperty("payform", item->data(0, Qt::UserRole));
-        GuardedCall([this] { Redraw(); });
+        GuardedAction([this] { Redraw(); });
     });
     return tree;
 }
@@ -450,7 +451,7 @@ void TfmStDiagram::LoadPoints()
         box->setChecked(true);
         box->move(8, k * 16 - 8 + 16);
         box->adjustSize();
-        connect(box, &QCheckBox::clicked, this, [this] { GuardedCall([this] { Redraw(); }); });
+        connect(box, &QCheckBox::clicked, this, [this] { GuardedAction([this] { Redraw(); }); });
         PointBoxes.append(box);
     }
     pnlPoints->setMinimumHeight(int(PointBoxes.size()) * 16 + 32);

@@ -9,6 +9,8 @@
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>
@@ -43,7 +45,7 @@ TfmStMunicipalDBF::TfmStMunicipalDBF(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmStMunicipalDBF"));
     setWindowTitle(QStringLiteral("Экспорт реестров платежей в DBF-формат"));
-    lblHeading = NewPayoutHeader(QStringLiteral("Экспорт коммунальных платежей"), this);
+    lblHeading = NewDialogHeader(QStringLiteral("Экспорт коммунальных платежей"), this);
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
     lblNote = new QLabel(QStringLiteral("Экспорт реестра коммунальных платежей в формате DBF может быть использован "
                                         "для передачи файла реестра поставщику услуг."),
@@ -105,7 +107,7 @@ TfmStMunicipalDBF::TfmStMunicipalDBF(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
 
     connect(cbOperator, &QComboBox::currentIndexChanged, this, [this] { OperatorChanged(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnSaveClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -168,6 +170,6 @@ void TfmStMunicipalDBF::btnSaveClick()
 bool ShowStMunicipalDBF(QWidget* parent)
 {
     TfmStMunicipalDBF dialog(parent);
-    GuardedCall([&dialog] { dialog.Prepare(); });
+    GuardedAction([&dialog] { dialog.Prepare(); });
     return ExecModal(dialog) == QDialog::Accepted;
 }

@@ -123,6 +123,16 @@ void TfmAdmBankOut::build()
         if (row > 0)
             Guarded([this] { ParamsClick(); });
     });
+    // The list's own status captions; "-2" is the refusal the list draws red.
+    const QString refused = QStringLiteral("Отказанные");
+    ShowFieldAs(QStringLiteral("done"), CaptionCellShow({{QStringLiteral("0"), QStringLiteral("В обработке")},
+                                                         {QStringLiteral("1"), QStringLiteral("Успешно завершенные")},
+                                                         {QStringLiteral("-1"), refused},
+                                                         {QStringLiteral("-2"), refused}}));
+    for (const char* sum : {"summ_order", "comiss_order", "itogo_order"})
+        ShowFieldAs(QLatin1String(sum), AmountCellShow());
+    // An order not yet debited carries transaction "-1".
+    ShowFieldAs(QStringLiteral("transact"), CaptionCellShow({}, {QStringLiteral("-1")}));
     InstallOrderStatusColors(*this, {QStringLiteral("done"), {QStringLiteral("0")}, {QStringLiteral("1")},
                                      {QStringLiteral("-2")}});
     if (dmApi)

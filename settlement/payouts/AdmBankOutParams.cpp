@@ -7,6 +7,8 @@
 #include "core/service/dmApi.h"
 #include "settlement/payouts/AdmBankOut.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 
 #include <QAction>
@@ -38,7 +40,7 @@ TfmAdmBankOutParams::TfmAdmBankOutParams(TfmAdmBankOut* list, QWidget* parent) :
 {
     setObjectName(QStringLiteral("fmAdmBankOutParams"));
     setWindowTitle(QStringLiteral("Параметры заказа на вывод по банку"));
-    lblHeading = NewPayoutHeader(QStringLiteral("Заказ на вывод по банку"), this);
+    lblHeading = NewDialogHeader(QStringLiteral("Заказ на вывод по банку"), this);
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
     lblId = NewValue("lblId", this);
     lblZenk = NewValue("lblZenk", this);
@@ -73,8 +75,8 @@ TfmAdmBankOutParams::TfmAdmBankOutParams(TfmAdmBankOut* list, QWidget* parent) :
     paid->setObjectName(QStringLiteral("miPaid"));
     QAction* refused = statusMenu->addAction(QStringLiteral("Отказать..."));
     refused->setObjectName(QStringLiteral("miRefused"));
-    connect(paid, &QAction::triggered, this, [this] { GuardedCall([this] { PaidClick(); }); });
-    connect(refused, &QAction::triggered, this, [this] { GuardedCall([this] { RefusedClick(); }); });
+    connect(paid, &QAction::triggered, this, [this] { GuardedAction([this] { PaidClick(); }); });
+    connect(refused, &QAction::triggered, this, [this] { GuardedAction([this] { RefusedClick(); }); });
     btnStatus = new QToolButton(this);
     btnStatus->setObjectName(QStringLiteral("btnStatus"));
     btnStatus->setText(QStringLiteral("Установить статус"));

@@ -1,5 +1,8 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
+#include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/GridEmptyHint.h"
+
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/AccessHelpers.h"
@@ -85,10 +88,7 @@ void TfmAdmWesternBankpoint::build()
     grPoints->horizontalHeader()->setStretchLastSection(true);
     grPoints->setColumnWidth(0, 40);
     grPoints->setColumnWidth(2, 320);
-    lblNoData = new QLabel(QString::fromUtf8(NoDataText), grPoints->viewport());
-    lblNoData->setObjectName(QStringLiteral("lblNoData"));
-    lblNoData->move(8, 8);
-    lblNoData->adjustSize();
+    lblNoData = new TGridEmptyHint(grPoints, [this] { return PointCount(); });
 
     auto* filters = new QGridLayout;
     const std::pair<const char*, std::pair<QComboBox*, QToolButton*>> rows[] = {
@@ -118,7 +118,7 @@ void TfmAdmWesternBankpoint::build()
     root->addLayout(top);
     root->addWidget(grPoints, 1);
 
-    auto guarded = [](auto handler) { return [handler] { GuardedCall(handler); }; };
+    auto guarded = [](auto handler) { return [handler] { GuardedAction(handler); }; };
     connect(cbCountry, &QComboBox::activated, this, guarded([this] { LoadRegions(); }));
     connect(cbRegion, &QComboBox::activated, this, guarded([this] { LoadCities(); }));
     connect(cbCity, &QComboBox::activated, this, guarded([this] { LoadBanks(); }));
@@ -138,7 +138,7 @@ void TfmAdmWesternBankpoint::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     ShowPoints();
-    GuardedCall([this] { LoadCountries(); });
+    GuardedAction([this] { LoadCountries(); });
 }
 
 void TfmAdmWesternBankpoint::FillFilter(QComboBox* combo, const QString& cmd, const uCMD_::TFormFields& fields,
@@ -272,9 +272,7 @@ void TfmAdmWesternBankpoint::AppendPoint()
 
 void TfmAdmWesternBankpoint::UpdateNoData()
 {
-    lblNoData->setVisible(PointCount() == 0);
-    if (lblNoData->isVisible())
-        lblNoData->move(8, grPoints->rowHeight(0) + 8);
+    lblNoData->Update();
 }
 
 void TfmAdmWesternBankpoint::CellEdited(int row, int column)

@@ -8,6 +8,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class TGridEmptyHint;
 
 // "Ден.переводы. Точки": the points where money transfers are paid out, filtered by country, region, city and
 // bank, with a link to the territories tab for what is missing.
@@ -32,7 +33,6 @@ public:
     // The new-row line's click: an empty editable row above it, its first editable cell current.
     void AppendPoint();
 
-    static constexpr const char* NoDataText = "<Информация не загружена с сервера>";
 
     QComboBox* cbCountry;
     QComboBox* cbRegion;
@@ -47,7 +47,7 @@ public:
     QPushButton* btnSave;
     QPushButton* btnDelete;
     QTableWidget* grPoints;
-    QLabel* lblNoData;
+    TGridEmptyHint* lblNoData;
 
 private:
     void build();

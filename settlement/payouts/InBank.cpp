@@ -11,6 +11,8 @@
 #include "platform/report/Report.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/SteadyDialogSize.h"
@@ -34,7 +36,7 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmInBank"));
     setWindowTitle(QStringLiteral("Пополнение счета банковским переводом"));
-    lblHeader = NewPayoutHeader(QStringLiteral("Пополнение счета банковским переводом"), this);
+    lblHeader = NewDialogHeader(QStringLiteral("Пополнение счета банковским переводом"), this);
     cbCountry = new QComboBox(this);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
     cbCountry->setMinimumWidth(300);
@@ -84,8 +86,8 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
 
     connect(cbCountry, &QComboBox::currentIndexChanged, this, [this] { CountryChosen(); });
-    connect(cbBank, &QComboBox::currentIndexChanged, this, [this] { GuardedCall([this] { BankChosen(); }); });
-    connect(btnCreate, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnCreateClick(); }); });
+    connect(cbBank, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { BankChosen(); }); });
+    connect(btnCreate, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnCreateClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     BindAccountCurrencyLabel(cbZenk, lblCurr);
@@ -98,8 +100,8 @@ TfmInBank::~TfmInBank() = default;
 
 void TfmInBank::Prepare()
 {
-    LoadUserAccounts(cbZenk);
-    GuardedCall([this] {
+    LoadOwnAccounts(cbZenk);
+    GuardedAction([this] {
         FBanks = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_bank"), false);
         const QSignalBlocker block(cbCountry);
         cbCountry->clear();
@@ -129,19 +131,19 @@ void TfmInBank::BankChosen()
 {
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("bank_code"), ComboGetValue(cbBank)}},
                                                          QStringLiteral("get_bank_requisite"), false);
-    qDeleteAll(pnlRequisites->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     const uCMD_::TResultFields* t = res ? res->Table.get() : nullptr;
-    int n = 0;
-    for (int row = 0; t && row < t->RowCount; ++row) {
-        if (t->GetFieldValue(QStringLiteral("sort"), row) == QLatin1String("-1"))
-            continue;
-        QLineEdit* edit = AddRequisiteRow(pnlRequisites, n++, t->GetFieldValue(QStringLiteral("r_param"), row), 190);
-        edit->setText(t->GetFieldValue(QStringLiteral("value"), row));
-        edit->setReadOnly(true);
-    }
+    QStringList captions, values;
+    for (int row = 0; t && row < t->RowCount; ++row)
+        if (t->GetFieldValue(QStringLiteral("sort"), row) != QLatin1String("-1")) {
+            captions << t->GetFieldValue(QStringLiteral("r_param"), row);
+            values << t->GetFieldValue(QStringLiteral("value"), row);
+        }
     // A bank without shown requisites leaves the sizes as they are.
-    if (n > 0)
-        pnlRequisites->setFixedHeight(RequisitePanelHeight(n - 1));
+    const QList<QLineEdit*> edits = FillRequisitePanel(pnlRequisites, captions, 190, -1);
+    for (int i = 0; i < edits.size(); ++i) {
+        edits.at(i)->setText(values.at(i));
+        edits.at(i)->setReadOnly(true);
+    }
 }
 
 void TfmInBank::btnCreateClick()

@@ -8,6 +8,8 @@
 #include "core/service/dmApi.h"
 #include "platform/Currency.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 
@@ -27,7 +29,7 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmOutBank"));
     setWindowTitle(QStringLiteral("Заказ на вывод средств"));
-    lblHeader = NewPayoutHeader(QStringLiteral("Заказ вывода средств на банковский счет"), this);
+    lblHeader = NewDialogHeader(QStringLiteral("Заказ вывода средств на банковский счет"), this);
     cbCountry = new QComboBox(this);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
     cbCountry->setMinimumWidth(300);
@@ -84,10 +86,10 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
     pnlRequisites->setFixedWidth(460);
 
-    connect(cbCountry, &QComboBox::currentIndexChanged, this, [this] { GuardedCall([this] { CountryChosen(); }); });
+    connect(cbCountry, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { CountryChosen(); }); });
     connect(btnInfo, &QToolButton::clicked, this,
             [] { ShowMessage(LangMessage(QStringLiteral("message227")), TMsgDlgType::mtInformation); });
-    connect(btnOrder, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnOrderClick(); }); });
+    connect(btnOrder, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOrderClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     BindAccountCurrencyLabel(cbZenk, lblCurr);
     if (dmApi)
@@ -98,8 +100,8 @@ TfmOutBank::~TfmOutBank() = default;
 
 void TfmOutBank::Prepare()
 {
-    LoadUserAccounts(cbZenk);
-    GuardedCall([this] {
+    LoadOwnAccounts(cbZenk);
+    GuardedAction([this] {
         FCountries = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_bankout_countries"), false);
         const QSignalBlocker block(cbCountry);
         cbCountry->clear();
@@ -125,18 +127,19 @@ void TfmOutBank::CountryChosen()
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("country"), CountryValue(QStringLiteral("country_code"))}},
         QStringLiteral("getlist_bankout_requisite"), false);
-    // The previous country's edits go before the new ones are made.
-    qDeleteAll(pnlRequisites->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    FRequisites.clear();
     const uCMD_::TResultFields* t = res ? res->Table.get() : nullptr;
-    const int rows = t ? t->RowCount : 0;
-    for (int i = 0; i < rows; ++i) {
-        const QString param = t->GetFieldValue(QStringLiteral("param"), i);
-        QLineEdit* edit = AddRequisiteRow(pnlRequisites, i, t->GetFieldValue(QStringLiteral("r_param"), i), 150);
-        edit->setObjectName(QStringLiteral("edt_") + param);
-        FRequisites.append({param, edit});
+    QStringList captions, params;
+    for (int i = 0; t && i < t->RowCount; ++i) {
+        captions << t->GetFieldValue(QStringLiteral("r_param"), i);
+        params << t->GetFieldValue(QStringLiteral("param"), i);
     }
-    pnlRequisites->setFixedHeight(rows == 0 ? 132 : RequisitePanelHeight(rows - 1));
+    // The previous country's edits go before the new ones are made.
+    const QList<QLineEdit*> edits = FillRequisitePanel(pnlRequisites, captions, 150, 132);
+    FRequisites.clear();
+    for (int i = 0; i < edits.size(); ++i) {
+        edits.at(i)->setObjectName(QStringLiteral("edt_") + params.at(i));
+        FRequisites.append({params.at(i), edits.at(i)});
+    }
 }
 
 uCMD_::TFormFields TfmOutBank::OrderFields() const

@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 
@@ -199,7 +200,7 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
     // Sending and templates have no command in this version: they say so instead of nothing.
     for (QPushButton* none : {btnSend, btnTemplate})
         connect(none, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
-    connect(btnBik, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnBikClick(); }); });
+    connect(btnBik, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnBikClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
@@ -210,7 +211,7 @@ TfmPayOrder::~TfmPayOrder() = default;
 
 void TfmPayOrder::Prepare()
 {
-    GuardedCall([this] {
+    GuardedAction([this] {
         uCMD_::TCMD& cmd = SessionOlderCmd();
         uCMD_::TResultCMDPtr zenks = cmd.SendCMD({}, QStringLiteral("getlist_zenk"), false);
         if (!Succeeded(zenks)) {
@@ -249,7 +250,7 @@ bool TfmPayOrder::FillPayer()
 {
     edtDate->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     uCMD_::TResultCMDPtr res;
-    GuardedCall([&res] {
+    GuardedAction([&res] {
         res = SessionOlderCmd().SendCMD({{QStringLiteral("bank_code"), QStringLiteral("9")}},
                                         QStringLiteral("get_bank_requisite"), false);
     });

@@ -1,37 +1,7 @@
 #include "settlement/payouts/PayoutKit.h"
 
-#include "core/Abort.h"
-#include "core/ThreadLog.h"
-#include "core/dictionaries/LoadDB.h"
-#include "core/service/MessageBoxes.h"
-#include "core/service/dmApi.h"
-
 #include <QLabel>
 #include <QLineEdit>
-
-#include <exception>
-
-QLabel* NewPayoutHeader(const QString& text, QWidget* parent)
-{
-    auto* header = new QLabel(text, parent);
-    header->setObjectName(QStringLiteral("lblHeader"));
-    header->setTextFormat(Qt::PlainText);
-    QFont bold = header->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    header->setFont(bold);
-    return header;
-}
-
-void LoadUserAccounts(QComboBox* combo)
-{
-    if (!dmApi || !dmApi->LoadDB)
-        return;
-    QString err;
-    if (!dmApi->LoadDB->LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true)
-        && dmApi->Log())
-        dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-}
 
 QLineEdit* AddRequisiteRow(QWidget* panel, int n, const QString& caption, int editLeft)
 {
@@ -50,12 +20,15 @@ int RequisitePanelHeight(int lastRow)
     return lastRow * 24 + 8 + 28;
 }
 
-void GuardedCall(const std::function<void()>& handler)
+QList<QLineEdit*> FillRequisitePanel(QWidget* panel, const QStringList& captions, int editLeft, int emptyHeight)
 {
-    try {
-        handler();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    qDeleteAll(panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    QList<QLineEdit*> edits;
+    for (int n = 0; n < captions.size(); ++n)
+        edits.append(AddRequisiteRow(panel, n, captions.at(n), editLeft));
+    if (!edits.isEmpty())
+        panel->setFixedHeight(RequisitePanelHeight(int(edits.size()) - 1));
+    else if (emptyHeight >= 0)
+        panel->setFixedHeight(emptyHeight);
+    return edits;
 }

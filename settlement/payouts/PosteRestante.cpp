@@ -7,6 +7,8 @@
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
@@ -43,7 +45,7 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmPosteRestante"));
     setWindowTitle(QStringLiteral("Оплата ") + kMark);
-    lblHeading = NewPayoutHeader(QStringLiteral("Оплата счета, выписанного ") + kMark, this);
+    lblHeading = NewDialogHeader(QStringLiteral("Оплата счета, выписанного ") + kMark, this);
     auto* intro = new QLabel(
         QStringLiteral("Здесь можно оплатить любой выписанный счет (запрос на оплату),\n"
                        "который поставщик услуг пометил как \"До востребования\".\n"
@@ -131,10 +133,10 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
 
     pnlPay->hide();
     pnlInvoice->hide();
-    connect(btnSearch, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnSearchClick(); }); });
-    connect(edtNumber, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { btnSearchClick(); }); });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSearchClick(); }); });
+    connect(edtNumber, &QLineEdit::returnPressed, this, [this] { GuardedAction([this] { btnSearchClick(); }); });
     connect(btnGoPay, &QPushButton::clicked, this, [this] { btnGoPayClick(); });
-    connect(btnPay, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnPayClick(); }); });
+    connect(btnPay, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnPayClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -145,7 +147,7 @@ TfmPosteRestante::~TfmPosteRestante() = default;
 
 void TfmPosteRestante::Prepare()
 {
-    LoadUserAccounts(cbZenk);
+    LoadOwnAccounts(cbZenk);
 }
 
 void TfmPosteRestante::SetPanelShown(QWidget* panel, bool shown)

@@ -7,6 +7,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,7 +44,7 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAdmPaySystem"));
     setWindowTitle(QStringLiteral("Платежная система"));
-    lblHeader = NewPayoutHeader(QStringLiteral("Добавление платежной системы"), this);
+    lblHeader = NewDialogHeader(QStringLiteral("Добавление платежной системы"), this);
 
     pcPages = new QTabWidget(this);
     pcPages->setObjectName(QStringLiteral("pcPages"));
@@ -63,6 +66,8 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
         edit->setRange(-1e13, 1e13);
         edit->setDecimals(2);
         edit->setGroupSeparatorShown(true);
+        // The program's amount rule ("125 000,00"), not the system locale's.
+        edit->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         edit->setReadOnly(readOnly);
         Keyword(edit, field);
@@ -166,8 +171,8 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     // No command saves a payment system in this version: the confirm button says so instead of nothing.
     connect(btnOk, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
     connect(edId, &TSubdealerIdEdit::IdComplete, this,
-            [this](const QString& id) { GuardedCall([this, id] { IdComplete(id); }); });
-    connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnSelectIdClick(); }); });
+            [this](const QString& id) { GuardedAction([this, id] { IdComplete(id); }); });
+    connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnSelectIdClick(); }); });
     connect(cbZenk, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(); });
     // The accounts arrive in the background; the system's own account is chosen once they are there.
     connect(cbZenk->model(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -189,7 +194,7 @@ void TfmAdmPaySystem::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!FLoaded && !FSystemNum.isEmpty())
-        GuardedCall([this] { LoadSystem(); });
+        GuardedAction([this] { LoadSystem(); });
 }
 
 void TfmAdmPaySystem::LoadSystem()

@@ -57,6 +57,8 @@ void TfmAdmPaySystemList::build()
     connect(btnEdit, &QPushButton::clicked, miEdit, &QAction::trigger);
     connect(btnDelete, &QPushButton::clicked, miDelete, &QAction::trigger);
     connect(sgList, &QTableWidget::cellDoubleClicked, miEdit, &QAction::trigger);
+    // Drawn as the editor's "Система активна".
+    ShowFieldAs(QStringLiteral("active"), CheckCellShow());
     if (dmApi)
         dmApi->SetFormLang(this);
     Guarded([this] { btnShowClick(); });

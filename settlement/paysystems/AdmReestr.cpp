@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/lists/OlderListScreen.h"
 
@@ -69,6 +70,8 @@ void TfmAdmReestr::build()
     cbPaySystem = new QComboBox(this);
     cbPaySystem->setObjectName(QStringLiteral("cbPaySystem"));
     cbPaySystem->setMinimumWidth(220);
+    // None is chosen at start; the list must not look empty then.
+    cbPaySystem->setPlaceholderText(QStringLiteral("<Выберите ПС>"));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
     cbType->addItem(QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
@@ -144,7 +147,7 @@ void TfmAdmReestr::build()
     auto item = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> handler) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [handler] { GuardedCall(handler); });
+        connect(a, &QAction::triggered, this, [handler] { GuardedAction(handler); });
         return a;
     };
     item(pmPays, "miMarkCurrent", QStringLiteral("Выделить выбранную транзакцию"), [this] { MarkCurrent(true); });
@@ -207,7 +210,7 @@ void TfmAdmReestr::build()
     root->addWidget(pcPages, 1);
     root->addWidget(sbStatus);
 
-    auto guarded = [](std::function<void()> handler) { return [handler] { GuardedCall(handler); }; };
+    auto guarded = [](std::function<void()> handler) { return [handler] { GuardedAction(handler); }; };
     connect(rbPeriod, &QRadioButton::toggled, pnlPeriod, &QWidget::setEnabled);
     connect(cbPeriod, &QComboBox::activated, this, [this] {
         if (cbPeriod->currentIndex() > 0)
@@ -231,7 +234,7 @@ void TfmAdmReestr::showEvent(QShowEvent* event)
 {
     TChildForm::showEvent(event);
     if (!FSystemsLoaded)
-        GuardedCall([this] { LoadPaySystems(); });
+        GuardedAction([this] { LoadPaySystems(); });
 }
 
 void TfmAdmReestr::LoadPaySystems()

@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ TfmAdmReestrPaid::TfmAdmReestrPaid(QWidget* parent, const QString& reestrNum) : 
     root->addLayout(buttons);
     connect(rbPaid, &QRadioButton::toggled, this, [this] { PaidChanged(); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        GuardedCall([this] {
+        GuardedAction([this] {
             if (btnOkClick())
                 accept();
         });
@@ -173,8 +174,8 @@ TfmAdmReestrPays::TfmAdmReestrPays(QWidget* parent, const QString& reestrNum)
     root->addLayout(buttons);
     root->addWidget(Pays.Grid, 1);
     root->addLayout(panes);
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnRefreshClick(); }); });
-    connect(btnNote, &QPushButton::clicked, this, [this] { GuardedCall([this] { ChangeNote(); }); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnRefreshClick(); }); });
+    connect(btnNote, &QPushButton::clicked, this, [this] { GuardedAction([this] { ChangeNote(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -253,8 +254,8 @@ TfmAdmReestrFind::TfmAdmReestrFind(QWidget* parent) : QDialog(parent)
     auto* root = new QVBoxLayout(this);
     root->addWidget(pcPages, 1);
     root->addLayout(buttons);
-    connect(btnFindPay, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnFindPayClick(); }); });
-    connect(btnFindReestr, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnFindReestrClick(); }); });
+    connect(btnFindPay, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnFindPayClick(); }); });
+    connect(btnFindReestr, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnFindReestrClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QCheckBox>
@@ -105,11 +106,11 @@ void TfmOpProgramOperation::build()
         if (cbPeriod->currentIndex() > 0)
             TFace::SetPeriod(*cbPeriod, *dtpFrom, *dtpTo);
     });
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnRefreshClick(); }); });
-    connect(pcPages, &QTabWidget::currentChanged, this, [this](int page) { GuardedCall([this, page] { PageChanged(page); }); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnRefreshClick(); }); });
+    connect(pcPages, &QTabWidget::currentChanged, this, [this](int page) { GuardedAction([this, page] { PageChanged(page); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedCall([this] {
+    GuardedAction([this] {
         uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_program"));
         if (const uCMD_::TResultFields* t = res->Table.get())
             for (int row = 0; row < t->RowCount; ++row)

@@ -12,6 +12,8 @@ QLabel* NewDialogHeader(const QString& text, QWidget* parent)
 {
     auto* header = new QLabel(text, parent);
     header->setObjectName(QStringLiteral("lblHeader"));
+    // A heading may end in a server value (an order's code).
+    header->setTextFormat(Qt::PlainText);
     QFont bold = header->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);

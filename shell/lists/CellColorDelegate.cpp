@@ -1,5 +1,7 @@
 #include "shell/lists/CellColorDelegate.h"
 
+#include "core/service/Face.h"
+
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -20,6 +22,10 @@ public:
         const QTableWidgetItem* item = FGrid->item(index.row(), index.column());
         if (!item)
             return;
+        if (item->data(Qt::CheckStateRole).isValid()) {
+            TFace::DrawCellContent(*FGrid, *item, option.rect, *painter);
+            return;
+        }
         painter->save();
         painter->setFont(FGrid->font());
         painter->setPen(Qt::black);

@@ -6,6 +6,7 @@
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
 
@@ -167,11 +168,61 @@ void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
 {
     FResShow = std::move(answer);
     GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, FColumns, FGridKey);
+    ApplyFieldShows();
     FWasShow = true;
     miColumns->setEnabled(true);
     if (sgList->rowCount() > 1)
         sgList->setCurrentCell(1, qMin(1, sgList->columnCount() - 1));
     emit listShown();
+}
+
+void TOlderListScreen::ShowFieldAs(const QString& field, TCellShow show)
+{
+    FFieldShows.emplace_back(field, std::move(show));
+}
+
+void TOlderListScreen::ApplyFieldShows()
+{
+    const uCMD_::TResultFields* table = FResShow ? FResShow->Table.get() : nullptr;
+    if (!table || FFieldShows.empty())
+        return;
+    // The fill reuses cells: a check box of an earlier fill must not stay in a column that moved.
+    for (int row = 1; row < sgList->rowCount(); ++row)
+        for (int c = 1; c < sgList->columnCount(); ++c)
+            if (QTableWidgetItem* cell = sgList->item(row, c); cell && cell->data(Qt::CheckStateRole).isValid())
+                cell->setData(Qt::CheckStateRole, QVariant());
+    for (const auto& [field, show] : FFieldShows) {
+        const int column = GridFill::GridColumnOf(sgList, field);
+        if (column < 0)
+            continue;
+        for (int row = 1; row < sgList->rowCount(); ++row) {
+            QTableWidgetItem* cell = sgList->item(row, column);
+            const int answerRow = AnswerRowOf(row);
+            if (cell && answerRow >= 0)
+                show(*cell, table->GetFieldValue(field, answerRow));
+        }
+    }
+}
+
+TOlderListScreen::TCellShow AmountCellShow()
+{
+    return [](QTableWidgetItem& cell, const QString& value) { cell.setText(FormatAmountText(value)); };
+}
+
+TOlderListScreen::TCellShow CaptionCellShow(QHash<QString, QString> captions, QStringList blanks)
+{
+    return [captions = std::move(captions), blanks = std::move(blanks)](QTableWidgetItem& cell, const QString& value) {
+        cell.setText(blanks.contains(value) ? QString() : captions.value(value, value));
+    };
+}
+
+TOlderListScreen::TCellShow CheckCellShow()
+{
+    return [](QTableWidgetItem& cell, const QString& value) {
+        cell.setText(QString());
+        cell.setFlags(cell.flags() & ~Qt::ItemIsUserCheckable);
+        cell.setCheckState(value == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+    };
 }
 
 int TOlderListScreen::CurrentAnswerRow() const
@@ -197,7 +248,10 @@ QList<QStringList> TOlderListScreen::GridCells() const
         QStringList row;
         for (int c = 1; c < sgList->columnCount(); ++c) {
             const QTableWidgetItem* item = sgList->item(r, c);
-            row.append(item ? item->text() : QString());
+            if (item && item->data(Qt::CheckStateRole).isValid())
+                row.append(item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+            else
+                row.append(item ? item->text() : QString());
         }
         cells.append(row);
     }

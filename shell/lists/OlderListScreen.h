@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
+#include <vector>
 
 class QAction;
 class QGridLayout;
@@ -16,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
@@ -71,6 +75,9 @@ public:
     void RefillHeldAnswer();
 
     void SaveWidths();
+    // How the grid shows one answer field from the next fill on; the held answer keeps the value as sent.
+    using TCellShow = std::function<void(QTableWidgetItem& cell, const QString& value)>;
+    void ShowFieldAs(const QString& field, TCellShow show);
     // Shows only these answer columns (a comma list) from the next fill on; empty: every column.
     void SetShownColumns(const QString& columns) { FColumns = columns; }
     // The grid's shown columns (the row-number column left out) and rows, as a spreadsheet.
@@ -117,6 +124,7 @@ protected:
 private:
     void build(const QString& moreText);
     void ExportGrid_();
+    void ApplyFieldShows();
 
     QString FGridKey;
     QString FSheetTitle;
@@ -124,7 +132,14 @@ private:
     TGridPrintPaper FPrintPaper;
     uCMD_::TResultCMDPtr FResShow;
     bool FWasShow = false;
+    std::vector<std::pair<QString, TCellShow>> FFieldShows;
 };
+
+// Cell shows for ShowFieldAs: an amount by the program's rule; a code by its caption (a code without one as
+// sent, the listed blank values empty); "1" as a ticked check box, anything else as a clear one.
+TOlderListScreen::TCellShow AmountCellShow();
+TOlderListScreen::TCellShow CaptionCellShow(QHash<QString, QString> captions, QStringList blanks = {});
+TOlderListScreen::TCellShow CheckCellShow();
 
 // A modal window listing an older answer in a read-only list view (whole rows), under a heading, with
 // "Закрыть"; the answer is held until the next fetch and freed with the window.

@@ -230,6 +230,38 @@ private slots:
         QCOMPARE(FormatSheetNumber(value, format, QLocale::c()), shown);
     }
 
+    // Without a locale the sheet shows numbers by the program's rule whatever the system locale is.
+    void formatsByTheProgramsRule()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        struct Case
+        {
+            double value;
+            const char* format;
+            QString shown;
+        };
+        const QChar nbsp(0x00A0);
+        const Case cases[] = {{5000, "#,##0.00", QStringLiteral("5") + nbsp + QStringLiteral("000,00")},
+                              {-1234567.891, "#,##0.00",
+                               QStringLiteral("-1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,89")},
+                              {25000, "#,##0.00;(#,##0.00)", QStringLiteral("25") + nbsp + QStringLiteral("000,00")},
+                              {2.5, "General", QStringLiteral("2,5")},
+                              {1234567, "0", QStringLiteral("1234567")},
+                              {0.125, "0.0%", QStringLiteral("12,5%")},
+                              {45429.0, "dd.mm.yyyy", QStringLiteral("17.05.2024")}};
+        for (const Case& c : cases)
+            QCOMPARE(FormatSheetNumber(c.value, QString::fromLatin1(c.format)), c.shown);
+        TBiffWorkbook book;
+        TBiffSheet& sheet = book.AddSheet();
+        sheet.SetNumber(0, 0, 5000);
+        TBiffStyle money;
+        money.numberFormat = QStringLiteral("#,##0.00");
+        sheet.SetStyle(0, 0, money);
+        QCOMPARE(SheetCellText(sheet, 0, 0), QStringLiteral("5") + nbsp + QStringLiteral("000,00"));
+        QLocale::setDefault(before);
+    }
+
     void splitsTheUsedRangeIntoPages()
     {
         TBiffWorkbook book;

@@ -6,6 +6,7 @@
 #include "tests/standin/CardHandlers.h"
 #include "tests/standin/FinOperationStore.h"
 #include "tests/standin/NetworkHandlers.h"
+#include "tests/standin/PayoutsDemoStore.h"
 #include "tests/standin/PinHandlers.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/standin/SettlementHandlers.h"
@@ -135,13 +136,14 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
         if (!networkHandles(it.key()) && !servicesHandles(it.key()) && !finOperationsHandle(it.key()) &&
             !antifraudRulesHandle(it.key()) && !accountsHandles(it.key()) &&
             !settlementHandles(it.key()) && !pinHandles(it.key()) && !cardHandles(it.key()) &&
-            !accessHandles(it.key()))
+            !accessHandles(it.key()) && !payoutsDemoHandles(it.key()))
             server.onCommandFixture(it.key(), it.value());
     installNetworkHandlers(server);
     installServicesHandlers(server);
     installFinOperations(server);
     installAntifraudRules(server);
     installSettlementHandlers(server);
+    installPayoutsDemo(server);
     installAccountsHandlers(server);
     installPinHandlers(server);
     installCardHandlers(server);

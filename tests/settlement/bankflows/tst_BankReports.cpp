@@ -163,7 +163,7 @@ private slots:
         const int R = 8, n = 5;
         QCOMPARE(sheet.Text(R, 1), LangMessage("input"));
         QCOMPARE(sheet.Text(R + 1, 1), LangMessage("output"));
-        QCOMPARE(sheet.Text(R, 3), QLocale().toString(QDate(2024, 1, 15), QLocale::ShortFormat));
+        QCOMPARE(sheet.Text(R, 3), QStringLiteral("15.01.2024"));
         const QStringList corr{LangMessage("message476"), LangMessage("message477"), LangMessage("message478"),
                                LangMessage("message479"), QStringLiteral("bank")};
         for (int i = 0; i < n; ++i)

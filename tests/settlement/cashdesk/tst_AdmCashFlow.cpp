@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,6 +41,34 @@ class TestAdmCashFlow : public QObject
 {
     Q_OBJECT
 private slots:
+    // A fresh data folder holds no currency cache: the form fetches the short list, and both buttons fetch
+    // and show the full one.
+    void theCurrencyButtonsFillAFreshFoldersList()
+    {
+        Session s;
+        for (const QString& file : {TLocalData::CurrMiniFile(), TLocalData::CurrFile()})
+            QFile::remove(file);
+        TfmAdmCashFlow d;
+        QVERIFY(s.Boxes().isEmpty());
+        QVERIFY(d.cbCurr->count() > 0);
+        QCOMPARE(d.cbCurr->currentIndex(), 0);
+        for (QToolButton* button : {d.btnUpdateCurr, d.btnAllCurr}) {
+            d.cbCurr->clear();
+            QFile::remove(TLocalData::CurrFile());
+            const int fetched = s.Sent(QStringLiteral("getlist_curr")).size();
+            button->click();
+            QCOMPARE(s.Sent(QStringLiteral("getlist_curr")).size(), fetched + 1);
+            QVERIFY(QFileInfo::exists(TLocalData::CurrFile()));
+            QVERIFY2(d.cbCurr->count() > 0, qPrintable(button->objectName()));
+            QVERIFY(d.cbCurr->itemText(0).contains(QStringLiteral(" - ")));
+        }
+        QVERIFY(s.Boxes().isEmpty());
+        // The caption reads as two lines, without a run of blanks.
+        const QString caption = d.findChild<QLabel*>(QStringLiteral("lblIncome"))->text();
+        QVERIFY(!caption.contains(QStringLiteral("  ")));
+        QCOMPARE(caption.simplified(), QStringLiteral("От кого, назначение платежа: *"));
+    }
+
     void opensWithItsLists()
     {
         Session s;
@@ -259,6 +288,11 @@ private slots:
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("getparams_finoperation_light")).last()),
                  QStringList{"transact_num=1000000000000101"});
         QCOMPARE(d.edtPartner->text(), QStringLiteral("МТС Москва"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Shot(d, QStringLiteral("cash-desk-entry-partner.png"));
+        ComboSetValue(d.cbType, QStringLiteral("in"));
+        Shot(d, QStringLiteral("cash-desk-entry-income.png"));
     }
 
     void refusalKeepsTheFormAndSuccessClosesByTheBox()

@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutsOpeners.h"
 #include "shell/Openers.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/SessionKit.h"
@@ -99,6 +100,14 @@ struct Session
     {
         QString err;
         return TLocalData::UpdateCountries(err) && TLocalData::UpdateRegions(err) && TLocalData::UpdateCities(err);
+    }
+    // The main window signed in on the demo set and shown, as a user meets it; false when it did not appear.
+    bool ShowSignedIn(TfmMain& window)
+    {
+        demo.SignIn(window);
+        window.resize(1200, 700);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
     }
     // Our report templates in the user's report folder.
     void CopyReport(const QString& name) const

@@ -103,6 +103,25 @@ private slots:
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(s.LastParams(QStringLiteral("adm_getlist_bankout")),
                  QStringList({"all_date=1", "date_start=" + today, "date_end=" + today, "done=None"}));
+        // Statuses by the list's captions, sums as money, no transaction for an order not debited yet; the held
+        // answer keeps what the server sent.
+        const QStringList captions = list.GridCells().first();
+        auto shown = [&](int row, const QString& caption) {
+            return list.GridCells().at(row).at(captions.indexOf(caption));
+        };
+        const std::pair<int, QString> statuses[] = {
+            {1, "В обработке"}, {3, "Успешно завершенные"}, {4, "Отказанные"}};
+        for (const auto& [row, caption] : statuses)
+            QCOMPARE(shown(row, "done"), caption);
+        QCOMPARE(shown(1, "Сумма"), QStringLiteral("15\u00A0000,00"));
+        QCOMPARE(shown(1, "Транзакция"), QStringLiteral("880095001"));
+        QCOMPARE(shown(2, "Транзакция"), QString());
+        QCOMPARE(list.Answer()->Table->GetFieldValue(QStringLiteral("done"), 3), QStringLiteral("-2"));
+        QCOMPARE(list.Answer()->Table->GetFieldValue(QStringLiteral("transact"), 1), QStringLiteral("-1"));
+        list.resize(1100, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        Shot(list, QStringLiteral("bank-payout-orders.png"));
         // A row whose transaction is "-1": nothing happens in the list.
         list.sgList->setCurrentCell(2, 1);
         list.PaidClick();

@@ -4,6 +4,7 @@
 
 #include "settlement/payouts/AdmWesternBankpoint.h"
 #include "shell/lists/ChildForm.h"
+#include "shell/lists/GridEmptyHint.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QComboBox>
@@ -29,6 +30,10 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(screen.lblNoData->isVisible());
+        // Before the first fetch the text stands under the new-row line, not over it.
+        QVERIFY(screen.lblNoData->geometry().top()
+                >= screen.grPoints->visualItemRect(screen.grPoints->item(0, 0)).bottom());
+        Shot(screen, QStringLiteral("western-bankpoints-empty.png"));
 
         screen.cbCountry->setCurrentIndex(1);
         emit screen.cbCountry->activated(1);

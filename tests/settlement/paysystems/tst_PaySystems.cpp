@@ -8,7 +8,9 @@
 #include "settlement/paysystems/AdmReestr.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
 #include "settlement/paysystems/OpProgramOperation.h"
+#include "settlement/paysystems/PaySystemsOpeners.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
+#include "shell/mainwindow/MainForm.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QApplication>
@@ -177,6 +179,7 @@ private slots:
         QCOMPARE(s.LastParams("adm_getparams_pay_system"), QStringList{"system_num=1"});
         QCOMPARE(edit.edName->text(), QStringLiteral("WebPay"));
         QCOMPARE(edit.edSumm->value(), 125000.0);
+        QCOMPARE(edit.edSumm->text(), QStringLiteral("125") + QChar(0x00A0) + QStringLiteral("000,00"));
         QCOMPARE(edit.btnOk->text(), LangMessage("message315"));
         // Nothing saves a payment system: the button says so and sends nothing.
         const int sent = s.demo.f.server->requestCount();
@@ -184,6 +187,39 @@ private slots:
         edit.btnOk->click();
         QCOMPARE(s.Boxes(), QStringList{"I:" + NotImplementedText()});
         QCOMPARE(s.demo.f.server->requestCount(), sent);
+    }
+
+    void theMenuEntriesOpenTheirTabsFilled()
+    {
+        Session s;
+        RegisterPaySystemsOpeners();
+        TfmMain window;
+        QVERIFY(s.ShowSignedIn(window));
+        // The registries list their payment systems as they open, none chosen yet.
+        QVERIFY(window.Trigger(QStringLiteral("Администрирование/Платежные системы/Реестры платежных систем")));
+        auto* registries = qobject_cast<TfmAdmReestr*>(window.Screen(QStringLiteral("TfmAdmReestr")));
+        QVERIFY(registries);
+        QTRY_COMPARE(registries->cbPaySystem->count(), 2);
+        QCOMPARE(registries->cbPaySystem->itemText(0), QStringLiteral("WebPay"));
+        QCOMPARE(registries->cbPaySystem->currentIndex(), -1);
+        QCOMPARE(registries->cbPaySystem->placeholderText(), QStringLiteral("<Выберите ПС>"));
+        QVERIFY(s.Boxes().isEmpty());
+        Shot(window, QStringLiteral("demo-pay-system-registries.png"));
+
+        // "Активна" is a check box.
+        QVERIFY(window.Trigger(QStringLiteral("Администрирование/Платежные системы/Лимиты платежных систем")));
+        auto* limits = qobject_cast<TfmAdmPaySystemList*>(window.Screen(QStringLiteral("TfmAdmPaySystemList")));
+        QVERIFY(limits);
+        QTRY_VERIFY(limits->WasShow());
+        const QStringList captions = limits->GridCells().first();
+        const int active = int(captions.indexOf(QStringLiteral("Активна"))) + 1;
+        QVERIFY(active > 0);
+        QTableWidgetItem* cell = limits->sgList->item(1, active);
+        QCOMPARE(cell->text(), QString());
+        QCOMPARE(cell->checkState(), Qt::Checked);
+        QVERIFY(!(cell->flags() & Qt::ItemIsUserCheckable));
+        QCOMPARE(limits->GridCells().at(1).at(active - 1), QStringLiteral("1"));
+        Shot(window, QStringLiteral("demo-pay-system-limits.png"));
     }
 
     void actionsBeforeTheFirstListDoNothing()
