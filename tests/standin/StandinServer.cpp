@@ -329,13 +329,16 @@ void Server::stop()
 
 void Server::onCommand(const QString& cmd, Handler handler)
 {
+    // The latest registration answers: a test that replaces a demo fixture must not be answered by it.
     std::lock_guard g(d->lock);
+    d->fixtures.remove(cmd);
     d->handlers[cmd] = std::move(handler);
 }
 
 void Server::onCommandFixture(const QString& cmd, const QString& relativePath)
 {
     std::lock_guard g(d->lock);
+    d->handlers.remove(cmd);
     d->fixtures[cmd] = QDir(fixturesFolder()).filePath(relativePath);
 }
 

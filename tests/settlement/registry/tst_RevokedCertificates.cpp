@@ -94,6 +94,7 @@ private slots:
 
         s.demo.f.server->onCommand(QStringLiteral("getparams_revoked_certificates"),
                                    [](const RecordedRequest&) { return standin::Answer().value("mespro", ""); });
+        QTest::qWait(1100);   // a list written now would have another name than the kept one
         QVERIFY(RunWorker());
         QCOMPARE(Crls(crl), written);
         QCOMPARE(revoked::WorkerFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3))),

@@ -1,6 +1,7 @@
 // The older-path list screen against the stand-in: the answer held and shown under the grid key, the widths
 // kept across a fetch and a closed screen, the pop-up's row, the export's sheet and the grid's print, the
 // unbuilt column chooser; and the older list-view window.
+#include "core/Abort.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/dmApi.h"
 #include "platform/report/Report.h"
@@ -188,7 +189,8 @@ private slots:
         env.f.server->onCommand(QStringLiteral("getlist_two_rows"), [](const standin::RecordedRequest&) {
             return standin::Answer::refusal(5, QStringLiteral("Нет доступа"));
         });
-        s->FetchList({}, QStringLiteral("getlist_two_rows"), true);
+        // The refusal has been shown; the silent abort unwinds the handler.
+        QVERIFY_THROWS_EXCEPTION(EAbort, s->FetchList({}, QStringLiteral("getlist_two_rows"), true));
         QCOMPARE(s->sgList->rowCount(), 3);
         QCOMPARE(s->CurrentValue(QStringLiteral("name")), QStringLiteral("Иван"));
     }
