@@ -7,6 +7,7 @@
 // program (--memory-stages), so the other cases and the stand-in do not raise the peak they read.
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
+#include "PeakMemory.h"
 
 #include "core/ThreadLog.h"
 #include "core/answers/AnswerParser.h"
@@ -163,27 +164,10 @@ void BM_FirstPaintDoneColors(benchmark::State& state) { firstPaint(state, true, 
 
 // ---- Peak memory ----------------------------------------------------------------------------------
 
-// The peak and the current resident size of this process image, from /proc (VmHWM, VmRSS): unlike ru_maxrss
-// they do not carry the peak of the process that started this one.
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-long peakKb() { return statusKb("VmHWM:"); }
-long residentKb() { return statusKb("VmRSS:"); }
-// Starts the peak over from what is resident now.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+// From /proc (VmHWM, VmRSS): unlike ru_maxrss they do not carry the peak of the process that started this one.
+long peakKb() { return long(bench::PeakBytes() / 1024); }
+long residentKb() { return long(bench::ResidentBytes() / 1024); }
+using bench::ResetPeak;
 
 // How the fresh process gets the answer.
 enum class TFetch { Channel, ChannelWithoutLog, InMemory };
@@ -230,7 +214,7 @@ int runMemoryStages(TFetch fetch, const QString& address, const QString& certFol
         channel = CreateCMD(address, log.get(), QStringLiteral("global"), clientCert, QStringLiteral("bench"),
                             QStringLiteral("secret"), true, {}, QStringLiteral("1.1"), options);
     }
-    resetPeak();
+    ResetPeak();
     const long start = residentKb();
     IResultCMDPtr res;
     qint64 bytes = 0;

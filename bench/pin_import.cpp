@@ -3,6 +3,7 @@
 // parsing the file and writing the same load document (a DOM of it, saved). The import starts from the text the
 // wizard's box holds. Prints both times and their ratio (goal <= 2), and the import's peak memory against the
 // file's size (goal <= 5).
+#include "bench/PeakMemory.h"
 #include "cards/pins/PinImportFormats.h"
 
 #include <QCoreApplication>
@@ -84,30 +85,6 @@ double TimeFloor(const QByteArray& utf8)
     return Seconds(t0);
 }
 
-// The resident set right now and at its peak since the last reset, in bytes (Linux).
-long long StatusBytes(const char* key)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long long kb = -1;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0)
-            kb = std::atoll(line + n);
-    std::fclose(f);
-    return kb < 0 ? -1 : kb * 1024;
-}
-
-void ResetPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 // The import's three steps, each timed.
 std::array<double, 3> TimeImport(benchmark::State& state)
 {
@@ -181,8 +158,8 @@ int main(int argc, char** argv)
     }
     // Memory: what one import adds at its peak to what the process held with the file's text in hand.
     {
-        const long long before = StatusBytes("VmRSS:");
-        ResetPeak();
+        const long long before = bench::ResidentBytes();
+        bench::ResetPeak();
         {
             TXMLFile file;
             QString err;
@@ -201,7 +178,7 @@ int main(int argc, char** argv)
                 benchmark::DoNotOptimize(doc.size());
             }
         }
-        const long long peak = StatusBytes("VmHWM:");
+        const long long peak = bench::PeakBytes();
         const double fileBytes = double(File().toUtf8().size());
         if (before > 0 && peak > 0)
             std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",

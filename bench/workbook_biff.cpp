@@ -5,6 +5,7 @@
 // bytes, in a fresh process. Prints the ratios and goals.
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
+#include "PeakMemory.h"
 
 #include "core/answers/AnswerParser.h"
 #include "platform/workbook/BiffWorkbook.h"
@@ -243,18 +244,6 @@ QByteArray& sparseFile()
     return bytes;
 }
 
-// A field of /proc/self/status in KiB.
-long statusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // In the fresh process: reads the file's bytes, starts the peak anew, loads the workbook and prints
 // "<file bytes> <resident at the start> <peak> <cells read>" in KiB.
 int runSparseRead(const char* path)
@@ -267,12 +256,12 @@ int runSparseRead(const char* path)
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         return 3;
     clear.close();
-    const long start = statusKb("VmRSS:");
+    const long start = long(bench::ResidentBytes() / 1024);
     TBiffWorkbook book;
     QString error;
     if (!book.LoadFromBytes(file, error))
         return 4;
-    const long peak = statusKb("VmHWM:");
+    const long peak = long(bench::PeakBytes() / 1024);
     std::printf("%lld %ld %ld %d\n", static_cast<long long>(file.size()), start, peak,
                 book.SheetCount() ? book.Sheet(0).RowCount() : 0);
     return 0;
