@@ -311,7 +311,6 @@ void TfmAdminSupportTopics::PrepareTable(const IDataSetPtr& table)
 void TfmAdminSupportTopics::AfterFill()
 {
     TGrid* g = Grid();
-    g->View()->setItemDelegate(FDelegate);
     for (int f = 0; f < g->FieldCount(); ++f) {
         const QString caption = g->ColumnCaption(f);
         if (caption == QLatin1String("Код важности") || caption == QLatin1String("Код категории")
@@ -326,13 +325,6 @@ void TfmAdminSupportTopics::AfterFill()
     for (const char* name : {"status", "urgency"})
         if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
             g->SetColumnWidth(f, qMax(28, header.horizontalAdvance(g->ColumnCaption(f)) + 16));
-}
-
-void TfmAdminSupportTopics::showEvent(QShowEvent* event)
-{
-    TListScreen::showEvent(event);
-    // The stored layout brings the grid's own cell painter back with it.
-    Grid()->View()->setItemDelegate(FDelegate);
 }
 
 QMenu* TfmAdminSupportTopics::PopupMenu()

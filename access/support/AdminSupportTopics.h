@@ -88,7 +88,6 @@ protected:
     void AfterFill() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

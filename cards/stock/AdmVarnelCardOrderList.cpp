@@ -102,19 +102,6 @@ bool TfmAdmVarnelCardOrderList::BuildRequest(TListRequest& request)
     return true;
 }
 
-void TfmAdmVarnelCardOrderList::AfterFill()
-{
-    // The stored layout may bring its own cell painter; the rows keep this list's look.
-    Grid()->View()->setItemDelegate(FDelegate);
-}
-
-void TfmAdmVarnelCardOrderList::showEvent(QShowEvent* event)
-{
-    // The layout loaded on the first showing brings the grid's own painter; the rows keep this list's look.
-    TListScreen::showEvent(event);
-    AfterFill();
-}
-
 QMenu* TfmAdmVarnelCardOrderList::PopupMenu()
 {
     return pmOrders;

@@ -35,8 +35,6 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
-    void showEvent(QShowEvent* event) override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
 

@@ -149,18 +149,6 @@ bool TfmCardOperationList::BuildRequest(TListRequest& request)
     return true;
 }
 
-void TfmCardOperationList::AfterFill()
-{
-    Grid()->View()->setItemDelegate(FDelegate);
-}
-
-void TfmCardOperationList::showEvent(QShowEvent* event)
-{
-    // The layout loaded on the first showing brings the grid's own painter; the rows keep this list's look.
-    TListScreen::showEvent(event);
-    AfterFill();
-}
-
 QMenu* TfmCardOperationList::PopupMenu()
 {
     return pmOperations;

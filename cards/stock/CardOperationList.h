@@ -40,8 +40,6 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
-    void showEvent(QShowEvent* event) override;
     QMenu* PopupMenu() override;
 
 private:

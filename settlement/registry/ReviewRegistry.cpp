@@ -98,8 +98,6 @@ TfmReviewRegistry::TfmReviewRegistry(IDataSetPtr& kept, QWidget* owner) : TListS
 void TfmReviewRegistry::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
-    // The layout loaded at the first showing and at every fetch brings the grid's own painter.
-    Grid()->View()->setItemDelegate(FCells);
     if (FOpened || event->spontaneous())
         return;
     FOpened = true;
@@ -125,7 +123,6 @@ bool TfmReviewRegistry::BuildRequest(TListRequest& request)
 
 void TfmReviewRegistry::AfterFill()
 {
-    Grid()->View()->setItemDelegate(FCells);
     updateButtons();
 }
 

@@ -94,7 +94,6 @@ bool TfmAdmComissList::Refresh()
     if (ok) {
         TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
         TFace::SetColumnsNames(*DBGridEh1, kGridKey, table);
-        DBGridEh1->View()->setItemDelegate(FDelegate);
         FDataSet->First();
     }
     updateActions();
