@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -117,6 +118,10 @@ int RunChild(TChild child, double appMs)
         w.mMnInputClick();
         if (QScreen* screen = w.screen())
             w.setGeometry(screen->availableGeometry());
+        // The pointer rests on the empty middle of the window, as after a start from a launcher. Where the
+        // platform leaves it, on the first toolbar button, its hover puts the button's tip in the status bar,
+        // which lays the bar out again after the first paint.
+        QCursor::setPos(w.geometry().center());
         ShowAndPaint(w);
         std::printf("%.3f\n", appMs + t.nsecsElapsed() / 1e6);
         if (!w.LoggedIn())

@@ -35,6 +35,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -57,14 +58,34 @@ constexpr int kSixHours = 21600000;
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
-    // Without a desktop that names a theme, the common freedesktop theme still serves.
+    // Without a desktop that names a theme, the common freedesktop theme still serves. It has to be the theme
+    // itself (a fallback theme is only asked below one that is set), and where the platform names no folders
+    // either, the freedesktop ones. A theme's icon is read at the size drawn, when drawn; the style's own reads
+    // every size of an icon the moment it is made.
     static const bool themeSet = [] {
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        const QString current = QIcon::themeName();
+        if (!current.isEmpty() && current != QLatin1String("hicolor"))
+            return true;
+        QStringList folders = QIcon::themeSearchPaths();
+        QStringList dataFolders = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (dataFolders.isEmpty())
+            dataFolders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+        for (QString& f : dataFolders)
+            f += QStringLiteral("/icons");
+        dataFolders.prepend(QDir::homePath() + QStringLiteral("/.icons"));
+        for (const QString& f : dataFolders)
+            if (!folders.contains(f))
+                folders << f;
+        const QString adwaita = QStringLiteral("Adwaita");
+        for (const QString& folder : folders)
+            if (QFileInfo::exists(folder + QLatin1Char('/') + adwaita + QStringLiteral("/index.theme"))) {
+                QIcon::setThemeSearchPaths(folders);
+                QIcon::setThemeName(adwaita);
+                break;
+            }
         return true;
     }();
     Q_UNUSED(themeSet);
-    // The style's own icon only when the theme has none: making it reads several image files.
     const QString themed = QString::fromLatin1(name);
     if (QIcon::hasThemeIcon(themed))
         return QIcon::fromTheme(themed);
@@ -80,7 +101,7 @@ QIcon ButtonIcon(const QString& name)
         {"bnUsers", "system-users", QStyle::SP_DirHomeIcon},
         {"bnSubs", "preferences-system", QStyle::SP_FileDialogDetailedView},
         {"bnATMs", "computer", QStyle::SP_ComputerIcon},
-        {"bnCards", "media-flash", QStyle::SP_DriveHDIcon},
+        {"bnCards", "media-removable", QStyle::SP_DriveHDIcon},
         {"bnPayments", "accessories-calculator", QStyle::SP_FileDialogContentsView},
         {"sSpeedButton1", "x-office-address-book", QStyle::SP_DirOpenIcon},
         {"bnReports", "x-office-spreadsheet", QStyle::SP_FileDialogListView},
@@ -109,6 +130,32 @@ private:
         return size;
     }
     int FLeast;
+};
+
+// A notification indicator drawn with a theme icon: its picture is read when the indicator first shows, since at
+// login all three are hidden and most sessions show few of them.
+class TIconIndicator : public QLabel
+{
+public:
+    TIconIndicator(const char* icon, QStyle::StandardPixmap fallback, QWidget* parent)
+        : QLabel(parent), FIcon(icon), FFallback(fallback)
+    {
+        resize(kSize, kSize);
+    }
+    QSize sizeHint() const override { return pixmap().isNull() ? QSize(kSize, kSize) : QLabel::sizeHint(); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (pixmap().isNull())
+            setPixmap(ThemeIcon(FIcon, FFallback).pixmap(kSize, kSize));
+        QLabel::showEvent(event);
+    }
+
+private:
+    static constexpr int kSize = 16;
+    const char* FIcon;
+    QStyle::StandardPixmap FFallback;
 };
 
 } // namespace
@@ -380,8 +427,6 @@ void TfmMain::BuildTabs()
     pgCtrlMain->setDocumentMode(false);
     pgCtrlMain->installEventFilter(this);   // the keyboard's walk over the sheets
     pgCtrlMain->tabBar()->installEventFilter(this);
-    pgCtrlMain->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { min-height: 22px; padding: 0 8px; } QTabBar::tab:selected { font-weight: bold; }"));
     setCentralWidget(pgCtrlMain);
 
     const QIcon listIcon = ThemeIcon("x-office-document", QStyle::SP_FileDialogListView);
@@ -1078,17 +1123,18 @@ void TfmMain::CreateImagePanel()
         };
         int x = 3;
         for (const Row& r : rows) {
-            auto* label = new QLabel(spImages);
-            label->setObjectName(QString::fromLatin1(r.name));
             const QString path = PathImages() + QString::fromLatin1(r.file);
+            QLabel* label = nullptr;
             if (QFileInfo::exists(path)) {
+                label = new QLabel(spImages);
                 auto* movie = new QMovie(path, QByteArray(), label);
                 label->setMovie(movie);
                 movie->jumpToFrame(0);   // not animated until the worker finds unread items
             } else {
                 // Without the pictures of the data folder a theme icon stands for the indicator.
-                label->setPixmap(QIcon::fromTheme(QLatin1String(r.icon), style()->standardIcon(r.fallback)).pixmap(16, 16));
+                label = new TIconIndicator(r.icon, r.fallback, spImages);
             }
+            label->setObjectName(QString::fromLatin1(r.name));
             label->setToolTip(QString::fromUtf8(r.hint));
             label->setCursor(Qt::PointingHandCursor);
             label->installEventFilter(this);

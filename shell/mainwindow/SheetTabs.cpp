@@ -10,13 +10,31 @@
 
 namespace {
 
-// Paints the marked sheets' tabs white over the style's own shape and draws their captions again on top.
+// Tabs 22 pixels high with the current tab's caption in bold. Drawn here rather than by a style sheet: a style
+// sheet on the bar routes every size and paint of it through the style-sheet style, a good part of the start.
+// The marked sheets' tabs are painted white over the style's own shape, their captions drawn again on top.
 class TSheetTabBar : public QTabBar
 {
 public:
     TSheetTabBar(const TSheetTabs* tabs, QWidget* parent) : QTabBar(parent), FTabs(tabs) {}
 
 protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (index == currentIndex()) {
+            const QString text = tabText(index);
+            size.rwidth() += QFontMetrics(BoldFont()).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
+        }
+        // The style pads a tab well beyond its contents; the bar keeps to the designed height unless the
+        // caption, the icon or the close button need more.
+        int contents = qMax(fontMetrics().height(), iconSize().height());
+        if (const QWidget* button = tabButton(index, QTabBar::RightSide))
+            contents = qMax(contents, button->sizeHint().height());
+        size.setHeight(qMax(kTabHeight, contents + 2));
+        return size;
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QTabBar::paintEvent(event);
@@ -32,9 +50,31 @@ protected:
             painter.fillRect(option.rect.adjusted(2, 2, -2, -1), Qt::white);
             painter.drawControl(QStyle::CE_TabBarTabLabel, option);
         }
+        // The current tab once more over the style's, with its caption in bold.
+        const int current = currentIndex();
+        if (current < 0 || !isTabVisible(current))
+            return;
+        QStyleOptionTab option;
+        initStyleOption(&option, current);
+        if (!option.rect.intersects(event->rect()))
+            return;
+        const QFont bold = BoldFont();
+        option.fontMetrics = QFontMetrics(bold);
+        painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        painter.setFont(bold);
+        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
     }
 
 private:
+    static constexpr int kTabHeight = 22;
+
+    QFont BoldFont() const
+    {
+        QFont bold = font();
+        bold.setBold(true);
+        return bold;
+    }
+
     const TSheetTabs* FTabs;
 };
 

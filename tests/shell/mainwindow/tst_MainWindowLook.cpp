@@ -8,6 +8,7 @@
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
+#include "shell/mainwindow/SheetTabs.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"
 
@@ -16,6 +17,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -108,6 +111,18 @@ QPair<int, int> ShownTabsSpan(const QTabBar& bar)
     return {left, right};
 }
 
+// Pixels of text darkness in a tab's rectangle: the caption's ink, not the tab's light shapes.
+int InkOf(QTabBar& bar, int index)
+{
+    const QImage image = bar.grab(bar.tabRect(index)).toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++ink;
+    return ink;
+}
+
 } // namespace
 
 class TestMainWindowLook : public QObject
@@ -158,6 +173,61 @@ private slots:
         QApplication::processEvents();
         Shot(&w, QStringLiteral("main-many-tabs-first"));
         QCOMPARE(ShownTabsSpan(bar).first, 0);
+    }
+
+    // The sheets' tabs are 22 pixels high, and the current one's caption is bold: its tab widens by what the
+    // bold face needs and its caption carries more ink than when another tab is current.
+    void theCurrentTabsCaptionIsBoldInTabsOf22Pixels()
+    {
+        TSheetTabs tabs;
+        for (const char* caption : {"Главная", "Финансовая статистика", "Операции Zenk"})
+            tabs.addTab(new QWidget, QString::fromUtf8(caption));
+        tabs.resize(700, 300);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QTabBar& bar = *tabs.tabBar();
+        for (int i = 0; i < bar.count(); ++i)
+            QCOMPARE(bar.tabRect(i).height(), 22);
+
+        const int tab = 1;
+        const int plainWidth = bar.tabRect(tab).width();
+        const int plainInk = InkOf(bar, tab);
+        tabs.setCurrentIndex(tab);
+        QApplication::processEvents();
+        QFont bold = bar.font();
+        bold.setBold(true);
+        const QString text = bar.tabText(tab);
+        const int boldGain = QFontMetrics(bold).horizontalAdvance(text) - bar.fontMetrics().horizontalAdvance(text);
+        QVERIFY(boldGain > 0);
+        QCOMPARE(bar.tabRect(tab).width(), plainWidth + boldGain);
+        const int boldInk = InkOf(bar, tab);
+        QVERIFY2(boldInk > plainInk + plainInk / 10, qPrintable(QStringLiteral("%1 against %2").arg(boldInk).arg(plainInk)));
+        // Left behind, it is plain again.
+        tabs.setCurrentIndex(0);
+        QApplication::processEvents();
+        QCOMPARE(bar.tabRect(tab).width(), plainWidth);
+    }
+
+    // Without a desktop that names an icon theme, the toolbar's pictures come from the freedesktop theme, at
+    // the 48 pixels the buttons draw; the hidden notification indicators get theirs when first shown.
+    void theToolbarTakesTheFreedesktopIconsAndTheIndicatorsTheirsWhenShown()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
+        for (const char* name : {"bnLogin", "bnUsers", "bnCards", "bnExit"}) {
+            QAction* a = w.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(a, name);
+            QCOMPARE(a->icon().actualSize(QSize(48, 48)), QSize(48, 48));
+            QVERIFY2(!a->icon().name().isEmpty(), name);   // a theme's icon, not the style's
+        }
+        QLabel* indicator = w.FGifNew;
+        QVERIFY(indicator && indicator->isHidden());
+        QVERIFY(indicator->pixmap().isNull());
+        indicator->show();
+        QVERIFY(!indicator->pixmap().isNull());
+        QCOMPARE(indicator->pixmap().size(), QSize(16, 16));
     }
 
     // Ten screens opened one after another, an early tab clicked, then the bar's right arrow: every later tab
