@@ -27,13 +27,14 @@ inline long long StatusBytes(const char* key)
 inline long long ResidentBytes() { return StatusBytes("VmRSS:"); }
 inline long long PeakBytes() { return StatusBytes("VmHWM:"); }
 
-// Starts the peak over from what is resident now.
-inline void ResetPeak()
+// Starts the peak over from what is resident now; false when the kernel would not take it.
+inline bool ResetPeak()
 {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
 }
 
 // What a step adds at its peak to what was resident before it, against `bytes`; printed as one line.

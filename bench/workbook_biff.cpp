@@ -252,10 +252,8 @@ int runSparseRead(const char* path)
     if (!f.open(QIODevice::ReadOnly))
         return 2;
     const QByteArray file = f.readAll();
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!bench::ResetPeak())
         return 3;
-    clear.close();
     const long start = long(bench::ResidentBytes() / 1024);
     TBiffWorkbook book;
     QString error;

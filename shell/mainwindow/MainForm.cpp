@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -56,35 +57,34 @@ namespace {
 
 constexpr int kSixHours = 21600000;
 
+// Without a desktop that names an icon theme, the common freedesktop theme still serves. It has to be the theme
+// itself (a fallback theme is only asked below one that is set), and where the platform names no folders either,
+// the freedesktop ones. A theme's icon is read at the size drawn, when drawn; the style's own reads every size of
+// an icon the moment it is made.
+void UseFreedesktopIconTheme()
+{
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
+        return;
+    QStringList folders = QIcon::themeSearchPaths();
+    QStringList freedesktop{QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        freedesktop << data + QStringLiteral("/icons");
+    for (const QString& f : freedesktop)
+        if (!folders.contains(f))
+            folders << f;
+    const QString adwaita = QStringLiteral("Adwaita");
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + QLatin1Char('/') + adwaita + QStringLiteral("/index.theme"))) {
+            QIcon::setThemeSearchPaths(folders);
+            QIcon::setThemeName(adwaita);
+            return;
+        }
+}
+
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
-    // Without a desktop that names a theme, the common freedesktop theme still serves. It has to be the theme
-    // itself (a fallback theme is only asked below one that is set), and where the platform names no folders
-    // either, the freedesktop ones. A theme's icon is read at the size drawn, when drawn; the style's own reads
-    // every size of an icon the moment it is made.
-    static const bool themeSet = [] {
-        const QString current = QIcon::themeName();
-        if (!current.isEmpty() && current != QLatin1String("hicolor"))
-            return true;
-        QStringList folders = QIcon::themeSearchPaths();
-        QStringList dataFolders = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (dataFolders.isEmpty())
-            dataFolders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-        for (QString& f : dataFolders)
-            f += QStringLiteral("/icons");
-        dataFolders.prepend(QDir::homePath() + QStringLiteral("/.icons"));
-        for (const QString& f : dataFolders)
-            if (!folders.contains(f))
-                folders << f;
-        const QString adwaita = QStringLiteral("Adwaita");
-        for (const QString& folder : folders)
-            if (QFileInfo::exists(folder + QLatin1Char('/') + adwaita + QStringLiteral("/index.theme"))) {
-                QIcon::setThemeSearchPaths(folders);
-                QIcon::setThemeName(adwaita);
-                break;
-            }
-        return true;
-    }();
+    static const bool themeSet = (UseFreedesktopIconTheme(), true);
     Q_UNUSED(themeSet);
     const QString themed = QString::fromLatin1(name);
     if (QIcon::hasThemeIcon(themed))
@@ -142,7 +142,7 @@ public:
     {
         resize(kSize, kSize);
     }
-    QSize sizeHint() const override { return pixmap().isNull() ? QSize(kSize, kSize) : QLabel::sizeHint(); }
+    QSize sizeHint() const override { return {kSize, kSize}; }
 
 protected:
     void showEvent(QShowEvent* event) override
