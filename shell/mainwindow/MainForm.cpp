@@ -21,6 +21,7 @@
 #include "shell/mainwindow/EventsTabMark.h"
 #include "shell/mainwindow/QtTranslation.h"
 #include "shell/mainwindow/SitePages.h"
+#include "shell/mainwindow/StartWarmUp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,6 +190,7 @@ void TfmMain::FormCreate()
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Административный модуль Процессингового центра Ulvenor"));
     setMinimumSize(624, 400);
+    StartWarmUp();
 
     BuildToolbar();
     BuildTabs();
