@@ -5,7 +5,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/StartForm.h"
-#include "shell/mainwindow/StartWarmUp.h"
+#include "shell/mainwindow/FontPreload.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -42,7 +42,7 @@ void TApplicationStart::Fail(const QString& text)
 
 bool TApplicationStart::Start()
 {
-    StartWarmUp();
+    PreloadFontDatabase();
     try {
         if (FProgramFolder.isEmpty() && FAppDataFolder.isEmpty())
             InitGlobalVars();

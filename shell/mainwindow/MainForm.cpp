@@ -21,7 +21,7 @@
 #include "shell/mainwindow/EventsTabMark.h"
 #include "shell/mainwindow/QtTranslation.h"
 #include "shell/mainwindow/SitePages.h"
-#include "shell/mainwindow/StartWarmUp.h"
+#include "shell/mainwindow/FontPreload.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -190,7 +190,7 @@ void TfmMain::FormCreate()
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Административный модуль Процессингового центра Ulvenor"));
     setMinimumSize(624, 400);
-    StartWarmUp();
+    PreloadFontDatabase();
 
     BuildToolbar();
     BuildTabs();

@@ -1,5 +1,5 @@
 // The fonts' load started at the program's start may still run when the application object goes.
-#include "shell/mainwindow/StartWarmUp.h"
+#include "shell/mainwindow/FontPreload.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,7 +12,7 @@ namespace {
 const char kQuickExit[] = "--quick-exit";
 }
 
-class TestStartWarmUp : public QObject
+class TestFontPreload : public QObject
 {
     Q_OBJECT
 private slots:
@@ -31,8 +31,8 @@ private slots:
 
     void theFontsAreThereAfterTheLoadAsBefore()
     {
-        StartWarmUp();
-        StartWarmUp();   // a second start does nothing
+        PreloadFontDatabase();
+        PreloadFontDatabase();   // a second start does nothing
         QVERIFY(!QFontDatabase::families().isEmpty());
         QVERIFY(QFontMetrics(QApplication::font()).height() > 0);
     }
@@ -42,12 +42,12 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kQuickExit) == 0) {
         QApplication app(argc, argv);
-        StartWarmUp();
+        PreloadFontDatabase();
         return 0;
     }
     QApplication app(argc, argv);
-    TestStartWarmUp test;
+    TestFontPreload test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_StartWarmUp.moc"
+#include "tst_FontPreload.moc"

@@ -1,4 +1,4 @@
-#include "shell/mainwindow/StartWarmUp.h"
+#include "shell/mainwindow/FontPreload.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -7,26 +7,26 @@
 
 namespace {
 
-QThreadPool* gWarmUp = nullptr;
+QThreadPool* gPreload = nullptr;
 
 // Runs as the application object goes, before it takes down the platform's font database.
-void FinishWarmUp()
+void FinishPreload()
 {
-    delete gWarmUp;   // waits for its task
-    gWarmUp = nullptr;
+    delete gPreload;   // waits for its task
+    gPreload = nullptr;
 }
 
 } // namespace
 
-void StartWarmUp()
+void PreloadFontDatabase()
 {
     static bool started = false;
     if (started || !qGuiApp)
         return;
     started = true;
-    gWarmUp = new QThreadPool;
-    qAddPostRoutine(FinishWarmUp);
+    gPreload = new QThreadPool;
+    qAddPostRoutine(FinishPreload);
     // The font database is documented safe off the GUI thread; the GUI thread's first text waits on its lock if it
     // comes before the load is done, so nothing is loaded twice.
-    gWarmUp->start([] { QFontDatabase::families(); });
+    gPreload->start([] { QFontDatabase::families(); });
 }

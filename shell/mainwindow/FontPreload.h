@@ -4,4 +4,4 @@
 // while the program reads its settings and the main window builds its toolbar and sheets: the window's first
 // text waits for it. Once per process, and only with an application object, which waits for the load before it
 // takes down the platform's font database.
-void StartWarmUp();
+void PreloadFontDatabase();
