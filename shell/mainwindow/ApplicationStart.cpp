@@ -3,9 +3,9 @@
 #include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "shell/mainwindow/FontPreload.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/StartForm.h"
-#include "shell/mainwindow/FontPreload.h"
 
 #include <QCoreApplication>
 #include <QScreen>

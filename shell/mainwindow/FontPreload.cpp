@@ -20,10 +20,8 @@ void FinishPreload()
 
 void PreloadFontDatabase()
 {
-    static bool started = false;
-    if (started || !qGuiApp)
+    if (gPreload || !qGuiApp)
         return;
-    started = true;
     gPreload = new QThreadPool;
     qAddPostRoutine(FinishPreload);
     // The font database is documented safe off the GUI thread; the GUI thread's first text waits on its lock if it

@@ -2,6 +2,6 @@
 
 // Starts loading the font database (fontconfig's configuration and its list of fonts) on a thread of its own,
 // while the program reads its settings and the main window builds its toolbar and sheets: the window's first
-// text waits for it. Once per process, and only with an application object, which waits for the load before it
-// takes down the platform's font database.
+// text waits for it. Once per application object, which waits for the load before it takes down the platform's
+// font database.
 void PreloadFontDatabase();

@@ -19,9 +19,9 @@
 #include "shell/login/Authorization.h"
 #include "shell/mainwindow/EncashmentBackupUtils.h"
 #include "shell/mainwindow/EventsTabMark.h"
+#include "shell/mainwindow/FontPreload.h"
 #include "shell/mainwindow/QtTranslation.h"
 #include "shell/mainwindow/SitePages.h"
-#include "shell/mainwindow/FontPreload.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,7 +141,6 @@ public:
     TIconIndicator(const char* icon, QStyle::StandardPixmap fallback, QWidget* parent)
         : QLabel(parent), FIcon(icon), FFallback(fallback)
     {
-        resize(kSize, kSize);
     }
     QSize sizeHint() const override { return {kSize, kSize}; }
 
