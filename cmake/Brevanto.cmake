@@ -21,9 +21,11 @@ endfunction()
 # Each test executable links the libraries statically; their debug information copied into some 700 programs
 # would take tens of gigabytes, so it is left out of the tests unless asked for (the symbols stay for backtraces).
 option(BREVANTO_TEST_DEBUG_INFO "Keep debug information in the test executables" OFF)
+# The test sources themselves compile lighter than the program (their debug information was stripped anyway).
 function(_brevanto_test_executable target)
   if(NOT BREVANTO_TEST_DEBUG_INFO)
     target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    target_compile_options(${target} PRIVATE -g0 -O1)
   endif()
   target_compile_definitions(${target} PRIVATE BREVANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
