@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+set(BREVANTO_WIDGET_HEADERS
+  <QWidget> <QDialog> <QPushButton> <QLabel> <QVBoxLayout> <QHBoxLayout> <QGridLayout> <QFormLayout>
+  <QComboBox> <QLineEdit> <QCheckBox> <QToolButton> <QGroupBox> <QMenu> <QPlainTextEdit> <QTableView>
+  <QHeaderView> <QAction>)
+
 # A folder's static library from every source file in it.
 function(brevanto_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
@@ -16,35 +21,72 @@ function(brevanto_library name)
   target_compile_options(${name} PRIVATE -Werror=return-type)
   target_precompile_headers(${name} PRIVATE
     <QString> <QByteArray> <QVariant> <QList> <QHash> <QDateTime> <memory> <vector> <string>)
+  # The screens' libraries include the same handful of widget headers in nearly every file.
+  if(NOT name STREQUAL "core")
+    target_precompile_headers(${name} PRIVATE ${BREVANTO_WIDGET_HEADERS})
+  endif()
 endfunction()
 
 # Each test executable links the libraries statically; their debug information copied into some 700 programs
 # would take tens of gigabytes, so it is left out of the tests unless asked for (the symbols stay for backtraces).
 option(BREVANTO_TEST_DEBUG_INFO "Keep debug information in the test executables" OFF)
-# The test sources themselves compile lighter than the program (their debug information was stripped anyway).
-function(_brevanto_test_executable target)
+# Every test program is compiled with the same options and Qt modules, so that they all share one precompiled
+# header of the test frameworks and the widgets (each program has a single source file: a header of its own
+# would cost as much as it saves). The test sources compile lighter than the program: their debug information
+# was stripped anyway.
+set(_brevanto_test_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
+function(_brevanto_test_options target)
   if(NOT BREVANTO_TEST_DEBUG_INFO)
     target_link_options(${target} PRIVATE -Wl,--strip-debug)
     target_compile_options(${target} PRIVATE -g0 -O1)
   endif()
   target_compile_definitions(${target} PRIVATE BREVANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${_brevanto_test_libs})
+  # Qt Test names each program's folders in macros its header reads; no test looks for data through them, and
+  # they would make the shared header invalid for all but one folder.
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+add_library(brevanto_test_pch OBJECT "${PROJECT_SOURCE_DIR}/tests/testmain/PchAnchor.cpp")
+set_target_properties(brevanto_test_pch PROPERTIES AUTOMOC OFF)
+_brevanto_test_options(brevanto_test_pch)
+target_precompile_headers(brevanto_test_pch PRIVATE
+  <QtTest> <QSignalSpy> <QTemporaryDir> <QApplication> <QTableWidget> <QListWidget> <QTreeWidget> <QDateEdit>
+  <QRadioButton> <QTabWidget> ${BREVANTO_WIDGET_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
+  <memory> <vector> <string> <functional>)
+
+function(_brevanto_test_executable target)
+  _brevanto_test_options(${target})
+  target_precompile_headers(${target} REUSE_FROM brevanto_test_pch)
 endfunction()
 
-# One GoogleTest executable per *_test.cpp file of the calling folder and its SUBDIRS, named after the folder.
-function(brevanto_gtests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
-  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  foreach(sub ${ARG_SUBDIRS})
-    file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.cpp")
+# The files matching PATTERN in the calling folder and its sub-folders, each made a test program named after the
+# folder and the file; OUT receives the program names.
+function(_brevanto_test_programs out pattern)
+  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+  foreach(sub ${ARGN})
+    file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/${pattern}")
     list(APPEND _tests ${_sub})
   endforeach()
   get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(_targets)
   foreach(t ${_tests})
     get_filename_component(_n "${t}" NAME_WE)
     set(_target "${_folder}_${_n}")
     add_executable(${_target} "${t}")
-    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} brevanto_testmain GTest::gtest GTest::gmock)
     _brevanto_test_executable(${_target})
+    list(APPEND _targets ${_target})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per *_test.cpp file of the calling folder and its SUBDIRS.
+function(brevanto_gtests)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
+  _brevanto_test_programs(_targets "*_test.cpp" ${ARG_SUBDIRS})
+  foreach(_target ${_targets})
+    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} brevanto_testmain)
+    # No GoogleTest file declares a Qt object: the code generator's scan of each program is time for nothing.
+    set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
   endforeach()
@@ -53,18 +95,11 @@ endfunction()
 # One Qt Test executable per tst_*.cpp file of the calling folder and its SUBDIRS (widget tests).
 function(brevanto_qtests)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
-  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
-  foreach(sub ${ARG_SUBDIRS})
-    file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/tst_*.cpp")
-    list(APPEND _tests ${_sub})
-  endforeach()
-  get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
-  foreach(t ${_tests})
-    get_filename_component(_n "${t}" NAME_WE)
-    set(_target "${_folder}_${_n}")
-    add_executable(${_target} "${t}")
-    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} Qt6::Test)
-    _brevanto_test_executable(${_target})
+  _brevanto_test_programs(_targets "tst_*.cpp" ${ARG_SUBDIRS})
+  foreach(_target ${_targets})
+    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS})
+    # The code generator reads only the test class of the file; the compiler's own macros change nothing there.
+    set_target_properties(${_target} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
   endforeach()

@@ -1,0 +1,1 @@
+// The object that the test programs' shared precompiled header is built for.
