@@ -21,10 +21,6 @@ function(brevanto_library name)
   target_compile_options(${name} PRIVATE -Werror=return-type)
   target_precompile_headers(${name} PRIVATE
     <QString> <QByteArray> <QVariant> <QList> <QHash> <QDateTime> <memory> <vector> <string>)
-  # The screens' libraries include the same handful of widget headers in nearly every file.
-  if(NOT name STREQUAL "core")
-    target_precompile_headers(${name} PRIVATE ${BREVANTO_WIDGET_HEADERS})
-  endif()
 endfunction()
 
 # Each test executable links the libraries statically; their debug information copied into some 700 programs
