@@ -93,6 +93,19 @@ void FillSelectFirst(QComboBox* combo, bool addAll, const QString& allText, cons
     SelectFirst(combo);
 }
 
+// Clear, then "text" by "num" for the rows taken, nothing selected: the user chooses.
+void FillNoneSelected(QComboBox* combo, const IDataSetPtr& table, const std::function<bool(int row)>& take)
+{
+    const int cText = Column(table, QStringLiteral("text"));
+    const int cNum = Column(table, QStringLiteral("num"));
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (int row = 0; row < table->GetRowCount(); ++row)
+        if (take(row))
+            ComboAddItem(combo, Cell(table, row, cText), Cell(table, row, cNum));
+    combo->setCurrentIndex(-1);
+}
+
 IHybridArrayPtr Bag(std::initializer_list<std::pair<const char*, QString>> items)
 {
     IHybridArrayPtr bag = CreateHybridArray();
@@ -110,6 +123,24 @@ bool TLoadDB::Send(const QString& Caption, const QString& Cmd, const QString& Sc
     if (!FApi->SendCMDUI(Caption, Cmd, Script, Params ? Params : CreateHybridArray(), Tries, WaitMs, Res, Err))
         return false;
     return Accepted(Res, Err);
+}
+
+bool TLoadDB::SendForTable(const QString& Caption, const QString& Cmd, const QString& Script,
+                           const IHybridArrayPtr& Params, int Tries, int WaitMs, const QStringList& Columns,
+                           IDataSetPtr& Table, QString& Err)
+{
+    IResultCMDPtr res;
+    return Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, Err) && FirstTable(res, Table, Err)
+           && HasColumns(Table, Columns, Err);
+}
+
+bool TLoadDB::SendForTable(const QString& Caption, const QString& Cmd, const QString& Script,
+                           const IHybridArrayPtr& Params, int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table,
+                           QString& Err)
+{
+    IResultCMDPtr res;
+    return Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, Err) && FirstTable(res, Table, Err)
+           && HasColumnCount(Table, ColumnCount, Err);
 }
 
 // ---------------------------------------------------------------- combo boxes
@@ -174,14 +205,12 @@ bool TLoadDB::LoadZenkTypes(QComboBox* Combo, QString& Err, const QString& AllTe
 
 void TLoadDB::LoadCurrencies(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получение списка валют"), QStringLiteral("getlist_curr"), QStringLiteral("semtra/direct.py"),
-              Bag({{"active", QStringLiteral("1")}, {"full_name", QStringLiteral("-1")}}), 2, 100, res, err)
-        || !FirstTable(res, table, err)
-        || !HasColumns(table, {QStringLiteral("small_name"), QStringLiteral("full_name"), QStringLiteral("code")},
-                       err)) {
+    if (!SendForTable(QStringLiteral("Получение списка валют"), QStringLiteral("getlist_curr"),
+                      QStringLiteral("semtra/direct.py"),
+                      Bag({{"active", QStringLiteral("1")}, {"full_name", QStringLiteral("-1")}}), 2, 100,
+                      {QStringLiteral("small_name"), QStringLiteral("full_name"), QStringLiteral("code")}, table, err)) {
         ShowError(err);
         return;
     }
@@ -221,12 +250,10 @@ void TLoadDB::LoadNumPoint(QComboBox* Combo, const QString& TypePoint, const QSt
 
 void TLoadDB::LoadProcessor(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получение списка процессингов"), QStringLiteral("getlist_processing"),
-              QStringLiteral("semtra/register_partner.py"), nullptr, 1, 0, res, err)
-        || !FirstTable(res, table, err) || !HasColumnCount(table, 3, err)) {
+    if (!SendForTable(QStringLiteral("Получение списка процессингов"), QStringLiteral("getlist_processing"),
+                      QStringLiteral("semtra/register_partner.py"), nullptr, 1, 0, 3, table, err)) {
         ShowError(err);
         return;
     }
@@ -238,12 +265,10 @@ void TLoadDB::LoadProcessor(QComboBox* Combo, bool AddAll, const QString& AllTex
 
 void TLoadDB::LoadSelfPayforms(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получить список своих платежных форм"), QStringLiteral("getlist_self_payform"),
-              QStringLiteral("semtra/direct.py"), nullptr, 1, 0, res, err)
-        || !FirstTable(res, table, err) || !HasColumnCount(table, 1, err)) {
+    if (!SendForTable(QStringLiteral("Получить список своих платежных форм"), QStringLiteral("getlist_self_payform"),
+                      QStringLiteral("semtra/direct.py"), nullptr, 1, 0, 1, table, err)) {
         ShowError(err);
         return;
     }
@@ -262,51 +287,35 @@ void TLoadDB::LoadSelfPayforms(QComboBox* Combo, bool AddAll, const QString& All
 
 bool TLoadDB::LoadStatus(QComboBox* Combo, const QString& TransactNum, const QString& Done)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получение списка статусов"), QStringLiteral("getlist_status_transact"),
-              QStringLiteral("semtra/reg_transact.py"), Bag({{"transact_num", TransactNum}}), 2, 100, res, err)
-        || !FirstTable(res, table, err)
-        || !HasColumns(table, {QStringLiteral("done"), QStringLiteral("text"), QStringLiteral("num")}, err)) {
+    if (!SendForTable(QStringLiteral("Получение списка статусов"), QStringLiteral("getlist_status_transact"),
+                      QStringLiteral("semtra/reg_transact.py"), Bag({{"transact_num", TransactNum}}), 2, 100,
+                      {QStringLiteral("done"), QStringLiteral("text"), QStringLiteral("num")}, table, err)) {
         ShowError(err);
         return false;
     }
-    if (!Combo)
-        return true;
-    const int cDone = Column(table, QStringLiteral("done"));
-    const int cText = Column(table, QStringLiteral("text"));
-    const int cNum = Column(table, QStringLiteral("num"));
-    const QSignalBlocker blocker(Combo);
-    Combo->clear();
-    for (int row = 0; row < table->GetRowCount(); ++row)
-        if (Cell(table, row, cDone).compare(Done, Qt::CaseInsensitive) == 0)
-            ComboAddItem(Combo, Cell(table, row, cText), Cell(table, row, cNum));
-    Combo->setCurrentIndex(-1);
+    if (Combo) {
+        const int cDone = Column(table, QStringLiteral("done"));
+        FillNoneSelected(Combo, table, [&](int row) {
+            return Cell(table, row, cDone).compare(Done, Qt::CaseInsensitive) == 0;
+        });
+    }
     return true;
 }
 
 bool TLoadDB::LoadResult(QComboBox* Combo, const QString& TransactNum)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получение списка результатов"), QStringLiteral("getlist_result"),
-              QStringLiteral("semtra/direct.py"), Bag({{"transact_num", TransactNum}}), 1, 0, res, err)
-        || !FirstTable(res, table, err)
-        || !HasColumns(table, {QStringLiteral("text"), QStringLiteral("num")}, err)) {
+    if (!SendForTable(QStringLiteral("Получение списка результатов"), QStringLiteral("getlist_result"),
+                      QStringLiteral("semtra/direct.py"), Bag({{"transact_num", TransactNum}}), 1, 0,
+                      {QStringLiteral("text"), QStringLiteral("num")}, table, err)) {
         ShowError(err);
         return false;
     }
-    if (!Combo)
-        return true;
-    const int cText = Column(table, QStringLiteral("text"));
-    const int cNum = Column(table, QStringLiteral("num"));
-    const QSignalBlocker blocker(Combo);
-    Combo->clear();
-    for (int row = 0; row < table->GetRowCount(); ++row)
-        ComboAddItem(Combo, Cell(table, row, cText), Cell(table, row, cNum));
-    Combo->setCurrentIndex(-1);
+    if (Combo)
+        FillNoneSelected(Combo, table, [](int) { return true; });
     return true;
 }
 
@@ -431,12 +440,11 @@ bool TLoadDB::LoadZenks(QListWidget* CheckCombo, QString& Err, const QString& Su
 
 bool TLoadDB::LoadListHows(QListWidget* CheckCombo, QObject*)
 {
-    IResultCMDPtr res;
     QString err;
     IDataSetPtr table;
-    if (!Send(QStringLiteral("Получение списка шлюзов для переключения"), QStringLiteral("getlist_how"),
-              QStringLiteral("semtra/module.py"), nullptr, 2, 100, res, err)
-        || !FirstTable(res, table, err) || !HasColumns(table, {QStringLiteral("num"), QStringLiteral("name")}, err)) {
+    if (!SendForTable(QStringLiteral("Получение списка шлюзов для переключения"), QStringLiteral("getlist_how"),
+                      QStringLiteral("semtra/module.py"), nullptr, 2, 100,
+                      {QStringLiteral("num"), QStringLiteral("name")}, table, err)) {
         ShowError(err);
         return false;
     }

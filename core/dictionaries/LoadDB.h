@@ -83,6 +83,12 @@ public:
 private:
     bool Send(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
               int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err);
+    // Send, then the answer's first table holding the given columns; the reason in Err otherwise.
+    bool SendForTable(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
+                      int Tries, int WaitMs, const QStringList& Columns, IDataSetPtr& Table, QString& Err);
+    // The same for a table read by position: at least ColumnCount columns.
+    bool SendForTable(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
+                      int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table, QString& Err);
 
     TdmApi* FApi;
 };

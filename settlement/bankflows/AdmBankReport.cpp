@@ -211,11 +211,9 @@ bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& an
     const int rows = table ? table->RowCount : 0;
     if (rows <= 0)
         return true;
-    const TTablePart part = FindTablePart(sheet, Marker);
-    if (!part.Found()) {
-        ShowError(LangMessage(QStringLiteral("message425")));
+    TTablePart part;
+    if (!TablePartOrSay(sheet, Marker, part))
         return false;
-    }
     auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
     Currency inSum, inComiss, outSum, outComiss;
     for (int i = 0; i < rows; ++i) {
@@ -252,10 +250,8 @@ bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& an
         }
     };
     const TTableLayout setup = TableLayout();
-    if (!FillForm(sheet, part.row, rows, setup, text, {})) {
-        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+    if (!FillFormOrSay(sheet, part.row, rows, setup, text, {}))
         return false;
-    }
     const int below = part.row + rows;
     const struct
     {
@@ -281,11 +277,8 @@ void TfmAdmBankReport::btnShowClick()
     const QDateTime end = dtpEnd->dateTime();
     // A refusal shows its text and ends the build here.
     const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(ReportFields(), QStringLiteral("adm_getlist_bank_flow"));
-    TBiffWorkbook book;
-    if (!LoadTemplate(TemplateName, book))
-        return;
-    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
-    if (!FillReport(ReportSheet(book), *answer, begin, end, cbBank->currentText(), QDateTime::currentDateTime()))
-        return;
-    Present(std::move(book));
+    const QString bankName = cbBank->currentText();
+    BuildReport(TemplateName, [&](TBiffSheet& sheet) {
+        return FillReport(sheet, *answer, begin, end, bankName, QDateTime::currentDateTime());
+    });
 }

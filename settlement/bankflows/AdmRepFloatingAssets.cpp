@@ -88,11 +88,9 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
     result = Currency();
     if (dmApi && dmApi->fmWaitMiniApi)
         dmApi->fmWaitMiniApi->FormWaitMiniUpdateTitle(LangMessage(QLatin1String(block.status)));
-    const TTablePart part = FindTablePart(sheet, QLatin1String(block.marker), searchedRows);
-    if (!part.Found()) {
-        ShowError(LangMessage(QStringLiteral("message425")));
+    TTablePart part;
+    if (!TSheetReportScreen::TablePartOrSay(sheet, QLatin1String(block.marker), part, searchedRows))
         return false;
-    }
     const int R = part.row;
     const int n = table.RowCount;
     TReportLook look;
@@ -104,7 +102,7 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
         return true;
     }
     if (n > 1 && !sheet.InsertRows(R, n - 1)) {
-        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+        TSheetReportScreen::SayRowsDoNotFit();
         return false;
     }
     auto field = [&table](const char* name, int row) { return table.GetFieldValue(QLatin1String(name), row); };
@@ -332,11 +330,6 @@ void TfmAdmRepFloatingAssets::btnShowClick()
     other.activeContent = edtOtherActiveContent->text();
     other.debtSum = ServerAmount(DigitalToString(edtOtherDebt->text()));
     other.debtContent = edtOtherDebtContent->text();
-    TBiffWorkbook book;
-    if (!LoadTemplate(TemplateName, book))
-        return;
-    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
-    if (!FillReport(ReportSheet(book), *FAnswer, cbProcessing->currentText(), other))
-        return;
-    Present(std::move(book));
+    const QString processingName = cbProcessing->currentText();
+    BuildReport(TemplateName, [&](TBiffSheet& sheet) { return FillReport(sheet, *FAnswer, processingName, other); });
 }

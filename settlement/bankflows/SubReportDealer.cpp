@@ -161,13 +161,7 @@ void TDealerReportScreen::Build(const QString& command, const uCMD_::TFormFields
         throw std::runtime_error("CMD is empty");
     // A refusal shows its text and ends the build here.
     const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(fields, command);
-    TBiffWorkbook book;
-    if (!LoadTemplate(templateName, book))
-        return;
-    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
-    if (!fill(ReportSheet(book), *answer))
-        return;
-    Present(std::move(book));
+    BuildReport(templateName, [&](TBiffSheet& sheet) { return fill(sheet, *answer); });
 }
 
 // ---- funds credited -----------------------------------------------------------------------------------------
@@ -217,11 +211,9 @@ bool TfmSubReportDealerIn::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD
                                       const QDateTime& end, const QDateTime& now)
 {
     ReplaceKeywords(sheet, answer, kKeywordRows, true, begin, end, now);
-    const TTablePart part = FindTablePart(sheet, Marker);
-    if (!part.Found()) {
-        ShowError(LangMessage(QStringLiteral("message425")));
+    TTablePart part;
+    if (!TablePartOrSay(sheet, Marker, part))
         return false;
-    }
     using H = TCellHAlign;
     using F = TCellFormat;
     TTableLayout setup = BaseLayout();
@@ -244,10 +236,8 @@ bool TfmSubReportDealerIn::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD
     auto text = [&](int i, int column) {
         return column == 0 ? QString::number(i + 1) : table->GetFieldValue(QLatin1String(names[column]), i);
     };
-    if (!FillForm(sheet, part.row, rows, setup, text, {})) {
-        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+    if (!FillFormOrSay(sheet, part.row, rows, setup, text, {}))
         return false;
-    }
     const int below = part.row + rows;
     SetTotal(sheet, 4, below, total);
     sheet.SetText(below, 5,
@@ -329,11 +319,9 @@ bool TfmSubReportDealerProc::FillReport(TBiffSheet& sheet, const uCMD_::TResultC
                                         const QDateTime& begin, const QDateTime& end, const QDateTime& now)
 {
     ReplaceKeywords(sheet, answer, kKeywordRows, false, begin, end, now);
-    const TTablePart part = FindTablePart(sheet, Marker);
-    if (!part.Found()) {
-        ShowError(LangMessage(QStringLiteral("message425")));
+    TTablePart part;
+    if (!TablePartOrSay(sheet, Marker, part))
         return false;
-    }
     const uCMD_::TResultFields* table = answer.Table.get();
     const QStringList& amounts = AmountColumns();
     QList<int> shown;
@@ -372,10 +360,8 @@ bool TfmSubReportDealerProc::FillReport(TBiffSheet& sheet, const uCMD_::TResultC
             sum += ServerAmount(table->GetFieldValue(amounts.at(a), r));
         totals.append({0, 4 + int(a), sum});
     }
-    if (!FillForm(sheet, part.row, int(shown.size()), setup, text, totals)) {
-        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
+    if (!FillFormOrSay(sheet, part.row, int(shown.size()), setup, text, totals))
         return false;
-    }
     return true;
 }
 

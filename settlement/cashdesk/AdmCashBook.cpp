@@ -137,11 +137,9 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
     const int rows = table ? table->RowCount : 0;
     if (rows <= 0)
         return true;
-    const TTablePart part = FindTablePart(sheet, Marker);
-    if (!part.Found()) {
-        ShowError(LangMessage(QStringLiteral("message425")));
+    TTablePart part;
+    if (!TablePartOrSay(sheet, Marker, part))
         return false;
-    }
 
     const TTableLayout setup = TableLayout();
 
@@ -183,11 +181,7 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
             return field("comment", i);
         }
     };
-    if (!FillForm(sheet, part.row, rows, setup, text, {{0, 4, income}, {1, 4, expense}})) {
-        ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
-        return false;
-    }
-    return true;
+    return FillFormOrSay(sheet, part.row, rows, setup, text, {{0, 4, income}, {1, 4, expense}});
 }
 
 void TfmAdmCashBook::btnShowClick()
@@ -210,11 +204,7 @@ void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& be
 {
     // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
     answer->All = QString();
-    TBiffWorkbook book;
-    if (!LoadTemplate(TemplateName, book))
-        return;
-    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
-    if (!FillReport(ReportSheet(book), *answer, begin, end, type, QDateTime::currentDateTime()))
-        return;
-    Present(std::move(book));
+    BuildReport(TemplateName, [&](TBiffSheet& sheet) {
+        return FillReport(sheet, *answer, begin, end, type, QDateTime::currentDateTime());
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
@@ -72,6 +73,42 @@ void TSheetReportScreen::Present(TBiffWorkbook&& book)
 {
     FBook = std::move(book);
     ssReport->SetWorkbook(&FBook);
+}
+
+void TSheetReportScreen::BuildReport(const QString& templateName, const std::function<bool(TBiffSheet& sheet)>& fill)
+{
+    TBiffWorkbook book;
+    if (!LoadTemplate(templateName, book))
+        return;
+    TWaitMiniScope wait(LangMessage(QStringLiteral("message442")));
+    if (!fill(ReportSheet(book)))
+        return;
+    Present(std::move(book));
+}
+
+bool TSheetReportScreen::TablePartOrSay(const TBiffSheet& sheet, const QString& marker, TTablePart& part,
+                                        int searchedRows)
+{
+    part = FindTablePart(sheet, marker, searchedRows);
+    if (part.Found())
+        return true;
+    ShowError(LangMessage(QStringLiteral("message425")));
+    return false;
+}
+
+bool TSheetReportScreen::FillFormOrSay(TBiffSheet& sheet, int firstRow, int rows, const TTableLayout& setup,
+                                       const std::function<QString(int row, int column)>& text,
+                                       const QList<TTableTotal>& totals)
+{
+    if (FillForm(sheet, firstRow, rows, setup, text, totals))
+        return true;
+    SayRowsDoNotFit();
+    return false;
+}
+
+void TSheetReportScreen::SayRowsDoNotFit()
+{
+    ShowError(QStringLiteral("Строки отчета не помещаются на лист шаблона."));
 }
 
 void TSheetReportScreen::btnPrintClick()

@@ -2,6 +2,7 @@
 
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetPrint.h"
+#include "settlement/cashdesk/SheetTable.h"
 #include "shell/lists/ChildForm.h"
 
 #include <QDateTime>
@@ -52,6 +53,9 @@ protected:
     static TBiffSheet& ReportSheet(TBiffWorkbook& book) { return book.Sheet(book.ActiveSheet()); }
     // Shows the built report in place of the last one.
     void Present(TBiffWorkbook&& book);
+    // Loads the template, fills its sheet behind the wait window and presents it; a template that does not load
+    // or a fill that stops (its message shown) keeps the last report.
+    void BuildReport(const QString& templateName, const std::function<bool(TBiffSheet& sheet)>& fill);
 
     // A period field of the filter row starting today at `time`.
     QDateTimeEdit* NewPeriodEdit(const char* name, const QTime& time);
@@ -73,6 +77,16 @@ public:
     static QString PeriodText(const QDateTime& moment);
     static QString NowText(const QDateTime& now);
     static QString LocalAmount(QString serverText);
+
+    // The table part at `marker`; false after "message425" when the template has none.
+    static bool TablePartOrSay(const TBiffSheet& sheet, const QString& marker, TTablePart& part,
+                               int searchedRows = TTablePart::SearchedRows);
+    // FillForm; false after the message that the rows do not fit on the template's sheet.
+    static bool FillFormOrSay(TBiffSheet& sheet, int firstRow, int rows, const TTableLayout& setup,
+                              const std::function<QString(int row, int column)>& text,
+                              const QList<TTableTotal>& totals);
+    // The message that the rows do not fit on the template's sheet.
+    static void SayRowsDoNotFit();
 
 private:
     void build();
