@@ -9,6 +9,7 @@
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegStorage.h"
 #include "settlement/registry/RegistryTableModel.h"
+#include "settlement/registry/SizeLimitText.h"
 #include "shell/ModalRunner.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/export/GridPrintPreview.h"
@@ -184,10 +185,16 @@ std::vector<int> TFmPreviewFiles::ContentWidths(int first) const
 bool TFmPreviewFiles::CanPrint(QString& reason) const
 {
     const qint64 cells = qint64(Model->rowCount()) * Model->columnCount();
-    if (cells <= MaxPrintedCells)
+    const qint64 bytes = Model->Table().TextBytes();
+    if (cells <= MaxPrintedCells && bytes <= MaxPrintedBytes)
         return true;
-    reason = QStringLiteral("Реестр слишком велик для печати: ячеек ") + QString::number(cells)
-             + QStringLiteral(", печатается не больше ") + QString::number(MaxPrintedCells)
+    reason = QStringLiteral("Реестр слишком велик для печати: ")
+             + (cells > MaxPrintedCells ? QStringLiteral("ячеек ") + QString::number(cells)
+                                              + QStringLiteral(", печатается не больше ")
+                                              + QString::number(MaxPrintedCells)
+                                        : QStringLiteral("файл ") + SizeLimitText(bytes)
+                                              + QStringLiteral(", печатается не больше ")
+                                              + SizeLimitText(MaxPrintedBytes))
              + QStringLiteral(". Сохраните его в Excel или откройте в редакторе.");
     return false;
 }

@@ -60,8 +60,10 @@ public:
     static constexpr int FittedRows = 1000;
     // The editor's columns take the width of the longest text among this many first rows.
     static constexpr int WidthRows = 500;
-    // The print lays out every cell before it shows a page: a larger registry is refused.
+    // The print lays out every cell before it shows a page, at some 40 times the registry's text: a registry of
+    // more cells or a larger text is refused.
     static constexpr qint64 MaxPrintedCells = 500000;
+    static constexpr qint64 MaxPrintedBytes = qint64(8) << 20;
 
     // Each column's width for its title and the cells it shows from the row `first` on, the rows read once each.
     std::vector<int> ContentWidths(int first) const;

@@ -65,6 +65,8 @@ public:
     int CompareCells(const TCellSpan& a, const TCellSpan& b) const;
     // The bytes held: the text and the line starts.
     qint64 HeldBytes() const;
+    // The size of the text read.
+    qint64 TextBytes() const { return FBytes.size(); }
 
 private:
     QByteArray FBytes;

@@ -238,6 +238,40 @@ private slots:
         }
     }
 
+    // The print lays out every cell before its first page: more cells, or a larger text, than it takes are refused
+    // in the error box rather than left to run out of memory.
+    void aRegistryTooLargeToPrintIsRefusedWithTheBoundNamed()
+    {
+        Session s;
+        struct Case
+        {
+            const char* what;
+            QByteArray text;
+            QString box;   // empty: printed
+        } cases[] = {
+            {"one cell over", "n\n" + QByteArray("1\n").repeated(int(TFmPreviewFiles::MaxPrintedCells) + 1),
+             QStringLiteral("E:Реестр слишком велик для печати: ячеек 500001, печатается не больше 500000. Сохраните его "
+                            "в Excel или откройте в редакторе.")},
+            {"a text over", "n\n" + QByteArray(int(TFmPreviewFiles::MaxPrintedBytes), 'w') + "\n",
+             QStringLiteral("E:Реестр слишком велик для печати: файл 8388611 байт, печатается не больше 8 МБ. Сохраните "
+                            "его в Excel или откройте в редакторе.")},
+            {"at the bound", "n\n" + QByteArray("1\n").repeated(int(TFmPreviewFiles::MaxPrintedCells)), QString()},
+        };
+        for (const Case& c : cases) {
+            const QString file = s.folders.filePath(QStringLiteral("print.csv"));
+            QVERIFY(WriteBytes(file, c.text));
+            TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+            QString reason;
+            QVERIFY2(p.Load(reason), qPrintable(reason));
+            s.demo.messages->shown.clear();
+            QCOMPARE(p.CanPrint(reason), c.box.isEmpty());
+            if (c.box.isEmpty())
+                continue;
+            p.PrintClick();
+            QCOMPARE(s.Boxes(), QStringList{c.box});
+        }
+    }
+
     void aTitleClickSortsUpThenDown()
     {
         Session s;
