@@ -3,8 +3,8 @@
 // alternate in one loop; prints the best time of each and their ratio, and what the preview's table holds
 // against the file's size. Then the roads a user takes from the preview, each in a fresh process, with its time
 // and its peak over what the open preview held, against the file: "Открыть в редакторе" and a title click
-// (the sort) on the same file, the print's report of a registry the print takes, and the editor and
-// "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
+// (the sort) on the same file, the sort on 1,880,000 short lines, the print's report of a registry the print
+// takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
 #include "PeakMemory.h"
 
 #include "platform/report/Report.h"
@@ -54,6 +54,22 @@ QString registryFile(int lines = kLines, const QString& folder = QString())
                 + "'Оплата\tуслуг'\t" + QByteArray::number(i % 977) + "\t1.2.3\tнет\t" + QByteArray::number(i % 12)
                 + "\tOK\r\n";
     }
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return p;
+}
+
+// A registry of many short lines (two short fields each), the sort's worst case for a copy a row.
+QString shortFile(int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("short-%1.csv").arg(lines));
+    if (QFileInfo::exists(p))
+        return p;
+    QByteArray text = "n\tc\r\n";
+    text.reserve(qsizetype(lines) * 12);
+    for (int l = 0; l < lines; ++l)
+        text += QByteArray::number(int((quint64(l) * 7919) % quint64(lines))) + "\tab\r\n";
     QFile f(p);
     if (f.open(QIODevice::WriteOnly))
         f.write(text);
@@ -137,6 +153,8 @@ BENCHMARK(BM_PreviewAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->
 // ---- The roads from the preview, each in a fresh process -------------------------------------------------
 
 const char* const kRoad = "--road";
+// As many lines as a 21 MB registry of short lines holds.
+constexpr int kShortLines = 1880000;
 // The print's registry: as many cells as the print takes.
 constexpr int kPrintLines = int(TFmPreviewFiles::MaxPrintedCells / 10);
 
@@ -160,8 +178,10 @@ int RunRoad(const QString& road, const QString& folder)
 {
     ui::setDesktopService(std::make_shared<ui::RecordingDesktopService>());
     const bool wide = road.startsWith(QLatin1String("wide"));
+    const int lines = road == QLatin1String("print") ? kPrintLines : kLines;
     const QString file = wide ? wideFile(256, 1000, folder)
-                              : registryFile(road == QLatin1String("print") ? kPrintLines : kLines, folder);
+                              : road == QLatin1String("sort-short") ? shortFile(kShortLines, folder)
+                                                                    : registryFile(lines, folder);
     QString reason;
     std::unique_ptr<TFmPreviewFiles> preview;
     double loadMs = 0;
@@ -178,7 +198,7 @@ int RunRoad(const QString& road, const QString& folder)
         QApplication::processEvents();
         loadMs = Ms(t0);
         if (road == QLatin1String("editor"))
-            Report("preview (file read and shown)", file, peak, loadMs, "<= 1.1 x");
+            Report("preview (file read and shown)", file, peak, loadMs, "none: the reading's own peak");
     }
     const bench::PeakOver peak;
     const auto t0 = std::chrono::steady_clock::now();
@@ -191,9 +211,10 @@ int RunRoad(const QString& road, const QString& folder)
         Report(wide ? "editor, 256 x 1,000" : "editor (\"Открыть в редакторе\")", file, peak, Ms(t0),
                wide ? "rows read once" : "<= 3 x");
         QFile::remove(written);
-    } else if (road == QLatin1String("sort")) {
+    } else if (road == QLatin1String("sort") || road == QLatin1String("sort-short")) {
         preview->TitleClick(0);
-        Report("sort (a title click)", file, peak, Ms(t0), "<= 3 x");
+        Report(road == QLatin1String("sort") ? "sort (a title click)" : "sort, 1,880,000 short lines", file, peak,
+               Ms(t0), "<= 3 x");
     } else if (road == QLatin1String("wide-fit")) {
         preview->chkRealSize->setChecked(true);
         Report("real column sizes, 256 x 1,000", file, peak, Ms(t0), "rows read once");
@@ -220,9 +241,10 @@ void RunRoads(const char* self)
     registryFile(kLines, folder.path());
     registryFile(kPrintLines, folder.path());
     wideFile(256, 1000, folder.path());
+    shortFile(kShortLines, folder.path());
     std::printf("\nThe roads from the preview, each in a fresh process:\n");
     std::fflush(stdout);
-    for (const char* road : {"editor", "sort", "print", "wide-editor", "wide-fit"}) {
+    for (const char* road : {"editor", "sort", "sort-short", "print", "wide-editor", "wide-fit"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kRoad), QString::fromLatin1(road), folder.path()});
