@@ -1,10 +1,10 @@
 // The preview's reading of a registry text file (the file read, its lines found and checked against the
 // columns) against the floor of reading the same file and splitting its lines: 200,000 lines x 10 fields. Both
 // alternate in one loop; prints the best time of each and their ratio, and what the preview's table holds
-// against the file's size. Then the roads a user takes from the preview, each in a fresh process, with its time
-// and its peak over what the open preview held, against the file: "Открыть в редакторе" and a title click
-// (the sort) on the same file, the sort on 1,880,000 short lines, the print's report of a registry the print
-// takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
+// against the file's size. Then, each in a fresh process, the reading of 10,000,000 one-letter lines, and the
+// roads a user takes from the preview, with its time and its peak over what the open preview held, against the
+// file: "Открыть в редакторе" and a title click (the sort) on the same file, the sort on 1,880,000 short lines,
+// the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
 #include "PeakMemory.h"
 
 #include "platform/report/Report.h"
@@ -73,6 +73,18 @@ QString shortFile(int lines, const QString& folder)
     QFile f(p);
     if (f.open(QIODevice::WriteOnly))
         f.write(text);
+    return p;
+}
+
+// One-letter lines: the most line starts a file's bytes can ask for.
+QString oneLetterFile(int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("letters-%1.csv").arg(lines));
+    if (!QFileInfo::exists(p)) {
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("n\n" + QByteArray("x\n").repeated(lines));
+    }
     return p;
 }
 
@@ -155,6 +167,7 @@ BENCHMARK(BM_PreviewAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->
 const char* const kRoad = "--road";
 // As many lines as a 21 MB registry of short lines holds.
 constexpr int kShortLines = 1880000;
+constexpr int kLetterLines = 10000000;
 // The print's registry: as many cells as the print takes.
 constexpr int kPrintLines = int(TFmPreviewFiles::MaxPrintedCells / 10);
 
@@ -181,8 +194,19 @@ int RunRoad(const QString& road, const QString& folder)
     const int lines = road == QLatin1String("print") ? kPrintLines : kLines;
     const QString file = wide ? wideFile(256, 1000, folder)
                               : road == QLatin1String("sort-short") ? shortFile(kShortLines, folder)
+                              : road == QLatin1String("letters")    ? oneLetterFile(kLetterLines, folder)
                                                                     : registryFile(lines, folder);
     QString reason;
+    if (road == QLatin1String("letters")) {
+        // The reader alone: the view's own rows (a header section a line) would hide its peak.
+        const bench::PeakOver peak;
+        const auto t0 = std::chrono::steady_clock::now();
+        regtext::TRegistryTable table;
+        if (!table.Load(file, qint64(1) << 30, u',', reason))
+            return 1;
+        Report("reading 10,000,000 one-letter lines", file, peak, Ms(t0), "line starts sized once");
+        return 0;
+    }
     std::unique_ptr<TFmPreviewFiles> preview;
     double loadMs = 0;
     {
@@ -242,9 +266,10 @@ void RunRoads(const char* self)
     registryFile(kPrintLines, folder.path());
     wideFile(256, 1000, folder.path());
     shortFile(kShortLines, folder.path());
+    oneLetterFile(kLetterLines, folder.path());
     std::printf("\nThe roads from the preview, each in a fresh process:\n");
     std::fflush(stdout);
-    for (const char* road : {"editor", "sort", "sort-short", "print", "wide-editor", "wide-fit"}) {
+    for (const char* road : {"letters", "editor", "sort", "sort-short", "print", "wide-editor", "wide-fit"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kRoad), QString::fromLatin1(road), folder.path()});
