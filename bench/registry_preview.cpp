@@ -1,13 +1,26 @@
 // The preview's reading of a registry text file (the file read, its lines found and checked against the
 // columns) against the floor of reading the same file and splitting its lines: 200,000 lines x 10 fields. Both
 // alternate in one loop; prints the best time of each and their ratio, and what the preview's table holds
-// against the file's size.
+// against the file's size. Then, each in a fresh process, the reading of 10,000,000 one-letter lines, and the
+// roads a user takes from the preview, with its time and its peak over what the open preview held, against the
+// file: "Открыть в редакторе" and a title click (the sort) on the same file, the sort on 1,880,000 short lines,
+// the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
+#include "PeakMemory.h"
+
+#include "platform/report/Report.h"
+#include "platform/ui/DesktopService.h"
+#include "settlement/registry/FmRegPreviewFiles.h"
+#include "settlement/registry/RegistryTableModel.h"
 #include "settlement/registry/RegistryText.h"
+#include "shell/export/GridPrintPreview.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArrayList>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QProcess>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,31 +29,84 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr int kLines = 200000;
 
-const QString& registryFile()
+// The registry of `lines` lines in the folder given (the benchmark's own when empty); written once.
+QString registryFile(int lines = kLines, const QString& folder = QString())
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = QDir(dir.path()).filePath(QStringLiteral("registry.csv"));
-        QByteArray text = "account\tpayer\tsum\tdate\tpurpose\tcode\trate\tnote\tbranch\tsign\r\n";
-        text.reserve(kLines * 110);
-        const QByteArray payer = QByteArray::fromHex("c8e2e0edeee220c82ec82e");   // "Иванов И.И." in 1251
-        for (int i = 0; i < kLines; ++i) {
-            text += "408178100000" + QByteArray::number(10000000 + i) + '\t' + payer + '\t'
-                    + QByteArray::number(i % 100000) + '.' + QByteArray::number(10 + i % 90) + "\t2024-01-15\t"
-                    + "'Оплата\tуслуг'\t" + QByteArray::number(i % 977) + "\t1.2.3\tнет\t" + QByteArray::number(i % 12)
-                    + "\tOK\r\n";
-        }
+    const QString p = QDir(folder.isEmpty() ? dir.path() : folder).filePath(QStringLiteral("registry-%1.csv").arg(lines));
+    if (QFileInfo::exists(p))
+        return p;
+    QByteArray text = "account\tpayer\tsum\tdate\tpurpose\tcode\trate\tnote\tbranch\tsign\r\n";
+    text.reserve(qsizetype(lines) * 110);
+    const QByteArray payer = QByteArray::fromHex("c8e2e0edeee220c82ec82e");   // "Иванов И.И." in 1251
+    for (int i = 0; i < lines; ++i) {
+        // The account numbers out of order, so that the sort moves rows.
+        const int n = int((quint64(i) * 7919) % quint64(lines));
+        text += "408178100000" + QByteArray::number(10000000 + n) + '\t' + payer + '\t'
+                + QByteArray::number(i % 100000) + '.' + QByteArray::number(10 + i % 90) + "\t2024-01-15\t"
+                + "'Оплата\tуслуг'\t" + QByteArray::number(i % 977) + "\t1.2.3\tнет\t" + QByteArray::number(i % 12)
+                + "\tOK\r\n";
+    }
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return p;
+}
+
+// A registry of many short lines (two short fields each), the sort's worst case for a copy a row.
+QString shortFile(int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("short-%1.csv").arg(lines));
+    if (QFileInfo::exists(p))
+        return p;
+    QByteArray text = "n\tc\r\n";
+    text.reserve(qsizetype(lines) * 12);
+    for (int l = 0; l < lines; ++l)
+        text += QByteArray::number(int((quint64(l) * 7919) % quint64(lines))) + "\tab\r\n";
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return p;
+}
+
+// One-letter lines: the most line starts a file's bytes can ask for.
+QString oneLetterFile(int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("letters-%1.csv").arg(lines));
+    if (!QFileInfo::exists(p)) {
         QFile f(p);
         if (f.open(QIODevice::WriteOnly))
-            f.write(text);
+            f.write("n\n" + QByteArray("x\n").repeated(lines));
+    }
+    return p;
+}
+
+// A wide registry: `columns` short fields on each of `lines` lines.
+QString wideFile(int columns, int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("wide-%1x%2.csv").arg(columns).arg(lines));
+    if (QFileInfo::exists(p))
         return p;
-    }();
-    return path;
+    QByteArray text;
+    for (int c = 0; c < columns; ++c)
+        text += (c ? "\tc" : "c") + QByteArray::number(c);
+    text += "\r\n";
+    for (int l = 0; l < lines; ++l) {
+        for (int c = 0; c < columns; ++c)
+            text += (c ? "\t" : "") + QByteArray::number((l * 31 + c) % 1000);
+        text += "\r\n";
+    }
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return p;
 }
 
 double Seconds(std::chrono::steady_clock::time_point t0)
@@ -96,11 +162,133 @@ void BM_PreviewAgainstFloor(benchmark::State& state)
 
 BENCHMARK(BM_PreviewAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
 
+// ---- The roads from the preview, each in a fresh process -------------------------------------------------
+
+const char* const kRoad = "--road";
+// As many lines as a 21 MB registry of short lines holds.
+constexpr int kShortLines = 1880000;
+constexpr int kLetterLines = 10000000;
+// The print's registry: as many cells as the print takes.
+constexpr int kPrintLines = int(TFmPreviewFiles::MaxPrintedCells / 10);
+
+double Ms(std::chrono::steady_clock::time_point t0)
+{
+    return Seconds(t0) * 1e3;
+}
+
+void Report(const char* road, const QString& file, const bench::PeakOver& peak, double ms, const char* goal)
+{
+    const double size = double(QFileInfo(file).size());
+    std::printf("%-34s %9.1f ms, peak %7.1f MB over the open preview's %6.1f MB, %6.2f x the file's %.1f MB "
+                "(goal %s)\n",
+                road, ms, double(peak.Added()) / 1e6, double(peak.Before()) / 1e6, double(peak.Added()) / size,
+                size / 1e6, goal);
+    std::fflush(stdout);
+}
+
+// One road on a preview opened beforehand; the peak and time are the road's alone.
+int RunRoad(const QString& road, const QString& folder)
+{
+    ui::setDesktopService(std::make_shared<ui::RecordingDesktopService>());
+    const bool wide = road.startsWith(QLatin1String("wide"));
+    const int lines = road == QLatin1String("print") ? kPrintLines : kLines;
+    const QString file = wide ? wideFile(256, 1000, folder)
+                              : road == QLatin1String("sort-short") ? shortFile(kShortLines, folder)
+                              : road == QLatin1String("letters")    ? oneLetterFile(kLetterLines, folder)
+                                                                    : registryFile(lines, folder);
+    QString reason;
+    if (road == QLatin1String("letters")) {
+        // The reader alone: the view's own rows (a header section a line) would hide its peak.
+        const bench::PeakOver peak;
+        const auto t0 = std::chrono::steady_clock::now();
+        regtext::TRegistryTable table;
+        if (!table.Load(file, qint64(1) << 30, u',', reason))
+            return 1;
+        Report("reading 10,000,000 one-letter lines", file, peak, Ms(t0), "line starts sized once");
+        return 0;
+    }
+    std::unique_ptr<TFmPreviewFiles> preview;
+    double loadMs = 0;
+    {
+        const bench::PeakOver peak;
+        const auto t0 = std::chrono::steady_clock::now();
+        preview = std::make_unique<TFmPreviewFiles>(file, QStringLiteral("15.01.2024"), QStringLiteral("Реестр"));
+        if (!preview->Load(reason)) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        preview->resize(900, 560);
+        preview->show();
+        QApplication::processEvents();
+        loadMs = Ms(t0);
+        if (road == QLatin1String("editor"))
+            Report("preview (file read and shown)", file, peak, loadMs, "none: the reading's own peak");
+    }
+    const bench::PeakOver peak;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (road == QLatin1String("editor") || road == QLatin1String("wide-editor")) {
+        QString written;
+        if (!preview->OpenInEditor(reason, &written)) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        Report(wide ? "editor, 256 x 1,000" : "editor (\"Открыть в редакторе\")", file, peak, Ms(t0),
+               wide ? "rows read once" : "<= 3 x");
+        QFile::remove(written);
+    } else if (road == QLatin1String("sort") || road == QLatin1String("sort-short")) {
+        preview->TitleClick(0);
+        Report(road == QLatin1String("sort") ? "sort (a title click)" : "sort, 1,880,000 short lines", file, peak,
+               Ms(t0), "<= 3 x");
+    } else if (road == QLatin1String("wide-fit")) {
+        preview->chkRealSize->setChecked(true);
+        Report("real column sizes, 256 x 1,000", file, peak, Ms(t0), "rows read once");
+    } else if (road == QLatin1String("print")) {
+        // What "Печать" builds before the preview shows its first page.
+        TReport report;
+        if (!BuildGridReport(*preview->Model, preview->PrintColumns(), AllPrintRows(*preview->Model),
+                             QStringLiteral("Реестр"), report, reason, {}, preview->PrintOptions())) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        Report("print's report (pages laid out)", file, peak, Ms(t0), "refused above the bound");
+        std::printf("%-34s %d pages of %lld cells (the print refuses more than %lld)\n", "", report.PageCount(),
+                    qint64(preview->Model->rowCount()) * preview->Model->columnCount(),
+                    qint64(TFmPreviewFiles::MaxPrintedCells));
+    }
+    return 0;
+}
+
+void RunRoads(const char* self)
+{
+    QTemporaryDir folder;
+    // The files are written before the children start, so that no child's peak holds the writing.
+    registryFile(kLines, folder.path());
+    registryFile(kPrintLines, folder.path());
+    wideFile(256, 1000, folder.path());
+    shortFile(kShortLines, folder.path());
+    oneLetterFile(kLetterLines, folder.path());
+    std::printf("\nThe roads from the preview, each in a fresh process:\n");
+    std::fflush(stdout);
+    for (const char* road : {"letters", "editor", "sort", "sort-short", "print", "wide-editor", "wide-fit"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kRoad), QString::fromLatin1(road), folder.path()});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            std::printf("%s: the road failed\n", road);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::strcmp(argv[1], kRoad) == 0) {
+        QApplication app(argc, argv);
+        return RunRoad(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (gFloor > 0)
@@ -110,6 +298,7 @@ int main(int argc, char** argv)
     if (fileSize > 0)
         std::printf("registry preview holds %.2fx the file (%.1f MB of %.1f MB)\n", gHeld / fileSize, gHeld / 1e6,
                     fileSize / 1e6);
+    RunRoads(argv[0]);
     benchmark::Shutdown();
     return 0;
 }

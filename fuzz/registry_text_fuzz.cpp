@@ -6,6 +6,7 @@
 
 #include "platform/Codepage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,6 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool tableRead = table.Read(bytes, separator, tableError);
     Check(tableRead || !tableError.isEmpty());
     Check(table.HeldBytes() <= 3 * qint64(bytes.size()) + 64);
+    if (tableRead && table.RowCount() > 0) {
+        // The sort's comparison where the cells lie orders them as their shown texts, whatever they hold.
+        const int column = int((data[0] >> 1) % uint8_t(std::min<qsizetype>(table.Columns().size(), 255)));
+        const auto spans = table.ColumnSpans(column);
+        Check(int(spans.size()) == table.RowCount());
+        const int rows = std::min(table.RowCount(), 16);
+        for (int a = 0; a < rows; ++a)
+            for (int b = 0; b < rows; ++b) {
+                const int shown = table.Row(a).value(column).compare(table.Row(b).value(column));
+                const int where = table.CompareCells(spans[size_t(a)], spans[size_t(b)]);
+                Check((shown > 0) - (shown < 0) == (where > 0) - (where < 0));
+            }
+    }
     if (regtext::Parse(bytes, separator, text, error)) {
         // (the reader also refuses short lines below a wide column line, which the table holds at no cost)
         Check(tableRead);

@@ -189,11 +189,27 @@ template <typename F> void TWorkbook::ForEach(const TCellRange& range, F f)
             f(m_cells[Key(r, c)]);
 }
 
-void TWorkbook::SetValue(int row, int col, const QVariant& value)
+bool TWorkbook::SetValue(int row, int col, const QVariant& value)
 {
-    if (row < 0 || col < 0 || row >= MaxRows || col >= MaxColumns)
-        return;
+    if (row < 0 || col < 0 || row >= MaxRows || col >= MaxColumns) {
+        if (!m_outside) {
+            m_outside = true;
+            m_outsideRow = row;
+            m_outsideCol = col;
+        }
+        return false;
+    }
     m_cells[Key(row, col)].value = kindOf(value) == ValueKind::Blank ? QVariant() : value;
+    return true;
+}
+
+QString TWorkbook::OutsideSheetText(qint64 row, qint64 col)
+{
+    return QStringLiteral("строка %1, колонка %2 вне листа: лист вмещает %3 строк и %4 колонок")
+        .arg(row + 1)
+        .arg(col + 1)
+        .arg(MaxRows)
+        .arg(MaxColumns);
 }
 
 QVariant TWorkbook::Value(int row, int col) const
@@ -253,6 +269,10 @@ void TWorkbook::SetRowHeight(int row, double points)
 
 bool TWorkbook::SaveAs(const QString& path, QString& error) const
 {
+    if (m_outside) {
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, OutsideSheetText(m_outsideRow, m_outsideCol));
+        return false;
+    }
     // Written whole under a temporary name beside the file, then put in its place, so
     // that a failure leaves an existing file as it was.
     const QFileInfo info(path);

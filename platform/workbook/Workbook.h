@@ -50,8 +50,9 @@ public:
     // Text stays text; numbers, Currency, Decimal, Booleans, dates and times keep their types;
     // null and unassigned clear the value (the cell's formatting stays). Currency and Decimal
     // amounts show two decimals with grouped thousands, dates as "dd.mm.yyyy" (with the time
-    // for date-times) unless the cell has a number format of its own.
-    void SetValue(int row, int col, const QVariant& value);
+    // for date-times) unless the cell has a number format of its own. A cell outside the sheet is not
+    // taken: false, and SaveAs then refuses the workbook rather than write it cut.
+    bool SetValue(int row, int col, const QVariant& value);
     QVariant Value(int row, int col) const;
 
     void SetBold(const TCellRange& range, bool bold = true);
@@ -68,8 +69,11 @@ public:
 
     QList<TCellRange> Merges() const { return m_merges; }
 
-    // The file is written whole under a temporary name and then replaces `path`.
+    // The file is written whole under a temporary name and then replaces `path`. False with the reason, also
+    // when a value was given for a cell outside the sheet.
     bool SaveAs(const QString& path, QString& error) const;
+    // The reason SaveAs gives for a value outside the sheet: the cell's row and column and the sheet's size.
+    static QString OutsideSheetText(qint64 row, qint64 col);
 
 private:
     struct Style
@@ -97,4 +101,7 @@ private:
     QList<TCellRange> m_merges;
     QMap<int, double> m_widths;
     QMap<int, double> m_heights;
+    // The first cell given a value outside the sheet, when one was.
+    bool m_outside = false;
+    int m_outsideRow = 0, m_outsideCol = 0;
 };

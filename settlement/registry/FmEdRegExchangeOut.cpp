@@ -242,7 +242,10 @@ bool TFmEdRegExchangeOut::SendRegistry(const QStringList& files, QString& reason
             described.append({*it, QString(), QString()});
         QString copyErr;
         QByteArray description;
-        if (!regstorage::DescriptionText(described, description, copyErr)
+        // Who signed is kept with what is stored, so that the print names the signer of this registry and of no
+        // other one (one received from the server, or stored by another login).
+        const QString signedBy = dmApi && dmApi->UserKey ? dmApi->UserKey->GetUserName() : QString();
+        if (!regstorage::DescriptionText(described, description, copyErr, signedBy)
             || !regstorage::ReplaceFiles({{zipPath, archive}, {signPath, sign}, {iniPath, description}}, copyErr)) {
             if (dmApi)
                 dmApi->WriteError(copyErr);

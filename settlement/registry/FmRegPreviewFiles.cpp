@@ -4,9 +4,12 @@
 #include "core/service/MessageBoxes.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/DesktopService.h"
+#include "platform/workbook/SheetStream.h"
 #include "platform/workbook/Workbook.h"
+#include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegStorage.h"
 #include "settlement/registry/RegistryTableModel.h"
+#include "settlement/registry/SizeLimitText.h"
 #include "shell/ModalRunner.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/export/GridPrintPreview.h"
@@ -15,11 +18,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QColor TFmPreviewFiles::RowFill(int row, int currentRow)
 {
@@ -102,6 +108,8 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
 
 bool TFmPreviewFiles::Load(QString& reason)
 {
+    // Finding the lines of a large file takes a while.
+    regexchange::TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
     if (!Model->Load(FPath, regstorage::RegistryLimits().EntryBytes, DecimalSeparator(), reason))
         return false;
     if (Model->rowCount() > 0)
@@ -127,7 +135,10 @@ void TFmPreviewFiles::RealSizeToggled(bool on)
     QHeaderView* header = View->horizontalHeader();
     if (on) {
         header->setSectionResizeMode(QHeaderView::Interactive);
-        View->resizeColumnsToContents();
+        // The view's own fitting asks column after column for the same rows, decoding every line once a column.
+        const std::vector<int> widths = ContentWidths(View->rowAt(0));
+        for (int c = 0; c < int(widths.size()); ++c)
+            View->setColumnWidth(c, widths[size_t(c)]);
     } else {
         header->setSectionResizeMode(QHeaderView::Stretch);
     }
@@ -147,16 +158,73 @@ QStringList TFmPreviewFiles::PrintTrailer() const
             QStringLiteral("      электронной        "), QStringLiteral("       подписью          "), name};
 }
 
-void TFmPreviewFiles::PrintClick()
+std::vector<int> TFmPreviewFiles::ContentWidths(int first) const
+{
+    const int columns = Model->columnCount();
+    std::vector<int> widths(size_t(std::max(columns, 0)));
+    const QHeaderView* header = View->horizontalHeader();
+    for (int c = 0; c < columns; ++c)
+        widths[size_t(c)] = header->sectionSizeHint(c);
+    // Each row read once, as many as the view itself would measure.
+    const QFontMetrics metrics(View->font());
+    first = std::max(first, 0);
+    const int last = std::min(Model->rowCount(), first + FittedRows);
+    for (int r = first; r < last; ++r) {
+        const QStringList cells = Model->ShownRow(r);
+        for (int c = 0; c < columns && c < cells.size(); ++c) {
+            const QString& text = cells[c];
+            const int width = metrics.horizontalAdvance(
+                text.size() > ShownCellLength ? text.left(ShownCellLength) + QChar(0x2026) : text);
+            // As the cells are drawn: 5 pixels in, 2 kept free at the right, and the grid line.
+            widths[size_t(c)] = std::max(widths[size_t(c)], width + 8);
+        }
+    }
+    return widths;
+}
+
+bool TFmPreviewFiles::CanPrint(QString& reason) const
+{
+    const qint64 cells = qint64(Model->rowCount()) * Model->columnCount();
+    const qint64 bytes = Model->Table().TextBytes();
+    if (cells <= MaxPrintedCells && bytes <= MaxPrintedBytes)
+        return true;
+    reason = QStringLiteral("Реестр слишком велик для печати: ")
+             + (cells > MaxPrintedCells ? QStringLiteral("ячеек ") + QString::number(cells)
+                                              + QStringLiteral(", печатается не больше ")
+                                              + QString::number(MaxPrintedCells)
+                                        : QStringLiteral("файл ") + SizeLimitText(bytes)
+                                              + QStringLiteral(", печатается не больше ")
+                                              + SizeLimitText(MaxPrintedBytes))
+             + QStringLiteral(". Сохраните его в Excel или откройте в редакторе.");
+    return false;
+}
+
+QList<TGridPrintColumn> TFmPreviewFiles::PrintColumns() const
+{
+    // Fitted here, row by row, rather than by the print's own measure of one column after another.
+    QList<TGridPrintColumn> columns;
+    const std::vector<int> widths = ContentWidths(0);
+    for (int c = 0; c < Model->columnCount(); ++c)
+        columns.append({c, QString(), widths[size_t(c)], false});
+    return columns;
+}
+
+TGridPrintOptions TFmPreviewFiles::PrintOptions() const
 {
     TGridPrintOptions options;
     options.HeaderLines = PrintHeader();
     options.TrailerLines = PrintTrailer();
-    options.OptimalWidths = true;
-    QList<TGridPrintColumn> columns;
-    for (int c = 0; c < Model->columnCount(); ++c)
-        columns.append({c, QString(), View->columnWidth(c), false});
-    ShowGridPrintPreview(*Model, columns, AllPrintRows(*Model), FCaption, this, {}, options);
+    return options;
+}
+
+void TFmPreviewFiles::PrintClick()
+{
+    QString reason;
+    if (!CanPrint(reason)) {
+        ShowError(reason);
+        return;
+    }
+    ShowGridPrintPreview(*Model, PrintColumns(), AllPrintRows(*Model), FCaption, this, {}, PrintOptions());
 }
 
 void TFmPreviewFiles::SaveXlsClick()
@@ -179,55 +247,85 @@ bool AllDigits(const QString& v)
     return true;
 }
 
+// One cell of the editor's sheet as the spreadsheet program is to read it; false with the reason.
+bool WriteEditorCell(TSheetStream& sheet, int row, int col, const QString& v, QChar decimal, bool& keptText,
+                     QString& error)
+{
+    if (v.size() == 20 && AllDigits(v)) {
+        // An account number: all its digits, never a rounded number.
+        keptText = true;
+        return sheet.KeptText(row, col, v, error);
+    }
+    const qsizetype point = v.indexOf(decimal);
+    if (point > 0 && v.size() - point - 1 == 2) {
+        bool ok = false;
+        const double d = QString(v).replace(point, 1, u'.').toDouble(&ok);
+        if (ok)
+            return sheet.Amount(row, col, d, error);
+    }
+    // A code with a leading zero ("044525225") is text: as a number it would lose the zero.
+    if (v.size() < 16 && AllDigits(v) && (v.size() == 1 || v.front() != u'0'))
+        return sheet.Number(row, col, double(v.toLongLong()), error);
+    return sheet.Text(row, col, v, error);
+}
+
 } // namespace
 
-bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
+QString TFmPreviewFiles::EditorPath() const
 {
-    TWorkbook book(QFileInfo(FPath).completeBaseName());
-    const int fields = Model->columnCount();
-    const int rows = Model->rowCount();
-    for (int f = 0; f < fields; ++f)
-        book.SetValue(0, f, Model->Table().Columns().at(f));
-    const QChar decimal = DecimalSeparator();
-    for (int f = 0; f < fields; ++f) {
-        bool textColumn = false;
-        for (int r = 0; r < rows; ++r) {
-            const QString v = Model->Cell(r, f);
-            if (v.size() == 20 && AllDigits(v)) {
-                // An account number: all its digits, never a rounded number.
-                book.SetValue(r + 1, f, v);
-                textColumn = true;
-                continue;
-            }
-            const qsizetype point = v.indexOf(decimal);
-            bool ok = false;
-            if (point > 0 && v.size() - point - 1 == 2) {
-                const double d = QString(v).replace(point, 1, u'.').toDouble(&ok);
-                if (ok) {
-                    book.SetValue(r + 1, f, d);
-                    book.SetNumberFormat({r + 1, f, r + 1, f}, QStringLiteral("0.00"));
-                    continue;
-                }
-            }
-            // A code with a leading zero ("044525225") is text: as a number it would lose the zero.
-            if (v.size() < 16 && AllDigits(v) && (v.size() == 1 || v.front() != u'0')) {
-                book.SetValue(r + 1, f, v.toLongLong());
-                continue;
-            }
-            book.SetValue(r + 1, f, v);
-        }
-        if (textColumn)
-            book.SetNumberFormat({1, f, qMax(1, rows), f}, QStringLiteral("@"));
-        int width = int(Model->Table().Columns().at(f).size());
-        for (int r = 0; r < qMin(rows, 500); ++r)
-            width = qMax(width, int(Model->Cell(r, f).size()));
-        book.SetColumnWidth(f, qMin(60, width + 2));
-    }
     QString folder = PathTemporary();
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    const QString path = folder + QFileInfo(FPath).completeBaseName() + QStringLiteral(".xlsx");
-    if (!book.SaveAs(path, reason))
+    return folder + QFileInfo(FPath).completeBaseName() + QStringLiteral(".xlsx");
+}
+
+bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
+{
+    const int fields = Model->columnCount();
+    const int rows = Model->rowCount();
+    // The titles take the sheet's first row; a cut registry would read as a whole one.
+    if (rows > TWorkbook::MaxRows - 1) {
+        reason = QStringLiteral("Реестр не помещается на лист редактора: строк ") + QString::number(rows)
+                 + QStringLiteral(", а лист вмещает не больше ") + QString::number(TWorkbook::MaxRows - 1)
+                 + QStringLiteral(" строк под строкой названий колонок (") + QString::number(TWorkbook::MaxRows)
+                 + QStringLiteral(" строк всего)");
+        return false;
+    }
+    const QString path = EditorPath();
+    regexchange::TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
+    // Row after row, each row read once and gone to disk before the next: what is held stays near a row.
+    TSheetStream sheet;
+    if (!sheet.Open(path, QFileInfo(FPath).completeBaseName(), reason))
+        return false;
+    QString why;
+    const auto failed = [&reason, &path, &why] {
+        reason = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + why;
+        return false;
+    };
+    std::vector<int> widths(size_t(fields), 0);
+    std::vector<bool> keptText(size_t(fields), false);
+    for (int f = 0; f < fields; ++f) {
+        const QString& title = Model->Table().Columns().at(f);
+        widths[size_t(f)] = int(title.size());
+        if (!sheet.Text(0, f, title, why))
+            return failed();
+    }
+    const QChar decimal = DecimalSeparator();
+    for (int r = 0; r < rows; ++r) {
+        const QStringList cells = Model->ShownRow(r);
+        for (int f = 0; f < fields && f < cells.size(); ++f) {
+            bool kept = false;
+            if (!WriteEditorCell(sheet, r + 1, f, cells[f], decimal, kept, why))
+                return failed();
+            if (kept)
+                keptText[size_t(f)] = true;
+            if (r < WidthRows)
+                widths[size_t(f)] = std::max(widths[size_t(f)], int(cells[f].size()));
+        }
+    }
+    for (int f = 0; f < fields; ++f)
+        sheet.SetColumn(f, std::min(60, widths[size_t(f)] + 2), keptText[size_t(f)]);
+    if (!sheet.Close(reason))
         return false;
     if (written)
         *written = path;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shell/export/GridPrintPreview.h"
+
 #include <QColor>
 #include <QDialog>
+
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -52,6 +56,24 @@ public:
     static QColor RowFill(int row, int currentRow);
     // A longer cell shows this many characters; its hint and a copy (Ctrl+C) hold the whole text.
     static constexpr int ShownCellLength = 500;
+    // Columns fitted to their contents measure this many rows from the first one on the screen.
+    static constexpr int FittedRows = 1000;
+    // The editor's columns take the width of the longest text among this many first rows.
+    static constexpr int WidthRows = 500;
+    // The print lays out every cell before it shows a page, at some 40 times the registry's text: a registry of
+    // more cells or a larger text is refused.
+    static constexpr qint64 MaxPrintedCells = 500000;
+    static constexpr qint64 MaxPrintedBytes = qint64(8) << 20;
+
+    // Each column's width for its title and the cells it shows from the row `first` on, the rows read once each.
+    std::vector<int> ContentWidths(int first) const;
+    // False with the reason when the registry is too large to print.
+    bool CanPrint(QString& reason) const;
+    // What "Печать" lays out: the columns fitted to what they hold, the page header and the signature lines.
+    QList<TGridPrintColumn> PrintColumns() const;
+    TGridPrintOptions PrintOptions() const;
+    // Where "Открыть в редакторе" writes the workbook.
+    QString EditorPath() const;
 
 private:
     QString FPath, FDay, FCaption, FSigner;

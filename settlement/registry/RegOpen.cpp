@@ -53,11 +53,12 @@ QList<TRegChoice> RegistryChoices(const QStringList& entries, const QString& ini
     return out;
 }
 
-QString RegistrySigner(TExchangeDirection direction)
+QString RegistrySigner(const QString& step, const QDate& day, TExchangeDirection direction)
 {
-    if (direction != TExchangeDirection::edOut || !dmApi || !dmApi->UserKey)
+    QString ini, err;
+    if (!regstorage::BuildFileName(step, direction, u'-', TMessagePartType::mptIni, day, ini, err))
         return QString();
-    return dmApi->UserKey->GetUserName();
+    return regstorage::ReadSigner(ini);
 }
 
 TOpenResult OpenStoredRegistry(const QString& step, const QString& registryName, const QDate& day,
@@ -133,7 +134,7 @@ TOpenResult OpenStoredRegistry(const QString& step, const QString& registryName,
             return TOpenResult::Failed;
         }
     }
-    if (!RegistryOpenFile(folder, chosen, captions, day, {registryName, RegistrySigner(direction)}, err, parent)) {
+    if (!RegistryOpenFile(folder, chosen, captions, day, {registryName, RegistrySigner(step, day, direction)}, err, parent)) {
         ShowError(err);
         return TOpenResult::Failed;
     }

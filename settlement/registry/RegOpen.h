@@ -36,9 +36,9 @@ QList<TRegChoice> RegistryChoices(const QStringList& entries, const QString& ini
 TOpenResult OpenStoredRegistry(const QString& step, const QString& registryName, const QDate& day,
                                TExchangeDirection direction, QString& reason, QWidget* parent = nullptr);
 
-// Who signed a stored registry, as far as this workstation knows: an outgoing one was signed here by the
-// user of the session; the signer of an incoming one is not named anywhere (empty).
-QString RegistrySigner(TExchangeDirection direction);
+// Who signed a stored registry, as far as this workstation knows: the name kept in its description file when
+// this workstation sent it; empty for any other (received from the server, whoever sent it).
+QString RegistrySigner(const QString& step, const QDate& day, TExchangeDirection direction);
 
 // Shows every unpacked ".csv" file of `entries`; false with the last reason when none could be shown.
 bool RegistryOpenFile(const QString& folder, const QStringList& entries, const QStringList& captions,

@@ -158,7 +158,14 @@ QString SignFlag(const QString& signType)
     return QString();
 }
 
-bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error)
+namespace {
+
+const QString kSignerSection = QStringLiteral("Signer");
+const QString kSignerName = QStringLiteral("name");
+
+} // namespace
+
+bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error, const QString& signer)
 {
     TIniDocument doc;
     for (int i = 0; i < files.size(); ++i) {
@@ -177,6 +184,10 @@ bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, 
             doc.WriteString(section, key, value);
         }
     }
+    // A name that cannot stand on one line is left out: the print then keeps its placeholder.
+    QString why;
+    if (!signer.trimmed().isEmpty() && TIniDocument::CheckEntry(kSignerSection, kSignerName, signer, why))
+        doc.WriteString(kSignerSection, kSignerName, signer.trimmed());
     text = doc.Serialize();
     return true;
 }
@@ -185,6 +196,13 @@ bool WriteDescription(const QString& path, const QList<TRegFileDescription>& fil
 {
     QByteArray text;
     return DescriptionText(files, text, error) && ReplaceFile(path, text, error);
+}
+
+QString ReadSigner(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QString();
+    return TIniFile(path).ReadString(kSignerSection, kSignerName, QString()).trimmed();
 }
 
 QList<TRegFileDescription> ReadDescription(const QString& path)

@@ -50,14 +50,18 @@ struct TRegFileDescription
     QString NameForInterface;   // "file_name_for_interface"
 };
 
-// The description file's text (sections "File_0", "File_1", ... in the order given); false with the reason for a
-// value that would break the file's lines.
-bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error);
+// The description file's text (sections "File_0", "File_1", ... in the order given, then the signer's name when
+// given and writable); false with the reason for a file's value that would break the file's lines. Only this
+// workstation's own sending knows who signed: a registry received from the server is described without one.
+bool DescriptionText(const QList<TRegFileDescription>& files, QByteArray& text, QString& error,
+                     const QString& signer = QString());
 // Writes the description file as a whole new file, replacing an older one only once the new one is complete.
 // False with the reason, as DescriptionText.
 bool WriteDescription(const QString& path, const QList<TRegFileDescription>& files, QString& error);
 // The sections from "File_0" up to the first missing one.
 QList<TRegFileDescription> ReadDescription(const QString& path);
+// The signer's name kept in the description file; empty when none was kept (or there is no file).
+QString ReadSigner(const QString& path);
 
 // One file of a stored set: the bytes it is to hold, or none when an older file there must go.
 struct TStoredPart

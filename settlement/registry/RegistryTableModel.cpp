@@ -32,6 +32,13 @@ QString TRegistryTableModel::Cell(int row, int column) const
     return Row(row).value(column);
 }
 
+QStringList TRegistryTableModel::ShownRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QStringList();
+    return FTable.Row(FOrder.empty() ? row : FOrder[size_t(row)]);
+}
+
 int TRegistryTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FTable.RowCount();
@@ -62,29 +69,30 @@ void TRegistryTableModel::sort(int column, Qt::SortOrder order)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<int> lineOf(FOrder);
-    if (lineOf.empty()) {
-        lineOf.resize(size_t(rowCount()));
-        std::iota(lineOf.begin(), lineOf.end(), 0);
+    std::vector<int> sorted(FOrder);
+    if (sorted.empty()) {
+        sorted.resize(size_t(rowCount()));
+        std::iota(sorted.begin(), sorted.end(), 0);
     }
-    // The column's cells only while sorting.
-    std::vector<QString> keys;
-    keys.resize(static_cast<size_t>(rowCount()));
-    for (int line = 0; line < rowCount(); ++line)
-        keys[size_t(line)] = FTable.Row(line).value(column);
-    std::vector<int> sorted(lineOf);
-    std::stable_sort(sorted.begin(), sorted.end(), [&keys, order](int a, int b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    std::vector<int> rowOfLine(sorted.size());
-    for (size_t r = 0; r < sorted.size(); ++r)
-        rowOfLine[size_t(sorted[r])] = int(r);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& i : before)
-        after.append(index(rowOfLine[size_t(lineOf[size_t(i.row())])], i.column()));
-    changePersistentIndexList(before, after);
+    {
+        const std::vector<regtext::TRegistryTable::TCellSpan> cells = FTable.ColumnSpans(column);
+        std::stable_sort(sorted.begin(), sorted.end(), [this, &cells, order](int a, int b) {
+            const int c = FTable.CompareCells(cells[size_t(a)], cells[size_t(b)]);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    }
+    if (!before.isEmpty()) {
+        std::vector<int> rowOfLine(sorted.size());
+        for (size_t r = 0; r < sorted.size(); ++r)
+            rowOfLine[size_t(sorted[r])] = int(r);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& i : before) {
+            const int line = FOrder.empty() ? i.row() : FOrder[size_t(i.row())];
+            after.append(index(rowOfLine[size_t(line)], i.column()));
+        }
+        changePersistentIndexList(before, after);
+    }
     FOrder = std::move(sorted);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

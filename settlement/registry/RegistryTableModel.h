@@ -22,12 +22,16 @@ public:
     const regtext::TRegistryTable& Table() const { return FTable; }
     // The cell of a shown row.
     QString Cell(int row, int column) const;
+    // Every cell of a shown row, decoded for the caller alone: a reader of every row in turn (the editor's file,
+    // the print) leaves the cache of the rows on the screen as it is.
+    QStringList ShownRow(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Text order of the column's cells, equal cells keeping their order.
+    // Text order of the column's cells, equal cells keeping their order; the cells are compared where they lie in
+    // the file, so the sort holds a few numbers a row and no copy of the column.
     void sort(int column, Qt::SortOrder order) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -223,35 +224,40 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
 
 namespace {
 
-// The fields of the line [from, end) as SplitLine splits them, counted on the 1251 bytes (quote and TAB are
-// single bytes there), no further than one beyond `limit`; `first` gets the first field's bytes as written.
+// The end of the field [from, end) as SplitLine splits it, on the 1251 bytes (quote and TAB are single
+// bytes there): its TAB, or the line's end.
+qsizetype FieldEnd(const char* data, qsizetype from, qsizetype end)
+{
+    qsizetype read = from;
+    if (read < end && data[read] == '\'') {
+        ++read;
+        while (read < end) {
+            if (data[read] == '\'') {
+                if (read + 1 < end && data[read + 1] == '\'') {
+                    read += 2;
+                    continue;
+                }
+                ++read;
+                break;
+            }
+            ++read;
+        }
+    }
+    const void* tabAt = std::memchr(data + read, '\t', size_t(end - read));
+    return tabAt ? static_cast<const char*>(tabAt) - data : end;
+}
+
+// The fields of the line [from, end), no further than one beyond `limit`; `first` gets the first field's bytes as
+// written.
 qsizetype CountFields(const char* data, qsizetype from, qsizetype end, qsizetype limit, QByteArrayView& first)
 {
     qsizetype fields = 0;
     while (true) {
         ++fields;
-        const qsizetype fieldStart = from;
-        qsizetype read = from;
-        if (read < end && data[read] == '\'') {
-            // Up to the closing quote, a doubled quote standing for one.
-            ++read;
-            while (read < end) {
-                if (data[read] == '\'') {
-                    if (read + 1 < end && data[read + 1] == '\'') {
-                        read += 2;
-                        continue;
-                    }
-                    ++read;
-                    break;
-                }
-                ++read;
-            }
-        }
-        const void* tabAt = std::memchr(data + read, '\t', size_t(end - read));
-        const qsizetype stop = tabAt ? static_cast<const char*>(tabAt) - data : end;
+        const qsizetype stop = FieldEnd(data, from, end);
         if (fields == 1)
-            first = QByteArrayView(data + fieldStart, stop - fieldStart);
-        if (!tabAt || fields > limit)
+            first = QByteArrayView(data + from, stop - from);
+        if (stop == end || fields > limit)
             return fields;
         from = stop + 1;
     }
@@ -286,7 +292,8 @@ bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSep
 bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& error)
 {
     *this = {};
-    if (bytes.size() >= qsizetype(std::numeric_limits<quint32>::max())) {
+    // A cell's place in the file is kept in 31 bits.
+    if (bytes.size() >= qsizetype(std::numeric_limits<qint32>::max())) {
         error = QStringLiteral("Файл слишком велик для просмотра");
         return false;
     }
@@ -318,7 +325,11 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
     FColumns = SplitLine(Cp1251::toUnicode(QByteArray::fromRawData(data + begin, end - begin)));
     const qsizetype width = FColumns.size();
     int lineNo = 1;
+    // The data lines are checked and counted first, so that their starts are held in one block of their own size:
+    // never grown, never copied.
+    const qsizetype dataStart = pos;
     qsizetype lineStart = pos;
+    size_t lines = 0;
     while (nextLine(begin, end)) {
         ++lineNo;
         if (begin == end)
@@ -332,11 +343,16 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
             *this = {};
             return false;
         }
-        FStarts.push_back(quint32(begin));
+        ++lines;
         lineStart = pos;
     }
+    FStarts.reserve(lines + 1);
+    pos = dataStart;
+    for (size_t line = 0; line < lines; ++line) {
+        FStarts.push_back(quint32(pos));
+        nextLine(begin, end);
+    }
     FStarts.push_back(quint32(qMin(lineStart, size + 1)));
-    FStarts.shrink_to_fit();
     FBytes = std::move(bytes);
     FBytes.squeeze();
     FDecimal = decimalSeparator;
@@ -360,6 +376,117 @@ QStringList TRegistryTable::Row(int row) const
     while (cells.size() < FColumns.size())
         cells.append(QString());
     return cells;
+}
+
+namespace {
+
+// The characters of one field as written, as SplitLine gives them: a quoted field without its quotes (a doubled
+// quote standing for one), what follows the closing quote up to the TAB kept.
+class TFieldReader
+{
+public:
+    TFieldReader(const char* data, qsizetype length) : FAt(data), FEnd(data + length)
+    {
+        if (FAt < FEnd && *FAt == '\'') {
+            FQuoted = true;
+            ++FAt;
+        }
+    }
+    // The next byte, false at the field's end.
+    bool Next(unsigned char& byte)
+    {
+        while (FAt < FEnd) {
+            if (FQuoted && *FAt == '\'') {
+                if (FAt + 1 < FEnd && FAt[1] == '\'') {
+                    FAt += 2;
+                    byte = '\'';
+                    return true;
+                }
+                FQuoted = false;
+                ++FAt;
+                continue;
+            }
+            byte = static_cast<unsigned char>(*FAt++);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const char* FAt;
+    const char* FEnd;
+    bool FQuoted = false;
+};
+
+// The 1251 bytes as UTF-16 units, one each, as Cp1251::toUnicode reads them.
+const std::array<char16_t, 256>& Units()
+{
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> out{};
+        for (int b = 0; b < 256; ++b) {
+            const QString one = Cp1251::toUnicode(QByteArray(1, char(b)));
+            out[size_t(b)] = one.size() == 1 ? one.front().unicode() : char16_t(0xFFFD);
+        }
+        return out;
+    }();
+    return units;
+}
+
+} // namespace
+
+std::vector<TRegistryTable::TCellSpan> TRegistryTable::ColumnSpans(int column) const
+{
+    std::vector<TCellSpan> spans(static_cast<size_t>(RowCount()));
+    if (column < 0 || column >= FColumns.size())
+        return spans;
+    const char* data = FBytes.constData();
+    for (int row = 0; row < RowCount(); ++row) {
+        const qsizetype begin = FStarts[size_t(row)];
+        qsizetype end = std::min<qsizetype>(qsizetype(FStarts[size_t(row) + 1]) - 1, FBytes.size());
+        if (end > begin && data[end - 1] == '\r')
+            --end;
+        qsizetype from = begin;
+        for (int f = 0; f < column && from <= end; ++f)
+            from = FieldEnd(data, from, end) + 1;
+        if (from > end)
+            continue;   // a short line: the cell is empty
+        const qsizetype stop = FieldEnd(data, from, end);
+        TCellSpan& span = spans[size_t(row)];
+        span.Offset = quint32(from);
+        span.Length = quint32(stop - from) & 0x7fffffffu;
+        // The number test of LocalNumber on the field's characters; its digits, sign and points are ASCII.
+        TFieldReader reader(data + from, stop - from);
+        unsigned char b = 0;
+        qsizetype digits = 0, separators = 0, i = 0;
+        bool point = false, number = true;
+        for (; number && reader.Next(b); ++i) {
+            if (b >= '0' && b <= '9')
+                ++digits;
+            else if (b == '.' || QChar(Units()[b]) == FDecimal)
+                ++separators, point = point || b == '.';
+            else if (!(i == 0 && (b == '-' || b == '+')))
+                number = false;
+        }
+        span.LocalNumber = number && point && digits > 0 && separators == 1 ? 1 : 0;
+    }
+    return spans;
+}
+
+int TRegistryTable::CompareCells(const TCellSpan& a, const TCellSpan& b) const
+{
+    const std::array<char16_t, 256>& units = Units();
+    const char16_t decimal = FDecimal.unicode();
+    TFieldReader ra(FBytes.constData() + a.Offset, a.Length), rb(FBytes.constData() + b.Offset, b.Length);
+    unsigned char ca = 0, cb = 0;
+    while (true) {
+        const bool moreA = ra.Next(ca), moreB = rb.Next(cb);
+        if (!moreA || !moreB)
+            return int(moreA) - int(moreB);
+        const char16_t ua = a.LocalNumber && ca == '.' ? decimal : units[ca];
+        const char16_t ub = b.LocalNumber && cb == '.' ? decimal : units[cb];
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+    }
 }
 
 qint64 TRegistryTable::HeldBytes() const

@@ -50,8 +50,23 @@ public:
     int RowCount() const { return FStarts.empty() ? 0 : int(FStarts.size()) - 1; }
     // The cells of a data line, Columns().size() of them (a short line's last ones empty).
     QStringList Row(int row) const;
+
+    // Where one cell of a data line lies in the file's bytes, so that cells can be ordered without a decoded
+    // copy of each: the field as written (quotes included) and whether its "." reads as the decimal point.
+    struct TCellSpan
+    {
+        quint32 Offset = 0;
+        quint32 Length : 31 = 0;
+        quint32 LocalNumber : 1 = 0;
+    };
+    // The cell of `column` in every data line, in the file's order (an empty span for a short line's cell).
+    std::vector<TCellSpan> ColumnSpans(int column) const;
+    // The text order of two cells as Row gives them (QString::compare): negative, 0 or positive.
+    int CompareCells(const TCellSpan& a, const TCellSpan& b) const;
     // The bytes held: the text and the line starts.
     qint64 HeldBytes() const;
+    // The size of the text read.
+    qint64 TextBytes() const { return FBytes.size(); }
 
 private:
     QByteArray FBytes;

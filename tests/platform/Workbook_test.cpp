@@ -5,6 +5,7 @@
 #include "tests/platform/XlsxReader.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -154,4 +155,26 @@ TEST(Workbook, UnwritablePathIsReported)
     QString error;
     EXPECT_FALSE(wb.SaveAs(QStringLiteral("/nonexistent-folder/x.xlsx"), error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent-folder/x.xlsx"))) << error.toStdString();
+}
+
+// A value past the sheet's last row or column is not dropped in silence: the call says so, and the workbook is not
+// written cut.
+TEST(Workbook, AValueOutsideTheSheetIsRefusedAndTheWorkbookNotWrittenCut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.xlsx"));
+    struct Case
+    {
+        int row, col;
+    } cases[] = {{TWorkbook::MaxRows, 0}, {0, TWorkbook::MaxColumns}, {-1, 0}};
+    for (const Case& c : cases) {
+        TWorkbook wb;
+        EXPECT_TRUE(wb.SetValue(TWorkbook::MaxRows - 1, 0, 1));
+        EXPECT_FALSE(wb.SetValue(c.row, c.col, 2)) << c.row << ' ' << c.col;
+        QString error;
+        EXPECT_FALSE(wb.SaveAs(path, error));
+        EXPECT_TRUE(error.contains(QString::number(TWorkbook::MaxRows))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }

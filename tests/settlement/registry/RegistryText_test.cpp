@@ -215,3 +215,50 @@ TEST(RegistryText, FilesAndColumnLinesBeyondTheLimitsAreRefused)
         EXPECT_EQ(table.RowCount(), c.error.isEmpty() ? 1 : 0) << c.what;
     }
 }
+
+// The sort compares cells where they lie in the file: the order must be the one of the cells as shown, quotes,
+// the local decimal point, code page 1251 (whose byte order is not the letters' order) and short lines included.
+TEST(RegistryText, CellsCompareWhereTheyLieAsTheirShownTextsDo)
+{
+    const QByteArray yo = QByteArray::fromHex("b8");    // "ё": below "а" as a byte, above it as a letter
+    const QByteArray a = QByteArray::fromHex("e0");     // "а"
+    const QByteArray big = QByteArray::fromHex("c0");   // "А"
+    const QByteArray undefined = QByteArray::fromHex("98");
+    const QByteArray text = "k\tv\n"
+                            "1\t" + yo + "\n"
+                            "2\t" + a + "\n"
+                            "3\t" + big + "\n"
+                            "4\t'it''s'\n"
+                            "5\tit's\n"
+                            "6\t'it'''s\n"
+                            "7\t'a\tb'\n"
+                            "8\ta\n"
+                            "9\t10.50\n"
+                            "10\t10,49\n"
+                            "11\t10,50\n"
+                            "12\t1.2.3\n"
+                            "13\t'10.5'\n"
+                            "14\n"
+                            "15\t\n"
+                            "16\t" + undefined + "\n"
+                            "17\t-.5\n"
+                            "18\t'x'y\n"
+                            "19\txy\n";
+    for (const QChar decimal : {QChar(u','), QChar(u'.')}) {
+        TRegistryTable table;
+        QString err;
+        ASSERT_TRUE(table.Read(text, decimal, err)) << err.toStdString();
+        for (int column = 0; column < 2; ++column) {
+            const auto spans = table.ColumnSpans(column);
+            ASSERT_EQ(int(spans.size()), table.RowCount());
+            for (int x = 0; x < table.RowCount(); ++x)
+                for (int y = 0; y < table.RowCount(); ++y) {
+                    const int shown = table.Row(x).value(column).compare(table.Row(y).value(column));
+                    const int where = table.CompareCells(spans[size_t(x)], spans[size_t(y)]);
+                    EXPECT_EQ((shown > 0) - (shown < 0), (where > 0) - (where < 0))
+                        << "rows " << x + 1 << ", " << y + 1 << ", column " << column << ", point "
+                        << char(decimal.unicode());
+                }
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "settlement/registry/FormRegSelectFiles.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegOpen.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -58,6 +59,16 @@ testsupport::DialogScript::Step Look(PreviewSeen& seen)
             seen.firstRow << p->Model->Cell(0, f);
         return int(QDialog::Accepted);
     };
+}
+
+// What a script of openpyxl (a reader we did not write) prints of the workbook; a failure says why.
+QString ReadBack(const QString& script, const QString& path)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl,sys\n") + script, path});
+    if (!py.waitForFinished(300000) || py.exitCode() != 0)
+        return QStringLiteral("python3 failed: ") + QString::fromUtf8(py.readAllStandardError());
+    return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -178,17 +189,87 @@ private slots:
         }
         QVERIFY2(p.OpenInEditor(reason, &written), qPrintable(reason));
         QCOMPARE(s.desktop->opened, QStringList{written});
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                 "print(repr(ws['A2'].value), ws['A2'].number_format, repr(ws['B2'].value), "
-                                 "repr(ws['C2'].value), repr(ws['E2'].value), repr(ws['F2'].value), repr(ws['F3'].value))"),
-                  written});
-        QVERIFY(py.waitForFinished(30000));
-        QCOMPARE(py.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+        QCOMPARE(ReadBack(QStringLiteral("ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                         "print(repr(ws['A2'].value), ws['A2'].number_format, repr(ws['B2'].value), "
+                                         "repr(ws['C2'].value), repr(ws['E2'].value), repr(ws['F2'].value), "
+                                         "repr(ws['F3'].value))"),
+                          written),
                  QStringLiteral("'40817810000000000001' @ 12.5 '1,5' '044525225' 0 10"));
+    }
+
+    // The sheet takes 1,048,576 rows, the titles one of them: a registry of one row more is refused with the limit
+    // named and nothing written; one that fits is written whole, its last row read back.
+    void aRegistryOverTheSheetsRowsIsRefusedAndOneThatFitsIsWrittenWhole()
+    {
+        Session s;
+        struct Case
+        {
+            int rows;
+            bool fits;
+        } cases[] = {{TWorkbook::MaxRows, false}, {TWorkbook::MaxRows - 1, true}};
+        for (const Case& c : cases) {
+            const QString file = s.folders.filePath(QStringLiteral("rows%1.csv").arg(c.rows));
+            QByteArray text = "n\tname\n";
+            text.reserve(c.rows * 12);
+            for (int r = 1; r <= c.rows; ++r)
+                text += QByteArray::number(r) + "\tx\n";
+            QVERIFY(WriteBytes(file, text));
+            TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+            QString reason, written;
+            QVERIFY2(p.Load(reason), qPrintable(reason));
+            QCOMPARE(p.Model->rowCount(), c.rows);
+            s.desktop->opened.clear();
+            QFile::remove(p.EditorPath());
+            QCOMPARE(p.OpenInEditor(reason, &written), c.fits);
+            if (!c.fits) {
+                QVERIFY2(reason.contains(QString::number(TWorkbook::MaxRows - 1))
+                             && reason.contains(QString::number(c.rows)),
+                         qPrintable(reason));
+                QVERIFY(!QFile::exists(p.EditorPath()));
+                QVERIFY(s.desktop->opened.isEmpty());
+                continue;
+            }
+            QVERIFY2(reason.isEmpty(), qPrintable(reason));
+            QCOMPARE(ReadBack(QStringLiteral("ws=openpyxl.load_workbook(sys.argv[1],read_only=True).active\n"
+                                             "last=None\nfor last in ws.iter_rows(values_only=True): pass\n"
+                                             "print(ws.max_row, repr(last))"),
+                              written),
+                     QStringLiteral("%1 (%2, 'x')").arg(TWorkbook::MaxRows).arg(c.rows));
+        }
+    }
+
+    // The print lays out every cell before its first page: more cells, or a larger text, than it takes are refused
+    // in the error box rather than left to run out of memory.
+    void aRegistryTooLargeToPrintIsRefusedWithTheBoundNamed()
+    {
+        Session s;
+        struct Case
+        {
+            const char* what;
+            QByteArray text;
+            QString box;   // empty: printed
+        } cases[] = {
+            {"one cell over", "n\n" + QByteArray("1\n").repeated(int(TFmPreviewFiles::MaxPrintedCells) + 1),
+             QStringLiteral("E:Реестр слишком велик для печати: ячеек 500001, печатается не больше 500000. Сохраните его "
+                            "в Excel или откройте в редакторе.")},
+            {"a text over", "n\n" + QByteArray(int(TFmPreviewFiles::MaxPrintedBytes), 'w') + "\n",
+             QStringLiteral("E:Реестр слишком велик для печати: файл 8388611 байт, печатается не больше 8 МБ. Сохраните "
+                            "его в Excel или откройте в редакторе.")},
+            {"at the bound", "n\n" + QByteArray("1\n").repeated(int(TFmPreviewFiles::MaxPrintedCells)), QString()},
+        };
+        for (const Case& c : cases) {
+            const QString file = s.folders.filePath(QStringLiteral("print.csv"));
+            QVERIFY(WriteBytes(file, c.text));
+            TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+            QString reason;
+            QVERIFY2(p.Load(reason), qPrintable(reason));
+            s.demo.messages->shown.clear();
+            QCOMPARE(p.CanPrint(reason), c.box.isEmpty());
+            if (c.box.isEmpty())
+                continue;
+            p.PrintClick();
+            QCOMPARE(s.Boxes(), QStringList{c.box});
+        }
     }
 
     void aTitleClickSortsUpThenDown()

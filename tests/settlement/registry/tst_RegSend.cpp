@@ -10,6 +10,8 @@
 #include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/FormRegSendFiles.h"
 #include "settlement/registry/RegArchive.h"
+#include "settlement/registry/RegExchangeUtils.h"
+#include "settlement/registry/RegOpen.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -101,6 +103,50 @@ private slots:
         QCOMPARE(title, QStringLiteral("Реестр платежей за ночь"));
         QCOMPARE(trailer.size(), 5);
         QCOMPARE(trailer.last(), QStringLiteral("         ") + signer + QStringLiteral("             "));
+    }
+
+    // The print names a signer only where this workstation's sending kept one: not for an outgoing registry
+    // received from the server because another workstation sent it, nor once such a one replaced what was sent
+    // here.
+    void aRegistryThisWorkstationDidNotSendNamesNoSigner()
+    {
+        Session s;
+        const QString placeholder = QStringLiteral("         ФИО             ");
+        const auto signerLine = [] {
+            testsupport::DialogScript dialogs;
+            QStringList trailer;
+            dialogs.then([&](QDialog& shown) {
+                if (auto* p = qobject_cast<TFmPreviewFiles*>(&shown))
+                    trailer = p->PrintTrailer();
+                return int(QDialog::Accepted);
+            });
+            QString reason;
+            if (OpenStoredRegistry(QStringLiteral("1"), QString(), kDay, TExchangeDirection::edOut, reason)
+                != TOpenResult::Opened)
+                return QStringLiteral("not opened: ") + reason;
+            return trailer.value(4);
+        };
+        const auto receive = [&s] {
+            s.Answer(QStringLiteral("get_registry"), QStringLiteral("get_registry_single_csv"));
+            testsupport::DialogScript dialogs;
+            dialogs.then([](QDialog&) { return int(QDialog::Accepted); });
+            QString reason;
+            return regexchange::ReceiveRegistry(QStringLiteral("1"), kDay, TExchangeDirection::edOut, reason);
+        };
+        QCOMPARE(receive(), regexchange::TReceiveResult::Received);
+        QCOMPARE(signerLine(), placeholder);
+
+        const QString file = s.folders.filePath(QStringLiteral("out/payments.csv"));
+        QVERIFY(WriteBytes(file, "account\tsum\n1\t10.50\n"));
+        auto d = Dialog(1);
+        s.demo.messages->files.enqueue(file);
+        d->OneFileClick();
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(signerLine(), QStringLiteral("         ") + dmApi->UserKey->GetUserName() + QStringLiteral("             "));
+
+        s.demo.messages->answers << ui::Answer::Ok;   // the stored files are overwritten
+        QCOMPARE(receive(), regexchange::TReceiveResult::Received);
+        QCOMPARE(signerLine(), placeholder);
     }
 
     void severalFilesAreDescribedLastChosenFirst()
