@@ -123,6 +123,8 @@ struct PackedAnswer
     QByteArray unpacked;
 };
 thread_local PackedAnswer t_packedAnswer;
+// Set when this thread's last request was refused before it went out (a character its code page cannot hold).
+thread_local bool t_bodyRefused = false;
 
 const QString kConnectFailed = QStringLiteral("Произошла ошибка при попытке установить соединение.");
 const QString kTryLater = QStringLiteral("Попробуйте повторить действие чуть позже. code:");
@@ -413,7 +415,7 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
     // Taken at once, so that no path leaves the answer's bytes held by the thread.
     PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
     if (!fetched)
-        return cmdRetry;
+        return std::exchange(t_bodyRefused, false) ? cmdUnreadable : cmdRetry;
 
     if (FOnWorkStatusChange)
         FOnWorkStatusChange(this, csParseResponse, QString());
@@ -500,8 +502,18 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Error(Err);
         return false;
     }
-    request.Body = HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'))
-                       .toLatin1();
+    QString refusal;
+    request.Body =
+        HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'), &refusal)
+            .toLatin1();
+    // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
+    // change nothing.
+    if (!refusal.isEmpty()) {
+        Err = refusal;
+        Error(Err);
+        t_bodyRefused = true;
+        return false;
+    }
     if (Gzip)
         request.ExtraHeaders << "Accept-Encoding: gzip, deflate";
     request.OnEvent = [this](THttpEvent event, const QString& detail, qint64 bytesRead) {
