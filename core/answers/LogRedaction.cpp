@@ -544,28 +544,16 @@ private:
                 FTableSecrets.append(e.column);
     }
 
+    // A cell of the row being read whose column is one of `columns` (letter case ignored).
+    bool rowCellOf(const QStringList& columns, View name) const
+    {
+        if (!FInRow || columns.isEmpty())
+            return false;
+        return columns.contains(toQString(name), Qt::CaseInsensitive);
+    }
     // A cell of a column that the table's heads type as a file.
-    bool fileColumn(View name) const
-    {
-        if (!FInRow || FFileColumns.isEmpty())
-            return false;
-        const QString n = toQString(name);
-        for (const QString& column : FFileColumns)
-            if (n.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-
-    bool tableSecret(View name) const
-    {
-        if (!FInRow || FTableSecrets.isEmpty())
-            return false;
-        const QString n = toQString(name);
-        for (const QString& column : FTableSecrets)
-            if (n.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
+    bool fileColumn(View name) const { return rowCellOf(FFileColumns, name); }
+    bool tableSecret(View name) const { return rowCellOf(FTableSecrets, name); }
 
     // The list is asked once per distinct name: an answer repeats a handful of names.
     bool isSecret(View name)
