@@ -1,6 +1,6 @@
 // Any text as a request value: the body either carries every character, as itself or, in an XML document, as its
 // character reference, or the request is refused with a message and nothing goes out. No character becomes "?".
-#include "core/answers/HybridArray.h"
+#include "core/answers/RequestBody.h"
 #include "platform/Codepage.h"
 
 #include <cstdint>
@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     IHybridArrayPtr bag = CreateHybridArray();
     bag->SetItems(QStringLiteral("v"), text);
-    QString refusal;
-    const QString body =
-        HybridArrayToStringURLEncodeFormated(bag, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'), &refusal);
-    if (!refusal.isEmpty()) {
+    QString body, refusal;
+    if (!RequestBody(bag, body, refusal)) {
+        Check(!refusal.isEmpty());
         Check(body.isEmpty());
         Check(!Cp1251::canEncode(text));
         return 0;

@@ -1,4 +1,5 @@
 #include "core/answers/HybridArray.h"
+#include "core/answers/RequestBody.h"
 
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
@@ -510,34 +511,46 @@ QString UnencodableCharacterMessage(const QString& field, const QString& charact
 }
 
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
-                                             int decimals, QChar decimalSeparator, QString* refusal)
+                                             int decimals, QChar decimalSeparator)
 {
-    QString refused;
-    QString body = joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
-        if (!refused.isEmpty())
+    return joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
+        if (isUtf8Value(value)) {
+            QString s = UrlEncode1251(TrimControls(name)) + separator + urlEncodeBytes(value.toByteArray());
+            if (!delim.isNull())
+                s += delim;
+            return s;
+        }
+        return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
+    });
+}
+
+bool RequestBody(const IHybridArrayPtr& bag, QString& body, QString& refusal, int decimals, QChar decimalSeparator)
+{
+    refusal.clear();
+    body = joinBag(bag, QLatin1Char('&'), [&](const QString& name, const QVariant& value, QChar delim) {
+        if (!refusal.isEmpty())
             return QString();
         QString sentName, sentValue, character;
         const QString trimmedName = TrimControls(name);
         if (!RequestText1251(trimmedName, sentName, character)) {
-            refused = UnencodableCharacterMessage(trimmedName, character);
+            refusal = UnencodableCharacterMessage(trimmedName, character);
             return QString();
         }
-        QString s = UrlEncode1251(sentName) + separator;
+        QString s = UrlEncode1251(sentName) + QLatin1Char('=');
         if (isUtf8Value(value)) {
             s += urlEncodeBytes(value.toByteArray());
         } else if (RequestText1251(VarToStrFixed(value, decimalSeparator, decimals), sentValue, character)) {
             s += UrlEncode1251(sentValue);
         } else {
-            refused = UnencodableCharacterMessage(trimmedName, character);
+            refusal = UnencodableCharacterMessage(trimmedName, character);
             return QString();
         }
         if (!delim.isNull())
             s += delim;
         return s;
     });
-    if (refusal)
-        *refusal = refused;
-    if (!refused.isEmpty())
-        body.clear();
-    return body;
+    if (refusal.isEmpty())
+        return true;
+    body.clear();
+    return false;
 }

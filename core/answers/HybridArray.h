@@ -77,22 +77,11 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator = QLatin
                             QChar delimiter = QLatin1Char('&'));
 
 // The URL-encoded form for the request body: trimmed names, untrimmed value texts of
-// VarToStrFixed, both percent-encoded from their code page 1251 bytes. A value made by Utf8Value
-// goes out as its own UTF-8 bytes. No character is lost on the way: in a value that is an XML
-// document each character without a 1251 byte goes as its character reference, which the server's
-// reader turns back into it; any other name or value holding such a character refuses the whole
-// request: the result is empty and `refusal` (when given) says which field and which character.
+// VarToStrFixed, both percent-encoded from their code page 1251 bytes. Characters without a
+// 1251 byte go out as "?" (%3F). A value made by Utf8Value goes out as its own UTF-8 bytes.
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
                                              QChar delimiter = QLatin1Char('&'), int decimals = 2,
-                                             QChar decimalSeparator = QLatin1Char('.'), QString* refusal = nullptr);
-
-// The text a value goes out as in 1251: itself when 1251 holds every character, its character-reference form
-// when it is an XML document that reads back the same with them; false otherwise, with `character` the first
-// character 1251 cannot hold (a lone surrogate as itself).
-bool RequestText1251(const QString& text, QString& sent, QString& character);
-
-// The message of a request refused for a character: names the field and the character with its code.
-QString UnencodableCharacterMessage(const QString& field, const QString& character);
+                                             QChar decimalSeparator = QLatin1Char('.'));
 
 // Floating values (single, double, currency) in fixed notation, rounded half away from zero
 // to `decimals`, never in exponent notation, no thousands separator; a double is taken as

@@ -4,6 +4,7 @@
 #include "core/answers/AnswerParser.h"
 #include "core/answers/AnswerText.h"
 #include "core/answers/LogRedaction.h"
+#include "core/answers/RequestBody.h"
 #include "core/local/UserFolders.h"
 #include "platform/Codepage.h"
 
@@ -502,13 +503,12 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Error(Err);
         return false;
     }
-    QString refusal;
-    request.Body =
-        HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'), &refusal)
-            .toLatin1();
+    QString body, refusal;
     // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
     // change nothing.
-    if (!refusal.isEmpty()) {
+    if (RequestBody(set, body, refusal, 2, QLatin1Char('.'))) {
+        request.Body = body.toLatin1();
+    } else {
         Err = refusal;
         Error(Err);
         t_bodyRefused = true;
