@@ -162,6 +162,9 @@ private slots:
              [](Session& s, QTemporaryDir&) {
                  QString why;
                  s.demo.LoadSessionDictionaries(why);
+                 // The fixture's notice in place of the demo's, made of the request, so the body is known here.
+                 s.demo.f.server->onCommandFixture(QStringLiteral("get_transact_notice"),
+                                                   QStringLiteral("standin/operations/get_transact_notice.xml"));
                  TFmGetTransactNotice w;
                  w.InitForm();
                  w.edtTransactNum->setText(QStringLiteral("1000000000000102"));
@@ -185,6 +188,7 @@ private slots:
                  return QStringList{FixtureElement(QStringLiteral("operations/free_report.xml"), QStringLiteral("file"))};
              }},
         };
+        QStringList leaks;
         for (const Road& road : roads) {
             Session s;
             LoadFileTypes();
@@ -200,9 +204,11 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral("Post param buffer:[\r\tcmd=") + cmds.first()), road.cmd);
             for (const QString& body : bodies) {
                 QVERIFY2(body.size() >= 40, qPrintable(road.cmd + QStringLiteral(": body ") + body));
-                QVERIFY2(!log.contains(Piece(body)), qPrintable(road.cmd + QStringLiteral(": ") + Piece(body)));
+                if (log.contains(Piece(body)))
+                    leaks << road.cmd + QStringLiteral(": ") + Piece(body);
             }
         }
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 };
 
