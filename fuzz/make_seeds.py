@@ -142,6 +142,8 @@ def main() -> int:
         "registry_text": registry_texts,
         "registry_archive": registry_archives,
         "pin_import": pin_files,
+        # the documents requests carry, and the same with characters 1251 has not
+        "request_body": lambda r: (d for p in pin_files(r) for d in (p[1:], p[1:].replace(b"a", "ä€😀".encode("utf-8"), 3))),
         "dbf_template": dbf_templates,
     }
     for t in targets:

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 
 namespace regfields {
 
@@ -197,9 +198,11 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             const int top = next < 0 ? NextLabelTop(box) : next;
             auto* label = new QLabel(d.Optional ? d.Label : d.Label + QStringLiteral(" *"), box);
             label->setObjectName(QStringLiteral("lbl") + d.Param);
+            // The caption is the server's text: markup in it is shown, never rendered.
+            label->setTextFormat(Qt::PlainText);
             label->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, 17);
             // A caption longer than the column is read in full from its hint.
-            label->setToolTip(d.Label);
+            label->setToolTip(Qt::convertFromPlainText(d.Label));
             QWidget* input = MakeInput(d, box);
             input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
             label->show();

@@ -1,4 +1,5 @@
 #include "core/answers/HybridArray.h"
+#include "core/answers/RequestBody.h"
 
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
@@ -11,6 +12,7 @@
 #include <QRecursiveMutex>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -394,6 +396,120 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator, QChar d
     });
 }
 
+namespace {
+
+// The first character of `text` without a 1251 byte, a surrogate pair as one; empty when there is none.
+QString firstUnencodable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            return text.mid(i, 2);
+        }
+        if (!Cp1251::canEncode(QString(ch)))
+            return QString(ch);
+    }
+    return {};
+}
+
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (ch.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool sameNode(const pugi::xml_node& a, const pugi::xml_node& b)
+{
+    if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
+        return false;
+    pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
+    for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0)
+            return false;
+    return !x && !y;
+}
+
+// The two trees node by node, without recursion (a document may nest deeply).
+bool sameDocument(const pugi::xml_document& a, const pugi::xml_document& b)
+{
+    pugi::xml_node x = a.first_child(), y = b.first_child();
+    while (x && y) {
+        if (!sameNode(x, y))
+            return false;
+        const pugi::xml_node cx = x.first_child(), cy = y.first_child();
+        if (cx || cy) {
+            if (!cx || !cy)
+                return false;
+            x = cx;
+            y = cy;
+            continue;
+        }
+        for (;;) {
+            const pugi::xml_node nx = x.next_sibling(), ny = y.next_sibling();
+            if (nx || ny) {
+                if (!nx || !ny)
+                    return false;
+                x = nx;
+                y = ny;
+                break;
+            }
+            x = x.parent();
+            y = y.parent();
+            if (x.type() == pugi::node_document || y.type() == pugi::node_document)
+                return x.type() == y.type();
+        }
+    }
+    return !x && !y;
+}
+
+bool parseDocument(const QString& text, pugi::xml_document& doc)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const pugi::xml_parse_result r =
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_full, pugi::encoding_utf8);
+    return r && doc.document_element();
+}
+
+} // namespace
+
+bool RequestText1251(const QString& text, QString& sent, QString& character)
+{
+    if (Cp1251::canEncode(text)) {
+        sent = text;
+        return true;
+    }
+    character = firstUnencodable(text);
+    if (hasLoneSurrogate(text))
+        return false;
+    // A reference means its character only where the reader decodes it (element text and attribute values), not
+    // in a name, a comment or a CDATA section: the document must read back the same.
+    if (!text.trimmed().startsWith(QLatin1Char('<')))
+        return false;
+    QString referenced = Cp1251::withCharacterReferences(text);
+    pugi::xml_document original, withReferences;
+    if (!parseDocument(text, original) || !parseDocument(referenced, withReferences)
+        || !sameDocument(original, withReferences))
+        return false;
+    sent = std::move(referenced);
+    return true;
+}
+
+QString UnencodableCharacterMessage(const QString& field, const QString& character)
+{
+    QString code;
+    for (const char32_t c : character.toUcs4())
+        code += QStringLiteral("U+") + QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Поле \"%1\" содержит символ \"%2\" (%3), который нельзя передать серверу: "
+                          "кодировка windows-1251 его не содержит. Замените или удалите этот символ.")
+        .arg(field, character, code);
+}
+
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {
@@ -406,4 +522,35 @@ QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar s
         }
         return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
     });
+}
+
+bool RequestBody(const IHybridArrayPtr& bag, QString& body, QString& refusal, int decimals, QChar decimalSeparator)
+{
+    refusal.clear();
+    body = joinBag(bag, QLatin1Char('&'), [&](const QString& name, const QVariant& value, QChar delim) {
+        if (!refusal.isEmpty())
+            return QString();
+        QString sentName, sentValue, character;
+        const QString trimmedName = TrimControls(name);
+        if (!RequestText1251(trimmedName, sentName, character)) {
+            refusal = UnencodableCharacterMessage(trimmedName, character);
+            return QString();
+        }
+        QString s = UrlEncode1251(sentName) + QLatin1Char('=');
+        if (isUtf8Value(value)) {
+            s += urlEncodeBytes(value.toByteArray());
+        } else if (RequestText1251(VarToStrFixed(value, decimalSeparator, decimals), sentValue, character)) {
+            s += UrlEncode1251(sentValue);
+        } else {
+            refusal = UnencodableCharacterMessage(trimmedName, character);
+            return QString();
+        }
+        if (!delim.isNull())
+            s += delim;
+        return s;
+    });
+    if (refusal.isEmpty())
+        return true;
+    body.clear();
+    return false;
 }

@@ -137,6 +137,45 @@ bool sameText(QStringView a, QLatin1String b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A file body is told by what it looks like, not by its name, so a column the list does not know is caught too:
+// a run of Base64 longer than any code, number or hash of the protocol (a registry's 44-character signature is
+// caught, a 32-digit hex hash is not), or any value longer than a message.
+constexpr size_t kBase64Run = 40;
+constexpr size_t kLongValue = 4096;
+
+template <typename Ch>
+bool isBase64Char(Ch c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+           || c == '=';
+}
+
+template <typename Ch>
+bool bulkText(std::basic_string_view<Ch> text)
+{
+    if (text.size() > kLongValue)
+        return true;
+    size_t run = 0;
+    for (const Ch c : text) {
+        // Line breaks inside Base64 (76-character lines) do not end it.
+        if (c == '\r' || c == '\n')
+            continue;
+        run = isBase64Char(c) ? run + 1 : 0;
+        if (run >= kBase64Run)
+            return true;
+    }
+    return false;
+}
+
+// The type names under which the server sends file contents: a column's "type" attribute, an element's own, or
+// the "type_field" cell of a row of registration fields.
+bool fileTypeName(QStringView type)
+{
+    const QStringView t = type.trimmed();
+    return sameText(t, QLatin1String("file")) || sameText(t, QLatin1String("stream"))
+           || sameText(t, QLatin1String("image"));
+}
+
 // ---- the one-pass scanner ------------------------------------------------------------------
 
 template <typename Ch>
@@ -227,13 +266,24 @@ class Redactor
 public:
     Redactor(View text, const QString& cmd) : s(text), FCmd(cmd) {}
 
-    // Hands the text with its secrets masked to `out` (anything with append(const Ch*, size_t)), in order.
+    // Hands the text with its secrets masked and its file bodies counted to `out` (anything with
+    // append(const Ch*, size_t)), in order.
     template <typename Out>
     void run(Out& out)
     {
         size_t pos = 0;   // start of the part not yet copied
+        size_t text = 0;  // start of the text that runs up to the next markup
         size_t i = 0;
-        bool maskRowValues = false;
+        RowKind row = RowKind::Plain;
+        // Every text between two pieces of markup is looked at, so a body goes as its size under any name, in a
+        // malformed answer too.
+        const auto endText = [&](size_t at) {
+            if (at > text && bulkText(s.substr(text, at - text))) {
+                append(out, pos, text);
+                appendByteCount(out, at - text);
+                pos = at;
+            }
+        };
         while (i < s.size()) {
             const size_t lt = s.find(Ch('<'), i);
             if (lt == View::npos)
@@ -242,16 +292,35 @@ public:
                 break;
             const Ch next = s[lt + 1];
             if (next == '!' || next == '?') {
+                endText(lt);
                 i = skipMarkup(lt);
+                if (startsAt(lt, "<![CDATA[")) {
+                    const size_t from = lt + 9;
+                    const size_t to = i >= from + 3 && startsAt(i - 3, "]]>") ? i - 3 : i;
+                    if (bulkText(s.substr(from, to - from))) {
+                        append(out, pos, lt);
+                        appendByteCount(out, to - from);
+                        pos = i;
+                    }
+                }
+                text = i;
                 continue;
             }
             if (next == '/') {
+                endText(lt);
                 const View name = nameAt(lt + 2);
-                if (equalsAscii(name, "colvalues"))
-                    maskRowValues = FInRow = false;
-                else if (equalsAscii(name, "table"))
+                if (equalsAscii(name, "colvalues")) {
+                    row = RowKind::Plain;
+                    FInRow = false;
+                } else if (equalsAscii(name, "table")) {
                     FTableSecrets.clear();
-                i = lt + 2 + name.size();
+                    FFileColumns.clear();
+                } else if (equalsAscii(name, "colnames")) {
+                    FInColnames = false;
+                }
+                const size_t gt = tagEnd(lt + 2 + name.size());
+                i = gt == View::npos ? lt + 2 + name.size() : gt + 1;
+                text = i;
                 continue;
             }
             const View name = nameAt(lt + 1);
@@ -264,29 +333,47 @@ public:
                 i = lt + 1;
                 continue;
             }
+            endText(lt);
             i = gt + 1;
+            text = i;
             if (s[gt - 1] == '/')
                 continue;
+            const View attributes = s.substr(lt + 1 + name.size(), gt - lt - 1 - name.size());
             if (equalsAscii(name, "table")) {
-                enterTable(s.substr(lt + 1 + name.size(), gt - lt - 1 - name.size()));
+                enterTable(attributes);
+                continue;
+            }
+            if (equalsAscii(name, "colnames")) {
+                FInColnames = true;
                 continue;
             }
             if (equalsAscii(name, "colvalues")) {
                 FInRow = true;
-                maskRowValues = rowNamesSecret(i);
+                row = rowKind(i);
                 continue;
             }
-            const bool secret = isSecret(name)
-                                || (maskRowValues && (equalsAscii(name, "value") || equalsAscii(name, "value_text")))
-                                || tableSecret(name);
-            if (!secret)
+            const bool rowValue = equalsAscii(name, "value") || equalsAscii(name, "value_text");
+            const bool secret = isSecret(name) || (row == RowKind::Secret && rowValue) || tableSecret(name);
+            bool file = false;
+            if (!secret) {
+                const bool typedFile = fileTypeName(attribute(attributes, "type"));
+                if (FInColnames && typedFile)
+                    FFileColumns.append(toQString(name));
+                file = (row == RowKind::File && rowValue) || fileColumn(name) || (!FInColnames && typedFile);
+            }
+            if (!secret && !file)
                 continue;
             const size_t close = closingTag(name, i);
             append(out, pos, i);
-            appendMask(out);
+            if (secret)
+                appendMask(out);
+            else
+                appendByteCount(out, close - i);
             pos = close;
             i = close;
+            text = close;
         }
+        endText(s.size());
         append(out, pos, s.size());
     }
 
@@ -377,9 +464,13 @@ private:
         return true;
     }
 
-    // Whether the row starting at `from` has an "alias" (or "param") cell naming a secret.
-    bool rowNamesSecret(size_t from)
+    enum class RowKind { Plain, Secret, File };
+
+    // Whether the values of the row starting at `from` are secret (its "alias" or "param" cell names a secret) or
+    // a file (its "type_field" cell says so).
+    RowKind rowKind(size_t from)
     {
+        RowKind kind = RowKind::Plain;
         size_t k = from;
         while ((k = s.find(Ch('<'), k)) != View::npos) {
             if (k + 1 >= s.size())
@@ -393,7 +484,8 @@ private:
             const View name = nameAt(k + 1);
             if (equalsAscii(name, "colvalues"))
                 break; // the row was never closed
-            if (equalsAscii(name, "alias") || equalsAscii(name, "param")) {
+            const bool names = equalsAscii(name, "alias") || equalsAscii(name, "param");
+            if (names || equalsAscii(name, "type_field")) {
                 const size_t gt = tagEnd(k + 1 + name.size());
                 if (gt == View::npos)
                     break;
@@ -406,43 +498,62 @@ private:
                         value.remove_prefix(1);
                     while (!value.empty() && isBlank(value.back()))
                         value.remove_suffix(1);
-                    if (!value.empty() && isSecret(value))
-                        return true;
+                    if (names && !value.empty() && isSecret(value))
+                        return RowKind::Secret;
+                    if (!names && fileTypeName(toQString(value)))
+                        kind = RowKind::File;
                 }
             }
             ++k;
         }
-        return false;
+        return kind;
+    }
+
+    // The value of the attribute `name` in a tag's attribute text, empty when it has none.
+    static QString attribute(View attributes, std::string_view name)
+    {
+        if (attributes.size() <= name.size())
+            return {};
+        const QString text = toQString(attributes);
+        if (!text.contains(QLatin1String(name.data(), qsizetype(name.size())), Qt::CaseInsensitive))
+            return {};
+        static const QRegularExpression typeAttr(QStringLiteral("(?:^|\\s)type\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression nameAttr(QStringLiteral("(?:^|\\s)name\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression& pattern = name == "type" ? typeAttr : nameAttr;
+        const QRegularExpressionMatch m = pattern.match(text);
+        if (!m.hasMatch())
+            return {};
+        return m.captured(1).isNull() ? m.captured(2) : m.captured(1);
     }
 
     // The columns of the table being read that this command keeps secret, from the table's "name".
     void enterTable(View attributes)
     {
         FTableSecrets.clear();
+        FFileColumns.clear();
         if (FCmd.isEmpty())
             return;
-        const QString text = toQString(attributes);
-        static const QRegularExpression nameAttr(QStringLiteral("\\bname\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-        const QRegularExpressionMatch m = nameAttr.match(text);
-        if (!m.hasMatch())
+        const QString table = attribute(attributes, "name");
+        if (table.isEmpty())
             return;
-        const QString table = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
         for (const CommandTableSecret& e : commandTableSecrets())
             if (FCmd.trimmed().compare(e.cmd, Qt::CaseInsensitive) == 0
                 && table.trimmed().compare(e.table, Qt::CaseInsensitive) == 0)
                 FTableSecrets.append(e.column);
     }
 
-    bool tableSecret(View name) const
+    // A cell of the row being read whose column is one of `columns` (letter case ignored).
+    bool rowCellOf(const QStringList& columns, View name) const
     {
-        if (!FInRow || FTableSecrets.isEmpty())
+        if (!FInRow || columns.isEmpty())
             return false;
-        const QString n = toQString(name);
-        for (const QString& column : FTableSecrets)
-            if (n.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+        return columns.contains(toQString(name), Qt::CaseInsensitive);
     }
+    // A cell of a column that the table's heads type as a file.
+    bool fileColumn(View name) const { return rowCellOf(FFileColumns, name); }
+    bool tableSecret(View name) const { return rowCellOf(FTableSecrets, name); }
 
     // The list is asked once per distinct name: an answer repeats a handful of names.
     bool isSecret(View name)
@@ -475,10 +586,21 @@ private:
         out.append(mask.data(), mask.size());
     }
 
+    template <typename Out>
+    static void appendByteCount(Out& out, size_t size)
+    {
+        std::basic_string<Ch> text;
+        for (const QChar c : ByteCount(qsizetype(size)))
+            text += Ch(c.unicode());
+        out.append(text.data(), text.size());
+    }
+
     View s;
     const QString& FCmd;
     QStringList FTableSecrets;
+    QStringList FFileColumns;
     bool FInRow = false;
+    bool FInColnames = false;
     std::vector<std::pair<std::basic_string<Ch>, bool>> FCache;
 };
 
@@ -487,6 +609,11 @@ private:
 QString ByteCount(qsizetype size)
 {
     return u'<' + QString::number(size) + QStringLiteral(" bytes>");
+}
+
+bool IsBulkValue(QStringView text)
+{
+    return bulkText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
 bool IsSecretName(const QString& name, const QString& cmd)
@@ -527,8 +654,13 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
     bool maskValues = false;
     for (const QString& name : names) {
         const QVariant value = copy->GetItems(name);
-        if (value.typeId() == QMetaType::QByteArray)
+        if (value.typeId() == QMetaType::QByteArray) {
             copy->SetItems(name, ByteCount(value.toByteArray().size()));
+        } else if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (IsBulkValue(text))
+                copy->SetItems(name, ByteCount(text.size()));
+        }
         if (IsSecretParam(name, cmd))
             copy->SetItems(name, Mask());
         else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))

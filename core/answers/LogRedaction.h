@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -19,6 +20,10 @@ inline QString Mask() { return QStringLiteral("***"); }
 // What a log shows in place of a byte value (a file body): its size, never its content.
 QString ByteCount(qsizetype size);
 
+// True for a value that a log shows as its ByteCount whatever its name: a file body in Base64 (a run of Base64
+// longer than the protocol's codes and hashes) or any text longer than a few kilobytes.
+bool IsBulkValue(QStringView text);
+
 // True for a name of the list (compared ignoring case), for every name that contains
 // "password" or "passwd", and for the names that are secret only in the command `cmd`.
 bool IsSecretName(const QString& name, const QString& cmd = QString());
@@ -27,14 +32,17 @@ bool IsSecretName(const QString& name, const QString& cmd = QString());
 bool IsSecretParam(const QString& name, const QString& cmd);
 
 // The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
-// every secret entry replaced by the mask and every byte value by its ByteCount. A set that names a secret in "alias" (or "param")
+// every secret entry replaced by the mask and every byte value and bulk value by its ByteCount. A set that names a secret in "alias" (or "param")
 // has its "value" and "value_text" masked too.
 QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QString());
 
 // An answer text with the contents of every element named by the list replaced by the mask,
 // and in every table row ("colvalues") whose "alias" (or "param") cell names a secret, the
 // "value" and "value_text" cells too, and the cells a command keeps secret in one of its tables
-// (the "value" of the rows of "fhf" in "getparams_multiprocessing"). One pass over the text,
+// (the "value" of the rows of "fhf" in "getparams_multiprocessing"). File bodies go as their ByteCount: every
+// text (or CDATA section) that IsBulkValue holds, the cells of a column whose head has the type "file", "stream"
+// or "image", an element of such a type, and the "value" and "value_text" of a row whose "type_field" is one
+// of them. One pass over the text,
 // which is not parsed, so a malformed answer is redacted too; an element that is never closed
 // is masked up to the end.
 QString RedactAnswer(const QString& text, const QString& cmd = QString());

@@ -4,6 +4,7 @@
 #include "core/answers/AnswerParser.h"
 #include "core/answers/AnswerText.h"
 #include "core/answers/LogRedaction.h"
+#include "core/answers/RequestBody.h"
 #include "core/local/UserFolders.h"
 #include "platform/Codepage.h"
 
@@ -123,6 +124,8 @@ struct PackedAnswer
     QByteArray unpacked;
 };
 thread_local PackedAnswer t_packedAnswer;
+// Set when this thread's last request was refused before it went out (a character its code page cannot hold).
+thread_local bool t_bodyRefused = false;
 
 const QString kConnectFailed = QStringLiteral("Произошла ошибка при попытке установить соединение.");
 const QString kTryLater = QStringLiteral("Попробуйте повторить действие чуть позже. code:");
@@ -413,7 +416,7 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
     // Taken at once, so that no path leaves the answer's bytes held by the thread.
     PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
     if (!fetched)
-        return cmdRetry;
+        return std::exchange(t_bodyRefused, false) ? cmdUnreadable : cmdRetry;
 
     if (FOnWorkStatusChange)
         FOnWorkStatusChange(this, csParseResponse, QString());
@@ -500,8 +503,17 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Error(Err);
         return false;
     }
-    request.Body = HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'))
-                       .toLatin1();
+    QString body, refusal;
+    // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
+    // change nothing.
+    if (RequestBody(set, body, refusal, 2, QLatin1Char('.'))) {
+        request.Body = body.toLatin1();
+    } else {
+        Err = refusal;
+        Error(Err);
+        t_bodyRefused = true;
+        return false;
+    }
     if (Gzip)
         request.ExtraHeaders << "Accept-Encoding: gzip, deflate";
     request.OnEvent = [this](THttpEvent event, const QString& detail, qint64 bytesRead) {

@@ -38,6 +38,7 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     btnInfo->setText(QStringLiteral("?"));
     lblCountryCurr = new QLabel(this);
     lblCountryCurr->setObjectName(QStringLiteral("lblCountryCurr"));
+    lblCountryCurr->setTextFormat(Qt::PlainText);
     pnlRequisites = new QWidget(this);
     pnlRequisites->setObjectName(QStringLiteral("pnlRequisites"));
     pnlRequisites->setFixedHeight(132);
@@ -48,6 +49,7 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,18}")), edtSum));
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
+    lblCurr->setTextFormat(Qt::PlainText);
     lblCurr->setMinimumWidth(30);
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));

@@ -68,6 +68,7 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
     edtAmount = ReadOnly("edtAmount", pnlInvoice);
     lblAmountCurr = new QLabel(pnlInvoice);
     lblAmountCurr->setObjectName(QStringLiteral("lblAmountCurr"));
+    lblAmountCurr->setTextFormat(Qt::PlainText);
     edtDescription = ReadOnly("edtDescription", pnlInvoice);
     btnGoPay = new QPushButton(QStringLiteral("Перейти к оплате"), pnlInvoice);
     btnGoPay->setObjectName(QStringLiteral("btnGoPay"));
@@ -82,6 +83,7 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
     edtSum->setAlignment(Qt::AlignRight);
     lblSumCurr = new QLabel(pnlPay);
     lblSumCurr->setObjectName(QStringLiteral("lblSumCurr"));
+    lblSumCurr->setTextFormat(Qt::PlainText);
     btnPay = new QPushButton(QStringLiteral("Оплатить"), pnlPay);
     btnPay->setObjectName(QStringLiteral("btnPay"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);

@@ -72,6 +72,7 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
         edit->setReadOnly(readOnly);
         Keyword(edit, field);
         auto* unit = new QLabel(percent ? QStringLiteral("%") : QString(), p);
+        unit->setTextFormat(Qt::PlainText);
         if (!percent) {
             unit->setObjectName(QLatin1String(name) + QStringLiteral("Curr"));
             CurrLabels.append(unit);
@@ -134,6 +135,7 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     btnSelectId->setText(QStringLiteral("..."));
     lblIdName = new QLabel(kNoId, gbAccounting);
     lblIdName->setObjectName(QStringLiteral("lblIdName"));
+    lblIdName->setTextFormat(Qt::PlainText);
     cbZenk = new QComboBox(gbAccounting);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     Keyword(cbZenk, "zenk_sys");

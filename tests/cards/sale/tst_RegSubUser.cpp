@@ -13,10 +13,12 @@
 #include <QDateEdit>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 using namespace saletest;
 
@@ -165,6 +167,11 @@ private slots:
         auto* gb12 = w.findChild<QGroupBox*>(QStringLiteral("gb12"));
         QCOMPARE(gb12->y(), gb11->geometry().bottom() + 1 + 8);
         QCOMPARE(gb11->height(), w.Field(QStringLiteral("birth_place"))->geometry().bottom() + 1 + 10);
+        // The captions are the server's texts: shown as they stand, never as markup.
+        auto* surnameLabel = w.findChild<QLabel*>(QStringLiteral("lblsurname"));
+        QVERIFY(surnameLabel);
+        QCOMPARE(surnameLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(surnameLabel->toolTip(), Qt::convertFromPlainText(QStringLiteral("Фамилия")));
         ScreenShot(QStringLiteral("registration-personal"));
 
         // Back and on again: asked again, nothing built twice.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace standin;
 
@@ -622,6 +623,116 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
         for (const QString& shown : c.shown)
             EXPECT_TRUE(text.contains(shown)) << c.cmd << ": " << shown.toStdString();
     }
+}
+
+// Every shape of a file body leaves the log by what it is, under names no list knows: the request's long Base64
+// and long text, the answer's typed column, typed element, long Base64 and long text. The server and the answer
+// still hold them whole.
+TEST_F(ChannelTest, FileBodiesOfAnyNameGoAsTheirSizeInTheLog)
+{
+    const QString base64 = QString::fromLatin1(QByteArray("NEW-SCREEN-PASSPORT-SCAN-").repeated(8).toBase64());
+    // (the stand-in takes form bodies up to 8 KB)
+    const QString text = QStringLiteral("Private letter. ").repeated(270);
+    server->onCommand(QStringLiteral("new_screen_cmd"), [&](const RecordedRequest&) {
+        Answer a;
+        a.value(QStringLiteral("archive_part"), base64).value(QStringLiteral("letter"), text);
+        a.tables.append({QStringLiteral("docs"),
+                         {{QStringLiteral("photo"), QStringLiteral("Фото"), QStringLiteral("image")},
+                          {QStringLiteral("title"), QStringLiteral("Название")}},
+                         {{QStringLiteral("TINY-PHOTO"), QStringLiteral("visible-title")}}});
+        return a;
+    });
+    auto params = CreateHybridArray();
+    params->SetItems(QStringLiteral("attachment_x"), base64);
+    params->SetItems(QStringLiteral("note_x"), text);
+    params->SetItems(QStringLiteral("uid"), QStringLiteral("visible-uid"));
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(send(channel(), QStringLiteral("new_screen_cmd"), params, 1, 0, res, err)) << err.toStdString();
+    const RecordedRequest r = server->requests().at(0);
+    EXPECT_EQ(r.param(QStringLiteral("attachment_x")), base64);
+    EXPECT_EQ(r.param(QStringLiteral("note_x")), text);
+    EXPECT_EQ(res->GetAnswerValue(QStringLiteral("archive_part")), base64);
+
+    const QString log = logText();
+    for (const QString& body : {base64.left(24), text.left(40), QStringLiteral("TINY-PHOTO")})
+        EXPECT_FALSE(log.contains(body)) << body.toStdString();
+    for (const QString& shown :
+         {QStringLiteral("\r\tattachment_x=<") + QString::number(base64.size()) + QStringLiteral(" bytes>"),
+          QStringLiteral("\r\tnote_x=<4320 bytes>"), QStringLiteral("\r\tuid=visible-uid"),
+          QStringLiteral("<photo><10 bytes></photo>"), QStringLiteral("visible-title"), QStringLiteral(">Фото<")})
+        EXPECT_TRUE(log.contains(shown)) << shown.toStdString();
+}
+
+// A character that code page 1251 cannot hold is never sent as "?": in an XML document it goes as its character
+// reference and the server reads it back; in a plain field nothing is sent and the error names field and character.
+TEST_F(ChannelTest, CharactersWithoutA1251ByteAreReferencedInDocumentsAndRefusedInPlainFields)
+{
+    server->onCommand(QStringLiteral("doc_cmd"), [](const RecordedRequest&) { return Answer(); });
+    server->onCommand(QStringLiteral("plain_cmd"), [](const RecordedRequest&) { return Answer(); });
+    struct Case
+    {
+        const char* what;
+        QString text;
+        QString first;   // the first character 1251 cannot hold
+    };
+    const QList<Case> cases = {
+        {"Latin-1", QStringLiteral("Zäö-ß"), QStringLiteral("ä")},
+        {"Greek", QStringLiteral("Ωμέγα"), QStringLiteral("Ω")},
+        {"emoji", QStringLiteral("ok \U0001F600"), QStringLiteral("\U0001F600")},
+        {"replacement character", QStringLiteral("12\uFFFD34"), QStringLiteral("\uFFFD")},
+    };
+    auto cmd = channel();
+    for (const Case& c : cases) {
+        server->clearRequests();
+        // An XML document: the element's text and an attribute value.
+        const QString document = QStringLiteral("<request><row name=\"") + c.text.toHtmlEscaped()
+                                 + QStringLiteral("\">") + c.text.toHtmlEscaped() + QStringLiteral("</row></request>");
+        auto doc = CreateHybridArray();
+        doc->SetItems(QStringLiteral("list_x"), document);
+        IResultCMDPtr res;
+        QString err;
+        ASSERT_TRUE(send(cmd, QStringLiteral("doc_cmd"), doc, 1, 0, res, err)) << c.what << ": " << err.toStdString();
+        const QString received = server->requests().at(0).param(QStringLiteral("list_x"));
+        EXPECT_FALSE(received.contains(u'?')) << c.what;
+        pugi::xml_document parsed;
+        const QByteArray utf8 = received.toUtf8();
+        ASSERT_TRUE(parsed.load_buffer(utf8.constData(), size_t(utf8.size()))) << c.what;
+        const pugi::xml_node row = parsed.child("request").child("row");
+        EXPECT_EQ(QString::fromUtf8(row.attribute("name").value()), c.text) << c.what;
+        EXPECT_EQ(QString::fromUtf8(row.text().get()), c.text) << c.what;
+
+        // A plain field: refused before anything goes out, once however many tries.
+        server->clearRequests();
+        auto plain = CreateHybridArray();
+        plain->SetItems(QStringLiteral("comment"), QStringLiteral("Привет, ") + c.text);
+        res.reset();
+        EXPECT_FALSE(send(cmd, QStringLiteral("plain_cmd"), plain, 3, 0, res, err)) << c.what;
+        EXPECT_TRUE(server->requests().isEmpty()) << c.what;
+        EXPECT_TRUE(err.contains(QStringLiteral("\"comment\""))) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("\"") + c.first + QStringLiteral("\""))) << c.what << ": "
+                                                                                          << err.toStdString();
+        EXPECT_EQ(plain->GetItems(QStringLiteral("comment")).toString(), QStringLiteral("Привет, ") + c.text)
+            << "the caller's input is kept";
+    }
+    // What 1251 holds goes as it is, and a reference would not survive in a comment or a name: refused too.
+    server->clearRequests();
+    auto ok = CreateHybridArray();
+    ok->SetItems(QStringLiteral("comment"), QStringLiteral("Ёлка № 5 — €"));
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(send(cmd, QStringLiteral("plain_cmd"), ok, 1, 0, res, err)) << err.toStdString();
+    EXPECT_EQ(server->requests().at(0).param(QStringLiteral("comment")), QStringLiteral("Ёлка № 5 — €"));
+    for (const QString& document : {QStringLiteral("<request><!-- Zä --><row/></request>"),
+                                    QStringLiteral("<request><rowä/></request>"),
+                                    QStringLiteral("<request><![CDATA[ä]]></request>")}) {
+        auto bad = CreateHybridArray();
+        bad->SetItems(QStringLiteral("list_x"), document);
+        res.reset();
+        EXPECT_FALSE(send(cmd, QStringLiteral("doc_cmd"), bad, 1, 0, res, err)) << document.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("\"list_x\""))) << err.toStdString();
+    }
+    EXPECT_EQ(server->requests().size(), 1);
 }
 
 TEST_F(ChannelTest, CommandScopedSecretsAndAliasRowsAreMaskedInRequestAndAnswerLogs)

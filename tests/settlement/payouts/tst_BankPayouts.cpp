@@ -36,6 +36,9 @@ private slots:
         ComboSetValue(d.cbCountry, QStringLiteral("1"));
         QCOMPARE(s.LastParams(QStringLiteral("getlist_bankout_requisite")), QStringList{"country=643"});
         QCOMPARE(d.lblCountryCurr->text(), QStringLiteral("RUB"));
+        // Currencies are the server's texts, never markup.
+        QCOMPARE(d.lblCountryCurr->textFormat(), Qt::PlainText);
+        QCOMPARE(d.lblCurr->textFormat(), Qt::PlainText);
         QCOMPARE(d.FRequisites.size(), 3);
         QPointer<QLineEdit> first = d.FRequisites.first().second;
         QCOMPARE(first->geometry().topLeft(), QPoint(150, 8));

@@ -5,6 +5,7 @@
 #include "settlement/payouts/PosteRestante.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -64,6 +65,9 @@ private slots:
         QVERIFY(d.pnlInvoice->isVisible());
         QVERIFY(!d.pnlPay->isVisible());
         QCOMPARE(d.edtAmount->text(), QStringLiteral("1250,50"));
+        // The invoice's currency is the server's text, never markup.
+        QCOMPARE(d.lblAmountCurr->textFormat(), Qt::PlainText);
+        QCOMPARE(d.lblSumCurr->textFormat(), Qt::PlainText);
         QCOMPARE(d.edtDateIn->text(), QStringLiteral("14.01.2024"));
         QCOMPARE(d.FCanLess, 0);
         d.btnGoPayClick();

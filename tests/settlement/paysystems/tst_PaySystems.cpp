@@ -165,6 +165,11 @@ private slots:
         QTest::keyClicks(editor.edId, QStringLiteral("1"));
         QTRY_VERIFY(editor.cbZenk->count() > 0);
         QVERIFY(editor.lblIdName->text().startsWith(QStringLiteral("100000000000021 (")));
+        // The user's name and the account's currency are the server's texts, never markup.
+        QCOMPARE(editor.lblIdName->textFormat(), Qt::PlainText);
+        QVERIFY(!editor.CurrLabels.isEmpty());
+        for (QLabel* label : editor.CurrLabels)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
         // A pasted longer ID stays whole and is looked up nowhere.
         const int lookups = s.Sent("sub_getparams_id").size();
         editor.edId->clear();
