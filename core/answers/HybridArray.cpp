@@ -14,6 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,22 +319,39 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 }
 
 namespace {
-QString urlEncodeBytes(const QByteArray& bytes)
+bool needsEscape(unsigned char b)
+{
+    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
+    return b <= 32 || b >= 127 || reserved.contains(char(b));
+}
+
+qsizetype urlEncodedSize(const QByteArray& bytes)
+{
+    qsizetype size = 0;
+    for (const char ch : bytes)
+        size += needsEscape(static_cast<unsigned char>(ch)) ? 3 : 1;
+    return size;
+}
+
+void appendUrlEncoded(QByteArray& out, const QByteArray& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
-    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
-    QString out;
-    out.reserve(bytes.size() * 3);
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b <= 32 || b >= 127 || reserved.contains(ch)) {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 15]);
+        if (needsEscape(b)) {
+            const char escaped[3] = {'%', hex[b >> 4], hex[b & 15]};
+            out.append(escaped, 3);
         } else {
-            out += QLatin1Char(ch);
+            out.append(ch);
         }
     }
+}
+
+QByteArray urlEncodeBytes(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(urlEncodedSize(bytes));
+    appendUrlEncoded(out, bytes);
     return out;
 }
 
@@ -346,7 +364,7 @@ bool isUtf8Value(const QVariant& value)
 
 QString UrlEncode1251(const QString& text)
 {
-    return urlEncodeBytes(Cp1251::fromUnicodeLossy(text));
+    return QString::fromLatin1(urlEncodeBytes(Cp1251::fromUnicodeLossy(text)));
 }
 
 QVariant Utf8Value(const QString& text)
@@ -397,13 +415,52 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator, QChar d
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {
-    return joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
+    return QString::fromLatin1(HybridArrayToURLEncodedBody(bag, separator, delimiter, decimals, decimalSeparator));
+}
+
+QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
+                                       QChar decimalSeparator)
+{
+    if (!bag)
+        return QByteArray();
+    // One snapshot, so a bag changed by another thread is written consistently.
+    const IHybridArrayPtr copy = CreateHybridArray(bag);
+    const TArrayOfNames names = copy->GetNames();
+    const int n = int(names.size());
+    // The short entries are encoded first and the body's size summed, so that a file's bytes go into a
+    // buffer that never grows (a grown one would hold the body twice for a moment).
+    struct Entry
+    {
+        QByteArray head;    // the encoded entry, or its name and separator before the bytes of a UTF-8 value
+        QByteArray bytes;   // a UTF-8 value's bytes, encoded when the body is written
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(n));
+    const QByteArray separatorByte = QString(separator).toLatin1();
+    const QByteArray delimiterByte = delimiter.isNull() ? QByteArray() : QString(delimiter).toLatin1();
+    qsizetype size = 0;
+    for (int i = 0; i < n; ++i) {
+        const QVariant value = copy->GetItems(i);
+        Entry e;
         if (isUtf8Value(value)) {
-            QString s = UrlEncode1251(TrimControls(name)) + separator + urlEncodeBytes(value.toByteArray());
-            if (!delim.isNull())
-                s += delim;
-            return s;
+            e.head = urlEncodeBytes(Cp1251::fromUnicodeLossy(TrimControls(names.at(i)))) + separatorByte;
+            e.bytes = value.toByteArray();
+            size += urlEncodedSize(e.bytes);
+        } else {
+            e.head = PrintPairByNameUrlEncode(names.at(i), VarToStrFixed(value, decimalSeparator, decimals),
+                                              separator, QChar())
+                         .toLatin1();
         }
-        return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
-    });
+        size += e.head.size() + (i + 1 < n ? delimiterByte.size() : 0);
+        entries.push_back(std::move(e));
+    }
+    QByteArray out;
+    out.reserve(size);
+    for (int i = 0; i < n; ++i) {
+        out += entries[size_t(i)].head;
+        appendUrlEncoded(out, entries[size_t(i)].bytes);
+        if (i + 1 < n)
+            out += delimiterByte;
+    }
+    return out;
 }

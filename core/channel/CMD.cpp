@@ -72,9 +72,7 @@ bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes
         const qsizetype produced = qsizetype(sizeof buffer - zs.avail_out);
         // A small body may unpack to gigabytes: stop before holding more than any answer can be.
         if (out.size() + produced > maxBytes) {
-            err = QStringLiteral("Gzip decoding error: the answer unpacks to more than %1 MB, the largest "
-                                 "answer accepted")
-                      .arg(maxBytes / (1024 * 1024));
+            err = AnswerTooLargeText(maxBytes);
             inflateEnd(&zs);
             out.clear();
             out.squeeze();
@@ -130,6 +128,13 @@ const QString kTryLater = QStringLiteral("Попробуйте повторит�
 } // namespace
 
 // ---- free functions ----------------------------------------------------------------------
+
+QString AnswerTooLargeText(qint64 MaxBytes)
+{
+    return QStringLiteral("Ответ сервера больше %1 МБ, наибольшего ответа, который принимает программа "
+                          "(настройка [Main] MaxAnswerMB).")
+        .arg(MaxBytes / (1024 * 1024));
+}
 
 QString CMDStatusToString(int state)
 {
@@ -409,11 +414,12 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
 
     QByteArray body;
     t_packedAnswer = PackedAnswer();
+    FAnswerTooLarge = false;
     const bool fetched = GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword);
     // Taken at once, so that no path leaves the answer's bytes held by the thread.
     PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
     if (!fetched)
-        return cmdRetry;
+        return FAnswerTooLarge ? cmdUnreadable : cmdRetry;
 
     if (FOnWorkStatusChange)
         FOnWorkStatusChange(this, csParseResponse, QString());
@@ -496,12 +502,13 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     request.CertFile = FCertFile;
     request.KeyFile = FKeyFile;
     request.TimeoutMs = FOptions.TimeoutMs;
+    // The bytes on the wire, packed or not, are held to the limit of the answer they make.
+    request.MaxBodyBytes = FOptions.MaxAnswerBytes;
     if (!BuildURL(Cmd, Script, request.Url, Err)) {
         Error(Err);
         return false;
     }
-    request.Body = HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'))
-                       .toLatin1();
+    request.Body = HybridArrayToURLEncodedBody(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'));
     if (Gzip)
         request.ExtraHeaders << "Accept-Encoding: gzip, deflate";
     request.OnEvent = [this](THttpEvent event, const QString& detail, qint64 bytesRead) {
@@ -519,6 +526,12 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     Info(QStringLiteral("Post param buffer:[\r\t") + plain + QStringLiteral("]"));
 
     const THttpPostResult reply = HttpPost(request);
+    if (reply.BodyTooLarge) {
+        Err = AnswerTooLargeText(FOptions.MaxAnswerBytes);
+        FAnswerTooLarge = true;
+        Error(Err);
+        return false;
+    }
     if (reply.Completed) {
         const QString statusLine = QStringLiteral("HTTP code:[") + QString::number(reply.Status)
                                    + QStringLiteral("].Descr.[") + reply.Reason + QStringLiteral("]");
@@ -526,6 +539,7 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         bool ok = false;
         if (reply.Status == 200) {
             ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
+            FAnswerTooLarge = !ok && Err == AnswerTooLargeText(FOptions.MaxAnswerBytes);
             if (ok && Answer.constData() != reply.Body.constData())
                 t_packedAnswer = {reply.Body, Answer};
             if (ok && FLog) {
