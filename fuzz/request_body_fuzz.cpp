@@ -21,15 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     IHybridArrayPtr bag = CreateHybridArray();
     bag->SetItems(QStringLiteral("v"), text);
-    QString body, refusal;
+    QByteArray body;
+    QString refusal;
     if (!RequestBody(bag, body, refusal)) {
         Check(!refusal.isEmpty());
         Check(body.isEmpty());
         Check(!Cp1251::canEncode(text));
         return 0;
     }
-    Check(body.startsWith(QLatin1String("v=")));
-    const QString sent = Cp1251::toUnicode(QByteArray::fromPercentEncoding(body.mid(2).toLatin1()));
+    Check(body.startsWith("v="));
+    const QString sent = Cp1251::toUnicode(QByteArray::fromPercentEncoding(body.mid(2)));
     if (Cp1251::canEncode(text))
         Check(sent == text);
     else

@@ -4,6 +4,7 @@
 #include "access/support/PreviewImage.h"
 #include "access/support/SupportModel.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
 #include "core/local/UserFolders.h"
 #include "core/service/AccessHelpers.h"
 #include "core/service/MessageBoxes.h"
@@ -646,18 +647,45 @@ void TfmAdminSupportMsg1::SendClick()
         QPushButton* b;
         ~Enable() { b->setEnabled(true); }
     } enable{btnSendMsg};
+    // The files go out in one request that holds each of them about four times over while it is sent: their
+    // sizes are checked against the limit before a byte is read.
+    const qint64 limit = qint64(dmApi->ConfigKRV->Main->MaxAttachmentMB()) << 20;
+    const auto tooLarge = [&](const TSendFile& file, qint64 size) {
+        ShowError((size > limit ? QStringLiteral("Файл \"%1\" больше %2 МБ, наибольшего размера вложений сообщения.")
+                                : QStringLiteral("С файлом \"%1\" вложения сообщения больше %2 МБ, наибольшего "
+                                                 "размера вложений сообщения."))
+                      .arg(file.Name)
+                      .arg(limit >> 20));
+    };
+    qint64 total = 0;
+    for (const TSendFile& file : std::as_const(FFiles)) {
+        const qint64 size = QFileInfo(file.Path).size();
+        total += size;
+        if (total > limit) {
+            tooLarge(file, size);
+            return;
+        }
+    }
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("topic"), FTopic);
     p->SetItems(QStringLiteral("message"), mMessage->toPlainText());
+    total = 0;
     for (int i = 0; i < FFiles.size(); ++i) {
         QFile file(FFiles[i].Path);
         if (!file.open(QIODevice::ReadOnly)) {
             ShowError(QStringLiteral("Не удалось прочитать файл: ") + FFiles[i].Path);
             return;
         }
+        const QByteArray bytes = file.readAll();
+        // A file that grew since it was measured.
+        total += bytes.size();
+        if (total > limit) {
+            tooLarge(FFiles[i], bytes.size());
+            return;
+        }
         const QString n = QString::number(i + 1);
         p->SetItems(QStringLiteral("filename_real") + n, FFiles[i].Name);
-        p->SetItems(QStringLiteral("support_image_name") + n, file.readAll());
+        p->SetItems(QStringLiteral("support_image_name") + n, bytes);
     }
     IResultCMDPtr res;
     QString err;

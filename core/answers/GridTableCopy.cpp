@@ -15,8 +15,6 @@ const QString kNone = QStringLiteral("None");
 
 // Tables below this many cells are converted on the calling thread alone.
 constexpr size_t kParallelCells = 100000;
-// The cells one round of the threads converts before they are appended: a few megabytes of cells.
-constexpr size_t kRoundCells = 200000;
 
 bool isNoneOrEmpty(const QVariant& cell)
 {
@@ -135,6 +133,7 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
         {
             int Column;
             int Field;
+            TFieldType Type;
             bool NoneIsNull;
         };
         std::vector<TColumnCopy> columns;
@@ -144,93 +143,92 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
             bool noneIsNull = type != TFieldType::String;
             if (type == TFieldType::Variant)
                 noneIsNull = SameText(head->GetProcType().trimmed(), QStringLiteral("date"));
-            columns.push_back({header->IndexOf(names[field]), field, noneIsNull});
+            columns.push_back({header->IndexOf(names[field]), field, type, noneIsNull});
         }
 
         memTable.DisableControls();
         controlsDisabled = true;
         const int rows = table->GetRowCount();
-        memTable.ReserveRows(rows);
         table->ResetRowCur();
 
-        // One cell as the sequential fill stores it; false with the reason.
+        // One row's cells as the sequential fill stores them; false with the reason.
         const size_t width = size_t(memTable.FieldCount());
         auto storeRow = [&](int row, QVariant* out, QString& why) {
-            for (auto c = columns.rbegin(); c != columns.rend(); ++c) {
-                const QVariant cell = table->GetItem(row, c->Column);
-                const TFieldType type = memTable.Field(c->Field).DataType;
-                if (type != TFieldType::String &&
-                    (c->NoneIsNull ? isNoneOrEmpty(cell)
-                                   : (!cell.isValid() || Variant::isNull(cell) ||
-                                      (cell.metaType() == QMetaType::fromType<QString>() &&
-                                       static_cast<const QString*>(cell.constData())->isEmpty()))))
+            for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+                const TColumnCopy& c = *it;
+                QVariant cell = table->GetItem(row, c.Column);
+                if (c.Type != TFieldType::String &&
+                    (c.NoneIsNull ? isNoneOrEmpty(cell)
+                                  : (!cell.isValid() || Variant::isNull(cell) ||
+                                     (cell.metaType() == QMetaType::fromType<QString>() &&
+                                      static_cast<const QString*>(cell.constData())->isEmpty()))))
                     continue; // stays null
-                if (!TMemTable::StoredValue(type, cell, out[c->Field], why))
+                // A text goes into a text or variant field as it is: taken over, not copied.
+                if ((c.Type == TFieldType::Variant ||
+                     (c.Type == TFieldType::String && cell.metaType() == QMetaType::fromType<QString>())) &&
+                    cell.isValid() && !Variant::isNull(cell)) {
+                    out[c.Field] = std::move(cell);
+                    continue;
+                }
+                if (!TMemTable::StoredValue(c.Type, cell, out[c.Field], why))
                     return false;
             }
             return true;
         };
 
-        // A big answer is converted in slices on several threads (the answer table is only read), a round of
-        // slices at a time, each round appended in order before the next, so that the converted cells waiting
-        // beside the table stay a few rounds' rows however long the answer; the first bad row in order decides,
-        // and the rows before it stay.
+        // The cells are converted straight into the one block the grid table then takes over whole: none waits
+        // beside the table or is moved into it, and the table never grows by copies. A big answer is converted in
+        // slices on several threads (the answer table is only read); the first bad row in order decides, and the
+        // rows before it stay.
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
         const size_t workers = size_t(rows) * width < kParallelCells
                                    ? 1
                                    : std::min({cores, size_t(4), size_t(rows) / 1000 + 1});
+        std::vector<QVariant> cells(size_t(rows) * width);
         struct Slice
         {
             int begin = 0, end = 0, failedAt = -1;
             QString err;
-            std::vector<QVariant> cells;
             std::exception_ptr raised;
         };
         auto convert = [&](Slice& slice) {
             int row = slice.begin;
             try {
-                slice.cells.resize(size_t(slice.end - slice.begin) * width);
                 for (; row < slice.end; ++row)
-                    if (!storeRow(row, slice.cells.data() + size_t(row - slice.begin) * width, slice.err)) {
+                    if (!storeRow(row, cells.data() + size_t(row) * width, slice.err)) {
                         slice.failedAt = row;
-                        slice.cells.resize(size_t(row - slice.begin) * width);
                         return;
                     }
             } catch (...) {
                 // Raised again on the calling thread, where the copy's own handler reports it.
                 slice.failedAt = row;
-                slice.cells.resize(std::min(slice.cells.size(), size_t(row - slice.begin) * width));
                 slice.raised = std::current_exception();
             }
         };
-        const int sliceRows = workers == 1 ? std::max(rows, 1) : int(std::max<size_t>(1, kRoundCells / width / workers));
         std::vector<Slice> slices(workers);
-        for (int first = 0; first < rows; first += sliceRows * int(workers)) {
-            for (size_t w = 0; w < workers; ++w) {
-                slices[w] = Slice();
-                slices[w].begin = std::min(rows, first + int(w) * sliceRows);
-                slices[w].end = std::min(rows, first + int(w + 1) * sliceRows);
-            }
-            std::vector<std::thread> threads;
-            for (size_t w = 1; w < workers; ++w)
-                if (slices[w].begin < slices[w].end)
-                    threads.emplace_back(convert, std::ref(slices[w]));
-            convert(slices[0]);
-            for (std::thread& t : threads)
-                t.join();
-            for (Slice& slice : slices) {
-                memTable.AppendStoredRows(std::move(slice.cells));
-                // Its cells now live in the table: the emptied slice's room goes back at once.
-                std::vector<QVariant>().swap(slice.cells);
-                if (slice.raised)
-                    std::rethrow_exception(slice.raised);
-                if (slice.failedAt >= 0) {
-                    error = slice.err;
-                    memTable.EnableControls();
-                    return false;
-                }
-            }
+        const int step = int((size_t(rows) + workers - 1) / workers);
+        for (size_t w = 0; w < workers; ++w) {
+            slices[w].begin = std::min(rows, int(w) * step);
+            slices[w].end = std::min(rows, int(w + 1) * step);
         }
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(convert, std::ref(slices[w]));
+        convert(slices[0]);
+        for (std::thread& t : threads)
+            t.join();
+        const auto failed = std::find_if(slices.begin(), slices.end(), [](const Slice& s) { return s.failedAt >= 0; });
+        if (failed != slices.end()) {
+            // The rows of the failed one and after it go; those before stay, as a row-by-row copy leaves them.
+            cells.resize(size_t(failed->failedAt) * width);
+            memTable.AppendStoredRows(std::move(cells));
+            if (failed->raised)
+                std::rethrow_exception(failed->raised);
+            error = failed->err;
+            memTable.EnableControls();
+            return false;
+        }
+        memTable.AppendStoredRows(std::move(cells));
         if (!memTable.IsEmpty())
             memTable.First();
         memTable.EnableControls();

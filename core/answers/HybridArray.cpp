@@ -16,6 +16,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -320,22 +321,39 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 }
 
 namespace {
-QString urlEncodeBytes(const QByteArray& bytes)
+bool needsEscape(unsigned char b)
+{
+    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
+    return b <= 32 || b >= 127 || reserved.contains(char(b));
+}
+
+qsizetype urlEncodedSize(const QByteArray& bytes)
+{
+    qsizetype size = 0;
+    for (const char ch : bytes)
+        size += needsEscape(static_cast<unsigned char>(ch)) ? 3 : 1;
+    return size;
+}
+
+void appendUrlEncoded(QByteArray& out, const QByteArray& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
-    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
-    QString out;
-    out.reserve(bytes.size() * 3);
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b <= 32 || b >= 127 || reserved.contains(ch)) {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 15]);
+        if (needsEscape(b)) {
+            const char escaped[3] = {'%', hex[b >> 4], hex[b & 15]};
+            out.append(escaped, 3);
         } else {
-            out += QLatin1Char(ch);
+            out.append(ch);
         }
     }
+}
+
+QByteArray urlEncodeBytes(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(urlEncodedSize(bytes));
+    appendUrlEncoded(out, bytes);
     return out;
 }
 
@@ -348,7 +366,7 @@ bool isUtf8Value(const QVariant& value)
 
 QString UrlEncode1251(const QString& text)
 {
-    return urlEncodeBytes(Cp1251::fromUnicodeLossy(text));
+    return QString::fromLatin1(urlEncodeBytes(Cp1251::fromUnicodeLossy(text)));
 }
 
 QVariant Utf8Value(const QString& text)
@@ -513,42 +531,88 @@ QString UnencodableCharacterMessage(const QString& field, const QString& charact
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {
-    return joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
-        if (isUtf8Value(value)) {
-            QString s = UrlEncode1251(TrimControls(name)) + separator + urlEncodeBytes(value.toByteArray());
-            if (!delim.isNull())
-                s += delim;
-            return s;
-        }
-        return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
-    });
+    return QString::fromLatin1(HybridArrayToURLEncodedBody(bag, separator, delimiter, decimals, decimalSeparator));
 }
 
-bool RequestBody(const IHybridArrayPtr& bag, QString& body, QString& refusal, int decimals, QChar decimalSeparator)
+namespace {
+
+// The body in one buffer of its final size: the short entries are encoded first and the size summed, so that a
+// file's bytes go into a buffer that never grows (a grown one would hold the body twice for a moment). With
+// `refusal` given, every name and text value goes out through RequestText1251, and the first that cannot
+// refuses the whole body; without it, the older lossy form.
+QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
+                      QChar decimalSeparator, QString* refusal)
+{
+    if (!bag)
+        return QByteArray();
+    // One snapshot, so a bag changed by another thread is written consistently.
+    const IHybridArrayPtr copy = CreateHybridArray(bag);
+    const TArrayOfNames names = copy->GetNames();
+    const int n = int(names.size());
+    struct Entry
+    {
+        QByteArray head;  // the encoded entry, or its name and separator before the bytes of a byte value
+        QByteArray bytes; // a byte value, encoded when the body is written
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(n));
+    const QByteArray separatorByte = QString(separator).toLatin1();
+    const QByteArray delimiterByte = delimiter.isNull() ? QByteArray() : QString(delimiter).toLatin1();
+    auto sendable = [&](const QString& text, const QString& field, QString& sent) {
+        if (!refusal) {
+            sent = text;
+            return true;
+        }
+        QString character;
+        if (RequestText1251(text, sent, character))
+            return true;
+        *refusal = UnencodableCharacterMessage(field, character);
+        return false;
+    };
+    qsizetype size = 0;
+    for (int i = 0; i < n; ++i) {
+        const QVariant value = copy->GetItems(i);
+        const QString name = TrimControls(names.at(i));
+        QString sentName;
+        if (!sendable(name, name, sentName))
+            return QByteArray();
+        Entry e;
+        if (isUtf8Value(value)) {
+            e.head = UrlEncode1251(sentName).toLatin1() + separatorByte;
+            e.bytes = value.toByteArray();
+            size += urlEncodedSize(e.bytes);
+        } else {
+            QString sentValue;
+            if (!sendable(VarToStrFixed(value, decimalSeparator, decimals), name, sentValue))
+                return QByteArray();
+            e.head = (UrlEncode1251(sentName) + separator + UrlEncode1251(sentValue)).toLatin1();
+        }
+        size += e.head.size() + (i + 1 < n ? delimiterByte.size() : 0);
+        entries.push_back(std::move(e));
+    }
+    QByteArray out;
+    out.reserve(size);
+    for (int i = 0; i < n; ++i) {
+        out += entries[size_t(i)].head;
+        appendUrlEncoded(out, entries[size_t(i)].bytes);
+        if (i + 1 < n)
+            out += delimiterByte;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
+                                       QChar decimalSeparator)
+{
+    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, nullptr);
+}
+
+bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals, QChar decimalSeparator)
 {
     refusal.clear();
-    body = joinBag(bag, QLatin1Char('&'), [&](const QString& name, const QVariant& value, QChar delim) {
-        if (!refusal.isEmpty())
-            return QString();
-        QString sentName, sentValue, character;
-        const QString trimmedName = TrimControls(name);
-        if (!RequestText1251(trimmedName, sentName, character)) {
-            refusal = UnencodableCharacterMessage(trimmedName, character);
-            return QString();
-        }
-        QString s = UrlEncode1251(sentName) + QLatin1Char('=');
-        if (isUtf8Value(value)) {
-            s += urlEncodeBytes(value.toByteArray());
-        } else if (RequestText1251(VarToStrFixed(value, decimalSeparator, decimals), sentValue, character)) {
-            s += UrlEncode1251(sentValue);
-        } else {
-            refusal = UnencodableCharacterMessage(trimmedName, character);
-            return QString();
-        }
-        if (!delim.isNull())
-            s += delim;
-        return s;
-    });
+    body = encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal);
     if (refusal.isEmpty())
         return true;
     body.clear();

@@ -82,6 +82,11 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator = QLatin
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
                                              QChar delimiter = QLatin1Char('&'), int decimals = 2,
                                              QChar decimalSeparator = QLatin1Char('.'));
+// The same form as the bytes of the request body, made in one buffer of its final size: a value of many
+// bytes (a file) is encoded once, straight into the body.
+QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
+                                       QChar delimiter = QLatin1Char('&'), int decimals = 2,
+                                       QChar decimalSeparator = QLatin1Char('.'));
 
 // Floating values (single, double, currency) in fixed notation, rounded half away from zero
 // to `decimals`, never in exponent notation, no thousands separator; a double is taken as

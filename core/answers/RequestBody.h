@@ -8,7 +8,8 @@
 // the way. In a value that is an XML document each character without a 1251 byte goes as its character
 // reference, which the server's reader turns back into it; any other name or value holding such a character
 // refuses the whole request. False then, with `body` empty and `refusal` naming the field and the character.
-bool RequestBody(const IHybridArrayPtr& bag, QString& body, QString& refusal, int decimals = 2,
+// The body is written once, in a buffer of its final size: a file's bytes are encoded straight into it.
+bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals = 2,
                  QChar decimalSeparator = QLatin1Char('.'));
 
 // The text a value goes out as in 1251: itself when 1251 holds every character, its character-reference form

@@ -73,9 +73,7 @@ bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes
         const qsizetype produced = qsizetype(sizeof buffer - zs.avail_out);
         // A small body may unpack to gigabytes: stop before holding more than any answer can be.
         if (out.size() + produced > maxBytes) {
-            err = QStringLiteral("Gzip decoding error: the answer unpacks to more than %1 MB, the largest "
-                                 "answer accepted")
-                      .arg(maxBytes / (1024 * 1024));
+            err = AnswerTooLargeText(maxBytes);
             inflateEnd(&zs);
             out.clear();
             out.squeeze();
@@ -133,6 +131,13 @@ const QString kTryLater = QStringLiteral("Попробуйте повторит�
 } // namespace
 
 // ---- free functions ----------------------------------------------------------------------
+
+QString AnswerTooLargeText(qint64 MaxBytes)
+{
+    return QStringLiteral("Ответ сервера больше %1 МБ, наибольшего ответа, который принимает программа "
+                          "(настройка [Main] MaxAnswerMB).")
+        .arg(MaxBytes / (1024 * 1024));
+}
 
 QString CMDStatusToString(int state)
 {
@@ -412,11 +417,13 @@ quint8 TCMD::Attempt(const QString& Cmd, const QString& Script, const IHybridArr
 
     QByteArray body;
     t_packedAnswer = PackedAnswer();
+    FAnswerTooLarge = false;
     const bool fetched = GetContent(Cmd, Script, Params, body, Err, ExtTransact, Proxy, Gzip, PlainPassword);
     // Taken at once, so that no path leaves the answer's bytes held by the thread.
     PackedAnswer packed = std::exchange(t_packedAnswer, PackedAnswer());
     if (!fetched)
-        return std::exchange(t_bodyRefused, false) ? cmdUnreadable : cmdRetry;
+        // Neither a refused body nor an answer over the limit changes when sent again.
+        return (std::exchange(t_bodyRefused, false) || FAnswerTooLarge) ? cmdUnreadable : cmdRetry;
 
     if (FOnWorkStatusChange)
         FOnWorkStatusChange(this, csParseResponse, QString());
@@ -499,15 +506,18 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     request.CertFile = FCertFile;
     request.KeyFile = FKeyFile;
     request.TimeoutMs = FOptions.TimeoutMs;
+    // The bytes on the wire, packed or not, are held to the limit of the answer they make.
+    request.MaxBodyBytes = FOptions.MaxAnswerBytes;
     if (!BuildURL(Cmd, Script, request.Url, Err)) {
         Error(Err);
         return false;
     }
-    QString body, refusal;
+    QByteArray body;
+    QString refusal;
     // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
     // change nothing.
     if (RequestBody(set, body, refusal, 2, QLatin1Char('.'))) {
-        request.Body = body.toLatin1();
+        request.Body = std::move(body);
     } else {
         Err = refusal;
         Error(Err);
@@ -531,6 +541,12 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     Info(QStringLiteral("Post param buffer:[\r\t") + plain + QStringLiteral("]"));
 
     const THttpPostResult reply = HttpPost(request);
+    if (reply.BodyTooLarge) {
+        Err = AnswerTooLargeText(FOptions.MaxAnswerBytes);
+        FAnswerTooLarge = true;
+        Error(Err);
+        return false;
+    }
     if (reply.Completed) {
         const QString statusLine = QStringLiteral("HTTP code:[") + QString::number(reply.Status)
                                    + QStringLiteral("].Descr.[") + reply.Reason + QStringLiteral("]");
@@ -538,6 +554,7 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         bool ok = false;
         if (reply.Status == 200) {
             ok = DecodeHTTPData(reply.Headers, reply.Body, Answer, Err, FOptions.MaxAnswerBytes);
+            FAnswerTooLarge = !ok && Err == AnswerTooLargeText(FOptions.MaxAnswerBytes);
             if (ok && Answer.constData() != reply.Body.constData())
                 t_packedAnswer = {reply.Body, Answer};
             if (ok && FLog) {

@@ -76,13 +76,13 @@ IProxyParamsPtr CreateProxyParams(const QString& Host, const QString& Port, cons
 // What a channel reads from its surroundings; tests replace it.
 struct TCMDOptions
 {
-    static constexpr qint64 DefaultMaxAnswerBytes = qint64(512) * 1024 * 1024;
+    static constexpr qint64 DefaultMaxAnswerBytes = THttpPostRequest::DefaultMaxBodyBytes;
 
     int TimeoutMs = 240000;                 // per attempt
     QString ProgramFolder;                  // holds ca.crt and xml/cmd.xml; empty: the program's folder
     std::function<QDateTime()> Clock;       // empty: the local time now
     std::function<int()> Random;            // 0-999; empty: the system's generator
-    qint64 MaxAnswerBytes = DefaultMaxAnswerBytes; // an answer unpacks to at most this many bytes
+    qint64 MaxAnswerBytes = DefaultMaxAnswerBytes; // an answer, received or unpacked, holds at most this many bytes
 };
 
 // The options CreateCMD takes when given none (set once by test set-ups).
@@ -247,6 +247,7 @@ private:
     TCMDOptions FOptions;
     int FAttemptsLeft = 0;          // after the running attempt, within one SendCMD
     bool FResendFollows = false;
+    bool FAnswerTooLarge = false;   // the last fetch was refused for its size: sending again brings the same
 };
 
 // The CA file beside the program, and the certificate and key of a user from the folder of
@@ -268,6 +269,9 @@ QString GetMACAddress();
 // ("Compress method not implemented: deflate"); anything else "Unknown compress method: <value>".
 bool DecodeHTTPData(const THttpHeaders& Headers, const QByteArray& Body, QByteArray& Data, QString& Err,
                     qint64 MaxBytes = TCMDOptions::DefaultMaxAnswerBytes);
+
+// The refusal of an answer larger than MaxBytes, received or unpacked.
+QString AnswerTooLargeText(qint64 MaxBytes);
 
 // The day number of a date, 1 January of year 1 being day 1 (13 September 2023: 738776).
 qint64 DayNumber(const QDate& date);

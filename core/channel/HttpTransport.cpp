@@ -33,7 +33,10 @@ struct Transfer
     qint64 bytesRead = 0;
     bool connectedSent = false;
     bool waitingSent = false;
+    bool tooLarge = false;
     std::exception_ptr error;
+
+    bool bodyExpected() const { return request->Method != "HEAD"; }
 
     // False when a handler threw: the transfer is then aborted.
     bool fire(THttpEvent event, const QString& detail)
@@ -54,6 +57,11 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    // Stopped before the bytes are kept: a server that never ends its answer cannot fill the memory.
+    if (t->bytesRead + qint64(n) > t->request->MaxBodyBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     t->result->Body.append(data, qsizetype(n));
     t->bytesRead += qint64(n);
     return t->fire(THttpEvent::Read, QString::number(t->bytesRead)) ? n : 0;
@@ -77,6 +85,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         QByteArray value = line.mid(colon + 1);
         while (value.startsWith(' ') || value.startsWith('\t'))
             value.remove(0, 1);
+        if (line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0 && t->bodyExpected()) {
+            bool ok = false;
+            const qint64 length = value.trimmed().toLongLong(&ok);
+            if (ok && length > t->request->MaxBodyBytes) {
+                t->tooLarge = true;
+                return 0;
+            }
+            // Room for the stated body at once, rather than a chain of growing copies of it.
+            if (ok && length > 0 && t->result->Body.isEmpty())
+                t->result->Body.reserve(qsizetype(length));
+        }
         t->result->Headers.append({line.left(colon), value});
     }
     return n;
@@ -288,7 +307,12 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
     if (t.fire(THttpEvent::Resolving, QUrl(request.Url).host())) {
         const CURLcode code = curl_easy_perform(curl);
         result.CurlCode = int(code);
-        if (code == CURLE_OK) {
+        if (t.tooLarge) {
+            result.BodyTooLarge = true;
+            result.Body = QByteArray();
+            result.SocketCode = int(code);
+            result.SocketDescr = QStringLiteral("The answer is larger than %1 bytes").arg(request.MaxBodyBytes);
+        } else if (code == CURLE_OK) {
             result.Completed = true;
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -27,6 +27,8 @@ struct THttpProxy
 
 struct THttpPostRequest
 {
+    static constexpr qint64 DefaultMaxBodyBytes = qint64(512) * 1024 * 1024;
+
     QString Url;
     QByteArray Method = "POST";         // "GET" or "HEAD" for a plain download; Body is then not sent
     QByteArray Body;
@@ -37,6 +39,9 @@ struct THttpPostRequest
     QString KeyFile;
     std::optional<THttpProxy> Proxy;
     int TimeoutMs = 240000;
+    // The most body bytes an answer may bring; a larger one is stopped while it is received (its stated
+    // length already refuses it) and the call ends with BodyTooLarge. The length a HEAD states is not a body.
+    qint64 MaxBodyBytes = DefaultMaxBodyBytes;
     // Read: detail is the running total of body bytes of this call.
     std::function<void(THttpEvent event, const QString& detail, qint64 bytesRead)> OnEvent;
 };
@@ -58,6 +63,7 @@ struct THttpPostResult
     QString Reason;
     THttpHeaders Headers;     // of the final answer, values untrimmed but without the line end
     QByteArray Body;
+    bool BodyTooLarge = false; // stopped at the request's MaxBodyBytes; Body is then empty
     int CurlCode = 0;
     int SocketCode = 0;       // 0 when completed; otherwise a socket code above or curl's own code
     QString SocketDescr;

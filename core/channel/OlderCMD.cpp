@@ -207,6 +207,7 @@ bool TCMD::GetMiniCommandFromHTTPServer(const QString& Url, QByteArray& AnswerTe
     request.Url = Url;
     request.Method = "GET";
     request.TimeoutMs = options.TimeoutMs;
+    request.MaxBodyBytes = options.MaxAnswerBytes;
     QString err;
     GetUserKeyCAFile(options.ProgramFolder, request.CAFile, err);
     if (FApi && FApi->ConfigKRV && FApi->ConfigKRV->Proxy->ProxyIs())
@@ -218,7 +219,9 @@ bool TCMD::GetMiniCommandFromHTTPServer(const QString& Url, QByteArray& AnswerTe
         return true;
     }
     QString text;
-    if (reply.Completed)
+    if (reply.BodyTooLarge)
+        text = AnswerTooLargeText(options.MaxAnswerBytes);
+    else if (reply.Completed)
         text = QStringLiteral("HTTP code:[") + QString::number(reply.Status) + QStringLiteral("].Descr.[")
                + reply.Reason + QStringLiteral("]");
     else

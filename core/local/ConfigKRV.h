@@ -112,12 +112,14 @@ public:
     // The publisher's public key that program updates must be signed with: PEM, its lines
     // joined into one as an INI value must be; empty: no update is accepted.
     const QString& UpdatePublicKey() const { return fUpdatePublicKey; }
-    // MaxAnswerMB: the largest answer, unpacked, that a channel accepts, in megabytes (512 unless set).
+    // MaxAnswerMB: the largest answer, received or unpacked, that a channel accepts, in megabytes (512 unless set).
     int MaxAnswerMB() const { return fMaxAnswerMB; }
     // MaxRegistryMB: the largest registry file, unpacked from a registry archive or shown in the preview, and
     // MaxRegistryArchiveMB: all files of one archive together, in megabytes (256 and 1024 unless set).
     int MaxRegistryMB() const { return fMaxRegistryMB; }
     int MaxRegistryArchiveMB() const { return fMaxRegistryArchiveMB; }
+    // MaxAttachmentMB: the files of one support message together, in megabytes (20 unless set).
+    int MaxAttachmentMB() const { return fMaxAttachmentMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -169,6 +171,7 @@ private:
     QString fUpdatePublicKey;
     int fMaxAnswerMB = 512;
     int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
+    int fMaxAttachmentMB = 20;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace dbfexport {
@@ -22,9 +23,30 @@ struct DbfCloser
 };
 using TDbf = std::unique_ptr<DBFInfo, DbfCloser>;
 
-TDbf Open(const QString& path, const char* access)
+// A dBase file whose header agrees with its size: the header, then as many records of the stated length as the
+// header counts, then at most the end-of-file mark. shapelib takes the header's counts as they stand, so a
+// damaged count would put the next record gigabytes past the end of the file.
+TDbf Open(const QString& path, const char* access, QString& err)
 {
-    return TDbf(DBFOpen(QFile::encodeName(path).constData(), access));
+    TDbf dbf(DBFOpen(QFile::encodeName(path).constData(), access));
+    if (!dbf) {
+        err = QStringLiteral("Файл не открывается как таблица dBase: ") + path;
+        return nullptr;
+    }
+    const qint64 size = QFileInfo(path).size();
+    const qint64 expected = qint64(dbf->nHeaderLength) + qint64(dbf->nRecords) * qint64(dbf->nRecordLength);
+    if (dbf->nRecords < 0 || dbf->nRecordLength < 1 || dbf->nHeaderLength < 1 || size < expected
+        || size > expected + 1) {
+        err = QStringLiteral("Заголовок шаблона испорчен (%1 записей по %2 байт после заголовка в %3 байт, а в "
+                             "файле %4 байт): ")
+                  .arg(dbf->nRecords)
+                  .arg(dbf->nRecordLength)
+                  .arg(dbf->nHeaderLength)
+                  .arg(size)
+              + path;
+        return nullptr;
+    }
+    return dbf;
 }
 
 struct TColumn
@@ -110,6 +132,28 @@ bool DbfDate(const QString& value, char (&out)[9])
     return true;
 }
 
+// The decimal places a number's text needs, trailing zeros not counted: "12.345" 3, "12.50" 1, "1.5e-3" 4,
+// "1e9" 0. The text is one that reads as a number.
+qint64 DecimalPlaces(const QString& value)
+{
+    const qsizetype e = value.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QStringView mantissa = QStringView(value).left(e < 0 ? value.size() : e);
+    qint64 exponent = 0;
+    if (e >= 0) {
+        const QStringView digits = QStringView(value).mid(e + 1);
+        const bool negative = digits.startsWith(u'-');
+        for (const QChar c : digits)
+            if (c.isDigit())
+                exponent = qMin<qint64>(exponent * 10 + c.digitValue(), 1 << 20);
+        exponent = negative ? -exponent : exponent;
+    }
+    const qsizetype point = mantissa.indexOf(u'.');
+    qsizetype places = point < 0 ? 0 : mantissa.size() - point - 1;
+    while (places > 0 && mantissa.at(point + places) == u'0')
+        --places;
+    return qMax<qint64>(0, places - exponent);
+}
+
 bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const QString& cell,
                TDbfCodePage codePage, QString& why)
 {
@@ -129,8 +173,11 @@ bool WriteCell(DBFInfo* dbf, int record, int field, const TColumn& column, const
             why = QStringLiteral("не число");
             return false;
         }
-        if (column.decimals == 0 && number != std::trunc(number)) {
-            why = QStringLiteral("дробное число в целом поле");
+        // Digits the column has no room for are refused, never rounded away.
+        if (DecimalPlaces(value) > column.decimals) {
+            why = column.decimals == 0
+                      ? QStringLiteral("дробное число в целом поле")
+                      : QStringLiteral("знаков после точки больше, чем в поле (%1)").arg(column.decimals);
             return false;
         }
         // Formatted here, not by shapelib's printf, so that the locale's decimal comma never reaches the file.
@@ -191,11 +238,9 @@ TDbfCodePage CodePageOfDriver(int languageDriver)
 
 bool ReadLayout(const QString& path, QStringList& columns, TDbfCodePage& codePage, QString& err)
 {
-    const TDbf dbf = Open(path, "rb");
-    if (!dbf) {
-        err = QStringLiteral("Файл не открывается как таблица dBase: ") + path;
+    const TDbf dbf = Open(path, "rb", err);
+    if (!dbf)
         return false;
-    }
     columns.clear();
     for (const TColumn& c : Columns(dbf.get()))
         columns.append(c.name);
@@ -206,11 +251,9 @@ bool ReadLayout(const QString& path, QStringList& columns, TDbfCodePage& codePag
 bool AppendRecords(const QString& path, int columnCount, const QList<QStringList>& rows, int& written, QString& err)
 {
     written = 0;
-    const TDbf dbf = Open(path, "rb+");
-    if (!dbf) {
-        err = QStringLiteral("Файл не открывается как таблица dBase: ") + path;
+    const TDbf dbf = Open(path, "rb+", err);
+    if (!dbf)
         return false;
-    }
     const QList<TColumn> columns = Columns(dbf.get());
     if (columns.isEmpty()) {
         err = QStringLiteral("В шаблоне нет ни одного поля: ") + path;
@@ -230,6 +273,10 @@ bool AppendRecords(const QString& path, int columnCount, const QList<QStringList
     }
     const TDbfCodePage codePage = CodePageOfDriver(dbf->iLanguageDriver);
     int record = DBFGetRecordCount(dbf.get());
+    if (rows.size() > std::numeric_limits<int>::max() - record) {
+        err = QStringLiteral("Таблица dBase не примет ещё %1 записей: ").arg(rows.size()) + path;
+        return false;
+    }
     for (const QStringList& row : rows) {
         for (int k = 0; k < columnCount; ++k) {
             const QString cell = k < row.size() ? row.at(k) : QString();
@@ -255,6 +302,9 @@ bool ExportFromTemplate(const QString& templatePath, const QString& target, int 
                         const QList<QStringList>& rows, int& written, QString& err)
 {
     written = 0;
+    // A damaged template is refused before anything is copied, also when no row would be appended to it.
+    if (!Open(templatePath, "rb", err))
+        return false;
     const QFileInfo from(templatePath);
     const QFileInfo to(target);
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {

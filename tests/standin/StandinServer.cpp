@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -186,6 +187,7 @@ struct Server::Impl
     QHash<QString, QByteArray> files;
     QByteArray normalBody(const RecordedRequest& r);
     void sendBody(const RecordedRequest& r, httplib::Response& res, const QByteArray& body);
+    static void streamBody(httplib::Response& res, const Step& step);
 };
 
 Server::Server(ServerOptions options)
@@ -435,6 +437,42 @@ void Server::Impl::sendBody(const RecordedRequest& r, httplib::Response& res, co
     res.set_content(out.toStdString(), kContentType);
 }
 
+void Server::Impl::streamBody(httplib::Response& res, const Step& step)
+{
+    static const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status>";
+    static const std::string blanks(64 * 1024, ' ');
+    const size_t total = size_t(std::max<qint64>(step.size, qint64(head.size())));
+    // Bytes from `offset` on, at most `room` of them; false once the client has gone.
+    auto send = [total](size_t offset, size_t room, httplib::DataSink& sink) {
+        if (offset < head.size())
+            return sink.write(head.data() + offset, std::min(room, head.size() - offset));
+        return sink.write(blanks.data(), std::min({room, blanks.size(), total - offset}));
+    };
+    switch (step.framing) {
+    case Step::Framing::Length:
+        res.set_content_provider(total, kContentType,
+                                 [send](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return send(offset, length, sink);
+                                 });
+        return;
+    case Step::Framing::Chunked:
+    case Step::Framing::UntilClose: {
+        auto provider = [send, total](size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            return send(offset, total - offset, sink);
+        };
+        if (step.framing == Step::Framing::Chunked)
+            res.set_chunked_content_provider(kContentType, provider);
+        else
+            res.set_content_provider(kContentType, provider);
+        return;
+    }
+    }
+}
+
 void Server::Impl::handle(const httplib::Request& req, httplib::Response& res)
 {
     RecordedRequest r;
@@ -490,6 +528,9 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res)
         for (const auto& [k, v] : step.headers)
             res.set_header(k.toStdString(), v.toStdString());
         res.set_content(step.body.toStdString(), kContentType);
+        return;
+    case Step::Stream:
+        streamBody(res, step);
         return;
     case Step::Stall: {
         std::unique_lock g(lock);

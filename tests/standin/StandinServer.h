@@ -45,7 +45,14 @@ struct Step
         Stall,         // no answer for `ms` milliseconds, then the normal answer
         BadGzip,       // "Content-Encoding: gzip" over bytes that are not gzip
         MalformedXml,  // a body that is not well-formed XML
-        Raw            // `body` as it is, with `headers`
+        Raw,           // `body` as it is, with `headers`
+        Stream         // a plain answer of `size` bytes made while it is sent (a valid beginning, then blanks),
+                       // framed by `framing`: none of it is held by the server
+    };
+    enum class Framing {
+        Length,        // "Content-Length" stated up front
+        Chunked,       // "Transfer-Encoding: chunked"
+        UntilClose     // neither: the answer ends when the connection closes
     };
     Kind kind = Normal;
     int code = 0;
@@ -53,6 +60,8 @@ struct Step
     QString text;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    qint64 size = 0;
+    Framing framing = Framing::Length;
 
     static Step normal() { return {}; }
     static Step retryCode(int code, const QString& text = QStringLiteral("Повторите запрос позже"))
@@ -64,6 +73,8 @@ struct Step
     static Step malformedXml() { Step s; s.kind = MalformedXml; return s; }
     static Step raw(const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers = {})
     { Step s; s.kind = Raw; s.body = body; s.headers = headers; return s; }
+    static Step stream(qint64 size, Framing framing)
+    { Step s; s.kind = Stream; s.size = size; s.framing = framing; return s; }
 };
 
 // How answers are compressed when the request asks for gzip.

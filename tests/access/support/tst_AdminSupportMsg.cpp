@@ -240,6 +240,46 @@ private slots:
         QCOMPARE(t.sent(QStringLiteral("admin_getlist_support_messages")).size(), fetches + 1);
     }
 
+    // Attachments beyond [Main] MaxAttachmentMB (20 unless set), one file or several together, are refused before
+    // they are read: nothing is sent and the text and the files stay. The files are sparse: no disk is spent.
+    void attachmentsOverTheLimitAreRefusedBeforeAnythingIsSent()
+    {
+        Session t;
+        QTemporaryDir dir;
+        const auto file = [&](const QString& name, qint64 size) {
+            QFile f(dir.filePath(name));
+            const bool made = f.open(QIODevice::WriteOnly) && f.resize(size);
+            return made ? f.fileName() : QString();
+        };
+        const qint64 mb = 1024 * 1024;
+        const struct
+        {
+            QStringList files;
+            QString box;
+        } cases[] = {
+            {{file(QStringLiteral("big.xlsx"), 20 * mb + 1)},
+             QStringLiteral("E:Файл \"big.xlsx\" больше 20 МБ, наибольшего размера вложений сообщения.")},
+            {{file(QStringLiteral("a.png"), 12 * mb), file(QStringLiteral("b.png"), 9 * mb)},
+             QStringLiteral("E:С файлом \"b.png\" вложения сообщения больше 20 МБ, наибольшего размера вложений "
+                            "сообщения.")},
+        };
+        for (const auto& c : cases) {
+            t.messages->shown.clear();
+            TfmAdminSupportMsg1 d(kUser, QStringLiteral("101"), kName, QString(), QString());
+            for (const QString& path : c.files) {
+                QVERIFY(!path.isEmpty());
+                d.AddFile(path);
+            }
+            d.mMessage->setPlainText(QStringLiteral("Ответ"));
+            d.SendClick();
+            QCOMPARE(t.boxes(), QStringList{c.box});
+            QVERIFY(t.sent(QStringLiteral("admin_add_support_message")).isEmpty());
+            QCOMPARE(d.FilesToSend().size(), c.files.size());
+            QCOMPARE(d.mMessage->toPlainText(), QStringLiteral("Ответ"));
+            QVERIFY(d.btnSendMsg->isEnabled());
+        }
+    }
+
     void theStateMenusSendTheirChangeAndKeepTheCorrespondence()
     {
         Session t;

@@ -162,7 +162,7 @@ TEST(GridTableCopy, BigTableKeepsRowsInOrderAndTypes)
 {
     TMemTable mem;
     QString err;
-    // Converted a round of slices at a time: rows on both sides of the slices' and the rounds' ends.
+    // Converted in slices on several threads: rows on both sides of the slices' ends.
     ASSERT_TRUE(CopyTo(bigTable(25000, {}), mem, nullptr, err)) << err.toStdString();
     ASSERT_EQ(mem.RecordCount(), 25000);
     EXPECT_EQ(mem.RecNo(), 0);
@@ -181,7 +181,7 @@ TEST(GridTableCopy, BigTableStopsAtItsFirstBadRow)
     EXPECT_FALSE(CopyTo(bigTable(6000, {5000, 2500}), mem, nullptr, err));
     EXPECT_TRUE(err.contains(QStringLiteral("x2500"))) << err.toStdString();
     EXPECT_EQ(mem.RecordCount(), 2500) << "the rows before the bad one stay, as a row-by-row copy leaves them";
-    // In a later round, with a bad row in a later slice of the same round and in the round after it.
+    // A bad row in a middle slice, with more in the slices after it.
     EXPECT_FALSE(CopyTo(bigTable(25000, {22000, 17000, 12345}), mem, nullptr, err));
     EXPECT_TRUE(err.contains(QStringLiteral("x12345"))) << err.toStdString();
     EXPECT_EQ(mem.RecordCount(), 12345);

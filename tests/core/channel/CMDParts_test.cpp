@@ -54,7 +54,7 @@ TEST(DecodeHTTPData, UnpackedSizeLimit)
     EXPECT_EQ(data.size(), text.size());
     EXPECT_FALSE(DecodeHTTPData(headers, packed, data, err, 2 * 1024 * 1024));
     EXPECT_TRUE(data.isEmpty());
-    EXPECT_EQ(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 2 MB, the largest answer accepted"));
+    EXPECT_EQ(err, AnswerTooLargeText(2 * 1024 * 1024));
     // Two members together count.
     EXPECT_FALSE(DecodeHTTPData(headers, packed + gzip("y"), data, err, text.size()));
 }

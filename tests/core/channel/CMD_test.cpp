@@ -829,9 +829,10 @@ TEST_F(ChannelTest, GzipAnswerUnpackingPastTheLimitIsRefusedWithAClearError)
     IResultCMDPtr res;
     QString err;
     EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
-    EXPECT_EQ(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 1 MB, the largest answer accepted"));
+    EXPECT_EQ(err, AnswerTooLargeText(1024 * 1024));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Ответ сервера больше 1 МБ,"))) << err.toStdString();
     EXPECT_FALSE(res);
-    EXPECT_TRUE(logText().contains(QStringLiteral("error - Gzip decoding error: the answer unpacks to more than 1 MB")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("error - Ответ сервера больше 1 МБ")));
 
     // An answer within the limit still comes through packed.
     res.reset();

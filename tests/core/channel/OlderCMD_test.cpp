@@ -1,5 +1,6 @@
 // The older command object and its answer object against the stand-in server.
 #include "core/Abort.h"
+#include "core/channel/CMD.h"
 #include "core/channel/OlderCMD.h"
 #include "core/local/ConfigKRV.h"
 #include "core/service/dmApi.h"
@@ -392,6 +393,21 @@ TEST_F(MiniCommandTest, FailuresShowTheirBoxAndAbort)
     EXPECT_THROW(Older().miniCMD(gone), EAbort);
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_TRUE(messages->shown[0].text.startsWith(QStringLiteral("HTTP code:["))) << messages->lastText().toStdString();
+}
+
+// The answer limit of the channels holds here too, while the answer is received.
+TEST_F(MiniCommandTest, AnAnswerOverTheLimitIsRefusedWithItsMessage)
+{
+    const TCMDOptions saved = DefaultCMDOptions();
+    TCMDOptions limited = saved;
+    limited.MaxAnswerBytes = 1024 * 1024;
+    SetDefaultCMDOptions(limited);
+    web->serveFile(QStringLiteral("/big"), kOlderAnswer + QByteArray(2 * 1024 * 1024, ' '));
+    EXPECT_THROW(Older().miniCMD(Url(QStringLiteral("/big"))), EAbort);
+    SetDefaultCMDOptions(saved);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(messages->shown[0].text, AnswerTooLargeText(1024 * 1024));
 }
 
 TEST_F(MiniCommandTest, GoesThroughTheLocalProxyWhenTheSettingsSaySo)

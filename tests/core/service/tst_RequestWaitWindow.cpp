@@ -1,5 +1,5 @@
 // The wait window while the gateway's request runs: up through the pauses between tries, saying the
-// operation with the connection state under it; the answer size limit from the settings.
+// operation with the connection state under it; the answer size limit from the settings, for every kind of answer.
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 class TestRequestWaitWindow : public QObject
 {
@@ -128,6 +130,9 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("code:10060.Drscr.:[")), qPrintable(err));
     }
 
+    // Every answer is held to [Main] MaxAnswerMB: a packed one as it unpacks, a plain one of any framing while
+    // it is received, so that a server sending without end costs neither the memory nor the time of its answer.
+    // The refusal is final: a second try would only fetch the same answer again.
     void answerSizeLimitComesFromTheSettings()
     {
         testsupport::ServiceFixture f;
@@ -143,15 +148,53 @@ private slots:
         }
         f.api = std::make_unique<TdmApi>();
         f.LogIn();
-        const QByteArray bomb = standin::zlibCompress(QByteArray(4 * 1024 * 1024, ' '), 15 + 16);
-        f.server->script(QStringLiteral("big"), {standin::Step::raw(bomb, {{"Content-Encoding", "gzip"}})});
+        const QString refused = QStringLiteral("Ответ сервера больше 1 МБ, наибольшего ответа, который принимает "
+                                               "программа (настройка [Main] MaxAnswerMB).");
+        using standin::Step;
+        const qint64 huge = qint64(256) * 1024 * 1024;
+        const struct
+        {
+            const char* what;
+            Step step;
+        } cases[] = {
+            {"gzip", Step::raw(standin::zlibCompress(QByteArray(4 * 1024 * 1024, ' '), 15 + 16),
+                               {{"Content-Encoding", "gzip"}})},
+            {"stated length", Step::stream(huge, Step::Framing::Length)},
+            {"chunked", Step::stream(huge, Step::Framing::Chunked)},
+            {"until close", Step::stream(huge, Step::Framing::UntilClose)},
+        };
+        for (const auto& c : cases) {
+            f.server->clearRequests();
+            f.server->script(QStringLiteral("big"), {c.step, c.step});
+            const qint64 peakBefore = PeakResidentKb();
+            QElapsedTimer clock;
+            clock.start();
+            IResultCMDPtr res;
+            QString err;
+            QVERIFY2(!f.api->SendCMDUI(QStringLiteral("Большой ответ"), QStringLiteral("big"),
+                                       QStringLiteral("semtra/krv.py"), CreateHybridArray(), 2, 0, res, err),
+                     c.what);
+            QCOMPARE(err, refused);
+            QVERIFY(!res);
+            QCOMPARE(f.server->requestCount(), 1);
+            // Reading the whole answer would take far more than these.
+            QVERIFY2(PeakResidentKb() - peakBefore < 64 * 1024, c.what);
+            QVERIFY2(clock.elapsed() < 10000, c.what);
+        }
+        // An answer within the limit still comes through.
         IResultCMDPtr res;
         QString err;
-        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Большой ответ"), QStringLiteral("big"), QStringLiteral("semtra/krv.py"),
-                                  CreateHybridArray(), 1, 0, res, err));
-        QCOMPARE(err, QStringLiteral("Gzip decoding error: the answer unpacks to more than 1 MB, the largest answer "
-                                     "accepted"));
-        QVERIFY(!res);
+        QVERIFY2(f.api->SendCMDUI(QStringLiteral("Список"), QStringLiteral("getlist_users"),
+                                  QStringLiteral("semtra/krv.py"), CreateHybridArray(), 1, 0, res, err),
+                 qPrintable(err));
+    }
+
+private:
+    static qint64 PeakResidentKb()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
     }
 };
 

@@ -143,7 +143,8 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
     const Case cases[] = {{7, "12,50"},      {7, "nan"},             {1, "5 марта"},    {0, "12345678901"},
                           {6, "0320241"},    {1, "2024-03-05x"},     {1, "2024-3-05"},  {1, "05.03.24"},
                           {1, "2024/03/05"}, {1, "2024-03-05 1\nx"}, {1, "\u0662\u0660\u0662\u0664\u0660\u0663\u0660\u0665"},
-                          {1, "2024-13-45"}, {1, "31.02.2024"},      {1, "20230229"},   {0, "9.5"}};
+                          {1, "2024-13-45"}, {1, "31.02.2024"},      {1, "20230229"},   {0, "9.5"},
+                          {7, "12.345"},     {7, "12.3451"},         {7, "1.2345e1"},   {7, "0.001"}};
     for (const Case& c : cases) {
         QStringList bad = kRow;
         bad[c.column] = c.value;
@@ -161,6 +162,28 @@ TEST_F(DbfWriterTest, ARefusedValueStopsAndKeepsTheRecordsBefore)
             kept += r.toArray().at(0).toBool() ? 0 : 1;
         EXPECT_EQ(kept, 1) << c.value.toStdString();
     }
+}
+
+// A decimal column takes as many places as it has: more are refused (above), trailing zeros and exponents that
+// come to its places are not.
+TEST_F(DbfWriterTest, DecimalsWithinTheColumnsPlacesAreTaken)
+{
+    const QStringList values = {"12.500", "1.25e1", "1250e-2", "12", "-0.10"};
+    QList<QStringList> rows;
+    for (const QString& v : values) {
+        QStringList row = kRow;
+        row[7] = v;
+        rows.append(row);
+    }
+    int written = 0;
+    QString err;
+    const QString target = Target(QStringLiteral("places.dbf"));
+    ASSERT_TRUE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, rows, written, err)) << err.toStdString();
+    const QJsonArray records = ReadBack(target);
+    ASSERT_EQ(records.size(), values.size());
+    const double expected[] = {12.5, 12.5, 12.5, 12, -0.1};
+    for (int i = 0; i < records.size(); ++i)
+        EXPECT_DOUBLE_EQ(records.at(i).toArray().at(8).toDouble(), expected[i]) << values[i].toStdString();
 }
 
 TEST_F(DbfWriterTest, AMissingOrForeignTemplateIsReported)
@@ -199,6 +222,71 @@ TEST_F(DbfWriterTest, ATemplateWhoseHeaderCannotHoldARecordIsRefused)
         EXPECT_FALSE(ExportFromTemplate(path, Target("out.dbf"), 1, {kRow}, written, err)) << path.toStdString();
         EXPECT_EQ(written, 0);
         EXPECT_FALSE(err.isEmpty());
+    }
+}
+
+// A header whose counts disagree with the file's size: found by fuzzing as a template claiming 2^31 - 1 records,
+// which shapelib took as it stood and "exported" into a sparse file of hundreds of gigabytes. Each is refused
+// before anything is copied, with or without rows to append, and the layout is not read from it either.
+TEST_F(DbfWriterTest, ATemplateWhoseCountsDisagreeWithItsSizeIsRefused)
+{
+    const QByteArray good = Bytes(kTemplates + "s_sk.dbf");
+    ASSERT_GT(good.size(), 12);
+    const auto patched = [&good](int at, QByteArray bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    // A header longer than the file is not even opened by shapelib; the rest are named as damaged.
+    const QString damaged = QStringLiteral("Заголовок шаблона испорчен");
+    const QString unopened = QStringLiteral("Файл не открывается как таблица dBase");
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"2^31 - 1 records", patched(4, QByteArray("\xff\xff\xff\x7f", 4)), damaged},
+        {"one record more than the file holds", patched(4, QByteArray("\x01\x00\x00\x00", 4)), damaged},
+        {"a record cut short", patched(4, QByteArray("\x01\x00\x00\x00", 4)) + QByteArray(7, ' '), damaged},
+        {"a header shorter than it is", patched(8, QByteArray("\x80\x00", 2)), damaged},
+        {"bytes after the end mark", good + QByteArray(1, 'x'), damaged},
+        {"a header longer than the file", patched(8, QByteArray("\xff\x7f", 2)), unopened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Target(QStringLiteral("damaged.dbf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QStringList columns;
+        TDbfCodePage codePage = TDbfCodePage::Dos866;
+        QString err;
+        EXPECT_FALSE(ReadLayout(path, columns, codePage, err));
+        EXPECT_TRUE(err.startsWith(c.reason)) << err.toStdString();
+        for (const QList<QStringList>& rows : {QList<QStringList>{kRow}, QList<QStringList>{}}) {
+            const QString target = Target(QStringLiteral("out.dbf"));
+            QFile::remove(target);
+            int written = -1;
+            err.clear();
+            EXPECT_FALSE(ExportFromTemplate(path, target, 12, rows, written, err));
+            EXPECT_EQ(written, 0);
+            EXPECT_TRUE(err.startsWith(c.reason)) << err.toStdString();
+            EXPECT_FALSE(QFile::exists(target));
+        }
+    }
+    // The template itself, with and without its end mark, is whole.
+    for (const QByteArray& bytes : {good, good.left(good.size() - 1)}) {
+        QFile f(Target(QStringLiteral("whole.dbf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        int written = 0;
+        QString err;
+        EXPECT_TRUE(ExportFromTemplate(f.fileName(), Target(QStringLiteral("out.dbf")), 12, {kRow}, written, err))
+            << err.toStdString();
+        EXPECT_EQ(written, 1);
     }
 }
 
