@@ -1,5 +1,7 @@
 #include "core/answers/HybridArray.h"
 
+#include <array>
+
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
 #include "platform/Codepage.h"
@@ -318,23 +320,40 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 }
 
 namespace {
-QString urlEncodeBytes(const QByteArray& bytes)
+// Appends the bytes percent-encoded, so that a large value is encoded once, into the body itself.
+void urlEncodeBytesTo(QByteArray& out, const QByteArray& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
-    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
-    QString out;
-    out.reserve(bytes.size() * 3);
+    static const std::array<bool, 256> plain = [] {
+        const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
+        std::array<bool, 256> p{};
+        for (int b = 0; b < 256; ++b)
+            p[size_t(b)] = b > 32 && b < 127 && !reserved.contains(char(b));
+        return p;
+    }();
+    qsizetype escaped = 0;
+    for (const char ch : bytes)
+        escaped += plain[static_cast<unsigned char>(ch)] ? 0 : 1;
+    qsizetype at = out.size();
+    out.resize(at + bytes.size() + 2 * escaped);
+    char* o = out.data();
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b <= 32 || b >= 127 || reserved.contains(ch)) {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 15]);
+        if (plain[b]) {
+            o[at++] = ch;
         } else {
-            out += QLatin1Char(ch);
+            o[at++] = '%';
+            o[at++] = hex[b >> 4];
+            o[at++] = hex[b & 15];
         }
     }
-    return out;
+}
+
+QString urlEncodeBytes(const QByteArray& bytes)
+{
+    QByteArray out;
+    urlEncodeBytesTo(out, bytes);
+    return QString::fromLatin1(out);
 }
 
 // The marker of a value carried as UTF-8: its bytes are kept in a QByteArray.
@@ -394,16 +413,36 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator, QChar d
     });
 }
 
+QByteArray HybridArrayToUrlEncodedBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
+                                       QChar decimalSeparator)
+{
+    QByteArray out;
+    if (!bag)
+        return out;
+    // One snapshot, so a bag changed by another thread is written consistently.
+    const IHybridArrayPtr copy = CreateHybridArray(bag);
+    const TArrayOfNames names = copy->GetNames();
+    const int n = int(names.size());
+    for (int i = 0; i < n; ++i) {
+        const QVariant value = copy->GetItems(i);
+        const QChar delim = i + 1 < n ? delimiter : QChar();
+        if (isUtf8Value(value)) {
+            out += UrlEncode1251(TrimControls(names.at(i))).toLatin1();
+            out += QString(separator).toLatin1();
+            urlEncodeBytesTo(out, value.toByteArray());
+            if (!delim.isNull())
+                out += QString(delim).toLatin1();
+        } else {
+            out += PrintPairByNameUrlEncode(names.at(i), VarToStrFixed(value, decimalSeparator, decimals), separator,
+                                            delim)
+                       .toLatin1();
+        }
+    }
+    return out;
+}
+
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {
-    return joinBag(bag, delimiter, [&](const QString& name, const QVariant& value, QChar delim) {
-        if (isUtf8Value(value)) {
-            QString s = UrlEncode1251(TrimControls(name)) + separator + urlEncodeBytes(value.toByteArray());
-            if (!delim.isNull())
-                s += delim;
-            return s;
-        }
-        return PrintPairByNameUrlEncode(name, VarToStrFixed(value, decimalSeparator, decimals), separator, delim);
-    });
+    return QString::fromLatin1(HybridArrayToUrlEncodedBody(bag, separator, delimiter, decimals, decimalSeparator));
 }

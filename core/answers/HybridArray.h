@@ -82,6 +82,11 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator = QLatin
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
                                              QChar delimiter = QLatin1Char('&'), int decimals = 2,
                                              QChar decimalSeparator = QLatin1Char('.'));
+// The same as the bytes of the body, written once: a value of many megabytes costs the body and no text beside.
+// Any QByteArray value (Utf8Value's among them) goes out as its own bytes.
+QByteArray HybridArrayToUrlEncodedBody(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
+                                       QChar delimiter = QLatin1Char('&'), int decimals = 2,
+                                       QChar decimalSeparator = QLatin1Char('.'));
 
 // Floating values (single, double, currency) in fixed notation, rounded half away from zero
 // to `decimals`, never in exponent notation, no thousands separator; a double is taken as

@@ -500,8 +500,7 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Error(Err);
         return false;
     }
-    request.Body = HybridArrayToStringURLEncodeFormated(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'))
-                       .toLatin1();
+    request.Body = HybridArrayToUrlEncodedBody(set, QLatin1Char('='), QLatin1Char('&'), 2, QLatin1Char('.'));
     if (Gzip)
         request.ExtraHeaders << "Accept-Encoding: gzip, deflate";
     request.OnEvent = [this](THttpEvent event, const QString& detail, qint64 bytesRead) {

@@ -161,6 +161,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxRegistryArchiveMB"), fMaxRegistryArchiveMB);
         mb > 0)
         fMaxRegistryArchiveMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxPinFileMB"), fMaxPinFileMB); mb > 0)
+        fMaxPinFileMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());

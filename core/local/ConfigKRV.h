@@ -118,6 +118,8 @@ public:
     // MaxRegistryArchiveMB: all files of one archive together, in megabytes (256 and 1024 unless set).
     int MaxRegistryMB() const { return fMaxRegistryMB; }
     int MaxRegistryArchiveMB() const { return fMaxRegistryArchiveMB; }
+    // MaxPinFileMB: the largest PIN import file the import wizard reads, in megabytes (64 unless set).
+    int MaxPinFileMB() const { return fMaxPinFileMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -169,6 +171,7 @@ private:
     QString fUpdatePublicKey;
     int fMaxAnswerMB = 512;
     int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
+    int fMaxPinFileMB = 64;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;
