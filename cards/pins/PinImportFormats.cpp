@@ -569,7 +569,8 @@ bool MultiByteUtf8(QIODevice& device)
                 beyondAscii = true;
                 break;
             }
-        (void)decoder.decode(piece);
+        // The decoder decodes only when its result is taken as text.
+        const QString text = decoder.decode(piece);
         if (decoder.hasError())
             return false;
     }

@@ -286,7 +286,7 @@ TEST(PinImportFormats, FilesAreReadInTheirOwnEncoding)
 
     // Without a declaration the bytes are 1251; a declared UTF-8 file without a mark is UTF-8.
     QString text;
-    ASSERT_TRUE(DecodePinFile(QByteArray("<r a=\"\xc6\"/>"), text, err));
+    ASSERT_TRUE(DecodePinFile(QByteArray("<r a=\"\xc6\"/>"), text, err)) << err.toStdString();
     EXPECT_EQ(text, QStringLiteral("<r a=\"Ж\"/>"));
     ASSERT_TRUE(DecodePinFile(QByteArray("<?xml version='1.0' encoding='utf-8'?><r a=\"\xd0\x96\"/>"), text, err));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<r a=\"Ж\"/>")));
@@ -351,7 +351,7 @@ TEST(PinImportFormats, FilesThatCannotBeReadHonestlyAreRefused)
                                                            "<pins><pin code=\"&x;\"/></pins>"),
          false, QStringLiteral("&...;")},
         {"an unknown entity", QByteArray("<pins><pin code=\"12&x;\"/></pins>"), false, QStringLiteral("&...;")},
-        {"1251 with the byte it does not define", QByteArray("<pins><pin code=\"\xc6\x98\"/></pins>"), false,
+        {"1251 with the byte it does not define", QByteArray("<pins><pin code=\"1\x98\"/></pins>"), false,
          QStringLiteral("0x98")},
         {"a reference to NUL", QByteArray("<pins><pin code=\"12&#0;34\"/></pins>"), false, QStringLiteral("&#0;")},
         {"a reference to a surrogate", QByteArray("<pins><pin code=\"&#xD800;\"/></pins>"), false,

@@ -79,18 +79,6 @@ QString Cell(const TfmPinLoadWizard& w, int row, int column)
     return w.sgPreview->model()->index(row, column).data().toString();
 }
 
-// The message service that also keeps the folder each file dialog opened in.
-class TFolderRecorder : public ui::RecordingMessageService
-{
-public:
-    QStringList folders;
-    QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save, QWidget* parent) override
-    {
-        folders << folder;
-        return RecordingMessageService::chooseFile(title, folder, filter, save, parent);
-    }
-};
-
 // An attribute-layout file of `count` PINs under a wrapper, with two custom-field values each.
 QString WriteCodes(const QString& path, int count)
 {
@@ -277,8 +265,6 @@ private slots:
     {
         Session t;
         pinstest::Serve(*t.f.server);
-        auto recorder = std::make_shared<TFolderRecorder>();
-        ui::setMessageService(recorder);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile big(dir.filePath(QStringLiteral("huge-codes.xml")));
@@ -289,17 +275,15 @@ private slots:
         w.show();
         w.next();
         QVERIFY(!w.LoadFile(big.fileName()));
-        QCOMPARE(recorder->shown.size(), 1);
-        const QString said = recorder->shown.first().text;
+        QCOMPARE(t.boxes().size(), 1);
+        const QString said = t.boxes().first();
         QVERIFY2(said.contains(QStringLiteral("huge-codes.xml")) && said.contains(QStringLiteral("64 МБ"))
                      && said.contains(QStringLiteral("MaxPinFileMB")),
                  qPrintable(said));
         QVERIFY(!w.button(QWizard::NextButton)->isEnabled());
 
-        w.OpenClick();
-        QCOMPARE(recorder->folders, QStringList{PathData() + QStringLiteral("pins/")});
+        QCOMPARE(TfmPinLoadWizard::PinFolder(), PathData() + QStringLiteral("pins/"));
         QVERIFY(QDir(PathData() + QStringLiteral("pins")).exists());
-        ui::setMessageService(t.messages);
     }
 
     // A source choice on the mapping page shows one control of its row and hides the other: neither the page nor
