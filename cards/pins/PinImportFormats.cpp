@@ -895,7 +895,7 @@ QByteArray WritePinLoadBytes(const TXMLResult& r, bool active)
     constexpr qsizetype kPinsAPiece = 1024;
     TLineWriter w(256 + PerPin(r) * kPinsAPiece);
     QByteArray out;
-    out.reserve(256 + PerPin(r) * r.pins.size() / 2);
+    out.reserve(256 + PerPin(r) * r.pins.size());
     WriteLoad(w, r, active, [&](qsizetype written) {
         if (written % kPinsAPiece == 0)
             w.MoveTo1251(out);
