@@ -1,8 +1,10 @@
-// Import of an emitent's file of 100,000 PIN codes with three custom fields: reading the layout (ParseXML), building
-// the PINs (EndXML) and writing the load document, against the floor of what the same work costs pugixml alone:
-// parsing the file and writing the same load document (a DOM of it, saved). The import starts from the text the
-// wizard's box holds. Prints both times and their ratio (goal <= 2), and the import's peak memory against the
-// file's size (goal <= 5).
+// Import of an emitent's file of 100,000 PIN codes with three custom fields: reading the layout (ParseXMLUtf8, from
+// the file's text as UTF-8, as the wizard hands it over), building the PINs (EndXML) and writing the load document,
+// against the floor of what the same work costs written directly: the same pugixml parse of the same bytes, then the
+// same load document (line ends and escaping) appended to one string. The two alternate in order from round to
+// round (import first, then floor first), so that neither always runs on what the other left in the caches and the
+// allocator. Prints both times and their ratio (goal <= 2), and the import's peak memory against the file's size
+// (goal <= 5).
 #include "bench/PeakMemory.h"
 #include "cards/pins/PinImportFormats.h"
 
@@ -42,46 +44,74 @@ const QString& File()
     return text;
 }
 
+// The file's bytes as they lie on disk.
+const QByteArray& Utf8()
+{
+    static const QByteArray bytes = File().toUtf8();
+    return bytes;
+}
+
 double Seconds(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// pugixml's own parse of the file and its own writing of the load document the import makes from it.
+void Escaped(std::string& out, const char* value)
+{
+    for (const char* c = value; *c; ++c)
+        switch (*c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *c;
+        }
+}
+
+void Attribute(std::string& out, const char* name, const char* value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    Escaped(out, value);
+    out += '"';
+}
+
+// The same parse of the same bytes, then the load document the import makes from them, written straight into one
+// string: the nominal looked up, the fixed dealer price, three custom fields a PIN.
 double TimeFloor(const QByteArray& utf8)
 {
     const auto t0 = std::chrono::steady_clock::now();
+    QByteArray text(utf8.constData(), utf8.size());
     pugi::xml_document doc;
-    doc.load_buffer(utf8.constData(), size_t(utf8.size()));
-    pugi::xml_document out;
-    pugi::xml_node decl = out.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "windows-1251";
-    pugi::xml_node load = out.append_child("load");
+    doc.load_buffer_inplace(text.data(), size_t(text.size()), pugi::parse_default | pugi::parse_doctype,
+                            pugi::encoding_utf8);
+    std::string out;
+    out.reserve(size_t(utf8.size()) * 2);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<load";
     for (const char* name : {"zenk", "shop_code", "active", "emitent_code", "service_code"})
-        load.append_attribute(name) = "1";
+        Attribute(out, name, "1");
+    out += '>';
     static const char* const kFields[] = {"2101", "2102", "2103"};
+    static const char* const kNames[] = {"paycode", "paypassword", "expires"};
     for (pugi::xml_node pin : doc.document_element().first_child().children()) {
-        pugi::xml_node p = load.append_child("pin");
-        p.append_attribute("nominal_code") = "11";
-        p.append_attribute("num_shop_pin") = pin.attribute("serialno").value();
-        p.append_attribute("price") = pin.attribute("price").value();
-        p.append_attribute("price_dealer") = "95.50";
-        const char* values[] = {pin.attribute("paycode").value(), pin.attribute("paypassword").value(),
-                                pin.attribute("expires").value()};
+        const char* nominal = pin.attribute("service_id").value();
+        out += "\r<pin";
+        Attribute(out, "nominal_code", std::strcmp(nominal, "98") == 0 ? "11" : std::strcmp(nominal, "99") == 0 ? "12" : "13");
+        Attribute(out, "num_shop_pin", pin.attribute("serialno").value());
+        Attribute(out, "price", pin.attribute("price").value());
+        Attribute(out, "price_dealer", "95.50");
+        out += '>';
         for (int i = 0; i < 3; ++i) {
-            pugi::xml_node f = p.append_child("field");
-            f.append_attribute("num") = kFields[i];
-            f.append_attribute("value") = values[i];
+            out += "\r<field";
+            Attribute(out, "num", kFields[i]);
+            Attribute(out, "value", pin.attribute(kNames[i]).value());
+            out += "/>";
         }
+        out += "\r</pin>";
     }
-    struct Sink : pugi::xml_writer
-    {
-        std::string text;
-        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-    } sink;
-    out.save(sink, "", pugi::format_raw);
-    benchmark::DoNotOptimize(sink.text.size());
+    out += "\r</load>";
+    benchmark::DoNotOptimize(out.size());
     return Seconds(t0);
 }
 
@@ -91,8 +121,8 @@ std::array<double, 3> TimeImport(benchmark::State& state)
     const auto t0 = std::chrono::steady_clock::now();
     TXMLFile file;
     QString err;
-    if (!ParseXML(File(), true, file, err))
-        state.SkipWithError("ParseXML");
+    if (!ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err))
+        state.SkipWithError("ParseXMLUtf8");
     const auto t1 = std::chrono::steady_clock::now();
     TXMLResult r;
     r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
@@ -107,20 +137,25 @@ std::array<double, 3> TimeImport(benchmark::State& state)
     if (!EndXML(file, r, err))
         state.SkipWithError("EndXML");
     const auto t2 = std::chrono::steady_clock::now();
-    const QString doc = WritePinLoadDocument(r, true);
+    const QByteArray doc = WritePinLoadBytes(r, true);
     benchmark::DoNotOptimize(doc.size());
     return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(),
             Seconds(t2)};
 }
 
-// Both alternate in one loop, so a busy machine slows them alike; the best run of each counts.
+// Both run in every round, in alternating order; the best run of each counts.
 void BM_PinImportAgainstFloor(benchmark::State& state)
 {
-    const QByteArray utf8 = File().toUtf8();   // the file's bytes as they lie on disk
     double bestFloor = 1e9, bestImport = 1e9;
+    bool importFirst = true;
     for (auto _ : state) {
+        double floor = 0;
+        if (!importFirst)
+            floor = TimeFloor(Utf8());
         const std::array<double, 3> steps = TimeImport(state);
-        const double floor = TimeFloor(utf8);
+        if (importFirst)
+            floor = TimeFloor(Utf8());
+        importFirst = !importFirst;
         const double import = steps[0] + steps[1] + steps[2];
         bestFloor = std::min(bestFloor, floor);
         if (import < bestImport) {
@@ -144,15 +179,15 @@ BENCHMARK(BM_PinImportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    File();   // made before the timing starts
+    Utf8();   // made before the timing starts
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gFloor > 0 && gImport > 0) {
-        const double fileBytes = double(File().toUtf8().size());
+        const double fileBytes = double(Utf8().size());
         std::printf("file: %.1f MB, %d PINs with 3 custom fields (best run of each)\n", fileBytes / 1e6, kPins);
-        std::printf("pugixml parse + load document written: %8.1f ms\n", gFloor * 1e3);
-        std::printf("ParseXML + EndXML + load document:     %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
+        std::printf("pugixml parse + load document written directly: %8.1f ms\n", gFloor * 1e3);
+        std::printf("ParseXMLUtf8 + EndXML + load document:          %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
                     gParse * 1e3, gEnd * 1e3, gWrite * 1e3);
         std::printf("import / floor: %.2f (goal <= 2)\n", gImport / gFloor);
     }
@@ -173,13 +208,13 @@ int main(int argc, char** argv)
             r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
             r.field_names = r.field_codes;
             r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
-            if (ParseXML(File(), true, file, err) && EndXML(file, r, err)) {
-                const QString doc = WritePinLoadDocument(r, true);
+            if (ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err) && EndXML(file, r, err)) {
+                const QByteArray doc = WritePinLoadBytes(r, true);
                 benchmark::DoNotOptimize(doc.size());
             }
         }
         const long long peak = bench::PeakBytes();
-        const double fileBytes = double(File().toUtf8().size());
+        const double fileBytes = double(Utf8().size());
         if (before > 0 && peak > 0)
             std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",
                         double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);

@@ -4,6 +4,7 @@
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,24 +32,45 @@ const char* LocalName(const char* name)
     return colon ? colon + 1 : name;
 }
 
-// True when `c` (at an "&") starts one of the references XML itself defines.
-bool KnownReference(const char* c, const char* end)
+// True when the code point may stand in an XML document: a reference to NUL, to a surrogate or beyond U+10FFFF
+// would load a cut or replaced value.
+bool XmlCharacter(unsigned long code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+enum class TReference { Known, Unknown, BadCharacter };
+
+// What the reference at an "&" is: one XML itself defines, one it does not know, or a character reference to a
+// code point no XML document may hold.
+TReference ReferenceAt(const char* c, const char* end)
 {
     for (const char* name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
         const size_t n = std::strlen(name);
         if (size_t(end - c) >= n && std::memcmp(c, name, n) == 0)
-            return true;
+            return TReference::Known;
     }
     if (end - c < 3 || c[1] != '#')
-        return false;
+        return TReference::Unknown;
     const char* d = c + 2;
     const bool hex = *d == 'x';
     if (hex)
         ++d;
     const char* first = d;
-    while (d < end && (std::isdigit(static_cast<unsigned char>(*d)) || (hex && std::isxdigit(static_cast<unsigned char>(*d)))))
+    unsigned long code = 0;
+    bool tooLarge = false;
+    while (d < end && (std::isdigit(static_cast<unsigned char>(*d)) || (hex && std::isxdigit(static_cast<unsigned char>(*d))))) {
+        const int digit = std::isdigit(static_cast<unsigned char>(*d)) ? *d - '0' : (std::tolower(*d) - 'a' + 10);
+        code = code * (hex ? 16 : 10) + unsigned(digit);
+        tooLarge = tooLarge || code > 0x10FFFF;
+        if (tooLarge)
+            code = 0x110000;
         ++d;
-    return d > first && d < end && *d == ';';
+    }
+    if (d == first || d >= end || *d != ';')
+        return TReference::Unknown;
+    return XmlCharacter(code) ? TReference::Known : TReference::BadCharacter;
 }
 
 const char* Skip(const char* from, const char* end, const char* closing)
@@ -58,46 +80,71 @@ const char* Skip(const char* from, const char* end, const char* closing)
     return at == std::string_view::npos ? end : from + at + std::strlen(closing);
 }
 
-// The parser leaves a reference it does not know ("&x;", or one a DOCTYPE would define) in the value as text;
-// such a file is refused rather than loaded with it. Comments and CDATA sections may hold any "&".
-bool UnknownReference(const QByteArray& utf8)
+// The parser leaves a reference it does not know ("&x;", or one a DOCTYPE would define) in the value as text,
+// and writes a reference to NUL as the end of the value; such a file is refused rather than loaded with it.
+// Comments, CDATA sections and processing instructions may hold any "&". Empty when the references are sound.
+QString ReferenceRefusal(const QByteArray& utf8)
 {
     const char* c = utf8.constData();
     const char* end = c + utf8.size();
     if (!std::memchr(c, '&', size_t(utf8.size())))
-        return false;
+        return QString();
     while (c < end) {
         if (*c == '<' && end - c >= 9 && std::memcmp(c, "<![CDATA[", 9) == 0) {
             c = Skip(c + 9, end, "]]>");
         } else if (*c == '<' && end - c >= 4 && std::memcmp(c, "<!--", 4) == 0) {
             c = Skip(c + 4, end, "-->");
+        } else if (*c == '<' && end - c >= 2 && c[1] == '?') {
+            c = Skip(c + 2, end, "?>");
         } else {
-            if (*c == '&' && !KnownReference(c, end))
-                return true;
+            if (*c == '&') {
+                switch (ReferenceAt(c, end)) {
+                case TReference::Known: break;
+                case TReference::Unknown:
+                    return QStringLiteral("В файле есть ссылка на сущность, которой XML не знает (\"&...;\"): такой "
+                                          "файл не загружается.");
+                case TReference::BadCharacter: {
+                    const char* semicolon = static_cast<const char*>(std::memchr(c, ';', size_t(end - c)));
+                    const QString ref = QString::fromLatin1(c, qMin<qsizetype>(semicolon - c + 1, 16));
+                    return QStringLiteral("В файле есть ссылка на символ, которого в XML быть не может (%1: нулевой "
+                                          "символ, половина суррогатной пары или код за U+10FFFF): такой файл не "
+                                          "загружается.")
+                        .arg(ref);
+                }
+                }
+            }
             ++c;
         }
     }
-    return false;
+    return QString();
 }
 
-// The parsed import text, or null; `refusal` tells why a well-formed text is not taken.
-std::shared_ptr<const pugi::xml_document> Parse(const QString& text, QString* refusal = nullptr)
+// A parsed document that holds the text it was parsed from in place: the parser neither copies the text nor
+// keeps a second one beside its nodes.
+struct TOwnedDocument : pugi::xml_document
 {
-    auto doc = std::make_shared<pugi::xml_document>();
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray text;
+};
+
+// The parsed import text (UTF-8, taken over), or null; `refusal` tells why a well-formed text is not taken.
+std::shared_ptr<const pugi::xml_document> Parse(QByteArray utf8, QString* refusal = nullptr)
+{
     const auto refuse = [&](const QString& why) {
         if (refusal)
             *refusal = why;
         return nullptr;
     };
-    if (UnknownReference(utf8))
-        return refuse(QStringLiteral("В файле есть ссылка на сущность, которой XML не знает (\"&...;\"): такой "
-                                     "файл не загружается."));
+    if (const QString why = ReferenceRefusal(utf8); !why.isEmpty())
+        return refuse(why);
+    auto doc = std::make_shared<TOwnedDocument>();
+    doc->text = std::move(utf8);
+    if (doc->text.isEmpty())
+        return nullptr;
     // Whitespace between elements is no node; comments and processing instructions are left out too. The
     // document type is kept, so that a file that declares one is refused.
-    const pugi::xml_parse_result parsed =
-        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype,
-                         pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc->load_buffer_inplace(doc->text.data(), size_t(doc->text.size()),
+                                                                   pugi::parse_default | pugi::parse_doctype,
+                                                                   pugi::encoding_utf8);
     if (!parsed || !doc->document_element())
         return nullptr;
     for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
@@ -133,7 +180,7 @@ std::shared_ptr<const pugi::xml_document> Document(const TXMLFile& file)
 {
     if (file.Parsed && file.ParsedFrom == file.xml)
         return file.Parsed;
-    return Parse(file.xml);
+    return Parse(file.xml.toUtf8());
 }
 
 // A PIN's value under a name: its attribute (false when missing) or the text of its last child of that name
@@ -144,7 +191,8 @@ class TValueReader
 public:
     explicit TValueReader(bool attributes) : FAttr(attributes) {}
 
-    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value, int& hint) const
+    // The value where the parsed text holds it.
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, const char*& value, int& hint) const
     {
         if (FAttr) {
             int i = 0;
@@ -152,13 +200,13 @@ public:
             for (; a && i < hint; a = a.next_attribute())
                 ++i;
             if (a && std::strcmp(LocalName(a.name()), name.constData()) == 0) {
-                value = Text(a.value());
+                value = a.value();
                 return true;
             }
             i = 0;
             for (a = pin.first_attribute(); a; a = a.next_attribute(), ++i)
                 if (std::strcmp(LocalName(a.name()), name.constData()) == 0) {
-                    value = Text(a.value());
+                    value = a.value();
                     hint = i;
                     return true;
                 }
@@ -168,7 +216,15 @@ public:
         for (pugi::xml_node c = pin.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element && std::strcmp(c.name(), name.constData()) == 0)
                 last = c;
-        value = last ? Text(last.text().get()) : QString();
+        value = last ? last.text().get() : "";
+        return true;
+    }
+    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value, int& hint) const
+    {
+        const char* raw = nullptr;
+        if (!Read(pin, name, raw, hint))
+            return false;
+        value = Text(raw);
         return true;
     }
     bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value) const
@@ -191,7 +247,7 @@ public:
     explicit TLineWriter(qsizetype reserve = 0) { FText.resize(qMax<qsizetype>(reserve, 256)); }
 
     // An element's start: "<name" and its attributes, closed by `end` (">" or "/>").
-    void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes,
+    void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes,
                  QLatin1String end)
     {
         Line();
@@ -206,11 +262,11 @@ public:
         }
         Put(end);
     }
-    void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes = {})
+    void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes = {})
     {
         Element(name, attributes, QLatin1String(">"));
     }
-    void Empty(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QString>> attributes)
+    void Empty(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes)
     {
         Element(name, attributes, QLatin1String("/>"));
     }
@@ -221,7 +277,7 @@ public:
         Put(name);
         Put(QLatin1Char('>'));
     }
-    void TextElement(QLatin1String name, const QString& text)
+    void TextElement(QLatin1String name, QStringView text)
     {
         Open(name);
         PutEscaped(text);
@@ -236,6 +292,15 @@ public:
     }
     // Keeps the next element on the current line.
     void SameLine() { FSameLine = true; }
+    // Hands what was written so far to `out` in code page 1251, each character it lacks as its character
+    // reference, and starts the buffer over: the document is never held whole as text.
+    void MoveTo1251(QByteArray& out)
+    {
+        QByteArray bytes;
+        Cp1251::fromUnicode(Cp1251::withCharacterReferences(QString(FText.constData(), FSize)), bytes);
+        out += bytes;
+        FSize = 0;
+    }
     QString Take()
     {
         FText.resize(FSize);
@@ -274,14 +339,14 @@ private:
             std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
     }
     // Values seldom hold a character to escape; those that do go through the shared escaping.
-    void PutEscaped(const QString& value)
+    void PutEscaped(QStringView value)
     {
         for (const QChar c : value)
             if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
-                Put(QStringView(EscapeXmlAttribute(value)));
+                Put(QStringView(EscapeXmlAttribute(value.toString())));
                 return;
             }
-        Put(QStringView(value));
+        Put(value);
     }
 
     QString FText;
@@ -460,66 +525,178 @@ bool ReadChild(const pugi::xml_node& c, TXMLResult& r, QString& err)
 
 } // namespace
 
-bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err)
+namespace {
+
+// A decoder that can tell whether a multi-byte sequence was left open at the end of the file.
+class TPieceDecoder : public QStringDecoder
+{
+public:
+    using QStringDecoder::QStringDecoder;
+    bool Unfinished() const { return state.remainingChars != 0; }
+};
+
+enum class TPinEncoding { Utf8, Utf16LE, Utf16BE, Cp1251 };
+
+QString EncodingName(TPinEncoding e)
+{
+    switch (e) {
+    case TPinEncoding::Utf8: return QStringLiteral("UTF-8");
+    case TPinEncoding::Cp1251: return QStringLiteral("windows-1251");
+    default: return QStringLiteral("UTF-16");
+    }
+}
+
+QString WrongBytes(TPinEncoding e)
+{
+    return QStringLiteral("Файл не читается как %1: в нём есть байты другой кодировки. Сохраните его в %1 "
+                          "или объявите в нём кодировку, в которой он записан.")
+        .arg(EncodingName(e));
+}
+
+constexpr qint64 kPieceBytes = 1 << 20;
+
+// Whether the whole 8-bit text is UTF-8 holding characters beyond ASCII; read without keeping it.
+bool MultiByteUtf8(QIODevice& device)
+{
+    TPieceDecoder decoder(QStringConverter::Utf8);
+    bool beyondAscii = false;
+    while (!device.atEnd()) {
+        const QByteArray piece = device.read(kPieceBytes);
+        if (piece.isEmpty())
+            break;
+        for (const char c : piece)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                beyondAscii = true;
+                break;
+            }
+        // The decoder decodes only when its result is taken as text.
+        const QString text = decoder.decode(piece);
+        if (decoder.hasError())
+            return false;
+    }
+    return beyondAscii && !decoder.Unfinished();
+}
+
+} // namespace
+
+bool ReadPinFile(QIODevice& device, const std::function<void(QStringView)>& piece, QString& err, QString* warning)
 {
     err.clear();
-    text.clear();
-    auto decode = [&](QStringConverter::Encoding encoding, const QString& name) {
-        QStringDecoder decoder(encoding);   // takes a byte-order mark of its own encoding away
-        text = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return true;
-        // A replacement character in a PIN value would be loaded as the PIN.
-        text.clear();
-        err = QStringLiteral("Файл не читается как %1: в нём есть байты другой кодировки. Сохраните его в %1 "
-                             "или объявите в нём кодировку, в которой он записан.")
-                  .arg(name);
-        return false;
-    };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(QStringConverter::Utf8, QStringLiteral("UTF-8"));
-    if (bytes.startsWith("\xFF\xFE"))
-        return decode(QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
-    if (bytes.startsWith("\xFE\xFF"))
-        return decode(QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
+    if (warning)
+        warning->clear();
+    const qint64 start = device.pos();
+    const QByteArray head = device.peek(256);
+    TPinEncoding encoding = TPinEncoding::Cp1251;
+    bool marked = true;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        encoding = TPinEncoding::Utf8;
+    else if (head.startsWith("\xFF\xFE"))
+        encoding = TPinEncoding::Utf16LE;
+    else if (head.startsWith("\xFE\xFF"))
+        encoding = TPinEncoding::Utf16BE;
     // Without a mark, UTF-16 shows in its first character: an ASCII "<" or blank with a NUL byte beside it.
-    if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0')
-        return decode(QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
-    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0')
-        return decode(QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
-    if (bytes.contains('\0')) {
-        err = QStringLiteral("В файле есть нулевые байты, а метки порядка байтов нет: его кодировку не определить. "
-                             "Сохраните его в UTF-8 или windows-1251.");
+    else if (head.size() >= 2 && head[0] != '\0' && head[1] == '\0')
+        encoding = TPinEncoding::Utf16LE;
+    else if (head.size() >= 2 && head[0] == '\0' && head[1] != '\0')
+        encoding = TPinEncoding::Utf16BE;
+    else
+        marked = false;
+    if (!marked) {
+        // The declaration is ASCII in every encoding we read, and stands at the very start.
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(head));
+        const QString declared = m.hasMatch() ? m.captured(1).trimmed().toLower() : QString();
+        if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8")) {
+            encoding = TPinEncoding::Utf8;
+        } else if (declared == QLatin1String("utf-16")) {
+            err = QStringLiteral("Файл объявлен в кодировке UTF-16, но записан не в ней; сохраните его в UTF-8 или "
+                                 "windows-1251.");
+            return false;
+        } else if (!declared.isEmpty() && declared != QLatin1String("windows-1251") && declared != QLatin1String("cp1251")) {
+            err = QStringLiteral("Файл объявлен в кодировке \"%1\", которую программа не читает; сохраните его в "
+                                 "UTF-8 или windows-1251.")
+                      .arg(m.captured(1).trimmed());
+            return false;
+        } else if (declared.isEmpty()) {
+            // An undeclared file is 1251 as a rule, but one whose bytes are valid UTF-8 beyond ASCII was written
+            // in UTF-8: read as 1251 it would load every such letter as two others.
+            const bool utf8 = MultiByteUtf8(device);
+            device.seek(start);
+            if (utf8) {
+                encoding = TPinEncoding::Utf8;
+                if (warning)
+                    *warning = QStringLiteral("Файл не объявляет кодировку, но записан в UTF-8: он прочитан как UTF-8, "
+                                              "а не как windows-1251.");
+            }
+        }
+    }
+
+    TPieceDecoder decoder(encoding == TPinEncoding::Utf8      ? QStringConverter::Utf8
+                          : encoding == TPinEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                              : QStringConverter::Utf16BE);
+    const bool eightBit = encoding == TPinEncoding::Utf8 || encoding == TPinEncoding::Cp1251;
+    QString text;
+    while (!device.atEnd()) {
+        const QByteArray bytes = device.read(kPieceBytes);
+        if (bytes.isEmpty())
+            break;
+        if (eightBit && bytes.contains('\0')) {
+            err = QStringLiteral("В файле есть нулевые байты, а метки порядка байтов нет: его кодировку не "
+                                 "определить. Сохраните его в UTF-8 или windows-1251.");
+            return false;
+        }
+        if (encoding == TPinEncoding::Cp1251) {
+            if (!Cp1251::toUnicode(bytes, text)) {
+                // A replacement character in a PIN value would be loaded as the PIN.
+                err = QStringLiteral("Файл не читается как windows-1251: в нём есть байт 0x98, которого в этой "
+                                     "кодировке нет. Сохраните его в UTF-8 или объявите в нём кодировку, в которой "
+                                     "он записан.");
+                return false;
+            }
+        } else {
+            text = decoder.decode(bytes);   // takes a byte-order mark of its own encoding away
+            if (decoder.hasError()) {
+                err = WrongBytes(encoding);
+                return false;
+            }
+        }
+        piece(text);
+    }
+    if (decoder.Unfinished()) {
+        err = WrongBytes(encoding);
         return false;
     }
-    // The declaration is ASCII in every encoding we read, and stands at the very start.
-    static const QRegularExpression declaration(
-        QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-    const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(256)));
-    const QString declared = m.hasMatch() ? m.captured(1).trimmed().toLower() : QString();
-    if (declared.isEmpty() || declared == QLatin1String("windows-1251") || declared == QLatin1String("cp1251"))
-    {
-        text = Cp1251::toUnicode(bytes);
-        return true;
-    }
-    if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8"))
-        return decode(QStringConverter::Utf8, QStringLiteral("UTF-8"));
-    if (declared == QLatin1String("utf-16")) {
-        err = QStringLiteral("Файл объявлен в кодировке UTF-16, но записан не в ней; сохраните его в UTF-8 или "
-                             "windows-1251.");
+    return true;
+}
+
+bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err, QString* warning)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    text.clear();
+    QString read;
+    if (!ReadPinFile(buffer, [&](QStringView piece) { read += piece; }, err, warning))
         return false;
-    }
-    err = QStringLiteral("Файл объявлен в кодировке \"%1\", которую программа не читает; сохраните его в "
-                         "UTF-8 или windows-1251.")
-              .arg(m.captured(1).trimmed());
-    return false;
+    text = std::move(read);
+    return true;
 }
 
 bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err)
 {
+    if (!ParseXMLUtf8(text.toUtf8(), attributes, file, err))
+        return false;
+    file.xml = text;
+    file.ParsedFrom = text;
+    return true;
+}
+
+bool ParseXMLUtf8(QByteArray utf8, bool attributes, TXMLFile& file, QString& err)
+{
     err.clear();
     QString refusal;
-    const std::shared_ptr<const pugi::xml_document> doc = Parse(text, &refusal);
+    const std::shared_ptr<const pugi::xml_document> doc = Parse(std::move(utf8), &refusal);
     if (!refusal.isEmpty()) {
         err = refusal;
         return false;
@@ -532,7 +709,6 @@ bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err
     }
     TXMLFile out;
     out.Attr = attributes;
-    out.xml = text;
     out.depth = depth;
     const pugi::xml_node first = pins.first();
     if (attributes) {
@@ -544,7 +720,6 @@ bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err
                 out.Elements.append(Text(c.name()));
     }
     out.Parsed = doc;
-    out.ParsedFrom = text;
     file = std::move(out);
     return true;
 }
@@ -600,47 +775,46 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
         fieldNames.append(f.toUtf8());
     const qsizetype fields = result.field_codes.size();
 
-    QList<TPin> pins;
-    pins.reserve(elements.size());
+    TPinCodes pins;
+    pins.reserve(elements.size(), TPinCodes::FirstField + fields, qsizetype(elements.size()) * (40 + 12 * fields));
     int nominalHint = 0, shopPinHint = 0, priceHint = 0, dealerHint = 0;
     QList<int> fieldHints(fields, 0);
+    const auto fail = [&] {
+        err = LangMessage(QStringLiteral("message265"));
+        return false;
+    };
     for (const pugi::xml_node& element : elements) {
-        TPin pin;
-        auto read = [&](bool fromFile, const QByteArray& name, const QString& fixed, QString& out, int& hint) {
+        // A value from the file, or the fixed one.
+        const auto add = [&](bool fromFile, const QByteArray& name, const QString& fixed, int& hint) {
             if (!fromFile) {
-                out = fixed;
+                pins.AddValue(fixed);
                 return true;
             }
-            return reader.Read(element, name, out, hint);
+            const char* value = nullptr;
+            if (!reader.Read(element, name, value, hint))
+                return false;
+            pins.AddUtf8Value(value, qsizetype(std::strlen(value)));
+            return true;
         };
         if (result.attr_nominal) {
             QString value;
-            if (!reader.Read(element, nominalName, value, nominalHint)) {
-                err = LangMessage(QStringLiteral("message265"));
-                return false;
-            }
-            if (const TNominal* n = byFileCode.value(value)) {
-                pin.nominal_code = n->system_code;
-                pin.nominal_name = n->system_name;
-            }
+            if (!reader.Read(element, nominalName, value, nominalHint))
+                return fail();
+            const TNominal* n = byFileCode.value(value);
+            pins.AddValue(n ? QStringView(n->system_code) : QStringView());
+            pins.AddValue(n ? QStringView(n->system_name) : QStringView());
         } else {
-            pin.nominal_code = result.val_nominal_code;
-            pin.nominal_name = result.val_nominal_name;
+            pins.AddValue(result.val_nominal_code);
+            pins.AddValue(result.val_nominal_name);
         }
-        bool ok = read(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, pin.num_shop_pin, shopPinHint)
-            && read(result.attr_price, priceName, result.val_price, pin.price, priceHint)
-            && read(result.attr_price_dealer, dealerName, result.val_price_dealer, pin.price_dealer, dealerHint);
-        pin.field_values.reserve(fields);
-        for (qsizetype i = 0; ok && i < fields; ++i) {
-            QString value;
-            ok = reader.Read(element, fieldNames.value(i), value, fieldHints[i]);
-            pin.field_values.append(value);
-        }
-        if (!ok) {
-            err = LangMessage(QStringLiteral("message265"));
-            return false;
-        }
-        pins.append(std::move(pin));
+        bool ok = add(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, shopPinHint)
+            && add(result.attr_price, priceName, result.val_price, priceHint)
+            && add(result.attr_price_dealer, dealerName, result.val_price_dealer, dealerHint);
+        for (qsizetype i = 0; ok && i < fields; ++i)
+            ok = add(true, fieldNames.value(i), QString(), fieldHints[i]);
+        if (!ok)
+            return fail();
+        pins.EndPin();
     }
     result.pins = std::move(pins);
     result.XMLFile = file;
@@ -675,28 +849,59 @@ TParseTemplate ParseTemplate(const QString& document)
     return out;
 }
 
-QString WritePinLoadDocument(const TXMLResult& r, bool active)
+namespace {
+
+// The load document into `w`; `written` is called after every PIN with the number written.
+template <typename Written>
+void WriteLoad(TLineWriter& w, const TXMLResult& r, bool active, Written written)
 {
-    const qsizetype perPin = 96 + 48 * r.field_codes.size();
-    TLineWriter w(256 + perPin * r.pins.size());
     w.Declaration();
     w.Open(QLatin1String("load"), {{QLatin1String("zenk"), r.zenk},
                                    {QLatin1String("shop_code"), r.shop_code},
                                    {QLatin1String("active"), Flag(active)},
                                    {QLatin1String("emitent_code"), r.emitent_code},
                                    {QLatin1String("service_code"), r.service_code}});
-    for (const TPin& pin : r.pins) {
-        w.Open(QLatin1String("pin"), {{QLatin1String("nominal_code"), pin.nominal_code},
-                                      {QLatin1String("num_shop_pin"), pin.num_shop_pin},
-                                      {QLatin1String("price"), pin.price},
-                                      {QLatin1String("price_dealer"), pin.price_dealer}});
+    const TPinCodes& pins = r.pins;
+    for (qsizetype p = 0; p < pins.size(); ++p) {
+        w.Open(QLatin1String("pin"), {{QLatin1String("nominal_code"), pins.Value(p, TPinCodes::NominalCode)},
+                                      {QLatin1String("num_shop_pin"), pins.Value(p, TPinCodes::NumShopPin)},
+                                      {QLatin1String("price"), pins.Value(p, TPinCodes::Price)},
+                                      {QLatin1String("price_dealer"), pins.Value(p, TPinCodes::PriceDealer)}});
         for (qsizetype i = 0; i < r.field_codes.size(); ++i)
-            w.Empty(QLatin1String("field"),
-                    {{QLatin1String("num"), r.field_codes.at(i)}, {QLatin1String("value"), pin.field_values.value(i)}});
+            w.Empty(QLatin1String("field"), {{QLatin1String("num"), r.field_codes.at(i)},
+                                             {QLatin1String("value"), pins.Value(p, int(TPinCodes::FirstField + i))}});
         w.Close(QLatin1String("pin"));
+        written(p + 1);
     }
     w.Close(QLatin1String("load"));
+}
+
+qsizetype PerPin(const TXMLResult& r)
+{
+    return 96 + 48 * r.field_codes.size();
+}
+
+} // namespace
+
+QString WritePinLoadDocument(const TXMLResult& r, bool active)
+{
+    TLineWriter w(256 + PerPin(r) * r.pins.size());
+    WriteLoad(w, r, active, [](qsizetype) {});
     return w.Take();
+}
+
+QByteArray WritePinLoadBytes(const TXMLResult& r, bool active)
+{
+    constexpr qsizetype kPinsAPiece = 1024;
+    TLineWriter w(256 + PerPin(r) * kPinsAPiece);
+    QByteArray out;
+    out.reserve(256 + PerPin(r) * r.pins.size());
+    WriteLoad(w, r, active, [&](qsizetype written) {
+        if (written % kPinsAPiece == 0)
+            w.MoveTo1251(out);
+    });
+    w.MoveTo1251(out);
+    return out;
 }
 
 QString WritePinTemplate(const TXMLResult& r)

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "cards/pins/PinCodes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <functional>
 #include <memory>
 
 namespace pugi {
 class xml_document;
 }
+class QIODevice;
 
 // The three XML texts of a PIN import: the emitent's file of PIN codes (one element per PIN with its values in
 // attributes, or one element per PIN whose child elements hold them), the load document that carries the PINs
@@ -26,15 +31,9 @@ struct TXMLFile
     QStringList Atributes;  // the first PIN's attribute names, in order (attribute layout)
 
     // The parsed text, kept by ParseXML so that the later steps walk it without reading the text again; they
-    // parse `xml` themselves when it is not there or `xml` was changed since.
+    // parse `xml` themselves when it is not there or `xml` was changed since (ParseXMLUtf8 leaves `xml` empty).
     std::shared_ptr<const pugi::xml_document> Parsed;
     QString ParsedFrom;
-};
-
-struct TPin
-{
-    QString nominal_code, nominal_name, num_shop_pin, price, price_dealer;
-    QStringList field_values;   // one per custom field, in the order of field_codes
 };
 
 struct TNominal
@@ -48,7 +47,7 @@ struct TNominal
 struct TXMLResult
 {
     TXMLFile XMLFile;
-    QList<TPin> pins;
+    TPinCodes pins;
     QList<TNominal> nominals;
     QStringList field_codes, field_names, field_attr;
     QString emitent_code, emitent_name;
@@ -67,14 +66,22 @@ struct TParseTemplate
     QString TextError;
 };
 
-// The bytes of an import file as text: a byte-order mark or the declared encoding (UTF-8, UTF-16 or
-// windows-1251) decides; a file that declares none is read as windows-1251. False with the reason for an
-// encoding the program cannot read.
-bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err);
+// An import file read as text, a piece at a time, so that the bytes are never held whole: a byte-order mark or
+// the declared encoding (UTF-8, UTF-16 or windows-1251) decides; a file that declares none is read as
+// windows-1251 unless its bytes are valid UTF-8 beyond ASCII, which is then read as UTF-8 with `warning` saying
+// so. False with the reason for bytes the encoding does not define (0x98 in 1251) or an encoding the program
+// cannot read; the pieces handed over until then are to be dropped.
+bool ReadPinFile(QIODevice& device, const std::function<void(QStringView)>& piece, QString& err,
+                 QString* warning = nullptr);
+// The same for bytes in hand.
+bool DecodePinFile(const QByteArray& bytes, QString& text, QString& err, QString* warning = nullptr);
 
 // The layout and the offered names of the text in the chosen layout. False with "message263" for text that is
 // not well-formed or holds no PIN element.
 bool ParseXML(const QString& text, bool attributes, TXMLFile& file, QString& err);
+// The same for the text as UTF-8, parsed where it lies: `xml` stays empty and the later steps walk `Parsed`,
+// which holds the text; drop `Parsed` to give the memory back, and parse again before the next step.
+bool ParseXMLUtf8(QByteArray utf8, bool attributes, TXMLFile& file, QString& err);
 // `nominals` rebuilt from the distinct non-empty values under elem_nominal, in order of first appearance (their
 // system fields empty). False with "message264" when an attribute-layout PIN lacks the attribute.
 bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err);
@@ -87,4 +94,7 @@ TParseTemplate ParseTemplate(const QString& document);
 // The load document of "addlist_pincode" and the template document of "add_pin_template": one element a line,
 // each line ending in a single carriage return, none after the last.
 QString WritePinLoadDocument(const TXMLResult& result, bool active);
+// The load document as the request carries it: code page 1251, each character 1251 lacks as its character
+// reference (which the server's XML reader gives back exactly), written a piece at a time.
+QByteArray WritePinLoadBytes(const TXMLResult& result, bool active);
 QString WritePinTemplate(const TXMLResult& result);

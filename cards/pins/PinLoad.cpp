@@ -130,6 +130,7 @@ void TfmPinLoad::DrawFields()
     for (int r = 0; a->Table && r < a->Table->RowCount; ++r) {
         auto* rowLayout = new QHBoxLayout;
         auto* label = new QLabel(a->Table->GetFieldValue(QStringLiteral("name"), r) + QStringLiteral(" *"), gbFields);
+        label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(200);
         auto* edit = new QLineEdit(gbFields);
         edit->setObjectName(QStringLiteral("edtField%1").arg(r));

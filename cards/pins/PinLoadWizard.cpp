@@ -2,10 +2,13 @@
 
 #include "cards/pins/PinCommon.h"
 #include "cards/pins/PinPickers.h"
+#include "cards/pins/PinPreviewModel.h"
 #include "core/Abort.h"
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/ConfigKRV.h"
+#include "core/local/UserFolders.h"
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
@@ -13,13 +16,16 @@
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,7 +35,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,6 +47,17 @@ namespace {
 
 const QString kFixed = QStringLiteral("1");
 const QString kFromFile = QStringLiteral("2");
+
+// Files up to this size are shown whole in the box and can be edited there; a larger one in the box would cost
+// several times its size (its document and layout) for nothing anyone edits by hand.
+constexpr qint64 kEditableFileBytes = 1 << 20;
+constexpr qsizetype kShownChars = 64 * 1024;
+
+// A file's size in whole megabytes, rounded up.
+qint64 MegaBytes(qint64 bytes)
+{
+    return (bytes + (1 << 20) - 1) >> 20;
+}
 
 // A handler of a page's Next: the older path's silent abort and any error keep the wizard on the page.
 bool Guarded(const std::function<bool()>& step)
@@ -139,12 +158,17 @@ void TfmPinLoadWizard::BuildPages()
     btnOpen = pins::Button(FFilePage, "btnOpen", QStringLiteral("Открыть"));
     mXml = Named(new QPlainTextEdit(FFilePage), "mXml");
     mXml->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lblFileNote = Named(new QLabel(FFilePage), "lblFileNote");
+    lblFileNote->setTextFormat(Qt::PlainText);
+    lblFileNote->setWordWrap(true);
+    lblFileNote->hide();
     FFilePage->Complete = [this] { return FFileOpened; };
     auto* fileLayout = new QVBoxLayout(FFilePage);
     auto* openRow = new QHBoxLayout;
     openRow->addWidget(btnOpen);
     openRow->addStretch();
     fileLayout->addLayout(openRow);
+    fileLayout->addWidget(lblFileNote);
     fileLayout->addWidget(mXml, 1);
     connect(btnOpen, &QPushButton::clicked, this, [this] { GuardedAction([this] { OpenClick(); }); });
     setPage(pFile, FFilePage);
@@ -214,7 +238,9 @@ void TfmPinLoadWizard::BuildPages()
     preview->setTitle(QStringLiteral("Просмотр результата"));
     // Once the codes are loaded the wizard cannot go back.
     preview->setCommitPage(true);
-    sgPreview = Named(new QTableWidget(preview), "sgPreview");
+    sgPreview = Named(new QTableView(preview), "sgPreview");
+    PreviewModel = new TPinPreviewModel(sgPreview);
+    sgPreview->setModel(PreviewModel);
     sgPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPreview->verticalHeader()->hide();
     sgPreview->verticalHeader()->setDefaultSectionSize(sgPreview->fontMetrics().height() + 8);
@@ -326,6 +352,8 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     connect(btnEmitent, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenEmitent(btnEmitent); }); });
     connect(btnService, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenService(btnService); }); });
     connect(btnNominal, &QPushButton::clicked, this, [this] { GuardedAction([this] { FChoice->OpenNominal(btnNominal); }); });
+    // A source choice shows one control of its row and hides the other: the page keeps one size for both.
+    KeepSteadySize(*page);
     return page;
 }
 
@@ -370,27 +398,116 @@ bool TfmPinLoadWizard::validateCurrentPage()
 void TfmPinLoadWizard::OpenClick()
 {
     const QString path = ui::messages().chooseFile(
-        QStringLiteral("Выбор файла шаблона"), QString(),
+        QStringLiteral("Выбор файла шаблона"), PinFolder(),
         QStringLiteral("XML-файл (*.xml);;Текстовый файл (*.txt);;Все файлы (*.*)"), false, this);
     if (!path.isEmpty())
         LoadFile(path);
 }
 
+QString TfmPinLoadWizard::PinFolder()
+{
+    const QString folder = PathData() + QStringLiteral("pins/");
+    QString reason;
+    return DoCreateFolder(folder, reason) ? folder : PathData();
+}
+
 bool TfmPinLoadWizard::LoadFile(const QString& path)
 {
+    const qint64 limitMB = dmApi && dmApi->ConfigKRV && dmApi->ConfigKRV->Main ? dmApi->ConfigKRV->Main->MaxPinFileMB() : 64;
+    const QFileInfo info(path);
+    if (info.size() > (limitMB << 20)) {
+        ShowError(QStringLiteral("Файл %1 (%2 МБ) больше допустимых %3 МБ и не загружается. Разделите его на части "
+                                 "или увеличьте MaxPinFileMB в разделе [Main] файла Options.ini.")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(MegaBytes(info.size()))
+                      .arg(limitMB));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
         return false;
     }
-    QString text, err;
-    if (!DecodePinFile(file.readAll(), text, err)) {
+    // The whole file is read through, so that a byte it cannot hold is said now; a large one keeps only its
+    // beginning for the box.
+    const bool large = info.size() > kEditableFileBytes;
+    QString shown, err, warning;
+    const bool read = ReadPinFile(
+        file,
+        [&](QStringView piece) {
+            if (!large || shown.size() < kShownChars)
+                shown += large ? piece.left(kShownChars - shown.size()) : piece;
+        },
+        err, &warning);
+    if (!read) {
         ShowError(err);
         return false;
     }
-    mXml->setPlainText(text);
+    FLargeFile = large ? path : QString();
+    ResParseXML = TXMLFile();
+    XMLResult.XMLFile = TXMLFile();
+    if (large) {
+        const qsizetype lineEnd = shown.lastIndexOf(QLatin1Char('\n'));
+        if (lineEnd > 0)
+            shown.truncate(lineEnd);
+        lblFileNote->setText(QStringLiteral("Файл %1 велик для правки (%2 МБ): ниже показано его начало, а загружается "
+                                            "файл целиком, как он записан.")
+                                 .arg(info.fileName())
+                                 .arg(MegaBytes(info.size())));
+    }
+    lblFileNote->setVisible(large);
+    mXml->setReadOnly(large);
+    mXml->setPlainText(shown);
     FFileOpened = true;
     FFilePage->Changed();
+    if (!warning.isEmpty())
+        Say(warning);
+    return true;
+}
+
+bool TfmPinLoadWizard::SourceText(QByteArray& utf8)
+{
+    utf8.clear();
+    if (FLargeFile.isEmpty()) {
+        // The box's text block by block, never as one more copy of it.
+        const QTextDocument* doc = mXml->document();
+        utf8.reserve(doc->characterCount() + 16);
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b != doc->begin())
+                utf8 += '\n';
+            utf8 += b.text().toUtf8();
+        }
+        return true;
+    }
+    QFile file(FLargeFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(FLargeFile, file.errorString()));
+        return false;
+    }
+    utf8.reserve(qsizetype(file.size()) + 16);
+    QString err;
+    if (!ReadPinFile(file, [&](QStringView piece) { utf8 += piece.toUtf8(); }, err)) {
+        utf8.clear();
+        ShowError(err);
+        return false;
+    }
+    return true;
+}
+
+bool TfmPinLoadWizard::EnsureParsed()
+{
+    if (ResParseXML.Parsed)
+        return true;
+    QByteArray utf8;
+    if (!SourceText(utf8))
+        return false;
+    TXMLFile layout;
+    QString err;
+    if (!ParseXMLUtf8(std::move(utf8), ResParseXML.Attr, layout, err)) {
+        ShowError(err);
+        return false;
+    }
+    ResParseXML.Parsed = layout.Parsed;
     return true;
 }
 
@@ -422,13 +539,16 @@ bool TfmPinLoadWizard::VariantNext()
 
 bool TfmPinLoadWizard::FormatNext()
 {
+    QByteArray utf8;
+    if (!SourceText(utf8))
+        return false;
     TXMLFile layout;
     QString err;
-    if (!ParseXML(mXml->toPlainText(), rbAttr->isChecked(), layout, err)) {
+    if (!ParseXMLUtf8(std::move(utf8), rbAttr->isChecked(), layout, err)) {
         ShowError(err);
         return false;
     }
-    ResParseXML = layout;
+    ResParseXML = std::move(layout);
     FillNameLists();
     if (FUseTemplate)
         PresetMapping();
@@ -583,6 +703,8 @@ bool TfmPinLoadWizard::MappingNext()
         return true;
     if (!FUseTemplate) {
         QString err;
+        if (!EnsureParsed())
+            return false;
         if (!ParseNominal(ResParseXML, r, err)) {
             ShowError(err);
             return false;
@@ -604,6 +726,7 @@ void TfmPinLoadWizard::RebuildFields()
     for (int i = 0; i < XMLResult.field_codes.size(); ++i) {
         const QString code = XMLResult.field_codes.at(i);
         auto* label = new QLabel(XMLResult.field_names.at(i) + QStringLiteral(" *"), FFieldRows);
+        label->setTextFormat(Qt::PlainText);
         QComboBox* source = NewSourceChoice(FFieldRows, "cbFieldSrc", kFromFile);
         auto* text = new QLineEdit(FFieldRows);
         auto* list = new QComboBox(FFieldRows);
@@ -636,6 +759,7 @@ void TfmPinLoadWizard::RebuildNominals(const uCMD_::TResultCMD& answer)
     for (int i = 0; i < XMLResult.nominals.size(); ++i) {
         const TNominal& n = XMLResult.nominals.at(i);
         auto* label = new QLabel(n.file_code + QStringLiteral(" *"), FNominalRows);
+        label->setTextFormat(Qt::PlainText);
         label->setProperty("file_code", n.file_code);
         auto* list = new QComboBox(FNominalRows);
         list->setObjectName(QStringLiteral("cbNominal%1").arg(i));
@@ -683,51 +807,37 @@ bool TfmPinLoadWizard::FieldsNext()
             if (list->property("tag").toString() == XMLResult.field_codes.at(i))
                 XMLResult.field_attr[i] = list->currentText();
     QString err;
+    if (!EnsureParsed())
+        return false;
     if (!EndXML(ResParseXML, XMLResult, err)) {
         ShowError(err);
         return false;
     }
+    // The PINs are read: the parsed file is given back before the load is written, and read again when the
+    // user comes back to this step.
+    ResParseXML.Parsed.reset();
+    XMLResult.XMLFile.Parsed.reset();
     FillPreview();
     return true;
 }
 
 void TfmPinLoadWizard::FillPreview()
 {
-    static const QStringList fixed = {
-        QStringLiteral("№ п/п"),          QStringLiteral("Код эмитента"),     QStringLiteral("Название эмитента"),
-        QStringLiteral("Код сервиса"),    QStringLiteral("Название сервиса"), QStringLiteral("Счет"),
-        QStringLiteral("Код магазина"),   QStringLiteral("Название магазина"), QStringLiteral("Код номинала"),
-        QStringLiteral("Название номинала"), QStringLiteral("№ пина в системе учета магазина"), QStringLiteral("Цена"),
-    };
-    const TXMLResult& r = XMLResult;
-    sgPreview->clear();
-    sgPreview->setColumnCount(int(fixed.size() + r.field_codes.size()));
-    sgPreview->setHorizontalHeaderLabels(fixed + r.field_names);
-    for (int c = 0; c < r.field_codes.size(); ++c)
-        sgPreview->horizontalHeaderItem(int(fixed.size()) + c)->setData(Qt::UserRole, r.field_codes.at(c));
-    for (int c : {1, 3, 6, 8})
-        sgPreview->setColumnHidden(c, true);
-    sgPreview->setRowCount(int(r.pins.size()));
-    for (int row = 0; row < r.pins.size(); ++row) {
-        const TPin& p = r.pins.at(row);
-        const QStringList cells = QStringList{QString::number(row + 1), r.emitent_code, r.emitent_name, r.service_code,
-                                              r.service_name, r.zenk, r.shop_code, r.shop_name, p.nominal_code,
-                                              p.nominal_name, p.num_shop_pin, p.price}
-            + p.field_values;
-        for (int c = 0; c < cells.size(); ++c)
-            sgPreview->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-    }
+    PreviewModel->SetResult(&XMLResult);
+    for (int c = 0; c < PreviewModel->columnCount(); ++c)
+        sgPreview->setColumnHidden(c, TPinPreviewModel::HiddenColumns().contains(c));
     sgPreview->resizeColumnsToContents();
 }
 
 bool TfmPinLoadWizard::PreviewNext()
 {
     const bool active = chkActive->isChecked();
-    uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(
-        {{QStringLiteral("list_pincode"), WritePinLoadDocument(XMLResult, active)},
-         {QStringLiteral("active"), active ? QStringLiteral("1") : QStringLiteral("0")},
-         {QStringLiteral("zenk"), XMLResult.zenk}},
-        QStringLiteral("addlist_pincode"), false);
+    // The document goes out as its wire bytes, written once.
+    uCMD_::TFormFields fields;
+    fields.AddFormBytes(QStringLiteral("list_pincode"), WritePinLoadBytes(XMLResult, active));
+    fields.AddFormField(QStringLiteral("active"), active ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.AddFormField(QStringLiteral("zenk"), XMLResult.zenk);
+    uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(fields, QStringLiteral("addlist_pincode"), false);
     if (!pins::ReportAnswer(*a))
         return false;
     chkSaveTemplate->setChecked(!FUseTemplate);
@@ -741,10 +851,16 @@ bool TfmPinLoadWizard::PreviewNext()
 
 bool TfmPinLoadWizard::TemplateNext()
 {
-    if (!chkSaveTemplate->isChecked())
+    // Back from the last page and Next again must not store the same template twice.
+    if (!chkSaveTemplate->isChecked() || FTemplateSaved)
         return true;
     uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(
         {{QStringLiteral("name"), edtTemplateName->text()}, {QStringLiteral("text"), WritePinTemplate(XMLResult)}},
         QStringLiteral("add_pin_template"), false);
-    return pins::ReportAnswer(*a);
+    if (!pins::ReportAnswer(*a))
+        return false;
+    FTemplateSaved = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkSaveTemplate, lblTemplateName, edtTemplateName})
+        w->setEnabled(false);
+    return true;
 }

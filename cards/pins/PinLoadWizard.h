@@ -17,8 +17,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 class TPinClassChoice;
+class TPinPreviewModel;
 
 // A wizard page whose Next is allowed by a condition of the wizard.
 class TPinWizardPage : public QWizardPage
@@ -48,8 +49,12 @@ public:
 
     // "Открыть": the chosen file into the text box.
     void OpenClick();
-    // Reads a file into the text box; false (its message shown) when it cannot be read.
+    // Reads a file into the text box; false (its message shown) when it cannot be read. A file larger than
+    // [Main] MaxPinFileMB is refused before it is read; one too large to edit in the box shows its beginning there,
+    // read-only, and the steps read the file itself.
     bool LoadFile(const QString& path);
+    // The folder the file dialog opens in: the data folder's "pins/".
+    static QString PinFolder();
 
     // Next of each page that does more than moving on; false keeps the wizard on the page.
     bool VariantNext();
@@ -76,6 +81,7 @@ public:
     // pFile
     QPushButton* btnOpen = nullptr;
     QPlainTextEdit* mXml = nullptr;
+    QLabel* lblFileNote = nullptr;   // says when the box shows only the beginning of a large file
     // pVariant
     QRadioButton *rbWizard = nullptr, *rbTemplate = nullptr;
     QComboBox* cbTemplate = nullptr;
@@ -97,7 +103,8 @@ public:
     QList<QComboBox*> FieldSources, FieldNames;
     QList<QLineEdit*> FieldTexts;
     // pPreview
-    QTableWidget* sgPreview = nullptr;
+    QTableView* sgPreview = nullptr;
+    TPinPreviewModel* PreviewModel = nullptr;
     // pTemplate
     QCheckBox* chkSaveTemplate = nullptr;
     QLabel* lblTemplateName = nullptr;
@@ -113,6 +120,10 @@ private:
     void RebuildFields();
     void RebuildNominals(const uCMD_::TResultCMD& nominals);
     void FillPreview();
+    // The text the steps parse, as UTF-8: the box's, or the large file's as it lies on disk.
+    bool SourceText(QByteArray& utf8);
+    // Parses the source again when the last step gave its parsed text back.
+    bool EnsureParsed();
     // Lets the account list finish its background load, within the wait's deadline; false (said) when it does
     // not.
     bool WaitForAccounts();
@@ -121,6 +132,8 @@ private:
     TXMLResult XMLResult;
     bool FUseTemplate = false;
     bool FFileOpened = false;
+    bool FTemplateSaved = false;
+    QString FLargeFile;   // the file the steps read when the box shows only its beginning
     bool FWaiting = false;
     int FAccountsWaitMs = 30000;
     TPinWizardPage* FFilePage = nullptr;

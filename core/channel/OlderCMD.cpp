@@ -177,8 +177,13 @@ TResultCMDPtr TCMD::SendCMD(const TFormFields& Fields, const QString& Cmd, bool 
                             const QString& Script)
 {
     const IHybridArrayPtr params = CreateHybridArray();
-    for (const TFormField& field : Fields.Items())
-        params->SetItems(field.first, field.second);
+    for (qsizetype i = 0; i < Fields.Items().size(); ++i) {
+        const TFormField& field = Fields.Items().at(i);
+        if (const QByteArray* bytes = Fields.BytesAt(i))
+            params->SetItems(field.first, QVariant(*bytes));
+        else
+            params->SetItems(field.first, field.second);
+    }
 
     IResultCMDPtr res;
     QString err;

@@ -32,11 +32,27 @@ public:
     TFormFields(std::initializer_list<TFormField> fields) : FItems(fields) {}
 
     void AddFormField(const QString& Name, const QString& Value) { FItems.append({Name, Value}); }
+    // A field whose value is already the bytes it goes out as (a large document encoded once by its writer), in
+    // its place among the others; Items() shows it with an empty text.
+    void AddFormBytes(const QString& Name, const QByteArray& Bytes)
+    {
+        FBytes.append({FItems.size(), Bytes});
+        FItems.append({Name, QString()});
+    }
     int Count() const { return int(FItems.size()); }
     const QList<TFormField>& Items() const { return FItems; }
+    // The bytes of the field at a position of Items(); null when it is a text field.
+    const QByteArray* BytesAt(qsizetype position) const
+    {
+        for (const auto& [at, bytes] : FBytes)
+            if (at == position)
+                return &bytes;
+        return nullptr;
+    }
 
 private:
     QList<TFormField> FItems;
+    QList<std::pair<qsizetype, QByteArray>> FBytes;
 };
 
 // One named answer value.

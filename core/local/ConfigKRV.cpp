@@ -163,6 +163,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
         fMaxRegistryArchiveMB = mb;
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxAttachmentMB"), fMaxAttachmentMB); mb > 0)
         fMaxAttachmentMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxPinFileMB"), fMaxPinFileMB); mb > 0)
+        fMaxPinFileMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());

@@ -120,6 +120,8 @@ public:
     int MaxRegistryArchiveMB() const { return fMaxRegistryArchiveMB; }
     // MaxAttachmentMB: the files of one support message together, in megabytes (20 unless set).
     int MaxAttachmentMB() const { return fMaxAttachmentMB; }
+    // MaxPinFileMB: the largest PIN import file the import wizard reads, in megabytes (64 unless set).
+    int MaxPinFileMB() const { return fMaxPinFileMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -172,6 +174,7 @@ private:
     int fMaxAnswerMB = 512;
     int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
     int fMaxAttachmentMB = 20;
+    int fMaxPinFileMB = 64;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;

@@ -6,31 +6,47 @@
 #include <QPointer>
 #include <QWidget>
 
-void KeepSteadySize(QDialog& dialog)
+namespace {
+
+// The size the widget's layout needs with every part it may show; the parts hidden now on purpose are shown
+// for the measurement only.
+QSize FullSize(QWidget& widget, QLayout& layout)
 {
-    QLayout* layout = dialog.layout();
-    if (!layout)
-        return;
-    // The parts hidden now on purpose, shown for the measurement only.
     QList<QPointer<QWidget>> hidden;
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    for (QWidget* w : widget.findChildren<QWidget*>()) {
         if (w->isWindow() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide) || !w->isHidden())
             continue;
         hidden.append(w);
     }
     for (const QPointer<QWidget>& w : hidden)
         w->setVisible(true);
-    layout->invalidate();
-    layout->activate();
-    QSize full = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
-    if (layout->hasHeightForWidth())
-        full.setHeight(qMax(full.height(), layout->totalHeightForWidth(full.width())));
+    layout.invalidate();
+    layout.activate();
+    QSize full = widget.sizeHint().expandedTo(widget.minimumSizeHint());
+    if (layout.hasHeightForWidth())
+        full.setHeight(qMax(full.height(), layout.totalHeightForWidth(full.width())));
     for (const QPointer<QWidget>& w : hidden)
         if (w)
             w->setVisible(false);
-    layout->invalidate();
-    layout->activate();
-    full = full.expandedTo(dialog.minimumSize());
+    layout.invalidate();
+    layout.activate();
+    return full.expandedTo(widget.minimumSize());
+}
+
+} // namespace
+
+void KeepSteadySize(QDialog& dialog)
+{
+    QLayout* layout = dialog.layout();
+    if (!layout)
+        return;
+    const QSize full = FullSize(dialog, *layout);
     dialog.setMinimumSize(full);
     dialog.resize(full);
+}
+
+void KeepSteadySize(QWidget& part)
+{
+    if (QLayout* layout = part.layout())
+        part.setMinimumSize(FullSize(part, *layout));
 }

@@ -3,7 +3,11 @@
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -15,6 +19,30 @@ namespace {
 constexpr int PixelsPerCharacter = 7;
 constexpr int TableColumnPixels = 70;
 constexpr int TreeColumnPixels = 30;
+
+const QString kTemporaryPattern = QStringLiteral("Brevanto-XXXXXX.xlsx");
+
+// The workbooks handed to the spreadsheet program stay while it shows them; the program removes them when it
+// quits, and on its first export those an earlier run could not remove (a day old or more).
+void RemoveWhenQuitting(const QString& path)
+{
+    static QStringList* left = nullptr;
+    if (!left) {
+        left = new QStringList;
+        const QDir temp(QDir::tempPath());
+        const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+        for (const QFileInfo& old : temp.entryInfoList({QStringLiteral("Brevanto-*.xlsx")}, QDir::Files))
+            if (old.lastModified() < dayAgo)
+                QFile::remove(old.filePath());
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+                for (const QString& f : std::as_const(*left))
+                    QFile::remove(f);
+                left->clear();
+            });
+    }
+    left->append(path);
+}
 
 TCellRange parseRange(const QString& text)
 {
@@ -213,7 +241,7 @@ bool TExcel::Release(QString& error)
 
     // A name of our own in the temporary folder, made exclusively, so that nothing
     // else can have put a file or a link there first.
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("Brevanto-XXXXXX.xlsx")));
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(kTemporaryPattern));
     file.setAutoRemove(false);
     if (!file.open()) {
         m_releaseError = QStringLiteral("Не удалось создать файл во временной папке %1: %2")
@@ -224,11 +252,26 @@ bool TExcel::Release(QString& error)
         if (!m_sheet.SaveAs(path, m_releaseError)) {
             QFile::remove(path);
         } else {
-            m_fileName = path;
-            if (ui::desktop().openFile(path))
+            if (ui::desktop().openFile(path)) {
+                m_fileName = path;
                 m_releaseOk = true;
-            else
-                m_releaseError = QStringLiteral("Не удалось открыть файл %1").arg(path);
+                RemoveWhenQuitting(path);
+            } else {
+                // Nothing opens the workbook: offered for saving where the user wants it, never left behind.
+                const QString target = ui::messages().chooseFile(
+                    QStringLiteral("Сохранить книгу Excel"), QDir::homePath(), QStringLiteral("Книга Excel (*.xlsx)"),
+                    true, nullptr);
+                if (target.isEmpty()) {
+                    m_releaseError = QStringLiteral("Книга не открыта: на компьютере нет программы, которая открывает "
+                                                    "файлы .xlsx, и она не сохранена.");
+                } else if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(path, target)) {
+                    m_releaseError = QStringLiteral("Не удалось сохранить файл %1").arg(target);
+                } else {
+                    m_fileName = target;
+                    m_releaseOk = true;
+                }
+                QFile::remove(path);
+            }
         }
     }
     error = m_releaseError;

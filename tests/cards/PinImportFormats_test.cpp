@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "cards/pins/PinImportFormats.h"
+#include "platform/Codepage.h"
 #include "tests/standin/StandinServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -101,10 +104,10 @@ TEST(PinImportFormats, MissingValuesByLayout)
     TXMLFile attributes;
     ASSERT_TRUE(ParseXML(QStringLiteral("<r><p n=\"98\" s=\"1\" price=\"1\" c=\"x\"/><p n=\"98\" price=\"2\" c=\"y\"/></r>"),
                          true, attributes, err));
-    const QList<TPin> before = r.pins;
+    const qsizetype before = r.pins.size();
     EXPECT_FALSE(EndXML(attributes, r, err));
     EXPECT_EQ(err, QStringLiteral("message265"));
-    EXPECT_EQ(r.pins.size(), before.size());
+    EXPECT_EQ(r.pins.size(), before);
     // Names are compared exactly.
     r.elem_num_shop_pin = QStringLiteral("S");
     EXPECT_FALSE(EndXML(attributes, r, err));
@@ -174,6 +177,18 @@ TEST(PinImportFormats, LoadDocumentText)
     EXPECT_EQ(lines[4], QStringLiteral("<field num=\"2102\" value=\"a&quot;&amp;&lt;b&gt;'\"/>"));
     EXPECT_EQ(lines[5], QStringLiteral("</pin>"));
     EXPECT_EQ(lines[14], QStringLiteral("</load>"));
+
+    // As the request carries it: the same text in 1251, what 1251 lacks as references an XML reader gives back.
+    EXPECT_EQ(Cp1251::toUnicode(WritePinLoadBytes(r, false)), doc);
+    const QString odd = QStringLiteral("Zäö-ß €Ж😀");
+    r.pins.append({QStringLiteral("11"), QStringLiteral("100"), QStringLiteral("9"), QStringLiteral("1.00"),
+                   QStringLiteral("1.00"), {odd, QString()}});
+    const QByteArray wire = WritePinLoadBytes(r, false);
+    EXPECT_TRUE(Cp1251::toUnicode(wire).contains(QStringLiteral("value=\"Z&#228;&#246;-&#223; €Ж&#128512;\"")));
+    pugi::xml_document back;
+    const QByteArray utf8 = Cp1251::toUnicode(wire).toUtf8();
+    ASSERT_TRUE(back.load_buffer(utf8.constData(), size_t(utf8.size())));
+    EXPECT_EQ(QString::fromUtf8(back.document_element().last_child().first_child().attribute("value").value()), odd);
 }
 
 // A template written from a mapping reads back into the same mapping, escaped values included.
@@ -271,12 +286,24 @@ TEST(PinImportFormats, FilesAreReadInTheirOwnEncoding)
 
     // Without a declaration the bytes are 1251; a declared UTF-8 file without a mark is UTF-8.
     QString text;
-    ASSERT_TRUE(DecodePinFile(QByteArray("<r a=\"\xc6\"/>"), text, err));
+    ASSERT_TRUE(DecodePinFile(QByteArray("<r a=\"\xc6\"/>"), text, err)) << err.toStdString();
     EXPECT_EQ(text, QStringLiteral("<r a=\"Ж\"/>"));
     ASSERT_TRUE(DecodePinFile(QByteArray("<?xml version='1.0' encoding='utf-8'?><r a=\"\xd0\x96\"/>"), text, err));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<r a=\"Ж\"/>")));
     EXPECT_FALSE(DecodePinFile(QByteArray("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r/>"), text, err));
     EXPECT_TRUE(err.contains(QStringLiteral("KOI8-R")));
+
+    // Undeclared bytes that are valid UTF-8 beyond ASCII are UTF-8, and the reader says so; plain ASCII and
+    // 1251 letters are read as before, without a word.
+    QString warning;
+    ASSERT_TRUE(DecodePinFile(QByteArray("<r a=\"\xd0\x96\xd0\xb8\"/>"), text, err, &warning));
+    EXPECT_EQ(text, QStringLiteral("<r a=\"Жи\"/>"));
+    EXPECT_TRUE(warning.contains(QStringLiteral("UTF-8"))) << warning.toStdString();
+    for (const QByteArray& bytes : {QByteArray("<r a=\"1\"/>"), QByteArray("<r a=\"\xc6\xe8\"/>")}) {
+        ASSERT_TRUE(DecodePinFile(bytes, text, err, &warning));
+        EXPECT_TRUE(warning.isEmpty());
+    }
+    EXPECT_EQ(text, QStringLiteral("<r a=\"Жи\"/>"));
 }
 
 namespace {
@@ -324,6 +351,25 @@ TEST(PinImportFormats, FilesThatCannotBeReadHonestlyAreRefused)
                                                            "<pins><pin code=\"&x;\"/></pins>"),
          false, QStringLiteral("&...;")},
         {"an unknown entity", QByteArray("<pins><pin code=\"12&x;\"/></pins>"), false, QStringLiteral("&...;")},
+        {"1251 with the byte it does not define", QByteArray("<pins><pin code=\"1\x98\"/></pins>"), false,
+         QStringLiteral("0x98")},
+        {"a reference to NUL", QByteArray("<pins><pin code=\"12&#0;34\"/></pins>"), false, QStringLiteral("&#0;")},
+        {"a reference to a surrogate", QByteArray("<pins><pin code=\"&#xD800;\"/></pins>"), false,
+         QStringLiteral("&#xD800;")},
+        {"a reference beyond U+10FFFF", QByteArray("<pins><pin code=\"&#x110000;\"/></pins>"), false,
+         QStringLiteral("&#x110000;")},
+        {"a reference too long for any code", QByteArray("<pins><pin code=\"&#99999999999999999999;\"/></pins>"),
+         false, QStringLiteral("U+10FFFF")},
+        {"a processing instruction holding an ampersand",
+         QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?><?app a & b?><pins><pin code=\"&#x10FFFF;\"/>"
+                    "<pin code=\"\xc6\"/></pins>"),
+         true, QStringLiteral("Ж")},
+        {"a letter across the pieces the file is read in",
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pins>") + QByteArray((1 << 20) - 56, ' ')
+             + QByteArray("<pin code=\"\xd0\x96\"/></pins>"),
+         true, QStringLiteral("<pin code=\"Ж\"/>")},
+        {"UTF-8 cut inside its last letter", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pins/>\xd0"), false,
+         QStringLiteral("UTF-8")},
         {"XML's own references, a comment and CDATA",
          QByteArray("<pins><!-- a & b --><pin code=\"1&amp;2&#65;&#x42;\"/><pin code=\"3\"><![CDATA[&]]></pin></pins>"),
          true, QStringLiteral("&amp;2&#65;")},

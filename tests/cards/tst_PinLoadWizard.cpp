@@ -1,15 +1,18 @@
 // The PIN import wizard against the stand-in, page by page: the mapping of a file, the nominal page that a
-// fixed nominal never shows, the load and its refusal, and the saved templates.
+// fixed nominal never shows, the load and its refusal, the saved templates, a load of 100,000 PINs, the size
+// limit and the pages' steady size.
 #include "cards/pins/PinCommon.h"
 #include "cards/pins/PinLoadWizard.h"
 #include "cards/pins/PinPickers.h"
 #include "core/ThreadLog.h"
+#include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
 #include "tests/cards/PinsTesting.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -17,7 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <QTimer>
 
@@ -67,6 +71,33 @@ void ToMapping(TfmPinLoadWizard& w, const char* file, bool attributes)
 void Select(QComboBox* combo, const QString& value)
 {
     combo->setCurrentIndex(combo->findData(value));
+}
+
+// A cell of the preview as the grid shows it.
+QString Cell(const TfmPinLoadWizard& w, int row, int column)
+{
+    return w.sgPreview->model()->index(row, column).data().toString();
+}
+
+// An attribute-layout file of `count` PINs under a wrapper, with two custom-field values each.
+QString WriteCodes(const QString& path, int count)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codes>\n <batch>\n");
+    QByteArray line;
+    for (int i = 0; i < count; ++i) {
+        line = QStringLiteral("  <codedata service_id=\"98\" serialno=\"%1\" paycode=\"48213 %2\" "
+                              "paypassword=\"кв%3\" price=\"100.00\"/>\n")
+                   .arg(3767342 + i, 10, 10, QLatin1Char('0'))
+                   .arg(590264 + i)
+                   .arg(i % 9973)
+                   .toUtf8();
+        out.write(line);
+    }
+    out.write(" </batch>\n</codes>\n");
+    return path;
 }
 
 } // namespace
@@ -126,11 +157,12 @@ private slots:
         Select(w.FieldNames[1], QStringLiteral("paypassword"));
         w.next();
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
-        QCOMPARE(w.sgPreview->columnCount(), 14);
-        QCOMPARE(w.sgPreview->rowCount(), 3);
+        QCOMPARE(w.sgPreview->model()->columnCount(), 14);
+        QCOMPARE(w.sgPreview->model()->rowCount(), 3);
         QVERIFY(w.sgPreview->isColumnHidden(1));
-        QCOMPARE(w.sgPreview->item(2, 9)->text(), QStringLiteral("300 руб."));
-        QCOMPARE(w.sgPreview->item(2, 13)->text(), QStringLiteral("Ё&\"ж"));
+        QCOMPARE(w.sgPreview->model()->headerData(13, Qt::Horizontal, Qt::UserRole).toString(), QStringLiteral("2102"));
+        QCOMPARE(Cell(w, 2, 9), QStringLiteral("300 руб."));
+        QCOMPARE(Cell(w, 2, 13), QStringLiteral("Ё&\"ж"));
 
         // A refused load stays on the page.
         t.f.server->onCommandFixture(QStringLiteral("addlist_pincode"), kFolder + "single/refused.xml");
@@ -167,6 +199,116 @@ private slots:
         QVERIFY(back.Ok);
         QCOMPARE(back.XmlResult.nominals.size(), 2);
         QCOMPARE(back.XmlResult.field_attr, (QStringList{"paycode", "paypassword"}));
+
+        // Back from the last page and Next again: the template is stored once.
+        w.back();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pTemplate));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pDone));
+        QCOMPARE(t.sent(QStringLiteral("add_pin_template")).size(), 1);
+    }
+
+    // A realistic batch goes to the server in one load; the box shows only the beginning of so large a file and
+    // the steps read the file itself, after Back too.
+    void loadsAHundredThousandPins()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server, {{QStringLiteral("getparams_pin_service"), QStringLiteral("single/getparams_pin_service_nofields.xml")}});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const int count = 100000;
+        const QString path = WriteCodes(dir.filePath(QStringLiteral("codes.xml")), count);
+        QVERIFY(!path.isEmpty());
+        TfmPinLoadWizard w;
+        QVERIFY(pinstest::AccountsLoaded(w.cbZenk));
+        w.show();
+        w.next();
+        QVERIFY(w.LoadFile(path));
+        QVERIFY(w.mXml->isReadOnly());
+        QVERIFY(w.lblFileNote->isVisibleTo(&w));
+        QVERIFY(w.mXml->document()->characterCount() < 100000);
+        w.next();
+        w.next();
+        w.rbAttr->setChecked(true);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
+        Pick(w, TPinPicker::TKind::Emitent, 2);
+        Pick(w, TPinPicker::TKind::Service, 1);
+        Pick(w, TPinPicker::TKind::Nominal, 1);
+        Select(w.cbShopPinElem, QStringLiteral("serialno"));
+        Select(w.cbPriceElem, QStringLiteral("price"));
+        Select(w.cbPriceDealerSrc, QStringLiteral("1"));
+        w.edtPriceDealer->setText(QStringLiteral("95,50"));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pFields));
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        QCOMPARE(w.sgPreview->model()->rowCount(), count);
+        QCOMPARE(Cell(w, count - 1, 10), QStringLiteral("%1").arg(3767342 + count - 1, 10, 10, QLatin1Char('0')));
+        // Back and on again: the file is read anew for the step that gave its parse back.
+        w.back();
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
+        QCOMPARE(w.sgPreview->model()->rowCount(), count);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pTemplate));
+        const auto loads = t.sent(QStringLiteral("addlist_pincode"));
+        QCOMPARE(loads.size(), 1);
+        const QString doc = loads.first().param(QStringLiteral("list_pincode"));
+        QCOMPARE(doc.count(QStringLiteral("<pin ")), count);
+        QVERIFY(doc.contains(QStringLiteral("num_shop_pin=\"%1\"").arg(3767342 + count - 1, 10, 10, QLatin1Char('0'))));
+    }
+
+    // A file over [Main] MaxPinFileMB is refused before a byte of it is read, with its name and the limit; the
+    // file dialog opens in the data folder's "pins/".
+    void refusesAFileOverTheLimit()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile big(dir.filePath(QStringLiteral("huge-codes.xml")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(65) << 20));   // sparse: nothing is written
+        big.close();
+        TfmPinLoadWizard w;
+        w.show();
+        w.next();
+        QVERIFY(!w.LoadFile(big.fileName()));
+        QCOMPARE(t.boxes().size(), 1);
+        const QString said = t.boxes().first();
+        QVERIFY2(said.contains(QStringLiteral("huge-codes.xml")) && said.contains(QStringLiteral("64 МБ"))
+                     && said.contains(QStringLiteral("MaxPinFileMB")),
+                 qPrintable(said));
+        QVERIFY(!w.button(QWizard::NextButton)->isEnabled());
+
+        QCOMPARE(TfmPinLoadWizard::PinFolder(), PathData() + QStringLiteral("pins/"));
+        QVERIFY(QDir(PathData() + QStringLiteral("pins")).exists());
+    }
+
+    // A source choice on the mapping page shows one control of its row and hides the other: neither the page nor
+    // the wizard changes its size.
+    void theMappingPageKeepsItsSize()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoadWizard w;
+        ToMapping(w, "codes_attributes.xml", true);
+        // At the smallest size the wizard allows, a page that needs more for one choice would grow it.
+        w.resize(w.minimumSizeHint());
+        QApplication::processEvents();
+        QWidget* page = w.currentPage();
+        const QSize wizard = w.size(), pageSize = page->size();
+        for (QComboBox* source : {w.cbNominalSrc, w.cbShopPinSrc, w.cbPriceSrc, w.cbPriceDealerSrc}) {
+            for (const char* value : {"1", "2", "1"}) {
+                Select(source, QLatin1String(value));
+                QApplication::processEvents();
+                QCOMPARE(w.size(), wizard);
+                QCOMPARE(page->size(), pageSize);
+                QVERIFY(page->minimumSizeHint().width() <= page->minimumWidth());
+                QVERIFY(page->minimumSizeHint().height() <= page->minimumHeight());
+            }
+        }
     }
 
     void aFixedNominalNeverShowsTheNominalPage()
@@ -201,9 +343,9 @@ private slots:
         QCOMPARE(w.FieldNames.size(), 0);
         w.next();
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
-        QCOMPARE(w.sgPreview->columnCount(), 12);
-        QCOMPARE(w.sgPreview->item(2, 9)->text(), QStringLiteral("1000 кристаллов"));
-        QCOMPARE(w.sgPreview->item(1, 11)->text(), QStringLiteral("250"));
+        QCOMPARE(w.sgPreview->model()->columnCount(), 12);
+        QCOMPARE(Cell(w, 2, 9), QStringLiteral("1000 кристаллов"));
+        QCOMPARE(Cell(w, 1, 11), QStringLiteral("250"));
         w.back();
         w.back();
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));

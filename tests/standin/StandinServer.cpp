@@ -257,7 +257,21 @@ bool Server::start(QString* error)
         return fail(QStringLiteral("the server certificate or key cannot be loaded"));
     }
     d->http->set_tcp_nodelay(true);
-    d->http->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); });
+    // The library refuses a url-encoded form over 8 KB before any handler runs (HTTP 413); a handler that reads the
+    // body itself takes loads of realistic size (PIN loads, mass registration, attachments).
+    d->http->Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        if (req.is_multipart_form_data()) {
+            res.status = 415;
+            res.set_content("multipart forms are not served", "text/plain");
+            return;
+        }
+        httplib::Request withBody = req;
+        read([&](const char* data, size_t size) {
+            withBody.body.append(data, size);
+            return true;
+        });
+        d->handle(withBody, res);
+    });
     d->http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         // A command in the query ("qm/reg.py?cmd=end&..."), where no file is served: answered as if posted.
         const std::string::size_type query = req.target.find('?');

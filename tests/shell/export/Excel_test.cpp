@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -270,8 +271,28 @@ TEST_F(ExcelExport, FailureToOpenIsReported)
         QString again;
         EXPECT_FALSE(excel.Release(again));
         EXPECT_EQ(again, error);
+        // Declined for saving too: nothing is left in the temporary folder.
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_FALSE(QFile::exists(written.first()));
     }
     EXPECT_TRUE(messages->shown.isEmpty());  // released explicitly: the destructor stays quiet
+
+    // Saved where the user chooses when nothing opens it, and still nothing left behind.
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    const QString target = chosen.filePath(QStringLiteral("Пин-коды.xlsx"));
+    messages->files.enqueue(target);
+    {
+        TExcel excel(QStringLiteral("Лист"));
+        excel.SetCell(QStringLiteral("A1"), 1);
+        QString error;
+        EXPECT_TRUE(excel.Release(error)) << error.toStdString();
+        EXPECT_EQ(excel.FileName(), target);
+    }
+    EXPECT_TRUE(QFile::exists(target));
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_FALSE(QFile::exists(written.last()));
+    EXPECT_TRUE(messages->shown.isEmpty());
 
     {
         TExcel excel(QStringLiteral("Лист"));

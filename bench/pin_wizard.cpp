@@ -1,0 +1,135 @@
+// The PIN import wizard's own road with a file of 100,000 PINs (two custom fields), driven page by page against
+// the stand-in: the file opened, its layout read, the mapping, the PINs read into the preview, and the load sent
+// with "addlist_pincode". Prints what each step adds at its peak to the memory held with the wizard open,
+// against the file's size (goal <= 5 for the whole road). The stand-in runs in this process: the last figure
+// holds what it keeps of the request it receives as well.
+#include "bench/PeakMemory.h"
+#include "cards/pins/PinLoadWizard.h"
+#include "cards/pins/PinPickers.h"
+#include "tests/cards/PinsTesting.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPins = 100000;
+
+bool WriteCodes(const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codes>\n <batch>\n");
+    for (int i = 0; i < kPins; ++i)
+        out.write(QStringLiteral("  <codedata service_id=\"%1\" serialno=\"%2\" paycode=\"48213 %3\" "
+                                 "paypassword=\"кв%4\" expires=\"2026-12-31\" price=\"100.00\"/>\n")
+                      .arg(98 + i % 3)
+                      .arg(3767342 + i, 10, 10, QLatin1Char('0'))
+                      .arg(590264 + i)
+                      .arg(i % 9973)
+                      .toUtf8());
+    out.write(" </batch>\n</codes>\n");
+    return true;
+}
+
+void Stage(const char* what, const bench::PeakOver& peak, double file, const QElapsedTimer& clock)
+{
+    std::printf("  peak after %-34s %8.1f MB  %5.2f x the file  (%6.0f ms)\n", what, double(peak.Added()) / 1e6,
+                double(peak.Added()) / file, double(clock.elapsed()));
+}
+
+void Pick(TfmPinLoadWizard& w, TPinPicker::TKind kind, int line)
+{
+    switch (kind) {
+    case TPinPicker::TKind::Emitent: w.Choice()->OpenEmitent(w.btnEmitent); break;
+    case TPinPicker::TKind::Service: w.Choice()->OpenService(w.btnService); break;
+    case TPinPicker::TKind::Nominal: w.Choice()->OpenNominal(w.btnNominal); break;
+    }
+    w.Choice()->Picker(kind)->PickLine(line);
+}
+
+void Select(QComboBox* combo, const QString& value)
+{
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("codes.xml"));
+    if (!dir.isValid() || !WriteCodes(path)) {
+        std::fprintf(stderr, "the file was not written\n");
+        return 1;
+    }
+    const double file = double(QFile(path).size());
+
+    cardstest::Session t;
+    pinstest::Serve(*t.f.server);
+    TfmPinLoadWizard w;
+    if (!pinstest::AccountsLoaded(w.cbZenk))
+        return 1;
+    w.show();
+    w.next();
+    QCoreApplication::processEvents();
+    std::printf("file: %.1f MB, %d PINs with two custom fields\n", file / 1e6, kPins);
+
+    const bench::PeakOver peak;
+    QElapsedTimer clock;
+    clock.start();
+    if (!w.LoadFile(path))
+        return 1;
+    Stage("opening the file", peak, file, clock);
+    w.next();
+    w.next();
+    w.rbAttr->setChecked(true);
+    w.next();
+    Stage("reading its layout", peak, file, clock);
+    Pick(w, TPinPicker::TKind::Emitent, 0);
+    Pick(w, TPinPicker::TKind::Service, 1);
+    Select(w.cbNominalSrc, QStringLiteral("2"));
+    Select(w.cbNominalElem, QStringLiteral("service_id"));
+    Select(w.cbShopPinElem, QStringLiteral("serialno"));
+    Select(w.cbPriceElem, QStringLiteral("price"));
+    Select(w.cbPriceDealerSrc, QStringLiteral("1"));
+    w.edtPriceDealer->setText(QStringLiteral("95,50"));
+    w.next();
+    if (w.currentId() != TfmPinLoadWizard::pNominals || w.NominalLists.size() != 3) {
+        std::fprintf(stderr, "the mapping was refused\n");
+        return 1;
+    }
+    for (QComboBox* list : w.NominalLists)
+        list->setCurrentIndex(0);
+    w.next();
+    Stage("the mapping and the nominals", peak, file, clock);
+    Select(w.FieldNames[0], QStringLiteral("paycode"));
+    Select(w.FieldNames[1], QStringLiteral("paypassword"));
+    w.next();
+    if (w.currentId() != TfmPinLoadWizard::pPreview || w.sgPreview->model()->rowCount() != kPins) {
+        std::fprintf(stderr, "the preview was not built\n");
+        return 1;
+    }
+    w.sgPreview->grab();
+    Stage("the PINs read and previewed", peak, file, clock);
+    w.next();
+    if (w.currentId() != TfmPinLoadWizard::pTemplate) {
+        std::fprintf(stderr, "the load was not sent\n");
+        return 1;
+    }
+    Stage("the load sent (stand-in included)", peak, file, clock);
+    peak.Print("PIN import wizard, file to sent load", file, 5);
+    return 0;
+}
