@@ -459,7 +459,7 @@ bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QSt
     // A dictionary not cached yet (a fresh data folder) is fetched on first use, for every screen alike.
     if (!QFileInfo::exists(FileName) && !FetchMissingDictionary(FileName, Err))
         return false;
-    WaitWindowGuard wait(QStringLiteral("Загрузка справочника опраторов"));
+    WaitWindowGuard wait(QStringLiteral("Загрузка справочника операторов"));
     const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
     if (!channel) {
         Err = QStringLiteral("CMD is empty");

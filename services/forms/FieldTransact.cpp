@@ -200,8 +200,8 @@ TfmFieldTransact::TfmFieldTransact(TMemTable& fields, TMemTable& choices, const 
     edtRegexp->setObjectName(QStringLiteral("edtRegexp"));
     cbRegexpType = new QComboBox(tsExtra);
     cbRegexpType->setObjectName(QStringLiteral("cbRegexpType"));
-    cbRegexpType->addItem(QStringLiteral("Сгенерированно и не является точным описанием значения"), QStringLiteral("0"));
-    cbRegexpType->addItem(QStringLiteral("Сгенерированно и является точным описанием значения поля"), QStringLiteral("1"));
+    cbRegexpType->addItem(QStringLiteral("Сгенерировано и не является точным описанием значения"), QStringLiteral("0"));
+    cbRegexpType->addItem(QStringLiteral("Сгенерировано и является точным описанием значения поля"), QStringLiteral("1"));
     cbRegexpType->addItem(QStringLiteral("Регулярное выражение предоставлено оператором"), QStringLiteral("2"));
     // Shown as the form has it; no column of the field carries it.
     edtBarcodeRegexp = new QLineEdit(tsExtra);

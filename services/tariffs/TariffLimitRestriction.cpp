@@ -114,7 +114,7 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
     chkIncludingCommission->setObjectName(QStringLiteral("chkIncludingCommission"));
     auto* lblIncludingCommission = new QLabel(
         QStringLiteral("Включать комиссию в лимит (если включать, то комиссия клиента тоже будет учитываться в "
-                       "лимите, если платеж 100 руб. и комисся 1 руб., то будет считаться, что израсходован лимитна "
+                       "лимите, если платеж 100 руб. и комиссия 1 руб., то будет считаться, что израсходован лимита "
                        "101 руб.)"),
         this);
     lblIncludingCommission->setObjectName(QStringLiteral("lblIncludingCommission"));
