@@ -15,6 +15,7 @@
 #include "core/service/UpdateDialog.h"
 #include "core/service/WaitWindow.h"
 #include "platform/IniFile.h"
+#include "platform/ui/FocusedWheel.h"
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Skins.h"
@@ -67,6 +68,7 @@ QString StripSlash(QString path)
 
 TdmApi::TdmApi(QObject* parent) : QObject(parent)
 {
+    KeepWheelForFocusedInputs();
     DataModuleCreate();
     dmApi = this;
 }
