@@ -437,7 +437,9 @@ bool TLocalData::FetchMissingDictionary(const QString& FileName, QString& Err)
         {CurrFile(), qOverload<QString&>(&TLocalData::UpdateCurr)},
         {CurrMiniFile(), &TLocalData::UpdateCurrMini},   {StatusFile(), &TLocalData::UpdateStatus},
         {ResultFile(), &TLocalData::UpdateResult},       {BankselfFile(), &TLocalData::UpdateBankself},
-        {PointsFile(), &TLocalData::UpdatePoints}};
+        {PointsFile(), &TLocalData::UpdatePoints},
+        // The payment forms of every country and region, as the menu's update fetches them.
+        {PayformFile(), [](QString& why) { return TLocalData::UpdatePayform(why, -1, -1, 0); }}};
     for (const auto& [file, update] : dictionaries) {
         if (file != FileName)
             continue;

@@ -95,6 +95,14 @@ void TdmApi::DataModuleCreate()
         if (!RefreshSeededFiles(PathTemplate + QStringLiteral("Reports/"), PathReport, false, reason))
             seedErrors << reason;
     }
+    // The spreadsheet and receipt templates and the empty dBase tables of the exports are read from the data
+    // folder as well, and reach it the same way.
+    for (const QString& sub : {QStringLiteral("report/"), QStringLiteral("dbf/")}) {
+        const QString folder = GetTemplateDirictory(PathSettings, sub);
+        QString reason;
+        if (!RefreshSeededFiles(PathTemplate + sub, folder, false, reason))
+            seedErrors << reason;
+    }
     PathLogs = GetTemplateDirictory(PathSettings, QStringLiteral("Logs/"));
     TIniFile::RemoveStaleTemporaries(PathSettings);
 
