@@ -11,6 +11,9 @@ void KeepSteadySize(QDialog& dialog)
     QLayout* layout = dialog.layout();
     if (!layout)
         return;
+    // A fixed-size layout would fit the dialog to every part shown or hidden later, undoing the steady size.
+    if (layout->sizeConstraint() == QLayout::SetFixedSize)
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     // The parts hidden now on purpose, shown for the measurement only.
     QList<QPointer<QWidget>> hidden;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
