@@ -8,6 +8,7 @@
 #include "services/forms/TransactFields.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/LanguageFlags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -290,6 +291,7 @@ bool TfmFieldTransact::Prepare()
     } else {
         for (const QString& caption : {QStringLiteral("RU"), QStringLiteral("EN")}) {
             QAction* item = pmLang->addAction(caption);
+            item->setData(caption == QLatin1String("RU") ? 0 : 1);   // the built-in pictures
             connect(item, &QAction::triggered, this, [pick, item] { pick(item); });
         }
     }
@@ -332,10 +334,11 @@ void TfmFieldTransact::PrepareShow()
         FHint = TMultiLangText::WithLanguages({QStringLiteral("ru"), QStringLiteral("en")});
 }
 
-void TfmFieldTransact::ShowLanguage()
+void TfmFieldTransact::ShowLanguage(int ImageIndex)
 {
-    for (QToolButton* b : {btnLang, btnNameLang, btnHintLang})
-        b->setText(FLang);
+    ::ShowLanguage(btnLang, FLang, ImageIndex, TLanguageButton::Caption);
+    for (QToolButton* b : {btnNameLang, btnHintLang})
+        ::ShowLanguage(b, FLang, ImageIndex, TLanguageButton::Flag);
 }
 
 void TfmFieldTransact::SetItemLang(QAction* item, bool picked)
@@ -345,7 +348,7 @@ void TfmFieldTransact::SetItemLang(QAction* item, bool picked)
     if (picked && !SetDataInDataSet())
         return;
     FLang = stripAccelerator(item->text());
-    ShowLanguage();
+    ShowLanguage(LanguageImageIndex(item));
     ResetControls();
     if (FMode == otEdit) {
         FillFromRow();
