@@ -147,7 +147,7 @@ TfmAdmRegistrationParams::TfmAdmRegistrationParams(QWidget* parent) : QDialog(pa
     ViewMain = Named<QTableWidget>(this, "ViewMain", 0, int(cCount));
     ViewMain->setHorizontalHeaderLabels({QStringLiteral("№ п/п"), QStringLiteral("Группа"), QStringLiteral("Код поля"),
                                          QStringLiteral("Название поля"), QStringLiteral("Тип"),
-                                         QStringLiteral("Обяза тельное"), QStringLiteral("Регулярное выражение"),
+                                         QStringLiteral("Обязательное"), QStringLiteral("Регулярное выражение"),
                                          QStringLiteral("Все страны"), QStringLiteral("Редактирование")});
     ViewMain->setColumnHidden(cEdit, true);
     ViewMain->verticalHeader()->hide();

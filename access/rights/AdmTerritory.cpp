@@ -127,11 +127,12 @@ TTerritoryPage::TTerritoryPage(TPage page, QWidget* parent) : QWidget(parent), F
         top->addWidget(FRegions);
         top->addWidget(btnUpdateRegions);
         connect(btnUpdateRegions, &QPushButton::clicked, this, [this] { GuardedAction([this] { FillRegions(); }); });
-        connect(FCountries, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { FillRegions(); }); });
-        connect(FRegions, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { Refresh(); }); });
-    } else if (page == Regions) {
-        connect(FCountries, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { Refresh(); }); });
+        connect(FRegions, &QComboBox::currentIndexChanged, this,
+                [this] { GuardedAction([this] { territoryChosen(FRegions, FChosenRegion); }); });
     }
+    if (FCountries)
+        connect(FCountries, &QComboBox::currentIndexChanged, this,
+                [this] { GuardedAction([this] { territoryChosen(FCountries, FChosenCountry); }); });
     top->addStretch();
     top->addWidget(btnRefresh);
     top->addWidget(btnDelete);
@@ -318,24 +319,74 @@ uCMD_::TFormFields TTerritoryPage::listFields() const
     return fields;
 }
 
+bool TTerritoryPage::confirmLeave() const
+{
+    if (!FLoaded || !anyMarked())
+        return true;
+    const char* question = FPage == Countries ? "message629" : FPage == Regions ? "message631" : "message628";
+    return ShowConfirm(Msg(question)) == 1;
+}
+
+void TTerritoryPage::territoryChosen(QComboBox* list, QString& chosen)
+{
+    const QString value = ComboGetValue(list);
+    if (value == chosen)
+        return;
+    if (!confirmLeave()) {
+        list->blockSignals(true);
+        ComboSetValue(list, chosen);
+        list->blockSignals(false);
+        return;
+    }
+    chosen = value;
+    // Asked already: the rows of the old choice are given up.
+    if (FPage == Cities && list == FCountries) {
+        FillRegions();
+        // No region of the new country is chosen yet: no city of the old one stays in the grid meanwhile.
+        if (ComboGetValue(FRegions).isEmpty()) {
+            clearRows();
+            return;
+        }
+    }
+    load(false);
+}
+
+void TTerritoryPage::clearRows()
+{
+    ++FFilling;
+    FGrid->setRowCount(0);
+    --FFilling;
+    addNewLine();
+    FRes.reset();
+    FLoaded = false;
+    FHasTerritory = false;
+    updateEmptyText();
+}
+
 bool TTerritoryPage::Refresh()
+{
+    return load(true);
+}
+
+bool TTerritoryPage::load(bool ask)
 {
     if (FPage == Regions && ComboGetValue(FCountries).isEmpty()) {
         ShowMessage(Msg("message630"), TMsgDlgType::mtInformation, FCountries);
         return false;
     }
-    if (FLoaded && anyMarked()) {
-        const char* question = FPage == Countries ? "message629" : FPage == Regions ? "message631" : "message628";
-        if (ShowConfirm(Msg(question)) != 1)
-            return false;
-    }
-    uCMD_::TResultCMDPtr answer = SendOlder(listFields(), listCommand());
+    if (ask && !confirmLeave())
+        return false;
+    const uCMD_::TFormFields fields = listFields();
+    uCMD_::TResultCMDPtr answer = SendOlder(fields, listCommand());
     if (!answer)
         return false;
     if (answer->result != 0) {
         ShowError(answer->result_text);
         return false;
     }
+    FHasTerritory = true;
+    FRowsCountry = FCountries ? ComboGetValue(FCountries) : QString();
+    FRowsRegion = FRegions ? ComboGetValue(FRegions) : QString();
     const TWaitMiniScope wait(Msg("message632"));
     ++FFilling;
     const int rows = answer->Table ? answer->Table->RowCount : 0;
@@ -364,6 +415,8 @@ QString TTerritoryPage::cellValue(int row, int column) const
 
 QString TTerritoryPage::SaveDocument(int* count) const
 {
+    const QString country = FHasTerritory ? FRowsCountry : FCountries ? ComboGetValue(FCountries) : QString();
+    const QString region = FHasTerritory ? FRowsRegion : FRegions ? ComboGetValue(FRegions) : QString();
     QList<TRowAttributes> rows;
     for (int r = 0; r < DataRows(); ++r) {
         const QString mark = Mark(r);
@@ -372,13 +425,12 @@ QString TTerritoryPage::SaveDocument(int* count) const
         TRowAttributes row;
         for (int c = 0; c < int(FColumns.size()); ++c) {
             row.append({FColumns[c].Attribute, cellValue(r, c)});
-            // The page's chosen territory goes where the server reads it.
             if (FPage == Regions && c == 0)
-                row.append({QStringLiteral("country"), ComboGetValue(FCountries)});
+                row.append({QStringLiteral("country"), country});
         }
         if (FPage == Cities) {
-            row.append({QStringLiteral("country"), ComboGetValue(FCountries)});
-            row.append({QStringLiteral("region"), ComboGetValue(FRegions)});
+            row.append({QStringLiteral("country"), country});
+            row.append({QStringLiteral("region"), region});
         }
         row.append({QStringLiteral("remove"), mark == QLatin1String("-") ? QStringLiteral("1") : QStringLiteral("0")});
         rows.append(row);
@@ -429,6 +481,7 @@ void TTerritoryPage::FillCountries()
         return;
     }
     fillList(FCountries, answer.get(), 1);
+    FChosenCountry = ComboGetValue(FCountries);
     if (FPage == Cities)
         FillRegions();
 }
@@ -446,6 +499,7 @@ void TTerritoryPage::FillRegions()
         return;
     }
     fillList(FRegions, answer.get(), 3);
+    FChosenRegion = ComboGetValue(FRegions);
 }
 
 void TTerritoryPage::updateEmptyText()

@@ -80,6 +80,12 @@ private:
     bool anyMarked() const;
     QString cellValue(int row, int column) const;
     void updateEmptyText();
+    // A new choice in a territory list: with marked rows the user is asked first, and Cancel puts the previous
+    // choice back; otherwise the page follows the choice and loads again.
+    void territoryChosen(QComboBox* list, QString& chosen);
+    bool confirmLeave() const;
+    void clearRows();
+    bool load(bool ask);
     QString listCommand() const;
     uCMD_::TFormFields listFields() const;
 
@@ -92,6 +98,13 @@ private:
     uCMD_::TResultCMDPtr FRes;
     bool FLoaded = false;
     int FFilling = 0;
+    // The choice the lists last settled on, put back when the user cancels a change.
+    QString FChosenCountry;
+    QString FChosenRegion;
+    // The territory the grid's rows were loaded for: their save names it, whatever the lists show by then.
+    bool FHasTerritory = false;
+    QString FRowsCountry;
+    QString FRowsRegion;
 };
 
 // The territory directory: countries, their regions and the regions' cities, edited in batches.

@@ -214,8 +214,14 @@ void TFmMassReg::RegistryMassClick()
     report.InfoOnSuccess = false;
     if (!SendOneCommand(command, &res, nullptr, report))
         return;
-    if (!AnswerFile(res, FResult))
+    // The users are registered whatever became of the result file: that is said first, and the file's fault after.
+    QString err;
+    if (!DecodeBase64Document(res->GetAnswerValue(QStringLiteral("file")), FResult, err)) {
+        FResult.clear();
+        ShowInfo(QStringLiteral("Обработка файла завершена.\n") + res->GetResult_text()
+                 + QStringLiteral("\nФайл результата не получен: ") + err);
         return;
+    }
     btnSaveResult->setEnabled(true);
     if (ui::messages().showMessage(ui::MessageKind::Confirmation, QStringLiteral("Информация"),
                                    QStringLiteral("Обработка файла завершена.\n") + res->GetResult_text()

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +143,9 @@ void TfmSupportAdminCreateTopic::SearchUserClick()
 
 void TfmSupportAdminCreateTopic::CreateClick()
 {
+    // An empty topic would be opened as a success, with nothing for anyone to answer.
+    if (!RequireFilled(edtTopic, QStringLiteral("Тема")) || !RequireFilled(mMessage, QStringLiteral("Сообщение")))
+        return;
     const QString category = ComboGetValue(cbCategory);
     QString users;
     if (category == kOperationCategory)

@@ -97,7 +97,7 @@ TFmIssuanceOfCredit::TFmIssuanceOfCredit(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FmIssuanceOfCredit"));
     setWindowTitle(QStringLiteral("Одобрение заявки на кредит"));
     auto* root = new QVBoxLayout(this);
-    root->addWidget(InfoLine(QStringLiteral("Вы можете скоректировать сумму заявки. Клиенту будет доступна одобренная "
+    root->addWidget(InfoLine(QStringLiteral("Вы можете скорректировать сумму заявки. Клиенту будет доступна одобренная "
                                             "сумма для вывода средств, однако если он выведет не всю одобренную сумму, "
                                             "то реальная сумма кредита будет меньше."),
                              this));

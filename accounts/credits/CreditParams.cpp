@@ -9,6 +9,7 @@
 #include "shell/Named.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -392,6 +393,10 @@ void TfmPayCreditParams::btnPaymentScheduleClick()
 void TfmPayCreditParams::btnSaveParamsClick()
 {
     if (FCMD.compare(kSubSet, Qt::CaseInsensitive) != 0)
+        return;
+    // A credit without its borrower, kind or term would be saved as a success all the same.
+    if (!RequireFilled(edtIDClient, QStringLiteral("ID клиента")) || !RequireFilled(cbType, QStringLiteral("Тип кредита"))
+        || !RequireFilled(edtPeriod, QStringLiteral("Период")))
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));

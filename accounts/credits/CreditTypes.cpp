@@ -372,7 +372,7 @@ bool EditTypesCredit(const QString& Code, const QString& Editable, TOperationTyp
 
 TFmCreditTypeList::TFmCreditTypeList(QWidget* parent)
     : TTypeListDialog({.ObjectName = "FmCreditTypeList",
-                       .Title = QStringLiteral("Спискок типов кредитов"),
+                       .Title = QStringLiteral("Список типов кредитов"),
                        .Size = QSize(760, 420),
                        .Note = QStringLiteral("Для запрета создания кредита того или иного типа\nв параметрах "
                                               "кредита необходимо снять активность."),

@@ -46,7 +46,7 @@ QLabel* InfoLine(const QString& text, QWidget* parent)
 
 TFmDepositList::TFmDepositList(QWidget* parent)
     : TTypeListDialog({.ObjectName = "FmDepositList",
-                       .Title = QStringLiteral("Спискок типов вкладов"),
+                       .Title = QStringLiteral("Список типов вкладов"),
                        .Size = QSize(820, 420),
                        .Note = QStringLiteral("Чтобы запретить создание вкладов какого-либо типа, снимите у этого "
                                               "типа признак активности."),

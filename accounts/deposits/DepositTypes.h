@@ -15,7 +15,7 @@ class QPushButton;
 class TGrid;
 class TMemTable;
 
-// "Спискок типов вкладов": the deposit types, added and edited here; none is ever deleted.
+// "Список типов вкладов": the deposit types, added and edited here; none is ever deleted.
 class TFmDepositList : public TTypeListDialog
 {
     Q_OBJECT

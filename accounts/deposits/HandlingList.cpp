@@ -27,7 +27,7 @@
 namespace {
 
 const QString kAll = QStringLiteral("==ВСЕ==");
-const QString kCaptionHead = QStringLiteral("Инвистиции:");
+const QString kCaptionHead = QStringLiteral("Инвестиции:");
 
 QDateEdit* EmptyableDate(QDateEdit* edit)
 {

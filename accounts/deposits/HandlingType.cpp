@@ -374,7 +374,7 @@ QWidget* TfmTypeHandling::buildMainTab()
         c->setObjectName(QLatin1String(name));
         return c;
     };
-    chbAutoActiveBonus = check("chbAutoActiveBonus", QStringLiteral("Автоматически активировать ежежневные  бонусы"));
+    chbAutoActiveBonus = check("chbAutoActiveBonus", QStringLiteral("Автоматически активировать ежедневные  бонусы"));
     chbReturnInvestment =
         check("chbReturnInvestment", QStringLiteral("Возвращать пользователю тело инвестиции по завершении вклада"));
     chbExpensesAtOnce = check("chbExpensesAtOnce", QStringLiteral("При передаче средств в управление ставить сразу в "
@@ -796,7 +796,7 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
 void TfmTypeHandling::btnSaveClick()
 {
     TOneCommand command;
-    command.Title = QStringLiteral("Cохранение параметров типа передачи в управление");
+    command.Title = QStringLiteral("Сохранение параметров типа передачи в управление");
     command.Cmd = kSaveCmd;
     command.Script = kScript;
     command.Params = SaveParams();

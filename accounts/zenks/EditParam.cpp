@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +182,9 @@ void TFmEditParam::btnSelectClick()
         ShowError(QStringLiteral("Не выбран тип счета."));
         return;
     }
+    // An empty number is the server's to give; a typed one is the whole number after the type.
+    if (!RequireDigits(edtNumber, QStringLiteral("Номер счета"), kNumberLength - kPrefixLength, true))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("uid"), FUId);
     if (cbCurr->currentIndex() >= 0 && !ComboGetValue(cbCurr).isEmpty())

@@ -92,10 +92,10 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
     dtpPayDate = Named(new QDateEdit(pnlBank), "dtpPayDate");
     dtpPayDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtpPayDate->setCalendarPopup(true);
-    // Unset until the lists are prepared or the user picks a date.
+    // The required date starts at today on every way in, so that it can be typed over and its calendar opens
+    // where a payment order is dated; an empty date is never sent.
     dtpPayDate->setMinimumDate(QDate(1900, 1, 1));
-    dtpPayDate->setSpecialValueText(QStringLiteral(" "));
-    dtpPayDate->setDate(dtpPayDate->minimumDate());
+    dtpPayDate->setDate(QDate::currentDate());
     cbBankself = Named(new QComboBox(pnlBank), "cbBankself");
     btnDictBank = Named(new QToolButton(pnlBank), "btnDictBank");
     btnDictBank->setText(QStringLiteral("..."));

@@ -131,7 +131,9 @@ void TfmPinDiscount::DeleteClick()
 TfmPinAddDiscount::TfmPinAddDiscount(QWidget* parent, int num) : QDialog(parent), FNum(num)
 {
     setObjectName(QStringLiteral("fmPinAddDiscount"));
-    setWindowTitle(QStringLiteral("Добавление скидки на пинкоды"));
+    // The editor names what it does: a discount opened by its number is being changed, not added.
+    setWindowTitle(num != 0 ? QStringLiteral("Редактирование скидки на пинкоды")
+                            : QStringLiteral("Добавление скидки на пинкоды"));
     edtName = Named(new QLineEdit(this), "edtName");
     edtMinCount = pins::NumberEdit(this, "edtMinCount");
     edtMinCount->setText(QStringLiteral("0"));

@@ -46,8 +46,8 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
     chkClose = new QCheckBox(QStringLiteral("Закрыть окно после завершения операции"), this);
     chkClose->setObjectName(QStringLiteral("chkClose"));
     chkClose->setChecked(true);
-    auto* lblInfo = new QLabel(QStringLiteral("Электронный чек может быть активирован любым пользоателем Ulvenor или "
-                                              "Mirvex, при этом счет активировавшего пользоателя будет пополнен на "
+    auto* lblInfo = new QLabel(QStringLiteral("Электронный чек может быть активирован любым пользователем Ulvenor или "
+                                              "Mirvex, при этом счет активировавшего пользователя будет пополнен на "
                                               "сумму чека"),
                                this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));

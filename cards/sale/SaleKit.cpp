@@ -4,6 +4,7 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,11 +32,8 @@ uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const Q
 bool RequiredFilled(std::initializer_list<TRequiredField> fields)
 {
     for (const TRequiredField& f : fields)
-        if (f.edit->text().trimmed().isEmpty()) {
-            ShowMessage(QStringLiteral("Заполните поле \"%1\".").arg(f.caption), TMsgDlgType::mtWarning,
-                        const_cast<QLineEdit*>(f.edit));
+        if (!RequireFilled(const_cast<QLineEdit*>(f.edit), f.caption))
             return false;
-        }
     return true;
 }
 

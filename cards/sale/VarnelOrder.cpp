@@ -198,10 +198,11 @@ void TfmVarnelOrder::VariantChanged()
     const QString price = row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price"));
     reTransportInfo->setHtml(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("note")));
     const std::optional<Currency> amount = Currency::parse(price);
-    edtPrice->setText(WholePriceText(amount));
+    // A price that does not read is shown as it came; it is not taken for a free delivery.
+    edtPrice->setText(amount || price.trimmed().isEmpty() ? WholePriceText(amount) : price);
     lblPriceCurr->setText(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price_curr_text")));
     // A free delivery charges no account and needs no address.
-    const bool paid = amount && amount->raw() != 0;
+    const bool paid = amount ? amount->raw() != 0 : !price.trimmed().isEmpty();
     cbZenk->setEnabled(paid);
     reAddress->setEnabled(paid);
 }

@@ -169,7 +169,7 @@ void TfmAdmVarnelCardList::buildMenus()
         copy->addAction(action(name, caption, [this, f, russian] { CopyClick(f, russian); }));
     };
     copyItem("miCopyOwnerName", QStringLiteral("Имя владельца"), "user_name", true);
-    copyItem("miCopyOwnerId", QStringLiteral("ID пладельца"), "user_id", false);
+    copyItem("miCopyOwnerId", QStringLiteral("ID владельца"), "user_id", false);
     copyItem("miCopyZenk", QStringLiteral("Номер счета"), "zenk", true);
     copyItem("miCopyCardNumber", QStringLiteral("Номер карты"), "card_number", false);
     copy->addSeparator();

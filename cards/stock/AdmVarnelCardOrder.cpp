@@ -239,6 +239,12 @@ void TfmAdmVarnelCardOrder::btnAddClick()
         updateCount();
         return;
     }
+    // A number that does not read is not a range too large: each is named for what it is.
+    qint64 first = 0, last = 0;
+    if (!ParseWhole(entry.Number, first) || !ParseWhole(entry.LastNumber, last)) {
+        ShowError(QStringLiteral("Номера диапазона должны быть целыми числами: карты не добавлены."));
+        return;
+    }
     QStringList numbers;
     if (!AppendCardRange(entry.Number, entry.LastNumber, numbers)) {
         ShowError(QStringLiteral("Диапазон больше %1 карт: карты не добавлены.").arg(kMaxCardRange));

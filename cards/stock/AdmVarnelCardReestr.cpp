@@ -117,7 +117,7 @@ void TfmAdmVarnelCardReestr::build()
     lvReestr->setHeaderLabels({QStringLiteral("п/п"), QStringLiteral("Дата продажи"), QStringLiteral("Номер карты"),
                                QStringLiteral("ФИО или Название агента"), QStringLiteral("Выдано в НКО"),
                                QStringLiteral("Выдано в банкомате"), QStringLiteral("Выдано через почту"),
-                               QStringLiteral("Выдано через агента"), QStringLiteral("Взвращено агентом"),
+                               QStringLiteral("Выдано через агента"), QStringLiteral("Возвращено агентом"),
                                QStringLiteral("Возвращено банкоматом")});
     const int widths[] = {40, 120, 140, 280, 120, 150, 150, 150, 150, 170};
     for (int c = 0; c < cCount; ++c)

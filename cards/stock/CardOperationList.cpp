@@ -172,7 +172,7 @@ void TfmCardOperationList::DecideClick(bool complete)
     if (!AskYesNo(question, QString(), TMsgDlgType::mtWarning, this))
         return;
     TOneCommand command;
-    command.Title = complete ? QStringLiteral("Проводвка транзакции") : QStringLiteral("Отказано вручную");
+    command.Title = complete ? QStringLiteral("Проводка транзакции") : QStringLiteral("Отказано вручную");
     command.Cmd = complete ? QStringLiteral("adm_delivery_confirm") : QStringLiteral("adm_delivery_refuse");
     command.Script = kAdminScript;
     command.Params = CreateHybridArray();

@@ -437,7 +437,9 @@ bool TLocalData::FetchMissingDictionary(const QString& FileName, QString& Err)
         {CurrFile(), qOverload<QString&>(&TLocalData::UpdateCurr)},
         {CurrMiniFile(), &TLocalData::UpdateCurrMini},   {StatusFile(), &TLocalData::UpdateStatus},
         {ResultFile(), &TLocalData::UpdateResult},       {BankselfFile(), &TLocalData::UpdateBankself},
-        {PointsFile(), &TLocalData::UpdatePoints}};
+        {PointsFile(), &TLocalData::UpdatePoints},
+        // The payment forms of every country and region, as the menu's update fetches them.
+        {PayformFile(), [](QString& why) { return TLocalData::UpdatePayform(why, -1, -1, 0); }}};
     for (const auto& [file, update] : dictionaries) {
         if (file != FileName)
             continue;
@@ -459,7 +461,7 @@ bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QSt
     // A dictionary not cached yet (a fresh data folder) is fetched on first use, for every screen alike.
     if (!QFileInfo::exists(FileName) && !FetchMissingDictionary(FileName, Err))
         return false;
-    WaitWindowGuard wait(QStringLiteral("Загрузка справочника опраторов"));
+    WaitWindowGuard wait(QStringLiteral("Загрузка справочника операторов"));
     const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
     if (!channel) {
         Err = QStringLiteral("CMD is empty");

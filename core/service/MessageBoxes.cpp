@@ -16,6 +16,14 @@ QWidget* owner()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
 }
 
+// The channel's "CMD is empty" (no session yet, or it ended) is the program's own word for the log; the user
+// reads what it means. The log keeps the text as it came.
+QString Shown(QString text)
+{
+    text.replace(QLatin1String("CMD is empty"), QStringLiteral("Нет соединения с сервером: выполните вход в систему"));
+    return text;
+}
+
 } // namespace
 
 void SetMessageLog(TThreadLog* log)
@@ -25,7 +33,7 @@ void SetMessageLog(TThreadLog* log)
 
 void ShowError(const QString& text, int)
 {
-    ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), text, owner());
+    ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), Shown(text), owner());
     if (TThreadLog* log = g_log.load())
         log->WriteError(text);
 }
@@ -70,7 +78,7 @@ void ShowMessage(const QString& text, TMsgDlgType type, const QString& caption, 
     // A confirmation here has a single OK button, so it is shown as information.
     case TMsgDlgType::mtConfirmation: title = QStringLiteral("Подтвердить"); break;
     }
-    ui::messages().showMessage(kind, caption.isEmpty() ? title : caption, text, owner());
+    ui::messages().showMessage(kind, caption.isEmpty() ? title : caption, Shown(text), owner());
     if (focusControl && focusControl->isEnabled() && focusControl->isVisible()
         && focusControl->focusPolicy() != Qt::NoFocus)
         focusControl->setFocus();

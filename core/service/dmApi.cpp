@@ -15,6 +15,7 @@
 #include "core/service/UpdateDialog.h"
 #include "core/service/WaitWindow.h"
 #include "platform/IniFile.h"
+#include "platform/ui/FocusedWheel.h"
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Skins.h"
@@ -67,6 +68,7 @@ QString StripSlash(QString path)
 
 TdmApi::TdmApi(QObject* parent) : QObject(parent)
 {
+    KeepWheelForFocusedInputs();
     DataModuleCreate();
     dmApi = this;
 }
@@ -91,6 +93,14 @@ void TdmApi::DataModuleCreate()
         // Report templates a newer program ships reach an older folder; the user's own templates stay.
         QString reason;
         if (!RefreshSeededFiles(PathTemplate + QStringLiteral("Reports/"), PathReport, false, reason))
+            seedErrors << reason;
+    }
+    // The spreadsheet and receipt templates and the empty dBase tables of the exports are read from the data
+    // folder as well, and reach it the same way.
+    for (const QString& sub : {QStringLiteral("report/"), QStringLiteral("dbf/")}) {
+        const QString folder = GetTemplateDirictory(PathSettings, sub);
+        QString reason;
+        if (!RefreshSeededFiles(PathTemplate + sub, folder, false, reason))
             seedErrors << reason;
     }
     PathLogs = GetTemplateDirictory(PathSettings, QStringLiteral("Logs/"));

@@ -103,7 +103,7 @@ void TfmIncass2RestList::build()
                        static_cast<QWidget*>(dtpEnd), static_cast<QWidget*>(cbNumPoint)})
         WatchFilter(w);
 
-    btnAdd = new QPushButton(QStringLiteral("Добавить отстатки"), this);
+    btnAdd = new QPushButton(QStringLiteral("Добавить остатки"), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     ButtonArea()->addWidget(btnAdd);
     btnShow->setText(QStringLiteral("Обновить"));
@@ -142,7 +142,7 @@ void TfmIncass2RestList::LoadAtms()
 
 bool TfmIncass2RestList::BuildRequest(TListRequest& request)
 {
-    request.Title = QStringLiteral("Получение списка параметров инкасационных остатков");
+    request.Title = QStringLiteral("Получение списка параметров инкассационных остатков");
     request.Cmd = QStringLiteral("getlist_incass_atm_rest");
     request.Script = kScript;
     request.Tries = 1;

@@ -743,7 +743,7 @@ void TfmIncass2Order::SaveClick()
         return;
     const int cardRows = FCards.Active() ? FCards.RecordCount() : 0;
     if (cardRows != declared) {
-        ShowError(QStringLiteral("Заявленное колличество карт не соответствует\rфактическому количеству карт в таблице"));
+        ShowError(QStringLiteral("Заявленное количество карт не соответствует\rфактическому количеству карт в таблице"));
         return;
     }
     if (!dmApi)

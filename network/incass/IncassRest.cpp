@@ -213,7 +213,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     note->setStyleSheet(QStringLiteral("color: blue;"));
     totals->addWidget(note);
     mComment = Memo(this, QStringLiteral("mComment"));
-    totals->addWidget(new QLabel(QStringLiteral("Общий\nкоментарий:"), this));
+    totals->addWidget(new QLabel(QStringLiteral("Общий\nкомментарий:"), this));
     totals->addWidget(mComment);
     totals->addStretch();
 

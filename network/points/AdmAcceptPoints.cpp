@@ -209,7 +209,7 @@ void TfmAdmAcceptPoints::SetAcceptClick(bool accept)
     IResultCMDPtr res;
     QString err;
     // The withdrawal's title begins with a Latin "C"; it is kept letter for letter.
-    if (!dmApi || !dmApi->SendCMDUI(accept ? QStringLiteral("Установка акцепта") : QStringLiteral("Cнятие акцепта"),
+    if (!dmApi || !dmApi->SendCMDUI(accept ? QStringLiteral("Установка акцепта") : QStringLiteral("Снятие акцепта"),
                                     QStringLiteral("adm_set_accept_point"), kScript, params, 1, 0, res, err)) {
         ShowError(err);
         return;

@@ -264,7 +264,7 @@ void TfmAdmTerminalModel::PrintClick()
 
 void TfmAdmTerminalModel::ColumnsClick()
 {
-    ShowError(QStringLiteral("Код не реализолван"));
+    ShowError(QStringLiteral("Код не реализован"));
 }
 
 void TfmAdmTerminalModel::closeEvent(QCloseEvent* event)

@@ -372,7 +372,7 @@ bool TfmRegisterPoint::SavePoint()
     IResultCMDPtr res;
     QString err;
     const QString cmd = FMode == TMode::New ? QStringLiteral("register_point") : QStringLiteral("setparams_point");
-    if (!dmApi->SendCMDUI(QStringLiteral("Настройка параметров диллерской точки"), cmd, kScript, SaveParams(), 1, 0,
+    if (!dmApi->SendCMDUI(QStringLiteral("Настройка параметров дилерской точки"), cmd, kScript, SaveParams(), 1, 0,
                           res, err)) {
         ShowError(err);
         return false;

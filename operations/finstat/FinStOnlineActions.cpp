@@ -209,6 +209,16 @@ void TFinStOnlineActions::RunAction(TFinStAction action)
 
 // ---- One operation -------------------------------------------------------------------------------------
 
+void TFinStOnlineActions::refreshKeepingRow()
+{
+    const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
+    if (!FScreen.Refresh() || transact.isEmpty())
+        return;
+    const int row = FScreen.FindRow(QStringLiteral("transact"), transact);
+    if (row >= 0)
+        FScreen.DataSet()->SetRecNo(row);
+}
+
 void TFinStOnlineActions::CopyField(const QString& field)
 {
     const QString value = FScreen.CurrentValue(field);
@@ -280,8 +290,9 @@ void TFinStOnlineActions::StatusRequestClick()
 void TFinStOnlineActions::CompleteClick()
 {
     const QString transact = FScreen.CurrentValue(QStringLiteral("transact"));
-    if (!transact.isEmpty())
-        FList.ActionDialogs().Status(transact, &FScreen);
+    // An operation that changed shows its new state at once: the next operator would act on the old one.
+    if (!transact.isEmpty() && FList.ActionDialogs().Status(transact, &FScreen))
+        refreshKeepingRow();
 }
 
 void TFinStOnlineActions::QuickRepayClick()
@@ -290,8 +301,10 @@ void TFinStOnlineActions::QuickRepayClick()
     if (!FList.Loaded() || transact.isEmpty())
         return;
     QString text;
-    operations::QuickRepay(transact, text);
+    const bool reposted = operations::QuickRepay(transact, text);
     ShowInfo(text);
+    if (reposted)
+        refreshKeepingRow();
 }
 
 void TFinStOnlineActions::RepayClick()
@@ -314,7 +327,7 @@ void TFinStOnlineActions::RepayClick()
     }
     static const QList<QPair<const char*, const char*>> needed{
         {"zenk_pay", "Поле \"Счет плательщика\" отсутствует или скрыто настройкой столбцов"},
-        {"subj_param", "Поле \"Параметр субьекта\" отсутствует или скрыто настройкой столбцов"},
+        {"subj_param", "Поле \"Параметр субъекта\" отсутствует или скрыто настройкой столбцов"},
         {"name_corr", "Поле \"Наименование платежа\" (\"Корреспондент\") отсутствует или скрыто настройкой столбцов"},
         {"sum", "Поле \"Сумма\" отсутствует или скрыто настройкой столбцов"},
         {"transact", "Поле \"№ Транзакции\" отсутствует или скрыто настройкой столбцов"},
@@ -325,9 +338,11 @@ void TFinStOnlineActions::RepayClick()
             ShowError(QString::fromUtf8(message));
             return;
         }
-    FList.ActionDialogs().Repay(transact, FScreen.CurrentValue(QStringLiteral("id_pay")), FScreen.CurrentValue(QStringLiteral("name_corr")),
+    const bool reposted = FList.ActionDialogs().Repay(transact, FScreen.CurrentValue(QStringLiteral("id_pay")), FScreen.CurrentValue(QStringLiteral("name_corr")),
                   FScreen.CurrentValue(QStringLiteral("sum")), params, true, FScreen.CurrentValue(QStringLiteral("subj_param")),
                   FScreen.CurrentValue(QStringLiteral("zenk_pay")), &FScreen);
+    if (reposted)
+        refreshKeepingRow();
 }
 
 // ---- The list --------------------------------------------------------------------------------------------
@@ -453,7 +468,8 @@ bool TFinStOnlineActions::MassRepayRun()
     if (!FList.Loaded())
         return false;
     const QString of = LangText(QStringLiteral("message711")), transactText = LangText(QStringLiteral("message712"));
-    return FMassRun->Run(
+    bool sent = false;
+    const bool ran = FMassRun->Run(
         [&](const TMassRun::TStep& step) {
             const QString transact = FScreen.Value(step.Row, QStringLiteral("transact"));
             const QString done = FScreen.Value(step.Row, QStringLiteral("done"));
@@ -469,9 +485,14 @@ bool TFinStOnlineActions::MassRepayRun()
             }
             QString text;
             operations::QuickRepay(transact, text);
+            sent = true;
             FMassRun->AppendToLine(text);
         },
         LangText(QStringLiteral("message710")), LangText(QStringLiteral("message713")));
+    // The rows re-posted show their new states; a stopped run may be closing its screen and leaves the list.
+    if (ran && sent)
+        refreshKeepingRow();
+    return ran;
 }
 
 QString TFinStOnlineActions::skippedText(const QString& done) const

@@ -73,6 +73,8 @@ public:
     QPushButton* btnMassQRBreak = nullptr;
 
 private:
+    // Fetches the list again after an action changed an operation, on the same operation's row.
+    void refreshKeepingRow();
     void buildActions();
     void buildMassRepay();
     void addControl(const TFinStControl& control, QObject* object);

@@ -1011,7 +1011,7 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
         return false;
     }
     if (amount.isEmpty()) {
-        ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Cумма\"!"));
+        ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Сумма\"!"));
         return false;
     }
     if (purpose.isEmpty()) {

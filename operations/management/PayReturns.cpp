@@ -78,6 +78,13 @@ TfmPayReturns::TfmPayReturns(QWidget* parent) : QDialog(parent)
                           gbReturned);
     lvReturned->setObjectName(QStringLiteral("lvReturned"));
     returned->addWidget(lvReturned);
+    // Nothing fills this list, so "Вернуть" cannot be used: the screen says so rather than leave it to a guess.
+    lblNoReturned = new QLabel(QStringLiteral("Возвращенные операции сюда не загружаются: вернуть из этого окна "
+                                              "нельзя (код не реализован)."),
+                               gbReturned);
+    lblNoReturned->setObjectName(QStringLiteral("lblNoReturned"));
+    lblNoReturned->setWordWrap(true);
+    returned->addWidget(lblNoReturned);
     btnReturn = new QPushButton(QStringLiteral("Вернуть"), gbReturned);
     btnReturn->setObjectName(QStringLiteral("btnReturn"));
     btnReturn->setEnabled(false);

@@ -37,6 +37,7 @@ public:
     QGroupBox* gbReturned = nullptr;
     QTableWidget* lvReturned = nullptr;
     QPushButton* btnReturn = nullptr;
+    QLabel* lblNoReturned = nullptr;
     QPushButton* btnLoad = nullptr;
 
 private:

@@ -113,7 +113,7 @@ void TFmFormInfoDateBeginEnd::btnSelectClick()
         return;
     }
     if (IsEmptyDate(dtEnd)) {
-        ShowError(QStringLiteral("Дата окночания периода не может быть пустой!"));
+        ShowError(QStringLiteral("Дата окончания периода не может быть пустой!"));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();

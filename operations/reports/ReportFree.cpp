@@ -235,7 +235,7 @@ void TfmFormReportFree::btnMakeReportClick()
         return;
     }
     if (!end.isValid()) {
-        ShowError(QStringLiteral("Дата окночания периода не может быть пустой!"));
+        ShowError(QStringLiteral("Дата окончания периода не может быть пустой!"));
         return;
     }
     if (!QFileInfo(fileName).isFile()) {

@@ -256,7 +256,7 @@ void TfmAdmStorage::RefreshPointsClick()
 
 bool TfmAdmStorage::BuildRequest(TListRequest& request)
 {
-    request.Title = QStringLiteral("Получение списка ошибочных платажей");
+    request.Title = QStringLiteral("Получение списка ошибочных платежей");
     request.Cmd = FSub ? QStringLiteral("sub_getlist_storage") : QStringLiteral("getlist_storage");
     request.Script = script();
     request.Tries = 1;

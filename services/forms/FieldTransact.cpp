@@ -8,6 +8,7 @@
 #include "services/forms/TransactFields.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/LanguageFlags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -200,8 +201,8 @@ TfmFieldTransact::TfmFieldTransact(TMemTable& fields, TMemTable& choices, const 
     edtRegexp->setObjectName(QStringLiteral("edtRegexp"));
     cbRegexpType = new QComboBox(tsExtra);
     cbRegexpType->setObjectName(QStringLiteral("cbRegexpType"));
-    cbRegexpType->addItem(QStringLiteral("Сгенерированно и не является точным описанием значения"), QStringLiteral("0"));
-    cbRegexpType->addItem(QStringLiteral("Сгенерированно и является точным описанием значения поля"), QStringLiteral("1"));
+    cbRegexpType->addItem(QStringLiteral("Сгенерировано и не является точным описанием значения"), QStringLiteral("0"));
+    cbRegexpType->addItem(QStringLiteral("Сгенерировано и является точным описанием значения поля"), QStringLiteral("1"));
     cbRegexpType->addItem(QStringLiteral("Регулярное выражение предоставлено оператором"), QStringLiteral("2"));
     // Shown as the form has it; no column of the field carries it.
     edtBarcodeRegexp = new QLineEdit(tsExtra);
@@ -290,6 +291,7 @@ bool TfmFieldTransact::Prepare()
     } else {
         for (const QString& caption : {QStringLiteral("RU"), QStringLiteral("EN")}) {
             QAction* item = pmLang->addAction(caption);
+            item->setData(caption == QLatin1String("RU") ? 0 : 1);   // the built-in pictures
             connect(item, &QAction::triggered, this, [pick, item] { pick(item); });
         }
     }
@@ -332,10 +334,11 @@ void TfmFieldTransact::PrepareShow()
         FHint = TMultiLangText::WithLanguages({QStringLiteral("ru"), QStringLiteral("en")});
 }
 
-void TfmFieldTransact::ShowLanguage()
+void TfmFieldTransact::ShowLanguage(int ImageIndex)
 {
-    for (QToolButton* b : {btnLang, btnNameLang, btnHintLang})
-        b->setText(FLang);
+    ::ShowLanguage(btnLang, FLang, ImageIndex, TLanguageButton::Caption);
+    for (QToolButton* b : {btnNameLang, btnHintLang})
+        ::ShowLanguage(b, FLang, ImageIndex, TLanguageButton::Flag);
 }
 
 void TfmFieldTransact::SetItemLang(QAction* item, bool picked)
@@ -345,7 +348,7 @@ void TfmFieldTransact::SetItemLang(QAction* item, bool picked)
     if (picked && !SetDataInDataSet())
         return;
     FLang = stripAccelerator(item->text());
-    ShowLanguage();
+    ShowLanguage(LanguageImageIndex(item));
     ResetControls();
     if (FMode == otEdit) {
         FillFromRow();

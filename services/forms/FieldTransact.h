@@ -100,7 +100,7 @@ private:
     void DeleteChoice();
     // The current choice when it is one of this field's.
     bool CurrentChoiceIsOurs() const;
-    void ShowLanguage();
+    void ShowLanguage(int ImageIndex);
 
     TMemTable& FFields;
     TMemTable& FChoices;

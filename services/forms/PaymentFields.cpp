@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/LanguageFlags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -170,6 +171,7 @@ void TFmPaymentFields::Prepare()
     } else {
         for (const QString& caption : {QStringLiteral("RU"), QStringLiteral("EN")}) {
             QAction* item = pmLang->addAction(caption);
+            item->setData(caption == QLatin1String("RU") ? 0 : 1);   // the built-in pictures
             connect(item, &QAction::triggered, this, [pick, item] { pick(item); });
         }
     }
@@ -191,7 +193,7 @@ void TFmPaymentFields::SetItemLang(QAction* item, bool picked)
             caption.remove(0, 1);
     }
     FLang = caption;
-    btnLang->setText(FLang);
+    ShowLanguage(btnLang, FLang, LanguageImageIndex(item), TLanguageButton::Caption);
     DrawTransactFields();
     if (isEnabled() && isVisible())
         sbFields->setFocus();

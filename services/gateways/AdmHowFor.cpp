@@ -154,14 +154,14 @@ TfmAdmHowFor::TfmAdmHowFor(const QString& formCaption, const QList<QPair<QString
     edtMaxSumm = moneyEdit(this, "edtMaxSumm");
     sums->addWidget(new QLabel(QStringLiteral("Минимальная сумма"), this), 0, 0);
     sums->addWidget(edtMinSumm, 0, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Максиимальная сумма"), this), 0, 2);
+    sums->addWidget(new QLabel(QStringLiteral("Максимальная сумма"), this), 0, 2);
     sums->addWidget(edtMaxSumm, 0, 3);
     btnHowLimits = named(new QPushButton(QStringLiteral("Установка лимитов"), this), "btnHowLimits");
     sums->addWidget(btnHowLimits, 0, 4);
     root->addLayout(sums);
 
     auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(QStringLiteral("Спискок программ:"), this), 0, 0);
+    lists->addWidget(new QLabel(QStringLiteral("Список программ:"), this), 0, 0);
     cbPrograms = named(new QListWidget(this), "cbPrograms");
     cbPrograms->setMaximumHeight(90);
     lists->addWidget(cbPrograms, 1, 0, 3, 1);

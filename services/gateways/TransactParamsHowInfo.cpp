@@ -402,7 +402,7 @@ void TfmTransactParamsHowInfo::buildExportGroup(TExportGroup& g, const QString& 
     g.rbAsHow = new QRadioButton(reward ? QStringLiteral("Выплачивать согласно настроек обработчика")
                                         : QStringLiteral("Взимать согласно настроек обработчика"),
                                  g.Group);
-    g.rbFormula = new QRadioButton(QStringLiteral("Расчитывать по формуле:"), g.Group);
+    g.rbFormula = new QRadioButton(QStringLiteral("Рассчитывать по формуле:"), g.Group);
     auto* choice = new QButtonGroup(g.Group);
     for (QRadioButton* rb : {g.rbNone, g.rbAsHow, g.rbFormula}) {
         choice->addButton(rb);

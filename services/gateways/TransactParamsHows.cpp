@@ -115,7 +115,7 @@ TfmTransactParamsHows::TfmTransactParamsHows(const QString& operatorLabel, const
         "rbRecommendHand", QStringLiteral("recommend_hand"),
         QStringLiteral("Использовать при возможности рекомендуемый шлюз (recommend_hand)"),
         QStringLiteral("Если рекомендуемый шлюз может обработать платеж, то будет использован он.\nВ противном случае "
-                       "шлюз будет определн автоматически, при этом приоритет будет отдан самому выгодному шлюзу."));
+                       "шлюз будет определён автоматически, при этом приоритет будет отдан самому выгодному шлюзу."));
     rbProfit = radio("rbProfit", QStringLiteral("profit"), QStringLiteral("Переключать на самый выгодный шлюз (profit)"),
                      QStringLiteral("Из доступных шлюзов будет автоматически выбран шлюз с меньшей комиссией / большим "
                                     "вознаграждением."));

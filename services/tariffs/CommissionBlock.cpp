@@ -164,7 +164,7 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* 
 
     rbAsHow = named(new QRadioButton(FSetup.Reward ? QStringLiteral("Не выплачивать") : QStringLiteral("Не взимать"), this),
                     QStringLiteral("rb") + s + QStringLiteral("AsHow"));
-    rbFormula = named(new QRadioButton(QStringLiteral("Расчитывать по формуле:"), this),
+    rbFormula = named(new QRadioButton(QStringLiteral("Рассчитывать по формуле:"), this),
                       QStringLiteral("rb") + s + QStringLiteral("Formula"));
     auto* mode = new QButtonGroup(this);
     mode->addButton(rbAsHow);

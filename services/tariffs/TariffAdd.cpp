@@ -505,7 +505,7 @@ void TfmTariffAdd::btnDelClick()
 {
     if (!FDataSet->Active() || FDataSet->IsEmpty())
         return;
-    if (ShowConfirm(QStringLiteral("Удалить условие коммиссии по тарифу?")) != 1)
+    if (ShowConfirm(QStringLiteral("Удалить условие комиссии по тарифу?")) != 1)
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("tariff_plan_rule"), FDataSet->Value(QStringLiteral("code")).toString());

@@ -114,7 +114,7 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
     chkIncludingCommission->setObjectName(QStringLiteral("chkIncludingCommission"));
     auto* lblIncludingCommission = new QLabel(
         QStringLiteral("Включать комиссию в лимит (если включать, то комиссия клиента тоже будет учитываться в "
-                       "лимите, если платеж 100 руб. и комисся 1 руб., то будет считаться, что израсходован лимитна "
+                       "лимите, если платеж 100 руб. и комиссия 1 руб., то будет считаться, что израсходован лимита "
                        "101 руб.)"),
         this);
     lblIncludingCommission->setObjectName(QStringLiteral("lblIncludingCommission"));
@@ -188,7 +188,13 @@ bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
         ShowError(err);
         return false;
     }
-    ComboSetValue(cbPeriod, restriction->GetAnswerValue(QStringLiteral("period")));
+    const QString period = restriction->GetAnswerValue(QStringLiteral("period"));
+    ComboSetValue(cbPeriod, period);
+    // A stored period the list no longer offers stays the restriction's own rather than going out empty.
+    if (cbPeriod->currentIndex() < 0 && !period.isEmpty()) {
+        ComboAddItem(cbPeriod, period, period);
+        ComboSetValue(cbPeriod, period);
+    }
     for (const TBound& bound : FBounds) {
         const QString value = restriction->GetAnswerValue(bound.Name);
         bound.Edit->setText(value.isEmpty() ? QString() : ShownBound(value, bound.Count));
@@ -202,6 +208,11 @@ bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
 
 bool TfmTariffLimitRestriction::btnSaveClick()
 {
+    if (ComboGetValue(cbPeriod).isEmpty()) {
+        ShowError(QStringLiteral("Не выбран период ограничения."));
+        cbPeriod->setFocus();
+        return false;
+    }
     btnSave->setEnabled(false);
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("code"), FOperationType == otClone ? QString() : FRestrictionCode);

@@ -307,11 +307,11 @@ QString PostingsDocument(const QList<TPostingTemplate>& templates, qint64 extTra
     addText(names, "credit_zenk", QStringLiteral("Шаблон счёта кредита"));
     addText(names, "sum", QStringLiteral("Шаблон суммы"));
     addText(names, "purpose", QStringLiteral("Шаблон назначения проводки"));
-    addText(names, "summary_debet", QStringLiteral("Шаблон дебета консалидированного счёта"));
-    addText(names, "summary_credit", QStringLiteral("Шаблон кредита консалидированного счёта"));
-    addText(names, "summary_purpose", QStringLiteral("Шаблон консалидированного назначения"));
+    addText(names, "summary_debet", QStringLiteral("Шаблон дебета консолидированного счёта"));
+    addText(names, "summary_credit", QStringLiteral("Шаблон кредита консолидированного счёта"));
+    addText(names, "summary_purpose", QStringLiteral("Шаблон консолидированного назначения"));
     addText(names, "visible_consolidated", QStringLiteral("Отображать в консолидированном реестре"));
-    addText(names, "return", QStringLiteral("Возвращение при аннулированиия"));
+    addText(names, "return", QStringLiteral("Возвращение при аннулировании"));
     for (const TPostingTemplate& t : templates) {
         pugi::xml_node row = table.append_child("colvalues");
         addText(row, "entry_code", t.EntryCode);

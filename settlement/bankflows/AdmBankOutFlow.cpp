@@ -273,8 +273,10 @@ void TfmAdmBankOutFlow::btnOkClick()
     QString transact = QStringLiteral("0");
     if (rbProvider->isChecked() && chkTransfer->isChecked() && !FTransferTransact.isEmpty()) {
         transact = FTransferTransact;
-        ShowInfo(QStringLiteral("Перевод уже выполнен (транзакция %1): расход проводится с ним, новый перевод не отправляется.")
-                     .arg(transact));
+        // A transfer whose answer named no transaction is not given the number 0 on the screen.
+        const QString named = transact == QLatin1String("0") ? QString() : QStringLiteral(" (транзакция %1)").arg(transact);
+        ShowInfo(QStringLiteral("Перевод уже выполнен%1: расход проводится с ним, новый перевод не отправляется.")
+                     .arg(named));
     } else if (rbProvider->isChecked() && chkTransfer->isChecked()) {
         // A transfer that did not go through books no expense: the refusal was shown and the form stays.
         const uCMD_::TResultCMDPtr transfer = SendOrder(TransferFields(), QStringLiteral("sub_pay_corr"));

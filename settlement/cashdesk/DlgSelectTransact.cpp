@@ -25,7 +25,9 @@ TfmDlgSelectTransact::TfmDlgSelectTransact(const uCMD_::TFormFields& fields, QWi
     sgOperations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgOperations->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgOperations->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Row 0 is the grid's own caption row: neither of the view's numbered headers is shown.
     sgOperations->verticalHeader()->hide();
+    sgOperations->horizontalHeader()->hide();
     root->addWidget(sgOperations, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Закрыть"));

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -42,9 +44,18 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
     cbCountry->setMinimumWidth(300);
     cbBank = new QComboBox(this);
     cbBank->setObjectName(QStringLiteral("cbBank"));
-    pnlRequisites = new QWidget(this);
+    // The requisites of a bank scroll inside room kept for the usual six, so a choice of bank leaves the
+    // dialog's size alone.
+    scrRequisites = new QScrollArea(this);
+    scrRequisites->setObjectName(QStringLiteral("scrRequisites"));
+    scrRequisites->setFrameShape(QFrame::NoFrame);
+    scrRequisites->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlRequisites = new QWidget;
     pnlRequisites->setObjectName(QStringLiteral("pnlRequisites"));
     pnlRequisites->setFixedSize(520, 60);
+    scrRequisites->setWidget(pnlRequisites);
+    scrRequisites->setFixedSize(520 + scrRequisites->verticalScrollBar()->sizeHint().width(),
+                                RequisitePanelHeight(5));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     edtSum = new QLineEdit(QStringLiteral("0"), this);
@@ -78,10 +89,9 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(btnClose);
     auto* root = new QVBoxLayout(this);
-    root->setSizeConstraint(QLayout::SetFixedSize);
     root->addWidget(lblHeader);
     root->addLayout(form);
-    root->addWidget(pnlRequisites);
+    root->addWidget(scrRequisites);
     root->addLayout(order);
     root->addLayout(buttons);
 
@@ -191,8 +201,13 @@ bool TfmInBank::BuildInvoice(TReport& report, QString& error) const
 
 void TfmInBank::btnPrintClick()
 {
-    if (!FInvoice || ComboGetValue(cbCountry) != QLatin1String("643"))
+    if (!FInvoice)
         return;
+    // Only the Russian invoice has a form; other countries are told so rather than left without a word.
+    if (ComboGetValue(cbCountry) != QLatin1String("643")) {
+        ShowError(QStringLiteral("Код не реализован"));
+        return;
+    }
     TReport report;
     QString err;
     bool shown = BuildInvoice(report, err);

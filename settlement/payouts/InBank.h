@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 class TReport;
 
@@ -36,6 +37,7 @@ public:
     QLabel* lblHeader;
     QComboBox* cbCountry;
     QComboBox* cbBank;
+    QScrollArea* scrRequisites;
     QWidget* pnlRequisites;
     QComboBox* cbZenk;
     QLineEdit* edtSum;

@@ -125,12 +125,12 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(btnCancel);
     auto* root = new QVBoxLayout(this);
-    // The dialog grows and shrinks with its shown panels.
-    root->setSizeConstraint(QLayout::SetFixedSize);
     root->addWidget(lblHeading);
     root->addWidget(intro);
     root->addLayout(search);
     root->addWidget(pnlInvoice);
+    // The dialog opens at the size of its every panel; until they are shown, the room stays below them.
+    root->addStretch(1);
     root->addLayout(buttons);
 
     pnlPay->hide();

@@ -252,7 +252,7 @@ void TFmEdRegExchangeIn::SaveStatusClick()
         }
     } else {
         ShowError(QStringLiteral("Не выбран статус.\nУкажите новый статус реестра: \"успешно обработан\" или \"ошибки "
-                                 "в рееестре\""));
+                                 "в реестре\""));
         return;
     }
     QString err;

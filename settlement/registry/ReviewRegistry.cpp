@@ -252,6 +252,11 @@ void TfmReviewRegistry::processDay(const QString& day, bool incoming, QStringLis
 
 void TfmReviewRegistry::AutoProcessClick()
 {
+    // Without a ticked day there is nothing to process: say so before asking anything.
+    if (!HasRows() || FDataSet->MarkedRows().empty()) {
+        ShowInfo(QStringLiteral("Не отмечено ни одного дня для обработки."));
+        return;
+    }
     if (ShowConfirm(QStringLiteral("За выбранные даты все исходящие реестры будут переведены в статус \"Пропущен\", а "
                                    "все сформированные входящие реестры будут переведены в статус \"Проверен и "
                                    "корректен\".\n\r\n\rЖелаете продолжить?"))

@@ -21,7 +21,7 @@ TfmDlgSelectUsers::TfmDlgSelectUsers(bool multiSelect, QWidget* parent)
     : QDialog(parent), FDataSet(std::make_unique<TMemTable>()), FIsMultySelect(multiSelect)
 {
     setObjectName(QStringLiteral("fmDlgSelectUsers"));
-    setWindowTitle(QStringLiteral("Выбор субдиллера"));
+    setWindowTitle(QStringLiteral("Выбор субдилера"));
     resize(620, 480);
 
     DBGridEh1 = new TGrid(this);

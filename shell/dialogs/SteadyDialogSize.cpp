@@ -40,6 +40,9 @@ void KeepSteadySize(QDialog& dialog)
     QLayout* layout = dialog.layout();
     if (!layout)
         return;
+    // A fixed-size layout would fit the dialog to every part shown or hidden later, undoing the steady size.
+    if (layout->sizeConstraint() == QLayout::SetFixedSize)
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     const QSize full = FullSize(dialog, *layout);
     dialog.setMinimumSize(full);
     dialog.resize(full);

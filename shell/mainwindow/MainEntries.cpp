@@ -329,7 +329,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Регистрация/Терминалы в оперзалах", 0, K::Tab, "TfmOperRoom", "tsOperRoom");
 
     b.hidden("Платежи и переводы/Моментальная оплата", 0, K::NotImplemented)
-        .keys("F3").args(Arg("text", QStringLiteral("Код не рализован")));
+        .keys("F3").args(Arg("text", QStringLiteral("Код не реализован")));
     b.hidden("Платежи и переводы/Перевод средств другому пользователю", 0, K::Dialog, "TfmOpPayID").keys("F4");
     b.hidden("Платежи и переводы/Перевод по своим счетам", 0, K::Dialog, "TfmPayZenk").keys("Ctrl+M");
     b.hidden("Платежи и переводы/Платеж на номер мессенджера", 0, K::Dialog, "TfmOpPayUin").keys("Ctrl+I");
@@ -542,7 +542,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Субдилеры/Отчеты/Отчет по зачислениям", 48022, K::Tab, "TfmSubReportDealerIn", "tsSubReportDealerIn")
         .caption("Отчет по зачислению средств субагентам");
     b.hidden("Субдилеры/Отчеты/Процессинг", 79221, K::Tab, "TfmSubReportDealerProc", "tsSubReportDealerProc")
-        .caption("Оборот по процессигу");
+        .caption("Оборот по процессингу");
     b.hidden("Субдилеры/Storage (непроведенные платежи)", 0, K::Tab, "TfmAdmStorage").args(Arg("FSub", true));
 
     b.hidden("Настройки/Настройки программы...", -1, K::Dialog, "TfmParams").keys("Ctrl+P");

@@ -242,13 +242,15 @@ private slots:
         dialog.add(QStringLiteral("0000000000000011"), QStringLiteral("0000000000000009"));   // reversed: none
         dialog.add(QStringLiteral("2200000000000000"), QStringLiteral("2200000000100000"));   // 100,001: refused
         dialog.add(QStringLiteral("2200 single"));                                            // as typed
-        for (int i = 0; i < 4; ++i)
+        dialog.add(QStringLiteral("22000000000000x1"), QStringLiteral("2200000000000005"));   // not a number
+        for (int i = 0; i < 5; ++i)
             editor.btnAddClick();
         QVERIFY(dialog.seen.first().RangeEnabled);
         QCOMPARE(editor.CardNumbers().mid(2), (QStringList{"0000000000000009", "0000000000000010",
                                                            "0000000000000011", "2200 single"}));
         QCOMPARE(editor.edtCount->text(), QStringLiteral("6"));
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Диапазон больше 100000 карт: карты не добавлены.")});
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Диапазон больше 100000 карт: карты не добавлены."),
+                                         QStringLiteral("E:Номера диапазона должны быть целыми числами: карты не добавлены.")}));
 
         // Editing keeps the range box off; deleting drops the current row.
         dialog.add(QStringLiteral("2200123400000044"));

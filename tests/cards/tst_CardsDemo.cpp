@@ -180,6 +180,32 @@ private slots:
             QVERIFY(res->GetTableByIndex(0, table, err));
             QCOMPARE(table->GetRowCount(), count);
         }
+
+        // The numbers follow the template: its prefix, the sequence number in the X run, a valid check digit.
+        IHybridArrayPtr p = CreateHybridArray();
+        p->SetItems(QStringLiteral("number_start"), QStringLiteral("0010"));
+        p->SetItems(QStringLiteral("number_end"), QStringLiteral("0012"));
+        p->SetItems(QStringLiteral("format"), QStringLiteral("22001234500XXXXL"));
+        IResultCMDPtr res;
+        QString err;
+        QVERIFY2(dmApi->SendCMDUI(QStringLiteral("Заявка на получение карт"), QStringLiteral("create_varnel_card"),
+                                  QStringLiteral("semtra/varnel_card.py"), p, 1, 0, res, err),
+                 qPrintable(err));
+        IDataSetPtr table;
+        QVERIFY(res->GetTableByIndex(0, table, err));
+        QCOMPARE(table->GetRowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QString number = table->GetItem(row, 0).toString();
+            QCOMPARE(number.left(15), QStringLiteral("22001234500001") + QString::number(row));
+            int sum = 0;
+            for (int i = 0; i < number.size(); ++i) {
+                int digit = number[number.size() - 1 - i].digitValue();
+                if (i % 2 == 1 && (digit *= 2) > 9)
+                    digit -= 9;
+                sum += digit;
+            }
+            QVERIFY2(number.size() == 16 && sum % 10 == 0, qPrintable(number));
+        }
     }
 
     void savedReserveRowsComeInTheNextList()

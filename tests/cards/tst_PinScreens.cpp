@@ -285,6 +285,7 @@ private slots:
         pinstest::Serve(*t.f.server);
         // Editing: the vanished nominal 99 ticks nothing, the personal IDs are shown.
         TfmPinAddDiscount edit(nullptr, 2);
+        QCOMPARE(edit.windowTitle(), QStringLiteral("Редактирование скидки на пинкоды"));
         QCOMPARE(edit.TickedNominals(), QStringList{QStringLiteral("14")});
         QVERIFY(edit.rbPersonal->isChecked() && edit.mIds->isEnabled());
         QCOMPARE(edit.edtPersent->text(), QStringLiteral("5,00"));
@@ -303,6 +304,7 @@ private slots:
 
         // Adding for all dealers: checks in order, then neither "personal" nor "uids".
         TfmPinAddDiscount add(nullptr, 0);
+        QCOMPARE(add.windowTitle(), QStringLiteral("Добавление скидки на пинкоды"));
         t.messages->shown.clear();
         add.SaveClick();
         add.edtName->setText(QStringLiteral("Оптовая"));

@@ -365,7 +365,7 @@ private slots:
                             stored));
         QVERIFY2(TLocalData::ReadDirect(stored, res, err), qPrintable(err));
         QCOMPARE(res->GetAnswerValue(QStringLiteral("zenk")), QStringLiteral("40817810000000000101"));
-        QCOMPARE(f.api->fmWaitMiniApi->StatusText(), QStringLiteral("Загрузка справочника опраторов"));
+        QCOMPARE(f.api->fmWaitMiniApi->StatusText(), QStringLiteral("Загрузка справочника операторов"));
         QVERIFY(!f.api->fmWaitMiniApi->isVisible());
         QCOMPARE(f.server->requestCount(), 0);
     }

@@ -348,6 +348,8 @@ void TestFinStActions::massRepaySkipsSuccessfulAndReportsRefusals()
     QCOMPARE(lines[1], QStringLiteral("2 из 3. Транзакция %1. Платеж перепроведен").arg(TransactOf(*s, kDoneM1)));
     QCOMPARE(lines[2], QStringLiteral("3 из 3. Транзакция %1. Шлюз отказал").arg(TransactOf(*s, kDoneM2)));
     QCOMPARE(env.messages->lastText(), QStringLiteral("Массовая перепроводка завершена."));
+    // The re-posted rows show their new states: the list is fetched again, on the same row.
+    QCOMPARE(env.Requests(QStringLiteral("getlist_finoperation")).size(), 2);
     QCOMPARE(s->DataSet()->RecNo(), 7);
     QVERIFY(!s->btnMassQRBreak->isEnabled());
     QVERIFY(s->CanChange() && s->ShowButton()->isEnabled() && s->btnColumns->isEnabled());
@@ -477,8 +479,11 @@ void TestFinStActions::quickRepayParameters()
     env.f.server->onCommand(QStringLiteral("repay_momental_quick"), [](const standin::RecordedRequest&) {
         return standin::Answer::refusal(0, QStringLiteral("Перепроведено: 1000000000000999"));
     });
+    const int lists = int(env.Requests(QStringLiteral("getlist_finoperation")).size());
     Item(*s, "miQuickRepay")->trigger();
     QCOMPARE(env.messages->lastText(), QStringLiteral("Перепроведено: 1000000000000999"));
+    // Re-posted: the row shows its new state, so nobody re-posts it again.
+    QCOMPARE(int(env.Requests(QStringLiteral("getlist_finoperation")).size()), lists + 1);
 }
 
 void TestFinStActions::oneRequestActions_data()

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,7 +358,7 @@ private slots:
         });
         DialogScript script;
         QString toShop, payment, emptied, infoHeading, infoText, missingInfo;
-        bool amountsEnabled = false;
+        bool amountsEnabled = false, payformFetched = false;
         script.then([](QDialog& d) {
             static_cast<TfmMomental&>(d).btnCheckOperator->click();
             return QDialog::Rejected;
@@ -372,12 +373,13 @@ private slots:
             QTest::keyClicks(w.edtAmountWithComiss, QStringLiteral("98.80"));
             payment = w.edtAmount->text();
 
+            // A fresh data folder has no payment-forms dictionary yet: the information window fetches it.
             QFile::remove(m_f->api->PathXML + QStringLiteral("payform.xml"));
+            const int boxes = int(m_messages->shown.size());
             w.RzToolbarButton1->click();
-            missingInfo = m_messages->lastText();
-            QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/tests/fixtures/standin/dictionaries/get_tree_momental.xml"),
-                        m_f->api->PathXML + QStringLiteral("payform.xml"));
-            w.RzToolbarButton1->click();
+            if (int(m_messages->shown.size()) != boxes)
+                missingInfo = m_messages->lastText();
+            payformFetched = QFileInfo::exists(m_f->api->PathXML + QStringLiteral("payform.xml"));
 
             auto* pair = static_cast<QPushButton*>(w.Fields().at(4).Switch);
             pair->click();
@@ -402,7 +404,8 @@ private slots:
         QVERIFY(Currency::parse(toShop) == Currency::parse(QStringLiteral("99.30")));
         QVERIFY(Currency::parse(payment) == Currency::parse(QStringLiteral("100")));
         QVERIFY(emptied.isEmpty());
-        QVERIFY(missingInfo.startsWith(QStringLiteral("File not found: ")));
+        QCOMPARE(missingInfo, QString());
+        QVERIFY(payformFetched);
         QCOMPARE(infoHeading, m_f->api->LangMsg.GetMessage(QStringLiteral("info_about_comiss")));
         const QStringList lines = infoText.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 8);

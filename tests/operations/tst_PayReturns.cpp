@@ -5,6 +5,7 @@
 #include "tests/operations/FreeTransactTestKit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -96,6 +97,9 @@ void TestPayReturns::twoGatewaysLoadedInTurn()
     QVERIFY(!dialog.btnReturn->isEnabled());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The screen says why nothing can be returned here.
+    QVERIFY(dialog.lblNoReturned->isVisible());
+    QVERIFY(dialog.lblNoReturned->text().contains(QStringLiteral("код не реализован")));
     actiontest::Shot(dialog, QStringLiteral("pay-returns.png"));
 }
 

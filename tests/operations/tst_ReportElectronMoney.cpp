@@ -71,7 +71,7 @@ void TestReportElectronMoney::emptyDatesRefused_data()
     QTest::addColumn<bool>("end");
     QTest::addColumn<QString>("expected");
     QTest::newRow("both emptied") << false << false << "E:Дата начала периода не может быть пустой!";
-    QTest::newRow("end empty") << true << false << "E:Дата окночания периода не может быть пустой!";
+    QTest::newRow("end empty") << true << false << "E:Дата окончания периода не может быть пустой!";
 }
 
 void TestReportElectronMoney::emptyDatesRefused()

@@ -177,7 +177,7 @@ TEST(TariffPostings, DocumentOfATable)
     const QStringList columns{"entry_code", "vo", "debet_zenk", "credit_zenk", "sum", "purpose", "summary_debet",
                               "summary_credit", "summary_purpose", "visible_consolidated", "return"};
     EXPECT_EQ(ChildNames(t.child("colnames")), columns);
-    EXPECT_STREQ(t.child("colnames").child("return").text().get(), "Возвращение при аннулированиия");
+    EXPECT_STREQ(t.child("colnames").child("return").text().get(), "Возвращение при аннулировании");
     pugi::xml_node first = t.child("colvalues");
     EXPECT_EQ(ChildNames(first), columns + QStringList{"mission"});
     EXPECT_STREQ(first.child("vo").text().get(), "09");

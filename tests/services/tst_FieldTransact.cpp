@@ -9,6 +9,7 @@
 #include "services/forms/TransactFields.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/LanguageFlagCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,6 +264,9 @@ private slots:
         QCOMPARE(form.model.FieldCount(), 4);   // written at once
         QCOMPARE(d->edtName->text(), QString());
         QCOMPARE(d->btnLang->text(), QStringLiteral("EN"));
+        // The language's picture, not only its caption: beside it on the language button, alone on the flags.
+        QVERIFY(testsupport::ShowsLanguageFlag(d->btnLang, 1));
+        QVERIFY(testsupport::ShowsLanguageFlag(d->btnNameLang, 1) && testsupport::ShowsLanguageFlag(d->btnHintLang, 1));
 
         Type(d->edtName, QStringLiteral("Name"));
         Item(*d, QStringLiteral("RU"))->trigger();

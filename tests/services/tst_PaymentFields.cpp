@@ -3,6 +3,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/PaymentFields.h"
 #include "services/forms/TransactFields.h"
+#include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QAction>
@@ -146,6 +147,7 @@ private slots:
         en->trigger();
         QCOMPARE(m_messages->lastText(), QStringLiteral("Не сохраненные данные будут потеряны! Продолжить загрузку?"));
         QCOMPARE(w.CurrentLanguage(), QStringLiteral("EN"));
+        QVERIFY(testsupport::ShowsLanguageFlag(w.btnLang, 1));
         select = w.pnlFields->findChild<QComboBox*>(QStringLiteral("val2"));
         QCOMPARE(select->itemText(1), QStringLiteral("Premium"));
         QCOMPARE(w.pnlFields->findChild<QLabel*>(QStringLiteral("lbl1"))->text(), QStringLiteral("Phone: *"));
@@ -255,6 +257,12 @@ private slots:
         QWheelEvent down(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(combo, &down);
+        // The list has no focus, so it leaves the wheel (the dialog kit's rule); the application hands a real
+        // wheel it left on to the parent, as done here by hand for this sent one.
+        QVERIFY(!down.isAccepted());
+        QCOMPARE(bar->value(), 0);
+        down.accept();
+        QApplication::sendEvent(combo->parentWidget(), &down);
         QCOMPARE(bar->value(), 120);
         QCOMPARE(qobject_cast<QComboBox*>(combo)->currentIndex(), -1);   // the list did not take the wheel
 

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(e.Requests("getlist_tariff_plan_rules").size(), 2);
         QCOMPARE(afterEdit, (QStringList{s.rules[2], s.rules[0], s.rules[1]}));
         QVERIFY(e.Requests("del_tariff_plan_rule").isEmpty());
-        QCOMPARE(e.Shown(ui::MessageKind::Confirmation).value(0).text, QStringLiteral("Удалить условие коммиссии по тарифу?"));
+        QCOMPARE(e.Shown(ui::MessageKind::Confirmation).value(0).text, QStringLiteral("Удалить условие комиссии по тарифу?"));
         QCOMPARE(e.Shown(ui::MessageKind::Confirmation).size(), 1);
         QCOMPARE(e.Param("del_tariff_plan_limit", "code"), s.limits[0]);
         QCOMPARE(e.Param("setparams_tariff_plan", "rule_sort"),

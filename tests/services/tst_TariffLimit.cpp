@@ -215,6 +215,27 @@ private slots:
         QCOMPARE(e.Param("del_tariff_plan_limit_restriction", "code"), restriction);
         QCOMPARE(e.store->restrictions(limit).size(), 1);
         QCOMPARE(e.Requests("getlist_tariff_plan_limit_restrictions").size(), 2);
+
+        // A stored period the list does not offer is kept and sent back as it was; no period at all is refused.
+        e.store->addRestriction(limit, {{"period", "per9"}, {"limit_count", "7"}});
+        const QString third = e.store->restrictions(limit).value(1).code;
+        QString refusal;
+        script.then([&](QDialog& d) {
+            auto& x = *qobject_cast<TfmTariffLimitRestriction*>(&d);
+            const QString kept = ComboGetValue(x.cbPeriod);
+            x.cbPeriod->setCurrentIndex(-1);
+            x.btnSave->click();
+            const auto errors = e.Shown(ui::MessageKind::Error);
+            refusal = errors.isEmpty() ? QString() : errors.last().text;
+            ComboSetValue(x.cbPeriod, kept);
+            x.btnSave->click();
+            return d.result();
+        });
+        const int saves = int(e.Requests("setparams_tariff_plan_limit_restriction").size());
+        QVERIFY(SetTarifLimitRestrAsync(third, limit, otEdit));
+        QCOMPARE(refusal, QStringLiteral("Не выбран период ограничения."));
+        QCOMPARE(int(e.Requests("setparams_tariff_plan_limit_restriction").size()), saves + 1);
+        QCOMPARE(e.Param("setparams_tariff_plan_limit_restriction", "period"), QStringLiteral("per9"));
     }
 };
 

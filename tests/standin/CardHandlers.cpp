@@ -132,6 +132,41 @@ Answer CardList(CardStore& store, const RecordedRequest& r)
     return a;
 }
 
+// The Luhn check digit of a run of digits (the digit appended after them).
+QChar LuhnDigit(const QString& digits)
+{
+    int sum = 0;
+    bool twice = true;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i, twice = !twice) {
+        int d = digits[i].digitValue();
+        if (twice && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+    }
+    return QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+// A card number of the template: its X run takes the sequence number, padded with zeros, and its L the check
+// digit of what comes before it. Without X the sequence number stands alone.
+QString FromTemplate(const QString& format, qulonglong n)
+{
+    const int xs = int(format.count(u'X'));
+    if (xs == 0)
+        return QString::number(n);
+    const QString sequence = QString::number(n).rightJustified(xs, u'0').right(xs);
+    QString out;
+    int next = 0;
+    for (const QChar c : format) {
+        if (c == u'X')
+            out += sequence[next++];
+        else if (c == u'L')
+            out += LuhnDigit(out);
+        else
+            out += c;
+    }
+    return out;
+}
+
 Answer Generated(const RecordedRequest& r)
 {
     QStringList numbers = r.param(QStringLiteral("card_numbers")).split(u' ', Qt::SkipEmptyParts);
@@ -141,8 +176,9 @@ Answer Generated(const RecordedRequest& r)
         const qulonglong last = r.param(QStringLiteral("number_end")).toULongLong(&okLast);
         if (!okFirst || !okLast || last < first || last - first >= 10000)
             return Answer::refusal(1, QStringLiteral("Неверный диапазон номеров карт"));
+        const QString format = r.param(QStringLiteral("format"));
         for (qulonglong n = first; n <= last; ++n)
-            numbers << QString::number(n);
+            numbers << FromTemplate(format, n);
     }
     AnswerTable cards = fixtureTable(kFolder + kGenerate + QStringLiteral(".xml"));
     cards.rows.clear();

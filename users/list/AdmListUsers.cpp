@@ -491,7 +491,7 @@ void TfmAdmListUsers::buildMenus()
             &L::miChangePasswordClick, 79045);
     addItem(security, QStringLiteral("miSmsPassword"), QStringLiteral("Отправить новый пароль на вход по СМС"),
             &L::miSmsPasswordClick, 78606);
-    addItem(security, QStringLiteral("miChangePayPassword"), QStringLiteral("Именить платежный пароль ..."),
+    addItem(security, QStringLiteral("miChangePayPassword"), QStringLiteral("Изменить платежный пароль ..."),
             &L::miChangePayPasswordClick, 73429);
     addItem(security, QStringLiteral("miSmsPayPassword"), QStringLiteral("Отправить новый платежный пароль  по СМС"),
             &L::miSmsPayPasswordClick, 78607);

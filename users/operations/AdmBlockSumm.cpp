@@ -85,7 +85,7 @@ void TfmAdmBlockSumm::FormShow()
         const QSignalBlocker blocker(cbZenk);
         cbZenk->clear();
         FTableKey = nullptr;
-        if (picklists::Send(QStringLiteral("Получаю список счетов субдиллера"), QStringLiteral("adm_getlist_zenk"),
+        if (picklists::Send(QStringLiteral("Получаю список счетов субдилера"), QStringLiteral("adm_getlist_zenk"),
                             QStringLiteral("semtra/admin.py"), params, 1, 0, res, err)
             && (FTableKey = picklists::AnswerTable(res, QString(), err))) {
             for (int row = 0; row < FTableKey->GetRowCount(); ++row) {

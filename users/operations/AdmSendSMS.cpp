@@ -3,6 +3,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/UserDialogSupport.h"
 
 #include <QGridLayout>
@@ -69,6 +70,9 @@ QString TfmAdmSendSMS::SenderName()
 void TfmAdmSendSMS::btnSendClick()
 {
     GuardedAction([this] {
+        if (!RequireFilled(edtPhone, QStringLiteral("Мобильный телефон"))
+            || !RequireFilled(mText, QStringLiteral("Текст сообщения")))
+            return;
         const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
         TOneCommand c;
         c.Title = QStringLiteral("Отправка СМС");

@@ -47,17 +47,17 @@ TBlockRule RuleOf(TfmAdmZenksSet::TBlockAction action)
     const QString on = QStringLiteral("1"), off = QStringLiteral("-1");
     switch (action) {
     case TfmAdmZenksSet::TBlockAction::BlockIn:
-        return {QStringLiteral("instat"), on, QStringLiteral("Ввод стредств на счет заблокирован"), block, blockCaption,
+        return {QStringLiteral("instat"), on, QStringLiteral("Ввод средств на счет заблокирован"), block, blockCaption,
                 on, off};
     case TfmAdmZenksSet::TBlockAction::BlockOut:
-        return {QStringLiteral("outstat"), on, QStringLiteral("Вывод стредств со счета заблокирован"), block,
+        return {QStringLiteral("outstat"), on, QStringLiteral("Вывод средств со счета заблокирован"), block,
                 blockCaption, off, on};
     case TfmAdmZenksSet::TBlockAction::UnblockIn:
-        return {QStringLiteral("instat"), QStringLiteral("0"), QStringLiteral("Ввод стредств на счет разблокирован"),
+        return {QStringLiteral("instat"), QStringLiteral("0"), QStringLiteral("Ввод средств на счет разблокирован"),
                 unblock, unblockCaption, on, off};
     case TfmAdmZenksSet::TBlockAction::UnblockOut:
         return {QStringLiteral("outstat"), QStringLiteral("0"),
-                QStringLiteral("Вывод стредств со счета разблокирован"), unblock, unblockCaption, off, on};
+                QStringLiteral("Вывод средств со счета разблокирован"), unblock, unblockCaption, off, on};
     }
     return {};
 }

@@ -69,7 +69,7 @@ bool SendUserCommand(TUserCommand command, const QString& Uid)
     switch (command) {
     case TUserCommand::SmsLoginPassword:
         // The caption begins with a Latin "C", as the server's operators know it.
-        c = ParamCommand(QStringLiteral("Cмена пароля у пользователя (пароль отправляется через SMS)"),
+        c = ParamCommand(QStringLiteral("Смена пароля у пользователя (пароль отправляется через SMS)"),
                          QStringLiteral("adm_set_user_password"), kAdmin, QStringLiteral("uid"), Uid);
         break;
     case TUserCommand::SmsPayPassword:

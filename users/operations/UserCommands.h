@@ -36,5 +36,5 @@ bool SetNewPassword(const QString& NewPassword, const QString& Uid);
 // with marked rows the password is asked twice and set for each marked user, whose row is then unmarked.
 void ChangeLoginPasswords(TListScreen& list);
 
-// "Именить платежный пароль ...": the same for the payment password, once a list has been fetched.
+// "Изменить платежный пароль ...": the same for the payment password, once a list has been fetched.
 void ChangePayPasswords(TListScreen& list);

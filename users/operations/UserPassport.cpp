@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/GroupedRows.h"
 #include "users/UserDialogSupport.h"
 
@@ -251,7 +252,8 @@ bool TfmUserPassport::LoadManyUsers(bool MultiSet, const QStringList& Uids)
         return false;
     QString err;
     IDataSetPtr table;
-    if (!FResShow->GetTableByIndex(0, table, err) || !fillGrid(table, err)) {
+    // The series stand in "digital_passports"; the answer's first table holds only their groups.
+    if (!FResShow->GetTableByName(QStringLiteral("digital_passports"), table, err) || !fillGrid(table, err)) {
         ShowError(err);
         return false;
     }
@@ -298,6 +300,8 @@ void TfmUserPassport::apply()
         ShowInfo(QStringLiteral("Необходимо указать номер договора"));
         return;
     }
+    if (!RequireFilled(mComment, QStringLiteral("Комментарий к изменению в списке паспортов")))
+        return;
 
     TOneCommand c;
     c.Title = QStringLiteral("Редактирование уровня доверия к пользователю");

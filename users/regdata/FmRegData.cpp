@@ -1461,7 +1461,8 @@ void TFmRegData::btnSaveClick()
                 continue;
             if (FArtFormula->ComputeStr(Field(row, QStringLiteral("edit_conditions"))) != QLatin1String("1"))
                 continue;
-            QString value = Field(row, QStringLiteral("value"));
+            // What the screen showed: a value the answer does not mark as existing was never on it.
+            QString value = ShownValue(row);
             if (value.isEmpty())
                 value = Field(row, QStringLiteral("default_value"));
             if (value.isEmpty() && Same(Field(row, QStringLiteral("type_field")), QStringLiteral("BOOL")))

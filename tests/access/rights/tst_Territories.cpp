@@ -1,6 +1,7 @@
 // The territory directory and the registration form parameters: their grids and the documents they save.
 #include "access/rights/AdmRegistrationParams.h"
 #include "access/rights/AdmTerritory.h"
+#include "core/dictionaries/LocalData.h"
 #include "shell/Pickers.h"
 #include "tests/access/rights/RightsTesting.h"
 
@@ -198,6 +199,64 @@ private slots:
         cities->RegionList()->setCurrentIndex(1);
         QCOMPARE(t.params(QStringLiteral("adm_getlist_city")), (QStringList{"country=643", "region=77"}));
         QCOMPARE(cities->Grid()->item(1, 3)->text(), QStringLiteral("499"));
+    }
+
+    // A batch belongs to the territory its rows were loaded for: a change of choice with marked rows asks, Cancel
+    // puts the previous choice back, and the rows go out under their own country and region whatever the lists
+    // show at save time.
+    void aBatchStaysWithTheTerritoryItWasLoadedFor()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        s.ShowPage(TTerritoryPage::Regions);
+        TTerritoryPage* regions = s.Page(TTerritoryPage::Regions);
+        regions->CountryList()->setCurrentIndex(1);   // Россия
+        regions->Grid()->item(0, 3)->setText(QStringLiteral("Москва и область"));
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        regions->CountryList()->setCurrentIndex(2);   // Беларусь, cancelled
+        QCOMPARE(ComboGetValue(regions->CountryList()), QStringLiteral("643"));
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_region")).size(), 1);
+        QVERIFY(regions->Save());
+        QCOMPARE(rowValues(xmlField(t.sent(QStringLiteral("adm_setlist_region")).last(), "xml")).at(1),
+                 QStringLiteral("643"));
+        regions->Grid()->item(0, 3)->setText(QStringLiteral("Москва и область"));
+        t.messages->answers.enqueue(ui::Answer::Ok);
+        regions->CountryList()->setCurrentIndex(2);
+        QCOMPARE(t.params(QStringLiteral("adm_getlist_region")), QStringList{"country=112"});
+        QCOMPARE(regions->Mark(0), QString());
+
+        s.ShowPage(TTerritoryPage::Cities);
+        TTerritoryPage* cities = s.Page(TTerritoryPage::Cities);
+        cities->CountryList()->setCurrentIndex(1);
+        cities->RegionList()->setCurrentIndex(1);   // Москва
+        const int regionLoads = t.sent(QStringLiteral("adm_getlist_region")).size();
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_city")).size(), 1);
+        cities->Grid()->item(0, 3)->setText(QStringLiteral("495, 499"));
+        // Cancelled changes of country and of region: nothing is fetched and the lists show the rows' territory.
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        cities->CountryList()->setCurrentIndex(2);
+        t.messages->answers.enqueue(ui::Answer::Cancel);
+        cities->RegionList()->setCurrentIndex(2);
+        QCOMPARE(ComboGetValue(cities->CountryList()), QStringLiteral("643"));
+        QCOMPARE(ComboGetValue(cities->RegionList()), QStringLiteral("77"));
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_region")).size(), regionLoads);
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_city")).size(), 1);
+        QCOMPARE(cities->Mark(0), QStringLiteral("*"));
+        // A confirmed change of country refills the regions and reloads the cities: the old rows are gone.
+        t.messages->answers.enqueue(ui::Answer::Ok);
+        cities->CountryList()->setCurrentIndex(2);
+        QCOMPARE(t.sent(QStringLiteral("adm_getlist_region")).size(), regionLoads + 1);
+        QCOMPARE(t.params(QStringLiteral("adm_getlist_city")), (QStringList{"country=112", "region=77"}));
+        QCOMPARE(cities->Mark(0), QString());
+        // A change whose reload fails leaves the rows in the grid: they are still saved under their own country.
+        cities->Grid()->item(1, 3)->setText(QStringLiteral("017"));
+        t.refuse(QStringLiteral("adm_getlist_city"));
+        t.messages->answers.enqueue(ui::Answer::Ok);
+        cities->CountryList()->setCurrentIndex(3);   // Германия
+        QCOMPARE(cities->Mark(1), QStringLiteral("*"));
+        QVERIFY(cities->Save());
+        QCOMPARE(rowValues(xmlField(t.sent(QStringLiteral("adm_setlist_city")).last(), "xml")),
+                 (QStringList{"2", "Зеленоград", "017", "0", "112", "77", "0"}));
     }
 
     void registrationParamsShowMoveAndSave()

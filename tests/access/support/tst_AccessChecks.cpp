@@ -214,7 +214,7 @@ private slots:
         d.ExampleClick();
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("text.rtf"))));
 
-        // No file, blanks or what is not Base64: the error box, no file, no result to save.
+        // No file, blanks or what is not Base64: no file and no result to save; the example's is an error.
         d.SetPassports(QStringLiteral("3"), QStringLiteral("ФЛ"));
         const QString source = dir.filePath(QStringLiteral("users.xls"));
         QFile f(source);
@@ -232,7 +232,9 @@ private slots:
                                {standin::Step::raw(standin::writeAnswer(
                                    standin::Answer::success().value(QStringLiteral("file"), body)))});
             d.RegistryMassClick();
-            QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:Файл в ответе сервера поврежден")), qPrintable(body));
+            // The registration itself went through: an information box says so, then what became of the file.
+            QVERIFY2(t.boxes().last().startsWith(QStringLiteral("I:Обработка файла завершена.\n")), qPrintable(body));
+            QVERIFY2(t.boxes().last().contains(QStringLiteral("\nФайл результата не получен: ")), qPrintable(body));
             QVERIFY(!d.btnSaveResult->isEnabled());
             QVERIFY(!d.HasResult());
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), files);

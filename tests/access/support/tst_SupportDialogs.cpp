@@ -48,6 +48,13 @@ private slots:
         QCOMPARE(texts(d.cbCategory).first(), QStringLiteral("Платежи"));
         d.cbUrgency->setCurrentIndex(2);
         d.edtUserId->setText(QStringLiteral("000000000000042"));
+        // An empty topic, or one without a message, is refused and nothing is sent.
+        d.CreateClick();
+        d.edtTopic->setText(QStringLiteral("Вопрос"));
+        d.CreateClick();
+        QVERIFY(t.sent(QStringLiteral("admin_add_support_topic")).isEmpty());
+        QCOMPARE(t.boxes(), (QStringList{"W:Заполните поле \"Тема\".", "W:Заполните поле \"Сообщение\"."}));
+        d.mMessage->setPlainText(QStringLiteral("Текст"));
         d.CreateClick();
         QCOMPARE(t.sent(QStringLiteral("admin_add_support_topic")).last().param(QStringLiteral("urgency")),
                  QStringLiteral("3"));
@@ -95,6 +102,8 @@ private slots:
 
         // A refusal keeps the dialog for another try.
         TfmSupportAdminCreateTopic refused;
+        refused.edtTopic->setText(QStringLiteral("Тема"));
+        refused.mMessage->setPlainText(QStringLiteral("Текст"));
         t.f.server->script(QStringLiteral("admin_add_support_topic"), {standin::Step::retryCode(12, QStringLiteral("Нет прав"))});
         refused.CreateClick();
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Нет прав"));

@@ -266,6 +266,11 @@ void TestCredits::paramsNewSignedSendsWrite()
     Env env;
     TfmPayCreditParams dialog(QString(), otAdd, true);
     QVERIFY(dialog.Prepare());
+    // An empty credit is refused, not saved as a success.
+    dialog.btnSaveParams->click();
+    QVERIFY(env.Sent(QStringLiteral("sub_setparams_borrow")).isEmpty());
+    QCOMPARE(Boxes(*env.messages), QStringList{"W:Заполните поле \"ID клиента\"."});
+    env.messages->shown.clear();
     dialog.edtIDClient->setText(kUid);
     QCOMPARE(dialog.lblClientNameVal->text(), QStringLiteral("ООО Ромашка"));
     ComboSetValue(dialog.cbType, QStringLiteral("1"));

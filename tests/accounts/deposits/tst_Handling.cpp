@@ -186,7 +186,7 @@ void TestHandling::totalsOfOneCurrency()
     QCOMPARE(t.Lines.at(0), first + QStringLiteral("- 1 шт.  на сумму  20,00 RUR"));
     // The insured heading stands above the insured part.
     QCOMPARE(t.Caption.indexOf(QStringLiteral("в т.ч.")), first.size());
-    QVERIFY(t.Caption.startsWith(QStringLiteral("Инвистиции:")));
+    QVERIFY(t.Caption.startsWith(QStringLiteral("Инвестиции:")));
     QLocale::setDefault(QLocale::c());
 }
 

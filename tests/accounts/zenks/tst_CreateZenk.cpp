@@ -300,6 +300,15 @@ void TestCreateZenk::specialHintSendsEmptyNumber()
     dialog->edtName->setText(QStringLiteral("Терминал 7"));
     dialog->chkIgnoreExport->setChecked(false);
     dialog->cbType->setCurrentIndex(1);
+    // A typed number is the whole fifteen digits, or nothing is sent.
+    const int sent = int(env.Sent(QStringLiteral("create_zenk_special")).size());
+    for (const char* wrong : {"12345", "72000000000005x"}) {
+        dialog->edtNumber->setText(QLatin1String(wrong));
+        dialog->btnSelect->click();
+        QCOMPARE(testsupport::Boxes(*env.messages).last(),
+                 QStringLiteral("W:Поле \"Номер счета\" должно содержать 15 цифр."));
+        QCOMPARE(int(env.Sent(QStringLiteral("create_zenk_special")).size()), sent);
+    }
     dialog->edtNumber->setText(QStringLiteral("720000000000055"));
     dialog->btnSelect->click();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("create_zenk_special")).last()),

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -266,6 +267,9 @@ private slots:
         QFETCH(QStringList, tail);
         Session s;
         TfmSubTransfer d;
+        // The menu opens the dialog unprepared: its required date already reads today, never the empty 1900.
+        QCOMPARE(d.dtpPayDate->date(), QDate::currentDate());
+        QCOMPARE(d.dtpPayDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
         QVERIFY(d.GetData());
         FillCredit(d);
         d.edtSender->setText(QStringLiteral("ООО Отправитель"));

@@ -135,7 +135,8 @@ private slots:
         QTest::newRow("below half rounds down") << 1 << QStringLiteral("150") << true;
         QTest::newRow("negative in parentheses") << 2 << QStringLiteral("(151)") << true;
         QTest::newRow("grouped") << 3 << QStringLiteral("1\u00A0234\u00A0567") << true;
-        QTest::newRow("not a number") << 4 << QString() << false;
+        // Shown as it came, and not taken for a free delivery: the account and the address stay open.
+        QTest::newRow("not a number") << 4 << QStringLiteral("договорная") << true;
     }
     void priceIsAWholeRoundedNumber()
     {

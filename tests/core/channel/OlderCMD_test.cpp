@@ -180,7 +180,7 @@ TEST_F(OlderCMDTest, TransportFailureShowsTheErrorAndAborts)
 TEST_F(OlderCMDTest, BeforeLoginTheGatewayHasNoChannel)
 {
     EXPECT_THROW(Older().SendCMD({}, QStringLiteral("getlist_x")), EAbort);
-    EXPECT_EQ(messages->lastText(), QStringLiteral("CMD is empty"));
+    EXPECT_EQ(messages->lastText(), QStringLiteral("Нет соединения с сервером: выполните вход в систему"));
     EXPECT_EQ(f.server->requestCount(), 0);
 }
 

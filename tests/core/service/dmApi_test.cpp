@@ -48,6 +48,32 @@ TEST(ServiceObject, CreationPreparesFoldersLogAndLanguage)
     EXPECT_FALSE(api.CMD());
 }
 
+// Every folder of templates the program reads from the data folder is seeded from the shipped Template: a fresh
+// folder is copied, an existing one gets the files it lacks, and a user's own copy stays as it is.
+TEST(ServiceObject, TheShippedTemplatesReachTheDataFolder)
+{
+    ServiceFixture f;
+    f.api.reset();
+    const QDir shipped(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template"));
+    const QStringList subs{QStringLiteral("Reports"), QStringLiteral("report"), QStringLiteral("dbf")};
+    for (const QString& sub : subs) {
+        QDir().mkpath(f.ProgramFolder() + QStringLiteral("Template/") + sub);
+        for (const QString& name : QDir(shipped.filePath(sub)).entryList(QDir::Files))
+            QFile::copy(shipped.filePath(sub + u'/' + name), f.ProgramFolder() + QStringLiteral("Template/") + sub
+                                                                  + u'/' + name);
+    }
+    QDir().mkpath(PathData() + QStringLiteral("report"));
+    WriteAll(PathData() + QStringLiteral("report/check_ru.dat"), "own");
+    TdmApi api;
+    for (const QString& sub : subs) {
+        const QStringList names = QDir(shipped.filePath(sub)).entryList(QDir::Files);
+        ASSERT_FALSE(names.isEmpty()) << sub.toStdString();
+        for (const QString& name : names)
+            EXPECT_TRUE(QFileInfo::exists(PathData() + sub + u'/' + name)) << (sub + u'/' + name).toStdString();
+    }
+    EXPECT_EQ(ReadAll(PathData() + QStringLiteral("report/check_ru.dat")), QByteArray("own"));
+}
+
 TEST(ServiceObject, LogFolderFollowsTheSetting)
 {
     QTemporaryDir logs;

@@ -400,8 +400,12 @@ private slots:
         ServiceFixture f;
         QComboBox combo;
         TFace::FillPeriod(combo);
-        for (int i = 1; i < combo.count(); ++i)
+        const QStringList shown{QStringLiteral("Сегодня"), QStringLiteral("Вчера"), QStringLiteral("Текущий месяц"),
+                                QStringLiteral("Прошлый месяц")};
+        for (int i = 1; i < combo.count(); ++i) {
             QCOMPARE(combo.itemText(i), f.api->LangMsg.GetMessage(combo.itemData(i).toString()));
+            QCOMPARE(combo.itemText(i), shown.at(i - 1));
+        }
     }
 
     void checkCombo()

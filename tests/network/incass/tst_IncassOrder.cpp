@@ -232,7 +232,7 @@ private slots:
         AddCards(d, QStringLiteral("2200000000000002"));
         d.SaveClick();
         QCOMPARE(Boxes(*m_messages),
-                 QStringList{"E:Заявленное колличество карт не соответствует\rфактическому количеству карт в таблице"});
+                 QStringList{"E:Заявленное количество карт не соответствует\rфактическому количеству карт в таблице"});
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("add_incass_atm_order")).size(), 0);
 
         AddCards(d, QStringLiteral("2200000000000003"));

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(RequestsOf(*f->server, QStringLiteral("adm_getlist_terminal_model")).size(), 2);
 
         screen.ColumnsClick();
-        QCOMPARE(Boxes(*messages).last(), QStringLiteral("E:Код не реализолван"));
+        QCOMPARE(Boxes(*messages).last(), QStringLiteral("E:Код не реализован"));
         screen.resize(1000, 360);
         Screenshot(&screen, QStringLiteral("terminal_models"));
     }

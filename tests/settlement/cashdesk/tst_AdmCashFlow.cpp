@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -256,9 +257,10 @@ private slots:
         enum Pick { First, Last, Caption };
         for (const Pick pick : {First, Last, Caption}) {
             QString shownTransact, shownPayer;
-            bool accepted = false;
+            bool accepted = false, headerHidden = false;
             script.then([&](QDialog& dialog) {
                 auto& p = dynamic_cast<TfmDlgSelectTransact&>(dialog);
+                headerHidden = p.sgOperations->horizontalHeader()->isHidden();
                 const int rows = p.sgOperations->rowCount();
                 [&] { QVERIFY(rows > 1); }();
                 const int row = pick == First ? 1 : pick == Last ? rows - 1 : 0;
@@ -271,6 +273,7 @@ private slots:
             d.edtTransact->setText(QStringLiteral("42"));
             d.edtPartner->clear();
             d.btnPickTransact->click();
+            QVERIFY2(headerHidden, "the grid's own caption row only, no numbered header above it");
             if (pick == Caption) {
                 QVERIFY(!accepted);
                 QCOMPARE(d.edtTransact->text(), QStringLiteral("42"));

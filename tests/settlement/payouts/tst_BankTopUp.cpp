@@ -66,6 +66,28 @@ private slots:
         Shot(d, QStringLiteral("bank-top-up.png"));
     }
 
+    // A choice of country and of bank, with requisites shown or all hidden, leaves the dialog as it opened.
+    void theDialogKeepsItsSizeThroughTheChoices()
+    {
+        Session s;
+        TfmInBank d;
+        d.Prepare();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QSize opened = d.size();
+        ComboSetValue(d.cbCountry, QStringLiteral("643"));
+        d.cbBank->setCurrentIndex(1);
+        QApplication::processEvents();
+        QCOMPARE(d.pnlRequisites->findChildren<QLineEdit*>().size(), 6);
+        QCOMPARE(d.size(), opened);
+        QCOMPARE(d.pnlRequisites->visibleRegion().boundingRect().height(), d.pnlRequisites->height());
+        s.Answer(QStringLiteral("get_bank_requisite"), QStringLiteral("get_bank_requisite_hidden"));
+        d.cbBank->setCurrentIndex(0);
+        ComboSetValue(d.cbCountry, QStringLiteral("112"));
+        QApplication::processEvents();
+        QCOMPARE(d.size(), opened);
+    }
+
     void onlyAnIssuedInvoiceIsPrinted()
     {
         Session s;
@@ -109,10 +131,11 @@ private slots:
         QVERIFY(!words.isEmpty());
         QVERIFY2(text.simplified().contains(words.simplified().left(20)), qPrintable(text));
 
-        // Another country prints nothing.
+        // Another country prints nothing, and says so.
         ComboSetValue(d.cbCountry, QStringLiteral("112"));
         d.btnPrintClick();
         QCOMPARE(printed, 1);
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Код не реализован"));
     }
 
     void paymentOrderFillsThePayerAndItsLists()

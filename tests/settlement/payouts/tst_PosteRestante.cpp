@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(!d.pnlInvoice->isVisible());
         const int small = d.sizeHint().height();
+        // The dialog opens at the size its panels need and keeps it as they are shown.
+        const QSize opened = d.size();
         // An empty number asks for one and sends nothing.
         d.btnSearchClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message304")));
@@ -64,6 +67,8 @@ private slots:
         QCOMPARE(s.LastParams(QStringLiteral("getparams_post_payrequest")), QStringList{"payrequest_num=4411"});
         QVERIFY(d.pnlInvoice->isVisible());
         QVERIFY(!d.pnlPay->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(d.size(), opened);
         QCOMPARE(d.edtAmount->text(), QStringLiteral("1250,50"));
         // The invoice's currency is the server's text, never markup.
         QCOMPARE(d.lblAmountCurr->textFormat(), Qt::PlainText);
@@ -75,6 +80,9 @@ private slots:
         QCOMPARE(d.edtSum->text(), QStringLiteral("1250,50"));
         QApplication::processEvents();
         QVERIFY(d.sizeHint().height() > small);
+        QCOMPARE(d.size(), opened);
+        QVERIFY(d.layout()->totalMinimumSize().height() <= opened.height());
+        QVERIFY(d.btnPay->visibleRegion().boundingRect().size() == d.btnPay->size());
         Shot(d, QStringLiteral("poste-restante.png"));
 
         // No account yet: "message306"; a smaller sum: "message307"; nothing sent.

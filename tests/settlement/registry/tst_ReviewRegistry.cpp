@@ -173,10 +173,12 @@ private slots:
         QCOMPARE(r.DataSet()->RecordCount(), 6);
         const QString d0 = r.Value(0, "date"), d2 = r.Value(2, "date");
 
-        // Nothing chosen: nothing sent.
+        // Nothing chosen: nothing asked or sent, and the user is told why.
         s.demo.f.server->clearRequests();
+        s.demo.messages->shown.clear();
         r.AutoProcessClick();
         QCOMPARE(s.demo.f.server->requestCount(), 0);
+        QCOMPARE(s.Boxes(), QStringList{"I:Не отмечено ни одного дня для обработки."});
 
         // Step 4's download fails its signature on the second day (the fourth download).
         standin::Step bad;

@@ -152,17 +152,17 @@ private slots:
         QTest::addColumn<QString>("blockOut");
 
         using A = TfmAdmZenksSet::TBlockAction;
-        QTest::newRow("block input, already blocked") << kIn << int(A::BlockIn) << "Ввод стредств на счет заблокирован"
+        QTest::newRow("block input, already blocked") << kIn << int(A::BlockIn) << "Ввод средств на счет заблокирован"
                                                       << "" << "" << "";
         QTest::newRow("unblock input") << kIn << int(A::UnblockIn) << "" << "adm_unblock_zenk" << "1" << "-1";
         QTest::newRow("block output") << kIn << int(A::BlockOut) << "" << "adm_block_zenk" << "-1" << "1";
-        QTest::newRow("unblock output, open") << kIn << int(A::UnblockOut) << "Вывод стредств со счета разблокирован"
+        QTest::newRow("unblock output, open") << kIn << int(A::UnblockOut) << "Вывод средств со счета разблокирован"
                                               << "" << "" << "";
         QTest::newRow("block input") << kOut << int(A::BlockIn) << "" << "adm_block_zenk" << "1" << "-1";
-        QTest::newRow("unblock input, open") << kOut << int(A::UnblockIn) << "Ввод стредств на счет разблокирован"
+        QTest::newRow("unblock input, open") << kOut << int(A::UnblockIn) << "Ввод средств на счет разблокирован"
                                              << "" << "" << "";
         QTest::newRow("block output, already blocked") << kOut << int(A::BlockOut)
-                                                       << "Вывод стредств со счета заблокирован" << "" << "" << "";
+                                                       << "Вывод средств со счета заблокирован" << "" << "" << "";
         QTest::newRow("unblock output") << kOut << int(A::UnblockOut) << "" << "adm_unblock_zenk" << "-1" << "1";
     }
 

@@ -128,7 +128,9 @@ private slots:
         ServiceFixture f;
         f.LogIn();
         f.server->onCommand(QStringLiteral("adm_getlist_type_passport"), [](const RecordedRequest&) {
-            return WithTables({Table(QStringLiteral("digital_passports"), {"code", "serial", "name", "group"},
+            // The groups come first, as the server sends them: the series are still the rows listed.
+            return WithTables({Table(QStringLiteral("digital_passports_group"), {"code", "name"}, {{"2", "Агенты"}}),
+                               Table(QStringLiteral("digital_passports"), {"code", "serial", "name", "group"},
                                      {{"320", "AG20", "Агент по договору", "Агенты"},
                                       {"1", "DP01", "Базовый", "Физические лица"}})});
         });
@@ -143,12 +145,21 @@ private slots:
         QCOMPARE(dialog.width(), 775);
         QCOMPARE(Checked(dialog), QStringList{});
         QCOMPARE(dialog.DBGridEh1->ColumnCaption(dialog.DataSet()->FieldByName("serial")), QStringLiteral("SERIAL"));
+        QVERIFY(RowOf(dialog, "320") >= 0 && RowOf(dialog, "2") < 0);
 
         dialog.DataSet()->SetMarked(RowOf(dialog, "320"), true);
+        // The comment the screen marks required: nothing goes without it.
+        const int requests = f.server->requestCount();
+        dialog.ApplyExecute();
+        QCOMPARE(f.server->requestCount(), requests);
+        QCOMPARE(Boxes(*m_messages),
+                 QStringList{"W:Заполните поле \"Комментарий к изменению в списке паспортов\"."});
+        m_messages->shown.clear();
+        dialog.mComment->setPlainText(QStringLiteral("группа агентов"));
         dialog.ApplyExecute();
         QCOMPARE(OwnParams(f.server->requests().last()),
-                 (QStringList{"user_data_checked_set=0", "passport_comment=", "passports_code=320", "id_user=11,12,13",
-                              "agreement_number="}));
+                 (QStringList{"user_data_checked_set=0", "passport_comment=группа агентов", "passports_code=320",
+                              "id_user=11,12,13", "agreement_number="}));
         // Refused: the error box, and the dialog stays open.
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Отказано"});
         QCOMPARE(dialog.result(), 0);

@@ -269,20 +269,31 @@ private slots:
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both") << "+79001234567" << "Ваш договор готов";
-        QTest::newRow("both empty") << "" << "";
+        QTest::addColumn<QString>("refusal");   // the required field named, nothing sent
+        QTest::newRow("both") << "+79001234567" << "Ваш договор готов" << "";
+        QTest::newRow("no text") << "+79001234567" << "  " << "Текст сообщения";
+        QTest::newRow("no phone") << "" << "Ваш договор готов" << "Мобильный телефон";
     }
     void textMessageIsSentAsTyped()
     {
         QFETCH(QString, phone);
         QFETCH(QString, text);
+        QFETCH(QString, refusal);
         ServiceFixture f;
         f.LogIn();
         TfmAdmSendSMS dialog;
         dialog.Clock = [] { return QDateTime(QDate(2024, 4, 15), QTime(9, 5, 7)); };
         dialog.edtPhone->setText(phone);
         dialog.mText->setPlainText(text);
+        const int requests = f.server->requestCount();
         dialog.btnSendClick();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(f.server->requestCount(), requests);
+            QCOMPARE(Boxes(*m_messages), QStringList{"W:Заполните поле \"" + refusal + "\"."});
+            QCOMPARE(dialog.result(), 0);
+            QCOMPARE(dialog.mText->toPlainText(), text);
+            return;
+        }
         const RecordedRequest r = f.server->requests().last();
         QCOMPARE(r.path, QStringLiteral("/semtra/security.py"));
         QCOMPARE(r.cmd(), QStringLiteral("setsms_message"));
@@ -303,6 +314,7 @@ private slots:
                             [](const RecordedRequest&) { return Answer::refusal(8, QStringLiteral("Номер неверен")); });
         TfmAdmSendSMS dialog;
         dialog.edtPhone->setText(QStringLiteral("123"));
+        dialog.mText->setPlainText(QStringLiteral("Проверка"));
         dialog.btnSendClick();
         QCOMPARE(f.server->requests().last().param(QStringLiteral("sender")), QStringLiteral("Brevanto"));
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Номер неверен"});

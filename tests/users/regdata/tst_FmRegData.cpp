@@ -419,7 +419,7 @@ private slots:
 
         QMap<QString, QString> expected = {
             {"edit", "1"}, {"uid", kUid},
-            {"last_name", "Иванов"}, {"middle_name", "Старое"}, {"is_company", "0"}, {"agree", "0"},
+            {"last_name", "Иванов"}, {"middle_name", "Петрович"}, {"is_company", "0"}, {"agree", "0"},
             {"birth_date", "15.04.1985"}, {"children", "2"}, {"income", "12.5"}, {"doc_type", "21"}, {"sex", "1"},
             {"resident", "1"}, {"call_time", "10:00-17:00"}, {"about", "Люблю\nгеографию"},
             {"comment", "Без замечаний"}, {"note", "Первая строка\nВторая строка"}, {"phone", "+7 900 123-45-67"},

@@ -1,0 +1,51 @@
+#include "shell/dialogs/RequiredInput.h"
+
+#include "core/service/MessageBoxes.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+bool Refuse(QWidget* input, const QString& text)
+{
+    ShowMessage(text, TMsgDlgType::mtWarning, input);
+    return false;
+}
+
+} // namespace
+
+QString InputText(const QWidget* input)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(input))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input))
+        return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(input))
+        return rich->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(input))
+        return combo->currentIndex() < 0 ? QString() : combo->currentText();
+    return QString();
+}
+
+bool RequireFilled(QWidget* input, const QString& caption)
+{
+    if (!InputText(input).trimmed().isEmpty())
+        return true;
+    return Refuse(input, QStringLiteral("Заполните поле \"%1\".").arg(caption));
+}
+
+bool RequireDigits(QWidget* input, const QString& caption, int digits, bool optional)
+{
+    const QString text = InputText(input).trimmed();
+    if (text.isEmpty() && optional)
+        return true;
+    bool allDigits = text.size() == digits;
+    for (const QChar c : text)
+        allDigits = allDigits && c >= u'0' && c <= u'9';
+    if (allDigits)
+        return true;
+    return Refuse(input, QStringLiteral("Поле \"%1\" должно содержать %2 цифр.").arg(caption).arg(digits));
+}

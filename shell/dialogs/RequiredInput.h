@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What a screen marks required ("*") or sized ("15 цифр") is checked before anything is sent: the input left
+// empty or malformed is named in a warning, the focus goes to it, and the caller sends nothing. The screen's
+// other input stays as the user typed it.
+
+// The text an input holds: a line, a multi-line text, or a drop-down's chosen entry (empty when none is).
+QString InputText(const QWidget* input);
+// True when `input` holds more than blanks; otherwise the warning "Заполните поле "<caption>"."
+bool RequireFilled(QWidget* input, const QString& caption);
+// True when `input` holds exactly `digits` digits (or nothing, when `optional`); otherwise the warning
+// "Поле "<caption>" должно содержать <digits> цифр.".
+bool RequireDigits(QWidget* input, const QString& caption, int digits, bool optional = false);
