@@ -83,6 +83,23 @@ void TMemTableModel::SetDisplayFormat(const QString& field, const QString& forma
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
+void TMemTableModel::SetNumberText(const QString& field, bool number)
+{
+    const auto it = FStyles.find(key(field));
+    if ((it == FStyles.end() ? false : it->Number) == number)
+        return;
+    FStyles[key(field)].Number = number;
+    FNumberTexts += number ? 1 : -1;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+bool TMemTableModel::NumberText(int field) const
+{
+    const TStyle* s = FNumberTexts > 0 ? style(field) : nullptr;
+    return s && s->Number;
+}
+
 const TMemTableModel::TStyle* TMemTableModel::style(int field) const
 {
     if (FStyles.isEmpty() || !FTable)
@@ -157,8 +174,12 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
     if (!value.isValid())
         return QString();
     const QMetaType t = value.metaType();
-    if (t == QMetaType::fromType<QString>())
+    if (t == QMetaType::fromType<QString>()) {
+        if (NumberText(field))
+            if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
+                return number->toString(2, 8, FDecimalSeparator, GroupSeparator());
         return value.toString();
+    }
     if (t == QMetaType::fromType<Decimal>())
         return value.value<Decimal>().toString(2, 8, FDecimalSeparator, GroupSeparator());
     if (t == QMetaType::fromType<QDateTime>()) {
