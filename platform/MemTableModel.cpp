@@ -83,23 +83,6 @@ void TMemTableModel::SetDisplayFormat(const QString& field, const QString& forma
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
-void TMemTableModel::SetNumberText(const QString& field, bool number)
-{
-    const auto it = FStyles.find(key(field));
-    if ((it == FStyles.end() ? false : it->Number) == number)
-        return;
-    FStyles[key(field)].Number = number;
-    FNumberTexts += number ? 1 : -1;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
-}
-
-bool TMemTableModel::NumberText(int field) const
-{
-    const TStyle* s = FNumberTexts > 0 ? style(field) : nullptr;
-    return s && s->Number;
-}
-
 const TMemTableModel::TStyle* TMemTableModel::style(int field) const
 {
     if (FStyles.isEmpty() || !FTable)
@@ -175,7 +158,9 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
         return QString();
     const QMetaType t = value.metaType();
     if (t == QMetaType::fromType<QString>()) {
-        if (NumberText(field))
+        // A text field under a number format ("#,##0.00…", an answer that sends its amounts as text) shows a text
+        // that reads as a number as the decimal fields do; any other text as it is.
+        if (const TStyle* s = style(field); s && s->Format.startsWith(u'#'))
             if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
                 return number->toString(2, 8, FDecimalSeparator, GroupSeparator());
         return value.toString();

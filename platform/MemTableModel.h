@@ -34,10 +34,6 @@ public:
     // midnight, "dd.MM.yyyy hh:mm:ss" otherwise).
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(int field) const;
-    // Per field, by name: a text cell that reads as a decimal number ("1500.00" of an answer that sends its
-    // amounts as text) shows as the decimal fields do; any other text shows as it is.
-    void SetNumberText(const QString& field, bool number);
-    bool NumberText(int field) const;
     void SetRowColorHook(TRowColorHook hook);
     // While one lives (a view's paint), the colour hook is asked once a row: the row's first cell keeps its colours
     // for the row's other cells and roles. Outside one, every call asks the hook.
@@ -78,7 +74,6 @@ private:
         bool HasAlignment = false;
         Qt::Alignment Align;
         QString Format;
-        bool Number = false;
     };
     const TStyle* style(int field) const;
     bool valid() const { return FTable && FTable->Active(); }
@@ -88,7 +83,6 @@ private:
 
     QPointer<TMemTable> FTable;
     QHash<QString, TStyle> FStyles; // by field name, Latin letters lowered
-    int FNumberTexts = 0;            // styles with Number set: text cells look for their style only then
     TRowColorHook FColorHook;
     int FColorPasses = 0;
     mutable int FColorRow = -1;

@@ -129,6 +129,14 @@ bool NumberType(const QString& procType)
            type.compare(QLatin1String("float"), Qt::CaseInsensitive) == 0;
 }
 
+// The model's display format of text fields whose texts are numbers: they show as its decimal fields do.
+const QString kNumberTextFormat = QStringLiteral("#,##0.00######");
+
+bool IsNumberText(const TMemTableModel& model, int field)
+{
+    return model.DisplayFormat(field) == kNumberTextFormat;
+}
+
 // Whatever painter a grid keeps, the model shows the number texts of the answer ("decimal" columns the copy
 // kept as text, "float" columns) by the house decimal form, so that no list shows an amount as it was sent.
 void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
@@ -142,7 +150,10 @@ void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
         const int column = header->IndexOf(memTable->Field(field).Name);
         const bool number = column >= 0 && memTable->Field(field).DataType == TFieldType::Variant &&
                             NumberType(header->GetItemByIndex(column)->GetProcType());
-        model->SetNumberText(memTable->Field(field).Name, number);
+        if (number)
+            model->SetDisplayFormat(memTable->Field(field).Name, kNumberTextFormat);
+        else if (IsNumberText(*model, field))
+            model->SetDisplayFormat(memTable->Field(field).Name, QString());
     }
 }
 
@@ -312,7 +323,7 @@ void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, const Q
     const TMemTableModel* model = nullptr;
     const int field = FieldOf(index, model);
     const bool number =
-        field >= 0 && (model->Table()->Field(field).DataType == TFieldType::Decimal || model->NumberText(field));
+        field >= 0 && (model->Table()->Field(field).DataType == TFieldType::Decimal || IsNumberText(*model, field));
     painter.save();
     painter.setFont(option.font);
     painter.setPen(CellForeground(option, index));

@@ -348,7 +348,7 @@ private slots:
         // A refill whose column is text again shows it as sent.
         TAnswerGrid b(answer);
         TFace::LoadStringWidth(b.grid, QString(), answer);
-        b.grid.Model()->SetNumberText(QStringLiteral("dec"), true);
+        b.grid.Model()->SetDisplayFormat(QStringLiteral("dec"), QStringLiteral("#,##0.00######"));
         TFace::LoadStringWidth(b.grid, QString(), answer);
         QCOMPARE(b.grid.Model()->DisplayText(0, 1), QStringLiteral("1234567.5"));
     }
