@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(balances.first()->RowCount(), 3);
         QCOMPARE(balances.first()->Value(2, QStringLiteral("mPP")).toInt(), 3);
         QCOMPARE(balances.first()->Value(2, QStringLiteral("mID")).toString(), QStringLiteral("200300400500600"));
-        QCOMPARE(balances.first()->Value(0, QStringLiteral("mBalance")).toString(), QStringLiteral("1250000.00"));
+        QCOMPARE(balances.first()->Value(0, QStringLiteral("mBalance")).toString(), QStringLiteral("1\u00A0250\u00A0000,00"));
         auto list = s.PrintSources(false);
         QCOMPARE(list.first()->Name(), QStringLiteral("frxUserDataSetList"));
         QCOMPARE(list.first()->Value(2, QStringLiteral("mAgent")).toString(), QStringLiteral("ИП Субдилеров"));
@@ -545,7 +545,8 @@ private slots:
         const QString moneyText = PdfText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!moneyText.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(moneyText.contains(QStringLiteral("БАЛАНСЫ БАНКОМАТОВ")));
-        QVERIFY(moneyText.contains(QStringLiteral("1250000.00")));
+        // The balance in the program's form; the PDF reader may give its no-break blanks as plain ones.
+        QVERIFY(QString(moneyText).replace(QChar(0x00A0), u' ').contains(QStringLiteral("1 250 000,00")));
         QVERIFY(moneyText.contains(QStringLiteral("Банкомат Химки")));
         QVERIFY(moneyText.contains(QStringLiteral("Страница 1 из 1")));
         const QString listText = PdfText(out.filePath(QStringLiteral("2.pdf")));
