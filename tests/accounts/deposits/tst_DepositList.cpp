@@ -424,7 +424,7 @@ void TestDepositList::topUpShowsTheReward()
     QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("12%"));
     QCOMPARE(dialog.lblPeriodVal->text(), QStringLiteral("6 месяцев"));
     QCOMPARE(dialog.lblDateEndVal->text(),
-             QLocale().toString(DepositEndDate(QDate::currentDate(), 6), QLocale::ShortFormat));
+             DepositEndDate(QDate::currentDate(), 6).toString(QStringLiteral("dd.MM.yyyy")));
     dialog.cbDeposit->setCurrentIndex(1);
     // 10 000 × 7.25 % for one month: 60.41666… brought to 60.42.
     QCOMPARE(dialog.lblCompensationVal->text(), QStringLiteral("60,42 USD"));
