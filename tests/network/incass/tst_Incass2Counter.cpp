@@ -139,7 +139,7 @@ private slots:
         });
         d.EditCassette(1);
         QCOMPARE(d.Cell(1, QStringLiteral("fact_count")), QStringLiteral("10"));
-        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50000руб.")), qPrintable(d.lblTotals->text()));
+        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50\u00A0000,00руб.")), qPrintable(d.lblTotals->text()));
         QCOMPARE(d.edtAtmTotal->text(), total);
         QCOMPARE(f.server->requests().size(), RequestsOf(*f.server, QStringLiteral("getlist_point")).size() + 1);
     }

@@ -426,10 +426,10 @@ private slots:
         QCOMPARE(rows->Value(0, QStringLiteral("mNominalSum")).toString(),
                  incass::FormatMoneyTotal(Currency::fromInt(1500000)).chopped(3) + QLatin1Char('='));
         QCOMPARE(rows->Value(2, QStringLiteral("mCountBankomat")).toString(), QStringLiteral("37"));
-        QCOMPARE(rows->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("12/6000.00"));
+        QCOMPARE(rows->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("12/6\u00A0000,00"));
         QCOMPARE(rows->Value(0, QStringLiteral("mRetract")).toString(), QStringLiteral("1"));
         QCOMPARE(rows->Value(0, QStringLiteral("mCurDate")).toString(), QStringLiteral("15.01.2024"));
-        QCOMPARE(rows->Value(0, QStringLiteral("mSumLoad")).toString(), QStringLiteral("3700000"));
+        QCOMPARE(rows->Value(0, QStringLiteral("mSumLoad")).toString(), QStringLiteral("3\u00A0700\u00A0000,00"));
         QCOMPARE(rows->Value(0, QStringLiteral("mNumPoint")).toString(), QStringLiteral("2001"));
         QCOMPARE(sources.at(1)->RowCount(), 0);
         QCOMPARE(sources.at(2)->RowCount(), 0);
