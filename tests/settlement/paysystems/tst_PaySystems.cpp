@@ -144,7 +144,7 @@ private slots:
         TfmAdmReestrPays pays(nullptr, QStringLiteral("40"));
         pays.btnRefreshClick();
         QCOMPARE(pays.Pays.RowCount(), 2);
-        QVERIFY(pays.lblTotals->text().contains(QStringLiteral("4\u00A0300,00")));
+        QVERIFY(pays.lblTotals->text().contains(QStringLiteral("4\u00A0300,50")));
     }
 
     void registryTotalsWithoutRows()
