@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -24,10 +25,12 @@
 
 namespace {
 
-// The program's form of an amount written with plain blanks between the digit groups.
+// The program's form of amounts written with plain blanks between their digit groups: a blank between two
+// digits is the no-break blank of the amount rule.
 QString Shown(const char* text)
 {
-    return QString::fromUtf8(text).replace(u' ', QChar(0x00A0));
+    static const QRegularExpression group(QStringLiteral("(?<=\\d) (?=\\d)"));
+    return QString::fromUtf8(text).replace(group, QString(QChar(0x00A0)));
 }
 
 // What a grid's view shows in a cell: the text every painter of the grid draws.
