@@ -507,7 +507,7 @@ void TestDepositList::contractPrintPreview()
     QVERIFY(env.Boxes().isEmpty());
     QVERIFY(env.f.api->Print->ResPrint);
     const QString joined = texts.join(u'|');
-    QVERIFY2(texts.contains(QStringLiteral("10000.00 (десять тысяч рублей 00 копеек)")), qPrintable(joined));
+    QVERIFY2(texts.contains(QStringLiteral("10\u00A0000,00 (десять тысяч рублей 00 копеек)")), qPrintable(joined));
     QVERIFY(texts.contains(QStringLiteral("12%")));
     QVERIFY(texts.contains(QStringLiteral("12 месяцев")));
     QVERIFY(texts.contains(QStringLiteral("15.03.2025")));
