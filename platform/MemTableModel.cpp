@@ -157,8 +157,14 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
     if (!value.isValid())
         return QString();
     const QMetaType t = value.metaType();
-    if (t == QMetaType::fromType<QString>())
+    if (t == QMetaType::fromType<QString>()) {
+        // A text field under a number format ("#,##0.00…", an answer that sends its amounts as text) shows a text
+        // that reads as a number as the decimal fields do; any other text as it is.
+        if (const TStyle* s = style(field); s && s->Format.startsWith(u'#'))
+            if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
+                return number->toString(2, 8, FDecimalSeparator, GroupSeparator());
         return value.toString();
+    }
     if (t == QMetaType::fromType<Decimal>())
         return value.value<Decimal>().toString(2, 8, FDecimalSeparator, GroupSeparator());
     if (t == QMetaType::fromType<QDateTime>()) {

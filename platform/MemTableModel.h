@@ -30,8 +30,8 @@ public:
     // Per field, by name, kept while the table is refilled with the same columns.
     void SetAlignment(const QString& field, Qt::Alignment alignment);
     Qt::Alignment Alignment(int field) const;
-    // A QDateTime format for date-time cells; empty for the default ("dd.MM.yyyy" at
-    // midnight, "dd.MM.yyyy hh:mm:ss" otherwise).
+    // A QDateTime format for date-time cells (empty: "dd.MM.yyyy" at midnight, else "dd.MM.yyyy hh:mm:ss"); a number
+    // format ("#,##0.00…") makes the field's text cells that read as numbers show as the decimal fields do.
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(int field) const;
     void SetRowColorHook(TRowColorHook hook);

@@ -10,6 +10,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
@@ -105,8 +106,8 @@ void TThreadSubListZenks::SetData()
     const int cSumm = listload::Column(FTable, QStringLiteral("summ"));
     const int cCurr = listload::Column(FTable, QStringLiteral("curr"));
     for (int row = 0; row < FTable->GetRowCount(); ++row)
-        FBox->addItem(listload::Cell(FTable, row, cZenk) + QStringLiteral(" - ") + listload::Cell(FTable, row, cSumm)
-                      + u' ' + listload::Cell(FTable, row, cCurr));
+        FBox->addItem(listload::Cell(FTable, row, cZenk) + QStringLiteral(" - ")
+                      + FormatAmountText(listload::Cell(FTable, row, cSumm)) + u' ' + listload::Cell(FTable, row, cCurr));
     FBox->update();
 }
 

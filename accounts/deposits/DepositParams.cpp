@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -174,7 +175,7 @@ bool TfmPayDepositParams::LoadDeposit()
     lblEndDate->setText(v("date_end"));
     edtSumDeposit->setText(UnConv(v("sum_planned")));
     ComboSetValue(cbTypeCurr, v("curr_code"));
-    lblCompensationSize->setText(v("summ_compensation") + u' ' + v("curr"));
+    lblCompensationSize->setText(FormatAmountText(v("summ_compensation")) + u' ' + v("curr"));
     lblDepositState->setText(v("status_text"));
     chkSignature->setChecked(v("system_write_code") == QLatin1String("1"));
     SetHotTrackBtn(false, btnCalculate);
@@ -251,7 +252,7 @@ void TfmPayDepositParams::btnCalculateClick()
         return;
     }
     // The server calculates in roubles whatever the deposit's currency.
-    lblCompensationSize->setText(FirstRowValue(t, QStringLiteral("reward")) + QStringLiteral("RUR"));
+    lblCompensationSize->setText(FormatAmountText(FirstRowValue(t, QStringLiteral("reward"))) + QStringLiteral("RUR"));
 }
 
 void TfmPayDepositParams::btnPickClientClick()

@@ -9,6 +9,7 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,7 +399,7 @@ void TfmPayDepositFillOper::Recalculate()
     const QString curr = CellOf(FTable, row, QStringLiteral("curr"));
     lblPeriodVal->setText(CellOf(FTable, row, QStringLiteral("period_text")));
     lblDateEndVal->setText(
-        QLocale().toString(DepositEndDate(QDate::currentDate(), period), QLocale::ShortFormat));
+        FormatDate(DepositEndDate(QDate::currentDate(), period)));
     lblPersentVal->setText(WithoutZeroCents(persent) + u'%');
     lblCurr->setText(curr);
     const QString reward = DepositRewardText(edtSum->text(), persent, period);

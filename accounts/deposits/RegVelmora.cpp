@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -150,7 +150,7 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     QList<QPair<QString, QVariant>> values;
     const QDate reg = DateFromMysqlformat(DateReg);
     values.append({QStringLiteral("date_reg"),
-                   QLocale().toString(reg, QLocale().dateFormat(QLocale::ShortFormat)) + QStringLiteral(" г.")});
+                   FormatDate(reg) + QStringLiteral(" г.")});
     for (const auto& [key, edit] : FTexts)
         values.append({key, edit->text()});
     for (const auto& [key, edit] : FDates)

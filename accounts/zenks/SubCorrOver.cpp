@@ -5,6 +5,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
@@ -148,8 +149,8 @@ void TfmSubCorrOver::LoadSubdealer(const QString& id)
             for (int row = 0; row < table->RowCount; ++row) {
                 const QString zenk = table->GetFieldValue(QStringLiteral("zenk"), row);
                 ComboAddItem(cbZenk,
-                             table->GetFieldValue(QStringLiteral("curr"), row) + u' ' + zenk + QStringLiteral(" (")
-                                 + table->GetFieldValue(QStringLiteral("summ"), row) + u')',
+                             AccountItemText(table->GetFieldValue(QStringLiteral("curr"), row), zenk,
+                                             table->GetFieldValue(QStringLiteral("summ"), row)),
                              zenk);
             }
             cbZenk->setCurrentIndex(cbZenk->count() > 0 ? 0 : -1);

@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
@@ -85,8 +86,8 @@ void FillZenks(QComboBox* combo, const IDataSetPtr& table)
     for (int row = 0; row < table->GetRowCount(); ++row) {
         const QString zenk = Cell(table, row, QStringLiteral("zenk"));
         ComboAddItem(combo,
-                     Cell(table, row, QStringLiteral("curr")) + u' ' + zenk + QStringLiteral(" (")
-                         + Cell(table, row, QStringLiteral("summ")) + u')',
+                     AccountItemText(Cell(table, row, QStringLiteral("curr")), zenk,
+                                     Cell(table, row, QStringLiteral("summ"))),
                      zenk);
     }
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);

@@ -2,6 +2,7 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/AmountFormat.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -157,7 +158,7 @@ TCardRow ReadCardRow(const TMemTable& table, int row)
     r.NeedConfiscate = text("need_confiscate");
     r.Index = text("index_card");
     r.SecretWord = text("secret_word");
-    // The list reads its balances as numbers; the print keeps the server's form.
+    // The list reads its balances as numbers; the row keeps the server's form, which the print shows by the amount rule.
     const int balance = table.FindField(QStringLiteral("balance"));
     const QVariant amount = balance < 0 || row < 0 || row >= table.RecordCount() ? QVariant() : table.Cell(row, balance);
     r.Balance = amount.metaType() == QMetaType::fromType<Decimal>()
@@ -181,7 +182,8 @@ TReportDataSourcePtr CardListPrintSource(const QList<TCardRow>& rows)
                     "mNameAgent", "mSellDate", "mIndex", "mValid", "mBlocked"});
     int n = 0;
     for (const TCardRow& r : rows)
-        set->AppendRow({++n, r.StateText, r.CardNumber, r.Zenk, r.Balance + QLatin1Char(' ') + r.CurrText, r.UserId,
+        set->AppendRow({++n, r.StateText, r.CardNumber, r.Zenk, FormatAmountText(r.Balance) + QLatin1Char(' ') + r.CurrText,
+                        r.UserId,
                         r.UserName, r.AgentId, r.AgentName, r.DateSell, r.Index, r.ValidThru,
                         r.InStat + QLatin1Char('/') + r.OutStat + QLatin1Char('/') + r.NeedConfiscate});
     return set;

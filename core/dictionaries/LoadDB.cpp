@@ -7,6 +7,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AccountText.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -62,8 +63,7 @@ QList<QPair<QString, QString>> ZenkItems(const IDataSetPtr& table)
     const int cName = Column(table, QStringLiteral("name"));
     for (int row = 0; row < table->GetRowCount(); ++row) {
         const QString zenk = Cell(table, row, cZenk);
-        items.append({Cell(table, row, cCurr) + QStringLiteral(" ") + zenk + QStringLiteral(" (")
-                          + Cell(table, row, cSumm) + QStringLiteral(") ") + Cell(table, row, cName),
+        items.append({AccountItemText(Cell(table, row, cCurr), zenk, Cell(table, row, cSumm), Cell(table, row, cName)),
                       zenk});
     }
     return items;

@@ -121,6 +121,42 @@ private:
     QTableWidget* FGrid;
 };
 
+// The answer's type texts of numbers that a copy may keep as text.
+bool NumberType(const QString& procType)
+{
+    const QString type = procType.trimmed();
+    return type.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0 ||
+           type.compare(QLatin1String("float"), Qt::CaseInsensitive) == 0;
+}
+
+// The model's display format of text fields whose texts are numbers: they show as its decimal fields do.
+const QString kNumberTextFormat = QStringLiteral("#,##0.00######");
+
+bool IsNumberText(const TMemTableModel& model, int field)
+{
+    return model.DisplayFormat(field) == kNumberTextFormat;
+}
+
+// Whatever painter a grid keeps, the model shows the number texts of the answer ("decimal" columns the copy
+// kept as text, "float" columns) by the house decimal form, so that no list shows an amount as it was sent.
+void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
+{
+    TMemTable* memTable = grid.Table();
+    TMemTableModel* model = grid.Model();
+    if (!memTable || !model || !table)
+        return;
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    for (int field = 0; field < memTable->FieldCount(); ++field) {
+        const int column = header->IndexOf(memTable->Field(field).Name);
+        const bool number = column >= 0 && memTable->Field(field).DataType == TFieldType::Variant &&
+                            NumberType(header->GetItemByIndex(column)->GetProcType());
+        if (number)
+            model->SetDisplayFormat(memTable->Field(field).Name, kNumberTextFormat);
+        else if (IsNumberText(*model, field))
+            model->SetDisplayFormat(memTable->Field(field).Name, QString());
+    }
+}
+
 TFace::TFinOperationOpener& ViewFinParamsOpener()
 {
     static TFace::TFinOperationOpener opener;
@@ -164,6 +200,7 @@ void LoadStringWidth(TGrid& grid, const QString& key, const IDataSetPtr& table)
         }
     }
     Layout().LoadStringWidth(grid, key, withTable ? &columns : nullptr);
+    ShowNumberTexts(grid, table);
     grid.SetTitleClickHandler([](TGrid& g, int field) { DBGridTitleClick(g, field); });
 }
 
@@ -181,9 +218,10 @@ void SetColumnsNames(TGrid& grid, const QString& key, const IDataSetPtr& table)
             const IColumnHeadItemPtr head = header->GetItemByIndex(column);
             grid.SetColumnCaption(field, head->GetCaption());
             if (memTable->Field(field).DataType == TFieldType::Variant &&
-                head->GetProcType().compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0)
+                NumberType(head->GetProcType()))
                 grid.SetColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
         }
+        ShowNumberTexts(grid, table);
     }
     if (!key.isEmpty())
         layout.SetLocalSort(key, grid);
@@ -284,7 +322,8 @@ void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, const Q
     painter.fillRect(option.rect, CellBackground(option, index));
     const TMemTableModel* model = nullptr;
     const int field = FieldOf(index, model);
-    const bool number = field >= 0 && model->Table()->Field(field).DataType == TFieldType::Decimal;
+    const bool number =
+        field >= 0 && (model->Table()->Field(field).DataType == TFieldType::Decimal || IsNumberText(*model, field));
     painter.save();
     painter.setFont(option.font);
     painter.setPen(CellForeground(option, index));

@@ -4,6 +4,8 @@
 #include "core/answers/HybridArray.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
 #include "platform/report/Report.h"
@@ -61,7 +63,7 @@ QString PlainDate(const QString& text)
 {
     QDateTime d;
     if (TrySQLFormatToDateTime(text.trimmed(), d))
-        return d.toString(QStringLiteral("dd.MM.yyyy"));
+        return FormatDate(d.date());
     return text.left(10);
 }
 
@@ -316,7 +318,7 @@ TReportDataSourcePtr TPrintDataSources::frxUserDataSet1() const
              {QStringLiteral("name_3"), f.Get(QStringLiteral("patronymic"), true)},
              {QStringLiteral("male"), f.Value(QStringLiteral("gender")) == QLatin1String("male")},
              {QStringLiteral("female"), f.Value(QStringLiteral("gender")) == QLatin1String("female")},
-             {QStringLiteral("date_print"), Now().toString(QStringLiteral("dd.MM.yyyy"))},
+             {QStringLiteral("date_print"), FormatDate(Now().date())},
              {QStringLiteral("cbUiFactCountry"), f.Get(QStringLiteral("fact_country"), true)},
              {QStringLiteral("cbUiFactRegion"), f.Get(QStringLiteral("fact_region"), true)},
              {QStringLiteral("cbUiFactCity"), f.Get(QStringLiteral("fact_city"), true)},
@@ -359,7 +361,7 @@ TReportDataSourcePtr TPrintDataSources::frxUserDataSetIpdl() const
                {QStringLiteral("mIpdlFamNo"), !relative},
                {QStringLiteral("mIpdlFamRelationship"), relative ? t("ipdl_fam_relationship") : QString()},
                {QStringLiteral("mIpdlFamFio"), t("ipdl_fam_fio")},
-               {QStringLiteral("mDateCur"), Now().toString(QStringLiteral("dd.MM.yyyy"))}});
+               {QStringLiteral("mDateCur"), FormatDate(Now().date())}});
 }
 
 TUserFields TPrintDataSources::UserData() const
@@ -512,7 +514,7 @@ TReportDataSourcePtr TPrintDataSources::dsContract() const
     for (const char* same : {"name", "zenk", "user_num", "kpk_address", "kpk_bank", "kpk_director", "kpk_directora",
                              "kpk_dir", "will_name", "will_address"})
         v.append({QString::fromLatin1(same), value(same)});
-    v.append({QStringLiteral("summ"), value("summ") + QStringLiteral(" (") + value("summ_text") + QLatin1Char(')')});
+    v.append({QStringLiteral("summ"), FormatAmountText(value("summ")) + QStringLiteral(" (") + value("summ_text") + QLatin1Char(')')});
     v.append({QStringLiteral("period"), value("period_text")});
     v.append({QStringLiteral("date_start"), PlainDate(value("date_start"))});
     v.append({QStringLiteral("date_end"), PlainDate(value("date_end"))});

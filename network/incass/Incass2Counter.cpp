@@ -260,7 +260,7 @@ bool TfmIncass2Counter::LoadOrderParams(const QString& atm)
         {edtCashCount, "validator_server_count"},  {edtCashSum, "validator_server_sum"},
         {edtCardCount, "card_server_count"},       {edtCardRejectCount, "card_reject_server_count"}};
     for (const auto& [box, name] : boxes)
-        box->setText(v(QLatin1String(name)));
+        box->setText(incass::FigureText(QLatin1String(name), v(QLatin1String(name))));
 
     const auto line = [&v](const QString& prefix, const QString& collectors) {
         return StateLine(v(prefix + QStringLiteral("incass_atm")), v(prefix + QStringLiteral("code")),

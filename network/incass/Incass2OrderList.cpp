@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountInWords.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/Incass2ChangeStatus.h"
 #include "network/incass/Incass2Counter.h"
@@ -528,7 +529,7 @@ QList<TReportDataSourcePtr> TfmIncass2OrderList::PrintSources(bool act)
             const Currency money = incass::CassetteMoney(nominal, count);
             set->AppendRow({order, ++slot, CellText(cassettes, "cassette_id").left(45), nominal, count,
                             incass::FormatMoneyTotal(money), RealToRouble(money.toDouble()),
-                            day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                            FormatDate(day),
                             CurrentValue(QStringLiteral("num_point")), CurrentValue(QStringLiteral("address")),
                             incass::FormatMoneyTotal(sum), RealToRouble(sum.toDouble()), post, human, isRR,
                             isValidator, isRC});
@@ -557,7 +558,7 @@ QList<QPair<QString, QVariant>> TfmIncass2OrderList::PrintVariables() const
     const Currency sum = Currency::parse(CurrentValue(QStringLiteral("full_amount"))).value_or(Currency());
     const IResultCMDPtr list = ListAnswer();
     return {{QStringLiteral("mOrderNumber"), CurrentValue(QStringLiteral("code"))},
-            {QStringLiteral("mCurDate"), day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()},
+            {QStringLiteral("mCurDate"), FormatDate(day)},
             {QStringLiteral("mNumPoint"), CurrentValue(QStringLiteral("num_point"))},
             {QStringLiteral("mAddress"), CurrentValue(QStringLiteral("address"))},
             {QStringLiteral("mSumma"), incass::FormatMoneyTotal(sum)},

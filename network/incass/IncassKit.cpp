@@ -5,6 +5,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 
 #include "platform/grid/Grid.h"
@@ -113,13 +114,13 @@ QString Grouped(QString digits, const QString& group)
 
 QString FormatMoneyTotal(Currency amount)
 {
-    const bool negative = amount.raw() < 0;
-    // Half away from zero to two decimals.
-    const int64_t raw = negative ? -amount.raw() : amount.raw();
-    const int64_t cents = (raw + 50) / 100;
-    const QString whole = Grouped(QString::number(cents / 100), QStringLiteral(" "));
-    const QString text = whole + DecimalSeparator() + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return negative && cents != 0 ? QStringLiteral("-") + text : text;
+    return FormatAmount(amount);
+}
+
+QString FigureText(QLatin1String field, const QString& value)
+{
+    const bool sum = field.endsWith(QLatin1String("_sum")) && !field.endsWith(QLatin1String("_fact_sum"));
+    return sum ? FormatAmountText(value) : value;
 }
 
 QString WholeAmountText(int64_t nominal, int64_t count)
@@ -132,21 +133,11 @@ QString WholeAmountText(int64_t nominal, int64_t count)
     return amount < 0 ? QStringLiteral("-") + text : text;
 }
 
-QString GeneralNumber(Currency amount)
-{
-    QString text = amount.toString(4, DecimalSeparator());
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(DecimalSeparator()))
-        text.chop(1);
-    return text;
-}
-
 QString TotalsLine(Currency load, Currency server, Currency atm, Currency fact)
 {
-    return QStringLiteral("Заряжено: ") + GeneralNumber(load) + QStringLiteral(" руб., Сервер: ") + GeneralNumber(server)
-           + QStringLiteral(" руб., Банкомат: ") + GeneralNumber(atm) + QStringLiteral(" руб., Факт: ")
-           + GeneralNumber(fact) + QStringLiteral("руб.");
+    return QStringLiteral("Заряжено: ") + FormatAmount(load) + QStringLiteral(" руб., Сервер: ") + FormatAmount(server)
+           + QStringLiteral(" руб., Банкомат: ") + FormatAmount(atm) + QStringLiteral(" руб., Факт: ")
+           + FormatAmount(fact) + QStringLiteral("руб.");
 }
 
 TIncassStatuses LoadIncassStatusesOlder()

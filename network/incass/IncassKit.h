@@ -85,13 +85,14 @@ QString RestCassettePrefix(int row);
 
 // nominal × count in the money type.
 Currency CassetteMoney(int64_t nominal, int64_t count);
-// "# ### ### ### ##0.00": groups of three with spaces, two decimals, the program's decimal separator.
+// A total as the program shows amounts (FormatAmount).
 QString FormatMoneyTotal(Currency amount);
+// A figure of the server or the device as its box shows it: the sums (a field named "…_sum", the typed
+// "…_fact_sum" aside) by the program's amount rule, counts and texts as they came.
+QString FigureText(QLatin1String field, const QString& value);
 // A whole amount with the locale's group separator; "-" when nominal or count is 0.
 QString WholeAmountText(int64_t nominal, int64_t count);
-// The general number format of the totals line: no grouping, decimals only when there are any.
-QString GeneralNumber(Currency amount);
-// "Заряжено: … руб., Сервер: … руб., Банкомат: … руб., Факт: …руб."
+// "Заряжено: … руб., Сервер: … руб., Банкомат: … руб., Факт: …руб.", the amounts by the program's rule.
 QString TotalsLine(Currency load, Currency server, Currency atm, Currency fact);
 
 // ---- Status dictionary -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountInWords.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/IncassOrderEdit.h"
 #include "network/incass/IncassRests.h"
@@ -545,7 +546,7 @@ QList<QPair<QString, QVariant>> TfmIncassOrderList::PrintVariables() const
         return FResShow ? FResShow->GetAnswerValue(QLatin1String(name)) : QString();
     };
     return {{QStringLiteral("mOrderNumber"), CurrentValue(QStringLiteral("code"))},
-            {QStringLiteral("mCurDate"), day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()},
+            {QStringLiteral("mCurDate"), FormatDate(day)},
             {QStringLiteral("mNumPoint"), CurrentValue(QStringLiteral("num_point"))},
             {QStringLiteral("mAddress"), CurrentValue(QStringLiteral("address"))},
             {QStringLiteral("mSumma"), incass::PatternWhole(qRound64(sum))},

@@ -6,6 +6,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/CassetteRows.h"
 #include "network/incass/Incass2CardRest.h"
@@ -488,7 +490,7 @@ bool TfmIncass2Rest::LoadOrderParams(const QString& point)
         {edtDeviceCashCount, "validator_bankomat_count"}, {edtDeviceCashSum, "validator_bankomat_sum"},
         {edtServerCRCount, "card_server_count"},         {edtDeviceCRCount, "card_bankomat_count"}};
     for (const auto& [box, name] : boxes)
-        box->setText(v(name));
+        box->setText(incass::FigureText(QLatin1String(name), v(name)));
     for (QLineEdit* box : {edtFactRejectCount, edtFactRejectSum, edtFactRetractCount, edtFactRetractSum, edtFactCashCount,
                            edtFactCashSum, edtFactRCCount, edtFactCRCount})
         box->setText(QStringLiteral("0"));
@@ -543,7 +545,7 @@ bool TfmIncass2Rest::LoadRecord(const QString& code)
         {edtFactCashCount, "validator_fact_count"},       {edtFactCashSum, "validator_fact_sum"},
         {edtFactRCCount, "card_reject_fact_count"},       {edtFactCRCount, "card_fact_count"}};
     for (const auto& [box, name] : boxes)
-        box->setText(v(name));
+        box->setText(incass::FigureText(QLatin1String(name), v(name)));
     FFilling = false;
     CalcResulting();
     return true;
@@ -676,7 +678,7 @@ QList<QPair<QString, QVariant>> TfmIncass2Rest::PrintVariables() const
     if (!DateOrderStr.trimmed().isEmpty()) {
         const QDate d = QDate::fromString(DateOrderStr.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
         if (d.isValid())
-            date = d.toString(QStringLiteral("dd.MM.yyyy"));
+            date = FormatDate(d);
     }
     QList<QPair<QString, QVariant>> vars = {{QStringLiteral("mNumPoint"), incass::ChosenAtm(cbNumPoint, kRefreshValue)},
                                             {QStringLiteral("mCurDate"), date},
@@ -705,10 +707,10 @@ QList<QPair<QString, QVariant>> TfmIncass2Rest::PrintVariables() const
         {QStringLiteral("mValidatorIncass"), lblValidatorInfo->toolTip()},
         {QStringLiteral("mRCIncass"), lblCRInfo->toolTip()},
         {QStringLiteral("mCardIncass"), lblIncassCards->toolTip()},
-        {QStringLiteral("mSumLoad"), incass::GeneralNumber(FSummLoad)},
-        {QStringLiteral("mSumServer"), incass::GeneralNumber(FSummServer)},
-        {QStringLiteral("mSumAtm"), incass::GeneralNumber(FSummBankomat)},
-        {QStringLiteral("mSumFact"), incass::GeneralNumber(FSummFact)},
+        {QStringLiteral("mSumLoad"), FormatAmount(FSummLoad)},
+        {QStringLiteral("mSumServer"), FormatAmount(FSummServer)},
+        {QStringLiteral("mSumAtm"), FormatAmount(FSummBankomat)},
+        {QStringLiteral("mSumFact"), FormatAmount(FSummFact)},
         {QStringLiteral("mSumma"), edtFactCount->text() + QLatin1Char('=')},
         {QStringLiteral("mSummaServer"), edtServerCount->text() + QLatin1Char('=')},
         {QStringLiteral("mSummaDevice"), edtAtmCount->text() + QLatin1Char('=')}};

@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/IncassOrderEdit.h"
 #include "shell/Named.h"
@@ -479,7 +480,7 @@ QList<QPair<QString, QVariant>> TfrmIncassRest::PrintVariables() const
     const QDate day = QDate::fromString(DateOrderStr.left(10), QStringLiteral("yyyy-MM-dd"));
     const auto pair = [](const QLineEdit* count, const QLineEdit* sum) { return count->text() + QLatin1Char('/') + sum->text(); };
     return {{QStringLiteral("mNumPoint"), NumPoint},
-            {QStringLiteral("mCurDate"), day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()},
+            {QStringLiteral("mCurDate"), FormatDate(day)},
             {QStringLiteral("mOrderNumber"), OrderNumber},
             {QStringLiteral("mReject"), pair(edtRejectCount, edtRejectSum)},
             {QStringLiteral("mRejectDevice"), pair(edtBankomatRejectCount, edtBankomatRejectSum)},

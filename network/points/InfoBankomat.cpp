@@ -5,6 +5,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 
@@ -165,11 +166,11 @@ bool TfrmInfoBankomat::LoadCounters()
     }
     const auto value = [&res](const char* name) { return res->GetAnswerValue(QLatin1String(name)); };
     edtRejectCount->setText(value("reject_count"));
-    edtRejectSum->setText(value("reject_sum"));
+    edtRejectSum->setText(FormatAmountText(value("reject_sum")));
     edtRetractCount->setText(value("retract_count"));
-    edtRetractSum->setText(value("retract_sum"));
+    edtRetractSum->setText(FormatAmountText(value("retract_sum")));
     edtCashCount->setText(value("cash_count"));
-    edtCashSum->setText(value("cash_sum"));
+    edtCashSum->setText(FormatAmountText(value("cash_sum")));
     edtLastCardCount->setText(value("last_card_count"));
     edtRejectCardCount->setText(value("reject_card_count"));
 

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "network/points/InfoBankomat.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
@@ -191,6 +192,14 @@ bool TfmListBankomat::BuildRequest(TListRequest& request)
     return true;
 }
 
+void TfmListBankomat::PrepareTable(const IDataSetPtr& table)
+{
+    // The balance comes as text; called a number, it shows by the program's amount rule like any other amount.
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    if (const int balance = header->IndexOf(QStringLiteral("amount_of_cassettes")); balance >= 0)
+        header->GetItemByIndex(balance)->SetProcType(QStringLiteral("float"));
+}
+
 QMenu* TfmListBankomat::PopupMenu()
 {
     return pmGrid;
@@ -370,7 +379,7 @@ QList<TReportDataSourcePtr> TfmListBankomat::PrintSources(bool balances) const
             QStringList{"mPP", "mID", "mZenk", "mNumPoint", "mNamePoint", "mAddress", "mBalance"});
         for (int r = 0; r < rows; ++r)
             set->AppendRow({r + 1, v(r, "id"), v(r, "zenk"), v(r, "num_point"), v(r, "name_point"), v(r, "address"),
-                            v(r, "amount_of_cassettes")});
+                            FormatAmountText(v(r, "amount_of_cassettes"))});
         return {set};
     }
     auto set = std::make_shared<TReportDataSource>(

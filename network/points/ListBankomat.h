@@ -58,6 +58,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void PrepareTable(const IDataSetPtr& table) override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
 

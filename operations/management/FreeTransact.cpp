@@ -6,6 +6,7 @@
 #include "core/local/UserKey.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
@@ -635,9 +636,8 @@ bool TfmFreeTransact::GetListZenksSubdialer(TFreeTransactBand* band, TSide side,
             continue;
         const QString zenk = CellText(table, row, QStringLiteral("zenk"));
         ComboAddItem(list,
-                     CellText(table, row, QStringLiteral("curr")) + u' ' + zenk + QStringLiteral(" (")
-                         + CellText(table, row, QStringLiteral("summ")) + QStringLiteral(") ")
-                         + CellText(table, row, QStringLiteral("name")),
+                     AccountItemText(CellText(table, row, QStringLiteral("curr")), zenk,
+                                     CellText(table, row, QStringLiteral("summ")), CellText(table, row, QStringLiteral("name"))),
                      zenk);
     }
     list->setCurrentIndex(-1);

@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AccountText.h"
 #include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
 #include "operations/management/FreeTransact.h"
@@ -213,8 +214,7 @@ void TfmFreeTransactList::FormCreate()
         FListZenks.append(QStringLiteral("-1=") + AllItemText(QStringLiteral("==ВСЕ==")));
         for (int r = 0; r < table->GetRowCount(); ++r) {
             auto cell = [&](const char* f) { return listload::Cell(table, r, listload::Column(table, QLatin1String(f))); };
-            FListZenks.append(cell("zenk") + u'=' + cell("curr") + u' ' + cell("zenk") + QStringLiteral(" (")
-                              + cell("summ") + QStringLiteral(") ") + cell("name"));
+            FListZenks.append(cell("zenk") + u'=' + AccountItemText(cell("curr"), cell("zenk"), cell("summ"), cell("name")));
         }
     } else {
         ShowError(err);

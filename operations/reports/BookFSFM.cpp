@@ -5,6 +5,7 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
@@ -77,7 +78,7 @@ const char* BuiltInLayout()
 
 QString DateText(const QDate& date)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return FormatDate(date);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,11 +32,6 @@
 namespace {
 
 using picklists::LangText;
-
-QString ShortDate(const QDate& date)
-{
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
 
 // An empty amount counts as nothing; "." is the answer's decimal point whatever the program's separator.
 bool ReadAmount(const QString& text, Currency& amount)
@@ -294,13 +289,13 @@ bool TfmStMunicipal::WriteForm1(TExcel& excel, const uCMD_::TResultFields* table
         excel.SetColWidth(c + 1, widths[c]);
 
     excel.SetCell(QStringLiteral("A1"), header.Provider + QLatin1Char('\n') + QStringLiteral("Список произведенных оплат по ПЕНИ")
-                                            + QLatin1Char('\n') + QStringLiteral("за период с ") + ShortDate(header.Begin)
-                                            + QStringLiteral(" по ") + ShortDate(header.End));
+                                            + QLatin1Char('\n') + QStringLiteral("за период с ") + FormatDate(header.Begin)
+                                            + QStringLiteral(" по ") + FormatDate(header.End));
     excel.MergeCells(QStringLiteral("A1:G1"));
     excel.SetRowHeight(1, 45);
     excel.SetHAlign(QStringLiteral("A1"), xlHAlign::Center);
     excel.SetCell(QStringLiteral("A2"), header.Recipient);
-    excel.SetCell(QStringLiteral("F2"), ShortDate(header.Printed.date()) + QLatin1Char(' ')
+    excel.SetCell(QStringLiteral("F2"), FormatDate(header.Printed.date()) + QLatin1Char(' ')
                                             + header.Printed.time().toString(QStringLiteral("HH:mm:ss")));
 
     const QStringList titles{QStringLiteral("РКУ"),   QStringLiteral("Дата/время"), QStringLiteral("Лицевой счет"),

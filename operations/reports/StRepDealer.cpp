@@ -11,6 +11,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
@@ -66,7 +67,7 @@ QString WithLocalSeparator(QString text)
 
 QString ShortDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return FormatDate(date);
 }
 
 } // namespace

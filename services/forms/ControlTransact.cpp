@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -169,7 +169,7 @@ void TfmControlTransactList::SelectListControl()
         if (!rawDate.isEmpty() && rawDate != QStringLiteral("None")) {
             const QDateTime when = DateTimeFromMysqlformat(rawDate);
             if (when.isValid())
-                date = QLocale().toString(when.date(), QLocale::ShortFormat);
+                date = FormatDate(when.date());
         }
         QString oneLine = value("question");
         oneLine.replace(u'\r', u' ').replace(u'\n', u' ');

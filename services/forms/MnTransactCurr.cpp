@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -39,11 +39,6 @@ double RateValue(const QString& rate)
     bool ok = false;
     const double v = WireRate(rate).toDouble(&ok);
     return ok ? v : 0;
-}
-
-QString ShortDate(const QDate& date)
-{
-    return QLocale().toString(date, QLocale::ShortFormat);
 }
 
 QString CurrencyCaption(const uCMD_::TResultFields& table, int row)
@@ -256,7 +251,7 @@ void TfmMnTransactCurr::LoadPairs()
             auto* cell = new QTableWidgetItem;
             if (!date.isEmpty() && date != QStringLiteral("None")) {
                 const QDate d = DateFromMysqlformat(date);
-                cell->setText(ShortDate(d));
+                cell->setText(FormatDate(d));
                 cell->setData(kDateRole, d);
             }
             Grid->setItem(row + 1, 4, cell);
@@ -298,7 +293,7 @@ void TfmMnTransactCurr::setRow(int row, const TCurrPair& pair)
     Grid->setItem(row, 1, new QTableWidgetItem(pair.From));
     Grid->setItem(row, 2, new QTableWidgetItem(pair.To));
     Grid->setItem(row, 3, new QTableWidgetItem(pair.Rate));
-    auto* date = new QTableWidgetItem(ShortDate(pair.Date));
+    auto* date = new QTableWidgetItem(FormatDate(pair.Date));
     date->setData(kDateRole, pair.Date);
     Grid->setItem(row, 4, date);
 }
@@ -311,10 +306,10 @@ void TfmMnTransactCurr::renumber()
 
 bool TfmMnTransactCurr::AddPair(const TCurrPair& pair)
 {
-    const QString date = ShortDate(pair.Date);
+    const QString date = FormatDate(pair.Date);
     for (int i = 0; i < PairCount(); ++i) {
         const TCurrPair p = PairAt(i);
-        if (p.From == pair.From && p.To == pair.To && p.Rate == pair.Rate && ShortDate(p.Date) == date) {
+        if (p.From == pair.From && p.To == pair.To && p.Rate == pair.Rate && FormatDate(p.Date) == date) {
             ShowMessage(QStringLiteral("Такая строка уже есть в списке. Добавление не выполнено"),
                         TMsgDlgType::mtInformation);
             return false;

@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -48,7 +49,7 @@ QString ShortDate(const QString& serverDate)
 {
     const QDate date = QDate::fromString(serverDate.left(10), QStringLiteral("yyyy-MM-dd"));
     // The short date of the program's Russian workstation, whatever the system locale says.
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : serverDate;
+    return date.isValid() ? FormatDate(date) : serverDate;
 }
 
 } // namespace

@@ -195,7 +195,7 @@ bool FillBlock(TBiffSheet& sheet, const TBlock& block, const uCMD_::TResultField
 
 QString Figure(Currency value)
 {
-    return bankflows::GeneralNumber(bankflows::RoundHalfEven(value));
+    return FormatAmount(bankflows::RoundHalfEven(value));
 }
 
 } // namespace

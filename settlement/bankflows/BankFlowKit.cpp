@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -99,7 +100,7 @@ QString ProviderDetails(const uCMD_::TResultFields& providers, int row)
 {
     auto field = [&](const char* name) { return providers.GetFieldValue(QLatin1String(name), row); };
     return QStringLiteral("ID: ") + field("id") + QStringLiteral(", счет: ") + field("zenk") + QStringLiteral(" (") +
-           field("balance") + u' ' + field("curr") + u')';
+           FormatAmountText(field("balance")) + u' ' + field("curr") + u')';
 }
 
 Currency RoundHalfEven(Currency value)

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -185,7 +186,7 @@ QString TSheetReportScreen::PeriodText(const QDateTime& moment)
 
 QString TSheetReportScreen::NowText(const QDateTime& now)
 {
-    return now.toString(QStringLiteral("dd.MM.yyyy")) + now.toString(QStringLiteral(" HH:mm:ss"));
+    return FormatDate(now.date()) + now.toString(QStringLiteral(" HH:mm:ss"));
 }
 
 QString TSheetReportScreen::LocalAmount(QString serverText)

@@ -8,6 +8,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/AmountInWords.h"
+#include "core/text/DateText.h"
 #include "platform/report/Report.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
@@ -183,7 +184,7 @@ bool TfmInBank::BuildInvoice(TReport& report, QString& error) const
         order.append({QLatin1String(name), FInvoice->GetAnswerValue(QLatin1String(name))});
     // The invoice shows its sum as money ("1 500,00"), not as the server writes it.
     order.append({QStringLiteral("sum"), FormatAmountText(FInvoice->GetAnswerValue(QStringLiteral("sum")))});
-    order.append({QStringLiteral("order_date"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))});
+    order.append({QStringLiteral("order_date"), FormatDate(QDate::currentDate())});
     order.append({QStringLiteral("sum_words"), RealToRouble(western::ReadAmount(FInvoice->GetAnswerValue(QStringLiteral("sum"))))});
     report.AddDataSource(TReportDataSource::FromValues(QStringLiteral("dsOrder"), order));
     QList<std::pair<QString, QVariant>> requisites;

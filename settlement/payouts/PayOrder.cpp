@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountInWords.h"
+#include "core/text/DateText.h"
 #include "platform/report/Report.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
@@ -248,7 +249,7 @@ void TfmPayOrder::Prepare()
 
 bool TfmPayOrder::FillPayer()
 {
-    edtDate->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    edtDate->setText(FormatDate(QDate::currentDate()));
     uCMD_::TResultCMDPtr res;
     GuardedAction([&res] {
         res = SessionOlderCmd().SendCMD({{QStringLiteral("bank_code"), QStringLiteral("9")}},

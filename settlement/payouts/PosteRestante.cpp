@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/dialogs/DialogKit.h"
@@ -208,7 +209,7 @@ void TfmPosteRestante::btnSearchClick()
     edtShopId->setText(value("id_shop"));
     edtShopZenk->setText(value("zenk_shop"));
     const QDate issued = DateFromMysqlformat(value("date_in"), QDate());
-    edtDateIn->setText(issued.isValid() ? issued.toString(QStringLiteral("dd.MM.yyyy")) : value("date_in"));
+    edtDateIn->setText(issued.isValid() ? FormatDate(issued) : value("date_in"));
     edtActualDay->setText(value("actual_day"));
     FAmount = value("sum_pay");
     edtAmount->setText(western::LocalDecimal(FAmount));

@@ -6,6 +6,7 @@
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
@@ -360,14 +361,13 @@ void TfmAdmReestr::RefreshReestrs()
         if (t->RowCount > 0)
             curr = t->GetFieldValue(QStringLiteral("curr"), 0);
     }
-    const QChar sep = DecimalSeparator();
     lblReestrTotal->setText(LangMessage(QStringLiteral("message565")) + QStringLiteral(": ")
-                            + QString::number(allCount) + QStringLiteral(" (") + all.toPlainString(sep)
+                            + QString::number(allCount) + QStringLiteral(" (") + FormatAmount(all)
                             + QLatin1Char(' ') + curr + QStringLiteral("), ") + LangMessage(QStringLiteral("message566"))
                             + QStringLiteral(": ") + QString::number(paidCount) + QStringLiteral(" (")
-                            + paid.toPlainString(sep) + QLatin1Char(' ') + curr + QStringLiteral("). ")
+                            + FormatAmount(paid) + QLatin1Char(' ') + curr + QStringLiteral("). ")
                             + LangMessage(QStringLiteral("message567")) + QStringLiteral(": ")
-                            + QString::number(allCount - paidCount) + QStringLiteral(" (") + other.toPlainString(sep)
+                            + QString::number(allCount - paidCount) + QStringLiteral(" (") + FormatAmount(other)
                             + QLatin1Char(' ') + curr + QLatin1Char(')'));
 }
 

@@ -1,5 +1,6 @@
 #include "settlement/paysystems/ReestrPaysGrid.h"
 
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
@@ -61,7 +62,7 @@ void TReestrPaysGrid::Fill(const uCMD_::TResultCMD* answer)
     for (int row = 0; row < rows; ++row) {
         FTable->Append();
         for (int c = 0; c < cNumber; ++c)
-            FTable->SetValue(c, t->Cell(row, c + 1));
+            FTable->SetValue(c, c == cSum ? FormatAmountText(t->Cell(row, c + 1)) : t->Cell(row, c + 1));
         FTable->SetValue(int(cNumber), QString::number(row + 1));
         FTable->Post();
         if (const std::optional<Currency> sum = Currency::parse(t->GetFieldValue(QStringLiteral("sum"), row)))
@@ -69,7 +70,7 @@ void TReestrPaysGrid::Fill(const uCMD_::TResultCMD* answer)
     }
     if (rows > 0)
         FCurr = t->GetFieldValue(QStringLiteral("curr"), 0);
-    FTotal = total.toPlainString(DecimalSeparator());
+    FTotal = FormatAmount(total);
     FTable->SetAllMarked(false);
     if (rows > 0)
         FTable->SetRecNo(0);

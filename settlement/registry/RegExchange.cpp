@@ -3,6 +3,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
@@ -321,7 +322,7 @@ void TfmRegExchange::SetDay(const QDate& day)
 {
     if (!day.isValid())
         return;
-    const QString text = day.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString text = FormatDate(day);
     if (edtDate->text() == text) {
         FDay = day;
         Refresh();
@@ -579,7 +580,7 @@ void TfmRegExchange::ReportClick()
                            CellText(QStringLiteral("comment"), Field(*table, r, "comment"))});
     }
     ShowTemplateReport(QStringLiteral("RegExchange.fr3"), {source},
-                       {{QStringLiteral("SelectedDate"), FDay.toString(QStringLiteral("dd.MM.yyyy"))}},
+                       {{QStringLiteral("SelectedDate"), FormatDate(FDay)}},
                        QStringLiteral("Файл не найден: "));
 }
 

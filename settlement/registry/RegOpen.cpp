@@ -2,6 +2,7 @@
 
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/FormRegSelectFiles.h"
@@ -157,7 +158,7 @@ bool RegistryOpenFile(const QString& folder, const QStringList& entries, const Q
             continue;
         }
         QString why;
-        if (!RegPreview(path, day.toString(QStringLiteral("dd.MM.yyyy")), captions.value(i), heading, why, parent)) {
+        if (!RegPreview(path, FormatDate(day), captions.value(i), heading, why, parent)) {
             reason = why;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "core/service/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegArchive.h"
@@ -182,8 +183,8 @@ void TfmReviewRegistry::PrintClick()
         source->AppendRow({Value(r, QStringLiteral("date")), Value(r, QStringLiteral("status")),
                            Value(r, QStringLiteral("final_registry"))});
     ShowTemplateReport(QStringLiteral("RegReview.fr3"), {source},
-                       {{QStringLiteral("SelectedDateBegin"), DateFilter->dtpBegin->date().toString(QStringLiteral("dd.MM.yyyy"))},
-                        {QStringLiteral("SelectedDateEnd"), DateFilter->dtpEnd->date().toString(QStringLiteral("dd.MM.yyyy"))}},
+                       {{QStringLiteral("SelectedDateBegin"), FormatDate(DateFilter->dtpBegin->date())},
+                        {QStringLiteral("SelectedDateEnd"), FormatDate(DateFilter->dtpEnd->date())}},
                        QStringLiteral("Файл не найден: "));
 }
 

@@ -3,6 +3,7 @@
 #include "core/ThreadLog.h"
 #include "core/local/ConfigKRV.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "platform/IniFile.h"
 #include "shell/Version.h"
 
@@ -126,7 +127,7 @@ void TfmAbout::PrepareShowing()
     QDateTime stamp = file.birthTime();
     if (!stamp.isValid())
         stamp = file.lastModified();
-    const QString date = stamp.toUTC().date().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString date = FormatDate(stamp.toUTC().date());
     Info(QStringLiteral("Result: ") + date);
     Info(QStringLiteral("Close file"));
     Info(QStringLiteral("Date create: ") + date);

@@ -473,7 +473,7 @@ private slots:
             QCOMPARE(set->Value(i, QStringLiteral("mPP")).toInt(), i + 1);
             QCOMPARE(set->Value(i, QStringLiteral("mNumber")).toString(), Card(i + 1));
         }
-        QCOMPARE(set->Value(1, QStringLiteral("mBalance")).toString(), QStringLiteral("1375.50 RUB"));
+        QCOMPARE(set->Value(1, QStringLiteral("mBalance")).toString(), QStringLiteral("1\u00A0375,50 RUB"));
         QCOMPARE(set->Value(1, QStringLiteral("mNameOwner")).toString(), QStringLiteral("Смирнова Анна Сергеевна"));
         QCOMPARE(set->Value(1, QStringLiteral("mBlocked")).toString(), QStringLiteral("Нет/нет/Нет"));
         QCOMPARE(set->Value(2, QStringLiteral("mState")).toString(), QStringLiteral("Заблокирована"));

@@ -110,7 +110,7 @@ private slots:
         const TReportDataSourcePtr list = s.CardListSource();
         QCOMPARE(list->RowCount(), 5);
         QCOMPARE(list->Value(1, QStringLiteral("mNumber")).toString(), QStringLiteral("2200123400000002"));
-        QCOMPARE(list->Value(1, QStringLiteral("mBalance")).toString(), QStringLiteral("100.00 RUB"));
+        QCOMPARE(list->Value(1, QStringLiteral("mBalance")).toString(), QStringLiteral("100,00 RUB"));
 
         // The three templates render.
         QDir().mkpath(t.f.api->PathReport);

@@ -26,7 +26,7 @@ using testsupport::ServiceFixture;
 
 namespace {
 
-const QStringList kZenks{QStringLiteral("100200300=RUB 100200300 (1500.00) Основной"),
+const QStringList kZenks{QStringLiteral("100200300=RUB 100200300 (1\u00A0500,00) Основной"),
                          QStringLiteral("100200302=USD 100200302 (25.50) Валютный")};
 
 QList<RecordedRequest> RequestsOf(const Server& server, const QString& cmd)
@@ -213,7 +213,7 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("zenk");
         QTest::newRow("digits not listed") << "40817810000000000555" << "40817810000000000555";
-        QTest::newRow("a listed item's text") << "RUB 100200300 (1500.00) Основной" << "100200300";
+        QTest::newRow("a listed item's text") << "RUB 100200300 (1\u00A0500,00) Основной" << "100200300";
         QTest::newRow("letters matching no item") << "счет Иванова" << "счет Иванова";
         QTest::newRow("nothing typed") << "" << "-1";
     }

@@ -153,15 +153,15 @@ private slots:
         QCOMPARE(book[QStringLiteral("sheets")].toArray().first().toString(), env.Lang("message419"));
 
         const QString title = V(book, "A1");
-        const QString shortBegin = QLocale().toString(QDate(2024, 1, 1), QLocale::ShortFormat);
-        const QString shortEnd = QLocale().toString(QDate(2024, 1, 15), QLocale::ShortFormat);
+        const QString shortBegin = QStringLiteral("01.01.2024");
+        const QString shortEnd = QStringLiteral("15.01.2024");
         QCOMPARE(title, QStringLiteral("МУП «Водоканал»\nСписок произведенных оплат по ПЕНИ\nза период с ") + shortBegin
                             + QStringLiteral(" по ") + shortEnd);
         QCOMPARE(C(book, "A1")[QStringLiteral("align")].toString(), QStringLiteral("center"));
         QCOMPARE(book[QStringLiteral("merges")].toArray(), QJsonArray{QStringLiteral("A1:G1")});
         QCOMPARE(book[QStringLiteral("heights")].toObject()[QStringLiteral("1")].toDouble(), 45.0);
         QCOMPARE(V(book, "A2"), QStringLiteral("ООО «Расчетный центр»"));
-        QVERIFY(V(book, "F2").startsWith(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
+        QVERIFY(V(book, "F2").startsWith(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
         const QJsonObject widths = book[QStringLiteral("widths")].toObject();
         // The file keeps each width with the writer's padding of about 0.71 of a character.
         const QList<QPair<const char*, double>> columnWidths{{"A", 4.57}, {"B", 14.57}, {"C", 13.14}, {"D", 10},

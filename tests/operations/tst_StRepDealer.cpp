@@ -190,7 +190,7 @@ void TestStRepDealer::treeAndAccounts()
     QCOMPARE(env.Sent(QStringLiteral("getlist_zenk")).size(), 1);
     QCOMPARE(env.Param(QStringLiteral("getlist_zenk"), QStringLiteral("stat_code")), QStringLiteral("-1"));
     QCOMPARE(screen.cbZenk->count(), 6);
-    QCOMPARE(screen.cbZenk->itemText(0), QStringLiteral("RUB 100200300 (1500.00) Основной"));
+    QCOMPARE(screen.cbZenk->itemText(0), QStringLiteral("RUB 100200300 (1\u00A0500,00) Основной"));
     QCOMPARE(ComboGetValue(screen.cbZenk), QStringLiteral("100200300"));
 
     screen.tvSubdealers->setCurrentItem(NodeOf(screen.tvSubdealers, QStringLiteral("710000000000002")));

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(OwnParams(RequestsOf(*env.f.server, "getlist_control_transact").value(0)), QStringList{});
         QCOMPARE(list.Grid->rowCount(), 3);
         QCOMPARE(Cell(*list.Grid, 1, 0), QStringLiteral("11"));
-        QCOMPARE(Cell(*list.Grid, 1, 1), QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+        QCOMPARE(Cell(*list.Grid, 1, 1), QStringLiteral("05.03.2024"));
         QCOMPARE(Cell(*list.Grid, 2, 1), QString());
         QCOMPARE(Cell(*list.Grid, 1, 5), QStringLiteral("Проверьте маску номера. Второе поле лишнее?"));
         QCOMPARE(Cell(*list.Grid, 1, 2), QStringLiteral("Отвечен"));

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(dialog.PairCount(), 2);
         QCOMPARE(dialog.PairAt(1).Rate, QStringLiteral("0,01234"));
         QCOMPARE(dialog.PairAt(0).Date, QDate(2024, 3, 5));
-        QCOMPARE(dialog.Grid->item(1, 4)->text(), QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+        QCOMPARE(dialog.Grid->item(1, 4)->text(), QStringLiteral("05.03.2024"));
 
         // The pair editor hands the rate back as loaded.
         dialog.Item()->SetPair(dialog.PairAt(1));

@@ -1,5 +1,6 @@
 // The users list's exports and printed forms: the spreadsheet and "personal.conf" exports, the
 // reconciliation act, the notice and certificate of an opened account, and the questionnaires.
+#include "core/text/DateText.h"
 #include "users/list/AdmListUsers.h"
 
 #include "core/local/ConfigKRV.h"
@@ -169,8 +170,8 @@ void TfmAdmListUsers::miBpaActClick()
          {QStringLiteral("col_7"), FBpa.Col7},
          {QStringLiteral("col_8"), FBpa.Col8},
          {QStringLiteral("mCurDate"), russian.toString(now.date(), QStringLiteral("dd  MMMM  yyyy")) + QStringLiteral(" г.")},
-         {QStringLiteral("mStart"), dtpBegin->date().toString(QStringLiteral("dd.MM.yyyy"))},
-         {QStringLiteral("mStop"), dtpEnd->date().toString(QStringLiteral("dd.MM.yyyy"))},
+         {QStringLiteral("mStart"), FormatDate(dtpBegin->date())},
+         {QStringLiteral("mStop"), FormatDate(dtpEnd->date())},
          {QStringLiteral("mBPA"), FBpa.DogNum},
          {QStringLiteral("mBPAdate"), FBpa.DogDate},
          {QStringLiteral("mAgentName"), CurrentValue(QStringLiteral("name"))}});

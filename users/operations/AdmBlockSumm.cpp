@@ -2,6 +2,7 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/AmountFormat.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "users/operations/BlockReasons.h"
 
@@ -92,7 +93,8 @@ void TfmAdmBlockSumm::FormShow()
                 const QString zenk = AnswerCell(FTableKey, row, QStringLiteral("zenk"));
                 ComboAddItem(cbZenk,
                              zenk + QStringLiteral(" (Доступный остаток: ")
-                                 + AnswerCell(FTableKey, row, QStringLiteral("summ")) + QStringLiteral(" руб.)"),
+                                 + FormatAmountText(AnswerCell(FTableKey, row, QStringLiteral("summ")))
+                                 + QStringLiteral(" руб.)"),
                              zenk);
             }
             cbZenk->setCurrentIndex(-1);

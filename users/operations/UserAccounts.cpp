@@ -2,6 +2,8 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/AccountText.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -64,8 +66,7 @@ bool TFmUserAccounts::Load()
     for (int row = 0; row < FTable->GetRowCount(); ++row) {
         const auto cell = [&](const char* name) { return AnswerCell(FTable, row, QLatin1String(name)); };
         ComboAddItem(cbAccounts,
-                     cell("curr_text") + QLatin1Char(' ') + cell("zenk") + QStringLiteral(" (") + cell("summ")
-                         + QStringLiteral(") ") + cell("name"),
+                     AccountItemText(cell("curr_text"), cell("zenk"), cell("summ"), cell("name")),
                      cell("zenk"));
     }
     cbAccounts->setCurrentIndex(-1);
@@ -84,7 +85,7 @@ void TFmUserAccounts::btnSelectClick()
         return;
     }
     FAccount = zenk;
-    FDateCreate = created.date().toString(QStringLiteral("dd.MM.yyyy"));
+    FDateCreate = FormatDate(created.date());
     accept();
 }
 

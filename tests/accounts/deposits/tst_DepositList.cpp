@@ -424,7 +424,7 @@ void TestDepositList::topUpShowsTheReward()
     QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("12%"));
     QCOMPARE(dialog.lblPeriodVal->text(), QStringLiteral("6 месяцев"));
     QCOMPARE(dialog.lblDateEndVal->text(),
-             QLocale().toString(DepositEndDate(QDate::currentDate(), 6), QLocale::ShortFormat));
+             DepositEndDate(QDate::currentDate(), 6).toString(QStringLiteral("dd.MM.yyyy")));
     dialog.cbDeposit->setCurrentIndex(1);
     // 10 000 × 7.25 % for one month: 60.41666… brought to 60.42.
     QCOMPARE(dialog.lblCompensationVal->text(), QStringLiteral("60,42 USD"));
@@ -507,7 +507,7 @@ void TestDepositList::contractPrintPreview()
     QVERIFY(env.Boxes().isEmpty());
     QVERIFY(env.f.api->Print->ResPrint);
     const QString joined = texts.join(u'|');
-    QVERIFY2(texts.contains(QStringLiteral("10000.00 (десять тысяч рублей 00 копеек)")), qPrintable(joined));
+    QVERIFY2(texts.contains(QStringLiteral("10\u00A0000,00 (десять тысяч рублей 00 копеек)")), qPrintable(joined));
     QVERIFY(texts.contains(QStringLiteral("12%")));
     QVERIFY(texts.contains(QStringLiteral("12 месяцев")));
     QVERIFY(texts.contains(QStringLiteral("15.03.2025")));

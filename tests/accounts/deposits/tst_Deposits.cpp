@@ -202,7 +202,7 @@ void TestDeposits::paramsEditShowsAndSaves()
         QCOMPARE(dialog.lblEndDate->text(), QStringLiteral("2024-06-15"));
         QCOMPARE(dialog.edtSumDeposit->text(), QStringLiteral("1500,5"));   // "1500.5" from the server
         QCOMPARE(ComboGetValue(dialog.cbTypeCurr), QStringLiteral("840"));
-        QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("26.26 USD"));
+        QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("26,26 USD"));
         QCOMPARE(dialog.lblDepositState->text(), QStringLiteral("Действует"));
         QVERIFY(dialog.chkSignature->isChecked() && !dialog.chkSignature->isEnabled());
         QVERIFY(!dialog.edtDepositNum->isEnabled() && dialog.edtOrderNum->isEnabled());
@@ -255,7 +255,7 @@ void TestDeposits::paramsCalculatedRewardInRoubles()
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("deposit_calculation")).last()),
              (QStringList{"sum=10000.5", "type=3"}));
     // A dollar deposit, and still roubles, with no space.
-    QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("600.00RUR"));
+    QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("600,00RUR"));
     QVERIFY(!IsHotTrackBtn(dialog.btnCalculate));
 }
 

@@ -579,7 +579,7 @@ void TestHandling::membershipOfAMember()
     env.f.api->Print->ShowReport = nullptr;
     QCOMPARE(shown, 1);
     QVERIFY(env.Boxes().isEmpty());
-    const QString reg = QLocale().toString(QDate(2024, 2, 14), QLocale().dateFormat(QLocale::ShortFormat));
+    const QString reg = QStringLiteral("14.02.2024");
     QVERIFY2(texts.contains(reg + QStringLiteral(" г.")), qPrintable(texts.join(u'|')));
     QVERIFY(texts.contains(QStringLiteral("4510 123456")));
     QVERIFY(texts.contains(QStringLiteral("Женат/замужем")));

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -86,6 +87,13 @@ const QList<QStringList> kRows{{QStringLiteral("b"), QStringLiteral("2"), QStrin
                                 QStringLiteral("2024-01-03 11:30:00"), QStringLiteral("y")},
                                {QStringLiteral("c"), QStringLiteral("1"), QString(),
                                 QStringLiteral("2024-01-01 09:15:00"), QStringLiteral("z")}};
+
+// A screen's own cell painter.
+class TSelfPainter : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+};
 
 QStringList Column(const TMemTable& table, const QString& field)
 {
@@ -300,6 +308,49 @@ private slots:
         QCOMPARE(TFace::DecimalCellText(model.index(2, 1), answer), QString());
         QCOMPARE(TFace::DecimalCellText(model.index(0, 2), answer), QString());
         QCOMPARE(TFace::DecimalCellText(model.index(0, 1), nullptr), QString());
+    }
+
+    // The number texts of an answer show by the house decimal form in the cell text itself, so a grid shows them
+    // so whether it takes the house painter or keeps its own; texts of other columns, and texts that are no
+    // number, stay as they came.
+    void numberTextsShowAsAmountsUnderAnyPainter()
+    {
+        ServiceFixture f;
+        const IDataSetPtr answer =
+            Answer({{QStringLiteral("fl"), QStringLiteral("F"), QStringLiteral("float")},
+                    {QStringLiteral("dec"), QStringLiteral("D"), QStringLiteral("str")},
+                    {QStringLiteral("txt"), QStringLiteral("T"), QStringLiteral("str")}},
+                   {{QStringLiteral("1500.00"), QStringLiteral("1234567.5"), QStringLiteral("1500.00")},
+                    {QStringLiteral("-0.125"), QStringLiteral("12"), QStringLiteral("7")},
+                    {QStringLiteral("нет"), QString(), QStringLiteral("x")}});
+        const QChar nbsp(0x00A0);
+        const QList<QStringList> expected{{QStringLiteral("1") + nbsp + "500,00", QStringLiteral("1") + nbsp + "234" + nbsp
+                                               + "567,50", QStringLiteral("1500.00")},
+                                          {QStringLiteral("-0,125"), QStringLiteral("12,00"), QStringLiteral("7")},
+                                          {QStringLiteral("нет"), QString(), QStringLiteral("x")}};
+        for (const bool ownPainter : {false, true}) {
+            TAnswerGrid a(answer);
+            // The copy took "dec" as text; the answer calls it decimal afterwards, as some screens do.
+            answer->GetHeader()->GetItemByIndex(1)->SetProcType(QStringLiteral("decimal"));
+            if (ownPainter)
+                a.grid.View()->setItemDelegate(new TSelfPainter(a.grid.View()));
+            TFace::LoadStringWidth(a.grid, QString(), answer);
+            TFace::SetColumnsNames(a.grid, QString(), answer);
+            QCOMPARE(bool(dynamic_cast<TSelfPainter*>(a.grid.View()->itemDelegate())), ownPainter);
+            const QAbstractItemModel* model = a.grid.View()->model();
+            for (int row = 0; row < 3; ++row)
+                for (int field = 0; field < 3; ++field)
+                    QCOMPARE(model->index(row, TMemTableModel::ColumnOfField(field)).data().toString(),
+                             expected[row][field]);
+            QCOMPARE(a.grid.Model()->Alignment(0), Qt::AlignRight | Qt::AlignVCenter);
+            answer->GetHeader()->GetItemByIndex(1)->SetProcType(QStringLiteral("str"));
+        }
+        // A refill whose column is text again shows it as sent.
+        TAnswerGrid b(answer);
+        TFace::LoadStringWidth(b.grid, QString(), answer);
+        b.grid.Model()->SetDisplayFormat(QStringLiteral("dec"), QStringLiteral("#,##0.00######"));
+        TFace::LoadStringWidth(b.grid, QString(), answer);
+        QCOMPARE(b.grid.Model()->DisplayText(0, 1), QStringLiteral("1234567.5"));
     }
 
     // The installed drawing paints a selected cell in the house colour.

@@ -510,7 +510,7 @@ private slots:
                                    QStringLiteral("param"));
         print.ResPrint = Parsed(contract);
         const TReportDataSourcePtr c = print.dsContract();
-        QCOMPARE(Field(c, QStringLiteral("summ")).toString(), QStringLiteral("1000.00 (одна тысяча рублей)"));
+        QCOMPARE(Field(c, QStringLiteral("summ")).toString(), QStringLiteral("1\u00A0000,00 (одна тысяча рублей)"));
         QCOMPARE(Field(c, QStringLiteral("date_start")).toString(), QStringLiteral("17.05.2024"));
         QCOMPARE(Field(c, QStringLiteral("date_end")).toString(), QStringLiteral("не дата, а"));
         QCOMPARE(Field(c, QStringLiteral("persent")).toString(), QStringLiteral("12%"));

@@ -53,10 +53,10 @@ TEST(IncassKit, CardRestTexts)
 TEST(IncassKit, MoneyTotals)
 {
     const QString sep = DecimalSeparator();
-    EXPECT_EQ(FormatMoneyTotal(CassetteMoney(1000, 25)), "25 000" + sep + "00");
+    EXPECT_EQ(FormatMoneyTotal(CassetteMoney(1000, 25)), QStringLiteral("25\u00A0000") + sep + "00");
     EXPECT_EQ(FormatMoneyTotal(Currency()), "0" + sep + "00");
-    EXPECT_EQ(FormatMoneyTotal(CassetteMoney(5000, 2000000)), "10 000 000 000" + sep + "00");
-    EXPECT_EQ(FormatMoneyTotal(*Currency::parse("-1234.505")), "-1 234" + sep + "51");
+    EXPECT_EQ(FormatMoneyTotal(CassetteMoney(5000, 2000000)), QStringLiteral("10\u00A0000\u00A0000\u00A0000") + sep + "00");
+    EXPECT_EQ(FormatMoneyTotal(*Currency::parse("-1234.505")), QStringLiteral("-1\u00A0234") + sep + "51");
     // Beyond 32 bits: the totals are 64-bit.
     EXPECT_EQ(CassetteMoney(5000, 3000000).raw(), int64_t(15000000000) * Currency::Scale);
 
@@ -65,7 +65,8 @@ TEST(IncassKit, MoneyTotals)
     EXPECT_EQ(WholeAmountText(100, 5), "500");
 
     EXPECT_EQ(TotalsLine(CassetteMoney(100, 10), Currency::fromInt(900), Currency(), *Currency::parse("12.5")),
-              "Заряжено: 1000 руб., Сервер: 900 руб., Банкомат: 0 руб., Факт: 12" + sep + "5руб.");
+              QStringLiteral("Заряжено: 1\u00A0000") + sep + "00 руб., Сервер: 900" + sep + "00 руб., Банкомат: 0" + sep
+                  + "00 руб., Факт: 12" + sep + "50руб.");
 }
 
 TEST(IncassKit, ZeroPictures)

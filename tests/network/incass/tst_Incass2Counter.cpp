@@ -105,9 +105,10 @@ private slots:
                                                      "2024-01-15 09:00 (Инкассаторы выгрузки: Иванов И)"));
         QCOMPARE(d.lblValidatorInfo->text(), QStringLiteral("Инкассация 502 (9002), загружена 2024-01-11 11:00"));
         QCOMPARE(d.lblCardInfo->text(), QString());
-        QCOMPARE(d.edtCashSum->text(), QStringLiteral("12500.00"));
+        QCOMPARE(d.edtCashSum->text(), QStringLiteral("12\u00A0500,00"));
 
-        QCOMPARE(d.lblTotals->text(), QStringLiteral("Заряжено: 900000 руб., Сервер: 250000 руб., Банкомат: 249000 руб., Факт: 0руб."));
+        QCOMPARE(d.lblTotals->text(), QStringLiteral("Заряжено: 900\u00A0000,00 руб., Сервер: 250\u00A0000,00 руб., Банкомат: 249\u00A0000,00 руб., "
+                                                   "Факт: 0,00руб."));
         const TMemTable* table = d.grdCassettes->Table();
         for (const char* hidden : {"load_count", "bankomat_count", "fact_count", "comment"})
             QVERIFY2(!d.grdCassettes->ColumnVisible(table->FindField(QLatin1String(hidden))), hidden);
@@ -138,7 +139,7 @@ private slots:
         });
         d.EditCassette(1);
         QCOMPARE(d.Cell(1, QStringLiteral("fact_count")), QStringLiteral("10"));
-        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50000руб.")), qPrintable(d.lblTotals->text()));
+        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50\u00A0000,00руб.")), qPrintable(d.lblTotals->text()));
         QCOMPARE(d.edtAtmTotal->text(), total);
         QCOMPARE(f.server->requests().size(), RequestsOf(*f.server, QStringLiteral("getlist_point")).size() + 1);
     }

@@ -111,14 +111,14 @@ private slots:
         TfmIncass2Rest d;
         d.SetEmpty();
         QVERIFY(d.LoadOrderParams(QStringLiteral("2001")));
-        QCOMPARE(d.edtRejectSum->text(), QStringLiteral("6000.00"));
+        QCOMPARE(d.edtRejectSum->text(), QStringLiteral("6\u00A0000,00"));
         d.edtFactRejectSum->setText(QStringLiteral("5000"));
         f.server->script(QStringLiteral("getcounters_incass_atm_rest"),
                          {standin::Step::retryCode(3, QStringLiteral("Нет данных по банкомату"))});
         QVERIFY(!d.LoadOrderParams(QStringLiteral("2002")));
         QCOMPARE(m_messages->shown.last().text, QStringLiteral("Нет данных по банкомату"));
         // The server's figures, the typed ones, the cassettes and the cards stay.
-        QCOMPARE(d.edtRejectSum->text(), QStringLiteral("6000.00"));
+        QCOMPARE(d.edtRejectSum->text(), QStringLiteral("6\u00A0000,00"));
         QCOMPARE(d.edtFactRejectSum->text(), QStringLiteral("5000"));
         QCOMPARE(d.mComment->toPlainText(), QStringLiteral("Выгрузка по заявке 501"));
         QCOMPARE(d.DataSet().RecordCount(), 3);
@@ -141,10 +141,11 @@ private slots:
         QCOMPARE(d.Moneys().at(1).CountDevice, 148);
         QCOMPARE(d.Moneys().at(1).IncassMans, QStringLiteral("Петров Петр Петрович"));
         QCOMPARE(d.edtRetractCount->text(), QStringLiteral("1"));
-        QCOMPARE(d.edtDeviceCashSum->text(), QStringLiteral("52500.00"));
+        QCOMPARE(d.edtDeviceCashSum->text(), QStringLiteral("52\u00A0500,00"));
         QCOMPARE(d.edtFactCashSum->text(), QStringLiteral("0"));
         // Totals line: 1000×1500 + 100×2000 + 5000×400 loaded.
-        QCOMPARE(d.Label25->text(), QStringLiteral("Заряжено: 3700000 руб., Сервер: 520000 руб., Банкомат: 519800 руб., Факт: 0руб."));
+        QCOMPARE(d.Label25->text(), QStringLiteral("Заряжено: 3\u00A0700\u00A0000,00 руб., Сервер: 520\u00A0000,00 руб., Банкомат: 519\u00A0800,00 руб., "
+                                                "Факт: 0,00руб."));
         // Reject and tube texts: the tube's carries a final ";".
         QCOMPARE(d.rejectStr, QStringLiteral("4276000011112222,1;5469000033334444,2"));
         QCOMPARE(d.tubeStr, QStringLiteral("4276000011112222,1;5469000033334444,2;"));
@@ -182,7 +183,7 @@ private slots:
         d.EditCassette(1);
         QCOMPARE(d.DataSet().Cell(1, d.DataSet().FindField(QStringLiteral("fact_count"))).toString(), QStringLiteral("148"));
         QCOMPARE(d.SummFact(), Currency::fromInt(14800));
-        QVERIFY(d.Label25->text().endsWith(QStringLiteral("Факт: 14800руб.")));
+        QVERIFY(d.Label25->text().endsWith(QStringLiteral("Факт: 14\u00A0800,00руб.")));
 
         // Saved with no card marked, both card texts go out empty.
         WhenModal<TfmIncass2CardRest>([](TfmIncass2CardRest* c) {
@@ -425,10 +426,10 @@ private slots:
         QCOMPARE(rows->Value(0, QStringLiteral("mNominalSum")).toString(),
                  incass::FormatMoneyTotal(Currency::fromInt(1500000)).chopped(3) + QLatin1Char('='));
         QCOMPARE(rows->Value(2, QStringLiteral("mCountBankomat")).toString(), QStringLiteral("37"));
-        QCOMPARE(rows->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("12/6000.00"));
+        QCOMPARE(rows->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("12/6\u00A0000,00"));
         QCOMPARE(rows->Value(0, QStringLiteral("mRetract")).toString(), QStringLiteral("1"));
         QCOMPARE(rows->Value(0, QStringLiteral("mCurDate")).toString(), QStringLiteral("15.01.2024"));
-        QCOMPARE(rows->Value(0, QStringLiteral("mSumLoad")).toString(), QStringLiteral("3700000"));
+        QCOMPARE(rows->Value(0, QStringLiteral("mSumLoad")).toString(), QStringLiteral("3\u00A0700\u00A0000,00"));
         QCOMPARE(rows->Value(0, QStringLiteral("mNumPoint")).toString(), QStringLiteral("2001"));
         QCOMPARE(sources.at(1)->RowCount(), 0);
         QCOMPARE(sources.at(2)->RowCount(), 0);

@@ -473,13 +473,13 @@ private slots:
         QCOMPARE(counters.at(0).path, QStringLiteral("/semtra/bankomat.py"));
         QCOMPARE(counters.at(0).param(QStringLiteral("num_point")), QStringLiteral("2003"));
         QCOMPARE(counters.at(1).param(QStringLiteral("num_point")), QStringLiteral("2002"));
-        QCOMPARE(edits, (QStringList{"12", "6500.00", "2", "140", "98000.00", "35", "3"}));
+        QCOMPARE(edits, (QStringList{"12", "6\u00A0500,00", "2", "140", "98\u00A0000,00", "35", "3"}));
         QVERIFY(retractSumHidden);
         QCOMPARE(currentRow, 0);
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows.at(0), QStringLiteral("1|100|2000|200 000|1520|152 000|2001.01"));
-        QCOMPARE(rows.at(3), QStringLiteral("4|5000|200|1 000 000|145|725 000|2001.04"));
-        QCOMPARE(rows.at(4), QStringLiteral("|Итого||2 950 000||1 977 000|"));
+        QCOMPARE(rows.at(0), QStringLiteral("1|100|2000|200\u00A0000|1520|152\u00A0000|2001.01"));
+        QCOMPARE(rows.at(3), QStringLiteral("4|5000|200|1\u00A0000\u00A0000|145|725\u00A0000|2001.04"));
+        QCOMPARE(rows.at(4), QStringLiteral("|Итого||2\u00A0950\u00A0000||1\u00A0977\u00A0000|"));
         QCOMPARE(even, QColor(Qt::white));
         QCOMPARE(odd, QColor(0xDC, 0xFF, 0xDC));
         QCOMPARE(total, QColor(0xFF, 0xEF, 0xEF));
@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(balances.first()->RowCount(), 3);
         QCOMPARE(balances.first()->Value(2, QStringLiteral("mPP")).toInt(), 3);
         QCOMPARE(balances.first()->Value(2, QStringLiteral("mID")).toString(), QStringLiteral("200300400500600"));
-        QCOMPARE(balances.first()->Value(0, QStringLiteral("mBalance")).toString(), QStringLiteral("1250000.00"));
+        QCOMPARE(balances.first()->Value(0, QStringLiteral("mBalance")).toString(), QStringLiteral("1\u00A0250\u00A0000,00"));
         auto list = s.PrintSources(false);
         QCOMPARE(list.first()->Name(), QStringLiteral("frxUserDataSetList"));
         QCOMPARE(list.first()->Value(2, QStringLiteral("mAgent")).toString(), QStringLiteral("ИП Субдилеров"));
@@ -545,7 +545,8 @@ private slots:
         const QString moneyText = PdfText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!moneyText.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(moneyText.contains(QStringLiteral("БАЛАНСЫ БАНКОМАТОВ")));
-        QVERIFY(moneyText.contains(QStringLiteral("1250000.00")));
+        // The balance in the program's form; the PDF reader may give its no-break blanks as plain ones.
+        QVERIFY(QString(moneyText).replace(QChar(0x00A0), u' ').contains(QStringLiteral("1 250 000,00")));
         QVERIFY(moneyText.contains(QStringLiteral("Банкомат Химки")));
         QVERIFY(moneyText.contains(QStringLiteral("Страница 1 из 1")));
         const QString listText = PdfText(out.filePath(QStringLiteral("2.pdf")));

@@ -29,6 +29,12 @@ QString Local(QString text)
     return text.replace(u'.', DecimalSeparator());
 }
 
+// A figure of the summary as the program shows amounts, written with plain blanks between the digit groups.
+QString Amount(const char* shown)
+{
+    return QString::fromUtf8(shown).replace(u' ', QChar(0x00A0));
+}
+
 // A floating-assets answer made here: each table with `rows` rows of the given cells.
 struct TTable
 {
@@ -230,15 +236,15 @@ private slots:
         // User balances: E, G, I, converted by the rate.
         QCOMPARE(sheet.Text(22, 1), QStringLiteral("Рубль - RUB"));
         QCOMPARE(sheet.Value(24, 8).toDouble(), 253562.75);
-        QCOMPARE(FigureOf(sheet, "Остатки на шлюзах:"), Local("240125.5"));
-        QCOMPARE(FigureOf(sheet, "Касса:"), Local("16734.4"));
-        QCOMPARE(FigureOf(sheet, "Карты:"), Local("6753.14"));
-        QCOMPARE(FigureOf(sheet, "Отказы:"), QStringLiteral("0"));
-        QCOMPARE(FigureOf(sheet, "Итого активы:"), Local("276476.25"));
-        QCOMPARE(FigureOf(sheet, "Прочие задолженности ():"), QStringLiteral("0"));
-        QCOMPARE(FigureOf(sheet, "Итого задолженности:"), Local("269436.64"));
-        QCOMPARE(FigureOf(sheet, "Оборотные средства процессинга:"), Local("7039.61"));
-        QVERIFY(FigureOf(sheet, "Прочие активы (депозит):") == Local("100.5"));
+        QCOMPARE(FigureOf(sheet, "Остатки на шлюзах:"), Amount("240 125,50"));
+        QCOMPARE(FigureOf(sheet, "Касса:"), Amount("16 734,40"));
+        QCOMPARE(FigureOf(sheet, "Карты:"), Amount("6 753,14"));
+        QCOMPARE(FigureOf(sheet, "Отказы:"), Amount("0,00"));
+        QCOMPARE(FigureOf(sheet, "Итого активы:"), Amount("276 476,25"));
+        QCOMPARE(FigureOf(sheet, "Прочие задолженности ():"), Amount("0,00"));
+        QCOMPARE(FigureOf(sheet, "Итого задолженности:"), Amount("269 436,64"));
+        QCOMPARE(FigureOf(sheet, "Оборотные средства процессинга:"), Amount("7 039,61"));
+        QVERIFY(FigureOf(sheet, "Прочие активы (депозит):") == Amount("100,50"));
 
         QTemporaryDir dir;
         s.demo.messages->files.enqueue(dir.filePath(QStringLiteral("assets")));
@@ -269,12 +275,12 @@ private slots:
         TfmAdmRepFloatingAssets::TFigures figures;
         QVERIFY(TfmAdmRepFloatingAssets::FillReport(book.Sheet(0), answer, QStringLiteral("Все"), {}, &figures));
         const TBiffSheet& s = book.Sheet(0);
-        QCOMPARE(FigureOf(s, "Электронные чеки:"), Local("0.12"));
-        QCOMPARE(FigureOf(s, "Карты:"), Local("0.12"));
-        QCOMPARE(FigureOf(s, "Итого задолженности:"), Local("0.25"));
-        QCOMPARE(FigureOf(s, "Оборотные средства процессинга:"), Local("-0.25"));
-        QCOMPARE(FigureOf(s, "Итого активы:"), QStringLiteral("0"));
-        QCOMPARE(FigureOf(s, "Прочие активы ():"), QStringLiteral("0"));
+        QCOMPARE(FigureOf(s, "Электронные чеки:"), Amount("0,12"));
+        QCOMPARE(FigureOf(s, "Карты:"), Amount("0,12"));
+        QCOMPARE(FigureOf(s, "Итого задолженности:"), Amount("0,25"));
+        QCOMPARE(FigureOf(s, "Оборотные средства процессинга:"), Amount("-0,25"));
+        QCOMPARE(FigureOf(s, "Итого активы:"), Amount("0,00"));
+        QCOMPARE(FigureOf(s, "Прочие активы ():"), Amount("0,00"));
         // Seven empty blocks but two: no row inserted, no total written.
         QCOMPARE(s.Kind(7, 7), TBiffCellKind::Empty);
         QCOMPARE(s.Text(6, 1), QStringLiteral("Итого:"));
@@ -297,7 +303,7 @@ private slots:
         QCOMPARE(figures.user, Currency::fromRaw(123450000 + 150));
         QCOMPARE(figures.echeck, Currency::fromInt(12345));
         QCOMPARE(figures.card, Currency::fromRaw(123400));
-        QCOMPARE(FigureOf(book.Sheet(0), "Электронные чеки:"), QStringLiteral("12345"));
+        QCOMPARE(FigureOf(book.Sheet(0), "Электронные чеки:"), Amount("12 345,00"));
         QCOMPARE(figures.Debt({}), Currency::fromRaw(123450000 + 150 + 123450000 + 123400));
     }
 

@@ -1,5 +1,6 @@
 // The payment-system registries, the outside payment systems and the partner-program rewards on the demo set.
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -112,8 +113,10 @@ private slots:
         screen.cbPaySystem->setCurrentIndex(0);
         screen.RefreshReestrs();
         QCOMPARE(screen.lblReestrTotal->text(),
-                 LangMessage("message565") + ": 3 (18620" + DecimalSeparator() + "5 RUB), " + LangMessage("message566")
-                     + ": 1 (12500 RUB). " + LangMessage("message567") + ": 2 (6120" + DecimalSeparator() + "5 RUB)");
+                 LangMessage("message565") + ": 3 (" + FormatAmountText("18620.5") + " RUB), " + LangMessage("message566")
+                     + ": 1 (" + FormatAmountText("12500") + " RUB). " + LangMessage("message567") + ": 2 ("
+                     + FormatAmountText("6120.5") + " RUB)");
+        QCOMPARE(FormatAmountText("18620.5"), QStringLiteral("18\u00A0620,50"));
 
         TfmAdmReestrPaid paid(nullptr, QStringLiteral("40"));
         paid.LoadBanks();
@@ -141,7 +144,7 @@ private slots:
         TfmAdmReestrPays pays(nullptr, QStringLiteral("40"));
         pays.btnRefreshClick();
         QCOMPARE(pays.Pays.RowCount(), 2);
-        QVERIFY(pays.lblTotals->text().contains(QStringLiteral("4300")));
+        QVERIFY(pays.lblTotals->text().contains(QStringLiteral("4\u00A0300,50")));
     }
 
     void registryTotalsWithoutRows()
@@ -149,7 +152,7 @@ private slots:
         TReestrPaysGrid pays(nullptr, QStringLiteral("grPays"), true);
         uCMD_::TResultCMD empty;
         pays.Fill(&empty);
-        QCOMPARE(pays.Totals("A", "B"), QStringLiteral("A: 0 B: 0 "));
+        QCOMPARE(pays.Totals("A", "B"), QStringLiteral("A: 0 B: 0,00 "));
     }
 
     void thePaySystemEditorFillsTheAccountsOnAWholeId()

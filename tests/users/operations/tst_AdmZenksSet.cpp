@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(OwnParams(RequestsOf(*f.server, QStringLiteral("adm_getlist_zenk")).last()),
                  QStringList{"uid=" + kUid});
         QCOMPARE(picker.cbAccounts->count(), 3);
-        QCOMPARE(picker.cbAccounts->itemText(0), QStringLiteral("RUB ") + kIn + QStringLiteral(" (1500.00) Основной"));
+        QCOMPARE(picker.cbAccounts->itemText(0), QStringLiteral("RUB ") + kIn + QStringLiteral(" (1\u00A0500,00) Основной"));
         QCOMPARE(picker.cbAccounts->currentIndex(), -1);
         picker.show();
         picker.btnSelect->click();   // nothing chosen: nothing happens

@@ -1,0 +1,139 @@
+// Amounts as the screens show and print them on the demo set: every list, label, box and print below shows the
+// server's "1500.00" by the program's own rule ("1 500,00"), whichever painter its grid keeps.
+#include "accounts/deposits/DepositParams.h"
+#include "cards/stock/CardOperationList.h"
+#include "core/dictionaries/LoadDB.h"
+#include "core/service/dmApi.h"
+#include "network/incass/IncassRest.h"
+#include "network/points/ListBankomat.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/grid/Grid.h"
+#include "platform/report/ReportDataSource.h"
+#include "settlement/paysystems/AdmReestr.h"
+#include "shell/lists/CellFillDelegate.h"
+#include "tests/support/DemoSession.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// The program's form of amounts written with plain blanks between their digit groups: a blank between two
+// digits is the no-break blank of the amount rule.
+QString Shown(const char* text)
+{
+    static const QRegularExpression group(QStringLiteral("(?<=\\d) (?=\\d)"));
+    return QString::fromUtf8(text).replace(group, QString(QChar(0x00A0)));
+}
+
+// What a grid's view shows in a cell: the text every painter of the grid draws.
+QString CellShown(const TGrid& grid, int row, const QString& field)
+{
+    const QAbstractItemModel* model = grid.View()->model();
+    return model->index(row, TMemTableModel::ColumnOfField(grid.Table()->FindField(field))).data().toString();
+}
+
+} // namespace
+
+class TestShownAmounts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountsShowInTheProgramsForm()
+    {
+        testsupport::DemoSession demo;
+        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+        QString why;
+        QVERIFY2(demo.LogIn(why), qPrintable(why));
+
+        struct Case
+        {
+            const char* where;
+            std::function<QString()> shown;
+            QString expected;
+        };
+        const Case cases[] = {
+            {"pending card operations, under the list's own painter",
+             [] {
+                 TfmCardOperationList screen(nullptr);
+                 if (!qobject_cast<TCellFillDelegate*>(screen.Grid()->View()->itemDelegate()))
+                     return QStringLiteral("<the list lost its painter>");
+                 return CellShown(*screen.Grid(), 0, QStringLiteral("sum")) + u'|'
+                        + CellShown(*screen.Grid(), 1, QStringLiteral("sum"));
+             },
+             Shown("1 500,00|250,50")},
+            {"ATM list",
+             [] {
+                 TfmListBankomat screen(nullptr);
+                 return CellShown(*screen.Grid(), 0, QStringLiteral("amount_of_cassettes")) + u'|'
+                        + CellShown(*screen.Grid(), 2, QStringLiteral("amount_of_cassettes"));
+             },
+             Shown("1 250 000,00|0,00")},
+            {"ATM balances print",
+             [] {
+                 TfmListBankomat screen(nullptr);
+                 const QList<TReportDataSourcePtr> sources = screen.PrintSources(true);
+                 return sources.isEmpty() ? QString() : sources.first()->Value(0, QStringLiteral("mBalance")).toString();
+             },
+             Shown("1 250 000,00")},
+            {"PS registries: payment and total",
+             [] {
+                 TfmAdmReestr screen(nullptr);
+                 screen.LoadPaySystems();
+                 screen.cbPaySystem->setCurrentIndex(0);
+                 screen.RefreshPays();
+                 const QString total = screen.lblPaysTotal->text();
+                 return screen.Pays.Cell(0, TReestrPaysGrid::cSum) + u'|' + total.mid(total.lastIndexOf(u':') + 2);
+             },
+             Shown("1 500,00|2 070,50 RUB")},
+            {"deposit: its reward and the calculated one",
+             [] {
+                 TfmPayDepositParams dialog(QStringLiteral("42303840000000000517"), QStringLiteral("720000000000042"),
+                                            otEdit);
+                 if (!dialog.Prepare())
+                     return QString();
+                 const QString kept = dialog.lblCompensationSize->text();
+                 dialog.btnCalculateClick();
+                 return kept + u'|' + dialog.lblCompensationSize->text();
+             },
+             Shown("26,26 USD|600,00RUR")},
+            {"incassation rests: the server's reject sum and the totals line",
+             [] {
+                 TfmIncass2Rest dialog;
+                 if (!dialog.LoadOrderParams(QStringLiteral("2001")))
+                     return QString();
+                 return dialog.findChild<QLineEdit*>(QStringLiteral("edtRejectSum"))->text() + u'|'
+                        + dialog.Label25->text();
+             },
+             Shown("6 000,00|Заряжено: 3 700 000,00 руб., Сервер: 520 000,00 руб., Банкомат: 519 800,00 руб., "
+                   "Факт: 0,00руб.")},
+            {"account picker",
+             [] {
+                 QComboBox combo;
+                 QString err;
+                 if (!dmApi->LoadDB->LoadZenks(&combo, err, QString(), QStringLiteral("-1"), QString(), QString(),
+                                               false, false))
+                     return err;
+                 return combo.itemText(0);
+             },
+             Shown("RUB 100200300 (1 500,00) Основной")},
+        };
+        for (const Case& c : cases) {
+            demo.messages->shown.clear();
+            const QString shown = c.shown();
+            QVERIFY2(shown == c.expected, qPrintable(QStringLiteral("%1: \"%2\", expected \"%3\" (%4)")
+                                                         .arg(QLatin1String(c.where), shown, c.expected,
+                                                              demo.Errors().join(u';'))));
+        }
+    }
+};
+
+QTEST_MAIN(TestShownAmounts)
+#include "tst_ShownAmounts.moc"
