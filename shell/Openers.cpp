@@ -1,6 +1,10 @@
 #include "shell/Openers.h"
 
+#include "core/local/UserKey.h"
+#include "core/service/AccessHelpers.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
+#include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
@@ -82,6 +86,40 @@ void TOpenerRegistry::SetIncassAddCard(TIncassAddCardOpener opener)
     emit Changed();
 }
 
+bool TOpenerRegistry::Permitted(const QString& name, const TOpenArgs& args) const
+{
+    const QList<const TMainEntry*> entries = EntriesOpening(name, args);
+    if (entries.isEmpty())
+        return true;
+    const IUserKey* key = SessionUserKey();
+    for (const TMainEntry* e : entries)
+        if (IsEnable(e->Command, key))
+            return true;
+    return false;
+}
+
+TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWidget* sheet,
+                                        const TOpenArgs& args) const
+{
+    const TScreenFactory factory = Screen(name);
+    if (!factory || !Permitted(name, args))
+        return nullptr;
+    return factory(owner, sheet, args);
+}
+
+bool TOpenerRegistry::OpenDialog(const QString& name, QWidget* parent, const TOpenArgs& args) const
+{
+    const TDialogOpener opener = Dialog(name);
+    return opener && Permitted(name, args) && opener(parent, args);
+}
+
+const IUserKey* SessionUserKey()
+{
+    if (!dmApi || !dmApi->UserKey || (fmMain && !fmMain->LoggedIn()))
+        return nullptr;
+    return dmApi->UserKey.get();
+}
+
 TOpenerRegistry& Openers()
 {
     static TOpenerRegistry registry;
@@ -106,12 +144,11 @@ void EnableTransactInterface()
 
 bool RunDialog(const QString& name, const TOpenArgs& args, QWidget* parent)
 {
-    const TDialogOpener opener = Openers().Dialog(name);
-    if (!opener) {
+    if (!Openers().HasDialog(name)) {
         ShowInfo(NotYetAvailableHint());
         return false;
     }
-    return opener(parent, args);
+    return Openers().OpenDialog(name, parent, args);
 }
 
 void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid, QWidget* parent)
@@ -171,7 +208,7 @@ bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent)
         ShowInfo(NotYetAvailableHint());
         return false;
     }
-    return opener(filters, parent);
+    return Openers().Permitted(QStringLiteral("ShowFinStOnline")) && opener(filters, parent);
 }
 
 std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent)
@@ -192,7 +229,7 @@ bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* pa
         ShowInfo(NotYetAvailableHint());
         return false;
     }
-    return opener(Status, ResultValue, parent);
+    return Openers().Permitted(QStringLiteral("ShowVarnelCardList")) && opener(Status, ResultValue, parent);
 }
 
 bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)

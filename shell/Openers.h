@@ -116,8 +116,21 @@ public:
 
     bool HasScreen(const QString& name) const;
     bool HasDialog(const QString& name) const;
+    // The registered openers themselves, for what a screen needs to know before it opens one; opening goes
+    // through OpenScreen and OpenDialog.
     TScreenFactory Screen(const QString& name) const;
     TDialogOpener Dialog(const QString& name) const;
+
+    // The gate every opening passes: whether the logged-in user's key grants a command of the main window that
+    // opens `name` (a screen class, a dialog opener or a typed entry point) in the mode `args` asks for. A
+    // screen no command opens is part of the screen that opened it, which passed the gate itself.
+    bool Permitted(const QString& name, const TOpenArgs& args = {}) const;
+    // Makes the screen when it is permitted; null, with nothing made or sent, when it is not or when it is not
+    // registered.
+    TChildForm* OpenScreen(const QString& name, QWidget* owner, QWidget* sheet, const TOpenArgs& args) const;
+    // Runs the dialog when it is permitted; false, with nothing shown or sent, when it is not or when it is not
+    // registered.
+    bool OpenDialog(const QString& name, QWidget* parent, const TOpenArgs& args) const;
 
     void SetThreadInformer(TThreadInformerStart start);
     void SetThreadCRL(TThreadCRLStart start);
@@ -152,6 +165,10 @@ private:
 // The program's registry.
 TOpenerRegistry& Openers();
 
+// The key whose command numbers decide what may be opened: the logged-in user's while the main window has a
+// login (none before it), the service object's for a screen that runs without the main window.
+const IUserKey* SessionUserKey();
+
 // The hint of a command whose screen has not been built into this version.
 QString NotYetAvailableHint();
 // The answer of a control that this version gives no action.
@@ -159,7 +176,8 @@ QString NotImplementedText();
 
 // Typed entry points for the shared code (grid helpers, users list, accounts dialog). Each runs the
 // registered opener of the same name; when none is registered the information box says so and nothing
-// else happens. They return what the opener returned (false when there is none).
+// else happens; without the right of the command that shows its screen nothing happens at all. They return
+// what the opener returned (false when there is none or it was not permitted).
 void CreateSpecialKey(const QString& Caption, const QString& LabelText, const QString& Uid,
                       QWidget* parent = nullptr);
 void GetSubTransfer(const QString& Uid, QWidget* parent = nullptr);

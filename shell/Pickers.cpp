@@ -7,14 +7,16 @@ namespace pickers {
 
 namespace {
 
-// The entry point when it is set; otherwise the box that says the screen is not there yet.
+// The entry point when it is set and the user may open what it shows; the box that says the screen is not there
+// yet when it is not set, and nothing at all without the right.
 template <typename F>
-const F* Available(const F& entry)
+const F* Available(const F& entry, const QString& name)
 {
-    if (entry)
-        return &entry;
-    ShowInfo(NotYetAvailableHint());
-    return nullptr;
+    if (!entry) {
+        ShowInfo(NotYetAvailableHint());
+        return nullptr;
+    }
+    return Openers().Permitted(name) ? &entry : nullptr;
 }
 
 } // namespace
@@ -29,7 +31,7 @@ bool GetSubdialer(bool many, QString& ids, QString& names, QWidget* parent)
 {
     ids.clear();
     names.clear();
-    const auto* entry = Available(EntryPoints().GetSubdialer);
+    const auto* entry = Available(EntryPoints().GetSubdialer, QStringLiteral("GetSubdialer"));
     if (!entry)
         return false;
     QString pickedIds, pickedNames;
@@ -48,7 +50,7 @@ bool GetSubdialers(QString& ids, QWidget* parent)
 
 bool SelectField(QString& FieldNumber, QString& FieldName, QWidget* parent)
 {
-    const auto* entry = Available(EntryPoints().SelectField);
+    const auto* entry = Available(EntryPoints().SelectField, QStringLiteral("SelectField"));
     if (!entry)
         return false;
     QString number, name;
@@ -62,32 +64,32 @@ bool SelectField(QString& FieldNumber, QString& FieldName, QWidget* parent)
 bool GetAddressFromUser(QString& AddressCode, QString& FullAddress, QString& HomeOrOffice, bool EnableHomeOrOffice,
                         const QString& Script, QWidget* parent)
 {
-    const auto* entry = Available(EntryPoints().GetAddressFromUser);
+    const auto* entry = Available(EntryPoints().GetAddressFromUser, QStringLiteral("GetAddressFromUser"));
     return entry && (*entry)(AddressCode, FullAddress, HomeOrOffice, EnableHomeOrOffice, Script, parent);
 }
 
 bool GetFastFullAddress(const QString& AddressCode, const QString& Script, QString& FullAddress)
 {
-    const auto* entry = Available(EntryPoints().GetFastFullAddress);
+    const auto* entry = Available(EntryPoints().GetFastFullAddress, QStringLiteral("GetFastFullAddress"));
     return entry && (*entry)(AddressCode, Script, FullAddress);
 }
 
 bool SetLevelTrust(const QStringList& Uids, QWidget* parent)
 {
-    const auto* entry = Available(EntryPoints().SetLevelTrust);
+    const auto* entry = Available(EntryPoints().SetLevelTrust, QStringLiteral("SetLevelTrust"));
     return entry && (*entry)(Uids, parent);
 }
 
 bool SetUsersDigitalParssport(bool MultiSet, const QStringList& Uids, QWidget* parent)
 {
-    const auto* entry = Available(EntryPoints().SetUsersDigitalParssport);
+    const auto* entry = Available(EntryPoints().SetUsersDigitalParssport, QStringLiteral("SetUsersDigitalParssport"));
     return entry && (*entry)(MultiSet, Uids, parent);
 }
 
 bool SetUsersDigitalParssport(const QString& UserId, const QString& PassportSerial, const QString& Info,
                               QWidget* parent)
 {
-    const auto* entry = Available(EntryPoints().SetUserDigitalParssport);
+    const auto* entry = Available(EntryPoints().SetUserDigitalParssport, QStringLiteral("SetUserDigitalParssport"));
     return entry && (*entry)(UserId, PassportSerial, Info, parent);
 }
 

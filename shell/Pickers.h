@@ -3,8 +3,9 @@
 // Typed entry points to pickers and dialogs of one subsystem that screens of other subsystems use: the
 // owning subsystem sets them at start (the users subsystem: RegisterUserPickers), the others call the
 // functions below and never include its forms. While an entry point is unset its call shows the
-// information box that the screen is not available yet and returns false; outputs change only on true
-// (the user pickers clear theirs first, whatever comes).
+// information box that the screen is not available yet and returns false; one that shows the screen of a
+// main-window command the user's key does not grant does nothing and returns false. Outputs change only on
+// true (the user pickers clear theirs first, whatever comes).
 
 #include <QString>
 #include <QStringList>

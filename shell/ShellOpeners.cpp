@@ -30,8 +30,7 @@ TDialogOpener Refresh(std::function<bool(QString&)> update)
 // One dialog of another subsystem; false (and nothing shown) while that subsystem has not registered it.
 bool Step(const QString& name, const TOpenArgs& args, QWidget* parent)
 {
-    const TDialogOpener opener = Openers().Dialog(name);
-    return opener && opener(parent, args);
+    return Openers().OpenDialog(name, parent, args);
 }
 
 // The registration wizard after a login: acts only when the welcome window chose it (NextWizard 10).

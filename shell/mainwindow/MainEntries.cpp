@@ -627,3 +627,48 @@ const TMainEntry* FindMainEntry(const QString& key)
     const auto it = index.constFind(key);
     return it == index.constEnd() ? nullptr : &MainEntries().at(*it);
 }
+
+namespace {
+
+// The typed entry points that show a command's screen under a name of their own, with that command's opener.
+const QHash<QString, QString>& TypedEntryScreens()
+{
+    static const QHash<QString, QString> screens{
+        {QStringLiteral("GetSubTransfer"), QStringLiteral("TfmSubTransfer")},
+        {QStringLiteral("ViewHistoryBalance"), QStringLiteral("TfmHistoryBalance")},
+        {QStringLiteral("ShowSupportDialog"), QStringLiteral("TfmAdminSupportTopics")},
+        {QStringLiteral("ShowFinStOnline"), QStringLiteral("TfmFinStOnline")},
+        {QStringLiteral("ShowVarnelCardList"), QStringLiteral("TfmVarnelCardList")},
+        {QStringLiteral("GetSubdialer"), QStringLiteral("TfmAdmListUsers")},
+    };
+    return screens;
+}
+
+bool ArgsAgree(const TOpenArgs& entryArgs, const TOpenArgs& args)
+{
+    for (auto it = entryArgs.constBegin(); it != entryArgs.constEnd(); ++it) {
+        const auto given = args.constFind(it.key());
+        if (given != args.constEnd() && *given != it.value())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<const TMainEntry*> EntriesOpening(const QString& opener, const TOpenArgs& args)
+{
+    static const QHash<QString, QList<const TMainEntry*>> byOpener = [] {
+        QHash<QString, QList<const TMainEntry*>> out;
+        for (const TMainEntry& e : MainEntries())
+            if (e.Kind == TEntryKind::Tab || e.Kind == TEntryKind::Dialog)
+                out[e.Opener].append(&e);
+        return out;
+    }();
+    const QList<const TMainEntry*> all = byOpener.value(TypedEntryScreens().value(opener, opener));
+    QList<const TMainEntry*> agreeing;
+    for (const TMainEntry* e : all)
+        if (ArgsAgree(e->Args, args))
+            agreeing.append(e);
+    return agreeing.isEmpty() ? all : agreeing;
+}

@@ -69,3 +69,8 @@ const QList<TMainEntry>& MainEntries();
 const QList<TSheetDef>& MainSheets();
 // The entry with this key; null when there is none.
 const TMainEntry* FindMainEntry(const QString& key);
+// The screen and dialog entries that open `opener` (a screen class, a dialog opener, or a typed entry point
+// of shell/Openers.h or shell/Pickers.h that shows such an entry's screen under a name of its own) in the mode
+// `args` asks for: those whose arguments agree with it, or all of them when none does. Empty when no command
+// opens it.
+QList<const TMainEntry*> EntriesOpening(const QString& opener, const TOpenArgs& args);

@@ -57,6 +57,8 @@ TfmMain* fmMain = nullptr;
 namespace {
 
 constexpr int kSixHours = 21600000;
+// The property that keeps an indicator's designed hint for the next login.
+constexpr char kDesignedHint[] = "designedHint";
 
 // Without a desktop that names an icon theme, the common freedesktop theme still serves. It has to be the theme
 // itself (a fallback theme is only asked below one that is set), and where the platform names no folders either,
@@ -672,7 +674,7 @@ bool TfmMain::IsLive(const TMainEntry& e) const
 
 void TfmMain::ApplyAccess()
 {
-    const IUserKey* key = FLoggedIn && dmApi ? dmApi->UserKey.get() : nullptr;
+    const IUserKey* key = SessionUserKey();
     for (const TMainEntry& e : MainEntries()) {
         QAction* a = FActions.value(e.Key);
         if (!a)
@@ -707,10 +709,7 @@ void TfmMain::EnableTransactInterface()
 bool TfmMain::EntryAvailable(const QString& key) const
 {
     const TMainEntry* e = FindMainEntry(key);
-    if (!e)
-        return false;
-    const IUserKey* userKey = FLoggedIn && dmApi ? dmApi->UserKey.get() : nullptr;
-    return IsEnable(e->Command, userKey) && IsLive(*e);
+    return e && IsEnable(e->Command, SessionUserKey()) && IsLive(*e);
 }
 
 QAction* TfmMain::EntryAction(const QString& key) const
@@ -742,6 +741,10 @@ void TfmMain::Guard(const std::function<void()>& handler)
 
 void TfmMain::RunEntry(const TMainEntry& e)
 {
+    // Every way to a command passes here (its control, its shortcut, the indicators, the other screens): without
+    // its number the command does nothing, as its disabled control would.
+    if (!IsEnable(e.Command, SessionUserKey()))
+        return;
     switch (e.Kind) {
     case TEntryKind::Menu:
     case TEntryKind::Nothing:
@@ -752,12 +755,11 @@ void TfmMain::RunEntry(const TMainEntry& e)
     case TEntryKind::Dialog: {
         if (e.Has(efOlderServer) && dmApi && dmApi->GetCMD_() && dmApi->ConfigKRV)
             dmApi->GetCMD_()->ServerName = dmApi->ConfigKRV->Authorization->Host();
-        const TDialogOpener opener = Openers().Dialog(e.Opener);
-        if (!opener) {
+        if (!Openers().HasDialog(e.Opener)) {
             ShowInfo(NotYetAvailableHint());
             return;
         }
-        if (opener(this, ArgsFor(e)) && e.Has(efLoginAfterOk))
+        if (Openers().OpenDialog(e.Opener, this, ArgsFor(e)) && e.Has(efLoginAfterOk))
             mMnInputClick();
         return;
     }
@@ -856,12 +858,11 @@ void TfmMain::OpenScreen(const TMainEntry& e)
 
 TChildForm* TfmMain::CreateScreen(const QString& className, QWidget* sheet, const TOpenArgs& args)
 {
-    const TScreenFactory factory = Openers().Screen(className);
-    if (!factory) {
+    if (!Openers().HasScreen(className)) {
         ShowInfo(NotYetAvailableHint());
         return nullptr;
     }
-    TChildForm* screen = factory(this, sheet, args);
+    TChildForm* screen = Openers().OpenScreen(className, this, sheet, args);
     if (!screen)
         return nullptr;
     FScreens.insert(className, screen);
@@ -1079,6 +1080,7 @@ void TfmMain::mMnInputClick()
     FApplicationTitle = title;
 
     AllFormNil();
+    CloseDetachedScreens();
     pgCtrlMain->setCurrentWidget(tsHello);
     ApplyAccess();
     for (QWidget* sheet : FSheets) {
@@ -1099,8 +1101,11 @@ void TfmMain::mMnInputClick()
     if (!tmrCrl->isActive())
         tmrCrl->start();
     // The read news of the previous user are not handed on to the new one, nor is what a worker still
-    // fetches for that user.
+    // fetches for that user; the feed starts empty, since a refresh that brings nothing (an empty answer, a key
+    // without the notifications) leaves it as it stands.
     FReadedMessages.clear();
+    FInformatorNumList.clear();
+    ClearNotifications();
     TSessionStamp::BeginSession();
     ++FInformerRequest;
     InformerIdle();
@@ -1136,6 +1141,7 @@ void TfmMain::CreateImagePanel()
                 label = new TIconIndicator(r.icon, r.fallback, spImages);
             }
             label->setObjectName(QString::fromLatin1(r.name));
+            label->setProperty(kDesignedHint, QString::fromUtf8(r.hint));
             label->setToolTip(QString::fromUtf8(r.hint));
             label->setCursor(Qt::PointingHandCursor);
             label->installEventFilter(this);
@@ -1147,6 +1153,37 @@ void TfmMain::CreateImagePanel()
     }
     for (QLabel* label : {FGifMessages, FGifNew, FGifMoney})
         label->hide();
+}
+
+void TfmMain::ClearNotifications()
+{
+    if (QWidget* bands = ScrollMaxNews->widget()) {
+        for (QWidget* band : bands->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete band;
+    }
+    for (QLabel* label : {FGifMessages, FGifNew, FGifMoney}) {
+        if (!label)
+            continue;
+        label->hide();
+        label->setToolTip(label->property(kDesignedHint).toString());
+        if (QMovie* movie = label->movie()) {
+            movie->stop();
+            movie->jumpToFrame(0);
+        }
+    }
+    DoTerminate();
+}
+
+void TfmMain::CloseDetachedScreens()
+{
+    // A screen opened in a window of its own (the transactions of an account, a list shown beside the tabs)
+    // holds what the previous login fetched.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible())
+            continue;
+        if (qobject_cast<TChildForm*>(window) || window->findChild<TChildForm*>())
+            window->close();
+    }
 }
 
 void TfmMain::DoTerminate()

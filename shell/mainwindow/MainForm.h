@@ -75,6 +75,8 @@ public:
     void ShowToolbarOverflow();
     QMenu* ToolbarOverflow() const { return FOverflowMenu; }
     void CreateImagePanel();
+    // The feed of the previous login gone: no band, every indicator hidden at rest with its designed hint.
+    void ClearNotifications();
     void DoTerminate();
     void JvScrollMaxBand1Expand(int number);
     void btnShowInformatorClick();
@@ -161,6 +163,8 @@ private:
     void CloseStoppedSheets();
     void UpdatePlaceholder(QWidget* sheet);
     void BindHotKeys(TChildForm* screen);
+    // Closes every screen that lives in a window of its own (a login replaces every open screen).
+    void CloseDetachedScreens();
     void OpenSite(const TMainEntry& entry);
     void OpenLogFolder();
     // Makes the next visible, enabled sheet in that direction active (past the last to the first when

@@ -84,6 +84,7 @@ private slots:
     void aScreenOfAnotherSubsystemPicksOneUser()
     {
         Fixture fx;
+        fx.f.api->UserKey->SetAccessComands({73401});   // the users list's right, which its picker takes
         RegisterUserPickers();
         QWidget window;
         auto* field = new TUserIdField(false, &window);
@@ -110,6 +111,7 @@ private slots:
     void severalUsersComeBackInRowOrder()
     {
         Fixture fx;
+        fx.f.api->UserKey->SetAccessComands({73401});   // the users list's right, which its picker takes
         RegisterUserPickers();
         TUserIdField field(true);
         WhenModal<TfmAdmListUsers>([](TfmAdmListUsers* picker) {

@@ -331,6 +331,8 @@ private slots:
     void finStatEntryWithoutOpenerSaysNotAvailable()
     {
         ServiceFixture f;
+        f.LogIn();
+        f.api->UserKey->SetAccessComands({41011});   // the financial statistics' right
         TFinStFilters filters;
         filters.UserId = QStringLiteral("100000000000042");
         filters.BeginShiftDays = -30;

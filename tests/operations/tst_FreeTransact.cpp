@@ -332,7 +332,8 @@ void TestFreeTransact::ownerIds()
     QCOMPARE(e.List(0, "credit")->count(), 0);
     QVERIFY(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text().isEmpty());
 
-    // The user picker: its ID loads the accounts, its name is shown.
+    // The user picker (with the users list's right, which it takes): its ID loads the accounts, its name is shown.
+    env.f.api->UserKey->SetAccessComands({73401});
     pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString& names, QWidget*) {
         ids = many ? QString() : kOwner;
         names = QStringLiteral("Щукина Ё. Э.");

@@ -173,6 +173,7 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->Command, 19953);
         RegisterOperationsOpeners();
+        m_f->api->UserKey->SetAccessComands({entry->Command});
         int rows = -1, programs = -1;
         WhenModal<TfmUpdate>([&](TfmUpdate* form) {
             rows = form->DataSet()->RecordCount();

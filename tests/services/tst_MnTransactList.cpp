@@ -114,7 +114,7 @@ private slots:
     // The subdealer picker's choice fills the box and shows the list at once.
     void subdealerPickerShowsAtOnce()
     {
-        Env env;
+        Env env({TfmMnTransactList::RightAccept, 73401});   // with the users list's right, which the picker takes
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString&, QWidget*) {
             ids = many ? QStringLiteral("000000000000007,000000000000008") : QString();
             return true;

@@ -29,8 +29,14 @@ private slots:
     void wizardReturnsToItsStartWhenAStepIsCancelled()
     {
         testsupport::ServiceFixture f;
-        f.LogIn();
         TfmMain window;
+        // The wizard follows a login: its steps open what the user's key grants.
+        window.Authorize = [&f](QString&) {
+            f.LogIn();
+            return true;
+        };
+        window.mMnInputClick();
+        QVERIFY(window.LoggedIn());
         QStringList steps;
         QList<int> choices{22, 24};
         Openers().RegisterDialog(QStringLiteral("TfmWizardReg"), [&](QWidget*, const TOpenArgs&) {

@@ -317,8 +317,7 @@ void TfmAdmZenksSet::Transacts()
 {
     if (!FDataSet->Active() || FDataSet->IsEmpty())
         return;
-    const TScreenFactory factory = Openers().Screen(QStringLiteral("TfmZenkTransacts"));
-    if (!factory) {
+    if (!Openers().HasScreen(QStringLiteral("TfmZenkTransacts"))) {
         ShowInfo(NotYetAvailableHint());
         return;
     }
@@ -328,10 +327,10 @@ void TfmAdmZenksSet::Transacts()
     window->setObjectName(QStringLiteral("wndZenkTransacts"));
     window->setWindowTitle(QStringLiteral("Проводки по счету"));
     const QDateTime now = QDateTime::currentDateTime();
-    TChildForm* screen = factory(nullptr, window,
-                                 {{QStringLiteral("edtAccount"), current(QStringLiteral("zenk"))},
-                                  {QStringLiteral("dtpBegin"), now.addDays(-7)},
-                                  {QStringLiteral("dtpEnd"), now}});
+    TChildForm* screen = Openers().OpenScreen(QStringLiteral("TfmZenkTransacts"), nullptr, window,
+                                              {{QStringLiteral("edtAccount"), current(QStringLiteral("zenk"))},
+                                               {QStringLiteral("dtpBegin"), now.addDays(-7)},
+                                               {QStringLiteral("dtpEnd"), now}});
     if (!screen) {
         delete window;
         return;

@@ -283,6 +283,41 @@ private slots:
         QCOMPARE(win.w->btnShowInformator->text(), QStringLiteral("Обновить"));
     }
 
+    // Within a session an empty answer, or a key that has no notifications, leaves the bands as they are; a new
+    // login starts from an empty feed, so that none of the earlier user's notifications stays on screen.
+    void aNewLoginShowsNoneOfTheEarlierFeed_data()
+    {
+        QTest::addColumn<QList<int32_t>>("rights");
+        QTest::addColumn<QString>("feed");   // what the second login's refresh answers; empty: the shipped answer
+        QTest::newRow("a key without the notifications") << QList<int32_t>{32311} << QString();
+        QTest::newRow("an empty feed") << kDemoRights << QStringLiteral("variants/informator_empty.xml");
+    }
+    void aNewLoginShowsNoneOfTheEarlierFeed()
+    {
+        QFETCH(QList<int32_t>, rights);
+        QFETCH(QString, feed);
+        Window win;   // the shipped answer: three unread bands, one of them incoming funds
+        RegisterAccessOpeners();
+        win.LogIn(kDemoRights);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Bands().size(), 3);
+        QVERIFY(win.w->FGifMoney->isVisibleTo(win.w.get()));
+        if (!feed.isEmpty())
+            Serve(*win.t.f.server, {{QStringLiteral("getlist_informator"), feed}});
+        win.LogIn(rights);
+        QTest::qWait(50);
+        QVERIFY(win.WaitWorkers());
+        QCOMPARE(win.Informs(), feed.isEmpty() ? 1 : 2);
+        QVERIFY(win.Bands().isEmpty());
+        for (QLabel* indicator : {win.w->FGifMessages, win.w->FGifNew, win.w->FGifMoney})
+            QVERIFY(!indicator->isVisibleTo(win.w.get()));
+        QVERIFY(win.w->FGifMoney->toolTip() != QStringLiteral("Поступлений: 1"));   // the first user's count
+        for (QLabel* label : win.w->findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QLatin1String("40817810000000000042")), qPrintable(label->text()));
+        for (QAbstractButton* button : win.w->findChildren<QAbstractButton*>())
+            QVERIFY2(!button->text().contains(QStringLiteral("Приход средств")), qPrintable(button->text()));
+    }
+
     // A silent server: "Обновить" shows the wait, then offers to cancel it; asked again, the panel takes the new
     // answer, and the cancelled one is dropped when it comes at last.
     void aSilentServerCanBeCancelledAndAskedAgain()
@@ -327,6 +362,25 @@ private slots:
         QVERIFY(topics);
         QCOMPARE(win.w->pgCtrlMain->currentWidget(), win.w->Sheet(QStringLiteral("tsAdmSupportTopic")));
         QCOMPARE(topics->DataSet()->RecordCount(), 8);
+    }
+
+    // The indicators open the chat as its menu item does, so they take its right: a key with the notifications
+    // but not the chat sees its indicators and opens nothing with them.
+    void anIndicatorClickWithoutTheChatsRightOpensNothing()
+    {
+        Window win;
+        RegisterAccessOpeners();
+        win.LogIn({89021});
+        QVERIFY(win.WaitWorkers());
+        QLabel* indicator = win.w->FGifMessages;
+        QVERIFY(indicator->isVisibleTo(win.w.get()));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), indicator->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(indicator, &release);
+        QVERIFY(!win.w->Screen(QStringLiteral("TfmAdminSupportTopics")));
+        QCOMPARE(win.t.sent(QStringLiteral("admin_getlist_support_topic")).size(), 0);
+        QVERIFY(!win.w->pgCtrlMain->IsSheetVisible(win.w->Sheet(QStringLiteral("tsAdmSupportTopic"))));
+        QVERIFY(win.t.boxes().isEmpty());
     }
 };
 

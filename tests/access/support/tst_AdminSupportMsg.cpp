@@ -333,6 +333,7 @@ private slots:
     void financialStatisticsGetsTheUserAndAMonth()
     {
         Session t;
+        t.f.api->UserKey->SetAccessComands({41011});   // the financial statistics' right
         TFinStFilters got;
         Openers().SetFinStOnline([&](const TFinStFilters& filters, QWidget*) {
             got = filters;
@@ -349,6 +350,7 @@ private slots:
     void theRegisteredOpenerReadsTheFiveArguments()
     {
         Session t;
+        t.f.api->UserKey->SetAccessComands({32311});   // the support chat's right
         Openers().Clear();
         RegisterSupportOpeners();
         ModalScript modal;

@@ -227,6 +227,7 @@ private slots:
     void showTopicHandsTheRowToTheRegisteredCorrespondence()
     {
         Session t;
+        t.f.api->UserKey->SetAccessComands({32311});   // the support chat's right
         TOpenArgs got;
         Openers().Clear();
         Openers().RegisterDialog(QStringLiteral("ShowSupportDialog"), [&](QWidget*, const TOpenArgs& args) {

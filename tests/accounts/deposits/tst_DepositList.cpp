@@ -247,6 +247,7 @@ void TestDepositList::signatureGovernsTheContractItems()
 void TestDepositList::supportTopicWaitsForItsOpener()
 {
     Env env;
+    env.f.api->UserKey->SetAccessComands({32311});   // the support chat's right, which its correspondence takes
     Openers().Clear();
     TfmPayDepositList screen(true, nullptr);
     SelectDeposit(screen, kSigned);
@@ -476,6 +477,7 @@ void TestDepositList::cancelAfterTopUpReturnsTrue()
 void TestDepositList::topUpFromTheMenuBar()
 {
     Env env;
+    env.f.api->UserKey->SetAccessComands({53313});   // the top-up's right
     Openers().Clear();
     RegisterPayDepositOpeners();
     QString chosen;

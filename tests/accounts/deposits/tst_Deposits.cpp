@@ -274,7 +274,9 @@ void TestDeposits::paramsCreateSendsTheNewDeposit()
     QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("12.5% годовых"));
     QVERIFY(IsHotTrackBtn(dialog.btnCalculate));
 
-    // The client from the users pick-list, one user; the name on one line.
+    // The client from the users pick-list (with the users list's right, which it takes), one user; the name on
+    // one line.
+    env.f.api->UserKey->SetAccessComands({73401});
     bool many = true;
     pickers::EntryPoints().GetSubdialer = [&](bool several, QString& ids, QString& names, QWidget*) {
         many = several;

@@ -525,6 +525,7 @@ void TestHistoryBalance::correctHistoryOnlyForRootUser()
     QCOMPARE(history->FDFilter->End().date(), end.date());
     QVERIFY(history->btnCorrectHistory->isEnabled());
     tab.reset();
+    env.f.api->UserKey->SetAccessComands({42172});   // the balance history's right, which the entry point takes
     ViewHistoryBalance(kAccount);
     QVERIFY(checked);
     QCOMPARE(env.Sent(QStringLiteral("get_chart_user_turnover")).size(), 0);

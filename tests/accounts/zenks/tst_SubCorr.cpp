@@ -480,6 +480,7 @@ private slots:
     void debitCallerIdLoadsBeforeShow()
     {
         Session s;
+        s.f.api->UserKey->SetAccessComands({79063});   // the corrective debit's right
         RegisterAccountsOpeners();
         QString nameAtShow;
         int zenkRequestsAtShow = -1;

@@ -332,6 +332,7 @@ private slots:
         QFETCH(QString, nextDate);
         ServiceFixture f;
         f.LogIn();
+        f.api->UserKey->SetAccessComands({41011});   // the financial statistics' right
         Serve(*f.server, true);
         f.server->onCommand(QStringLiteral("getparams_incass_bankomat_order"),
                             [nextDate](const standin::RecordedRequest&) { return OrderWith({100}, nextDate); });

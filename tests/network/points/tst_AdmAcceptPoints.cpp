@@ -125,7 +125,9 @@ private slots:
         s.chkDate->setChecked(false);
         QVERIFY(!s.dtpBegin->isEnabled());
 
-        // The agent button: the one chosen user replaces the field and the list follows.
+        // The agent button (with the users list's right, which its picker takes): the one chosen user replaces
+        // the field and the list follows.
+        ss.f.api->UserKey->SetAccessComands({73401});
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString& names, QWidget*) {
             ids = many ? QString() : QStringLiteral("100000000000102");
             names = QStringLiteral("Бета ИП");

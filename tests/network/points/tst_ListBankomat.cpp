@@ -150,7 +150,9 @@ private slots:
         QCOMPARE(sent.last().param(QStringLiteral("active_only")), QStringLiteral("1"));
         s.cbActiveOnly->setChecked(false);
 
-        // The filter's button: the chosen subdealers replace the filter, and the list follows.
+        // The filter's button (with the users list's right, which its picker takes): the chosen subdealers
+        // replace the filter, and the list follows.
+        f.api->UserKey->SetAccessComands({73401});
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString&, QWidget*) {
             ids = many ? QStringLiteral("100000000000101,100000000000103") : QString();
             return true;

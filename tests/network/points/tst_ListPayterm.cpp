@@ -86,6 +86,7 @@ private slots:
         ServiceFixture f;
         QString why;
         QVERIFY2(LogInAsDealer(f, {}, why), qPrintable(why));
+        f.api->UserKey->SetAccessComands({73401});   // the users list's right, which its picker takes
         ServeFixtures(*f.server, {kList});
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString&, QWidget*) {
             if (!many)

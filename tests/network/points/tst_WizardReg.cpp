@@ -90,6 +90,9 @@ private slots:
         for (const char* name : {"TfmRegDealer", "TfmRegProvider"})
             Other(name);
         window = std::make_unique<TfmMain>();
+        // The wizard follows a login: its steps open what the user's key grants.
+        window->Authorize = [](QString&) { return true; };
+        window->mMnInputClick();
     }
     void cleanup()
     {

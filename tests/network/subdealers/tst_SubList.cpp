@@ -173,6 +173,7 @@ private slots:
     {
         Env e;
         QVERIFY2(e.ok, qPrintable(e.error));
+        e.f.api->UserKey->SetAccessComands({79053, 79063, 79069});   // the corrective credit and debits' rights
         QList<std::pair<QString, QVariantMap>> opened;
         for (const char* name : {"TfmRegSubdealer", "TfmSecChangeLogin", "TfmSecChangePassword", "TfmSubCorr",
                                  "TfmSubCorrOver", "TfmSubTransfer"})

@@ -9,7 +9,9 @@
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "platform/ui/Skins.h"
+#include "core/answers/HybridArray.h"
 #include "shell/Openers.h"
+#include "shell/Pickers.h"
 #include "shell/ShellOpeners.h"
 #include "shell/Version.h"
 #include "shell/lists/ChildForm.h"
@@ -35,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -163,6 +166,116 @@ private:
         return true;
     }
 };
+
+// Every opener of the table, and the typed entry points that show an entry's screen under a name of their own,
+// registered so that each asks the stand-in for something before it shows anything: whatever a path opens
+// shows in `opened` and in the stand-in's record.
+class SendingOpeners
+{
+public:
+    SendingOpeners()
+    {
+        for (const TMainEntry& e : MainEntries()) {
+            const QString name = e.Opener;
+            if (e.Kind == TEntryKind::Tab)
+                Openers().RegisterScreen(name, [this, name](QWidget* owner, QWidget* sheet, const TOpenArgs&) {
+                    Send(name);
+                    return new TChildForm(owner, sheet);
+                });
+            else if (e.Kind == TEntryKind::Dialog)
+                Openers().RegisterDialog(name, [this, name](QWidget*, const TOpenArgs&) { return Send(name); });
+        }
+        for (const char* typed : {"GetSubTransfer", "ViewHistoryBalance", "ShowSupportDialog"}) {
+            const QString name = QString::fromLatin1(typed);
+            Openers().RegisterDialog(name, [this, name](QWidget*, const TOpenArgs&) { return Send(name); });
+        }
+        Openers().SetFinStOnline(
+            [this](const TFinStFilters&, QWidget*) { return Send(QStringLiteral("ShowFinStOnline")); });
+        pickers::EntryPoints().GetSubdialer = [this](bool, QString&, QString&, QWidget*) {
+            return Send(QStringLiteral("GetSubdialer"));
+        };
+    }
+    ~SendingOpeners() { pickers::EntryPoints() = {}; }
+
+    QStringList opened;
+
+private:
+    bool Send(const QString& name)
+    {
+        opened << name;
+        IResultCMDPtr res;
+        QString err;
+        dmApi->CMD()->SendCMD(QStringLiteral("open_") + name, QStringLiteral("semtra/krv.py"), CreateHybridArray(), 1,
+                              0, res, err, QString(), nullptr, true, false, false);
+        return false;
+    }
+};
+
+// One way to an entry's screen or dialog.
+struct TWay
+{
+    const TMainEntry* entry;
+    QString path;
+    std::function<void(TfmMain&)> run;
+};
+
+// Every way the program has to the screen or dialog of each entry that a right guards: its control, the command
+// itself (hidden commands, the hand-offs of other screens), the registry's opener it names, and the typed entry
+// points, sheet and indicators that show the same screen.
+QList<TWay> WaysToGuardedEntries()
+{
+    QList<TWay> ways;
+    for (const TMainEntry& e : MainEntries()) {
+        if ((e.Kind != TEntryKind::Tab && e.Kind != TEntryKind::Dialog) || e.Command < 1)
+            continue;
+        const TMainEntry* entry = &e;
+        if (e.Visible)
+            ways.append({entry, QStringLiteral("its control"),
+                         [entry](TfmMain& w) { w.EntryAction(entry->Key)->trigger(); }});
+        ways.append({entry, QStringLiteral("its command"), [entry](TfmMain& w) { w.Trigger(entry->Key); }});
+        // A screen that another command opens for everybody is no one's to guard.
+        bool guarded = true;
+        for (const TMainEntry* other : EntriesOpening(e.Opener, e.Args))
+            guarded = guarded && other->Command > 0;
+        if (guarded && e.Kind == TEntryKind::Dialog)
+            ways.append({entry, QStringLiteral("its opener"),
+                         [entry](TfmMain& w) { RunDialog(entry->Opener, entry->Args, &w); }});
+        if (guarded && e.Kind == TEntryKind::Tab)
+            ways.append({entry, QStringLiteral("its opener"), [entry](TfmMain& w) {
+                             delete Openers().OpenScreen(entry->Opener, &w, w.Sheet(entry->Sheet), entry->Args);
+                         }});
+    }
+    const auto add = [&ways](const char* key, const char* path, std::function<void(TfmMain&)> run) {
+        const TMainEntry* entry = FindMainEntry(QString::fromUtf8(key));
+        QVERIFY2(entry, key);
+        ways.append({entry, QString::fromUtf8(path), std::move(run)});
+    };
+    add("pmUsers/Чат поддержки клиентов", "a notification indicator", [](TfmMain& w) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w.FGifNew->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.FGifNew, &release);
+    });
+    add("pmUsers/Чат поддержки клиентов", "ShowSupportDialog", [](TfmMain& w) {
+        ShowSupportDialog(QStringLiteral("100"), QStringLiteral("7"), QStringLiteral("Иванов"),
+                          QStringLiteral("2024-01-15"), QStringLiteral("Вопрос"), &w);
+    });
+    add("pmUsers/Корректирующее зачисление средств", "GetSubTransfer",
+        [](TfmMain& w) { GetSubTransfer(QStringLiteral("100"), &w); });
+    add("pmUsers/История баланса", "ViewHistoryBalance",
+        [](TfmMain& w) { ViewHistoryBalance(QStringLiteral("42301810000000000001"), &w); });
+    add("pmUsers/Список пользователей", "the users picker", [](TfmMain& w) {
+        QString ids, names;
+        pickers::GetSubdialer(false, ids, names, &w);
+    });
+    add("pmUsers/Регистрация пользователей", "GetFmMassReg", [](TfmMain& w) { GetFmMassReg(&w); });
+    add("pmCard/Генерация карт", "GenerateCard2", [](TfmMain& w) { GenerateCard2(&w); });
+    add("pmManagement/Обновления", "UpdateAdd", [](TfmMain& w) { UpdateAdd(QStringLiteral("1.0.0.0"), &w); });
+    add("pmStat/Отчетность по ЭДС (ф259)", "GetDateBeginEnd", [](TfmMain& w) { GetDateBeginEnd(&w); });
+    add("pmStat/Финансовая статистика", "ShowFinStOnline", [](TfmMain& w) { ShowFinStOnline({}, &w); });
+    add("pmStat/Финансовая статистика", "its sheet",
+        [](TfmMain& w) { w.pgCtrlMain->setCurrentWidget(w.Sheet(QStringLiteral("tsFinStOnline"))); });
+    return ways;
+}
 
 int SheetIndex(const TfmMain& w, const char* name)
 {
@@ -681,6 +794,67 @@ private slots:
         QTest::keyClick(w.pgCtrlMain->currentWidget(), Qt::Key_F6, Qt::ControlModifier);
         QCOMPARE(storage.created, 1);
         QVERIFY(TabVisible(w, "tsAdmStorage"));
+    }
+
+    // The one gate: for every entry a right guards and every way to it, a key without that entry's number opens
+    // nothing, shows nothing and sends nothing, while a key with it opens it by the same way.
+    void everyWayToAnEntryPassesItsRight()
+    {
+        Session s;
+        TfmMain& w = *s.window;
+        SendingOpeners openers;
+        QSet<int32_t> every;
+        for (const TMainEntry& e : MainEntries())
+            if (e.Command > 0)
+                every.insert(e.Command);
+        for (const TSheetDef& sheet : MainSheets())
+            if (sheet.Command > 0)
+                every.insert(sheet.Command);
+        const QList<TWay> ways = WaysToGuardedEntries();
+        QStringList faults;
+        for (const TWay& way : ways) {
+            QSet<int32_t> without = every;
+            without.remove(way.entry->Command);
+            for (const TMainEntry* other : EntriesOpening(way.entry->Opener, {}))
+                without.remove(other->Command);
+            for (const bool granted : {false, true}) {
+                s.LogIn(granted ? every.values() : without.values());
+                openers.opened.clear();
+                s.f.server->clearRequests();
+                m_messages->shown.clear();
+                way.run(w);
+                QCoreApplication::processEvents();
+                const QString row = way.entry->Key + QStringLiteral(" by ") + way.path;
+                if (!granted && (!openers.opened.isEmpty() || s.f.server->requestCount() > 0
+                                 || !m_messages->shown.isEmpty()))
+                    faults << row + QStringLiteral(" without its right: ") + openers.opened.join(u',');
+                if (granted && (openers.opened.isEmpty() || s.f.server->requestCount() == 0))
+                    faults << row + QStringLiteral(" with its right opens nothing");
+            }
+        }
+        QVERIFY(ways.size() > 150);
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" ways fail (above)")));
+    }
+
+    // A login replaces every open screen, also one that lives in a window of its own.
+    void aNewLoginClosesTheScreensInWindowsOfTheirOwn()
+    {
+        Session s;
+        s.LogIn({});
+        QPointer<QWidget> window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        new TChildForm(window, window);
+        window->show();
+        auto* loose = new TChildForm(s.window.get());
+        loose->show();
+        QWidget other(nullptr, Qt::Window);   // no screen in it: not the login's business
+        other.show();
+        s.LogIn({});
+        QTRY_VERIFY(!window);
+        QVERIFY(loose->isHidden());
+        QVERIFY(other.isVisible());
     }
 
     void aCancelledLoginChangesNothing()

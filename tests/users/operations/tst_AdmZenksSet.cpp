@@ -325,6 +325,7 @@ private slots:
     {
         ServiceFixture f;
         f.LogIn();
+        f.api->UserKey->SetAccessComands({42172});   // the balance history's right
         TZenkServer server;
         server.Serve(f);
         QString historyAccount;
