@@ -75,9 +75,7 @@ void TfmAdmBankReport::build()
     setObjectName(QStringLiteral("fmAdmBankReport"));
     setWindowTitle(QStringLiteral("Отчет по банкам"));
     QHBoxLayout* row = Filters();
-    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
-    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
-    cbType = NewMovementTypes("cbType");
+    AddPeriodAndMovements(dtpBegin, dtpEnd, cbType);
     cbCorrType = new QComboBox(this);
     cbCorrType->setObjectName(QStringLiteral("cbCorrType"));
     ComboAddItem(cbCorrType, QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));
@@ -111,12 +109,6 @@ void TfmAdmBankReport::build()
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
 
-    AddLabel("lblBegin", QStringLiteral("с"));
-    row->addWidget(dtpBegin);
-    AddLabel("lblEnd", QStringLiteral("по"));
-    row->addWidget(dtpEnd);
-    AddLabel("lblType", QStringLiteral("Тип движений"));
-    row->addWidget(cbType);
     AddLabel("lblCorrType", QStringLiteral("Тип корреспондента"));
     row->addWidget(cbCorrType);
     AddLabel("lblBank", QStringLiteral("Расчетный счет"));

@@ -105,12 +105,7 @@ void TDealerReportScreen::build()
     body->addWidget(ssReport, 1);
     root->addLayout(body, 1);
 
-    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
-    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
-    AddLabel("lblBegin", QStringLiteral("с"));
-    Filters()->addWidget(dtpBegin);
-    AddLabel("lblEnd", QStringLiteral("по"));
-    Filters()->addWidget(dtpEnd);
+    AddPeriod(dtpBegin, dtpEnd);
     connect(chkAllSub, &QCheckBox::toggled, tvSubdealers, [this](bool all) { tvSubdealers->setEnabled(!all); });
     GuardedAction([this] {
         if (dmApi && dmApi->GetCMD_())

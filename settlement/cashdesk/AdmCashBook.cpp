@@ -44,9 +44,7 @@ void TfmAdmCashBook::build()
     setObjectName(QStringLiteral("fmAdmCashBook"));
     setWindowTitle(QStringLiteral("Кассовая книга"));
     QHBoxLayout* row = Filters();
-    dtpBegin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
-    dtpEnd = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
-    cbType = NewMovementTypes("cbType");
+    AddPeriodAndMovements(dtpBegin, dtpEnd, cbType);
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
     cbCurr->setMinimumContentsLength(16);
@@ -55,12 +53,6 @@ void TfmAdmCashBook::build()
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
 
-    AddLabel("lblBegin", QStringLiteral("с"));
-    row->addWidget(dtpBegin);
-    AddLabel("lblEnd", QStringLiteral("по"));
-    row->addWidget(dtpEnd);
-    AddLabel("lblType", QStringLiteral("Тип движений"));
-    row->addWidget(cbType);
     AddLabel("lblCurr", QStringLiteral("Валюта"));
     row->addWidget(cbCurr);
     row->addWidget(btnAllCurr);

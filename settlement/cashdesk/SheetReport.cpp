@@ -133,6 +133,24 @@ QDateTimeEdit* TSheetReportScreen::NewPeriodEdit(const char* name, const QTime& 
     return d;
 }
 
+void TSheetReportScreen::AddPeriod(QDateTimeEdit*& begin, QDateTimeEdit*& end)
+{
+    begin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
+    end = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
+    AddLabel("lblBegin", QStringLiteral("с"));
+    FFilters->addWidget(begin);
+    AddLabel("lblEnd", QStringLiteral("по"));
+    FFilters->addWidget(end);
+}
+
+void TSheetReportScreen::AddPeriodAndMovements(QDateTimeEdit*& begin, QDateTimeEdit*& end, QComboBox*& type)
+{
+    AddPeriod(begin, end);
+    type = NewMovementTypes("cbType");
+    AddLabel("lblType", QStringLiteral("Тип движений"));
+    FFilters->addWidget(type);
+}
+
 QComboBox* TSheetReportScreen::NewMovementTypes(const char* name)
 {
     auto* c = new QComboBox(this);

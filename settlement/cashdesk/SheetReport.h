@@ -63,6 +63,10 @@ protected:
     QComboBox* NewMovementTypes(const char* name);
     // A label of the filter row.
     void AddLabel(const char* name, const QString& text);
+    // The period "с" … "по" at the start of the filter row, from the first to the last second of today.
+    void AddPeriod(QDateTimeEdit*& begin, QDateTimeEdit*& end);
+    // The period, then "Тип движений" with the movement types.
+    void AddPeriodAndMovements(QDateTimeEdit*& begin, QDateTimeEdit*& end, QComboBox*& type);
     // A small button known by its hint.
     QToolButton* NewTool(const char* name, const QString& hint, const QString& text);
 
