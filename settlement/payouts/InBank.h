@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -38,7 +39,7 @@ public:
     QComboBox* cbBank;
     QWidget* pnlRequisites;
     QComboBox* cbZenk;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLabel* lblCurr;
     QPushButton* btnCreate;
     QPushButton* btnPrint;

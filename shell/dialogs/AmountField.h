@@ -21,6 +21,8 @@ public:
 
     // `caption` names the field in its messages ("Сумма"); a trailing ":" is dropped.
     explicit TAmountField(const QString& caption, QWidget* parent = nullptr, TKind kind = TKind::Amount);
+    // The same with the parent last, as the list screens build their filter controls.
+    TAmountField(const QString& caption, TKind kind, QWidget* parent) : TAmountField(caption, parent, kind) {}
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& caption);
