@@ -108,7 +108,7 @@ private slots:
         d.edtUin->setText(QStringLiteral("123456789"));
         d.edtSum->setText(QStringLiteral("99 000,00"));
         d.chkProtect->setChecked(true);
-        d.edtProtectDay->setValue(7);
+        d.edtProtectDay->setText(QStringLiteral("7"));
         d.btnOk->click();
         Shot(d, QStringLiteral("messenger.png"));
         QCOMPARE(s.Boxes(), QStringList({"E:Недостаточно средств на счете"}));
