@@ -41,6 +41,8 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     pnlRequisites->setFixedHeight(132);
     // Whole amounts only.
     edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма"), TAmountField::TKind::Whole);
+    // An empty sum is refused below with the zero one.
+    edtSum->SetOptional(true);
     edtSum->setText(QStringLiteral("0"));
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
