@@ -5,6 +5,7 @@
 #include "core/text/TextUtils.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 
@@ -146,7 +147,14 @@ void TAmountField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     selectAll();
-    FSelectAfterClick = event->reason() == Qt::MouseFocusReason;
+    // The first click after entering selects too: the field a dialog opens with has the focus before any click.
+    FSelectAfterClick = true;
+}
+
+void TAmountField::keyPressEvent(QKeyEvent* event)
+{
+    FSelectAfterClick = false;
+    QLineEdit::keyPressEvent(event);
 }
 
 void TAmountField::mousePressEvent(QMouseEvent* event)

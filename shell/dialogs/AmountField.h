@@ -9,8 +9,8 @@
 
 // The one input of an amount, a percent or a count. What it reads is the program's amount rule
 // (ReadTypedAmount), whatever the machine's locale: digits grouped by blanks, "," or "." as the one decimal
-// mark. Entering it, by the keyboard or by a click, selects all its text, so typing replaces a preset "0,00"
-// instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
+// mark. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
+// while nothing was typed, so typing replaces a preset "0,00" instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
 // only whole numbers go, more decimals than it keeps, or a value outside its range; what it hands on is the
 // wire form ("1500.50", "." as separator, no groups).
 class TAmountField : public QLineEdit
@@ -55,6 +55,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -68,8 +69,8 @@ private:
     std::optional<Decimal> FMinimum = Decimal();
     std::optional<Decimal> FMaximum;
     bool FOptional = false;
-    // Set by a focus that came with a mouse press: the press and its release would otherwise put the caret
-    // where the click was.
+    // Set on entering until the first key or click: the press and its release would otherwise put the caret
+    // where the click was, in front of a preset the user means to replace.
     bool FSelectAfterClick = false;
 };
 

@@ -106,7 +106,8 @@ private slots:
         }
     }
 
-    // Keyboard entry selects as well, and a later click inside a selected field moves the caret as usual.
+    // Keyboard entry selects as well, and so does the first click into a field that has the focus already (the
+    // first field of a dialog); a later click, or one after typing, moves the caret as usual.
     void onlyTheEnteringClickSelects()
     {
         QWidget window;
@@ -120,6 +121,14 @@ private slots:
         QTest::keyClick(other, Qt::Key_Tab);
         QVERIFY(field->hasFocus());
         QCOMPARE(field->selectedText(), QStringLiteral("1\u00A0500,00"));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+        QCOMPARE(field->selectedText(), QStringLiteral("1\u00A0500,00"));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+        QVERIFY(!field->hasSelectedText());
+        testsupport::TypeText(field, QStringLiteral("2"));
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTest::keyClick(field, Qt::Key_End);
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
         QVERIFY(!field->hasSelectedText());
     }
