@@ -130,6 +130,9 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     auto* sum = Named(new QGroupBox(QStringLiteral(" Сумма "), this), "gbSum");
     auto* fs = new QFormLayout(sum);
     edtSum = NewAmountField(sum, "edtSum", QStringLiteral("Сумма кредита"));
+    // The server answers for empty terms itself; what is typed must read.
+    edtSum->SetOptional(true);
+    edtPeriod->SetOptional(true);
     lblTypeCur = Named(new QLabel(sum), "lblTypeCur");
     auto* amount = new QHBoxLayout;
     amount->addWidget(edtSum);

@@ -322,10 +322,6 @@ void TFmCreditTypes::btnSaveClick()
         return ShowError(QStringLiteral("Недопустимые символы в поле \"Минимальный период\"."));
     if (ComboGetValue(cbPeriodType).isEmpty())
         return ShowError(QStringLiteral("Недопустимый тип периода."));
-    QString wire;
-    for (TAmountField* field : {edtAmountMin, edtAmountMax, edtPeriodMin, edtPeriodMax, edtPersent, edtPenalty})
-        if (!field->Take(wire))
-            return;
     QString templ;
     if (edtTemplate->text() == kTemplateLoaded) {
         templ = FTemplate;
@@ -344,6 +340,10 @@ void TFmCreditTypes::btnSaveClick()
         // The channel sends texts in 1251: read the bytes as 1251 so that they go out as they are.
         templ = Cp1251::toUnicode(bytes);
     }
+    QString wire;
+    for (TAmountField* field : {edtAmountMin, edtAmountMax, edtPeriodMin, edtPeriodMax, edtPersent, edtPenalty})
+        if (!field->Take(wire))
+            return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("active"), chkIsActiveType->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     params->SetItems(QStringLiteral("amount_max"), edtAmountMax->Wire());

@@ -211,8 +211,10 @@ void TFmDepositTypes::btnSaveClick()
         return refuse(QStringLiteral("Отсутствует вознаграждение."));
     if (edtPeriod->text().isEmpty())
         return refuse(QStringLiteral("Отсутствует значение периода."));
-    QString percent, period;
-    if (!edtPersentCompensation->Take(percent) || !edtPeriod->Take(period))
+    QString percent, period, error;
+    if (!edtPeriod->Read(period, error))
+        return refuse(QStringLiteral("Недопустимые символы в поле \"Период\"."));
+    if (!edtPersentCompensation->Take(percent))
         return;
     if (cbPayCompensation->currentIndex() < 0)
         return refuse(QStringLiteral("Необходимо выбрать тип выплаты вознаграждения."));
