@@ -1,5 +1,7 @@
 #include "platform/Currency.h"
 
+#include "platform/DigitGroups.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -46,8 +48,9 @@ std::optional<Currency> Currency::parse(const QString& text)
     bool roundUp = false;
     bool roundDecided = false;
 
-    for (const QChar ch : text) {
-        if (ch.isSpace() || ch == QChar(0x00A0))
+    // Blanks of any kind may surround the number; inside it only the marks that group digits are passed over.
+    for (const QChar ch : QStringView(text).trimmed()) {
+        if (IsDigitGroupMark(ch))
             continue;
         if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && !seenSign && !seenDigit && !inFraction) {
             negative = ch == QLatin1Char('-');

@@ -17,8 +17,8 @@ public:
     // Rounds half away from zero to four decimals.
     static Currency fromDouble(double value);
 
-    // Accepts "." or "," as the decimal separator, a leading sign, blanks anywhere
-    // (thousands groups), up to four decimals (more are rounded half away from zero).
+    // Accepts "." or "," as the decimal separator, a leading sign, blanks at both ends, digit-group marks
+    // (platform/DigitGroups.h) inside, up to four decimals (more are rounded half away from zero).
     static std::optional<Currency> parse(const QString& text);
 
     constexpr int64_t raw() const { return m_raw; }

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOn = QStringLiteral("1");
@@ -96,8 +98,8 @@ TfmInformatorSettings::TfmInformatorSettings(QWidget* parent) : TOneCommandDialo
                              flag(gbAdditional, addLayout, "info_balance_less",
                                   QStringLiteral("При снижении баланса счета ниже границы"))});
     auto* balance = new QHBoxLayout;
-    edtBalanceValue = new QLineEdit(QStringLiteral("1000"), gbAdditional);
-    edtBalanceValue->setObjectName(QStringLiteral("info_balance_less_value"));
+    edtBalanceValue = NewAmountField(gbAdditional, "info_balance_less_value", QStringLiteral("Граница баланса"));
+    edtBalanceValue->setText(QStringLiteral("1000"));
     cbBalanceCurr = new QComboBox(gbAdditional);
     cbBalanceCurr->setObjectName(QStringLiteral("info_balance_less_curr"));
     balance->addSpacing(20);
@@ -191,7 +193,7 @@ QList<QPair<QString, QString>> TfmInformatorSettings::Fields() const
     for (const auto& [name, box] : FAdditionalFlags) {
         out.append({name, onOff(box->isChecked() && chkAdditional->isChecked())});
         if (name == QLatin1String("info_balance_less")) {
-            out.append({QStringLiteral("info_balance_less_value"), edtBalanceValue->text()});
+            out.append({QStringLiteral("info_balance_less_value"), edtBalanceValue->Wire()});
             out.append({QStringLiteral("info_balance_less_curr"), ComboGetValue(cbBalanceCurr)});
         }
     }
@@ -210,6 +212,14 @@ void TfmInformatorSettings::SaveClick()
             return;
         }
     }
+    // The balance threshold must read as an amount when its notice is on.
+    QString threshold;
+    const auto balanceOn = std::find_if(FAdditionalFlags.cbegin(), FAdditionalFlags.cend(), [](const auto& flag) {
+        return flag.first == QLatin1String("info_balance_less");
+    });
+    if (chkAdditional->isChecked() && balanceOn != FAdditionalFlags.cend() && balanceOn->second->isChecked()
+        && !edtBalanceValue->Take(threshold))
+        return;
     TOneCommand command;
     command.Title = LangMessage(QStringLiteral("message650"));
     command.Cmd = QStringLiteral("set_sms_confirm");

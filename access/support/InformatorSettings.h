@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ public:
     QGroupBox* gbMain = nullptr;
     QCheckBox* chkAdditional = nullptr;
     QGroupBox* gbAdditional = nullptr;
-    QLineEdit* edtBalanceValue = nullptr;
+    TAmountField* edtBalanceValue = nullptr;
     QComboBox* cbBalanceCurr = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

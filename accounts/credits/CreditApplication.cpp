@@ -42,12 +42,9 @@ QLineEdit* ReadOnlyEdit(const char* name, QWidget* parent)
     return e;
 }
 
-QLineEdit* SumEdit(QWidget* parent)
+TAmountField* SumEdit(QWidget* parent, const QString& caption)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("edtSum"));
-    e->setAlignment(Qt::AlignRight);
-    return e;
+    return NewAmountField(parent, "edtSum", caption);
 }
 
 // OK and Cancel under the form; OK is the default button.
@@ -104,7 +101,7 @@ TFmIssuanceOfCredit::TFmIssuanceOfCredit(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     edtName = ReadOnlyEdit("edtName", this);
     edtOrderNum = ReadOnlyEdit("edtOrderNum", this);
-    edtSum = SumEdit(this);
+    edtSum = SumEdit(this, QStringLiteral("Одобренная сумма кредита"));
     form->addRow(QStringLiteral("Заемщик:"), edtName);
     form->addRow(QStringLiteral("Номер договора:"), edtOrderNum);
     form->addRow(QStringLiteral("Одобренная сумма кредита:"), edtSum);
@@ -118,8 +115,11 @@ TFmIssuanceOfCredit::TFmIssuanceOfCredit(QWidget* parent) : QDialog(parent)
 
 void TFmIssuanceOfCredit::btnOkClick()
 {
+    QString amount;
+    if (!edtSum->Take(amount))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
+    params->SetItems(QStringLiteral("amount"), amount);
     params->SetItems(QStringLiteral("zenk"), FZenkNum);
     if (SendStep(QStringLiteral("Выдача кредита"), QStringLiteral("extradition_amount_borrow"), params))
         accept();
@@ -184,7 +184,7 @@ TFmRecordOutputBorrow::TFmRecordOutputBorrow(QWidget* parent) : QDialog(parent)
     dtpBegin->setMinimumDate(QDate(1900, 1, 1));
     dtpBegin->setSpecialValueText(QStringLiteral(" "));
     form->addRow(QStringLiteral("Дата вывода:"), dtpBegin);
-    edtSum = SumEdit(this);
+    edtSum = SumEdit(this, QStringLiteral("Сумма вывода"));
     auto* sumRow = new QHBoxLayout;
     sumRow->addWidget(edtSum, 1);
     sumRow->addWidget(new QLabel(QStringLiteral("RUR"), this));
@@ -247,9 +247,12 @@ bool TFmRecordOutputBorrow::eventFilter(QObject* watched, QEvent* event)
 
 void TFmRecordOutputBorrow::btnOkClick()
 {
+    QString amount;
+    if (!edtSum->Take(amount))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("date_output"), DateText());
-    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
+    params->SetItems(QStringLiteral("amount"), amount);
     params->SetItems(QStringLiteral("zenk"), FZenkNum);
     params->SetItems(QStringLiteral("zenk_transfer"), cbZenk->currentData().toString());
     if (SendStep(QStringLiteral("Активация кредита без вывода"), QStringLiteral("extradition_borrow"), params))

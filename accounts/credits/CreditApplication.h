@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,7 +24,7 @@ public:
     QString FZenkNum;
     QLineEdit* edtName = nullptr;
     QLineEdit* edtOrderNum = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QPushButton* btnOk = nullptr;
 
     void btnOkClick();
@@ -61,7 +63,7 @@ public:
     QLabel* lblDateBegin = nullptr;
     QLabel* lblSetDate = nullptr;
     QDateEdit* dtpBegin = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QComboBox* cbZenk = nullptr;
     QPushButton* btnOk = nullptr;
 

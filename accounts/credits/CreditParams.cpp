@@ -16,7 +16,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,8 +116,8 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     lblBorrowType->setMinimumHeight(lblBorrowType->fontMetrics().lineSpacing() * 4);
     lblBorrowType->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ft->addRow(lblBorrowType);
-    edtPeriod = Named(new QLineEdit(terms), "edtPeriod");
-    edtPeriod->setValidator(new QIntValidator(0, 1000000, edtPeriod));
+    edtPeriod = NewAmountField(terms, "edtPeriod", QStringLiteral("Период"), TAmountField::TKind::Whole);
+    edtPeriod->SetRange(Decimal(), Decimal::fromInt(1000000));
     lblPeriodType = Named(new QLabel(terms), "lblPeriodType");
     auto* period = new QHBoxLayout;
     period->addWidget(edtPeriod);
@@ -131,7 +130,10 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
 
     auto* sum = Named(new QGroupBox(QStringLiteral(" Сумма "), this), "gbSum");
     auto* fs = new QFormLayout(sum);
-    edtSum = Named(new QLineEdit(sum), "edtSum");
+    edtSum = NewAmountField(sum, "edtSum", QStringLiteral("Сумма кредита"));
+    // The server answers for empty terms itself; what is typed must read.
+    edtSum->SetOptional(true);
+    edtPeriod->SetOptional(true);
     lblTypeCur = Named(new QLabel(sum), "lblTypeCur");
     auto* amount = new QHBoxLayout;
     amount->addWidget(edtSum);
@@ -372,11 +374,14 @@ void TfmPayCreditParams::btnCalcCreditClick()
         ShowError(QStringLiteral("Некорректный формат параметра \"Тип кредита\""));
         return;
     }
+    QString amount, period;
+    if (!edtSum->Take(amount) || !edtPeriod->Take(period))
+        return;
     SetHotTrackBtn(false, btnCalcCredit);
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
+    params->SetItems(QStringLiteral("amount"), amount);
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
-    params->SetItems(QStringLiteral("period"), edtPeriod->text());
+    params->SetItems(QStringLiteral("period"), period);
     IResultCMDPtr res;
     if (!Send(QStringLiteral("Расчёт по кредиту"), QStringLiteral("borrow_calculation"), params, res))
         return;
@@ -394,16 +399,17 @@ void TfmPayCreditParams::btnSaveParamsClick()
 {
     if (FCMD.compare(kSubSet, Qt::CaseInsensitive) != 0)
         return;
+    QString amount, period;
     // A credit without its borrower, kind or term would be saved as a success all the same.
     if (!RequireFilled(edtIDClient, QStringLiteral("ID клиента")) || !RequireFilled(cbType, QStringLiteral("Тип кредита"))
-        || !RequireFilled(edtPeriod, QStringLiteral("Период")))
+        || !RequireFilled(edtPeriod, QStringLiteral("Период")) || !edtSum->Take(amount) || !edtPeriod->Take(period))
         return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("amount"), DigitalToString(edtSum->text()));
+    params->SetItems(QStringLiteral("amount"), amount);
     params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
     params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
     params->SetItems(QStringLiteral("zenk"), edtzenkNum->text());
-    params->SetItems(QStringLiteral("period"), edtPeriod->text());
+    params->SetItems(QStringLiteral("period"), period);
     params->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     params->SetItems(QStringLiteral("uid"), edtIDClient->text());

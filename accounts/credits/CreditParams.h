@@ -2,6 +2,7 @@
 
 #include "core/answers/DataSet.h"
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
@@ -47,10 +48,10 @@ public:
     QPlainTextEdit* mmComment = nullptr;
     QComboBox* cbType = nullptr;
     QLabel* lblBorrowType = nullptr;
-    QLineEdit* edtPeriod = nullptr;
+    TAmountField* edtPeriod = nullptr;
     QLabel* lblPeriodType = nullptr;
     QDateEdit* dtpBegin = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QLabel* lblTypeCur = nullptr;
     QLabel* lblInterestCharges = nullptr;
     QLabel* lblAmountPayment = nullptr;

@@ -19,12 +19,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,8 +51,6 @@ bool FillKeywords(QComboBox* combo, const QString& param, QString& err)
         return false;
     }
 }
-
-QString ForServer(const QLineEdit* edit) { return DigitalToString(edit->text().trimmed()); }
 
 } // namespace
 
@@ -90,23 +86,23 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
     cbCurrType = Named(new QComboBox(this), "cbCurrType");
     form->addRow(QStringLiteral("Валюта: *"), cbCurrType);
 
-    auto amountRow = [this, form](const char* name, const char* labelName, const QString& caption, QLineEdit*& edit,
+    auto amountRow = [this, form](const char* name, const char* labelName, const QString& caption, TAmountField*& edit,
                                   QLabel*& label) {
-        edit = Named(new QLineEdit(this), name);
+        edit = NewAmountField(this, name, caption);
         label = Named(new QLabel(kCurrIn, this), labelName);
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(label);
-        form->addRow(caption, row);
+        form->addRow(caption + QStringLiteral(": *"), row);
     };
-    amountRow("edtAmountMin", "lblCurrMin", QStringLiteral("Минимальная сумма кредита: *"), edtAmountMin, lblCurrMin);
-    amountRow("edtAmountMax", "lblCurrMax", QStringLiteral("Максимальная сумма: *"), edtAmountMax, lblCurrMax);
+    amountRow("edtAmountMin", "lblCurrMin", QStringLiteral("Минимальная сумма кредита"), edtAmountMin, lblCurrMin);
+    amountRow("edtAmountMax", "lblCurrMax", QStringLiteral("Максимальная сумма"), edtAmountMax, lblCurrMax);
 
-    edtPeriodMin = Named(new QLineEdit(this), "edtPeriodMin");
-    edtPeriodMin->setValidator(new QIntValidator(0, 1000000, edtPeriodMin));
+    edtPeriodMin = NewAmountField(this, "edtPeriodMin", QStringLiteral("Минимальный период"), TAmountField::TKind::Whole);
+    edtPeriodMin->SetRange(Decimal(), Decimal::fromInt(1000000));
     form->addRow(QStringLiteral("Минимальный период: *"), edtPeriodMin);
-    edtPeriodMax = Named(new QLineEdit(this), "edtPeriodMax");
-    edtPeriodMax->setValidator(new QIntValidator(0, 1000000, edtPeriodMax));
+    edtPeriodMax = NewAmountField(this, "edtPeriodMax", QStringLiteral("Максимальный период"), TAmountField::TKind::Whole);
+    edtPeriodMax->SetRange(Decimal(), Decimal::fromInt(1000000));
     lblTypeMaxPeriod = Named(new QLabel(this), "lblTypeMaxPeriod");
     auto* maxPeriod = new QHBoxLayout;
     maxPeriod->addWidget(edtPeriodMax, 1);
@@ -115,16 +111,18 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
     cbPeriodType = Named(new QComboBox(this), "cbPeriodType");
     form->addRow(QStringLiteral("Тип периода: *"), cbPeriodType);
 
+    // Rates keep up to four decimals ("0,0125" % a day).
     auto withNote = [this, form](const char* name, const QString& caption, const QString& note) {
-        auto* edit = Named(new QLineEdit(this), name);
+        auto* edit = NewAmountField(this, name, caption);
+        edit->SetDecimals(4);
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(new QLabel(note, this));
-        form->addRow(caption, row);
+        form->addRow(caption + QStringLiteral(": *"), row);
         return edit;
     };
-    edtPersent = withNote("edtPersent", QStringLiteral("Проценты по кредиту: *"), QStringLiteral("% годовых"));
-    edtPenalty = withNote("edtPenalty", QStringLiteral("Пени: *"), QStringLiteral("% за каждый день просрочки"));
+    edtPersent = withNote("edtPersent", QStringLiteral("Проценты по кредиту"), QStringLiteral("% годовых"));
+    edtPenalty = withNote("edtPenalty", QStringLiteral("Пени"), QStringLiteral("% за каждый день просрочки"));
     cbPayType = Named(new QComboBox(this), "cbPayType");
     form->addRow(QStringLiteral("Тип платежей: *"), cbPayType);
     cbPeriodPay = Named(new QComboBox(this), "cbPeriodPay");
@@ -177,7 +175,7 @@ bool TFmCreditTypes::Prepare()
         return false;
     }
     if (OperationType() != otEdit) {
-        for (QLineEdit* e : {edtName, edtPeriodMin, edtPeriodMax, edtPersent})
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtName, edtPeriodMin, edtPeriodMax, edtPersent})
             e->clear();
         ShowTemplate(QString(), false);
         for (QComboBox* c : {cbPeriodType, cbPayType, cbPeriodPay, cbCurrType}) {
@@ -342,18 +340,22 @@ void TFmCreditTypes::btnSaveClick()
         // The channel sends texts in 1251: read the bytes as 1251 so that they go out as they are.
         templ = Cp1251::toUnicode(bytes);
     }
+    QString wire;
+    for (TAmountField* field : {edtAmountMin, edtAmountMax, edtPeriodMin, edtPeriodMax, edtPersent, edtPenalty})
+        if (!field->Take(wire))
+            return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("active"), chkIsActiveType->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    params->SetItems(QStringLiteral("amount_max"), ForServer(edtAmountMax));
-    params->SetItems(QStringLiteral("amount_min"), ForServer(edtAmountMin));
+    params->SetItems(QStringLiteral("amount_max"), edtAmountMax->Wire());
+    params->SetItems(QStringLiteral("amount_min"), edtAmountMin->Wire());
     params->SetItems(QStringLiteral("curr"), ComboGetValue(cbCurrType));
     params->SetItems(QStringLiteral("name"), edtName->text());
     params->SetItems(QStringLiteral("num"), FCode);
     params->SetItems(QStringLiteral("pay_type"), ComboGetValue(cbPayType));
-    params->SetItems(QStringLiteral("penalty"), ForServer(edtPenalty));
-    params->SetItems(QStringLiteral("percent"), ForServer(edtPersent));
-    params->SetItems(QStringLiteral("period_max"), ForServer(edtPeriodMax));
-    params->SetItems(QStringLiteral("period_min"), ForServer(edtPeriodMin));
+    params->SetItems(QStringLiteral("penalty"), edtPenalty->Wire());
+    params->SetItems(QStringLiteral("percent"), edtPersent->Wire());
+    params->SetItems(QStringLiteral("period_max"), edtPeriodMax->Wire());
+    params->SetItems(QStringLiteral("period_min"), edtPeriodMin->Wire());
     params->SetItems(QStringLiteral("period_pay"), ComboGetValue(cbPeriodPay));
     params->SetItems(QStringLiteral("period_type"), ComboGetValue(cbPeriodType));
     params->SetItems(QStringLiteral("template"), templ);

@@ -2,6 +2,7 @@
 
 #include "accounts/deposits/TypeList.h"
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
@@ -46,16 +47,16 @@ public:
 
     QLineEdit* edtName = nullptr;
     QComboBox* cbCurrType = nullptr;
-    QLineEdit* edtAmountMin = nullptr;
-    QLineEdit* edtAmountMax = nullptr;
+    TAmountField* edtAmountMin = nullptr;
+    TAmountField* edtAmountMax = nullptr;
     QLabel* lblCurrMin = nullptr;
     QLabel* lblCurrMax = nullptr;
-    QLineEdit* edtPeriodMin = nullptr;
-    QLineEdit* edtPeriodMax = nullptr;
+    TAmountField* edtPeriodMin = nullptr;
+    TAmountField* edtPeriodMax = nullptr;
     QComboBox* cbPeriodType = nullptr;
     QLabel* lblTypeMaxPeriod = nullptr;
-    QLineEdit* edtPersent = nullptr;
-    QLineEdit* edtPenalty = nullptr;
+    TAmountField* edtPersent = nullptr;
+    TAmountField* edtPenalty = nullptr;
     QComboBox* cbPayType = nullptr;
     QComboBox* cbPeriodPay = nullptr;
     QLineEdit* edtTemplate = nullptr;

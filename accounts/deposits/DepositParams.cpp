@@ -87,8 +87,8 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     lblEndDate = Named(new QLabel(this), "lblEndDate");
     form->addRow(QStringLiteral("Конец срока:"), lblEndDate);
 
-    edtSumDeposit = Named(new QLineEdit(this), "edtSumDeposit");
-    edtSumDeposit->setPlaceholderText(QStringLiteral("0.00"));
+    edtSumDeposit = NewAmountField(this, "edtSumDeposit", QStringLiteral("Сумма вклада"));
+    edtSumDeposit->setPlaceholderText(QStringLiteral("0,00"));
     cbTypeCurr = Named(new QComboBox(this), "cbTypeCurr");
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSumDeposit, 1);
@@ -238,9 +238,12 @@ void TfmPayDepositParams::cbTypeChange()
 
 void TfmPayDepositParams::btnCalculateClick()
 {
+    QString sum;
+    if (!edtSumDeposit->Take(sum))
+        return;
     SetHotTrackBtn(false, btnCalculate);
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("sum"), DigitalToString(edtSumDeposit->text()));
+    params->SetItems(QStringLiteral("sum"), sum);
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     IResultCMDPtr res;
     IDataSetPtr t;
@@ -267,9 +270,12 @@ void TfmPayDepositParams::btnPickClientClick()
 
 void TfmPayDepositParams::btnSaveClick()
 {
+    QString sum;
+    if (!edtSumDeposit->Take(sum))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otAdd) {
-        params->SetItems(QStringLiteral("amount"), DigitalToString(edtSumDeposit->text()));
+        params->SetItems(QStringLiteral("amount"), sum);
         params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
         params->SetItems(QStringLiteral("uid"), edtIDClient->text());
         params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbTypeCurr));
@@ -287,7 +293,7 @@ void TfmPayDepositParams::btnSaveClick()
                                                                + dtTime->time().toString(QStringLiteral("HH:mm:ss")));
         }
         params->SetItems(QStringLiteral("deposit"), edtDepositNum->text());
-        params->SetItems(QStringLiteral("sum_planned"), DigitalToString(edtSumDeposit->text()));
+        params->SetItems(QStringLiteral("sum_planned"), sum);
     }
     Save({QStringLiteral("Добавление/редактирование вклада"), FCMD, kVelmora, params, 1, 0});
 }

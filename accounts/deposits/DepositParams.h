@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ public:
     QLineEdit* dtpBegin = nullptr;
     QTimeEdit* dtTime = nullptr;
     QLabel* lblEndDate = nullptr;
-    QLineEdit* edtSumDeposit = nullptr;
+    TAmountField* edtSumDeposit = nullptr;
     QComboBox* cbTypeCurr = nullptr;
     QLabel* lblCompensationSize = nullptr;
     QPushButton* btnCalculate = nullptr;

@@ -82,14 +82,16 @@ TFmDepositTypes::TFmDepositTypes(const QString& code, TOperationType mode, QWidg
     form->addRow(QStringLiteral("Название типа вклада:"), edtNameDeposit);
     cbTypeZenk = Named(new QComboBox(this), "cbTypeZenk");
     form->addRow(QStringLiteral("Тип создаваемого счета:"), cbTypeZenk);
-    edtPeriod = Named(new QLineEdit(this), "edtPeriod");
+    edtPeriod = NewAmountField(this, "edtPeriod", QStringLiteral("Период"), TAmountField::TKind::Whole);
     edtPeriod->setMaximumWidth(80);
     cbPeriodType = Named(new QComboBox(this), "cbPeriodType");
     auto* period = new QHBoxLayout;
     period->addWidget(edtPeriod);
     period->addWidget(cbPeriodType, 1);
     form->addRow(QStringLiteral("Период:"), period);
-    edtPersentCompensation = Named(new QLineEdit(this), "edtPersentCompensation");
+    // A rate keeps up to four decimals ("7,125" % a year).
+    edtPersentCompensation = NewAmountField(this, "edtPersentCompensation", QStringLiteral("Вознаграждение"));
+    edtPersentCompensation->SetDecimals(4);
     edtPersentCompensation->setMaximumWidth(80);
     auto* reward = new QHBoxLayout;
     reward->addWidget(edtPersentCompensation);
@@ -140,7 +142,7 @@ bool TFmDepositTypes::Prepare(const QString& editable)
     }
     if (OperationType() != otAdd)
         return LoadType();
-    for (QLineEdit* e : {edtNameDeposit, edtPeriod, edtPersentCompensation, edtForms})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtNameDeposit, edtPeriod, edtPersentCompensation, edtForms})
         e->clear();
     for (QComboBox* c : {cbTypeZenk, cbPeriodType, cbPayCompensation, cbWherePayCompencation})
         c->setCurrentIndex(-1);
@@ -209,10 +211,11 @@ void TFmDepositTypes::btnSaveClick()
         return refuse(QStringLiteral("Отсутствует вознаграждение."));
     if (edtPeriod->text().isEmpty())
         return refuse(QStringLiteral("Отсутствует значение периода."));
-    bool whole = false;
-    edtPeriod->text().toInt(&whole);
-    if (!whole)
+    QString percent, period, error;
+    if (!edtPeriod->Read(period, error))
         return refuse(QStringLiteral("Недопустимые символы в поле \"Период\"."));
+    if (!edtPersentCompensation->Take(percent))
+        return;
     if (cbPayCompensation->currentIndex() < 0)
         return refuse(QStringLiteral("Необходимо выбрать тип выплаты вознаграждения."));
     if (cbPeriodType->currentIndex() < 0)
@@ -225,9 +228,8 @@ void TFmDepositTypes::btnSaveClick()
     params->SetItems(QStringLiteral("zenk_stat"), ComboGetValue(cbTypeZenk));
     params->SetItems(QStringLiteral("name"), edtNameDeposit->text());
     params->SetItems(QStringLiteral("num"), FCode);
-    // A rate typed with the decimal comma goes out with a point, as every other typed number does.
-    params->SetItems(QStringLiteral("percent"), DigitalToString(edtPersentCompensation->text()));
-    params->SetItems(QStringLiteral("period"), edtPeriod->text());
+    params->SetItems(QStringLiteral("percent"), percent);
+    params->SetItems(QStringLiteral("period"), period);
     params->SetItems(QStringLiteral("period_reward"), ComboGetValue(cbPayCompensation));
     params->SetItems(QStringLiteral("period_type"), ComboGetValue(cbPeriodType));
     params->SetItems(QStringLiteral("reward_in"), ComboGetValue(cbWherePayCompencation));

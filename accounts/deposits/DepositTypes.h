@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/deposits/TypeList.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
@@ -43,9 +44,9 @@ public:
 
     QLineEdit* edtNameDeposit = nullptr;
     QComboBox* cbTypeZenk = nullptr;
-    QLineEdit* edtPeriod = nullptr;
+    TAmountField* edtPeriod = nullptr;
     QComboBox* cbPeriodType = nullptr;
-    QLineEdit* edtPersentCompensation = nullptr;
+    TAmountField* edtPersentCompensation = nullptr;
     QComboBox* cbPayCompensation = nullptr;
     QComboBox* cbWherePayCompencation = nullptr;
     QLineEdit* edtForms = nullptr;

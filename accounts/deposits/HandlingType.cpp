@@ -73,10 +73,13 @@ QDate PickerDate(const TIgnoreDate& d)
     return date.isValid() ? date : QDate(2000, d.Month, d.Day);
 }
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name)
+// A number of the type: empty when the type has none; rates and sums keep up to four decimals.
+TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& caption,
+                         TAmountField::TKind kind = TAmountField::TKind::Amount)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    TAmountField* e = NewAmountField(parent, name, caption, kind);
+    e->SetDecimals(4);
+    e->SetOptional(true);
     e->setMaximumWidth(90);
     return e;
 }
@@ -309,11 +312,11 @@ QWidget* TfmTypeHandling::buildMainTab()
 
     auto* end = new QGroupBox(QStringLiteral(" Завершение начислений "), page);
     auto* eg = new QGridLayout(end);
-    edtEndCount = NumberEdit(end, "edtEndCount");
+    edtEndCount = NumberEdit(end, "edtEndCount", QStringLiteral("Количество начислений"), TAmountField::TKind::Whole);
     eg->addWidget(new QLabel(QStringLiteral("Количество начислений:"), end), 0, 0);
     eg->addWidget(edtEndCount, 0, 1);
     eg->addWidget(new QLabel(QStringLiteral("0 - нет ограничений по количеству начислений"), end), 0, 2, 1, 2);
-    edtEndPeriod = NumberEdit(end, "edtEndPeriod");
+    edtEndPeriod = NumberEdit(end, "edtEndPeriod", QStringLiteral("Срок"), TAmountField::TKind::Whole);
     cbEndPeriodType = new QComboBox(end);
     cbEndPeriodType->setObjectName(QStringLiteral("cbEndPeriodType"));
     eg->addWidget(new QLabel(QStringLiteral("Срок:"), end), 1, 0);
@@ -362,7 +365,7 @@ QWidget* TfmTypeHandling::buildMainTab()
     connect(btnAddDate, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnAddDateClick(); }); });
     connect(btnEditDate, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnEditDateClick(); }); });
     connect(btnDelDate, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnDelDateClick(); }); });
-    edtBonusDayPercent = NumberEdit(daily, "edtBonusDayPercent");
+    edtBonusDayPercent = NumberEdit(daily, "edtBonusDayPercent", QStringLiteral("% начисления"));
     auto* percent = new QHBoxLayout;
     percent->addWidget(edtBonusDayPercent);
     percent->addWidget(new QLabel(QStringLiteral("% в день"), daily));
@@ -389,14 +392,15 @@ QWidget* TfmTypeHandling::buildMainTab()
 
     auto* fund = new QGroupBox(QStringLiteral(" Стабилизационный фонд "), page);
     auto* fg = new QGridLayout(fund);
-    edtStabilizationFundContributionPercent = NumberEdit(fund, "edtStabilizationFundContributionPercent");
+    edtStabilizationFundContributionPercent =
+        NumberEdit(fund, "edtStabilizationFundContributionPercent", QStringLiteral("Отчисления в фонд"));
     cbStabilizationFundContributionPercentType = new QComboBox(fund);
     cbStabilizationFundContributionPercentType->setObjectName(QStringLiteral("cbStabilizationFundContributionPercentType"));
     fg->addWidget(new QLabel(QStringLiteral("При передаче в управление отчислять в фонд:"), fund), 0, 0);
     fg->addWidget(edtStabilizationFundContributionPercent, 0, 1);
     fg->addWidget(new QLabel(QStringLiteral("%"), fund), 0, 2);
     fg->addWidget(cbStabilizationFundContributionPercentType, 0, 3);
-    edtStabilizationFundCoverage = NumberEdit(fund, "edtStabilizationFundCoverage");
+    edtStabilizationFundCoverage = NumberEdit(fund, "edtStabilizationFundCoverage", QStringLiteral("Страховое покрытие"));
     fg->addWidget(new QLabel(QStringLiteral("Страховое покрытие:"), fund), 1, 0);
     fg->addWidget(edtStabilizationFundCoverage, 1, 1);
     fg->addWidget(new QLabel(QStringLiteral("%"), fund), 1, 2);
@@ -501,8 +505,8 @@ TfmTypeHandling::TCurrencyRow& TfmTypeHandling::AddCurrencyRow(const QString& cu
     r.Curr = new QComboBox(r.Row);
     FillCombo(r.Curr, FCurr);
     r.Curr->setCurrentIndex(-1);
-    r.AmountMin = NumberEdit(r.Row, "edtAmountMin");
-    r.AmountMax = NumberEdit(r.Row, "edtAmountMax");
+    r.AmountMin = NumberEdit(r.Row, "edtAmountMin", QStringLiteral("Минимальный вклад"));
+    r.AmountMax = NumberEdit(r.Row, "edtAmountMax", QStringLiteral("Максимальный вклад"));
     r.Active = new QCheckBox(QStringLiteral("Валюта активна"), r.Row);
     r.Delete = new QPushButton(QStringLiteral("Удалить"), r.Row);
     h->addWidget(new QLabel(QStringLiteral("Валюта:"), r.Row));
@@ -552,7 +556,7 @@ TfmTypeHandling::TReferralRow& TfmTypeHandling::AddReferralRow(const QString& le
     r.Path = new QComboBox(r.Row);
     FillCombo(r.Path, FBonusPercentPath);
     r.Path->setMinimumWidth(330);
-    r.Bonus = NumberEdit(r.Row, "edtBonus");
+    r.Bonus = NumberEdit(r.Row, "edtBonus", QStringLiteral("Бонус"));
     r.Delete = new QPushButton(QStringLiteral("Удалить"), r.Row);
     g->addWidget(new QLabel(QStringLiteral("Уровень:"), r.Row), 0, 0);
     g->addWidget(r.Level, 0, 1);
@@ -748,7 +752,7 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
                                          .toStdString());
         }
         referrals << QStringList{ComboGetValue(r.Level), ComboGetValue(r.Passport),
-                                 r.Path->isEnabled() ? ComboGetValue(r.Path) : QString(), DigitalToString(r.Bonus->text())}
+                                 r.Path->isEnabled() ? ComboGetValue(r.Path) : QString(), r.Bonus->Wire()}
                          .join(u':');
     }
     QStringList currencies;
@@ -756,8 +760,7 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
         const TCurrencyRow& r = FCurrencyRows.at(i);
         if (r.Row->isHidden())
             continue;
-        currencies << QStringList{ComboGetValue(r.Curr), DigitalToString(r.AmountMin->text()),
-                                  DigitalToString(r.AmountMax->text()), Flag(r.Active)}
+        currencies << QStringList{ComboGetValue(r.Curr), r.AmountMin->Wire(), r.AmountMax->Wire(), Flag(r.Active)}
                           .join(u':');
     }
     QStringList ignore;
@@ -771,20 +774,20 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
     auto p = CreateHybridArray();
     p->SetItems(QStringLiteral("active"), Flag(chkActive));
     p->SetItems(QStringLiteral("bonus_day_ignore"), ignore.join(u';'));
-    p->SetItems(QStringLiteral("bonus_day_percent"), DigitalToString(edtBonusDayPercent->text()));
+    p->SetItems(QStringLiteral("bonus_day_percent"), edtBonusDayPercent->Wire());
     p->SetItems(QStringLiteral("bonus_day_weekdays"), weekdays.join(u','));
     p->SetItems(QStringLiteral("code"), OperationType() == otEdit ? edtCode->text() : QString());
     p->SetItems(QStringLiteral("currencies"), currencies.join(u';'));
-    p->SetItems(QStringLiteral("end_count"), DigitalToString(edtEndCount->text()));
-    p->SetItems(QStringLiteral("end_period"), DigitalToString(edtEndPeriod->text()));
+    p->SetItems(QStringLiteral("end_count"), edtEndCount->Wire());
+    p->SetItems(QStringLiteral("end_period"), edtEndPeriod->Wire());
     p->SetItems(QStringLiteral("end_period_type"), ComboGetValue(cbEndPeriodType));
     p->SetItems(QStringLiteral("name"), edtName->text());
     p->SetItems(QStringLiteral("referral_deductions"), referrals.join(u';'));
     p->SetItems(QStringLiteral("stabilization_fund_contribution_percent"),
-                DigitalToString(edtStabilizationFundContributionPercent->text()));
+                edtStabilizationFundContributionPercent->Wire());
     p->SetItems(QStringLiteral("stabilization_fund_contribution_percent_type"),
                 ComboGetValue(cbStabilizationFundContributionPercentType));
-    p->SetItems(QStringLiteral("stabilization_fund_coverage"), DigitalToString(edtStabilizationFundCoverage->text()));
+    p->SetItems(QStringLiteral("stabilization_fund_coverage"), edtStabilizationFundCoverage->Wire());
     p->SetItems(QStringLiteral("auto_activate_bonuses"), Flag(chbAutoActiveBonus));
     p->SetItems(QStringLiteral("return_investment"), Flag(chbReturnInvestment));
     p->SetItems(QStringLiteral("continue_after_end_period"), rbContinue->isChecked() ? 1 : 0);
@@ -795,6 +798,11 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
 
 void TfmTypeHandling::btnSaveClick()
 {
+    // Every number of a shown row goes out only when it reads; hidden rows are not sent.
+    QString wire;
+    for (TAmountField* field : findChildren<TAmountField*>())
+        if (field->isVisibleTo(this) && !field->Take(wire))
+            return;
     TOneCommand command;
     command.Title = QStringLiteral("Сохранение параметров типа передачи в управление");
     command.Cmd = kSaveCmd;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/HybridArray.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 #include "shell/lists/ListScreen.h"
 
@@ -87,8 +88,8 @@ public:
     {
         QFrame* Row = nullptr;
         QComboBox* Curr = nullptr;
-        QLineEdit* AmountMin = nullptr;
-        QLineEdit* AmountMax = nullptr;
+        TAmountField* AmountMin = nullptr;
+        TAmountField* AmountMax = nullptr;
         QCheckBox* Active = nullptr;
         QPushButton* Delete = nullptr;
     };
@@ -98,7 +99,7 @@ public:
         QComboBox* Level = nullptr;
         QComboBox* Passport = nullptr;
         QComboBox* Path = nullptr;
-        QLineEdit* Bonus = nullptr;
+        TAmountField* Bonus = nullptr;
         QPushButton* Delete = nullptr;
     };
 
@@ -132,8 +133,8 @@ public:
     QTabWidget* pcMain = nullptr;
     QLineEdit* edtCode = nullptr;
     QLineEdit* edtName = nullptr;
-    QLineEdit* edtEndCount = nullptr;
-    QLineEdit* edtEndPeriod = nullptr;
+    TAmountField* edtEndCount = nullptr;
+    TAmountField* edtEndPeriod = nullptr;
     QComboBox* cbEndPeriodType = nullptr;
     QRadioButton* rbStop = nullptr;
     QRadioButton* rbContinue = nullptr;
@@ -143,14 +144,14 @@ public:
     QPushButton* btnAddDate = nullptr;
     QPushButton* btnEditDate = nullptr;
     QPushButton* btnDelDate = nullptr;
-    QLineEdit* edtBonusDayPercent = nullptr;
+    TAmountField* edtBonusDayPercent = nullptr;
     QCheckBox* chbAutoActiveBonus = nullptr;
     QCheckBox* chbReturnInvestment = nullptr;
     QCheckBox* chbExpensesAtOnce = nullptr;
     QCheckBox* chbMaxAmountIsMonthLimit = nullptr;
-    QLineEdit* edtStabilizationFundContributionPercent = nullptr;
+    TAmountField* edtStabilizationFundContributionPercent = nullptr;
     QComboBox* cbStabilizationFundContributionPercentType = nullptr;
-    QLineEdit* edtStabilizationFundCoverage = nullptr;
+    TAmountField* edtStabilizationFundCoverage = nullptr;
     QCheckBox* chkActive = nullptr;
     QPushButton* btnAddCurrency = nullptr;
     QPushButton* btnAddReferral = nullptr;

@@ -292,9 +292,8 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
     cbDeposit->setMinimumWidth(420);
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма вклада"));
+    edtSum->SetValue(Decimal());
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
@@ -408,11 +407,14 @@ void TfmPayDepositFillOper::Recalculate()
 
 void TfmPayDepositFillOper::btnFillClick()
 {
+    QString sum;
+    if (!edtSum->Take(sum))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("auto_rate"), AutoRateText());
     params->SetItems(QStringLiteral("deposit"), ComboGetValue(cbDeposit));
     params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
-    params->SetItems(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    params->SetItems(QStringLiteral("sum"), sum);
     IResultCMDPtr res;
     QString err;
     if (!picklists::Send(QStringLiteral("Пополнение вклада с операционного счета"), QStringLiteral("fill_deposit_oper"),

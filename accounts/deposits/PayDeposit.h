@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/DataSet.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDate>
 #include <QDialog>
@@ -78,7 +79,7 @@ public:
 
     QComboBox* cbDeposit = nullptr;
     QComboBox* cbZenk = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QLabel* lblCurr = nullptr;
     QLabel* lblPeriodVal = nullptr;
     QLabel* lblPersentVal = nullptr;

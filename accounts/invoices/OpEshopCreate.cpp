@@ -127,8 +127,8 @@ void TfmOpEshopCreate::build()
                             gbMore);
     note->setWordWrap(true);
     chTerminal = Check(gbMore, "chTerminal", QStringLiteral("Разрешить прием платежей через терминалы моментальной оплаты"));
-    edtComissTerm = Edit(gbMore, "edtComissTerm", QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));
-    edtComissTerm->setAlignment(Qt::AlignRight);
+    edtComissTerm = NewAmountField(gbMore, "edtComissTerm", QStringLiteral("Комиссия для терминала"));
+    edtComissTerm->SetValue(Decimal());
     edtComissTerm->setMaximumWidth(100);
     chMirvex = Check(gbMore, "chMirvex", QStringLiteral("Разрешить прием платежей через Mirvex в режиме выставленного счета"));
     auto* more = new QVBoxLayout(gbMore);
@@ -424,7 +424,7 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
     add("description", mDescription->toPlainText());
     add("comiss_shop", Flag(rbComissShop->isChecked()));
     add("terminal", Flag(chTerminal->isChecked()));
-    add("terminal_comiss", DigitalToString(edtComissTerm->text()));
+    add("terminal_comiss", edtComissTerm->Wire());
     add("mirvex", Flag(chMirvex->isChecked()));
     add("active", Flag(chActive->isChecked()));
     add("skeys", edtSKeys->text());
@@ -500,6 +500,9 @@ bool TfmOpEshopCreate::CheckFailed()
 void TfmOpEshopCreate::btnOkClick()
 {
     if (CheckFailed())
+        return;
+    QString commission;
+    if (chTerminal->isChecked() && !edtComissTerm->Take(commission))
         return;
     uCMD_::TResultCMDPtr answer;
     try {

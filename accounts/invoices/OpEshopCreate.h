@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QList>
@@ -47,7 +48,7 @@ public:
     QRadioButton* rbComissShop = nullptr;
     QRadioButton* rbComissPay = nullptr;
     QCheckBox* chTerminal = nullptr;
-    QLineEdit* edtComissTerm = nullptr;
+    TAmountField* edtComissTerm = nullptr;
     QCheckBox* chMirvex = nullptr;
     QCheckBox* chActive = nullptr;
 

@@ -146,9 +146,8 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     internet->addRow(QStringLiteral("ID плательщика (опционально):"), edtIdPay);
     internet->addRow(QStringLiteral("Счет плательщика (опционально):"), edtZenkPay);
 
-    edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма к получению"));
+    edtSum->SetValue(Decimal());
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
@@ -319,7 +318,7 @@ uCMD_::TFormFields TfmOpPayrequestCreate::CreateFields() const
     const bool poste = cbPosteRestante->isChecked();
     uCMD_::TFormFields f;
     f.AddFormField(QStringLiteral("poste_restante"), Flag(poste));
-    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("can_more"), Flag(chkCanMore->isChecked()));
     f.AddFormField(QStringLiteral("can_less"), Flag(chkCanLess->isChecked()));
     f.AddFormField(QStringLiteral("description"), mDescription->toPlainText());
@@ -344,8 +343,10 @@ bool TfmOpPayrequestCreate::CheckFailed()
         return fail("message200", edtIdPay);
     if (mDescription->toPlainText().trimmed().isEmpty())
         return fail("message201", mDescription);
-    double amount = 0;
-    if (!ReadDecimal(edtSum->text(), amount) || !(amount > 0))
+    QString wire;
+    if (!edtSum->Take(wire))
+        return true;
+    if (!(edtSum->Value() > Decimal()))
         return fail("message202", edtSum);
     return false;
 }
@@ -385,9 +386,7 @@ TfmOpPayrequestPay::TfmOpPayrequestPay(QWidget* parent) : QDialog(parent)
     lblCanLess->setObjectName(QStringLiteral("lblCanLess"));
     lblCanMore->hide();
     lblCanLess->hide();
-    edtSum = new QLineEdit(this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма к оплате"));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(360);
@@ -454,7 +453,7 @@ uCMD_::TFormFields TfmOpPayrequestPay::PayFields() const
     // A fixed layout on the wire, whatever the desktop's time format.
     f.AddFormField(QStringLiteral("date_pay"),
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("num_point"), QString::number(point));
     f.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     return f;
@@ -462,6 +461,9 @@ uCMD_::TFormFields TfmOpPayrequestPay::PayFields() const
 
 void TfmOpPayrequestPay::btnPayClick()
 {
+    QString sum;
+    if (!edtSum->Take(sum))
+        return;
     uCMD_::TResultCMDPtr answer = SendOrder(PayFields(), QStringLiteral("pay_in_payrequest"));
     if (!answer)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -45,7 +46,7 @@ public:
     QStackedWidget* stDate = nullptr;
     QLineEdit* edtIdPay = nullptr;
     QLineEdit* edtZenkPay = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QLabel* lblCurr = nullptr;
     QCheckBox* chkCanMore = nullptr;
     QCheckBox* chkCanLess = nullptr;
@@ -93,7 +94,7 @@ public:
     QLabel* lblNum = nullptr;
     QLabel* lblCanMore = nullptr;
     QLabel* lblCanLess = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QComboBox* cbZenk = nullptr;
     QLabel* lblCurr = nullptr;
     QPushButton* btnPay = nullptr;

@@ -4,7 +4,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,9 +36,7 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
 
     edtUin = new QLineEdit(this);
     edtUin->setObjectName(QStringLiteral("edtUin"));
-    edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewTransferSum(this, "edtSum");
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
@@ -79,12 +75,14 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const
 {
-    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("uin"), edtUin->text(), edtSum->text(),
+    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("uin"), edtUin->text(), edtSum->Wire(),
                           mComment->toPlainText(), FProtect);
 }
 
 void TfmOpPayUin::btnOkClick()
 {
+    if (!TransferInputReads(edtSum, FProtect))
+        return;
     SendTransferAndClose(this, PayFields(), QStringLiteral("pay_uin"));
 }
 

@@ -12,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 
 // "Прямой платеж на UIN": money from one of the user's own accounts to a Mirvex wallet, which is addressed by
@@ -30,13 +29,13 @@ public:
     QComboBox* cbZenk;
     QLabel* lblCurr;
     QLineEdit* edtUin;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QPlainTextEdit* mComment;
     QCheckBox* chkProtect;
     QGroupBox* gbProtect;
     QLineEdit* edtProtectCode;
     QToolButton* btnProtectGenCode;
-    QSpinBox* edtProtectDay;
+    TAmountField* edtProtectDay;
     QPushButton* btnOk;
     QPushButton* btnClose;
 

@@ -6,7 +6,6 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
-#include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
@@ -32,13 +30,10 @@ TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
     cbMCard = new QComboBox(this);
     cbMCard->setObjectName(QStringLiteral("cbMCard"));
     cbMCard->setMinimumWidth(320);
-    edtSum = new QLineEdit(QStringLiteral("0"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    // Whole amounts only.
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма вывода"), TAmountField::TKind::Whole);
+    edtSum->setText(QStringLiteral("0"));
     edtSum->setMaximumWidth(140);
-    // Whole amounts only: digits, and the blanks of thousands groups.
-    edtSum->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,18}")), edtSum));
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
@@ -106,18 +101,18 @@ bool TfmOutMCard::Prepare()
 
 uCMD_::TFormFields TfmOutMCard::OrderFields() const
 {
-    QString typed = edtSum->text();
-    typed.remove(u' ').remove(QChar(0x00A0));
-    const std::optional<Currency> sum = Currency::parse(typed.isEmpty() ? QStringLiteral("0") : typed);
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("mcard_num"), cbMCard->currentData().toString());
-    fields.AddFormField(QStringLiteral("sum"), sum ? sum->toPlainString() : typed);
+    fields.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     fields.AddFormField(QStringLiteral("zenk"), cbZenk->currentData().toString());
     return fields;
 }
 
 void TfmOutMCard::btnOrderClick()
 {
+    QString sum;
+    if (!edtSum->Take(sum))
+        return;
     const uCMD_::TResultCMDPtr res = SendOrder(OrderFields(), QStringLiteral("pay_mcard"));
     if (!res)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -28,7 +29,7 @@ public:
 
     QLabel* lblHeader;
     QComboBox* cbMCard;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLabel* lblCurr;
     QComboBox* cbZenk;
     QPushButton* btnOrder;

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,7 +28,20 @@ void TProtectDeal::AddFields(uCMD_::TFormFields& fields) const
 {
     fields.AddFormField(QStringLiteral("protect"), check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     fields.AddFormField(QStringLiteral("protect_code"), code->text());
-    fields.AddFormField(QStringLiteral("protect_day"), QString::number(days->value()));
+    fields.AddFormField(QStringLiteral("protect_day"), days->Wire());
+}
+
+bool TransferInputReads(TAmountField* sum, const TProtectDeal& protect)
+{
+    QString wire;
+    return sum->Take(wire) && (!protect.check->isChecked() || protect.days->Take(wire));
+}
+
+TAmountField* NewTransferSum(QWidget* parent, const char* name)
+{
+    TAmountField* sum = NewAmountField(parent, name, QStringLiteral("Сумма перевода"));
+    sum->SetValue(Decimal());
+    return sum;
 }
 
 TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays)
@@ -44,9 +56,10 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
     deal.generate = new QToolButton(deal.box);
     deal.generate->setText(QStringLiteral("..."));
     deal.generate->setToolTip(QStringLiteral("Сгенерировать код протекции"));
-    deal.days = new QSpinBox(deal.box);
-    deal.days->setRange(0, maxDays);
-    deal.days->setValue(3);
+    deal.days = new TAmountField(daysCaption, deal.box, TAmountField::TKind::Whole);
+    deal.days->SetRange(Decimal(), Decimal::fromInt(maxDays));
+    deal.days->setText(QStringLiteral("3"));
+    deal.days->setMaximumWidth(80);
 
     auto* rows = new QFormLayout(deal.box);
     auto* code = new QHBoxLayout;
@@ -73,12 +86,12 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
 }
 
 uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
-                                  const QString& typedSum, const QString& comment, const TProtectDeal& protect)
+                                  const QString& sum, const QString& comment, const TProtectDeal& protect)
 {
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("zenk"), zenk);
     fields.AddFormField(recipientField, recipient);
-    fields.AddFormField(QStringLiteral("sum"), DigitalToString(typedSum));
+    fields.AddFormField(QStringLiteral("sum"), sum);
     fields.AddFormField(QStringLiteral("comment"), comment);
     fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     fields.AddFormField(QStringLiteral("date_pay"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OrderInput.h"
 
@@ -16,7 +17,6 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QLineEdit;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -29,7 +29,7 @@ struct TProtectDeal
     QGroupBox* box = nullptr;
     QLineEdit* code = nullptr;
     QToolButton* generate = nullptr;
-    QSpinBox* days = nullptr;
+    TAmountField* days = nullptr;
 
     // "protect", "protect_code" and "protect_day", in that order.
     void AddFields(uCMD_::TFormFields& fields) const;
@@ -41,9 +41,14 @@ struct TProtectDeal
 TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays);
 
 // A transfer from one of the user's own accounts to a recipient, in the order the server reads it: "zenk", the
-// recipient's field, "sum" (through the amount codec), "comment", "auto_rate", "date_pay" and the protection.
+// recipient's field, "sum" (the amount field's wire form), "comment", "auto_rate", "date_pay" and the protection.
 uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientField, const QString& recipient,
-                                  const QString& typedSum, const QString& comment, const TProtectDeal& protect);
+                                  const QString& sum, const QString& comment, const TProtectDeal& protect);
+// The sum of a transfer ("Сумма перевода", "0,00" at first).
+TAmountField* NewTransferSum(QWidget* parent, const char* name);
+// Whether the sum and, when the deal is protected, its days read; otherwise the error box names the field, which
+// keeps what was typed.
+bool TransferInputReads(TAmountField* sum, const TProtectDeal& protect);
 
 // Lays a transfer dialog out: the header, the form, the protection's switch and box, and the confirming and
 // closing buttons at the bottom right ("Закрыть" rejects); then binds the currency label to the account, applies

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,9 +77,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     pPrice->setObjectName(QStringLiteral("pPrice"));
     lblPrice = new QLabel(QStringLiteral("Стоимость:"), pPrice);
     lblPrice->setObjectName(QStringLiteral("lblPrice"));
-    edtPrice = new QLineEdit(pPrice);
-    edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    edtPrice->setAlignment(Qt::AlignRight);
+    edtPrice = NewAmountField(pPrice, "edtPrice", QStringLiteral("Цена"));
     edtPrice->setMaximumWidth(120);
     cbCurr = new QComboBox(pPrice);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
@@ -90,9 +87,9 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     btnUpdateCurr->setToolTip(QStringLiteral("Обновить список валют с сервера"));
     lblPeriod = new QLabel(QStringLiteral("Срок действия лицензии:"), pPrice);
     lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
-    edtPeriod = new QLineEdit(QStringLiteral("0"), pPrice);
-    edtPeriod->setObjectName(QStringLiteral("edtPeriod"));
-    edtPeriod->setValidator(new QIntValidator(0, 99999, edtPeriod));
+    edtPeriod = NewAmountField(pPrice, "edtPeriod", QStringLiteral("Срок действия лицензии"), TAmountField::TKind::Whole);
+    edtPeriod->SetRange(Decimal(), Decimal::fromInt(99999));
+    edtPeriod->setText(QStringLiteral("0"));
     edtPeriod->setMaximumWidth(80);
     lblPeriodDays = new QLabel(QStringLiteral("дней"), pPrice);
 
@@ -298,8 +295,8 @@ uCMD_::TFormFields TfmRegProgram::SaveFields() const
     fields.AddFormField(QStringLiteral("descript"), mDescript->toPlainText());
     fields.AddFormField(QStringLiteral("curr"), cbCurr->currentData().toString());
     if (chPrice->isChecked()) {
-        fields.AddFormField(QStringLiteral("price"), DigitalToString(edtPrice->text()));
-        fields.AddFormField(QStringLiteral("period"), edtPeriod->text());
+        fields.AddFormField(QStringLiteral("price"), edtPrice->Wire());
+        fields.AddFormField(QStringLiteral("period"), edtPeriod->Wire());
     }
     return fields;
 }
@@ -307,11 +304,14 @@ uCMD_::TFormFields TfmRegProgram::SaveFields() const
 bool TfmRegProgram::CheckFailed()
 {
     const bool paid = chPrice->isChecked();
-    return InputRuleFailed({{edtName->text().trimmed().isEmpty(), "message355", edtName},
-                            {edtVersion->text().trimmed().isEmpty(), "message356", edtVersion},
-                            {paid && edtPrice->text().trimmed().isEmpty(), "message357", edtPrice},
-                            {paid && cbCurr->currentIndex() < 0, "message358", cbCurr}},
-                           this);
+    if (InputRuleFailed({{edtName->text().trimmed().isEmpty(), "message355", edtName},
+                         {edtVersion->text().trimmed().isEmpty(), "message356", edtVersion},
+                         {paid && edtPrice->text().trimmed().isEmpty(), "message357", edtPrice},
+                         {paid && cbCurr->currentIndex() < 0, "message358", cbCurr}},
+                        this))
+        return true;
+    QString wire;
+    return paid && (!edtPrice->Take(wire) || !edtPeriod->Take(wire));
 }
 
 void TfmRegProgram::btnOkClick()

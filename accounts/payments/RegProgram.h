@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -41,11 +42,11 @@ public:
     QCheckBox* chPrice;
     QWidget* pPrice;
     QLabel* lblPrice;
-    QLineEdit* edtPrice;
+    TAmountField* edtPrice;
     QComboBox* cbCurr;
     QToolButton* btnUpdateCurr;
     QLabel* lblPeriod;
-    QLineEdit* edtPeriod;
+    TAmountField* edtPeriod;
     QLabel* lblPeriodDays;
     QWidget* pRight;
     QLabel* pStatus;

@@ -6,7 +6,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "core/text/TextUtils.h"
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/ModalRunner.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,9 +60,7 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     lblUserInfo = new QLabel(this);
     lblUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
 
-    edtSumm = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSumm->setObjectName(QStringLiteral("edtSumm"));
-    edtSumm->setAlignment(Qt::AlignRight);
+    edtSumm = NewTransferSum(this, "edtSumm");
     memComment = new QPlainTextEdit(this);
     memComment->setObjectName(QStringLiteral("memComment"));
     memComment->setFixedHeight(60);
@@ -108,7 +104,7 @@ uCMD_::TFormFields TfmOpPayID::PayFields() const
 {
     QString recipient = edtZenkPay->text();
     recipient.remove(u' ');
-    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("zenk_shop"), recipient, edtSumm->text(),
+    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("zenk_shop"), recipient, edtSumm->Wire(),
                           memComment->toPlainText(), FProtect);
 }
 
@@ -132,6 +128,8 @@ QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 
 void TfmOpPayID::btnPayClick()
 {
+    if (!TransferInputReads(edtSumm, FProtect))
+        return;
     SendTransferAndClose(this, PayFields(), QStringLiteral("pay_id"));
 }
 

@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 
 // "Прямой платеж на ID": money from one of the user's own accounts to another user's account, optionally
@@ -37,13 +36,13 @@ public:
     QLineEdit* edtZenkPay;
     QPushButton* btnUserInfo;
     QLabel* lblUserInfo;
-    QLineEdit* edtSumm;
+    TAmountField* edtSumm;
     QPlainTextEdit* memComment;
     QCheckBox* chkProtect;
     QGroupBox* gbProtect;
     QLineEdit* edtProtectCode;
     QToolButton* btnGenerate;
-    QSpinBox* udProtectDay;
+    TAmountField* udProtectDay;
     QPushButton* btnPay;
     QPushButton* btnClose;
 

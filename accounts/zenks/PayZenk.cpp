@@ -5,7 +5,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 
@@ -37,9 +36,7 @@ TfmPayZenk::TfmPayZenk(QWidget* parent) : QDialog(parent)
     cbZenkFrom->setMinimumWidth(360);
     cbZenkTo = new QComboBox(this);
     cbZenkTo->setObjectName(QStringLiteral("cbZenkTo"));
-    edtSumm = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSumm->setObjectName(QStringLiteral("edtSumm"));
-    edtSumm->setAlignment(Qt::AlignRight);
+    edtSumm = NewTransferSum(this, "edtSumm");
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
@@ -84,7 +81,7 @@ uCMD_::TFormFields TfmPayZenk::TransferFields(bool accessDeposit) const
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("zenk_from"), cbZenkFrom->currentData().toString());
     fields.AddFormField(QStringLiteral("zenk_to"), cbZenkTo->currentData().toString());
-    fields.AddFormField(QStringLiteral("summ"), DigitalToString(edtSumm->text()));
+    fields.AddFormField(QStringLiteral("summ"), edtSumm->Wire());
     fields.AddFormField(QStringLiteral("auto_rate"), AutoRateText());
     if (accessDeposit)
         fields.AddFormField(QStringLiteral("access_deposit"), QStringLiteral("1"));
@@ -93,7 +90,8 @@ uCMD_::TFormFields TfmPayZenk::TransferFields(bool accessDeposit) const
 
 void TfmPayZenk::btnPayClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
+    QString sum;
+    if (!dmApi || !dmApi->GetCMD_() || !edtSumm->Take(sum))
         return;
     uCMD_::TResultCMDPtr res;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -27,7 +28,7 @@ public:
     QLabel* lblNote;
     QComboBox* cbZenkFrom;
     QComboBox* cbZenkTo;
-    QLineEdit* edtSumm;
+    TAmountField* edtSumm;
     QLabel* lblCurr;
     QPushButton* btnPay;
     QPushButton* btnCancel;

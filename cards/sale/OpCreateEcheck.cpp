@@ -1,7 +1,6 @@
 #include "cards/sale/OpCreateEcheck.h"
 
 #include "core/service/dmApi.h"
-#include "core/text/AmountFormat.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DialogKit.h"
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -25,17 +23,11 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Создание электронного чека"));
     lblHeader = NewDialogHeader(QStringLiteral("Создание электронного чека"), this);
 
-    edtSumm = new QLineEdit(this);
-    edtSumm->setObjectName(QStringLiteral("edtSumm"));
-    edtSumm->setAlignment(Qt::AlignRight);
+    edtSumm = NewAmountField(this, "edtSumm", QStringLiteral("Номинал"));
     edtSumm->setPlaceholderText(QStringLiteral("0,00"));
-    // Digits, the separators of the workstation and blanks of thousands groups.
-    edtSumm->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0\u202F.,]{0,24}")), edtSumm));
-    edtCount = new QLineEdit(QStringLiteral("1"), this);
-    edtCount->setObjectName(QStringLiteral("edtCount"));
-    edtCount->setAlignment(Qt::AlignRight);
-    edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtCount));
+    edtCount = NewAmountField(this, "edtCount", QStringLiteral("Количество"), TAmountField::TKind::Whole);
+    edtCount->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtCount->setText(QStringLiteral("1"));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(300);
@@ -87,9 +79,9 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
 
 uCMD_::TFormFields TfmOpCreateEcheck::CreateFields() const
 {
-    return {{QStringLiteral("summ"), DigitalToString(edtSumm->text())},
+    return {{QStringLiteral("summ"), edtSumm->Wire()},
             {QStringLiteral("zenk"), cbZenk->currentData().toString()},
-            {QStringLiteral("count"), edtCount->text()}};
+            {QStringLiteral("count"), edtCount->Wire()}};
 }
 
 QStringList TfmOpCreateEcheck::ChequeLines(const QString& allEcheck)
@@ -103,6 +95,9 @@ QStringList TfmOpCreateEcheck::ChequeLines(const QString& allEcheck)
 
 void TfmOpCreateEcheck::btnCreateClick()
 {
+    QString wire;
+    if (!edtSumm->Take(wire) || !edtCount->Take(wire))
+        return;
     // A refused request shows the server's text and keeps what was typed; there is no cheque to show.
     const uCMD_::TResultCMDPtr res = SendOrder(CreateFields(), QStringLiteral("create_echeck"));
     if (!res)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -27,8 +28,8 @@ public:
     static QStringList ChequeLines(const QString& allEcheck);
 
     QLabel* lblHeader;
-    QLineEdit* edtSumm;
-    QLineEdit* edtCount;
+    TAmountField* edtSumm;
+    TAmountField* edtCount;
     QComboBox* cbZenk;
     QLabel* lblCurr;
     QCheckBox* chkClose;

@@ -1,6 +1,9 @@
 #include "core/text/AmountFormat.h"
 
 #include "core/text/TextUtils.h"
+#include "platform/DigitGroups.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -36,7 +39,7 @@ QString WithoutDigitGroups(const QString& text)
     QString s;
     s.reserve(trimmed.size());
     for (const QChar c : trimmed)
-        if (c != u' ' && c != QChar(0x00A0) && c != QChar(0x202F))
+        if (!IsDigitGroupMark(c))
             s += c;
     return s;
 }
@@ -49,4 +52,14 @@ QString DigitalToString(const QString& text)
         if (c == u',' || c == decimal)
             c = u'.';
     return s;
+}
+
+bool ReadTypedAmount(const QString& typed, QString& wire)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    wire = DigitalToString(typed);
+    if (plain.match(wire).hasMatch())
+        return true;
+    wire.clear();
+    return false;
 }

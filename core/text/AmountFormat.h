@@ -14,11 +14,16 @@ QString FormatAmount(const Decimal& value, int decimals = 2);
 // does not read as a number comes back unchanged, an empty one stays empty.
 QString FormatAmountText(const QString& wire, int decimals = 2);
 
-// A typed number without the blanks that group its digits (space, U+00A0, U+202F), trimmed. Only blanks
-// group digits in this program; no other character is dropped.
+// A typed number without the marks that group its digits (IsDigitGroupMark: every Unicode space separator),
+// trimmed. Only those group digits in this program; no other character is dropped.
 QString WithoutDigitGroups(const QString& text);
 // A typed amount or number as the server takes it, by the program's own rule and never the system
-// locale's: blanks (space, U+00A0, U+202F) group digits and go, "," and "." are both decimal marks and
+// locale's: digit-group marks (IsDigitGroupMark) go, "," and "." are both decimal marks and
 // are written as ".". Nothing else is read or guessed: a text with two marks comes out with two points,
 // so that the field's check (Currency::parse, Decimal::parse) refuses it.
 QString DigitalToString(const QString& text);
+// A typed amount read by that rule, the one reader of what users type into amount, percent and count fields:
+// digits with group marks, at most one decimal mark ("," or "."), an optional leading "-". True with the
+// wire form ("1500.50") in `wire`; false, with `wire` empty, for any other text ("сто", "1.500,50", "1e5",
+// a tab between digits).
+bool ReadTypedAmount(const QString& typed, QString& wire);

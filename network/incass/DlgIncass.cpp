@@ -4,7 +4,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "core/text/AmountFormat.h"
 #include "shell/ModalRunner.h"
 
 #include <QGridLayout>
@@ -13,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -36,15 +34,10 @@ TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
 
     pnlPart = new QWidget(this);
     pnlPart->setObjectName(QStringLiteral("pnlPart"));
-    edtCount = new QLineEdit(QStringLiteral("0"), pnlPart);
-    edtCount->setObjectName(QStringLiteral("edtCount"));
-    edtCount->setAlignment(Qt::AlignRight);
-    // Digits with the blanks or groups a typed thousand may carry.
-    edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x{00A0}.,']{0,20}")), edtCount));
-    edtSum = new QLineEdit(QStringLiteral("0,00"), pnlPart);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
-    edtSum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x{00A0}.,']{0,24}")), edtSum));
+    edtCount = NewAmountField(pnlPart, "edtCount", QStringLiteral("Количество купюр"), TAmountField::TKind::Whole);
+    edtCount->setText(QStringLiteral("0"));
+    edtSum = NewAmountField(pnlPart, "edtSum", QStringLiteral("Сумма"));
+    edtSum->SetValue(Decimal());
     auto* part = new QGridLayout(pnlPart);
     part->setContentsMargins(20, 0, 0, 0);
     part->addWidget(new QLabel(QStringLiteral("Количество купюр"), pnlPart), 0, 0);
@@ -93,9 +86,8 @@ uCMD_::TFormFields TfmDlgIncass::Fields() const
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("number_term"), number_term);
     fields.AddFormField(QStringLiteral("is_all"), rbAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    fields.AddFormField(QStringLiteral("banknots"), WithoutDigitGroups(edtCount->text()));
-    // By the program's own rule: blanks group digits, "," and "." are decimal marks, whatever the system locale.
-    fields.AddFormField(QStringLiteral("balance"), DigitalToString(edtSum->text()));
+    fields.AddFormField(QStringLiteral("banknots"), edtCount->Wire());
+    fields.AddFormField(QStringLiteral("balance"), edtSum->Wire());
     return fields;
 }
 
@@ -103,6 +95,10 @@ void TfmDlgIncass::btnApplyClick()
 {
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");
+    // A partial incassation lowers the counter by what was typed: a count or sum that does not read stops it.
+    QString wire;
+    if (rbPart->isChecked() && (!edtCount->Take(wire) || !edtSum->Take(wire)))
+        return;
     uCMD_::TResultCMDPtr res = dmApi->GetCMD_()->SendCMD(Fields(), QStringLiteral("incass_momental"), false);
     // A refusal must not read like a success, nor close the dialog as one.
     if (res->result != 0) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,8 +35,8 @@ public:
     QRadioButton* rbAll = nullptr;
     QRadioButton* rbPart = nullptr;
     QWidget* pnlPart = nullptr;
-    QLineEdit* edtCount = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtCount = nullptr;
+    TAmountField* edtSum = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnCancel = nullptr;
 };

@@ -56,6 +56,15 @@ QLineEdit* Box(QWidget* parent, const QString& name, bool editable)
     return e;
 }
 
+// A hand-counted figure: a whole count of notes or cards, or a sum.
+TAmountField* Counted(QWidget* parent, const char* name, const QString& caption,
+                      TAmountField::TKind kind = TAmountField::TKind::Whole)
+{
+    TAmountField* e = NewAmountField(parent, name, caption, kind);
+    e->setText(QStringLiteral("0"));
+    return e;
+}
+
 QPlainTextEdit* Memo(QWidget* parent, const QString& name)
 {
     auto* m = new QPlainTextEdit(parent);
@@ -130,8 +139,9 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtRejectSum = Box(gbReject, QStringLiteral("edtRejectSum"), false);
     edtDeviceRejectCount = Box(gbReject, QStringLiteral("edtDeviceRejectCount"), false);
     edtDeviceRejectSum = Box(gbReject, QStringLiteral("edtDeviceRejectSum"), false);
-    edtFactRejectCount = Box(gbReject, QStringLiteral("edtFactRejectCount"), true);
-    edtFactRejectSum = Box(gbReject, QStringLiteral("edtFactRejectSum"), true);
+    edtFactRejectCount = Counted(gbReject, "edtFactRejectCount", QStringLiteral("Reject: количество (фактически)"));
+    edtFactRejectSum = Counted(gbReject, "edtFactRejectSum", QStringLiteral("Reject: сумма (фактически)"),
+                               TAmountField::TKind::Amount);
     AddRows(new QGridLayout(gbReject), gbReject, kCountLabels, {edtRejectCount, edtDeviceRejectCount, edtFactRejectCount},
             {edtRejectSum, edtDeviceRejectSum, edtFactRejectSum});
     auto* gbRetract = new QGroupBox(QStringLiteral(" Retract (незабранные деньги) "), gbRR);
@@ -139,8 +149,9 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtRetractSumm = Box(gbRetract, QStringLiteral("edtRetractSumm"), false);
     edtDeviceRetractCount = Box(gbRetract, QStringLiteral("edtDeviceRetractCount"), false);
     edtDeviceRetractSumm = Box(gbRetract, QStringLiteral("edtDeviceRetractSumm"), false);
-    edtFactRetractCount = Box(gbRetract, QStringLiteral("edtFactRetractCount"), true);
-    edtFactRetractSum = Box(gbRetract, QStringLiteral("edtFactRetractSum"), true);
+    edtFactRetractCount = Counted(gbRetract, "edtFactRetractCount", QStringLiteral("Retract: количество (фактически)"));
+    edtFactRetractSum = Counted(gbRetract, "edtFactRetractSum", QStringLiteral("Retract: сумма (фактически)"),
+                                TAmountField::TKind::Amount);
     AddRows(new QGridLayout(gbRetract), gbRetract,
             {QStringLiteral("Кол-во пачек (сервер):"), QStringLiteral("Кол-во пачек (банкомат):"), kCountLabels.at(2)},
             {edtRetractCount, edtDeviceRetractCount, edtFactRetractCount},
@@ -158,8 +169,9 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtCashSum = Box(gbValidator, QStringLiteral("edtCashSum"), false);
     edtDeviceCashCount = Box(gbValidator, QStringLiteral("edtDeviceCashCount"), false);
     edtDeviceCashSum = Box(gbValidator, QStringLiteral("edtDeviceCashSum"), false);
-    edtFactCashCount = Box(gbValidator, QStringLiteral("edtFactCashCount"), true);
-    edtFactCashSum = Box(gbValidator, QStringLiteral("edtFactCashSum"), true);
+    edtFactCashCount = Counted(gbValidator, "edtFactCashCount", QStringLiteral("Купюроприемник: количество (фактически)"));
+    edtFactCashSum = Counted(gbValidator, "edtFactCashSum", QStringLiteral("Купюроприемник: сумма (фактически)"),
+                             TAmountField::TKind::Amount);
     mValidatorComment = Memo(gbValidator, QStringLiteral("mValidatorComment"));
     lblValidatorInfo = InfoLabel(gbValidator, QStringLiteral("lblValidatorInfo"));
     auto* validator = new QGridLayout(gbValidator);
@@ -172,7 +184,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     gbCardReject = new QGroupBox(QStringLiteral(" Reject карт "), this);
     edtServerRCCount = Box(gbCardReject, QStringLiteral("edtServerRCCount"), false);
     edtDeviceRCCount = Box(gbCardReject, QStringLiteral("edtDeviceRCCount"), false);
-    edtFactRCCount = Box(gbCardReject, QStringLiteral("edtFactRCCount"), true);
+    edtFactRCCount = Counted(gbCardReject, "edtFactRCCount", QStringLiteral("Отбракованные карты: количество (фактически)"));
     mCRComment = Memo(gbCardReject, QStringLiteral("mCRComment"));
     lblCRInfo = InfoLabel(gbCardReject, QStringLiteral("lblCRInfo"));
     auto* cardReject = new QGridLayout(gbCardReject);
@@ -184,7 +196,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     gbCards = new QGroupBox(QStringLiteral(" Карты "), this);
     edtServerCRCount = Box(gbCards, QStringLiteral("edtServerCRCount"), false);
     edtDeviceCRCount = Box(gbCards, QStringLiteral("edtDeviceCRCount"), false);
-    edtFactCRCount = Box(gbCards, QStringLiteral("edtFactCRCount"), true);
+    edtFactCRCount = Counted(gbCards, "edtFactCRCount", QStringLiteral("Карты: количество (фактически)"));
     mCardComment = Memo(gbCards, QStringLiteral("mCardComment"));
     lblIncassCards = InfoLabel(gbCards, QStringLiteral("lblIncassCards"));
     auto* cards = new QGridLayout(gbCards);
@@ -491,8 +503,7 @@ bool TfmIncass2Rest::LoadOrderParams(const QString& point)
         {edtServerCRCount, "card_server_count"},         {edtDeviceCRCount, "card_bankomat_count"}};
     for (const auto& [box, name] : boxes)
         box->setText(incass::FigureText(QLatin1String(name), v(name)));
-    for (QLineEdit* box : {edtFactRejectCount, edtFactRejectSum, edtFactRetractCount, edtFactRetractSum, edtFactCashCount,
-                           edtFactCashSum, edtFactRCCount, edtFactCRCount})
+    for (TAmountField* box : FactFields())
         box->setText(QStringLiteral("0"));
     mRRComment->setPlainText(v("rr_comment"));
     mValidatorComment->setPlainText(v("validator_comment"));
@@ -627,10 +638,20 @@ void TfmIncass2Rest::CardsClick()
     tubeStr = d.GetTubeData();
 }
 
+QList<TAmountField*> TfmIncass2Rest::FactFields() const
+{
+    return {edtFactRejectCount, edtFactRejectSum, edtFactRetractCount, edtFactRetractSum,
+            edtFactCashCount,   edtFactCashSum,   edtFactRCCount,      edtFactCRCount};
+}
+
 void TfmIncass2Rest::SaveClick()
 {
     if (!dmApi || !btnSave->isEnabled())
         return;
+    QString wire;
+    for (TAmountField* box : FactFields())
+        if (!box->Take(wire))
+            return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("num_point"), incass::ChosenAtm(cbNumPoint, kRefreshValue));
     params->SetItems(QStringLiteral("cards_tube_clear"), tubeStr);
@@ -645,19 +666,18 @@ void TfmIncass2Rest::SaveClick()
             params->SetItems(prefix + QStringLiteral("_fact_count"), Cell(row, QStringLiteral("fact_count")));
             params->SetItems(prefix + QStringLiteral("_comment"), Cell(row, QStringLiteral("comment")));
         }
-    // Typed sums go out as amounts ("." as the separator, no groups); counts as typed.
-    params->SetItems(QStringLiteral("reject_fact_count"), edtFactRejectCount->text());
-    params->SetItems(QStringLiteral("reject_fact_sum"), DigitalToString(edtFactRejectSum->text()));
-    params->SetItems(QStringLiteral("retract_fact_count"), edtFactRetractCount->text());
-    params->SetItems(QStringLiteral("retract_fact_sum"), DigitalToString(edtFactRetractSum->text()));
-    params->SetItems(QStringLiteral("validator_fact_count"), edtFactCashCount->text());
-    params->SetItems(QStringLiteral("validator_fact_sum"), DigitalToString(edtFactCashSum->text()));
+    params->SetItems(QStringLiteral("reject_fact_count"), edtFactRejectCount->Wire());
+    params->SetItems(QStringLiteral("reject_fact_sum"), edtFactRejectSum->Wire());
+    params->SetItems(QStringLiteral("retract_fact_count"), edtFactRetractCount->Wire());
+    params->SetItems(QStringLiteral("retract_fact_sum"), edtFactRetractSum->Wire());
+    params->SetItems(QStringLiteral("validator_fact_count"), edtFactCashCount->Wire());
+    params->SetItems(QStringLiteral("validator_fact_sum"), edtFactCashSum->Wire());
     params->SetItems(QStringLiteral("rr_comment"), mRRComment->toPlainText());
     params->SetItems(QStringLiteral("validator_comment"), mValidatorComment->toPlainText());
     params->SetItems(QStringLiteral("card_reject_comment"), mCRComment->toPlainText());
     params->SetItems(QStringLiteral("card_comment"), mCardComment->toPlainText());
-    params->SetItems(QStringLiteral("card_reject_fact_count"), edtFactRCCount->text());
-    params->SetItems(QStringLiteral("card_fact_count"), edtFactCRCount->text());
+    params->SetItems(QStringLiteral("card_reject_fact_count"), edtFactRCCount->Wire());
+    params->SetItems(QStringLiteral("card_fact_count"), edtFactCRCount->Wire());
     IResultCMDPtr res;
     QString err;
     if (!dmApi->SendCMDUI(QStringLiteral("Сохранение остатков инкассации"), QStringLiteral("add_incass_atm_rest"),

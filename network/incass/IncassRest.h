@@ -2,6 +2,7 @@
 
 #include "core/answers/DataSet.h"
 #include "network/incass/IncassKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "platform/Currency.h"
 #include "platform/MemTable.h"
 
@@ -80,13 +81,17 @@ public:
     QLabel* Label25 = nullptr;
     QGroupBox *gbDispenser = nullptr, *gbRR = nullptr, *gbValidator = nullptr, *gbCardReject = nullptr, *gbCards = nullptr;
     QLineEdit *edtRejectCount = nullptr, *edtRejectSum = nullptr, *edtDeviceRejectCount = nullptr,
-              *edtDeviceRejectSum = nullptr, *edtFactRejectCount = nullptr, *edtFactRejectSum = nullptr;
+              *edtDeviceRejectSum = nullptr;
+    TAmountField *edtFactRejectCount = nullptr, *edtFactRejectSum = nullptr;
     QLineEdit *edtRetractCount = nullptr, *edtRetractSumm = nullptr, *edtDeviceRetractCount = nullptr,
-              *edtDeviceRetractSumm = nullptr, *edtFactRetractCount = nullptr, *edtFactRetractSum = nullptr;
-    QLineEdit *edtCashCount = nullptr, *edtCashSum = nullptr, *edtDeviceCashCount = nullptr, *edtDeviceCashSum = nullptr,
-              *edtFactCashCount = nullptr, *edtFactCashSum = nullptr;
-    QLineEdit *edtServerRCCount = nullptr, *edtDeviceRCCount = nullptr, *edtFactRCCount = nullptr;
-    QLineEdit *edtServerCRCount = nullptr, *edtDeviceCRCount = nullptr, *edtFactCRCount = nullptr;
+              *edtDeviceRetractSumm = nullptr;
+    TAmountField *edtFactRetractCount = nullptr, *edtFactRetractSum = nullptr;
+    QLineEdit *edtCashCount = nullptr, *edtCashSum = nullptr, *edtDeviceCashCount = nullptr, *edtDeviceCashSum = nullptr;
+    TAmountField *edtFactCashCount = nullptr, *edtFactCashSum = nullptr;
+    QLineEdit *edtServerRCCount = nullptr, *edtDeviceRCCount = nullptr;
+    TAmountField* edtFactRCCount = nullptr;
+    QLineEdit *edtServerCRCount = nullptr, *edtDeviceCRCount = nullptr;
+    TAmountField* edtFactCRCount = nullptr;
     QLineEdit *edtServerCount = nullptr, *edtAtmCount = nullptr, *edtFactCount = nullptr;
     QPlainTextEdit *mRRComment = nullptr, *mValidatorComment = nullptr, *mCRComment = nullptr, *mCardComment = nullptr,
                    *mComment = nullptr;
@@ -99,6 +104,8 @@ protected:
 
 private:
     QList<QLineEdit*> CountBoxes() const;
+    // The hand-counted figures the user types.
+    QList<TAmountField*> FactFields() const;
     QList<QPlainTextEdit*> Memos() const;
     void ReadMoneys(const std::function<QString(const QString&)>& value);
     void SetInfo(QLabel* label, const QString& prefix, const std::function<QString(const QString&)>& value);

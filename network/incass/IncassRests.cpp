@@ -45,6 +45,17 @@ QLineEdit* Edit(QWidget* parent, const char* name, bool readOnly)
     return e;
 }
 
+// A hand-counted figure the user types: a whole count of notes or a sum (empty when the server has none).
+TAmountField* Counted(QWidget* parent, const char* name, const QString& caption,
+                      TAmountField::TKind kind = TAmountField::TKind::Whole)
+{
+    TAmountField* e = NewAmountField(parent, name, caption, kind);
+    e->SetOptional(true);
+    e->setText(QStringLiteral("0"));
+    e->setMinimumWidth(90);
+    return e;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {
     return Named(new QPushButton(caption, parent), name);
@@ -99,7 +110,7 @@ TfrmIncassRestCassete::TfrmIncassRestCassete(QWidget* parent) : QDialog(parent)
     edtCount = Edit(this, "edtCount", true);
     edtLastCount = Edit(this, "edtLastCount", true);
     edtCountDevice = Edit(this, "edtCountDevice", true);
-    edtCountFact = Edit(this, "edtCountFact", false);
+    edtCountFact = Counted(this, "edtCountFact", QStringLiteral("Количество (Фактическое состояние)"));
     edtSumCount = Edit(this, "edtSumCount", true);
     edtSumLast = Edit(this, "edtSumLast", true);
     edtSumDevice = Edit(this, "edtSumDevice", true);
@@ -135,7 +146,11 @@ TfrmIncassRestCassete::TfrmIncassRestCassete(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(edtCountFact, &QLineEdit::textChanged, this, [this] { UpdateSums(); });
-    connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        QString count;
+        if (edtCountFact->Take(count))
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -235,8 +250,8 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
 
     edtRetractCount = Edit(this, "edtRetractCount", true);
     edtBankomatRetractCount = Edit(this, "edtBankomatRetractCount", true);
-    edtFactRetractCount = Edit(this, "edtFactRetractCount", false);
-    edtFactRetractSum = Edit(this, "edtFactRetractSum", false);
+    edtFactRetractCount = Counted(this, "edtFactRetractCount", QStringLiteral("Retract: количество (фактически)"));
+    edtFactRetractSum = Counted(this, "edtFactRetractSum", QStringLiteral("Retract: сумма"), TAmountField::TKind::Amount);
     auto* gbRetract = Named(new QGroupBox(QStringLiteral(" Retract (незабранные деньги) "), this), "gbRetract");
     auto* retract = new QFormLayout(gbRetract);
     retract->addRow(QStringLiteral("Количество пачек (сервер):"), edtRetractCount);
@@ -258,8 +273,9 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     edtRejectSum = Edit(this, "edtRejectSum", true);
     edtBankomatRejectCount = Edit(this, "edtBankomatRejectCount", true);
     edtBankomatRejectSum = Edit(this, "edtBankomatRejectSum", true);
-    edtFactRejectCount = Edit(this, "edtFactRejectCount", false);
-    edtFactRejectSum = Edit(this, "edtFactRejectSum", false);
+    edtFactRejectCount = Counted(this, "edtFactRejectCount", QStringLiteral("Reject: количество (фактически)"));
+    edtFactRejectSum = Counted(this, "edtFactRejectSum", QStringLiteral("Reject: сумма (фактически)"),
+                               TAmountField::TKind::Amount);
     auto* gbReject = Named(new QGroupBox(QStringLiteral(" Reject (отбракованные купюры) "), this), "gbReject");
     QLineEdit* const reject[6] = {edtRejectCount, edtRejectSum, edtBankomatRejectCount, edtBankomatRejectSum,
                                   edtFactRejectCount, edtFactRejectSum};
@@ -268,8 +284,9 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     edtCashSum = Edit(this, "edtCashSum", true);
     edtBankomatCashCount = Edit(this, "edtBankomatCashCount", true);
     edtBankomatCashSum = Edit(this, "edtBankomatCashSum", true);
-    edtFactCashCount = Edit(this, "edtFactCashCount", false);
-    edtFactCashSum = Edit(this, "edtFactCashSum", false);
+    edtFactCashCount = Counted(this, "edtFactCashCount", QStringLiteral("Купюроприемник: количество (фактически)"));
+    edtFactCashSum = Counted(this, "edtFactCashSum", QStringLiteral("Купюроприемник: сумма (фактически)"),
+                             TAmountField::TKind::Amount);
     auto* gbCash = Named(new QGroupBox(QStringLiteral(" Купюро приемник "), this), "gbCash");
     QLineEdit* const cash[6] = {edtCashCount, edtCashSum, edtBankomatCashCount, edtBankomatCashSum,
                                 edtFactCashCount, edtFactCashSum};
@@ -453,18 +470,23 @@ uCMD_::TFormFields TfrmIncassRest::SaveFields() const
         fields.AddFormField(incass::OlderCassetteName(i, "_nominal"), QString::number(m.Nominal));
         fields.AddFormField(incass::OlderCassetteName(i, "_fact_count"), QString::number(m.CountFact));
     }
-    // Counts go as typed; sums as typed amounts do.
-    fields.AddFormField(QStringLiteral("fact_reject_count"), edtFactRejectCount->text());
-    fields.AddFormField(QStringLiteral("fact_reject_sum"), DigitalToString(edtFactRejectSum->text()));
-    fields.AddFormField(QStringLiteral("fact_retract_count"), edtFactRetractCount->text());
-    fields.AddFormField(QStringLiteral("fact_retract_sum"), DigitalToString(edtFactRetractSum->text()));
-    fields.AddFormField(QStringLiteral("fact_cash_count"), edtFactCashCount->text());
-    fields.AddFormField(QStringLiteral("fact_cash_sum"), DigitalToString(edtFactCashSum->text()));
+    fields.AddFormField(QStringLiteral("fact_reject_count"), edtFactRejectCount->Wire());
+    fields.AddFormField(QStringLiteral("fact_reject_sum"), edtFactRejectSum->Wire());
+    fields.AddFormField(QStringLiteral("fact_retract_count"), edtFactRetractCount->Wire());
+    fields.AddFormField(QStringLiteral("fact_retract_sum"), edtFactRetractSum->Wire());
+    fields.AddFormField(QStringLiteral("fact_cash_count"), edtFactCashCount->Wire());
+    fields.AddFormField(QStringLiteral("fact_cash_sum"), edtFactCashSum->Wire());
     return fields;
 }
 
 bool TfrmIncassRest::SaveClick()
 {
+    // The hand-counted figures go out only when each reads as a count or a sum.
+    QString wire;
+    for (TAmountField* field : {edtFactRejectCount, edtFactRejectSum, edtFactRetractCount, edtFactRetractSum,
+                                edtFactCashCount, edtFactCashSum})
+        if (!field->Take(wire))
+            return false;
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("change_incass_bankomat_counter"), false);
     if (!answer || answer->result != 0) {
         ShowError(answer ? answer->result_text : QStringLiteral("Нет ответа сервера"));

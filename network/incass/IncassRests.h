@@ -5,6 +5,7 @@
 
 #include "core/channel/OlderCMD.h"
 #include "network/incass/IncassKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "platform/report/ReportDataSource.h"
 
 #include <QDateTime>
@@ -47,7 +48,8 @@ public:
 
     QLineEdit* edtId = nullptr;
     QComboBox* cbNominal = nullptr;
-    QLineEdit *edtCount = nullptr, *edtLastCount = nullptr, *edtCountDevice = nullptr, *edtCountFact = nullptr;
+    QLineEdit *edtCount = nullptr, *edtLastCount = nullptr, *edtCountDevice = nullptr;
+    TAmountField* edtCountFact = nullptr;
     QLineEdit *edtSumCount = nullptr, *edtSumLast = nullptr, *edtSumDevice = nullptr, *edtSumFact = nullptr;
     QPushButton *btnApply = nullptr, *btnCancel = nullptr;
 
@@ -90,12 +92,14 @@ public:
     QPlainTextEdit* mComment = nullptr;
     QTreeWidget* lvCassettes = nullptr;
     QLabel* lblTotalNow = nullptr;
-    QLineEdit *edtRetractCount = nullptr, *edtBankomatRetractCount = nullptr, *edtFactRetractCount = nullptr,
-              *edtFactRetractSum = nullptr;
+    QLineEdit *edtRetractCount = nullptr, *edtBankomatRetractCount = nullptr;
+    TAmountField *edtFactRetractCount = nullptr, *edtFactRetractSum = nullptr;
     QLineEdit *edtRejectCount = nullptr, *edtRejectSum = nullptr, *edtBankomatRejectCount = nullptr,
-              *edtBankomatRejectSum = nullptr, *edtFactRejectCount = nullptr, *edtFactRejectSum = nullptr;
+              *edtBankomatRejectSum = nullptr;
+    TAmountField *edtFactRejectCount = nullptr, *edtFactRejectSum = nullptr;
     QLineEdit *edtCashCount = nullptr, *edtCashSum = nullptr, *edtBankomatCashCount = nullptr,
-              *edtBankomatCashSum = nullptr, *edtFactCashCount = nullptr, *edtFactCashSum = nullptr;
+              *edtBankomatCashSum = nullptr;
+    TAmountField *edtFactCashCount = nullptr, *edtFactCashSum = nullptr;
     QPushButton *btnPrint = nullptr, *btnStatistics = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
 
 private:

@@ -18,11 +18,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -92,8 +90,8 @@ public:
                 combo->addItem(FForm->cbProfile->itemText(i), FForm->cbProfile->itemData(i));
             return combo;
         }
-        auto* edit = new QLineEdit(parent);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,6}(\\.\\d{2})?")), edit));
+        auto* edit = new TAmountField(index.model()->headerData(index.column(), Qt::Horizontal).toString(), parent);
+        edit->SetRange(Decimal(), Decimal::fromRaw(99999999 * (Decimal::Scale / 100)));
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -101,8 +99,8 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QString number = FForm->RecordProfile(index.row());
             combo->setCurrentIndex(std::max(0, combo->findData(number)));
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            edit->setText(index.data().toString());
+        } else if (auto* edit = qobject_cast<TAmountField*>(editor)) {
+            edit->SetWireText(index.data().toString());
         }
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
@@ -111,10 +109,13 @@ public:
             const QString number = combo->currentData().toString();
             if (combo->currentIndex() >= 0 && number != FForm->RecordProfile(index.row()))
                 FForm->SetRecordProfile(index.row(), number);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            // What the pattern does not take in full keeps the value that was there.
-            if (edit->hasAcceptableInput() && edit->text() != index.data().toString())
-                FForm->SetRecordValue(index.row(), index.column(), edit->text());
+        } else if (auto* edit = qobject_cast<TAmountField*>(editor)) {
+            // What is not an amount keeps the value that was there, and the user is told which column refused it.
+            QString wire, error;
+            if (!edit->Read(wire, error))
+                ShowMessage(error, TMsgDlgType::mtError);
+            else if (edit->Value() != Decimal::parse(index.data().toString()))
+                FForm->SetRecordValue(index.row(), index.column(), wire);
         }
     }
 
@@ -122,11 +123,11 @@ private:
     TfmPointComiss* FForm;
 };
 
-QLineEdit* ValueEdit(QWidget* parent, const char* name, const char* text)
+TAmountField* ValueEdit(QWidget* parent, const char* name, const QString& caption, int64_t units)
 {
-    auto* edit = new QLineEdit(QLatin1String(text), parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setAlignment(Qt::AlignRight);
+    auto* edit = NewAmountField(parent, name, caption);
+    edit->SetRange(Decimal(), Decimal::fromRaw(99999999 * (Decimal::Scale / 100)));
+    edit->SetValue(*Decimal::fromInt(units));
     edit->setEnabled(false);
     edit->setMaximumWidth(120);
     return edit;
@@ -140,22 +141,6 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& text = QStrin
 }
 
 } // namespace
-
-QString AcceptCommissionKey(const QString& text, int caret, QChar typed)
-{
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (typed.isDigit() && typed.unicode() < 128) {
-        if (point >= 0 && caret > point && text.size() - point - 1 >= 2)
-            return QString();
-        return QString(typed);
-    }
-    if (typed == QLatin1Char('.') || typed == QLatin1Char(',')) {
-        if (point >= 0 || text.isEmpty() || caret <= 0)
-            return QString();
-        return QStringLiteral(".");
-    }
-    return QString();
-}
 
 QString CommissionValueToSend(const QString& value)
 {
@@ -222,15 +207,15 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     btnAddProfile = new QPushButton(QStringLiteral("Добавить новый профиль"), quick);
     btnAddProfile->setObjectName(QStringLiteral("btnAddProfile"));
     cbMinSumm = Check(quick, "cbMinSumm");
-    edtMinSumm = ValueEdit(quick, "edtMinSumm", "0.00");
+    edtMinSumm = ValueEdit(quick, "edtMinSumm", QStringLiteral("Мин.сумма платежа"), 0);
     cbMaxSumm = Check(quick, "cbMaxSumm");
-    edtMaxSumm = ValueEdit(quick, "edtMaxSumm", "1000000.00");
+    edtMaxSumm = ValueEdit(quick, "edtMaxSumm", QStringLiteral("Макс.сумма платежа"), 1000000);
     cbPersent = Check(quick, "cbPersent");
-    edtPersent = ValueEdit(quick, "edtPersent", "0.00");
+    edtPersent = ValueEdit(quick, "edtPersent", QStringLiteral("Процент"), 0);
     cbMinSummComiss = Check(quick, "cbMinSummComiss");
-    edtMinSummComiss = ValueEdit(quick, "edtMinSummComiss", "0.00");
+    edtMinSummComiss = ValueEdit(quick, "edtMinSummComiss", QStringLiteral("Комиссия не менее"), 0);
     cbMaxSummComiss = Check(quick, "cbMaxSummComiss");
-    edtMaxSummComiss = ValueEdit(quick, "edtMaxSummComiss", "1000000.00");
+    edtMaxSummComiss = ValueEdit(quick, "edtMaxSummComiss", QStringLiteral("Комиссия не более"), 1000000);
     btnSet = new QPushButton(QStringLiteral("Установить"), quick);
     btnSet->setObjectName(QStringLiteral("btnSet"));
 
@@ -245,7 +230,7 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     {
         QCheckBox* Box;
         const char* Caption;
-        QLineEdit* Edit;
+        TAmountField* Edit;
     } values[] = {{cbMinSumm, "Мин.сумма платежа", edtMinSumm},
                   {cbMaxSumm, "Макс.сумма платежа", edtMaxSumm},
                   {cbPersent, "Процент", edtPersent},
@@ -257,7 +242,6 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
         q->addWidget(v.Box, row, 0);
         q->addWidget(v.Edit, row, 1);
         connect(v.Box, &QCheckBox::toggled, v.Edit, &QWidget::setEnabled);
-        v.Edit->installEventFilter(this);
         ++row;
     }
     q->addWidget(btnSet, row, 1, Qt::AlignRight);
@@ -462,40 +446,24 @@ void TfmPointComiss::updateQuickState()
     }
 }
 
-bool TfmPointComiss::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString typed = key->text();
-        // The rule is for typed characters; moving, deleting and the dialog's own keys pass.
-        if (key->key() == Qt::Key_Backspace || typed.isEmpty() || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
-            key->key() == Qt::Key_Backtab)
-            return false;
-        if (typed.size() != 1)
-            return true;
-        const QString insert = AcceptCommissionKey(edit->text(), edit->cursorPosition(), typed.at(0));
-        if (!insert.isEmpty())
-            edit->insert(insert);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfmPointComiss::btnSetClick()
 {
-    TWaitScope wait(Lang("message294"));
-    const struct
+    struct
     {
         QCheckBox* Box;
-        QLineEdit* Edit;
+        TAmountField* Edit;
         int Column;
-    } values[] = {{cbMinSumm, edtMinSumm, colMinSum},
-                  {cbMaxSumm, edtMaxSumm, colMaxSum},
-                  {cbPersent, edtPersent, colPersent},
-                  {cbMinSummComiss, edtMinSummComiss, colMinComiss},
-                  {cbMaxSummComiss, edtMaxSummComiss, colMaxComiss}};
+        QString Wire;
+    } values[] = {{cbMinSumm, edtMinSumm, colMinSum, {}},
+                  {cbMaxSumm, edtMaxSumm, colMaxSum, {}},
+                  {cbPersent, edtPersent, colPersent, {}},
+                  {cbMinSummComiss, edtMinSummComiss, colMinComiss, {}},
+                  {cbMaxSummComiss, edtMaxSummComiss, colMaxComiss, {}}};
+    // A ticked value that is not an amount is copied to no row.
+    for (auto& v : values)
+        if (v.Box->isChecked() && !v.Edit->Take(v.Wire))
+            return;
+    TWaitScope wait(Lang("message294"));
     for (int r = 0; r < gvComiss->rowCount(); ++r) {
         if (cell(r, colMark) == QStringLiteral("Нет"))
             continue;
@@ -512,7 +480,7 @@ void TfmPointComiss::btnSetClick()
         if (IsSimple(r))
             for (const auto& v : values)
                 if (v.Box->isChecked())
-                    setCell(r, v.Column, v.Edit->text());
+                    setCell(r, v.Column, v.Wire);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,11 +13,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-
-// A key typed into a quick-setting value of the point commission: the text to insert at `caret` of
-// `text` ("." for ","), empty when it is refused. Digits go anywhere but not as a third decimal; one
-// separator, never first or into an empty text.
-QString AcceptCommissionKey(const QString& text, int caret, QChar typed);
 
 // What goes back to the server for a number the table holds: a trailing ".00" is dropped, nothing else
 // ("1000000.00" → "1000000", "12.50" and "12.0000" as they are).
@@ -75,23 +71,20 @@ public:
     QPushButton* btnEdtProfile = nullptr;
     QPushButton* btnAddProfile = nullptr;
     QCheckBox* cbMinSumm = nullptr;
-    QLineEdit* edtMinSumm = nullptr;
+    TAmountField* edtMinSumm = nullptr;
     QCheckBox* cbMaxSumm = nullptr;
-    QLineEdit* edtMaxSumm = nullptr;
+    TAmountField* edtMaxSumm = nullptr;
     QCheckBox* cbPersent = nullptr;
-    QLineEdit* edtPersent = nullptr;
+    TAmountField* edtPersent = nullptr;
     QCheckBox* cbMinSummComiss = nullptr;
-    QLineEdit* edtMinSummComiss = nullptr;
+    TAmountField* edtMinSummComiss = nullptr;
     QCheckBox* cbMaxSummComiss = nullptr;
-    QLineEdit* edtMaxSummComiss = nullptr;
+    TAmountField* edtMaxSummComiss = nullptr;
     QPushButton* btnSet = nullptr;
     QCheckBox* cbAllPoint = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
     QTableWidget* gvComiss = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString cell(int row, int column) const;

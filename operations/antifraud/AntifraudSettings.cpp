@@ -149,29 +149,6 @@ QString PassportSerials(const QString& codes, QStringList* unknown = nullptr)
 
 } // namespace
 
-// ---- TSumEdit -------------------------------------------------------------------------------------------------
-
-TSumEdit::TSumEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void TSumEdit::focusInEvent(QFocusEvent* event)
-{
-    double v = 0;
-    if (ReadDecimal(text(), v) && v == 0)
-        clear();
-    QLineEdit::focusInEvent(event);
-}
-
-void TSumEdit::focusOutEvent(QFocusEvent* event)
-{
-    double v = 0;
-    if (text().trimmed().isEmpty() || (ReadDecimal(text(), v) && v == 0))
-        setText(QStringLiteral("0"));
-    QLineEdit::focusOutEvent(event);
-}
-
 // ---- TfmAntifraudSettings -------------------------------------------------------------------------------------
 
 TfmAntifraudSettings::TfmAntifraudSettings(TOperationType mode, const QString& code, TMemTable* points,
@@ -259,19 +236,20 @@ void TfmAntifraudSettings::build()
     Bind(chkHow, {cbHow});
 
     const auto bound = [&](QCheckBox*& chk, const char* chkName, QComboBox*& rule, const char* ruleName,
-                           TSumEdit*& sum, const char* sumName) {
+                           TAmountField*& sum, const char* sumName, const QString& caption) {
         chk = check(chkName, QStringLiteral("Если сумма"));
         rule = new QComboBox(this);
         rule->setObjectName(QLatin1String(ruleName));
-        sum = new TSumEdit(this);
-        sum->setObjectName(QLatin1String(sumName));
+        sum = NewAmountField(this, sumName, caption);
+        sum->setText(QStringLiteral("0"));
         grid->addWidget(chk, row, 0);
         grid->addWidget(rule, row, 1);
         grid->addWidget(sum, row++, 2);
         Bind(chk, {rule, sum});
     };
-    bound(chkMinSum, "chkMinSum", cbMinSumRule, "cbMinSumRule", edtMinSum, "edtMinSum");
-    bound(chkMaxSum, "chkMaxSum", cbMaxSumRule, "cbMaxSumRule", edtMaxSum, "edtMaxSum");
+    bound(chkMinSum, "chkMinSum", cbMinSumRule, "cbMinSumRule", edtMinSum, "edtMinSum", QStringLiteral("Минимальная сумма"));
+    bound(chkMaxSum, "chkMaxSum", cbMaxSumRule, "cbMaxSumRule", edtMaxSum, "edtMaxSum",
+          QStringLiteral("Максимальная сумма"));
 
     chkPoint = check("chkPoint", QStringLiteral("Если точка"));
     edtPoint = edit("edtPoint");
@@ -553,10 +531,10 @@ TRule TfmAntifraudSettings::CollectRule()
     r.HowsOn = chkHow->isChecked();
     r.Hows = CheckedTags(*cbHow->List(), false).join(QLatin1Char(','));
     r.MaxSumOn = chkMaxSum->isChecked();
-    r.MaxSum = Conv(edtMaxSum->text().trimmed());
+    r.MaxSum = edtMaxSum->Wire();
     r.MaxSumRule = ComboGetValue(cbMaxSumRule);
     r.MinSumOn = chkMinSum->isChecked();
-    r.MinSum = Conv(edtMinSum->text().trimmed());
+    r.MinSum = edtMinSum->Wire();
     r.MinSumRule = ComboGetValue(cbMinSumRule);
     r.PointsOn = chkPoint->isChecked();
     r.Points = NamesToCodes(FDSListPoints, SplitCommaList(edtPoint->text()), QStringLiteral("name"),
@@ -573,6 +551,9 @@ TRule TfmAntifraudSettings::CollectRule()
 
 void TfmAntifraudSettings::btnSaveClick()
 {
+    QString wire;
+    if ((chkMinSum->isChecked() && !edtMinSum->Take(wire)) || (chkMaxSum->isChecked() && !edtMaxSum->Take(wire)))
+        return;
     const TRule rule = CollectRule();
     const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
     const qint64 extTransact = channel ? channel->GetExtTransact().toLongLong() : 0;

@@ -2,6 +2,7 @@
 
 #include "core/answers/DataSet.h"
 #include "operations/antifraud/AntifraudRule.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QLineEdit>
@@ -19,18 +20,6 @@ class TMemTable;
 class TSourceEditor;
 
 namespace antifraud {
-
-// An amount of a rule's bound: a 0 is cleared on entry, an empty text becomes 0 on leaving.
-class TSumEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit TSumEdit(QWidget* parent = nullptr);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
 
 // The widgets of one side's checks (payer or recipient).
 struct TSideControls
@@ -81,10 +70,10 @@ public:
     TCheckListCombo* cbHow = nullptr;
     QCheckBox* chkMinSum = nullptr;
     QComboBox* cbMinSumRule = nullptr;
-    TSumEdit* edtMinSum = nullptr;
+    TAmountField* edtMinSum = nullptr;
     QCheckBox* chkMaxSum = nullptr;
     QComboBox* cbMaxSumRule = nullptr;
-    TSumEdit* edtMaxSum = nullptr;
+    TAmountField* edtMaxSum = nullptr;
     QCheckBox* chkPoint = nullptr;
     QLineEdit* edtPoint = nullptr;
     QToolButton* btnPoint = nullptr;

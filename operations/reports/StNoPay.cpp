@@ -7,7 +7,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "core/text/AmountFormat.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -23,7 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +66,14 @@ void TfmStNoPay::build()
         e->setObjectName(QLatin1String(name));
         return e;
     };
+    // Numbers of a check or a form, and the count shown: whole and not negative; empty means none.
+    auto numberEdit = [this](const char* name, const QString& caption, const QString& text) {
+        auto* e = NewAmountField(this, name, caption, TAmountField::TKind::Whole);
+        e->SetRange(Decimal(), Decimal::fromInt(2147483647));
+        e->SetOptional(true);
+        e->setText(text);
+        return e;
+    };
     const QDate today = QDate::currentDate();
     dtpBegin = new QDateEdit(today, this);
     dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
@@ -104,12 +110,10 @@ void TfmStNoPay::build()
     filters->addWidget(label("lblStatus", QStringLiteral("Статус")), 2, 0);
     filters->addWidget(cbStatus, 2, 1);
 
-    edtCheck = edit("edtCheck", QStringLiteral("0"));
-    edtCheck->setValidator(new QIntValidator(0, 2147483647, edtCheck));
+    edtCheck = numberEdit("edtCheck", QStringLiteral("Номер чека"), QStringLiteral("0"));
     filters->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 2, 2);
     filters->addWidget(edtCheck, 2, 3);
-    edtForm = edit("edtForm", QStringLiteral("0"));
-    edtForm->setValidator(new QIntValidator(0, 2147483647, edtForm));
+    edtForm = numberEdit("edtForm", QStringLiteral("Номер формы"), QStringLiteral("0"));
     filters->addWidget(label("lblForm", QStringLiteral("Номер формы")), 3, 0);
     filters->addWidget(edtForm, 3, 1);
     edtParam = edit("edtParam", QString());
@@ -129,8 +133,8 @@ void TfmStNoPay::build()
     chkLimit = new QCheckBox(QStringLiteral("Ограничение:"), this);
     chkLimit->setObjectName(QStringLiteral("chkLimit"));
     chkLimit->setChecked(true);
-    edtLimit = edit("edtLimit", QStringLiteral("100"));
-    edtLimit->setValidator(new QIntValidator(0, 2147483647, edtLimit));
+    edtLimit = numberEdit("edtLimit", QStringLiteral("Ограничение"), QStringLiteral("100"));
+    edtLimit->SetOptional(false);
     auto* limit = new QHBoxLayout;
     limit->addWidget(chkLimit);
     limit->addWidget(label("lblLimitShow", QStringLiteral("показать")));
@@ -215,16 +219,16 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
     fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
     if (chkLimit->isChecked()) {
         fields.AddFormField(QStringLiteral("is_limit"), QStringLiteral("1"));
-        fields.AddFormField(QStringLiteral("num_limit"), WithoutDigitGroups(edtLimit->text()));
+        fields.AddFormField(QStringLiteral("num_limit"), edtLimit->Wire());
     }
     fields.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
     const QString point = ComboGetValue(cbPoint);
     fields.AddFormField(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
     // An emptied number edit means no number, as "0" does.
-    const QString check = WithoutDigitGroups(edtCheck->text());
+    const QString check = edtCheck->Wire();
     if (!check.isEmpty() && check != QLatin1String("0"))
         fields.AddFormField(QStringLiteral("check"), check);
-    const QString form = WithoutDigitGroups(edtForm->text());
+    const QString form = edtForm->Wire();
     if (!form.isEmpty() && form != QLatin1String("0"))
         fields.AddFormField(QStringLiteral("subj_param"), form);
     if (!edtParam->text().trimmed().isEmpty())
@@ -236,6 +240,9 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
 
 void TfmStNoPay::btnShowClick()
 {
+    QString wire;
+    if (!edtCheck->Take(wire) || !edtForm->Take(wire) || (chkLimit->isChecked() && !edtLimit->Take(wire)))
+        return;
     FetchList(ListFields(), QStringLiteral("getlist_nopay"));
     UpdateMenu();
 }

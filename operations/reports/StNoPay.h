@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QString>
@@ -46,13 +47,13 @@ public:
     QComboBox* cbPoint = nullptr;
     QToolButton* btnRefreshPoints = nullptr;
     QComboBox* cbStatus = nullptr;
-    QLineEdit* edtCheck = nullptr;
-    QLineEdit* edtForm = nullptr;
+    TAmountField* edtCheck = nullptr;
+    TAmountField* edtForm = nullptr;
     QLineEdit* edtParam = nullptr;
     QLineEdit* edtSubdealers = nullptr;
     QToolButton* btnSubdealers = nullptr;
     QCheckBox* chkLimit = nullptr;
-    QLineEdit* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QToolButton* btnActions = nullptr;
     QAction* miPay = nullptr;
     QAction* miReturn = nullptr;

@@ -17,7 +17,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,12 +81,14 @@ void TfmAdmStorage::build()
     grid->addWidget(label("lblEnd", QStringLiteral("по")), 0, 2);
     grid->addWidget(dtpEnd, 0, 3);
 
-    edtError = FilterControl<QLineEdit>("edtError", QStringLiteral("0"));
-    edtError->setValidator(new QIntValidator(0, 999999999, edtError));
+    edtError = FilterControl<TAmountField>("edtError", QStringLiteral("Ошибка"), TAmountField::TKind::Whole);
+    edtError->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtError->setText(QStringLiteral("0"));
     edtError->setMaximumWidth(160);
     grid->addWidget(label("lblError", QStringLiteral("Ошибка (0-все)")), 1, 0);
     grid->addWidget(edtError, 1, 1);
-    edtCheck = FilterControl<QLineEdit>("edtCheck");
+    edtCheck = FilterControl<TAmountField>("edtCheck", QStringLiteral("Номер чека"), TAmountField::TKind::Whole);
+    edtCheck->SetOptional(true);
     grid->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 1, 2);
     grid->addWidget(edtCheck, 1, 3);
 
@@ -256,6 +257,9 @@ void TfmAdmStorage::RefreshPointsClick()
 
 bool TfmAdmStorage::BuildRequest(TListRequest& request)
 {
+    QString wire;
+    if (!edtError->Take(wire) || !edtCheck->Take(wire))
+        return false;
     request.Title = QStringLiteral("Получение списка ошибочных платежей");
     request.Cmd = FSub ? QStringLiteral("sub_getlist_storage") : QStringLiteral("getlist_storage");
     request.Script = script();
@@ -264,8 +268,8 @@ bool TfmAdmStorage::BuildRequest(TListRequest& request)
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
     p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
-    p->SetItems(QStringLiteral("error"), edtError->text().remove(QChar(0x00A0)));
-    p->SetItems(QStringLiteral("check"), edtCheck->text().isEmpty() ? QStringLiteral("0") : edtCheck->text());
+    p->SetItems(QStringLiteral("error"), edtError->Wire());
+    p->SetItems(QStringLiteral("check"), edtCheck->Wire().isEmpty() ? QStringLiteral("0") : edtCheck->Wire());
     p->SetItems(QStringLiteral("only_notadmin"), QStringLiteral("1"));
     const QString point = ComboGetValue(cbPoint);
     p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
@@ -349,11 +353,14 @@ void TfmAdmStorage::DenyOneClick()
 
 void TfmAdmStorage::sendMass(const QString& title, const QString& uids)
 {
+    QString wire;
+    if (!edtError->Take(wire) || !edtCheck->Take(wire))
+        return;
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
     p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
-    p->SetItems(QStringLiteral("error"), WithoutDigitGroups(edtError->text()));
-    p->SetItems(QStringLiteral("check"), WithoutDigitGroups(edtCheck->text()));
+    p->SetItems(QStringLiteral("error"), edtError->Wire());
+    p->SetItems(QStringLiteral("check"), edtCheck->Wire());
     p->SetItems(QStringLiteral("uids"), uids);
     SendOneCommand({title, QStringLiteral("sub_pay_storage_all"), kSubdealer, p, 1, 0});
 }

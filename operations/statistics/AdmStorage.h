@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QString>
@@ -41,8 +42,8 @@ public:
 
     QDateEdit* dtpBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
-    QLineEdit* edtError = nullptr;
-    QLineEdit* edtCheck = nullptr;
+    TAmountField* edtError = nullptr;
+    TAmountField* edtCheck = nullptr;
     QComboBox* cbPoint = nullptr;
     QToolButton* btnRefreshPoints = nullptr;
     QLineEdit* edtIds = nullptr;   // hidden: the users of "Все платежи" (0 all)

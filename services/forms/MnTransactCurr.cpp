@@ -8,6 +8,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 
 #include <QComboBox>
@@ -25,20 +26,10 @@ namespace {
 
 constexpr int kDateRole = Qt::UserRole;
 
-// The rate in wire form: grouping blanks removed, the local separator replaced by ".".
+// The rate in wire form, by the program's amount rule.
 QString WireRate(const QString& rate)
 {
-    QString s = Conv(rate.trimmed());
-    s.remove(u' ');
-    return s;
-}
-
-// The rate as a number; 0 for a text that does not read.
-double RateValue(const QString& rate)
-{
-    bool ok = false;
-    const double v = WireRate(rate).toDouble(&ok);
-    return ok ? v : 0;
+    return DigitalToString(rate);
 }
 
 QString CurrencyCaption(const uCMD_::TResultFields& table, int row)
@@ -67,8 +58,9 @@ TfmMnTransactCurrItem::TfmMnTransactCurrItem(QWidget* parent) : QDialog(parent)
     cbFrom->setObjectName(QStringLiteral("cbFrom"));
     cbTo = new QComboBox(this);
     cbTo->setObjectName(QStringLiteral("cbTo"));
-    edtRate = new QLineEdit(this);
-    edtRate->setObjectName(QStringLiteral("edtRate"));
+    // A rate keeps every decimal the exact type holds.
+    edtRate = NewAmountField(this, "edtRate", QStringLiteral("Курс"));
+    edtRate->SetDecimals(Decimal::Decimals);
     dtpDate = new QDateEdit(QDate::currentDate(), this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setCalendarPopup(true);
@@ -163,10 +155,14 @@ bool TfmMnTransactCurrItem::btnSaveClick()
         ShowMessage(QStringLiteral("Выберите получаемую валюту"), TMsgDlgType::mtInformation, cbTo);
         return false;
     }
-    if (RateValue(edtRate->text()) == 0) {
+    const std::optional<Decimal> rate = edtRate->Value();
+    if (edtRate->text().trimmed().isEmpty() || (rate && rate->isZero())) {
         ShowMessage(QStringLiteral("Укажите курс конвертации"), TMsgDlgType::mtInformation, edtRate);
         return false;
     }
+    QString wire;
+    if (!edtRate->Take(wire))
+        return false;
     accept();
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -43,7 +45,7 @@ public:
 
     QComboBox* cbFrom = nullptr;
     QComboBox* cbTo = nullptr;
-    QLineEdit* edtRate = nullptr;
+    TAmountField* edtRate = nullptr;
     QDateEdit* dtpDate = nullptr;
     QLabel* lblRate = nullptr;
     QPushButton* btnSave = nullptr;

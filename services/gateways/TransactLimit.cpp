@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,17 +108,18 @@ QString shownSum(const QString& wire)
                                                                  : howlimits::WireSum(wire));
 }
 
-QLineEdit* countEdit(QWidget* parent, const char* name)
+TAmountField* countEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* e = named(new QLineEdit(QStringLiteral("0"), parent), name);
-    e->setValidator(new QIntValidator(0, 999999999, e));
+    auto* e = NewAmountField(parent, name, caption, TAmountField::TKind::Whole);
+    e->SetRange(Decimal(), Decimal::fromInt(999999999));
+    e->setText(QStringLiteral("0"));
     return e;
 }
 
-QLineEdit* sumEdit(QWidget* parent, const char* name)
+TAmountField* sumEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* e = named(new QLineEdit(QStringLiteral("0"), parent), name);
-    howlimits::InstallMoneyKeys(e);
+    auto* e = NewAmountField(parent, name, caption);
+    e->setText(QStringLiteral("0"));
     return e;
 }
 
@@ -143,13 +143,13 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
     auto* common = named(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), this), "gbCommon");
     auto* gl = new QGridLayout(common);
     chkDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
-    edtDayCount = countEdit(common, "edtDayCount");
-    edtDayAmount = sumEdit(common, "edtDayAmount");
+    edtDayCount = countEdit(common, "edtDayCount", QStringLiteral("Количество (дневной лимит)"));
+    edtDayAmount = sumEdit(common, "edtDayAmount", QStringLiteral("Сумма (дневной лимит)"));
     chkMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
-    edtMonthCount = countEdit(common, "edtMonthCount");
-    edtMonthAmount = sumEdit(common, "edtMonthAmount");
+    edtMonthCount = countEdit(common, "edtMonthCount", QStringLiteral("Количество (месячный лимит)"));
+    edtMonthAmount = sumEdit(common, "edtMonthAmount", QStringLiteral("Сумма (месячный лимит)"));
     int row = 0;
-    for (auto [box, count, amount] : {std::tuple<QCheckBox*, QLineEdit*, QLineEdit*>{chkDay, edtDayCount, edtDayAmount},
+    for (auto [box, count, amount] : {std::tuple<QCheckBox*, TAmountField*, TAmountField*>{chkDay, edtDayCount, edtDayAmount},
                                       {chkMonth, edtMonthCount, edtMonthAmount}}) {
         gl->addWidget(box, row++, 0, 1, 4);
         gl->addWidget(named(new QLabel(QStringLiteral("Количество:"), common), "lblCount"), row, 0);
@@ -163,14 +163,17 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
                        "gbUser");
     auto* ul = new QGridLayout(user);
     chkUserDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
-    edtUserDayCount = countEdit(user, "edtUserDayCount");
-    edtUserDayAmount = sumEdit(user, "edtUserDayAmount");
+    edtUserDayCount = countEdit(user, "edtUserDayCount",
+                                QStringLiteral("Количество (дневной лимит с учетом отправителя)"));
+    edtUserDayAmount = sumEdit(user, "edtUserDayAmount", QStringLiteral("Сумма (дневной лимит с учетом отправителя)"));
     chkUserMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
-    edtUserMonthCount = countEdit(user, "edtUserMonthCount");
-    edtUserMonthAmount = sumEdit(user, "edtUserMonthAmount");
+    edtUserMonthCount = countEdit(user, "edtUserMonthCount",
+                                  QStringLiteral("Количество (месячный лимит с учетом отправителя)"));
+    edtUserMonthAmount = sumEdit(user, "edtUserMonthAmount",
+                                 QStringLiteral("Сумма (месячный лимит с учетом отправителя)"));
     row = 0;
     for (auto [box, count, amount] :
-         {std::tuple<QCheckBox*, QLineEdit*, QLineEdit*>{chkUserDay, edtUserDayCount, edtUserDayAmount},
+         {std::tuple<QCheckBox*, TAmountField*, TAmountField*>{chkUserDay, edtUserDayCount, edtUserDayAmount},
           {chkUserMonth, edtUserMonthCount, edtUserMonthAmount}}) {
         ul->addWidget(box, row++, 0, 1, 2);
         ul->addWidget(named(new QLabel(QStringLiteral("Количество:"), user), "lblCount"), row, 0);
@@ -193,7 +196,7 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
 
     for (QCheckBox* box : {chkDay, chkMonth, chkUserDay, chkUserMonth})
         connect(box, &QCheckBox::toggled, this, [this] { updateBoxes(); });
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnSave, &QPushButton::clicked, this, &TfmTransactLimit::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateBoxes();
     resize(720, 380);
@@ -270,6 +273,21 @@ void TfmTransactLimit::Prepare(const THowLimits& limits)
     updateBoxes();
 }
 
+void TfmTransactLimit::btnSaveClick()
+{
+    // The limits of a ticked box go out; a count or sum there that does not read keeps the dialog open.
+    for (auto [box, count, amount] :
+         {std::tuple<QCheckBox*, TAmountField*, TAmountField*>{chkDay, edtDayCount, edtDayAmount},
+          {chkMonth, edtMonthCount, edtMonthAmount},
+          {chkUserDay, edtUserDayCount, edtUserDayAmount},
+          {chkUserMonth, edtUserMonthCount, edtUserMonthAmount}}) {
+        QString wire;
+        if (box->isChecked() && (!count->Take(wire) || (amount->isVisibleTo(this) && !amount->Take(wire))))
+            return;
+    }
+    accept();
+}
+
 void TfmTransactLimit::WriteTo(THowLimits& limits) const
 {
     limits.LimitFields.clear();
@@ -277,8 +295,8 @@ void TfmTransactLimit::WriteTo(THowLimits& limits) const
         if (lbFields->item(i)->checkState() == Qt::Checked)
             limits.LimitFields.append(lbFields->item(i)->data(Qt::UserRole).toString());
     const QString zero = QStringLiteral("0");
-    auto count = [&](QCheckBox* box, QLineEdit* edit) { return box->isChecked() ? howlimits::WireCount(edit->text()) : zero; };
-    auto sum = [&](QCheckBox* box, QLineEdit* edit) { return box->isChecked() ? howlimits::WireSum(edit->text()) : zero; };
+    auto count = [&](QCheckBox* box, TAmountField* edit) { return box->isChecked() ? howlimits::WireCount(edit->Wire()) : zero; };
+    auto sum = [&](QCheckBox* box, TAmountField* edit) { return box->isChecked() ? howlimits::WireSum(edit->Wire()) : zero; };
     limits.LimitFieldsCountDay = count(chkDay, edtDayCount);
     limits.LimitFieldsAmountDay = sum(chkDay, edtDayAmount);
     limits.LimitFieldsCountMonth = count(chkMonth, edtMonthCount);

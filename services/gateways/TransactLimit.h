@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/gateways/HowLimits.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,20 +23,22 @@ public:
     void Prepare(const THowLimits& limits);
     // The dialog's values over `limits`.
     void WriteTo(THowLimits& limits) const;
+    // Closes the dialog as saved when every count and sum of a ticked limit reads; otherwise the error box.
+    void btnSaveClick();
 
     QListWidget* lbFields = nullptr;
     QCheckBox* chkDay = nullptr;
-    QLineEdit* edtDayCount = nullptr;
-    QLineEdit* edtDayAmount = nullptr;
+    TAmountField* edtDayCount = nullptr;
+    TAmountField* edtDayAmount = nullptr;
     QCheckBox* chkMonth = nullptr;
-    QLineEdit* edtMonthCount = nullptr;
-    QLineEdit* edtMonthAmount = nullptr;
+    TAmountField* edtMonthCount = nullptr;
+    TAmountField* edtMonthAmount = nullptr;
     QCheckBox* chkUserDay = nullptr;
-    QLineEdit* edtUserDayCount = nullptr;
-    QLineEdit* edtUserDayAmount = nullptr;     // hidden
+    TAmountField* edtUserDayCount = nullptr;
+    TAmountField* edtUserDayAmount = nullptr;     // hidden
     QCheckBox* chkUserMonth = nullptr;
-    QLineEdit* edtUserMonthCount = nullptr;
-    QLineEdit* edtUserMonthAmount = nullptr;   // hidden
+    TAmountField* edtUserMonthCount = nullptr;
+    TAmountField* edtUserMonthAmount = nullptr;   // hidden
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -59,9 +59,8 @@ TfmInBank::TfmInBank(QWidget* parent) : QDialog(parent)
                                 RequisitePanelHeight(5));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    edtSum = new QLineEdit(QStringLiteral("0"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма"));
+    edtSum->setText(QStringLiteral("0"));
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setMinimumWidth(30);
@@ -159,9 +158,12 @@ void TfmInBank::BankChosen()
 
 void TfmInBank::btnCreateClick()
 {
+    QString sum;
+    if (!edtSum->Take(sum))
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("bank_code"), ComboGetValue(cbBank)},
                                                           {QStringLiteral("zenk"), ComboGetValue(cbZenk)},
-                                                          {QStringLiteral("sum"), DigitalToString(edtSum->text())}},
+                                                          {QStringLiteral("sum"), sum}},
                                                          QStringLiteral("create_bankorder"), false);
     if (!res)
         return;

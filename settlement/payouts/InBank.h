@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -40,7 +41,7 @@ public:
     QScrollArea* scrRequisites;
     QWidget* pnlRequisites;
     QComboBox* cbZenk;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLabel* lblCurr;
     QPushButton* btnCreate;
     QPushButton* btnPrint;

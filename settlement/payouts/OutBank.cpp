@@ -6,7 +6,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
-#include "platform/Currency.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,11 +40,11 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     pnlRequisites = new QWidget(this);
     pnlRequisites->setObjectName(QStringLiteral("pnlRequisites"));
     pnlRequisites->setFixedHeight(132);
-    edtSum = new QLineEdit(QStringLiteral("0"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
-    edtSum->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,18}")), edtSum));
+    // Whole amounts only.
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма"), TAmountField::TKind::Whole);
+    // An empty sum is refused below with the zero one.
+    edtSum->SetOptional(true);
+    edtSum->setText(QStringLiteral("0"));
     lblCurr = new QLabel(this);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     lblCurr->setTextFormat(Qt::PlainText);
@@ -151,7 +149,7 @@ uCMD_::TFormFields TfmOutBank::OrderFields() const
         f.AddFormField(param, edit->text());
     f.AddFormField(QStringLiteral("country"), CountryValue(QStringLiteral("country_code")));
     f.AddFormField(QStringLiteral("curr"), CountryValue(QStringLiteral("curr_code")));
-    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("zenk"), ComboGetValue(cbZenk));
     f.AddFormField(QStringLiteral("full_statement"), mStatement->toPlainText());
     return f;
@@ -160,7 +158,10 @@ uCMD_::TFormFields TfmOutBank::OrderFields() const
 bool TfmOutBank::OrderInputReady()
 {
     // The server accepted an order without a country or with a zero sum: such an order is refused here.
-    const std::optional<Currency> sum = Currency::parse(DigitalToString(edtSum->text()));
+    QString wire;
+    if (!edtSum->Take(wire))
+        return false;
+    const std::optional<Decimal> sum = edtSum->Value();
     const struct
     {
         bool failed;
@@ -169,7 +170,7 @@ bool TfmOutBank::OrderInputReady()
     } rules[] = {
         {cbCountry->currentIndex() < 0 || CountryValue(QStringLiteral("country_code")).isEmpty(), "Выберите страну.",
          cbCountry},
-        {!sum || *sum <= Currency(), "Укажите сумму больше нуля.", edtSum},
+        {!sum || *sum <= Decimal(), "Укажите сумму больше нуля.", edtSum},
         {cbZenk->currentIndex() < 0 || ComboGetValue(cbZenk).isEmpty(), "Выберите счет.", cbZenk},
     };
     for (const auto& rule : rules)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -39,7 +40,7 @@ public:
     QToolButton* btnInfo;
     QLabel* lblCountryCurr;
     QWidget* pnlRequisites;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLabel* lblCurr;
     QComboBox* cbZenk;
     QPlainTextEdit* mStatement;

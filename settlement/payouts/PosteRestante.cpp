@@ -79,9 +79,7 @@ TfmPosteRestante::TfmPosteRestante(QWidget* parent) : QDialog(parent)
     cbZenk = new QComboBox(pnlPay);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(300);
-    edtSum = new QLineEdit(pnlPay);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(pnlPay, "edtSum", QStringLiteral("Сумма"));
     lblSumCurr = new QLabel(pnlPay);
     lblSumCurr->setObjectName(QStringLiteral("lblSumCurr"));
     lblSumCurr->setTextFormat(Qt::PlainText);
@@ -235,13 +233,16 @@ void TfmPosteRestante::btnPayClick()
         ShowMessage(LangMessage(QStringLiteral("message306")), TMsgDlgType::mtWarning, MessageCaption(), cbZenk);
         return;
     }
+    QString sum;
+    if (!edtSum->Take(sum))
+        return;
     QString refusal;
-    if (!SumAllowed(western::ReadAmount(edtSum->text()), western::ReadAmount(FAmount), FCanLess, FCanMore, refusal)) {
+    if (!SumAllowed(western::ReadAmount(sum), western::ReadAmount(FAmount), FCanLess, FCanMore, refusal)) {
         ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, MessageCaption(), edtSum);
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), FNumber},
-                                                          {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+                                                          {QStringLiteral("sum"), sum},
                                                           {QStringLiteral("zenk"), ComboGetValue(cbZenk)}},
                                                          QStringLiteral("pay_payrequest"), false);
     if (!res)

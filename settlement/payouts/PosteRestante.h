@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -48,7 +49,7 @@ public:
     QPushButton* btnGoPay;
     QWidget* pnlPay;
     QComboBox* cbZenk;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLabel* lblSumCurr;
     QPushButton* btnPay;
     QPushButton* btnCancel;

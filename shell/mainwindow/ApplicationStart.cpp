@@ -2,6 +2,7 @@
 
 #include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
+#include "core/text/ProgramLocale.h"
 #include "platform/ui/MessageService.h"
 #include "shell/mainwindow/FontPreload.h"
 #include "shell/mainwindow/MainForm.h"
@@ -42,6 +43,8 @@ void TApplicationStart::Fail(const QString& text)
 
 bool TApplicationStart::Start()
 {
+    // Before any window: every control built from here on reads and shows numbers and dates one way.
+    ApplyProgramLocale();
     PreloadFontDatabase();
     try {
         if (FProgramFolder.isEmpty() && FAppDataFolder.isEmpty())

@@ -1,6 +1,6 @@
 #include "shell/mainwindow/QtTranslation.h"
 
-#include "shell/mainwindow/MainTimers.h"
+#include "core/text/ProgramLocale.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -32,7 +32,7 @@ class TDateLocaleFilter final : public QObject
 {
 public:
     using QObject::QObject;
-    QLocale Locale = QLocale::system();
+    QLocale Locale = ProgramLocale();
 
     static void Apply(QWidget* w, const QLocale& locale)
     {
@@ -59,7 +59,7 @@ QPointer<TDateLocaleFilter>& DateFilter()
 
 } // namespace
 
-void SetDateEditLanguage(const QString& code)
+void SetDateEditLanguage(const QString&)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
@@ -68,7 +68,7 @@ void SetDateEditLanguage(const QString& code)
         DateFilter() = new TDateLocaleFilter(app);
         app->installEventFilter(DateFilter());
     }
-    DateFilter()->Locale = LanguageLocale(code);
+    DateFilter()->Locale = ProgramLocale();
     for (QWidget* w : QApplication::allWidgets())
         if (IsDateControl(w) && w->property(kLanguageLocale).toBool())
             TDateLocaleFilter::Apply(w, DateFilter()->Locale);

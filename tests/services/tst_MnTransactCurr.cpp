@@ -133,10 +133,17 @@ private slots:
         QVERIFY(!item.btnSaveClick());
         QCOMPARE(env.messages->lastText(), QStringLiteral("Выберите получаемую валюту"));
         item.cbTo->setCurrentIndex(0);
-        for (const char* rate : {"0", "0,00", "abc", ""}) {
+        for (const char* rate : {"0", "0,00", ""}) {
             item.edtRate->setText(QLatin1String(rate));
             QVERIFY2(!item.btnSaveClick(), rate);
             QCOMPARE(env.messages->lastText(), QStringLiteral("Укажите курс конвертации"));
+        }
+        // A text that is no number is refused by the field, named.
+        for (const char* rate : {"abc", "1.500,5"}) {
+            item.edtRate->setText(QString::fromUtf8(rate));
+            QVERIFY2(!item.btnSaveClick(), rate);
+            QCOMPARE(env.messages->lastText(),
+                     QStringLiteral("В поле \"Курс\" должно быть число, а не \"%1\".").arg(QString::fromUtf8(rate)));
         }
         item.edtRate->setText(QStringLiteral("0,5"));
         QVERIFY(item.btnSaveClick());

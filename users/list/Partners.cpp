@@ -8,7 +8,6 @@
 #include "users/list/AdmListUsers.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,12 +91,11 @@ TfmPartners::TfmPartners(QWidget* parent) : TOneCommandDialog(parent)
     cbType->setObjectName(QStringLiteral("cbType"));
     ComboAddItem(cbType, QStringLiteral("Договор не подписан"), QStringLiteral("0"));
     ComboAddItem(cbType, QStringLiteral("Договор подписан"), QStringLiteral("1"));
-    edtPercent = new QDoubleSpinBox(gbSettings);
-    edtPercent->setObjectName(QStringLiteral("edtPercent"));
-    edtPercent->setDecimals(2);
-    edtPercent->setRange(-99999999.99, 99999999.99);
-    edtPercent->setGroupSeparatorShown(true);
-    edtPercent->setValue(0);
+    edtPercent = NewAmountField(gbSettings, "edtPercent", QStringLiteral("Процент"));
+    edtPercent->SetRange(Decimal::fromRaw(-9999999999 * (Decimal::Scale / 100)),
+                         Decimal::fromRaw(9999999999 * (Decimal::Scale / 100)));
+    edtPercent->SetWireDecimals(2);
+    edtPercent->SetValue(Decimal());
     auto* settings = new QGridLayout(gbSettings);
     settings->addWidget(Label(gbSettings, "lblType", QStringLiteral("Тип партнерской программы:")), 0, 0);
     settings->addWidget(cbType, 0, 1, 1, 2);
@@ -154,10 +152,6 @@ QString TfmPartners::CheckedZenks() const
     return zenks.join(QLatin1Char(','));
 }
 
-QString TfmPartners::PercentText() const
-{
-    return QString::number(edtPercent->value(), 'f', 2);
-}
 
 void TfmPartners::pick(QLineEdit* field)
 {
@@ -181,6 +175,9 @@ void TfmPartners::btnFindReferralClick()
 void TfmPartners::btnSaveClick()
 {
     GuardedAction([this] {
+        QString percent;
+        if (!edtPercent->Take(percent))
+            return;
         TOneCommand c;
         c.Title = QStringLiteral("Добавление/редактирование партнёрки");
         c.Cmd = QStringLiteral("setparams_partner");
@@ -189,7 +186,7 @@ void TfmPartners::btnSaveClick()
         c.Params->SetItems(QStringLiteral("referrer_uid"), edtReferrer->text());
         c.Params->SetItems(QStringLiteral("zenk"), CheckedZenks());
         c.Params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
-        c.Params->SetItems(QStringLiteral("percent"), PercentText());
+        c.Params->SetItems(QStringLiteral("percent"), percent);
         c.Params->SetItems(QStringLiteral("uid"), edtReferral->text());
         c.Tries = 2;
         c.WaitMs = 100;

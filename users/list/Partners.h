@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <functional>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,8 +26,6 @@ public:
 
     // The text "zenk" is sent with: the checked accounts' numbers joined by ",", empty when none is checked.
     QString CheckedZenks() const;
-    // The text "percent" is sent with: two decimals and ".".
-    QString PercentText() const;
 
     // How a search button picks one user (the users list as a picker); tests replace it.
     std::function<bool(QString& id)> PickUser;
@@ -40,7 +38,7 @@ public:
     QPushButton* btnFindReferral = nullptr;
     QLabel* lblReferralName = nullptr;
     QComboBox* cbType = nullptr;
-    QDoubleSpinBox* edtPercent = nullptr;
+    TAmountField* edtPercent = nullptr;
     QPushButton* btnSave = nullptr;
 
 public slots:

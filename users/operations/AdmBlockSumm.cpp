@@ -39,8 +39,8 @@ TfmAdmBlockSumm::TfmAdmBlockSumm(const QString& userId, QWidget* parent)
     edtBlock = new QLineEdit(this);
     edtBlock->setObjectName(QStringLiteral("edtBlock"));
     edtBlock->setReadOnly(true);
-    edtAmount = new QLineEdit(QStringLiteral("0.00"), this);
-    edtAmount->setObjectName(QStringLiteral("edtAmount"));
+    edtAmount = NewAmountField(this, "edtAmount", QStringLiteral("Сумма"));
+    edtAmount->SetValue(Decimal());
     cbCause = new QComboBox(this);
     cbCause->setObjectName(QStringLiteral("cbCause"));
     mComment = new QPlainTextEdit(this);
@@ -132,9 +132,12 @@ void TfmAdmBlockSumm::btnBlockClick()
                         TMsgDlgType::mtInformation, mComment);
             return;
         }
+        QString amount;
+        if (!edtAmount->Take(amount))
+            return;
         IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("zenk"), zenk);
-        params->SetItems(QStringLiteral("amount"), edtAmount->text());
+        params->SetItems(QStringLiteral("amount"), amount);
         params->SetItems(QStringLiteral("comment"), mComment->toPlainText());
         params->SetItems(QStringLiteral("cause"), ComboGetValue(cbCause));
         SendAndClose({QStringLiteral("Заблокировать сумму на счету пользователя"),

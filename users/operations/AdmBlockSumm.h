@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/DataSet.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ public:
     QComboBox* cbZenk = nullptr;
     QLineEdit* edtSumm = nullptr;
     QLineEdit* edtBlock = nullptr;
-    QLineEdit* edtAmount = nullptr;
+    TAmountField* edtAmount = nullptr;
     QComboBox* cbCause = nullptr;
     QPlainTextEdit* mComment = nullptr;
     QPushButton* btnBlock = nullptr;

@@ -50,13 +50,28 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
         form->addRow(label, edit);
         return edit;
     };
-    edtForm = field("edtForm", QStringLiteral("Номер формы: *"), values.Form);
+    // The form number and every commission figure are numbers by the program's rule; the user ID is an identifier.
+    const auto number = [this, form](const char* name, const QString& caption, const QString& label,
+                                     const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
+        TAmountField* edit = NewAmountField(this, name, caption, kind);
+        edit->SetDecimals(4);
+        edit->setText(value);
+        form->addRow(label, edit);
+        return edit;
+    };
+    edtForm = number("edtForm", QStringLiteral("Номер формы"), QStringLiteral("Номер формы: *"), values.Form,
+                     TAmountField::TKind::Whole);
     edtUid = field("edtUid", QStringLiteral("ID пользователя: *"), values.Uid);
-    edtPersent = field("edtPersent", QStringLiteral("Системная комиссия (sys_pay_present): *"), values.Persent);
-    edtPlusMoney = field("edtPlusMoney", QStringLiteral("(sys_pay_plusmoney): *"), values.PlusMoney);
-    edtMinLimit = field("edtMinLimit", QStringLiteral("Минимальная сумма (sys_pay_minlimit): *"), values.MinLimit);
-    edtMaxLimit = field("edtMaxLimit", QStringLiteral("Максимальная сумма (sys_pay_maxlimit): *"), values.MaxLimit);
-    edtFromDealer = field("edtFromDealer", QStringLiteral("Комиссия дилера (comiss_from_diler): *"), values.FromDealer);
+    edtPersent = number("edtPersent", QStringLiteral("Системная комиссия"),
+                        QStringLiteral("Системная комиссия (sys_pay_present): *"), values.Persent);
+    edtPlusMoney = number("edtPlusMoney", QStringLiteral("sys_pay_plusmoney"), QStringLiteral("(sys_pay_plusmoney): *"),
+                          values.PlusMoney);
+    edtMinLimit = number("edtMinLimit", QStringLiteral("Минимальная сумма"),
+                         QStringLiteral("Минимальная сумма (sys_pay_minlimit): *"), values.MinLimit);
+    edtMaxLimit = number("edtMaxLimit", QStringLiteral("Максимальная сумма"),
+                         QStringLiteral("Максимальная сумма (sys_pay_maxlimit): *"), values.MaxLimit);
+    edtFromDealer = number("edtFromDealer", QStringLiteral("Комиссия дилера"),
+                           QStringLiteral("Комиссия дилера (comiss_from_diler): *"), values.FromDealer);
 
     QHBoxLayout* buttons = userdlg::ButtonRow(this, btnApply, QStringLiteral("btnApply"), QStringLiteral("Применить"),
                                               btnCancel, QStringLiteral("Отмена"), true);
@@ -69,13 +84,17 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
 
 TCommissSet TfmAdmSetComiss::Values() const
 {
-    return {edtForm->text(),     edtUid->text(),      edtPersent->text(),   edtPlusMoney->text(),
-            edtMinLimit->text(), edtMaxLimit->text(), edtFromDealer->text()};
+    return {edtForm->Wire(),     edtUid->text(),      edtPersent->Wire(),   edtPlusMoney->Wire(),
+            edtMinLimit->Wire(), edtMaxLimit->Wire(), edtFromDealer->Wire()};
 }
 
 void TfmAdmSetComiss::btnApplyClick()
 {
     GuardedAction([this] {
+        QString wire;
+        for (TAmountField* field : {edtForm, edtPersent, edtPlusMoney, edtMinLimit, edtMaxLimit, edtFromDealer})
+            if (!field->Take(wire))
+                return;
         Save({kCommissCaption, QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("semtra/admin.py"),
               Values().Params(QStringLiteral("0"))});
     });

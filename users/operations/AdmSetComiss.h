@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/HybridArray.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
@@ -29,16 +30,16 @@ class TfmAdmSetComiss : public TEditorDialog
 public:
     TfmAdmSetComiss(TOperationType operationType, const TCommissSet& values, QWidget* parent = nullptr);
 
-    // The fields as typed.
+    // The fields as sent: the ID as typed, the numbers in their wire form (empty when one does not read).
     TCommissSet Values() const;
 
-    QLineEdit* edtForm = nullptr;
+    TAmountField* edtForm = nullptr;
     QLineEdit* edtUid = nullptr;
-    QLineEdit* edtPersent = nullptr;
-    QLineEdit* edtPlusMoney = nullptr;
-    QLineEdit* edtMinLimit = nullptr;
-    QLineEdit* edtMaxLimit = nullptr;
-    QLineEdit* edtFromDealer = nullptr;
+    TAmountField* edtPersent = nullptr;
+    TAmountField* edtPlusMoney = nullptr;
+    TAmountField* edtMinLimit = nullptr;
+    TAmountField* edtMaxLimit = nullptr;
+    TAmountField* edtFromDealer = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnCancel = nullptr;
 

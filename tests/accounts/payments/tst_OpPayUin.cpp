@@ -108,7 +108,7 @@ private slots:
         d.edtUin->setText(QStringLiteral("123456789"));
         d.edtSum->setText(QStringLiteral("99 000,00"));
         d.chkProtect->setChecked(true);
-        d.edtProtectDay->setValue(7);
+        d.edtProtectDay->setText(QStringLiteral("7"));
         d.btnOk->click();
         Shot(d, QStringLiteral("messenger.png"));
         QCOMPARE(s.Boxes(), QStringList({"E:Недостаточно средств на счете"}));
@@ -129,7 +129,13 @@ private slots:
         Session s;
         TfmOpPayUin d;
         QVERIFY(!d.gbProtect->isEnabled() && !d.btnProtectGenCode->isEnabled() && !d.edtProtectDay->isEnabled());
-        QCOMPARE(d.edtProtectDay->maximum(), 255);
+        // The longest term is 255 days.
+        QString wire, error;
+        d.edtProtectDay->setText(QStringLiteral("256"));
+        QVERIFY(!d.edtProtectDay->Read(wire, error));
+        d.edtProtectDay->setText(QStringLiteral("255"));
+        QVERIFY(d.edtProtectDay->Read(wire, error));
+        QCOMPARE(wire, QStringLiteral("255"));
         d.chkProtect->setChecked(true);
         QVERIFY(d.gbProtect->isEnabled() && d.edtProtectCode->isEnabled() && d.btnProtectGenCode->isEnabled());
         for (int i = 0; i < 20; ++i) {

@@ -36,9 +36,12 @@ private slots:
         d.cbZenk->setCurrentIndex(2);
         QCOMPARE(d.lblCurr->text(), QStringLiteral("978"));
         d.cbMCard->setCurrentIndex(1);
-        d.edtSum->clear();
-        QTest::keyClicks(d.edtSum, QStringLiteral("1 50,0.0"));
-        QCOMPARE(d.edtSum->text(), QStringLiteral("1 5000"));
+        // Whole amounts only: a sum with kopecks is refused with the field named, and nothing is sent.
+        d.edtSum->setText(QStringLiteral("1 500,50"));
+        d.btnOrder->click();
+        QVERIFY(s.Sent(QStringLiteral("pay_mcard")).isEmpty());
+        QCOMPARE(s.Boxes(), QStringList({"E:В поле \"Сумма вывода\" должно быть целое число, а не \"1 500,50\"."}));
+        s.messages->shown.clear();
         d.edtSum->setText(QStringLiteral("1 500"));
         Shot(d, QStringLiteral("card-payout.png"));
         d.btnOrder->click();

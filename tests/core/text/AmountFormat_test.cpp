@@ -60,6 +60,39 @@ TEST_P(AmountsShownUnderLocale, TypedAmountsKeepTheirValue)
     EXPECT_EQ(WithoutDigitGroups(QStringLiteral("1,2,3")), QStringLiteral("1,2,3")) << "commas of a list stay";
 }
 
+// The typed-amount rule and the money parser know one set of digit-group marks, every Unicode space separator;
+// a tab, a line break or an invisible character between digits makes the text no amount for both.
+TEST_P(AmountsShownUnderLocale, OneSetOfGroupMarks)
+{
+    struct Case { char16_t mark; bool groups; };
+    const Case cases[] = {
+        {u' ', true},      {u'\u00A0', true}, {u'\u2007', true}, {u'\u2009', true}, {u'\u202F', true},
+        {u'\u3000', true}, {u'\u1680', true}, {u'\u205F', true}, {u'\t', false},     {u'\n', false},
+        {u'\r', false},    {u'\u200B', false}, {u'\uFEFF', false}, {u'\'', false},    {u'_', false},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QStringLiteral("1") + QChar(c.mark) + QStringLiteral("234,5");
+        const QString code = QString::number(c.mark, 16).toUpper();
+        QString wire;
+        EXPECT_EQ(ReadTypedAmount(typed, wire), c.groups) << "U+" << code.toStdString();
+        EXPECT_EQ(WithoutDigitGroups(typed) == QStringLiteral("1234,5"), c.groups) << "U+" << code.toStdString();
+        if (c.groups) {
+            EXPECT_EQ(wire, QStringLiteral("1234.5"));
+            EXPECT_EQ(Currency::parse(typed), Currency::parse(QStringLiteral("1234.5"))) << "U+" << code.toStdString();
+        } else {
+            EXPECT_TRUE(wire.isEmpty());
+            EXPECT_FALSE(Currency::parse(typed).has_value()) << "U+" << code.toStdString();
+        }
+    }
+    // Blanks of any kind around the number are no part of it.
+    EXPECT_EQ(Currency::parse(QStringLiteral("\t 15,5\n")), Currency::parse(QStringLiteral("15.5")));
+    QString wire;
+    EXPECT_TRUE(ReadTypedAmount(QStringLiteral(" 15,5\n"), wire));
+    EXPECT_EQ(wire, QStringLiteral("15.5"));
+    for (const char* refused : {"1 234,560,00", "1.500,50", "сто", "1e5", "--5", "5-", "+5", ",", ""})
+        EXPECT_FALSE(ReadTypedAmount(QString::fromUtf8(refused), wire)) << refused;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, AmountsShownUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"));
 

@@ -348,49 +348,6 @@ private slots:
         QVERIFY(RequestsOf(*f.server, "getlist_formpoint").isEmpty());
     }
 
-    void keyRuleOfTheQuickValues_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("inserted");
-        QTest::newRow("one more decimal") << "12.5" << 4 << "7" << "7";
-        QTest::newRow("no third decimal") << "12.57" << 5 << "8" << "";
-        QTest::newRow("digit before the point") << "12.57" << 1 << "3" << "3";
-        QTest::newRow("comma stored as point") << "12" << 2 << "," << ".";
-        QTest::newRow("second point") << "1.2" << 3 << "." << "";
-        QTest::newRow("point into empty") << "" << 0 << "." << "";
-        QTest::newRow("point at the start") << "12" << 0 << "." << "";
-        QTest::newRow("letter") << "12" << 2 << "a" << "";
-        QTest::newRow("minus") << "12" << 0 << "-" << "";
-    }
-    void keyRuleOfTheQuickValues()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(QString, inserted);
-        QCOMPARE(AcceptCommissionKey(text, caret, typed.at(0)), inserted);
-    }
-
-    void quickValueEditTakesKeysByTheRule()
-    {
-        TfmPointComiss d;
-        d.cbPersent->setChecked(true);
-        d.edtPersent->setText(QStringLiteral("12.5"));
-        d.edtPersent->setCursorPosition(4);
-        QTest::keyClick(d.edtPersent, Qt::Key_7);
-        QTest::keyClick(d.edtPersent, Qt::Key_8);
-        QCOMPARE(d.edtPersent->text(), QStringLiteral("12.57"));
-        QTest::keyClick(d.edtPersent, Qt::Key_Backspace);
-        QTest::keyClick(d.edtPersent, Qt::Key_Comma);
-        QCOMPARE(d.edtPersent->text(), QStringLiteral("12.5"));
-        // Moving the caret is no typing: it passes, and the digit then goes before the point.
-        QTest::keyClick(d.edtPersent, Qt::Key_Home);
-        QTest::keyClick(d.edtPersent, Qt::Key_1);
-        QCOMPARE(d.edtPersent->text(), QStringLiteral("112.5"));
-    }
-
     void trailingZerosOnlyAsAWholeCent_data()
     {
         QTest::addColumn<QString>("value");

@@ -1,5 +1,5 @@
-// Date and time edits show their dates in the program's language, as the clock does, whoever built them.
-#include "shell/mainwindow/MainTimers.h"
+// Date and time edits show their dates in the program's one locale under every language, whoever built them.
+#include "core/text/ProgramLocale.h"
 #include "shell/mainwindow/QtTranslation.h"
 
 #include <QCalendarWidget>
@@ -13,7 +13,7 @@ class TestDateEditLanguage : public QObject
 private slots:
     void cleanup() { SetDateEditLanguage(QStringLiteral("en")); }
 
-    void editsFollowTheLanguageAtStartAndOnChange()
+    void editsKeepTheProgramLocaleAtStartAndOnChange()
     {
         const QDate day(2026, 12, 8);
         SetDateEditLanguage(QStringLiteral("ru"));
@@ -25,13 +25,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         QCOMPARE(edit.locale().language(), QLocale::Russian);
         QCOMPARE(calendar.locale().language(), QLocale::Russian);
-        QCOMPARE(edit.text(), LanguageLocale(QStringLiteral("ru")).toString(day, QStringLiteral("d MMM yyyy")));
+        QCOMPARE(edit.text(), ProgramLocale().toString(day, QStringLiteral("d MMM yyyy")));
         QVERIFY(!edit.text().contains(QStringLiteral("Dec")));
 
-        // A change of language reaches the edits already shown.
+        // The English language file leaves the dates as they were.
         SetDateEditLanguage(QStringLiteral("en"));
-        QCOMPARE(edit.locale().language(), QLocale::English);
-        QCOMPARE(edit.text(), QStringLiteral("8 Dec 2026"));
+        QCOMPARE(edit.locale().language(), QLocale::Russian);
+        QCOMPARE(edit.text(), ProgramLocale().toString(day, QStringLiteral("d MMM yyyy")));
     }
 
     void aLocaleTheScreenChoseStays()

@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(dialog.cbZenk->itemText(1), QStringLiteral("40817810000000000002 (Доступный остаток: 20.50 руб.)"));
         QCOMPARE(dialog.cbZenk->currentIndex(), -1);
         QCOMPARE(dialog.cbCause->count(), 3);
-        QCOMPARE(dialog.edtAmount->text(), QStringLiteral("0.00"));
+        QCOMPARE(dialog.edtAmount->text(), QStringLiteral("0,00"));
         dialog.show();
 
         // The checks, in order; nothing is sent.

@@ -234,7 +234,7 @@ private slots:
         dialog.cbZenks->item(0)->setCheckState(Qt::Checked);
         dialog.cbZenks->item(1)->setCheckState(Qt::Checked);
         dialog.cbType->setCurrentIndex(1);
-        dialog.edtPercent->setValue(12.5);
+        dialog.edtPercent->setText(QStringLiteral("12,5"));
         Screenshot(&dialog, QStringLiteral("partners"));
         dialog.btnSaveClick();
         const RecordedRequest set = f.server->requests().last();

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Decimal.h"
+
+#include <QLineEdit>
+#include <QString>
+
+#include <optional>
+
+// The one input of an amount, a percent or a count. What it reads is the program's amount rule
+// (ReadTypedAmount), whatever the machine's locale: digits grouped by blanks, "," or "." as the one decimal
+// mark. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
+// while nothing was typed, so typing replaces a preset "0,00" instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
+// only whole numbers go, more decimals than it keeps, or a value outside its range; what it hands on is the
+// wire form ("1500.50", "." as separator, no groups).
+class TAmountField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    enum class TKind { Amount, Whole };
+
+    // `caption` names the field in its messages ("Сумма"); a trailing ":" is dropped.
+    explicit TAmountField(const QString& caption, QWidget* parent = nullptr, TKind kind = TKind::Amount);
+    // The same with the parent last, as the list screens build their filter controls.
+    TAmountField(const QString& caption, TKind kind, QWidget* parent) : TAmountField(caption, parent, kind) {}
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
+    TKind Kind() const { return FKind; }
+    // Decimals kept (2 for amounts, 0 for whole numbers): more typed ones are refused, zeros too, and a whole
+    // number takes no decimal mark at all.
+    void SetDecimals(int decimals);
+    int Decimals() const { return FDecimals; }
+    // At least this many decimals in the wire form ("15.00"); by default as many as were typed.
+    void SetWireDecimals(int decimals) { FWireDecimals = decimals; }
+    // The values accepted, both ends included; 0 and no upper end unless set.
+    void SetRange(std::optional<Decimal> minimum, std::optional<Decimal> maximum);
+    // Whether an empty field is accepted (its wire form is then empty). Not by default.
+    void SetOptional(bool optional) { FOptional = optional; }
+
+    // Shows `value` in the program's form ("1 500,00", "0" for whole numbers).
+    void SetValue(const Decimal& value);
+    // Shows an amount as the server writes it; a text that is not a number is shown as it came.
+    void SetWireText(const QString& wire);
+
+    // The typed value by the rule, or none when it does not read (empty included).
+    std::optional<Decimal> Value() const;
+    // True with the wire form; false with a message that names the field.
+    bool Read(QString& wire, QString& error) const;
+    // The wire form, empty when the text does not read (for requests built after Take passed).
+    QString Wire() const;
+    // Read, and when it fails the error box with the message; the field then takes the focus with its text
+    // selected (its page of tabs brought forward), and everything typed stays.
+    bool Take(QString& wire);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString Shown(const Decimal& value) const;
+
+    QString FCaption;
+    TKind FKind;
+    int FDecimals;
+    int FWireDecimals = -1;
+    std::optional<Decimal> FMinimum = Decimal();
+    std::optional<Decimal> FMaximum;
+    bool FOptional = false;
+    // Set on entering until the first key or click: the press and its release would otherwise put the caret
+    // where the click was, in front of a preset the user means to replace.
+    bool FSelectAfterClick = false;
+};
+
+// An amount field with the object name `name` and `caption` in its messages, for building forms in one expression.
+TAmountField* NewAmountField(QWidget* parent, const char* name, const QString& caption,
+                             TAmountField::TKind kind = TAmountField::TKind::Amount);

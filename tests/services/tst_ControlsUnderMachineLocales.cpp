@@ -1,0 +1,85 @@
+// Under every machine locale (C, en_US, de_DE, ru_RU, set as a user's machine sets them) the limits' count reads
+// digit groups one way and refuses a foreign group mark, and the currency-pair screen shows its date one way.
+#include "core/text/ProgramLocale.h"
+#include "platform/ui/RecordingMessageService.h"
+#include "services/forms/MnTransactCurr.h"
+#include "services/gateways/TransactLimit.h"
+#include "tests/support/AmountInputTable.h"
+#include "tests/support/ProcessLocale.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+class TestControlsUnderMachineLocales : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ApplyProgramLocale(); }
+
+    void underEveryMachineLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString& locale : MachineLocales())
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void underEveryMachineLocale()
+    {
+        QFETCH(QString, locale);
+        if (!ChildLocale().isEmpty())
+            QSKIP("the parent's check");
+        QString out;
+        QVERIFY2(RunUnderProcessLocale("TestControlsUnderMachineLocales", "inTheChildProgram", locale, out),
+                 qPrintable(out));
+    }
+
+    // Run by underEveryMachineLocale in a program of its own.
+    void inTheChildProgram()
+    {
+        const QString locale = ChildLocale();
+        if (locale.isEmpty())
+            QSKIP("runs under a machine locale only");
+        QCOMPARE(QLocale::system().name(), locale == QLatin1String("C") ? QStringLiteral("C") : locale.left(5));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+
+        TfmTransactLimit limits(QStringLiteral("101"));
+        limits.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&limits));
+        limits.chkDay->setChecked(true);
+        ClickAndType(limits.edtDayCount, QStringLiteral("1 000"));
+        ClickAndType(limits.edtDayAmount, QStringLiteral("1,5"));
+        limits.btnSaveClick();
+        QCOMPARE(limits.result(), int(QDialog::Accepted));
+        THowLimits written;
+        limits.WriteTo(written);
+        QCOMPARE(written.LimitFieldsCountDay, QStringLiteral("1000"));
+        QCOMPARE(written.LimitFieldsAmountDay, QStringLiteral("1.50"));
+
+        TfmTransactLimit again(QStringLiteral("101"));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.chkDay->setChecked(true);
+        ClickAndType(again.edtDayCount, QStringLiteral("1.000"));
+        again.btnSaveClick();
+        QCOMPARE(messages->shown.size(), 1);
+        QCOMPARE(messages->shown.first().text,
+                 QStringLiteral("В поле \"Количество (дневной лимит)\" должно быть целое число, а не \"1.000\"."));
+        QVERIFY(again.isVisible());
+        ui::setMessageService(nullptr);
+
+        TfmMnTransactCurrItem item;
+        item.dtpDate->setDate(QDate(2024, 1, 15));
+        item.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        QCOMPARE(item.dtpDate->locale(), ProgramLocale());
+        QCOMPARE(item.dtpDate->text(), QStringLiteral("15.01.2024"));
+    }
+};
+
+QTEST_MAIN(TestControlsUnderMachineLocales)
+#include "tst_ControlsUnderMachineLocales.moc"

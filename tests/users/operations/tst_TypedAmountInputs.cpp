@@ -1,0 +1,153 @@
+// The users' amount inputs mean what was typed: the partner percent, the amount blocking and the individual
+// commissions send the amount meant after a click into their preset, or refuse the text with the field named;
+// and the partner percent and the form number read "1,5" and "1.5" alike under every machine locale.
+#include "core/dictionaries/LocalData.h"
+#include "core/text/ProgramLocale.h"
+#include "tests/support/AmountInputTable.h"
+#include "tests/support/ProcessLocale.h"
+#include "users/list/Partners.h"
+#include "users/operations/AdmBlockSumm.h"
+#include "users/operations/AdmSetComiss.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <cstdlib>
+
+using namespace testsupport;
+
+namespace {
+
+std::unique_ptr<TfmPartners> PartnerDialog()
+{
+    auto d = std::make_unique<TfmPartners>();
+    ComboAddItem(d->cbType, QStringLiteral("По договору"), QStringLiteral("1"));
+    d->cbType->setCurrentIndex(0);
+    d->edtReferrer->setText(QStringLiteral("100000000000001"));
+    d->edtReferral->setText(QStringLiteral("100000000000002"));
+    return d;
+}
+
+struct Session : SessionKit
+{
+    Session()
+    {
+        f.LogIn();
+        RecordMessages();
+        for (const char* cmd : {"setparams_partner", "adm_set_balance_block", "adm_set_s_fin_individual"})
+            f.server->onCommand(QLatin1String(cmd), [](const standin::RecordedRequest&) {
+                standin::Answer a = standin::Answer::success();
+                a.resultText = QStringLiteral("Выполнено");
+                return a;
+            });
+    }
+};
+
+QList<TAmountInput> UserAmountInputs()
+{
+    return {
+        {"partner percent", QStringLiteral("setparams_partner"), QStringLiteral("percent"), QStringLiteral("Процент"),
+         false, 2,
+         [] {
+             auto d = PartnerDialog();
+             TfmPartners* p = d.get();
+             return Opened(std::move(d), p->edtPercent, [p] { p->btnSaveClick(); });
+         }},
+        {"amount blocking", QStringLiteral("adm_set_balance_block"), QStringLiteral("amount"), QStringLiteral("Сумма"),
+         false, -1,
+         [] {
+             auto d = std::make_unique<TfmAdmBlockSumm>(QStringLiteral("100000000000001"));
+             ComboAddItem(d->cbZenk, QStringLiteral("40817810000000000001"), QStringLiteral("40817810000000000001"));
+             d->cbZenk->setCurrentIndex(0);
+             d->mComment->setPlainText(QStringLiteral("Проверка, Иванов"));
+             TfmAdmBlockSumm* p = d.get();
+             return Opened(std::move(d), p->edtAmount, [p] { p->btnBlockClick(); });
+         }},
+        {"individual commission", QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("sys_pay_persent"),
+         QStringLiteral("Системная комиссия"), false, -1,
+         [] {
+             auto d = std::make_unique<TfmAdmSetComiss>(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
+             TfmAdmSetComiss* p = d.get();
+             return Opened(std::move(d), p->edtPersent, [p] { p->btnApplyClick(); });
+         }},
+        {"commission form number", QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("form"),
+         QStringLiteral("Номер формы"), true, -1,
+         [] {
+             auto d = std::make_unique<TfmAdmSetComiss>(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
+             TfmAdmSetComiss* p = d.get();
+             return Opened(std::move(d), p->edtForm, [p] { p->btnApplyClick(); });
+         }},
+    };
+}
+
+} // namespace
+
+class TestTypedAmountInputs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ApplyProgramLocale(); }
+
+    void everyAmountInputSendsTheAmountMeant()
+    {
+        Session s;
+        WalkAmountInputs(s, UserAmountInputs());
+    }
+
+    void underEveryMachineLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString& locale : MachineLocales())
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void underEveryMachineLocale()
+    {
+        QFETCH(QString, locale);
+        if (!ChildLocale().isEmpty())
+            QSKIP("the parent's check");
+        QString out;
+        QVERIFY2(RunUnderProcessLocale("TestTypedAmountInputs", "inTheChildProgram", locale, out), qPrintable(out));
+    }
+
+    // Run by underEveryMachineLocale in a program of its own.
+    void inTheChildProgram()
+    {
+        const QString locale = ChildLocale();
+        if (locale.isEmpty())
+            QSKIP("runs under a machine locale only");
+        // The machine's locale reached the program, as it reaches a user's; the program's own then governs.
+        QCOMPARE(QLocale::system().name(), locale == QLatin1String("C") ? QStringLiteral("C") : locale.left(5));
+        QCOMPARE(QLocale(), ProgramLocale());
+        QCOMPARE(QDoubleSpinBox().locale().decimalPoint(), QStringLiteral(","));
+        QCOMPARE(std::strtod("1.5", nullptr), 1.5);
+
+        Session s;
+        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("1.5"), QStringLiteral("12,5")}) {
+            auto d = PartnerDialog();
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+            ClickAndType(d->edtPercent, typed);
+            d->btnSaveClick();
+            QCOMPARE(s.Sent(QStringLiteral("setparams_partner")).last().param(QStringLiteral("percent")),
+                     typed == QLatin1String("12,5") ? QStringLiteral("12.50") : QStringLiteral("1.50"));
+        }
+        // A number with groups: blanks only; a foreign group mark is refused, never read as a smaller number.
+        TfmAdmSetComiss commission(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
+        commission.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&commission));
+        ClickAndType(commission.edtForm, QStringLiteral("7 589"));
+        QCOMPARE(commission.Values().Form, QStringLiteral("7589"));
+        ClickAndType(commission.edtForm, QStringLiteral("7.589"));
+        s.messages->shown.clear();
+        commission.btnApplyClick();
+        QCOMPARE(s.Boxes(),
+                 QStringList{QStringLiteral("E:В поле \"Номер формы\" должно быть целое число, а не \"7.589\".")});
+        QVERIFY(commission.isVisible());
+    }
+};
+
+QTEST_MAIN(TestTypedAmountInputs)
+#include "tst_TypedAmountInputs.moc"
