@@ -308,7 +308,7 @@ void TfmAdminSupportTopics::PrepareTable(const IDataSetPtr& table)
     FRowCount = table ? table->GetRowCount() : 0;
 }
 
-void TfmAdminSupportTopics::AfterFill()
+void TfmAdminSupportTopics::ApplyColumnRules()
 {
     TGrid* g = Grid();
     for (int f = 0; f < g->FieldCount(); ++f) {

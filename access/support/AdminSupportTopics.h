@@ -85,7 +85,7 @@ public:
 protected:
     bool BuildRequest(TListRequest& request) override;
     void PrepareTable(const IDataSetPtr& table) override;
-    void AfterFill() override;
+    void ApplyColumnRules() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
 

@@ -288,19 +288,12 @@ void TfmAdmVarnelCardList::PrepareTable(const IDataSetPtr& table)
     header->GetItemByIndex(balance)->SetProcType(QStringLiteral("decimal"));
 }
 
-void TfmAdmVarnelCardList::AfterFill()
+void TfmAdmVarnelCardList::ApplyColumnRules()
 {
     // Every holder's secret word stays off the screen and out of the export; one card's word is shown on demand.
     const int secret = Grid()->FindColumn(kSecretWordField);
     if (secret >= 0)
         Grid()->SetColumnVisible(secret, false);
-}
-
-void TfmAdmVarnelCardList::showEvent(QShowEvent* event)
-{
-    // The stored layout loaded on the first show may list the column; it stays hidden.
-    TListScreen::showEvent(event);
-    AfterFill();
 }
 
 QMenu* TfmAdmVarnelCardList::CurrentMenu() const

@@ -74,9 +74,8 @@ public:
 protected:
     bool BuildRequest(TListRequest& request) override;
     void PrepareTable(const IDataSetPtr& table) override;
-    void AfterFill() override;
+    void ApplyColumnRules() override;
     QMenu* PopupMenu() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

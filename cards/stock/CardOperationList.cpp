@@ -5,10 +5,12 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
@@ -109,8 +111,7 @@ void TfmCardOperationList::build()
     };
     item("miRefuse", QStringLiteral("Отменить транзакцию"), [this] { DecideClick(false); });
     item("miComplete", QStringLiteral("Провести транзакцию"), [this] { DecideClick(true); });
-    // Left without an operation: the partial completion behind it is not offered.
-    item("miChangeSum", QStringLiteral("Изменить сумму транзакции и провести"), {});
+    item("miChangeSum", QStringLiteral("Изменить сумму транзакции и провести"), [this] { PartialClick(); });
     pmOperations->addSeparator();
     item("miRefresh", QStringLiteral("Обновить информацию"), [this] { Refresh(); });
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
@@ -171,12 +172,37 @@ void TfmCardOperationList::DecideClick(bool complete)
                                       : QStringLiteral("Вы Уверены, что хотите отказать транзакцию ?");
     if (!AskYesNo(question, QString(), TMsgDlgType::mtWarning, this))
         return;
+    SendDecision(complete, QString());
+}
+
+void TfmCardOperationList::PartialClick()
+{
+    if (!HasRows())
+        return;
+    QString typed, amount;
+    // A text that is not one amount is asked again with what was typed, so the operator corrects it.
+    for (;;) {
+        const QString before = typed;
+        if (!GetValueWithOld(QStringLiteral("Частичное проведение"), QStringLiteral("Укажите сумму"), false, typed,
+                             QString(), before))
+            return;
+        if (ReadTypedAmount(typed, amount) && !amount.startsWith(QLatin1Char('-')))
+            break;
+        ShowError(QStringLiteral("Сумма указана неверно: \"%1\"").arg(typed));
+    }
+    SendDecision(true, amount);
+}
+
+void TfmCardOperationList::SendDecision(bool complete, const QString& amount)
+{
     TOneCommand command;
     command.Title = complete ? QStringLiteral("Проводка транзакции") : QStringLiteral("Отказано вручную");
     command.Cmd = complete ? QStringLiteral("adm_delivery_confirm") : QStringLiteral("adm_delivery_refuse");
     command.Script = kAdminScript;
     command.Params = CreateHybridArray();
     command.Params->SetItems(QStringLiteral("transact"), CurrentValue(QStringLiteral("transact")));
+    if (!amount.isEmpty())
+        command.Params->SetItems(QStringLiteral("amount"), amount);
     IResultCMDPtr answer;
     TOneCommandReport report;
     report.InfoOnSuccess = false;

@@ -26,6 +26,8 @@ public:
     void SearchUserClick();
     // Completes (true) or refuses (false) the current operation after the operator's Yes.
     void DecideClick(bool complete);
+    // Completes the current operation for a smaller amount the operator types ("Частичное проведение").
+    void PartialClick();
 
     QLineEdit* edtOwnerId = nullptr;
     QToolButton* btnSearchUser = nullptr;
@@ -44,6 +46,9 @@ protected:
 
 private:
     void build();
+    // Sends the completion or the refusal of the current operation (with `amount` when not empty), then
+    // fetches the list again and shows the server's text.
+    void SendDecision(bool complete, const QString& amount);
 
     TCellFillDelegate* FDelegate = nullptr;
 };

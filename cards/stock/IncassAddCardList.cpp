@@ -57,18 +57,15 @@ bool TFreeCardList::BuildRequest(TListRequest& request)
     return true;
 }
 
-void TFreeCardList::AfterFill()
+void TFreeCardList::ApplyColumnRules()
 {
     for (int field = 0; field < Grid()->FieldCount(); ++field)
         Grid()->SetColumnVisible(field, Grid()->FieldName(field) == QLatin1String("card_number"));
-    showMarked();
 }
 
-void TFreeCardList::showEvent(QShowEvent* event)
+void TFreeCardList::AfterFill()
 {
-    // The stored layout loaded on the first show would bring the other columns back.
-    TListScreen::showEvent(event);
-    AfterFill();
+    showMarked();
 }
 
 void TFreeCardList::showMarked()

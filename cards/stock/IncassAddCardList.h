@@ -23,8 +23,8 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void ApplyColumnRules() override;
     void AfterFill() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void showMarked();

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -493,11 +494,31 @@ void TfmMomentalReconducting::RzToolbarButton1Click()
 
 bool TfmMomentalReconducting::AmountGiven()
 {
-    if (!edtAmount->text().isEmpty())
-        return true;
-    ShowInfo(LangText(QStringLiteral("need_input_amount")));
-    edtAmount->setFocus();
-    return false;
+    if (edtAmount->text().isEmpty()) {
+        ShowInfo(LangText(QStringLiteral("need_input_amount")));
+        edtAmount->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TfmMomentalReconducting::RequiredFieldsGiven()
+{
+    // The form marks its required fields with a "*" at the end of their captions.
+    for (const TFieldControl& f : FFields) {
+        QString caption = f.Caption ? f.Caption->text().trimmed() : QString();
+        if (!caption.endsWith(QLatin1Char('*')))
+            continue;
+        caption.chop(1);
+        QWidget* input = nullptr;
+        if (f.Kind == 12)
+            input = f.List->isHidden() ? static_cast<QWidget*>(f.Edit) : f.List;
+        else if (f.Kind == 8 || f.Kind == 10 || f.Kind == 15 || IsTextEditKind(f.Kind))
+            input = f.Control;
+        if (input && !RequireFilled(input, caption.trimmed()))
+            return false;
+    }
+    return true;
 }
 
 IHybridArrayPtr TfmMomentalReconducting::PaymentParams() const
@@ -540,7 +561,7 @@ void TfmMomentalReconducting::btnCheckPaymentClick()
 
 void TfmMomentalReconducting::btnPayClick()
 {
-    if (!AmountGiven())
+    if (!AmountGiven() || !RequiredFieldsGiven())
         return;
     const IHybridArrayPtr params = PaymentParams();
     IResultCMDPtr res;

@@ -93,6 +93,8 @@ private:
     void onAmountChanged();
     void onAmountWithComissChanged();
     bool AmountGiven();
+    // Every field the form marks required ("*") is filled; otherwise says which is not.
+    bool RequiredFieldsGiven();
     IHybridArrayPtr PaymentParams() const;
     // Builds the receipt from the template and shows its preview.
     void PrintCheck();

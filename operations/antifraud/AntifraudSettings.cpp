@@ -15,6 +15,7 @@
 #include "shell/dialogs/DlgSelectUsers.h"
 #include "shell/dialogs/SelectForms.h"
 #include "shell/dialogs/SourceEditor.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -551,6 +552,9 @@ TRule TfmAntifraudSettings::CollectRule()
 
 void TfmAntifraudSettings::btnSaveClick()
 {
+    // The list and its checks name a rule by its name: a rule without one could not be told from the others.
+    if (!RequireFilled(edtAntifraudName, QStringLiteral("Название правила")))
+        return;
     QString wire;
     if ((chkMinSum->isChecked() && !edtMinSum->Take(wire)) || (chkMaxSum->isChecked() && !edtMaxSum->Take(wire)))
         return;

@@ -8,6 +8,7 @@
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/ColumnChooser.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +182,10 @@ void TfmUpdate::btnEditClick() { Send(true); }
 
 void TfmUpdate::Send(bool edit)
 {
+    // An update names its program, its version and where it is fetched from; none of them may go empty.
+    if (!RequireFilled(cbCodeProgram, QStringLiteral("Код программы")) || !RequireFilled(edtVersion, QStringLiteral("Версия"))
+        || !RequireFilled(edtURL, QStringLiteral("Адрес")))
+        return;
     const int row = FDataSet->RecNo();
     IHybridArrayPtr params = CreateHybridArray();
     if (edit)

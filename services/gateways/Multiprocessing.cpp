@@ -128,7 +128,7 @@ bool TfmMultiprocessing::BuildRequest(TListRequest& request)
     return true;
 }
 
-void TfmMultiprocessing::AfterFill()
+void TfmMultiprocessing::ApplyColumnRules()
 {
     const int f = DataSet()->FindField(QStringLiteral("protocol_code"));
     if (f >= 0)

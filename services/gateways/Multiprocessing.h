@@ -51,7 +51,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
+    void ApplyColumnRules() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;
     void showEvent(QShowEvent* event) override;

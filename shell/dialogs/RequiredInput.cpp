@@ -26,7 +26,7 @@ QString InputText(const QWidget* input)
     if (const auto* rich = qobject_cast<const QTextEdit*>(input))
         return rich->toPlainText();
     if (const auto* combo = qobject_cast<const QComboBox*>(input))
-        return combo->currentIndex() < 0 ? QString() : combo->currentText();
+        return combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
     return QString();
 }
 

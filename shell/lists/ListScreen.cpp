@@ -246,7 +246,9 @@ void TListScreen::LoadLayout()
 
 void TListScreen::SaveLayout()
 {
-    if (FGridKey.isEmpty() || FGrid->FieldCount() == 0)
+    // Widths fitted while no list had rows are the captions' only: stored, they would cut the first real
+    // values for good.
+    if (FGridKey.isEmpty() || FGrid->FieldCount() == 0 || !FHadRows)
         return;
     QString reason;
     if (!TFace::SaveStringWidth(*FGrid, FGridKey, reason) && dmApi && dmApi->Log())
@@ -377,6 +379,8 @@ bool TListScreen::fetch()
     if (FTree)
         FTree->Apply();
     fitNewColumns();
+    FHadRows = FHadRows || !FDataSet->IsEmpty();
+    ApplyColumnRules();
     AfterFill();
     FWasShow = true;
     if (!FDataSet->IsEmpty())
@@ -420,6 +424,8 @@ void TListScreen::PrepareTable(const IDataSetPtr&) {}
 
 void TListScreen::AfterFill() {}
 
+void TListScreen::ApplyColumnRules() {}
+
 QMenu* TListScreen::PopupMenu()
 {
     return nullptr;
@@ -446,6 +452,8 @@ void TListScreen::showEvent(QShowEvent* event)
         return;
     FLayoutLoaded = true;
     LoadLayout();
+    if (FGrid->FieldCount() > 0)
+        ApplyColumnRules();
 }
 
 void TListScreen::closeEvent(QCloseEvent* event)

@@ -116,6 +116,7 @@ public:
     TGridTree* Tree() const { return FTree; }
 
     void LoadLayout();
+    // Stores the column widths, once a list with rows has been shown.
     void SaveLayout();
 
     // Runs a handler of the screen: the silent abort ends it quietly, any other error is shown.
@@ -171,8 +172,12 @@ protected:
     virtual bool BuildRequest(TListRequest& request) = 0;
     // Before the answer's table is copied (fields may be adjusted there).
     virtual void PrepareTable(const IDataSetPtr& table);
-    // After the copy and the layout: totals, visibility of columns.
+    // After the copy and the layout: totals, actions.
     virtual void AfterFill();
+    // The screen's own column rules (columns it hides or narrows whatever the user stored), applied after
+    // every load of the stored layout, the one of the first show included, so that no stored layout brings
+    // back a column the screen keeps off.
+    virtual void ApplyColumnRules();
     // The menu for a right click on a row; null for none.
     virtual QMenu* PopupMenu();
     // A double click on a data row.
@@ -245,6 +250,8 @@ private:
     TRowAfterFetch FRowAfterFetch = TRowAfterFetch::Remembered;
     int FQuiet = 0;
     bool FLayoutLoaded = false;
+    // Whether a list with rows was shown: only then are the column widths the user sees worth storing.
+    bool FHadRows = false;
     bool FFetching = false;
     bool FRunning = false;
     bool FStopRequested = false;

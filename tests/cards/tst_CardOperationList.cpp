@@ -2,6 +2,7 @@
 // refusing an operation after the operator's answer.
 #include "cards/stock/CardOperationList.h"
 #include "platform/MemTable.h"
+#include "shell/dialogs/OneValueDialogs.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QCheckBox>
@@ -79,11 +80,43 @@ private slots:
         refuse->trigger();
         QCOMPARE(t.boxes().last(), QStringLiteral("E:Недостаточно прав для операции"));
         QCOMPARE(t.sent(QStringLiteral("getlist_card_pending")).size(), 3);
+    }
 
-        // The amount item does nothing.
-        t.messages->shown.clear();
-        s.findChild<QAction*>(QStringLiteral("miChangeSum"))->trigger();
-        QCOMPARE(t.boxes(), QStringList());
+    // The amount item asks for the amount, asks again with the typed text kept while it does not read, and
+    // completes with the amount in the wire form; a cancel sends nothing.
+    void partialCompletionSendsTheTypedAmount()
+    {
+        Session t;
+        Serve(*t.f.server);
+        TfmCardOperationList s(nullptr);
+        s.DataSet()->SetRecNo(2);
+        auto* partial = s.findChild<QAction*>(QStringLiteral("miChangeSum"));
+        {
+            ModalScript script;
+            partial->trigger();   // cancelled at once
+            QCOMPARE(script.names, QStringList{QStringLiteral("TFmInput")});
+        }
+        QCOMPARE(t.sent(QStringLiteral("adm_delivery_confirm")).size(), 0);
+
+        QString second;
+        {
+            ModalScript script;
+            script.type(QStringLiteral("сто"));
+            script.then([&](QDialog& d) {
+                auto& input = static_cast<TFmInput&>(d);
+                second = input.edtInput->text();
+                input.edtInput->setText(QStringLiteral("1 250,5"));
+                return int(QDialog::Accepted);
+            });
+            partial->trigger();
+        }
+        QCOMPARE(second, QStringLiteral("сто"));
+        const auto sent = t.sent(QStringLiteral("adm_delivery_confirm"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.last().param(QStringLiteral("transact")), QStringLiteral("90012003"));
+        QCOMPARE(sent.last().param(QStringLiteral("amount")), QStringLiteral("1250.5"));
+        QCOMPARE(t.boxes(), (QStringList{"E:Сумма указана неверно: \"сто\"", "I:Транзакция проведена"}));
+        QCOMPARE(t.sent(QStringLiteral("getlist_card_pending")).size(), 2);
     }
 
     void anEmptyListAsksNothing()

@@ -202,6 +202,7 @@ private slots:
         TfmAdmAntifraud screen(nullptr, &sheet);
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
+            e.edtAntifraudName->setText(QStringLiteral("Поля формы"));
             QVERIFY(!e.edtFormField->isEnabled());
             e.chkFormField->setChecked(true);
             QVERIFY(e.edtFormField->isEnabled());
@@ -235,6 +236,7 @@ private slots:
 
         // Trust on with a level chosen, one plan ticked, an empty field list still sent as a document.
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
+            e.edtAntifraudName->setText(QStringLiteral("Доверие"));
             e.Pay.chkTrust->setChecked(true);
             ComboSetValue(e.Pay.cbTrust, QStringLiteral("3"));
             e.Shop.cbTariff->List()->item(1)->setCheckState(Qt::Checked);
@@ -358,6 +360,13 @@ private slots:
         antifraud::TfmAntifraudSettings editor(otAdd, QString(), screen.FDSListPoints.get(), screen.FDSListCmd.get(),
                                               screen.FDSListTariffs.get(), screen.FTableLevelTrust);
         QVERIFY(editor.LoadData());
+        // A rule without a name is refused before anything goes.
+        editor.edtAntifraudName->setText(QStringLiteral("  "));
+        editor.btnSaveClick();
+        QVERIFY(!editor.Saved());
+        QCOMPARE(s.Boxes(), QStringList{"I:Заполните поле \"Название правила\"."});
+        QVERIFY(s.Sent(QStringLiteral("setparams_anti_fraud")).isEmpty());
+        s.messages->shown.clear();
         editor.edtAntifraudName->setText(QStringLiteral("Дубль"));
         editor.btnSaveClick();
         QVERIFY(!editor.Saved());

@@ -358,7 +358,7 @@ private slots:
         f.LogIn();
         IResultCMDPtr res;
         QString err;
-        const QString missing = f.api->PathXML + QStringLiteral("payform.xml");
+        const QString missing = f.api->PathXML + QStringLiteral("absent.xml");
         QVERIFY(!TLocalData::ReadDirect(missing, res, err));
         QCOMPARE(err, QStringLiteral("File not found: ") + missing);
 

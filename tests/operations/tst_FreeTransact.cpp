@@ -305,7 +305,7 @@ void TestFreeTransact::ownerIds()
     QCOMPARE(name->text(), QStringLiteral("Щукина Ёлка Эдуардовна"));
     QCOMPARE(e.List(0, "debit")->count(), 6);
     QCOMPARE(e.List(0, "debit")->itemText(0),
-             QStringLiteral("RUB 40817810000000000042 (25000.00) Текущий счет"));
+             QString::fromUtf8("RUB 40817810000000000042 (25\u00A0000,00) Текущий счет"));
     QCOMPARE(e.List(0, "debit")->currentIndex(), -1);
     // The same owner again, on the other side and in another band: the remembered answer.
     e.Uid(0, "credit")->setText(kOwner);

@@ -277,6 +277,28 @@ private slots:
         QCOMPARE(m_messages->shown[1].kind, ui::MessageKind::Confirmation);
     }
 
+    // A field the form marks required ("Телефон*") left blank is named, focused and nothing is paid.
+    void aBlankRequiredFieldIsRefusedBeforeThePayment()
+    {
+        DialogScript script;
+        QString caption;
+        script.then([](QDialog& d) {
+            static_cast<TfmMomental&>(d).btnCheckOperator->click();
+            return d.result();
+        });
+        script.then([&](QDialog& d) {
+            auto& w = static_cast<TfmMomentalReconducting&>(d);
+            caption = w.Fields().at(0).Caption->text();
+            Field<QLineEdit>(d, 0)->setText(QStringLiteral("  "));
+            w.btnPay->click();
+            return QDialog::Rejected;
+        });
+        QVERIFY(!Repost(QStringLiteral("55001234")));
+        QCOMPARE(caption, QStringLiteral("Телефон*"));
+        QVERIFY(RequestsOf(*m_f->server, QStringLiteral("repay_momental")).isEmpty());
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Заполните поле \"Телефон\"."));
+    }
+
     // Another form asks first; No keeps every default, and cancelling the form returns to the tree.
     void repostToAnotherFormWithNoKeepsDefaults()
     {

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace standin;
 using testsupport::RequestsOf;
 using testsupport::ServiceFixture;
@@ -203,7 +205,7 @@ private slots:
         QVERIFY(!form.cbActive->isChecked());
         QCOMPARE(form.edtSEMTRAVer->text(), QStringLiteral("1.9.0.0"));
         form.edtVersion->setText(QStringLiteral("3.0.2.0001"));
-        form.edtURL->clear();
+        form.edtURL->setText(QStringLiteral("https://updates.example.com/terminal-3.0.2.exe"));
         form.cbActive->setChecked(true);
 
         QStringList preset;
@@ -221,7 +223,8 @@ private slots:
         QCOMPARE(sent[0].path, QStringLiteral("/semtra/updates.py"));
         QCOMPARE(OwnParams(sent[0]),
                  (QStringList{"code=2", "program_code=2", "active=1", "version=3.0.2.0001", "description=Исправления",
-                              "url=", "semtra_protocol_version_=1.9.0.0", "for_passports=22"}));
+                              "url=https://updates.example.com/terminal-3.0.2.exe", "semtra_protocol_version_=1.9.0.0",
+                              "for_passports=22"}));
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown[0].text, QStringLiteral("Обновление сохранено"));
         QCOMPARE(RequestsOf(*m_f->server, QStringLiteral("getlist_program_updates")).size(), 2);
@@ -265,6 +268,37 @@ private slots:
                               "for_passports="}));
     }
 
+    // An update without its program, its version or its address is refused by name, before the series are asked.
+    void anUpdateNamesItsProgramVersionAndAddress()
+    {
+        Serve(*m_f);
+        TfmUpdate form;
+        form.LoadPrograms();
+        form.btnShowClick();
+        form.CellClick();
+        const struct
+        {
+            std::function<void()> empty;
+            QString message;
+        } cases[] = {
+            {[&] { form.cbCodeProgram->setCurrentIndex(-1); }, QStringLiteral("Заполните поле \"Код программы\".")},
+            {[&] { form.edtVersion->setText(QStringLiteral(" ")); }, QStringLiteral("Заполните поле \"Версия\".")},
+            {[&] { form.edtURL->clear(); }, QStringLiteral("Заполните поле \"Адрес\".")},
+        };
+        for (const auto& c : cases) {
+            form.CellClick();
+            c.empty();
+            m_messages->shown.clear();
+            for (QPushButton* button : {form.btnAdd, form.btnEdit})
+                button->click();
+            QCOMPARE(testsupport::Boxes(*m_messages), (QStringList{"W:" + c.message, "W:" + c.message}));
+        }
+        // The series picker never opened: it fetches its series first.
+        QVERIFY(RequestsOf(*m_f->server, QStringLiteral("adm_getlist_type_passport")).isEmpty());
+        QVERIFY(RequestsOf(*m_f->server, QStringLiteral("add_program_update")).isEmpty());
+        QVERIFY(RequestsOf(*m_f->server, QStringLiteral("setparams_program_update")).isEmpty());
+    }
+
     void answerWithoutATableIsAFailure()
     {
         Serve(*m_f, {"add_program_update"});
@@ -272,6 +306,7 @@ private slots:
         TfmUpdate form;
         form.LoadPrograms();
         form.btnShowClick();
+        form.CellClick();
         WhenModal<TfmAdmPassportCheck>([](TfmAdmPassportCheck* picker) { picker->btnSet->click(); });
         form.btnAdd->click();
         QCOMPARE(m_messages->shown.size(), 1);

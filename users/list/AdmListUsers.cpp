@@ -790,9 +790,13 @@ bool TfmAdmListUsers::BuildRequest(TListRequest& request)
     return true;
 }
 
-void TfmAdmListUsers::AfterFill()
+void TfmAdmListUsers::ApplyColumnRules()
 {
     setTrustLevelVisible(TrustLevelVisible());
+}
+
+void TfmAdmListUsers::AfterFill()
+{
     int64_t sum = 0;
     const int f = FDataSet->FindField(QStringLiteral("balance"));
     for (int row = 0; f >= 0 && row < FDataSet->RecordCount(); ++row) {

@@ -169,6 +169,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void ApplyColumnRules() override;
     void AfterFill() override;
     QMenu* PopupMenu() override;
     void RowDoubleClicked() override;

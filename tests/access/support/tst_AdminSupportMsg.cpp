@@ -92,7 +92,7 @@ private slots:
             QVERIFY(QFileInfo::exists(PathTemporary() + QStringLiteral("аватар.png")));
             d.StartLoaders();
             QVERIFY(QTest::qWaitFor([&] { return d.lbZenks->count() > 0 && d.lbPassports->count() > 0; }, 10000));
-            QCOMPARE(d.lbZenks->item(0)->text(), QStringLiteral("40817810000000000042 - 25000.00 RUB"));
+            QCOMPARE(d.lbZenks->item(0)->text(), QString::fromUtf8("40817810000000000042 - 25\u00A0000,00 RUB"));
             QStringList passports;
             for (int i = 0; i < d.lbPassports->count(); ++i)
                 passports << d.lbPassports->item(i)->text();

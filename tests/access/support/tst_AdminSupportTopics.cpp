@@ -60,6 +60,19 @@ private slots:
         QCOMPARE(list.cbUrgency->currentIndex(), 0);
         QCOMPARE(list.cbUrgency->count(), 4);
         QVERIFY(t.boxes().isEmpty());
+
+        // The stored layout the first show applies keeps the hidden fields hidden, before any "Показать".
+        const auto hidden = [&list] {
+            QStringList shown;
+            for (const char* name : {"category", "bind_code", "dt_create"})
+                if (list.Grid()->ColumnVisible(list.Grid()->FindColumn(QLatin1String(name))))
+                    shown << QLatin1String(name);
+            return shown;
+        };
+        QCOMPARE(hidden(), QStringList());
+        list.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(hidden(), QStringList());
     }
 
     void filterParametersFollowTheFilters()

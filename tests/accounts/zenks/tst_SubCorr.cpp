@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(d.edtId->text(), kUid);
         // The pasted ID loads the accounts and, on the lookup's own channel, the name.
         QCOMPARE(d.cbZenk->count(), 2);
-        QCOMPARE(d.cbZenk->currentText(), QStringLiteral("RUB ") + kSubZenk + QStringLiteral(" (200.00)"));
+        QCOMPARE(d.cbZenk->currentText(), QStringLiteral("RUB ") + kSubZenk + QStringLiteral(" (200,00)"));
         QTRY_COMPARE_WITH_TIMEOUT(d.lblId->text(), QStringLiteral("ООО Субдилер"), 10000);
         const auto lookups = s.Sent(QStringLiteral("get_corr_name"));
         QCOMPARE(lookups.size(), 1);

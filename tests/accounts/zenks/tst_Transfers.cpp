@@ -94,7 +94,7 @@ private slots:
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("pay_id"));
         auto d = PayDialog();
         QVERIFY(WaitAccounts(*d->cbZenk, 3));
-        QCOMPARE(d->cbZenk->currentText(), QStringLiteral("810 40817810000000000001 (15000.00) Основной"));
+        QCOMPARE(d->cbZenk->currentText(), QString::fromUtf8("810 40817810000000000001 (15\u00A0000,00) Основной"));
         QCOMPARE(d->lblCurr->text(), QStringLiteral("810"));
         d->cbZenk->setCurrentIndex(1);
         QCOMPARE(d->lblCurr->text(), QStringLiteral("840"));

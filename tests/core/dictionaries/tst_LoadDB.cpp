@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(request.param(QStringLiteral("uid")), uid);
 
         QCOMPARE(Texts(combo), (QStringList{m_f->api->LangMsg.GetMessage(QStringLiteral("message230")),
-                                            "RUB R100 (150.00) Основной", "USD U200 (7.50) Валютный"}));
+                                            "RUB R100 (150,00) Основной", "USD U200 (7,50) Валютный"}));
         QCOMPARE(Values(combo), (QStringList{"-1", "R100", "U200"}));
         QVERIFY(!combo.isEditable());
         QCOMPARE(combo.currentIndex(), 0);
@@ -321,7 +321,7 @@ private slots:
         loader().LoadZenks(lines, err, answer, QString(), QStringLiteral("-1"), QString(), QStringLiteral("Все"), true);
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[1], QStringLiteral("-1=Все"));
-        QCOMPARE(lines[2], QStringLiteral("A1=RUB A1 (0) Зарплатный"));
+        QCOMPARE(lines[2], QStringLiteral("A1=RUB A1 (0,00) Зарплатный"));
 
         QListWidget list;
         QVERIFY(loader().LoadZenks(&list, err, QString(), QStringLiteral("-1"), QString()));

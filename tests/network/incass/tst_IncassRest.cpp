@@ -318,7 +318,7 @@ private slots:
         d.SetEmpty();
         QVERIFY(d.LoadOrderParams(QStringLiteral("2001")));
         d.edtFactCashSum->setText(QStringLiteral("12,50"));
-        d.edtFactCashCount->setText(QStringLiteral("1,0"));
+        d.edtFactCashCount->setText(QStringLiteral("1 000"));
         d.edtFactRetractSum->setText(QStringLiteral("1 500.00"));
         d.rejectStr = QStringLiteral("4276000011112222,1");
         d.SaveClick();
@@ -327,7 +327,7 @@ private slots:
         const standin::RecordedRequest& r = sent.first();
         QCOMPARE(r.param(QStringLiteral("validator_fact_sum")), QStringLiteral("12.50"));
         QCOMPARE(r.param(QStringLiteral("retract_fact_sum")), QStringLiteral("1500.00"));
-        QCOMPARE(r.param(QStringLiteral("validator_fact_count")), QStringLiteral("1,0"));   // counts as typed
+        QCOMPARE(r.param(QStringLiteral("validator_fact_count")), QStringLiteral("1000"));   // a count by the amount rule
         QCOMPARE(r.param(QStringLiteral("num_point")), QStringLiteral("2001"));
         QCOMPARE(r.param(QStringLiteral("cards_reject")), QStringLiteral("4276000011112222,1"));
         QCOMPARE(r.param(QStringLiteral("cards_tube_clear")), QStringLiteral("4276000011112222,1;5469000033334444,2;"));

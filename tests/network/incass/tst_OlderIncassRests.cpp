@@ -226,7 +226,7 @@ private slots:
                               "cassete2_num=2", "cassete2_id=2001.02", "cassete2_nominal=1000", "cassete2_fact_count=0",
                               "cassete3_num=3", "cassete3_id=2001.03", "cassete3_nominal=5000", "cassete3_fact_count=0",
                               "fact_reject_count=2", "fact_reject_sum=1500.00", "fact_retract_count=0",
-                              "fact_retract_sum=", "fact_cash_count=1 21", "fact_cash_sum=1000.50"}));
+                              "fact_retract_sum=", "fact_cash_count=121", "fact_cash_sum=1000.50"}));
     }
 
     void refusalKeepsTheDialog()

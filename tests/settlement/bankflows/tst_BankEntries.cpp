@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(d.cbProvider->itemText(0), QStringLiteral("ООО Телесвязь (Мобильная связь, Интернет)"));
         d.cbProvider->setCurrentIndex(0);
         QCOMPARE(d.lblServicesValue->text(), QStringLiteral("Мобильная связь, Интернет"));
-        QCOMPARE(d.lblDetailsValue->text(), QStringLiteral("ID: 710000000000101, счет: R200000000101 (12500.00 RUB)"));
+        QCOMPARE(d.lblDetailsValue->text(), QString::fromUtf8("ID: 710000000000101, счет: R200000000101 (12\u00A0500,00 RUB)"));
         QCOMPARE(s.Sent("adm_getlist_how").size(), 1);
         QCOMPARE(OwnParams(s.Sent("adm_getlist_how").first()), QStringList{"out=1"});
         QCOMPARE(s.Sent("adm_getlist_provider").size(), 1);

@@ -186,6 +186,27 @@ private slots:
         QCOMPARE(DrawnCurrentRow(list), list.DataSet()->RecNo());
     }
 
+    // An empty first list fits the columns to their captions only; that width is not stored, so the first list
+    // with rows fits its values and keeps that width from then on.
+    void anEmptyFirstListStoresNoWidth()
+    {
+        TServer server;
+        server.rows.clear();
+        TPeople list;
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(list.Refresh());
+        const int name = list.Grid()->FindColumn(QStringLiteral("name"));
+        const int captionOnly = list.Grid()->ColumnWidth(name);
+        server.rows = {{"1", QStringLiteral("Константинопольская-Щедринская Вера Владиславовна")}};
+        QVERIFY(list.Refresh());
+        const int fitted = list.Grid()->ColumnWidth(name);
+        QVERIFY2(fitted > captionOnly, qPrintable(QStringLiteral("%1 > %2").arg(fitted).arg(captionOnly)));
+        server.rows = {{"1", QStringLiteral("Вера")}};
+        QVERIFY(list.Refresh());
+        QCOMPARE(list.Grid()->ColumnWidth(name), fitted);
+    }
+
     void aModalListOpensOverItsWindowAndEscapeClosesIt()
     {
         TServer s;

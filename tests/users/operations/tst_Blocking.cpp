@@ -251,7 +251,7 @@ private slots:
         const RecordedRequest list = RequestsOf(*f.server, QStringLiteral("adm_getlist_zenk")).last();
         QCOMPARE(OwnParams(list), QStringList{"uid=" + kUid});
         QCOMPARE(dialog.cbZenk->count(), 2);
-        QCOMPARE(dialog.cbZenk->itemText(1), QStringLiteral("40817810000000000002 (Доступный остаток: 20.50 руб.)"));
+        QCOMPARE(dialog.cbZenk->itemText(1), QStringLiteral("40817810000000000002 (Доступный остаток: 20,50 руб.)"));
         QCOMPARE(dialog.cbZenk->currentIndex(), -1);
         QCOMPARE(dialog.cbCause->count(), 3);
         QCOMPARE(dialog.edtAmount->text(), QStringLiteral("0,00"));
