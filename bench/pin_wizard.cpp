@@ -1,8 +1,8 @@
 // The PIN import wizard's own road with a file of 100,000 PINs (two custom fields), driven page by page against
 // the stand-in: the file opened, its layout read, the mapping, the PINs read into the preview, and the load sent
 // with "addlist_pincode". Prints what each step adds at its peak to the memory held with the wizard open,
-// against the file's size (goal <= 5 for the whole road). The stand-in runs in this process: the last figure
-// holds what it keeps of the request it receives as well.
+// against the file's size (goal <= 5 for the whole road). The load goes to a stand-in in a process of its own, so
+// that what the server keeps of the request it receives is not counted as the wizard's.
 #include "bench/PeakMemory.h"
 #include "cards/pins/PinLoadWizard.h"
 #include "cards/pins/PinPickers.h"
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -63,11 +64,70 @@ void Select(QComboBox* combo, const QString& value)
     combo->setCurrentIndex(combo->findData(value));
 }
 
+// A stand-in in a child process, forked before this one starts any thread, with the certificates and the user of
+// the test session; it serves until this process goes (its end of the pipe closes).
+class ChildStandin
+{
+public:
+    ChildStandin(int argc, char** argv)
+    {
+        testsupport::SharedCertificates();
+        int toParent[2], fromParent[2];
+        if (pipe(toParent) != 0 || pipe(fromParent) != 0)
+            return;
+        FPid = fork();
+        if (FPid == 0) {
+            close(toParent[0]);
+            close(fromParent[1]);
+            Serve(argc, argv, toParent[1], fromParent[0]);
+        }
+        close(toParent[1]);
+        close(fromParent[0]);
+        FKeepAlive = fromParent[1];
+        int port = 0;
+        if (FPid > 0 && read(toParent[0], &port, sizeof port) == sizeof port)
+            FPort = port;
+        close(toParent[0]);
+    }
+    ~ChildStandin()
+    {
+        if (FKeepAlive >= 0)
+            close(FKeepAlive);
+    }
+    QString Address() const { return FPort > 0 ? QStringLiteral("127.0.0.1:%1").arg(FPort) : QString(); }
+
+private:
+    [[noreturn]] static void Serve(int argc, char** argv, int toParent, int fromParent)
+    {
+        QCoreApplication app(argc, argv);
+        standin::Server server(testsupport::SharedCertificates());
+        int port = 0;
+        if (server.start())
+            port = server.port();
+        server.addUser(testsupport::ServiceFixture::Login, testsupport::ServiceFixture::Password);
+        (void)!write(toParent, &port, sizeof port);
+        char c;
+        while (read(fromParent, &c, 1) > 0) {
+        }
+        // The certificates' folder belongs to the parent: nothing of this copy is torn down.
+        _exit(0);
+    }
+
+    pid_t FPid = -1;
+    int FPort = 0;
+    int FKeepAlive = -1;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ChildStandin receiver(argc, argv);
+    if (receiver.Address().isEmpty()) {
+        std::fprintf(stderr, "the stand-in's process did not start\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("codes.xml"));
@@ -124,12 +184,13 @@ int main(int argc, char** argv)
     }
     w.sgPreview->grab();
     Stage("the PINs read and previewed", peak, file, clock);
+    dmApi->CMD()->SetServerName(receiver.Address());
     w.next();
     if (w.currentId() != TfmPinLoadWizard::pTemplate) {
         std::fprintf(stderr, "the load was not sent\n");
         return 1;
     }
-    Stage("the load sent (stand-in included)", peak, file, clock);
+    Stage("the load sent", peak, file, clock);
     peak.Print("PIN import wizard, file to sent load", file, 5);
     return 0;
 }

@@ -36,5 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         Check(sent == Cp1251::withCharacterReferences(text) && text.trimmed().startsWith(QLatin1Char('<')));
     Check(sent.count(QLatin1Char('?')) == text.count(QLatin1Char('?')));
+
+    // The body read piece by piece while it is sent is the same body, in any size of piece, and again after a
+    // start over; the value goes once more as bytes, as files and documents do.
+    bag->SetItems(QStringLiteral("b"), QVariant(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
+    TFormBody form;
+    Check(RequestFormBody(bag, form, refusal));
+    const QByteArray whole = form.Bytes();
+    Check(form.Size() == whole.size());
+    for (const qsizetype room : {qsizetype(3), qsizetype(4), qsizetype(7 + size % 13)}) {
+        form.Rewind();
+        QByteArray read;
+        char piece[32];
+        for (qsizetype n; (n = form.Read(piece, room)) > 0;)
+            read.append(piece, n);
+        Check(read == whole);
+    }
     return 0;
 }

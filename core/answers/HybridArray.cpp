@@ -11,11 +11,13 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -321,10 +323,18 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 }
 
 namespace {
+// Read once a byte over bodies of many megabytes: a table, not a search.
 bool needsEscape(unsigned char b)
 {
-    static const QByteArray reserved("\"%<>[]\\^`{}|#&+/:;=?@");
-    return b <= 32 || b >= 127 || reserved.contains(char(b));
+    static const std::array<bool, 256> escaped = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = c <= 32 || c >= 127;
+        for (const char c : std::string_view("\"%<>[]\\^`{}|#&+/:;=?@"))
+            t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    return escaped[b];
 }
 
 qsizetype urlEncodedSize(const QByteArray& bytes)
@@ -540,22 +550,17 @@ namespace {
 // file's bytes go into a buffer that never grows (a grown one would hold the body twice for a moment). With
 // `refusal` given, every name and text value goes out through RequestText1251, and the first that cannot
 // refuses the whole body; without it, the older lossy form.
-QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
-                      QChar decimalSeparator, QString* refusal)
+// The bag's form body into `body`; false with `refusal` set when a character cannot go (only when refusal is asked).
+bool encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals, QChar decimalSeparator,
+                QString* refusal, TFormBody& body)
 {
+    body = TFormBody();
     if (!bag)
-        return QByteArray();
+        return true;
     // One snapshot, so a bag changed by another thread is written consistently.
     const IHybridArrayPtr copy = CreateHybridArray(bag);
     const TArrayOfNames names = copy->GetNames();
     const int n = int(names.size());
-    struct Entry
-    {
-        QByteArray head;  // the encoded entry, or its name and separator before the bytes of a byte value
-        QByteArray bytes; // a byte value, encoded when the body is written
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(n));
     const QByteArray separatorByte = QString(separator).toLatin1();
     const QByteArray delimiterByte = delimiter.isNull() ? QByteArray() : QString(delimiter).toLatin1();
     auto sendable = [&](const QString& text, const QString& field, QString& sent) {
@@ -569,36 +574,33 @@ QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimit
         *refusal = UnencodableCharacterMessage(field, character);
         return false;
     };
-    qsizetype size = 0;
     for (int i = 0; i < n; ++i) {
         const QVariant value = copy->GetItems(i);
         const QString name = TrimControls(names.at(i));
         QString sentName;
         if (!sendable(name, name, sentName))
-            return QByteArray();
-        Entry e;
+            return false;
         if (isUtf8Value(value)) {
-            e.head = UrlEncode1251(sentName).toLatin1() + separatorByte;
-            e.bytes = value.toByteArray();
-            size += urlEncodedSize(e.bytes);
+            body.AddEncoded(UrlEncode1251(sentName).toLatin1() + separatorByte);
+            body.AddToEncode(value.toByteArray());
         } else {
             QString sentValue;
             if (!sendable(VarToStrFixed(value, decimalSeparator, decimals), name, sentValue))
-                return QByteArray();
-            e.head = (UrlEncode1251(sentName) + separator + UrlEncode1251(sentValue)).toLatin1();
+                return false;
+            body.AddEncoded((UrlEncode1251(sentName) + separator + UrlEncode1251(sentValue)).toLatin1());
         }
-        size += e.head.size() + (i + 1 < n ? delimiterByte.size() : 0);
-        entries.push_back(std::move(e));
-    }
-    QByteArray out;
-    out.reserve(size);
-    for (int i = 0; i < n; ++i) {
-        out += entries[size_t(i)].head;
-        appendUrlEncoded(out, entries[size_t(i)].bytes);
         if (i + 1 < n)
-            out += delimiterByte;
+            body.AddEncoded(delimiterByte);
     }
-    return out;
+    return true;
+}
+
+QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
+                      QChar decimalSeparator, QString* refusal)
+{
+    TFormBody body;
+    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, refusal, body) ? body.Bytes()
+                                                                                             : QByteArray();
 }
 
 } // namespace
@@ -607,6 +609,91 @@ QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separat
                                        QChar decimalSeparator)
 {
     return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, nullptr);
+}
+
+void TFormBody::AddEncoded(const QByteArray& encoded)
+{
+    if (encoded.isEmpty())
+        return;
+    FParts.append({encoded, false});
+    FSize += encoded.size();
+}
+
+void TFormBody::AddToEncode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    FParts.append({bytes, true});
+    FSize += urlEncodedSize(bytes);
+}
+
+void TFormBody::Rewind()
+{
+    FPart = 0;
+    FOffset = 0;
+}
+
+qsizetype TFormBody::Read(char* out, qsizetype room)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    qsizetype written = 0;
+    while (FPart < FParts.size() && written < room) {
+        const TPart& part = FParts.at(FPart);
+        const char* from = part.bytes.constData();
+        const qsizetype size = part.bytes.size();
+        if (!part.encode) {
+            const qsizetype n = qMin(size - FOffset, room - written);
+            std::memcpy(out + written, from + FOffset, size_t(n));
+            written += n;
+            FOffset += n;
+        } else {
+            while (FOffset < size) {
+                const unsigned char b = static_cast<unsigned char>(from[FOffset]);
+                if (!needsEscape(b)) {
+                    if (written == room)
+                        break;
+                    out[written++] = char(b);
+                } else {
+                    if (room - written < 3)
+                        break;
+                    out[written++] = '%';
+                    out[written++] = hex[b >> 4];
+                    out[written++] = hex[b & 15];
+                }
+                ++FOffset;
+            }
+            if (FOffset < size)
+                return written;
+        }
+        if (FOffset == size) {
+            ++FPart;
+            FOffset = 0;
+        }
+    }
+    return written;
+}
+
+QByteArray TFormBody::Bytes() const
+{
+    QByteArray out;
+    out.reserve(qsizetype(FSize));
+    for (const TPart& part : FParts) {
+        if (part.encode)
+            appendUrlEncoded(out, part.bytes);
+        else
+            out += part.bytes;
+    }
+    return out;
+}
+
+bool RequestFormBody(const IHybridArrayPtr& bag, TFormBody& body, QString& refusal, int decimals,
+                     QChar decimalSeparator)
+{
+    refusal.clear();
+    if (encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal, body))
+        return true;
+    body = TFormBody();
+    return false;
 }
 
 bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals, QChar decimalSeparator)

@@ -512,12 +512,14 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
         Error(Err);
         return false;
     }
-    QByteArray body;
+    auto body = std::make_shared<TFormBody>();
     QString refusal;
     // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
-    // change nothing.
-    if (RequestBody(set, body, refusal, 2, QLatin1Char('.'))) {
-        request.Body = std::move(body);
+    // change nothing. The body is encoded while it is sent, so a file or document in it is not held twice.
+    if (RequestFormBody(set, *body, refusal, 2, QLatin1Char('.'))) {
+        request.BodySource = THttpPostRequest::TBodySource{
+            body->Size(), [body] { body->Rewind(); },
+            [body](char* out, qsizetype room) { return body->Read(out, room); }};
     } else {
         Err = refusal;
         Error(Err);

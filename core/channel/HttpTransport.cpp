@@ -53,6 +53,21 @@ struct Transfer
     }
 };
 
+size_t onRead(char* out, size_t size, size_t count, void* user)
+{
+    const auto* source = static_cast<const THttpPostRequest::TBodySource*>(user);
+    return size_t(source->Read(out, qsizetype(size * count)));
+}
+
+// Only a start over is asked of a body that is read as it goes (a resent request).
+int onSeek(void* user, curl_off_t offset, int origin)
+{
+    if (offset != 0 || origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    static_cast<const THttpPostRequest::TBodySource*>(user)->Rewind();
+    return CURL_SEEKFUNC_OK;
+}
+
 size_t onWrite(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
@@ -242,8 +257,17 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+        if (const auto& source = request.BodySource) {
+            source->Rewind();
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+            curl_easy_setopt(curl, CURLOPT_READDATA, &*source);
+            curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onSeek);
+            curl_easy_setopt(curl, CURLOPT_SEEKDATA, &*source);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(source->Size));
+        } else {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.constData());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+        }
     }
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.TimeoutMs));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.TimeoutMs));

@@ -32,6 +32,14 @@ struct THttpPostRequest
     QString Url;
     QByteArray Method = "POST";         // "GET" or "HEAD" for a plain download; Body is then not sent
     QByteArray Body;
+    // A body read while it is sent, in place of Body: Size bytes in all; Rewind starts it over for another try.
+    struct TBodySource
+    {
+        qint64 Size = 0;
+        std::function<void()> Rewind;
+        std::function<qsizetype(char* out, qsizetype room)> Read;
+    };
+    std::optional<TBodySource> BodySource;
     QByteArray ContentType = "application/x-www-form-urlencoded";
     QList<QByteArray> ExtraHeaders;     // whole lines, e.g. "Accept-Encoding: gzip, deflate"
     QString CAFile;                     // always verified against; a missing file fails the TLS set-up

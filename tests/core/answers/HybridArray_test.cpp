@@ -1,4 +1,5 @@
 #include "core/answers/HybridArray.h"
+#include "core/answers/RequestBody.h"
 #include "core/text/VariantText.h"
 #include "platform/Codepage.h"
 #include "platform/Variant.h"
@@ -179,6 +180,34 @@ TEST(HybridArray, Utf8ValueKeepsItsBytesBesideCodePageValues)
     bag->SetItems("doc", Utf8Value(QString::fromUtf8("<a>ё€中 &=</a>")));
     EXPECT_EQ(HybridArrayToStringURLEncodeFormated(bag),
               "%E8%EC%FF=%CF%F0%E8%E2%E5%F2&doc=%3Ca%3E%D1%91%E2%82%AC%E4%B8%AD%20%26%3D%3C%2Fa%3E");
+}
+
+// The body the channel reads while sending is the one-buffer body, whatever the size of the pieces asked for,
+// and reads again whole after a start over.
+TEST(HybridArray, FormBodyReadInPiecesIsTheWholeBody)
+{
+    auto bag = CreateHybridArray();
+    bag->SetItems(QString::fromUtf8("имя"), QString::fromUtf8("Привет & пока"));
+    bag->SetItems("empty", QString());
+    bag->SetItems("doc", QVariant(QByteArray("<a b=\"\xEA\">%+</a>").repeated(50)));
+    bag->SetItems("last", 12.5);
+    QByteArray whole;
+    QString refusal;
+    ASSERT_TRUE(RequestBody(bag, whole, refusal));
+    TFormBody form;
+    ASSERT_TRUE(RequestFormBody(bag, form, refusal));
+    EXPECT_EQ(form.Size(), whole.size());
+    EXPECT_EQ(form.Bytes(), whole);
+    for (const qsizetype room : {3, 4, 5, 64, 100000}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            form.Rewind();
+            QByteArray read;
+            QByteArray piece(room, '\0');
+            for (qsizetype n; (n = form.Read(piece.data(), room)) > 0;)
+                read.append(piece.constData(), n);
+            EXPECT_EQ(read, whole) << room;
+        }
+    }
 }
 
 TEST(HybridArray, UrlEncodingByteTable)

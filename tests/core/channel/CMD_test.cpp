@@ -118,6 +118,28 @@ TEST_F(ChannelTest, PlainChannelSendsFixedParametersThenTheCallersInOrder)
     EXPECT_EQ(res->GetExt_transact(), r.param("ext_transact").toLongLong());
 }
 
+// A document of megabytes goes out encoded while it is sent, in many pieces of the transport's buffer, and the
+// server reads back every byte of it.
+TEST_F(ChannelTest, ALargeDocumentIsEncodedWhileItIsSentAndArrivesWhole)
+{
+    QByteArray doc;
+    for (int i = 0; i < 120000; ++i)
+        doc += "<pin num=\"" + QByteArray::number(i) + "\" value=\"\xEA\xE2 %&+=/?\"/>\r\n";
+    auto params = CreateHybridArray();
+    params->SetItems(QStringLiteral("list_x"), QVariant(doc));
+    params->SetItems(QStringLiteral("after"), QStringLiteral("последнее"));
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(send(channel(), QStringLiteral("addlist_x"), params, 1, 0, res, err)) << err.toStdString();
+    const RecordedRequest r = server->requests().at(0);
+    const qsizetype from = r.rawBody.indexOf("&list_x=") + 8;
+    const qsizetype to = r.rawBody.indexOf('&', from);
+    ASSERT_GT(from, 8);
+    ASSERT_GT(to, from);
+    EXPECT_EQ(QByteArray::fromPercentEncoding(r.rawBody.mid(from, to - from)), doc);
+    EXPECT_EQ(r.param(QStringLiteral("after")), QStringLiteral("последнее"));
+}
+
 TEST_F(ChannelTest, SessionDefaultsComeFirstAndCallerOverridesKeepTheirPlace)
 {
     auto cmd = channel();
@@ -631,7 +653,6 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
 TEST_F(ChannelTest, FileBodiesOfAnyNameGoAsTheirSizeInTheLog)
 {
     const QString base64 = QString::fromLatin1(QByteArray("NEW-SCREEN-PASSPORT-SCAN-").repeated(8).toBase64());
-    // (the stand-in takes form bodies up to 8 KB)
     const QString text = QStringLiteral("Private letter. ").repeated(270);
     server->onCommand(QStringLiteral("new_screen_cmd"), [&](const RecordedRequest&) {
         Answer a;
