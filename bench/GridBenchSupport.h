@@ -1,7 +1,9 @@
 #pragma once
 
-// Pieces the grid benchmarks share: the timer, the first-paint wait, the copy into the grid table, the timed
-// fill-and-paint loop and the program's main.
+// Pieces the grid benchmarks share: the first-paint wait, the copy into the grid table, the timed fill-and-paint
+// and first-paint loops and the main of a benchmark of widgets.
+#include "BenchLoop.h"
+
 #include "core/answers/DataSet.h"
 #include "core/answers/GridTableCopy.h"
 #include "platform/MemTable.h"
@@ -17,13 +19,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace bench {
-
-inline double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Notes when the view's viewport has been painted.
 class PaintWatch : public QObject
@@ -61,22 +59,20 @@ inline void PlainGrid(TGrid& grid, TMemTable& table)
     grid.SetTable(&table);
 }
 
-// The best time of a list's road to the screen: `table` (of `rows` rows) copied into a grid table, set on a
-// grid of 1280 x 800 by `setup` (which may hide columns or install painters around SetTable), and shown up to
-// its first paint.
-inline double BestFillAndPaint(benchmark::State& state, const IDataSetPtr& table, int rows,
-                               const std::function<void(TGrid&, TMemTable&)>& setup = PlainGrid)
+// The best time of a grid of 1280 x 800 from the making of its table to its first paint: `shown` gives the table
+// (a copy made into the fresh one it is handed, or one kept), `setup` sets it on the grid.
+inline double BestGridPaint(benchmark::State& state,
+                            const std::function<TMemTable&(std::optional<TMemTable>& fresh)>& shown,
+                            const std::function<void(TGrid&, TMemTable&)>& setup)
 {
     double best = 1e9;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        TMemTable mem;
-        QString err;
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
-            state.SkipWithError("CopyTo failed");
+        std::optional<TMemTable> fresh;
+        TMemTable& table = shown(fresh);
         TGrid grid;
         grid.resize(1280, 800);
-        setup(grid, mem);
+        setup(grid, table);
         ShowUntilPainted(grid);
         best = std::min(best, Seconds(t0));
         state.PauseTiming();
@@ -86,18 +82,44 @@ inline double BestFillAndPaint(benchmark::State& state, const IDataSetPtr& table
     return best;
 }
 
+// The best time of a list's road to the screen: `table` (of `rows` rows) copied into a grid table, set on a
+// grid of 1280 x 800 by `setup` (which may hide columns or install painters around SetTable), and shown up to
+// its first paint.
+inline double BestFillAndPaint(benchmark::State& state, const IDataSetPtr& table, int rows,
+                               const std::function<void(TGrid&, TMemTable&)>& setup = PlainGrid)
+{
+    return BestGridPaint(
+        state,
+        [&](std::optional<TMemTable>& fresh) -> TMemTable& {
+            TMemTable& mem = fresh.emplace();
+            QString err;
+            if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
+                state.SkipWithError("CopyTo failed");
+            return mem;
+        },
+        setup);
+}
+
+// The best time of a grid table's first paint: set on a grid of 1280 x 800 with the sum footer of its third
+// column, shown up to its first paint.
+inline double BestFirstPaint(benchmark::State& state, TMemTable& table)
+{
+    return BestGridPaint(
+        state, [&](std::optional<TMemTable>&) -> TMemTable& { return table; },
+        [](TGrid& grid, TMemTable& shown) {
+            grid.SetTable(&shown);
+            grid.SetFooterVisible(true);
+            grid.SetFooter(2, TFooterKind::Sum);
+        });
+}
+
 // The main of a benchmark of widgets: the registered benchmarks under an application object (offscreen unless
 // QT_QPA_PLATFORM names a platform), then `report` prints the figures the runs left.
 inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& report)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    report();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, report);
 }
 
 // The best time of copying `table` into a grid table of `rows` rows.

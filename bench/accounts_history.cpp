@@ -164,19 +164,17 @@ BENCHMARK(BM_DayTabs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gCopy > 0 && gMerge > 0 && gTabs > 0) {
-        std::printf("entries: %d held, %d new (half of them held), %d days (best run of each)\n", kRows, kRows, kDays);
-        std::printf("CopyTo of %d rows:    %8.1f ms\n", kRows, gCopy * 1e3);
-        std::printf("copy + merge:          %8.1f ms\n", gMerge * 1e3);
-        std::printf("  of which the merge:  %8.1f ms\n", gMergeOnly * 1e3);
-        std::printf("day tabs of %d days:   %8.1f ms\n", kDays, gTabs * 1e3);
-        std::printf("merge / copy: %.2f (goal <= 2.0)\n", gMergeOnly / gCopy);
-        std::printf("(copy of the answer + merge) / copy: %.2f\n", gMerge / gCopy);
-        std::printf("tabs / copy:  %.2f (goal <= 1.0)\n", gTabs / gCopy);
-    }
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        if (gCopy > 0 && gMerge > 0 && gTabs > 0) {
+            std::printf("entries: %d held, %d new (half of them held), %d days (best run of each)\n", kRows, kRows,
+                        kDays);
+            std::printf("CopyTo of %d rows:    %8.1f ms\n", kRows, gCopy * 1e3);
+            std::printf("copy + merge:          %8.1f ms\n", gMerge * 1e3);
+            std::printf("  of which the merge:  %8.1f ms\n", gMergeOnly * 1e3);
+            std::printf("day tabs of %d days:   %8.1f ms\n", kDays, gTabs * 1e3);
+            std::printf("merge / copy: %.2f (goal <= 2.0)\n", gMergeOnly / gCopy);
+            std::printf("(copy of the answer + merge) / copy: %.2f\n", gMerge / gCopy);
+            std::printf("tabs / copy:  %.2f (goal <= 1.0)\n", gTabs / gCopy);
+        }
+    });
 }

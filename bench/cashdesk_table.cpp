@@ -3,6 +3,8 @@
 // against the floor of writing the same cells with the same styles into a fresh workbook, without
 // insertion, and saving it. Both alternate in one loop; prints the best time of each and their ratio
 // (goal: at most 3x).
+#include "BenchLoop.h"
+
 #include "settlement/cashdesk/AdmCashBook.h"
 #include "settlement/cashdesk/SheetTable.h"
 
@@ -55,11 +57,6 @@ void Template(TBiffWorkbook& book)
     s.SetRowHeight(kMarkerRow + 4, 30);
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 const QString& OutFile()
 {
     static QTemporaryDir dir;
@@ -83,7 +80,7 @@ double TimeFill(benchmark::State& state)
     QString err;
     if (!filled || !book.SaveAs(OutFile(), err))
         state.SkipWithError("fill or save failed");
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 double TimeFloor(benchmark::State& state)
@@ -114,25 +111,17 @@ double TimeFloor(benchmark::State& state)
     QString err;
     if (!book.SaveAs(OutFile(), err))
         state.SkipWithError("save failed");
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 double gFill = 0, gFloor = 0;
 
 void BM_TablePartAgainstFloor(benchmark::State& state)
 {
-    double bestFill = 1e9, bestFloor = 1e9;
-    for (auto _ : state) {
-        const double f = TimeFill(state);
-        const double g = TimeFloor(state);
-        bestFill = std::min(bestFill, f);
-        bestFloor = std::min(bestFloor, g);
-        state.SetIterationTime(f + g);
-    }
-    gFill = bestFill;
-    gFloor = bestFloor;
-    state.counters["table_part_ms"] = bestFill * 1e3;
-    state.counters["floor_ms"] = bestFloor * 1e3;
+    const bench::TAgainstFloor best = bench::BestAgainstFloor(
+        state, "table_part", [&] { return TimeFill(state); }, [&] { return TimeFloor(state); });
+    gFill = best.program;
+    gFloor = best.floor;
 }
 
 BENCHMARK(BM_TablePartAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
@@ -141,12 +130,10 @@ BENCHMARK(BM_TablePartAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (gFloor > 0)
-        std::printf("table part of %d x %d and save / fresh workbook floor: %.2fx (%.1f ms / %.1f ms), goal at most 3x\n",
-                    kRows, kCols, gFill / gFloor, gFill * 1e3, gFloor * 1e3);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        if (gFloor > 0)
+            std::printf("table part of %d x %d and save / fresh workbook floor: %.2fx (%.1f ms / %.1f ms), goal at most "
+                        "3x\n",
+                        kRows, kCols, gFill / gFloor, gFill * 1e3, gFloor * 1e3);
+    });
 }

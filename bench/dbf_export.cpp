@@ -2,6 +2,8 @@
 // appending through the copy of the template) against the floor of writing the same records with shapelib
 // directly into a fresh file of the same layout, their bytes made on the way. Both alternate in one loop; prints the
 // best time of each and their ratio.
+#include "BenchLoop.h"
+
 #include "platform/Codepage.h"
 #include "settlement/dbfexport/DbfWriter.h"
 
@@ -47,11 +49,6 @@ QTemporaryDir& Dir()
     return dir;
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double TimeExport(benchmark::State& state)
 {
     const QString target = QDir(Dir().path()).filePath(QStringLiteral("export.dbf"));
@@ -60,7 +57,7 @@ double TimeExport(benchmark::State& state)
     QString err;
     if (!dbfexport::ExportFromTemplate(kTemplate, target, 12, Rows(), written, err) || written != kRecords)
         state.SkipWithError("export failed");
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 // The same records written with shapelib directly, from the same rows: each cell turned into the file's bytes (the
@@ -98,26 +95,18 @@ double TimeFloor(benchmark::State& state)
         }
     }
     DBFClose(out);
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 double gExport = 0, gFloor = 0;
 
 void BM_DbfExportAgainstFloor(benchmark::State& state)
 {
-    double bestExport = 1e9, bestFloor = 1e9;
     Rows();
-    for (auto _ : state) {
-        const double e = TimeExport(state);
-        const double f = TimeFloor(state);
-        bestExport = std::min(bestExport, e);
-        bestFloor = std::min(bestFloor, f);
-        state.SetIterationTime(e + f);
-    }
-    gExport = bestExport;
-    gFloor = bestFloor;
-    state.counters["export_ms"] = bestExport * 1e3;
-    state.counters["floor_ms"] = bestFloor * 1e3;
+    const bench::TAgainstFloor best = bench::BestAgainstFloor(
+        state, "export", [&] { return TimeExport(state); }, [&] { return TimeFloor(state); });
+    gExport = best.program;
+    gFloor = best.floor;
 }
 
 BENCHMARK(BM_DbfExportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
@@ -126,11 +115,9 @@ BENCHMARK(BM_DbfExportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (gFloor > 0)
-        std::printf("dbf export %.1f ms, shapelib floor %.1f ms, ratio %.2f (aim: at most 1.5)\n", gExport * 1e3,
-                    gFloor * 1e3, gExport / gFloor);
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        if (gFloor > 0)
+            std::printf("dbf export %.1f ms, shapelib floor %.1f ms, ratio %.2f (aim: at most 1.5)\n", gExport * 1e3,
+                        gFloor * 1e3, gExport / gFloor);
+    });
 }

@@ -4,6 +4,8 @@
 // merges, and saving it. Both alternate in one loop; prints the best time of each and their ratio (goal: at
 // most 3x). The blocks push the later markers far below the 90 rows a report searches, so the search is
 // widened here.
+#include "BenchLoop.h"
+
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
 #include "settlement/cashdesk/SheetTable.h"
 
@@ -100,11 +102,6 @@ void Template(TBiffWorkbook& book)
         s.SetText(row++, 5, QLatin1String(k));
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 const QString& OutFile()
 {
     static QTemporaryDir dir;
@@ -122,7 +119,7 @@ double TimeReport(benchmark::State& state)
     QString err;
     if (!filled || !book.SaveAs(OutFile(), err))
         state.SkipWithError("fill or save failed");
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 // The same cells, as many and as styled (hair edges, size 9, top; amounts as numbers), in a fresh sheet.
@@ -156,25 +153,17 @@ double TimeFloor(benchmark::State& state)
     QString err;
     if (!book.SaveAs(OutFile(), err))
         state.SkipWithError("save failed");
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 double gReport = 0, gFloor = 0;
 
 void BM_FloatingAssetsAgainstFloor(benchmark::State& state)
 {
-    double bestReport = 1e9, bestFloor = 1e9;
-    for (auto _ : state) {
-        const double r = TimeReport(state);
-        const double f = TimeFloor(state);
-        bestReport = std::min(bestReport, r);
-        bestFloor = std::min(bestFloor, f);
-        state.SetIterationTime(r + f);
-    }
-    gReport = bestReport;
-    gFloor = bestFloor;
-    state.counters["report_ms"] = bestReport * 1e3;
-    state.counters["floor_ms"] = bestFloor * 1e3;
+    const bench::TAgainstFloor best = bench::BestAgainstFloor(
+        state, "report", [&] { return TimeReport(state); }, [&] { return TimeFloor(state); });
+    gReport = best.program;
+    gFloor = best.floor;
 }
 
 BENCHMARK(BM_FloatingAssetsAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
@@ -183,13 +172,10 @@ BENCHMARK(BM_FloatingAssetsAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (gFloor > 0)
-        std::printf("floating assets, 7 blocks of %d rows, and save / fresh workbook floor: %.2fx (%.1f ms / %.1f ms), "
-                    "goal at most 3x\n",
-                    kRows, gReport / gFloor, gReport * 1e3, gFloor * 1e3);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        if (gFloor > 0)
+            std::printf("floating assets, 7 blocks of %d rows, and save / fresh workbook floor: %.2fx (%.1f ms / %.1f "
+                        "ms), goal at most 3x\n",
+                        kRows, gReport / gFloor, gReport * 1e3, gFloor * 1e3);
+    });
 }

@@ -69,22 +69,7 @@ void BM_CopyTo(benchmark::State& state)
 
 void BM_FirstPaint(benchmark::State& state)
 {
-    TMemTable& table = copied();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TGrid grid;
-        grid.resize(1280, 800);
-        grid.SetTable(&table);
-        grid.SetFooterVisible(true);
-        grid.SetFooter(2, TFooterKind::Sum);
-        bench::ShowUntilPainted(grid);
-        best = std::min(best, bench::Seconds(t0));
-        state.PauseTiming();
-        grid.hide();
-        state.ResumeTiming();
-    }
-    gPaint = best;
+    gPaint = bench::BestFirstPaint(state, copied());
 }
 
 void BM_ScrollToLast(benchmark::State& state)

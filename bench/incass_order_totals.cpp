@@ -99,17 +99,14 @@ BENCHMARK(BM_ToggleOne)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gCopy > 0 && gAll > 0 && gToggle > 0) {
-        std::printf("orders: %d rows (best run of each)\n", kRows);
-        std::printf("CopyTo of %d rows:        %8.2f ms\n", kRows, gCopy * 1e3);
-        std::printf("mark all + totals:          %8.2f ms\n", gAll * 1e3);
-        std::printf("toggle one + totals:        %8.2f ms\n", gToggle * 1e3);
-        std::printf("mark all / copy:   %.3f (goal <= 0.05)\n", gAll / gCopy);
-        std::printf("toggle one / copy: %.3f (goal <= 0.05)\n", gToggle / gCopy);
-    }
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        if (gCopy > 0 && gAll > 0 && gToggle > 0) {
+            std::printf("orders: %d rows (best run of each)\n", kRows);
+            std::printf("CopyTo of %d rows:        %8.2f ms\n", kRows, gCopy * 1e3);
+            std::printf("mark all + totals:          %8.2f ms\n", gAll * 1e3);
+            std::printf("toggle one + totals:        %8.2f ms\n", gToggle * 1e3);
+            std::printf("mark all / copy:   %.3f (goal <= 0.05)\n", gAll / gCopy);
+            std::printf("toggle one / copy: %.3f (goal <= 0.05)\n", gToggle / gCopy);
+        }
+    });
 }

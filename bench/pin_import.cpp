@@ -5,6 +5,7 @@
 // round (import first, then floor first), so that neither always runs on what the other left in the caches and the
 // allocator. Prints both times and their ratio (goal <= 2), and the import's peak memory against the file's size
 // (goal <= 5).
+#include "bench/BenchLoop.h"
 #include "bench/PeakMemory.h"
 #include "cards/pins/PinImportFormats.h"
 
@@ -146,30 +147,21 @@ std::array<double, 3> TimeImport(benchmark::State& state)
 // Both run in every round, in alternating order; the best run of each counts.
 void BM_PinImportAgainstFloor(benchmark::State& state)
 {
-    double bestFloor = 1e9, bestImport = 1e9;
-    bool importFirst = true;
-    for (auto _ : state) {
-        double floor = 0;
-        if (!importFirst)
-            floor = TimeFloor(Utf8());
-        const std::array<double, 3> steps = TimeImport(state);
-        if (importFirst)
-            floor = TimeFloor(Utf8());
-        importFirst = !importFirst;
-        const double import = steps[0] + steps[1] + steps[2];
-        bestFloor = std::min(bestFloor, floor);
-        if (import < bestImport) {
-            bestImport = import;
+    std::array<double, 3> steps{};
+    const bench::TAgainstFloor best = bench::BestAgainstFloor(
+        state, "import",
+        [&] {
+            steps = TimeImport(state);
+            return steps[0] + steps[1] + steps[2];
+        },
+        [] { return TimeFloor(Utf8()); }, bench::TRoundOrder::Alternating,
+        [&] {
             gParse = steps[0];
             gEnd = steps[1];
             gWrite = steps[2];
-        }
-        state.SetIterationTime(import + floor);
-    }
-    gFloor = bestFloor;
-    gImport = bestImport;
-    state.counters["import_ms"] = bestImport * 1e3;
-    state.counters["floor_ms"] = bestFloor * 1e3;
+        });
+    gFloor = best.floor;
+    gImport = best.program;
 }
 
 BENCHMARK(BM_PinImportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();

@@ -5,6 +5,7 @@
 // roads a user takes from the preview, with its time and its peak over what the open preview held, against the
 // file: "Открыть в редакторе" and a title click (the sort) on the same file, the sort on 1,880,000 short lines,
 // the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
+#include "BenchLoop.h"
 #include "PeakMemory.h"
 
 #include "platform/report/Report.h"
@@ -109,11 +110,6 @@ QString wideFile(int columns, int lines, const QString& folder)
     return p;
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double gHeld = 0;
 
 double TimePreview(benchmark::State& state)
@@ -126,7 +122,8 @@ double TimePreview(benchmark::State& state)
     // Lines are split as they are shown: the first screenful belongs to the reading.
     for (int r = 0; r < 40; ++r)
         benchmark::DoNotOptimize(table.Row(r));
-    const double seconds = Seconds(t0);   // taken before the table is released, as the floor is before its lines are
+    // Taken before the table is released, as the floor is before its lines are.
+    const double seconds = bench::Seconds(t0);
     gHeld = double(table.HeldBytes());
     return seconds;
 }
@@ -139,25 +136,17 @@ double TimeFloor(benchmark::State& state)
         state.SkipWithError("read failed");
     const QByteArrayList lines = f.readAll().split('\n');
     benchmark::DoNotOptimize(lines);
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 double gPreview = 0, gFloor = 0;
 
 void BM_PreviewAgainstFloor(benchmark::State& state)
 {
-    double bestPreview = 1e9, bestFloor = 1e9;
-    for (auto _ : state) {
-        const double p = TimePreview(state);
-        const double f = TimeFloor(state);
-        bestPreview = std::min(bestPreview, p);
-        bestFloor = std::min(bestFloor, f);
-        state.SetIterationTime(p + f);
-    }
-    gPreview = bestPreview;
-    gFloor = bestFloor;
-    state.counters["preview_ms"] = bestPreview * 1e3;
-    state.counters["floor_ms"] = bestFloor * 1e3;
+    const bench::TAgainstFloor best = bench::BestAgainstFloor(
+        state, "preview", [&] { return TimePreview(state); }, [&] { return TimeFloor(state); });
+    gPreview = best.program;
+    gFloor = best.floor;
 }
 
 BENCHMARK(BM_PreviewAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
@@ -173,7 +162,7 @@ constexpr int kPrintLines = int(TFmPreviewFiles::MaxPrintedCells / 10);
 
 double Ms(std::chrono::steady_clock::time_point t0)
 {
-    return Seconds(t0) * 1e3;
+    return bench::Seconds(t0) * 1e3;
 }
 
 void Report(const char* road, const QString& file, const bench::PeakOver& peak, double ms, const char* goal)

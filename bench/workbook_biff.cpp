@@ -164,16 +164,6 @@ void BM_LayerRead(benchmark::State& state)
     gRead = best;
 }
 
-template <typename W> void showUntilPainted(W& widget, QWidget* viewport)
-{
-    bench::PaintWatch watch;
-    viewport->installEventFilter(&watch);
-    widget.show();
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    viewport->removeEventFilter(&watch);
-}
-
 void BM_SheetViewFirstPaint(benchmark::State& state)
 {
     book();
@@ -183,7 +173,7 @@ void BM_SheetViewFirstPaint(benchmark::State& state)
         TBiffSheetView view;
         view.resize(1280, 800);
         view.SetWorkbook(&book());
-        showUntilPainted(view, view.Table()->viewport());
+        bench::ShowUntilPainted(view, *view.Table());
         best = std::min(best, bench::Seconds(t0));
         state.PauseTiming();
         view.hide();
@@ -207,22 +197,7 @@ TMemTable& gridTable()
 
 void BM_FirstPaint(benchmark::State& state)
 {
-    TMemTable& table = gridTable();
-    double best = 1e9;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TGrid grid;
-        grid.resize(1280, 800);
-        grid.SetTable(&table);
-        grid.SetFooterVisible(true);
-        grid.SetFooter(2, TFooterKind::Sum);
-        bench::ShowUntilPainted(grid);
-        best = std::min(best, bench::Seconds(t0));
-        state.PauseTiming();
-        grid.hide();
-        state.ResumeTiming();
-    }
-    gGridPaint = best;
+    gGridPaint = bench::BestFirstPaint(state, gridTable());
 }
 
 // ---- The sparse wide sheet --------------------------------------------------------------------------
@@ -332,27 +307,22 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kSparseRead) == 0)
         return runSparseRead(argv[2]);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("sheet: %d rows x %d columns, %.1f MB written (best run of each stage)\n", kRows, kCols,
-                written().size() / 1e6);
-    std::printf("grid export:        %8.1f ms\n", gExport * 1e3);
-    std::printf("layer write:        %8.1f ms\n", gWrite * 1e3);
-    std::printf("layer read:         %8.1f ms\n", gRead * 1e3);
-    std::printf("sheet view paint:   %8.1f ms\n", gViewPaint * 1e3);
-    std::printf("grid first paint:   %8.1f ms\n", gGridPaint * 1e3);
-    if (gExport > 0 && gWrite > 0)
-        std::printf("layer write / grid export: %.2f (goal <= 1.5)\n", gWrite / gExport);
-    if (gWrite > 0 && gRead > 0)
-        std::printf("layer read / layer write:  %.2f (goal <= 2.0)\n", gRead / gWrite);
-    if (gGridPaint > 0 && gViewPaint > 0)
-        std::printf("sheet view paint / grid first paint: %.2f (goal <= 1.5)\n", gViewPaint / gGridPaint);
-    if (gSparseX > 0)
-        std::printf("sparse wide sheet: %.2f MB file, read %.1f ms, peak %.1f MB = %.1f x the file (goal <= 20)\n",
-                    gSparseMB, gSparseRead * 1e3, gSparsePeakMB, gSparseX);
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        std::printf("sheet: %d rows x %d columns, %.1f MB written (best run of each stage)\n", kRows, kCols,
+                    written().size() / 1e6);
+        std::printf("grid export:        %8.1f ms\n", gExport * 1e3);
+        std::printf("layer write:        %8.1f ms\n", gWrite * 1e3);
+        std::printf("layer read:         %8.1f ms\n", gRead * 1e3);
+        std::printf("sheet view paint:   %8.1f ms\n", gViewPaint * 1e3);
+        std::printf("grid first paint:   %8.1f ms\n", gGridPaint * 1e3);
+        if (gExport > 0 && gWrite > 0)
+            std::printf("layer write / grid export: %.2f (goal <= 1.5)\n", gWrite / gExport);
+        if (gWrite > 0 && gRead > 0)
+            std::printf("layer read / layer write:  %.2f (goal <= 2.0)\n", gRead / gWrite);
+        if (gGridPaint > 0 && gViewPaint > 0)
+            std::printf("sheet view paint / grid first paint: %.2f (goal <= 1.5)\n", gViewPaint / gGridPaint);
+        if (gSparseX > 0)
+            std::printf("sparse wide sheet: %.2f MB file, read %.1f ms, peak %.1f MB = %.1f x the file (goal <= 20)\n",
+                        gSparseMB, gSparseRead * 1e3, gSparsePeakMB, gSparseX);
+    });
 }

@@ -169,11 +169,8 @@ bool TfmAdmCmdSubgroup::LoadSubgroup()
     mComment->setPlainText(res->GetAnswerValue(QStringLiteral("comment")));
     ComboSetValue(cbGroup, res->GetAnswerValue(QStringLiteral("group")));
     IDataSetPtr table;
-    QString err;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
+    if (!FirstAnswerTable(res, table))
         return false;
-    }
     ListCMD->addItems(commandEntries(table));
     return true;
 }
@@ -614,11 +611,8 @@ bool TfmAdmCmd::AddSubroupDontShow(const QString& subgroup, const QString& targe
               kRightsScript, Params({{QStringLiteral("subgroup"), subgroup}}), 2, res))
         return false;
     IDataSetPtr table;
-    QString err;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
+    if (!FirstAnswerTable(res, table))
         return false;
-    }
     IResultCMDPtr added;
     return Send(QStringLiteral("Настройка подгруппы команд"), QStringLiteral("add_cmd_subgroup"), kRightsScript,
                 Params({{QStringLiteral("name"), res->GetAnswerValue(QStringLiteral("name"))},
@@ -685,11 +679,8 @@ void TfmAdmCmd::AccessClick()
               kRightsScript, Params({{QStringLiteral("subgroup_code"), code}}), 2, res))
         return;
     IDataSetPtr table;
-    QString err;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
+    if (!FirstAnswerTable(res, table))
         return;
-    }
     QStringList checked;
     table->ResetRowCur();
     while (table->Next())

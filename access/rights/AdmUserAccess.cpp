@@ -221,10 +221,7 @@ void TfmAdmUserAccess::Load()
              kRightsScript, Params(), 1, res)) {
         FResTemplate = res;
         IDataSetPtr table;
-        QString err;
-        if (!res->GetTableByIndex(0, table, err)) {
-            ShowError(err);
-        } else {
+        if (FirstAnswerTable(res, table)) {
             ComboAddItem(cbRightSet, QStringLiteral(" -== ") + Msg("selected_right_set") + QStringLiteral(" ==- "),
                          kOwnMarks);
             table->ResetRowCur();
@@ -348,11 +345,8 @@ void TfmAdmUserAccess::loadRightSet(const QString& set)
               Params({{QStringLiteral("rightset"), set}}), 1, res))
         return;
     IDataSetPtr table;
-    QString err;
-    if (!res->GetTableByIndex(0, table, err)) {
-        ShowError(err);
+    if (!FirstAnswerTable(res, table))
         return;
-    }
     // A set grants what it names on the server; here only the own-key right survives the switch.
     const bool ownKey = chkOwnKey->isChecked();
     if (QTreeWidgetItem* root = tvRights->topLevelItem(0))

@@ -48,6 +48,15 @@ bool Send(const QString& title, const QString& cmd, const QString& script, const
     return ok;
 }
 
+bool FirstAnswerTable(const IResultCMDPtr& res, IDataSetPtr& table)
+{
+    QString err;
+    if (res->GetTableByIndex(0, table, err))
+        return true;
+    ShowError(err);
+    return false;
+}
+
 uCMD_::TResultCMDPtr SendOlder(const uCMD_::TFormFields& fields, const QString& cmd, const QString& script)
 {
     try {

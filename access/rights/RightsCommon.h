@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/answers/DataSet.h"
 #include "core/answers/HybridArray.h"
 #include "core/answers/ResultCMD.h"
 #include "core/channel/OlderCMD.h"
@@ -32,6 +33,9 @@ IHybridArrayPtr Params(std::initializer_list<std::pair<QString, QString>> items 
 // error box with the failure or the server's text (unless `showError` is off; `err` receives it either way).
 bool Send(const QString& title, const QString& cmd, const QString& script, const IHybridArrayPtr& params, int tries,
           IResultCMDPtr& res, QString* err = nullptr, bool showError = true);
+
+// The answer's first table in `table`; false after the error box when the answer has none.
+bool FirstAnswerTable(const IResultCMDPtr& res, IDataSetPtr& table);
 
 // The older command service: the answer (result not judged) or null after the error box; never aborts.
 uCMD_::TResultCMDPtr SendOlder(const uCMD_::TFormFields& fields, const QString& cmd,

@@ -106,6 +106,25 @@ void FillNoneSelected(QComboBox* combo, const IDataSetPtr& table, const std::fun
     combo->setCurrentIndex(-1);
 }
 
+// The error box when a load failed; `ok` passed on.
+bool ShownIfFailed(bool ok, const QString& err)
+{
+    if (!ok)
+        ShowError(err);
+    return ok;
+}
+
+// key = value of each row, from two of the table's columns.
+IHybridArrayPtr ColumnMap(const IDataSetPtr& table, const QString& key, const QString& value)
+{
+    IHybridArrayPtr map = CreateHybridArray();
+    const int cKey = Column(table, key);
+    const int cValue = Column(table, value);
+    for (int row = 0; row < table->GetRowCount(); ++row)
+        map->SetItems(Cell(table, row, cKey), Cell(table, row, cValue));
+    return map;
+}
+
 IHybridArrayPtr Bag(std::initializer_list<std::pair<const char*, QString>> items)
 {
     IHybridArrayPtr bag = CreateHybridArray();
@@ -127,20 +146,23 @@ bool TLoadDB::Send(const QString& Caption, const QString& Cmd, const QString& Sc
 
 bool TLoadDB::SendForTable(const QString& Caption, const QString& Cmd, const QString& Script,
                            const IHybridArrayPtr& Params, int Tries, int WaitMs, const QStringList& Columns,
-                           IDataSetPtr& Table, QString& Err)
+                           IDataSetPtr& Table)
 {
     IResultCMDPtr res;
-    return Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, Err) && FirstTable(res, Table, Err)
-           && HasColumns(Table, Columns, Err);
+    QString err;
+    return ShownIfFailed(Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, err) && FirstTable(res, Table, err)
+                             && HasColumns(Table, Columns, err),
+                         err);
 }
 
 bool TLoadDB::SendForTable(const QString& Caption, const QString& Cmd, const QString& Script,
-                           const IHybridArrayPtr& Params, int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table,
-                           QString& Err)
+                           const IHybridArrayPtr& Params, int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table)
 {
     IResultCMDPtr res;
-    return Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, Err) && FirstTable(res, Table, Err)
-           && HasColumnCount(Table, ColumnCount, Err);
+    QString err;
+    return ShownIfFailed(Send(Caption, Cmd, Script, Params, Tries, WaitMs, res, err) && FirstTable(res, Table, err)
+                             && HasColumnCount(Table, ColumnCount, err),
+                         err);
 }
 
 // ---------------------------------------------------------------- combo boxes
@@ -205,15 +227,12 @@ bool TLoadDB::LoadZenkTypes(QComboBox* Combo, QString& Err, const QString& AllTe
 
 void TLoadDB::LoadCurrencies(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка валют"), QStringLiteral("getlist_curr"),
                       QStringLiteral("semtra/direct.py"),
                       Bag({{"active", QStringLiteral("1")}, {"full_name", QStringLiteral("-1")}}), 2, 100,
-                      {QStringLiteral("small_name"), QStringLiteral("full_name"), QStringLiteral("code")}, table, err)) {
-        ShowError(err);
+                      {QStringLiteral("small_name"), QStringLiteral("full_name"), QStringLiteral("code")}, table))
         return;
-    }
     if (!Combo)
         return;
     const int cSmall = Column(table, QStringLiteral("small_name"));
@@ -250,13 +269,10 @@ void TLoadDB::LoadNumPoint(QComboBox* Combo, const QString& TypePoint, const QSt
 
 void TLoadDB::LoadProcessor(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка процессингов"), QStringLiteral("getlist_processing"),
-                      QStringLiteral("semtra/register_partner.py"), nullptr, 1, 0, 3, table, err)) {
-        ShowError(err);
+                      QStringLiteral("semtra/register_partner.py"), nullptr, 1, 0, 3, table))
         return;
-    }
     if (!Combo)
         return;
     FillSelectFirst(Combo, AddAll, AllText, table,
@@ -265,13 +281,10 @@ void TLoadDB::LoadProcessor(QComboBox* Combo, bool AddAll, const QString& AllTex
 
 void TLoadDB::LoadSelfPayforms(QComboBox* Combo, bool AddAll, const QString& AllText)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получить список своих платежных форм"), QStringLiteral("getlist_self_payform"),
-                      QStringLiteral("semtra/direct.py"), nullptr, 1, 0, 1, table, err)) {
-        ShowError(err);
+                      QStringLiteral("semtra/direct.py"), nullptr, 1, 0, 1, table))
         return;
-    }
     if (!Combo)
         return;
     // The form's name follows its number: the column "name", else the second column.
@@ -287,14 +300,11 @@ void TLoadDB::LoadSelfPayforms(QComboBox* Combo, bool AddAll, const QString& All
 
 bool TLoadDB::LoadStatus(QComboBox* Combo, const QString& TransactNum, const QString& Done)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка статусов"), QStringLiteral("getlist_status_transact"),
                       QStringLiteral("semtra/reg_transact.py"), Bag({{"transact_num", TransactNum}}), 2, 100,
-                      {QStringLiteral("done"), QStringLiteral("text"), QStringLiteral("num")}, table, err)) {
-        ShowError(err);
+                      {QStringLiteral("done"), QStringLiteral("text"), QStringLiteral("num")}, table))
         return false;
-    }
     if (Combo) {
         const int cDone = Column(table, QStringLiteral("done"));
         FillNoneSelected(Combo, table, [&](int row) {
@@ -306,14 +316,11 @@ bool TLoadDB::LoadStatus(QComboBox* Combo, const QString& TransactNum, const QSt
 
 bool TLoadDB::LoadResult(QComboBox* Combo, const QString& TransactNum)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка результатов"), QStringLiteral("getlist_result"),
                       QStringLiteral("semtra/direct.py"), Bag({{"transact_num", TransactNum}}), 1, 0,
-                      {QStringLiteral("text"), QStringLiteral("num")}, table, err)) {
-        ShowError(err);
+                      {QStringLiteral("text"), QStringLiteral("num")}, table))
         return false;
-    }
     if (Combo)
         FillNoneSelected(Combo, table, [](int) { return true; });
     return true;
@@ -440,14 +447,11 @@ bool TLoadDB::LoadZenks(QListWidget* CheckCombo, QString& Err, const QString& Su
 
 bool TLoadDB::LoadListHows(QListWidget* CheckCombo, QObject*)
 {
-    QString err;
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка шлюзов для переключения"), QStringLiteral("getlist_how"),
                       QStringLiteral("semtra/module.py"), nullptr, 2, 100,
-                      {QStringLiteral("num"), QStringLiteral("name")}, table, err)) {
-        ShowError(err);
+                      {QStringLiteral("num"), QStringLiteral("name")}, table))
         return false;
-    }
     if (!CheckCombo)
         return true;
     CheckCombo->clear();
@@ -579,11 +583,7 @@ void TLoadDB::LoadListHows(IResultCMDPtr& Answer, IHybridArrayPtr& Map)
         ShowError(err);
         return;
     }
-    Map = CreateHybridArray();
-    const int cNum = Column(table, QStringLiteral("num"));
-    const int cName = Column(table, QStringLiteral("name"));
-    for (int row = 0; row < table->GetRowCount(); ++row)
-        Map->SetItems(Cell(table, row, cNum), Cell(table, row, cName));
+    Map = ColumnMap(table, QStringLiteral("num"), QStringLiteral("name"));
 }
 
 void TLoadDB::LoadProtocolMultiProcessing(IHybridArrayPtr& Map)
@@ -603,11 +603,7 @@ void TLoadDB::LoadProtocolMultiProcessing(IHybridArrayPtr& Map)
         ShowError(err);
         return;
     }
-    Map = CreateHybridArray();
-    const int cCode = Column(table, QStringLiteral("code"));
-    const int cName = Column(table, QStringLiteral("name"));
-    for (int row = 0; row < table->GetRowCount(); ++row)
-        Map->SetItems(Cell(table, row, cCode), Cell(table, row, cName));
+    Map = ColumnMap(table, QStringLiteral("code"), QStringLiteral("name"));
 }
 
 void TLoadDB::LoadPassports(IHybridArrayPtr& Map)
@@ -618,10 +614,7 @@ void TLoadDB::LoadPassports(IHybridArrayPtr& Map)
     QString err;
     if (!table || !HasColumns(table, {QStringLiteral("code"), QStringLiteral("serial")}, err))
         return;
-    const int cCode = Column(table, QStringLiteral("code"));
-    const int cSerial = Column(table, QStringLiteral("serial"));
-    for (int row = 0; row < table->GetRowCount(); ++row)
-        Map->SetItems(Cell(table, row, cCode), Cell(table, row, cSerial));
+    Map = ColumnMap(table, QStringLiteral("code"), QStringLiteral("serial"));
 }
 
 void TLoadDB::LoadPassportsTable(IDataSetPtr& Table)

@@ -83,12 +83,12 @@ public:
 private:
     bool Send(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
               int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err);
-    // Send, then the answer's first table holding the given columns; the reason in Err otherwise.
+    // Send, then the answer's first table holding the given columns; false after the error box otherwise.
     bool SendForTable(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
-                      int Tries, int WaitMs, const QStringList& Columns, IDataSetPtr& Table, QString& Err);
+                      int Tries, int WaitMs, const QStringList& Columns, IDataSetPtr& Table);
     // The same for a table read by position: at least ColumnCount columns.
     bool SendForTable(const QString& Caption, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
-                      int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table, QString& Err);
+                      int Tries, int WaitMs, int ColumnCount, IDataSetPtr& Table);
 
     TdmApi* FApi;
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -154,6 +155,24 @@ QString css(double mm)
 QString fileSuffix(const QString& path)
 {
     return QFileInfo(path).suffix().toLower();
+}
+
+// `write` fills a file that takes the place of `path` only once all of it is written, so that a failed export
+// leaves an earlier file as it was; `write` gives its own reason when it fails.
+bool WriteWholeFile(const QString& path, QString& error, const std::function<bool(QSaveFile&, QString&)>& write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!write(file, error))
+        return false;
+    if (!file.commit()) {
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -585,12 +604,7 @@ bool TReport::ExportToPdf(const QString& path, QString& error)
 {
     if (!EnsurePrepared(error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    {
+    return WriteWholeFile(path, error, [&](QSaveFile& file, QString& reason) {
         QPdfWriter pdf(&file);
         pdf.setResolution(600);
         pdf.setPageLayout(QPageLayout(m_template.layout.pageSize(), m_template.layout.orientation(),
@@ -599,154 +613,148 @@ bool TReport::ExportToPdf(const QString& path, QString& error)
         pdf.setCreator(QStringLiteral("Brevanto"));
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            error = QStringLiteral("Не удалось записать файл %1").arg(path);
+            reason = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
         }
         const bool painted = PaintPages(painter, pdf);
         painter.end();
         if (!painted) {
-            error = QStringLiteral("Не удалось записать файл %1").arg(path);
+            reason = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
         }
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TReport::ExportToHtml(const QString& path, QString& error)
 {
     if (!EnsurePrepared(error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QSizeF page = m_template.PageSizeMm();
-    QXmlStreamWriter w(&file);
-    w.writeDTD(QStringLiteral("<!DOCTYPE html>"));
-    w.writeStartElement(QStringLiteral("html"));
-    w.writeStartElement(QStringLiteral("head"));
-    w.writeEmptyElement(QStringLiteral("meta"));
-    w.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
-    w.writeTextElement(QStringLiteral("title"), m_template.name);
-    w.writeTextElement(QStringLiteral("style"),
-                       QStringLiteral("body{background:#999;margin:0;padding:4mm}"
-                                      ".page{position:relative;background:#fff;margin:0 auto 4mm;overflow:hidden}"
-                                      ".t{position:absolute;display:flex;flex-direction:column;overflow:hidden;"
-                                      "box-sizing:border-box;padding:%1mm;color:#000}"
-                                      ".i,.c{position:absolute}.c{box-sizing:border-box;border:0.2mm solid #000}"
-                                      "svg{position:absolute;left:0;top:0}"
-                                      "@media print{body{background:none;padding:0}"
-                                      ".page{margin:0;page-break-after:always}}")
-                           .arg(TextPad));
-    w.writeEndElement();  // head
-    w.writeStartElement(QStringLiteral("body"));
+    return WriteWholeFile(path, error, [&](QSaveFile& file, QString& reason) {
+        const QSizeF page = m_template.PageSizeMm();
+        QXmlStreamWriter w(&file);
+        w.writeDTD(QStringLiteral("<!DOCTYPE html>"));
+        w.writeStartElement(QStringLiteral("html"));
+        w.writeStartElement(QStringLiteral("head"));
+        w.writeEmptyElement(QStringLiteral("meta"));
+        w.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
+        w.writeTextElement(QStringLiteral("title"), m_template.name);
+        w.writeTextElement(QStringLiteral("style"),
+                           QStringLiteral("body{background:#999;margin:0;padding:4mm}"
+                                          ".page{position:relative;background:#fff;margin:0 auto 4mm;overflow:hidden}"
+                                          ".t{position:absolute;display:flex;flex-direction:column;overflow:hidden;"
+                                          "box-sizing:border-box;padding:%1mm;color:#000}"
+                                          ".i,.c{position:absolute}.c{box-sizing:border-box;border:0.2mm solid #000}"
+                                          "svg{position:absolute;left:0;top:0}"
+                                          "@media print{body{background:none;padding:0}"
+                                          ".page{margin:0;page-break-after:always}}")
+                               .arg(TextPad));
+        w.writeEndElement();  // head
+        w.writeStartElement(QStringLiteral("body"));
 
-    for (const TReportPage& p : m_pages) {
-        w.writeStartElement(QStringLiteral("div"));
-        w.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
-        w.writeAttribute(QStringLiteral("style"),
-                         QStringLiteral("width:%1;height:%2").arg(css(page.width()), css(page.height())));
+        for (const TReportPage& p : m_pages) {
+            w.writeStartElement(QStringLiteral("div"));
+            w.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
+            w.writeAttribute(QStringLiteral("style"),
+                             QStringLiteral("width:%1;height:%2").arg(css(page.width()), css(page.height())));
 
-        // Lines, frames and crosses in one drawing under the texts.
-        w.writeStartElement(QStringLiteral("svg"));
-        w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
-        w.writeAttribute(QStringLiteral("width"), css(page.width()));
-        w.writeAttribute(QStringLiteral("height"), css(page.height()));
-        w.writeAttribute(QStringLiteral("viewBox"),
-                         QStringLiteral("0 0 %1 %2").arg(page.width()).arg(page.height()));
-        auto line = [&w](QPointF a, QPointF b, double width) {
-            w.writeEmptyElement(QStringLiteral("line"));
-            w.writeAttribute(QStringLiteral("x1"), QString::number(a.x(), 'f', 2));
-            w.writeAttribute(QStringLiteral("y1"), QString::number(a.y(), 'f', 2));
-            w.writeAttribute(QStringLiteral("x2"), QString::number(b.x(), 'f', 2));
-            w.writeAttribute(QStringLiteral("y2"), QString::number(b.y(), 'f', 2));
-            w.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000"));
-            w.writeAttribute(QStringLiteral("stroke-width"), QString::number(width, 'f', 2));
-        };
-        for (const TReportPageItem& item : p.items) {
-            const QRectF r = item.rect;
-            if (item.kind == TReportItemKind::Line) {
-                line(item.line.p1(), item.line.p2(), item.lineWidth);
-            } else if (item.kind == TReportItemKind::Text) {
-                if (item.border.contains(QLatin1Char('l'))) line(r.topLeft(), r.bottomLeft(), item.borderWidth);
-                if (item.border.contains(QLatin1Char('t'))) line(r.topLeft(), r.topRight(), item.borderWidth);
-                if (item.border.contains(QLatin1Char('r'))) line(r.topRight(), r.bottomRight(), item.borderWidth);
-                if (item.border.contains(QLatin1Char('b'))) line(r.bottomLeft(), r.bottomRight(), item.borderWidth);
-            } else if (item.kind == TReportItemKind::Check && item.checked) {
-                const QRectF x = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
-                line(x.topLeft(), x.bottomRight(), std::max(item.borderWidth, 0.3));
-                line(x.topRight(), x.bottomLeft(), std::max(item.borderWidth, 0.3));
+            // Lines, frames and crosses in one drawing under the texts.
+            w.writeStartElement(QStringLiteral("svg"));
+            w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
+            w.writeAttribute(QStringLiteral("width"), css(page.width()));
+            w.writeAttribute(QStringLiteral("height"), css(page.height()));
+            w.writeAttribute(QStringLiteral("viewBox"),
+                             QStringLiteral("0 0 %1 %2").arg(page.width()).arg(page.height()));
+            auto line = [&w](QPointF a, QPointF b, double width) {
+                w.writeEmptyElement(QStringLiteral("line"));
+                w.writeAttribute(QStringLiteral("x1"), QString::number(a.x(), 'f', 2));
+                w.writeAttribute(QStringLiteral("y1"), QString::number(a.y(), 'f', 2));
+                w.writeAttribute(QStringLiteral("x2"), QString::number(b.x(), 'f', 2));
+                w.writeAttribute(QStringLiteral("y2"), QString::number(b.y(), 'f', 2));
+                w.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000"));
+                w.writeAttribute(QStringLiteral("stroke-width"), QString::number(width, 'f', 2));
+            };
+            for (const TReportPageItem& item : p.items) {
+                const QRectF r = item.rect;
+                if (item.kind == TReportItemKind::Line) {
+                    line(item.line.p1(), item.line.p2(), item.lineWidth);
+                } else if (item.kind == TReportItemKind::Text) {
+                    if (item.border.contains(QLatin1Char('l'))) line(r.topLeft(), r.bottomLeft(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('t'))) line(r.topLeft(), r.topRight(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('r'))) line(r.topRight(), r.bottomRight(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('b'))) line(r.bottomLeft(), r.bottomRight(), item.borderWidth);
+                } else if (item.kind == TReportItemKind::Check && item.checked) {
+                    const QRectF x = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
+                    line(x.topLeft(), x.bottomRight(), std::max(item.borderWidth, 0.3));
+                    line(x.topRight(), x.bottomLeft(), std::max(item.borderWidth, 0.3));
+                }
             }
-        }
-        w.writeEndElement();  // svg
+            w.writeEndElement();  // svg
 
-        for (const TReportPageItem& item : p.items) {
-            const QRectF r = item.rect;
-            const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4")
-                                    .arg(css(r.left()), css(r.top()), css(r.width()), css(r.height()));
-            if (item.kind == TReportItemKind::Text) {
-                if (item.text.isEmpty())
-                    continue;
-                const Qt::Alignment v = item.align & Qt::AlignVertical_Mask;
-                const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
-                QString style = box
-                    + QStringLiteral(";justify-content:%1;font-family:'%2';font-size:%3pt")
-                          .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
-                                   : v == Qt::AlignBottom ? QStringLiteral("flex-end")
-                                                          : QStringLiteral("flex-start"),
-                               QString(item.font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')))
-                          .arg(item.font.size);
-                if (item.font.bold) style += QStringLiteral(";font-weight:bold");
-                if (item.font.italic) style += QStringLiteral(";font-style:italic");
-                if (item.font.underline) style += QStringLiteral(";text-decoration:underline");
-                w.writeStartElement(QStringLiteral("div"));
-                w.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
-                w.writeAttribute(QStringLiteral("style"), style);
-                w.writeStartElement(QStringLiteral("div"));
-                w.writeAttribute(QStringLiteral("style"),
-                                 QStringLiteral("white-space:%1;text-align:%2")
-                                     .arg(item.wrap ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
-                                          h == Qt::AlignHCenter ? QStringLiteral("center")
-                                              : h == Qt::AlignRight ? QStringLiteral("right")
-                                              : h == Qt::AlignJustify ? QStringLiteral("justify")
-                                                                      : QStringLiteral("left")));
-                w.writeCharacters(item.text);
-                w.writeEndElement();
-                w.writeEndElement();
-            } else if (item.kind == TReportItemKind::Image && !item.image.isNull()) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                item.image.save(&buffer, "PNG");
-                w.writeEmptyElement(QStringLiteral("img"));
-                w.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
-                w.writeAttribute(QStringLiteral("style"), box + QStringLiteral(";object-fit:contain"));
-                w.writeAttribute(QStringLiteral("alt"), QString());
-                w.writeAttribute(QStringLiteral("src"),
-                                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-            } else if (item.kind == TReportItemKind::Check) {
-                w.writeStartElement(QStringLiteral("div"));
-                w.writeAttribute(QStringLiteral("class"), QStringLiteral("c"));
-                w.writeAttribute(QStringLiteral("style"), box);
-                w.writeAttribute(QStringLiteral("data-checked"), item.checked ? QStringLiteral("1") : QStringLiteral("0"));
-                w.writeEndElement();
+            for (const TReportPageItem& item : p.items) {
+                const QRectF r = item.rect;
+                const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4")
+                                        .arg(css(r.left()), css(r.top()), css(r.width()), css(r.height()));
+                if (item.kind == TReportItemKind::Text) {
+                    if (item.text.isEmpty())
+                        continue;
+                    const Qt::Alignment v = item.align & Qt::AlignVertical_Mask;
+                    const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
+                    QString style = box
+                        + QStringLiteral(";justify-content:%1;font-family:'%2';font-size:%3pt")
+                              .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
+                                       : v == Qt::AlignBottom ? QStringLiteral("flex-end")
+                                                              : QStringLiteral("flex-start"),
+                                   QString(item.font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')))
+                              .arg(item.font.size);
+                    if (item.font.bold) style += QStringLiteral(";font-weight:bold");
+                    if (item.font.italic) style += QStringLiteral(";font-style:italic");
+                    if (item.font.underline) style += QStringLiteral(";text-decoration:underline");
+                    w.writeStartElement(QStringLiteral("div"));
+                    w.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
+                    w.writeAttribute(QStringLiteral("style"), style);
+                    w.writeStartElement(QStringLiteral("div"));
+                    w.writeAttribute(QStringLiteral("style"),
+                                     QStringLiteral("white-space:%1;text-align:%2")
+                                         .arg(item.wrap ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
+                                              h == Qt::AlignHCenter ? QStringLiteral("center")
+                                                  : h == Qt::AlignRight ? QStringLiteral("right")
+                                                  : h == Qt::AlignJustify ? QStringLiteral("justify")
+                                                                          : QStringLiteral("left")));
+                    w.writeCharacters(item.text);
+                    w.writeEndElement();
+                    w.writeEndElement();
+                } else if (item.kind == TReportItemKind::Image && !item.image.isNull()) {
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    item.image.save(&buffer, "PNG");
+                    w.writeEmptyElement(QStringLiteral("img"));
+                    w.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
+                    w.writeAttribute(QStringLiteral("style"), box + QStringLiteral(";object-fit:contain"));
+                    w.writeAttribute(QStringLiteral("alt"), QString());
+                    w.writeAttribute(QStringLiteral("src"),
+                                     QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+                } else if (item.kind == TReportItemKind::Check) {
+                    w.writeStartElement(QStringLiteral("div"));
+                    w.writeAttribute(QStringLiteral("class"), QStringLiteral("c"));
+                    w.writeAttribute(QStringLiteral("style"), box);
+                    w.writeAttribute(QStringLiteral("data-checked"),
+                                     item.checked ? QStringLiteral("1") : QStringLiteral("0"));
+                    w.writeEndElement();
+                }
             }
+            w.writeEndElement();  // page
         }
-        w.writeEndElement();  // page
-    }
-    w.writeEndElement();  // body
-    w.writeEndElement();  // html
-    w.writeEndDocument();
-    if (w.hasError() || !file.commit()) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+        w.writeEndElement();  // body
+        w.writeEndElement();  // html
+        w.writeEndDocument();
+        if (w.hasError()) {
+            reason = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        return true;
+    });
 }
 
 bool TReport::ExportToXlsx(const QString& path, QString& error)

@@ -5,6 +5,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/DialogLayout.h"
+#include "shell/dialogs/PickGrid.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QHBoxLayout>
@@ -111,18 +112,7 @@ TfmAdmCmdList::TfmAdmCmdList(const QString& fmType, bool multiSelect, TMemTable&
         FCallerMarks.push_back(table.StorageRow(row));
     table.SetAllMarked(false);
 
-    DBGridEh1 = new TGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->SetTable(&table);
-    DBGridEh1->SetCheckColumnVisible(true);
-    DBGridEh1->SetSearchPanelVisible(true);
-    connect(&table, &TMemTable::markChanged, this, [this](int row) {
-        if (FMarking || FIsMultySelect || !FDataSet->IsMarked(row))
-            return;
-        FMarking = true;
-        picklists::KeepOnlyMark(*FDataSet, row);
-        FMarking = false;
-    });
+    DBGridEh1 = picklists::NewPickGrid(this, table, FIsMultySelect, FMarking);
 
     btnSelect = new QPushButton(QStringLiteral("Выбрать"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));

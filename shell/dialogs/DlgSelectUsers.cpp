@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/dialogs/PickGrid.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QHBoxLayout>
@@ -24,18 +25,7 @@ TfmDlgSelectUsers::TfmDlgSelectUsers(bool multiSelect, QWidget* parent)
     setWindowTitle(QStringLiteral("Выбор субдилера"));
     resize(620, 480);
 
-    DBGridEh1 = new TGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->SetTable(FDataSet.get());
-    DBGridEh1->SetCheckColumnVisible(true);
-    DBGridEh1->SetSearchPanelVisible(true);
-    connect(FDataSet.get(), &TMemTable::markChanged, this, [this](int row) {
-        if (FMarking || FIsMultySelect || !FDataSet->IsMarked(row))
-            return;
-        FMarking = true;
-        picklists::KeepOnlyMark(*FDataSet, row);
-        FMarking = false;
-    });
+    DBGridEh1 = picklists::NewPickGrid(this, *FDataSet, FIsMultySelect, FMarking);
 
     btnSelect = new QPushButton(QStringLiteral("Выбрать"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
