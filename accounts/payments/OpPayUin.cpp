@@ -27,12 +27,8 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
 
     lblHeader = NewDialogHeader(QStringLiteral("Перевод в Mirvex"), this);
 
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    cbZenk = NewOwnAccountBox(this);
+    lblCurr = NewCurrencyLabel(this);
 
     edtUin = new QLineEdit(this);
     edtUin->setObjectName(QStringLiteral("edtUin"));
@@ -41,21 +37,16 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
 
-    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255);
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255,
+                              "btnProtectGenCode", "edtProtectDay");
     chkProtect = FProtect.check;
     gbProtect = FProtect.box;
     edtProtectCode = FProtect.code;
     btnProtectGenCode = FProtect.generate;
-    btnProtectGenCode->setObjectName(QStringLiteral("btnProtectGenCode"));
     edtProtectDay = FProtect.days;
-    edtProtectDay->setObjectName(QStringLiteral("edtProtectDay"));
 
-    btnOk = new QPushButton(QStringLiteral("Перевести"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnOk = NewConfirmButton(this, "btnOk", QStringLiteral("Перевести"));
+    btnClose = NewCloseButton(this);
 
     auto* form = new QFormLayout;
     auto* account = new QHBoxLayout;

@@ -43,12 +43,8 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
 
     lblHeader = NewDialogHeader(QStringLiteral("Перевод другому пользователю"), this);
 
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    cbZenk = NewOwnAccountBox(this);
+    lblCurr = NewCurrencyLabel(this);
 
     edtZenkPay = new QLineEdit(this);
     edtZenkPay->setObjectName(QStringLiteral("edtZenkPay"));
@@ -65,21 +61,16 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     memComment->setObjectName(QStringLiteral("memComment"));
     memComment->setFixedHeight(60);
 
-    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999);
+    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999,
+                              "btnGenerate", "udProtectDay");
     chkProtect = FProtect.check;
     gbProtect = FProtect.box;
     edtProtectCode = FProtect.code;
     btnGenerate = FProtect.generate;
-    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
     udProtectDay = FProtect.days;
-    udProtectDay->setObjectName(QStringLiteral("udProtectDay"));
 
-    btnPay = new QPushButton(QStringLiteral("Перевести средства"), this);
-    btnPay->setObjectName(QStringLiteral("btnPay"));
-    btnPay->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnPay = NewConfirmButton(this, "btnPay", QStringLiteral("Перевести средства"));
+    btnClose = NewCloseButton(this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
@@ -110,13 +101,9 @@ uCMD_::TFormFields TfmOpPayID::PayFields() const
 
 QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 {
-    QString h = host.trimmed();
+    const QString h = SiteAddress(host);
     if (h.isEmpty())
         return {};
-    if (!h.contains(QStringLiteral("://")))
-        h = QStringLiteral("https://") + h;
-    while (h.endsWith(u'/'))
-        h.chop(1);
     const QUrl base(h);
     if (!ui::isHttpsUrl(base))
         return {};
