@@ -16,20 +16,49 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const TSubGroupTexts& texts,
-                               QWidget* parent)
-    : QDialog(parent)
+TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
+}
+
+void TSubCorrDialog::MakeIdControls(QWidget* owner, const QString& idPrompt)
+{
+    edtId = Named(new TSubdealerIdEdit(owner), "edtId");
+    subcorr::FitIdWidth(edtId);
+    btnId = Named(new QToolButton(owner), "btnId");
+    btnId->setText(QStringLiteral("..."));
+    lblId = Named(new QLabel(idPrompt, owner), "lblId");
+    connect(btnId, &QToolButton::clicked, this, &TSubCorrDialog::btnIdClick);
+}
+
+QHBoxLayout* TSubCorrDialog::MakeCloseRow(const QString& okText)
+{
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, okText);
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
+    return close.Row;
+}
+
+bool TSubCorrDialog::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TSubCorrDialog::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
+}
+
+TSubAccountDialog::TSubAccountDialog(const char* name, const QString& caption, const TSubGroupTexts& texts,
+                                     QWidget* parent)
+    : TSubCorrDialog(name, caption, parent)
+{
     lblHeader = CreateHeaderBand(caption, this);
 
     gbSub = Named(new QGroupBox(QStringLiteral("Параметры субдилера"), this), "gbSub");
-    edtId = Named(new TSubdealerIdEdit(gbSub), "edtId");
-    subcorr::FitIdWidth(edtId);
-    btnId = Named(new QToolButton(gbSub), "btnId");
-    btnId->setText(QStringLiteral("..."));
-    lblId = Named(new QLabel(texts.IdPrompt, gbSub), "lblId");
+    MakeIdControls(gbSub, texts.IdPrompt);
     cbZenk = Named(new QComboBox(gbSub), "cbZenk");
     lblOver = Named(new QLabel(gbSub), "lblOver");
 
@@ -49,11 +78,10 @@ TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const T
     SubGrid->addWidget(new QLabel(QStringLiteral("Текущий овердрафт:"), gbSub), 2, 0);
     SubGrid->addLayout(overRow, 2, 1);
     SubGrid->setColumnStretch(1, 1);
-
-    connect(btnId, &QToolButton::clicked, this, &TSubCorrDialog::btnIdClick);
 }
 
-void TSubCorrDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const QString& okText, QWidget* middle)
+void TSubAccountDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const QString& okText,
+                                        QWidget* middle)
 {
     const subcorr::TPayGroup pay = subcorr::PayGroup(this, texts);
     edtSumm = pay.Summ;
@@ -63,11 +91,7 @@ void TSubCorrDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const
     cbResponsPerson = pay.ResponsPerson;
     btnAddPerson = pay.AddPerson;
     btnRefreshPerson = pay.RefreshPerson;
-
-    const subcorr::TCloseRow close = subcorr::CloseRow(this, okText);
-    chbClose = close.Close;
-    btnOk = close.Ok;
-    btnCancel = close.Cancel;
+    QHBoxLayout* closeRow = MakeCloseRow(okText);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -75,29 +99,19 @@ void TSubCorrDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const
     if (middle)
         layout->addWidget(middle);
     layout->addWidget(pay.Box);
-    layout->addLayout(close.Row);
+    layout->addLayout(closeRow);
 
-    connect(btnRefreshPerson, &QPushButton::clicked, this, &TSubCorrDialog::btnRefreshPersonClick);
+    connect(btnRefreshPerson, &QPushButton::clicked, this, &TSubAccountDialog::btnRefreshPersonClick);
 }
 
-void TSubCorrDialog::FinishBuild(bool accountsInBackground)
+void TSubAccountDialog::FinishBuild(bool accountsInBackground)
 {
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
     subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
 }
 
-bool TSubCorrDialog::Execute()
-{
-    return ExecModal(*this) == QDialog::Accepted;
-}
-
-void TSubCorrDialog::btnIdClick()
-{
-    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
-}
-
-void TSubCorrDialog::btnRefreshPersonClick()
+void TSubAccountDialog::btnRefreshPersonClick()
 {
     GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
 }

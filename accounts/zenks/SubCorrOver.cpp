@@ -43,7 +43,7 @@ uCMD_::TCMD& OlderCMD()
 } // namespace
 
 TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
-    : TSubCorrDialog("fmSubCorrOver", kCaption,
+    : TSubAccountDialog("fmSubCorrOver", kCaption,
                      {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
     , admin(isAdmin)
 {
