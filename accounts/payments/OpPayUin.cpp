@@ -20,16 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
+TfmOpPayUin::TfmOpPayUin(QWidget* parent)
+    : TTransferDialog("fmOpPayUin", QStringLiteral("Прямой платеж на UIN"), QStringLiteral("Перевод в Mirvex"), parent)
 {
-    setObjectName(QStringLiteral("fmOpPayUin"));
-    setWindowTitle(QStringLiteral("Прямой платеж на UIN"));
-
-    lblHeader = NewDialogHeader(QStringLiteral("Перевод в Mirvex"), this);
-
-    cbZenk = NewOwnAccountBox(this);
-    lblCurr = NewCurrencyLabel(this);
-
     edtUin = new QLineEdit(this);
     edtUin->setObjectName(QStringLiteral("edtUin"));
     edtSum = NewTransferSum(this, "edtSum");
@@ -37,16 +30,12 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
 
-    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255,
-                              "btnProtectGenCode", "edtProtectDay");
-    chkProtect = FProtect.check;
-    gbProtect = FProtect.box;
-    edtProtectCode = FProtect.code;
-    btnProtectGenCode = FProtect.generate;
-    edtProtectDay = FProtect.days;
+    const TProtectDeal& protect = AddProtect(QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255,
+                                             "btnProtectGenCode", "edtProtectDay");
+    btnProtectGenCode = protect.generate;
+    edtProtectDay = protect.days;
 
     btnOk = NewConfirmButton(this, "btnOk", QStringLiteral("Перевести"));
-    btnClose = NewCloseButton(this);
 
     auto* form = new QFormLayout;
     auto* account = new QHBoxLayout;
@@ -61,20 +50,17 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Комментарий"), mComment);
 
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
-    LayOutTransferDialog(this, lblHeader, form, FProtect, btnOk, btnClose, cbZenk, lblCurr);
+    LayOut(form, btnOk);
 }
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const
 {
-    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("uin"), edtUin->text(), edtSum->Wire(),
-                          mComment->toPlainText(), FProtect);
+    return Fields(QStringLiteral("uin"), edtUin->text(), edtSum->Wire(), mComment->toPlainText());
 }
 
 void TfmOpPayUin::btnOkClick()
 {
-    if (!TransferInputReads(edtSum, FProtect))
-        return;
-    SendTransferAndClose(this, PayFields(), QStringLiteral("pay_uin"));
+    SendTransfer(edtSum, QStringLiteral("pay_uin"));
 }
 
 bool ShowOpPayUin(QWidget* parent)
