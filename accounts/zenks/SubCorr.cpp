@@ -29,11 +29,17 @@ const QString kCaption = QStringLiteral("Корректирующее списа
 
 } // namespace
 
-TfmSubCorr::TfmSubCorr(QWidget* parent) : TSubCorrDialog("fmSubCorr", kCaption, parent)
+TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("fmSubCorr"));
+    setWindowTitle(kCaption);
     lblHeader = CreateHeaderBand(QStringLiteral("Списание средств с субдилерского счета"), this);
 
-    MakeIdControls(this, QStringLiteral("<Выберите ID>"));
+    edtId = Named(new TSubdealerIdEdit(this), "edtId");
+    subcorr::FitIdWidth(edtId);
+    btnId = Named(new QToolButton(this), "btnId");
+    btnId->setText(QStringLiteral("..."));
+    lblId = Named(new QLabel(QStringLiteral("<Выберите ID>"), this), "lblId");
     cbZenk = Named(new QComboBox(this), "cbZenk");
     edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), this), "edtSumm");
     edtSumm->setAlignment(Qt::AlignRight);
@@ -42,7 +48,10 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : TSubCorrDialog("fmSubCorr", kCaption, 
         "mDescription");
     mDescription->setFixedHeight(52);
     cbZenkSelf = Named(new QComboBox(this), "cbZenkSelf");
-    QHBoxLayout* closeRow = MakeCloseRow(QStringLiteral("Списать средства"));
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Списать средства"));
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
 
     auto* grid = new QGridLayout;
     auto* idRow = new QHBoxLayout;
@@ -63,14 +72,20 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : TSubCorrDialog("fmSubCorr", kCaption, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
     layout->addLayout(grid);
-    layout->addLayout(closeRow);
+    layout->addLayout(close.Row);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorr::LoadSubdealer);
+    connect(btnId, &QToolButton::clicked, this, &TfmSubCorr::btnIdClick);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubCorr::btnOkClick);
 
     subcorr::ApplyLang(this);
     subcorr::LoadZenks(cbZenkSelf, QString(), true);
     resize(qMax(640, sizeHint().width()), sizeHint().height());
+}
+
+bool TfmSubCorr::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 void TfmSubCorr::LoadSubdealer(const QString& id)
@@ -83,6 +98,11 @@ void TfmSubCorr::LoadSubdealer(const QString& id)
         cbZenk->clear();
         subcorr::LoadZenks(cbZenk, id, true);
     });
+}
+
+void TfmSubCorr::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubCorr::btnOkClick()

@@ -37,7 +37,7 @@ const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
 } // namespace
 
 TfmSubTransfer::TfmSubTransfer(QWidget* parent)
-    : TSubAccountDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета: *")}, parent)
+    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета: *")}, parent)
 {
     // ---- the subdealer's own controls
     btnFindZenk = Named(new QPushButton(QStringLiteral("Найти по номеру счета"), gbSub), "btnFindZenk");

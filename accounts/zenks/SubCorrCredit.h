@@ -20,7 +20,7 @@ class QWidget;
 // with the basis of the credit (bank order, cash, another reason, or into overdraft). A refused or failed
 // request keeps the input; a successful one closes the dialog or, with "Закрыть по завершению операции"
 // cleared, leaves it ready for the next amount.
-class TfmSubTransfer : public TSubAccountDialog
+class TfmSubTransfer : public TSubCorrDialog
 {
     Q_OBJECT
 public:

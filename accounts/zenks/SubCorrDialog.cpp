@@ -16,49 +16,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, QWidget* parent) : QDialog(parent)
+TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const TSubGroupTexts& texts,
+                               QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
-}
-
-void TSubCorrDialog::MakeIdControls(QWidget* owner, const QString& idPrompt)
-{
-    edtId = Named(new TSubdealerIdEdit(owner), "edtId");
-    subcorr::FitIdWidth(edtId);
-    btnId = Named(new QToolButton(owner), "btnId");
-    btnId->setText(QStringLiteral("..."));
-    lblId = Named(new QLabel(idPrompt, owner), "lblId");
-    connect(btnId, &QToolButton::clicked, this, &TSubCorrDialog::btnIdClick);
-}
-
-QHBoxLayout* TSubCorrDialog::MakeCloseRow(const QString& okText)
-{
-    const subcorr::TCloseRow close = subcorr::CloseRow(this, okText);
-    chbClose = close.Close;
-    btnOk = close.Ok;
-    btnCancel = close.Cancel;
-    return close.Row;
-}
-
-bool TSubCorrDialog::Execute()
-{
-    return ExecModal(*this) == QDialog::Accepted;
-}
-
-void TSubCorrDialog::btnIdClick()
-{
-    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
-}
-
-TSubAccountDialog::TSubAccountDialog(const char* name, const QString& caption, const TSubGroupTexts& texts,
-                                     QWidget* parent)
-    : TSubCorrDialog(name, caption, parent)
-{
     lblHeader = CreateHeaderBand(caption, this);
 
     gbSub = Named(new QGroupBox(QStringLiteral("Параметры субдилера"), this), "gbSub");
-    MakeIdControls(gbSub, texts.IdPrompt);
+    edtId = Named(new TSubdealerIdEdit(gbSub), "edtId");
+    subcorr::FitIdWidth(edtId);
+    btnId = Named(new QToolButton(gbSub), "btnId");
+    btnId->setText(QStringLiteral("..."));
+    lblId = Named(new QLabel(texts.IdPrompt, gbSub), "lblId");
     cbZenk = Named(new QComboBox(gbSub), "cbZenk");
     lblOver = Named(new QLabel(gbSub), "lblOver");
 
@@ -78,10 +49,11 @@ TSubAccountDialog::TSubAccountDialog(const char* name, const QString& caption, c
     SubGrid->addWidget(new QLabel(QStringLiteral("Текущий овердрафт:"), gbSub), 2, 0);
     SubGrid->addLayout(overRow, 2, 1);
     SubGrid->setColumnStretch(1, 1);
+
+    connect(btnId, &QToolButton::clicked, this, &TSubCorrDialog::btnIdClick);
 }
 
-void TSubAccountDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const QString& okText,
-                                        QWidget* middle)
+void TSubCorrDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, const QString& okText, QWidget* middle)
 {
     const subcorr::TPayGroup pay = subcorr::PayGroup(this, texts);
     edtSumm = pay.Summ;
@@ -91,7 +63,11 @@ void TSubAccountDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, co
     cbResponsPerson = pay.ResponsPerson;
     btnAddPerson = pay.AddPerson;
     btnRefreshPerson = pay.RefreshPerson;
-    QHBoxLayout* closeRow = MakeCloseRow(okText);
+
+    const subcorr::TCloseRow close = subcorr::CloseRow(this, okText);
+    chbClose = close.Close;
+    btnOk = close.Ok;
+    btnCancel = close.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -99,19 +75,29 @@ void TSubAccountDialog::AddPayAndLayOut(const subcorr::TPayGroupTexts& texts, co
     if (middle)
         layout->addWidget(middle);
     layout->addWidget(pay.Box);
-    layout->addLayout(closeRow);
+    layout->addLayout(close.Row);
 
-    connect(btnRefreshPerson, &QPushButton::clicked, this, &TSubAccountDialog::btnRefreshPersonClick);
+    connect(btnRefreshPerson, &QPushButton::clicked, this, &TSubCorrDialog::btnRefreshPersonClick);
 }
 
-void TSubAccountDialog::FinishBuild(bool accountsInBackground)
+void TSubCorrDialog::FinishBuild(bool accountsInBackground)
 {
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
     subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
 }
 
-void TSubAccountDialog::btnRefreshPersonClick()
+bool TSubCorrDialog::Execute()
+{
+    return ExecModal(*this) == QDialog::Accepted;
+}
+
+void TSubCorrDialog::btnIdClick()
+{
+    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
+}
+
+void TSubCorrDialog::btnRefreshPersonClick()
 {
     GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
 }

@@ -17,9 +17,10 @@ class QPushButton;
 class QToolButton;
 class TSubdealerIdEdit;
 
-// What the corrective debit, the corrective credit and the overdraft write-off have in common: the subdealer's
-// ID with its picker and name, the subdealer's account, the amount, the comment and the closing row. Each
-// dialog makes the controls in its own order through the building steps, so that the focus order stays its own.
+// The frame of the corrective credit and the overdraft write-off: the header, the subdealer's group (the ID with
+// its picker and name, the account and its overdraft), the group of the amount, the comment, the own account and
+// the responsible person, and the closing row. A dialog adds its own controls between the building steps, so
+// that they keep their place in the focus order.
 class TSubCorrDialog : public QDialog
 {
     Q_OBJECT
@@ -30,12 +31,21 @@ public:
     bool NeedUpdateName = true;
 
     QLabel* lblHeader = nullptr;
+    QGroupBox* gbSub = nullptr;
     TSubdealerIdEdit* edtId = nullptr;
     QToolButton* btnId = nullptr;
     QLabel* lblId = nullptr;
     QComboBox* cbZenk = nullptr;
+    QLabel* lblOver = nullptr;
+
     QLineEdit* edtSumm = nullptr;
+    QLabel* lblCurr = nullptr;
     QPlainTextEdit* mDescription = nullptr;
+    QComboBox* cbZenkTransfer = nullptr;
+    QComboBox* cbResponsPerson = nullptr;
+    QPushButton* btnAddPerson = nullptr;
+    QPushButton* btnRefreshPerson = nullptr;
+
     QCheckBox* chbClose = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -43,32 +53,6 @@ public:
 public slots:
     // The chosen subdealer's ID loads its accounts.
     void btnIdClick();
-
-protected:
-    TSubCorrDialog(const char* name, const QString& caption, QWidget* parent);
-    // The ID, its picker and the name label (showing `idPrompt` until an ID is chosen), made over `owner`; the
-    // picker connected.
-    void MakeIdControls(QWidget* owner, const QString& idPrompt);
-    // The closing row under `okText`.
-    QHBoxLayout* MakeCloseRow(const QString& okText);
-};
-
-// The frame of the corrective credit and the overdraft write-off: the header, the subdealer's group (the ID,
-// the account and its overdraft), the group of the amount, the comment, the own account and the responsible
-// person, and the closing row.
-class TSubAccountDialog : public TSubCorrDialog
-{
-    Q_OBJECT
-public:
-    QGroupBox* gbSub = nullptr;
-    QLabel* lblOver = nullptr;
-    QLabel* lblCurr = nullptr;
-    QComboBox* cbZenkTransfer = nullptr;
-    QComboBox* cbResponsPerson = nullptr;
-    QPushButton* btnAddPerson = nullptr;
-    QPushButton* btnRefreshPerson = nullptr;
-
-public slots:
     void btnRefreshPersonClick();
 
 protected:
@@ -78,7 +62,7 @@ protected:
         QString Account;
     };
     // The header and the subdealer's group, its ID row and grid open to the dialog's own controls.
-    TSubAccountDialog(const char* name, const QString& caption, const TSubGroupTexts& texts, QWidget* parent);
+    TSubCorrDialog(const char* name, const QString& caption, const TSubGroupTexts& texts, QWidget* parent);
     // The amount's group and the closing row, then everything laid out: the header, the subdealer's group,
     // `middle` when given, the amount's group and the closing row.
     void AddPayAndLayOut(const subcorr::TPayGroupTexts& pay, const QString& okText, QWidget* middle);

@@ -43,7 +43,7 @@ uCMD_::TCMD& OlderCMD()
 } // namespace
 
 TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
-    : TSubAccountDialog("fmSubCorrOver", kCaption,
+    : TSubCorrDialog("fmSubCorrOver", kCaption,
                      {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
     , admin(isAdmin)
 {

@@ -9,7 +9,7 @@
 // "Списание овердрафта": writes an amount off the overdraft of a subdealer's account, one of the dealer's own
 // accounts being the other side. The administrator's variant may exceed the subdealer's balance. A refusal
 // shows the server's text and keeps the input.
-class TfmSubCorrOver : public TSubAccountDialog
+class TfmSubCorrOver : public TSubCorrDialog
 {
     Q_OBJECT
 public:
