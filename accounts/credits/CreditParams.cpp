@@ -1,13 +1,13 @@
 #include "accounts/credits/CreditParams.h"
 
 #include "accounts/credits/CreditSchedule.h"
+#include "accounts/deposits/ContractParamsKit.h"
 #include "accounts/deposits/TypeCombos.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/Named.h"
-#include "shell/Pickers.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -92,18 +92,11 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
 
     auto* borrower = Named(new QGroupBox(QStringLiteral(" Заемщик "), this), "gbBorrower");
     auto* fb = new QFormLayout(borrower);
-    edtIDClient = Named(new QLineEdit(borrower), "edtIDClient");
-    edtIDClient->setMaxLength(15);
+    const TContractClient client = AddContractClientRows(fb, borrower);
+    edtIDClient = client.Id;
     edtIDClient->installEventFilter(this);
-    btnPickClient = Named(new QToolButton(borrower), "btnPickClient");
-    btnPickClient->setText(QStringLiteral("..."));
-    auto* client = new QHBoxLayout;
-    client->addWidget(edtIDClient, 1);
-    client->addWidget(btnPickClient);
-    fb->addRow(QStringLiteral("ID клиента:"), client);
-    lblClientNameVal = Named(new QLabel(borrower), "lblClientNameVal");
-    lblClientNameVal->setWordWrap(true);
-    fb->addRow(QStringLiteral("Название клиента:"), lblClientNameVal);
+    btnPickClient = client.Pick;
+    lblClientNameVal = client.Name;
     mmComment = Named(new QPlainTextEdit(borrower), "mmComment");
     mmComment->setFixedHeight(52);
     fb->addRow(QStringLiteral("Комментарий клиента к заявке:"), mmComment);
@@ -308,26 +301,15 @@ void TfmPayCreditParams::GetParamBorrowType()
                   periodMax = v("period_max"), amountMin = v("amount_min"), amountMax = v("amount_max"),
                   percent = v("percent");
 
-    IHybridArrayPtr periodTypes = CreateHybridArray();
-    QString err;
-    bool loaded = false;
-    try {
-        loaded = TLocalData::LoadToComboBox(periodTypes, QStringLiteral("setparams_borrow_type"), err,
-                                            QStringLiteral("period_type"));
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-    }
-    if (!loaded) {
-        ShowError(err);
+    QString periodName;
+    if (!PeriodTypeCaption(QStringLiteral("setparams_borrow_type"), periodType, periodName))
         return;
-    }
-    const QString periodName =
-        periodTypes->NameExist(periodType) ? periodTypes->GetItems(periodType).toString() : QString();
 
     FAmountFormat = CreditAmountFormat(2);
     IResultCMDPtr currencies;
     if (!TLocalData::LoadCurr(currencies))
         return;
+    QString err;
     IDataSetPtr table;
     if (!listload::FirstTable(currencies, table, err)) {
         ShowError(err);
@@ -437,12 +419,7 @@ void TfmPayCreditParams::btnSaveParamsClick()
 
 void TfmPayCreditParams::btnPickClientClick()
 {
-    QString ids, names;
-    if (!pickers::GetSubdialer(false, ids, names, this))
-        return;
-    edtIDClient->setText(ids);
-    names.replace(u'\n', u' ');
-    lblClientNameVal->setText(names);
+    PickContractClient({edtIDClient, btnPickClient, lblClientNameVal}, this);
 }
 
 void TfmPayCreditParams::edtIDClientChange()

@@ -1,5 +1,6 @@
 #include "accounts/deposits/DepositParams.h"
 
+#include "accounts/deposits/ContractParamsKit.h"
 #include "accounts/deposits/TypeCombos.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
@@ -7,7 +8,6 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "shell/Named.h"
-#include "shell/Pickers.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace {
 
@@ -55,17 +54,10 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     edtOrderNum = Named(new QLineEdit(this), "edtOrderNum");
     form->addRow(QStringLiteral("Номер договора:"), edtOrderNum);
 
-    edtIDClient = Named(new QLineEdit(this), "edtIDClient");
-    edtIDClient->setMaxLength(15);
-    btnPickClient = Named(new QToolButton(this), "btnPickClient");
-    btnPickClient->setText(QStringLiteral("..."));
-    auto* client = new QHBoxLayout;
-    client->addWidget(edtIDClient, 1);
-    client->addWidget(btnPickClient);
-    form->addRow(QStringLiteral("ID клиента:"), client);
-    lblClientNameVal = Named(new QLabel(this), "lblClientNameVal");
-    lblClientNameVal->setWordWrap(true);
-    form->addRow(QStringLiteral("Название клиента:"), lblClientNameVal);
+    const TContractClient client = AddContractClientRows(form, this);
+    edtIDClient = client.Id;
+    btnPickClient = client.Pick;
+    lblClientNameVal = client.Name;
 
     cbType = Named(new QComboBox(this), "cbType");
     form->addRow(QStringLiteral("Тип вклада:"), cbType);
@@ -217,20 +209,10 @@ void TfmPayDepositParams::cbTypeChange()
         ShowError(err);
         return;
     }
-    IHybridArrayPtr periodTypes = CreateHybridArray();
-    bool loaded = false;
-    try {
-        loaded = TLocalData::LoadToComboBox(periodTypes, QStringLiteral("setparams_deposit_type"), err,
-                                            QStringLiteral("period_type"));
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-    }
-    if (!loaded) {
-        ShowError(err);
+    QString periodText;
+    if (!PeriodTypeCaption(QStringLiteral("setparams_deposit_type"), FirstRowValue(t, QStringLiteral("period_type")),
+                           periodText))
         return;
-    }
-    const QString code = FirstRowValue(t, QStringLiteral("period_type"));
-    const QString periodText = periodTypes->NameExist(code) ? periodTypes->GetItems(code).toString() : QString();
     lblPeriodVal->setText(FirstRowValue(t, QStringLiteral("period")) + QStringLiteral(" (") + periodText
                           + QStringLiteral(")"));
     lblPercentCompensation->setText(FirstRowValue(t, QStringLiteral("percent")) + kPerYear);
@@ -260,12 +242,7 @@ void TfmPayDepositParams::btnCalculateClick()
 
 void TfmPayDepositParams::btnPickClientClick()
 {
-    QString ids, names;
-    if (!pickers::GetSubdialer(false, ids, names, this))
-        return;
-    edtIDClient->setText(ids);
-    names.replace(u'\n', u' ');
-    lblClientNameVal->setText(names);
+    PickContractClient({edtIDClient, btnPickClient, lblClientNameVal}, this);
 }
 
 void TfmPayDepositParams::btnSaveClick()

@@ -294,9 +294,7 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма вклада"));
     edtSum->SetValue(Decimal());
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    lblCurr = NewCurrencyLabel(this);
     auto value = [this](const char* name) {
         auto* l = new QLabel(this);
         l->setObjectName(QLatin1String(name));
@@ -321,9 +319,7 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Дата завершения срока:"), lblDateEndVal);
     root->addLayout(form);
 
-    btnFill = new QPushButton(QStringLiteral("Пополнить вклад"), this);
-    btnFill->setObjectName(QStringLiteral("btnFill"));
-    btnFill->setDefault(true);
+    btnFill = NewConfirmButton(this, "btnFill", QStringLiteral("Пополнить вклад"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);

@@ -57,16 +57,11 @@ QString SitePage(const QString& path)
 {
     if (!dmApi || !dmApi->ConfigKRV)
         return {};
-    QString host = TIniFile(dmApi->ConfigKRV->ConfigFileName)
-                       .ReadString(QStringLiteral("Sites"), QStringLiteral("BrandSite"), QString())
-                       .trimmed();
-    if (host.isEmpty())
+    const QString site = SiteAddress(TIniFile(dmApi->ConfigKRV->ConfigFileName)
+                                         .ReadString(QStringLiteral("Sites"), QStringLiteral("BrandSite"), QString()));
+    if (site.isEmpty())
         return {};
-    if (!host.contains(QStringLiteral("://")))
-        host = QStringLiteral("https://") + host;
-    while (host.endsWith(u'/'))
-        host.chop(1);
-    const QUrl url(host + path, QUrl::StrictMode);
+    const QUrl url(site + path, QUrl::StrictMode);
     // The payer's browser is sent there with the money's details: never over plain http.
     if (!ui::isHttpsUrl(url) || url.host().isEmpty())
         return {};
@@ -150,12 +145,8 @@ TfmExampleHtmlCode::TfmExampleHtmlCode(QWidget* parent) : QDialog(parent)
     edtName = new QLineEdit(QStringLiteral("Example goods"), this);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setToolTip(QStringLiteral("Пример наименования товара"));
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    cbZenk = NewOwnAccountBox(this);
+    lblCurr = NewCurrencyLabel(this);
     edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
     edtSum->setObjectName(QStringLiteral("edtSum"));
     edtSum->setAlignment(Qt::AlignRight);
@@ -164,12 +155,8 @@ TfmExampleHtmlCode::TfmExampleHtmlCode(QWidget* parent) : QDialog(parent)
     mNote->setToolTip(QStringLiteral("Более подробная информация для плательщика"));
     mNote->setFixedHeight(70);
 
-    btnGenerate = new QPushButton(QStringLiteral("Сгенерировать код"), this);
-    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
-    btnGenerate->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnGenerate = NewConfirmButton(this, "btnGenerate", QStringLiteral("Сгенерировать код"));
+    btnClose = NewCloseButton(this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Наименование товара:"), edtName);
@@ -179,10 +166,7 @@ TfmExampleHtmlCode::TfmExampleHtmlCode(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Номер счета:"), zenk);
     form->addRow(QStringLiteral("Сумма к получению:"), edtSum);
     form->addRow(QStringLiteral("Описание товара:"), mNote);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnGenerate);
-    buttons->addWidget(btnClose);
+    QHBoxLayout* buttons = NewButtonRow({btnGenerate, btnClose});
     auto* root = new QVBoxLayout(this);
     root->addWidget(lblHeader);
     root->addWidget(about);
@@ -246,16 +230,9 @@ TfmHtmlCode::TfmHtmlCode(const QString& code, QWidget* parent) : QDialog(parent)
     // The memo keeps lines; the file gets them back with CR LF.
     mHtml->setPlainText(QString(code).replace(kCrLf, QStringLiteral("\n")));
     mHtml->setMinimumSize(640, 240);
-    btnPreview = new QPushButton(QStringLiteral("Просмотр"), this);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnPreview->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPreview);
-    buttons->addWidget(btnClose);
+    btnPreview = NewConfirmButton(this, "btnPreview", QStringLiteral("Просмотр"));
+    btnClose = NewCloseButton(this);
+    QHBoxLayout* buttons = NewButtonRow({btnPreview, btnClose});
     auto* root = new QVBoxLayout(this);
     root->addWidget(mHtml, 1);
     root->addLayout(buttons);

@@ -25,14 +25,14 @@ const char kShownColumns[] = "num,name,mode,active,accept,address";
 }
 
 TfmOpEshopList::TfmOpEshopList(QWidget* owner, QWidget* tabSheet)
-    : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Электронные магазины"),
+    : TOwnItemListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Электронные магазины"),
                        QStringLiteral("Действия"))
 {
     build();
 }
 
 TfmOpEshopList::TfmOpEshopList(QWidget* owner)
-    : TOlderListScreen(owner, GridKeyName, QStringLiteral("Электронные магазины"), QStringLiteral("Действия"))
+    : TOwnItemListScreen(owner, GridKeyName, QStringLiteral("Электронные магазины"), QStringLiteral("Действия"))
 {
     build();
 }
@@ -52,52 +52,26 @@ void TfmOpEshopList::build()
         ButtonArea->removeWidget(w);
         panel->addWidget(w);
     }
-    auto button = [this, panel](const char* name, const QString& text, void (TfmOpEshopList::*handler)()) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        panel->addWidget(b);
-        return b;
-    };
-    btnReg = button("btnReg", QStringLiteral("Добавить"), &TfmOpEshopList::btnRegClick);
-    btnEdit = button("btnEdit", QStringLiteral("Редактировать"), &TfmOpEshopList::btnEditClick);
-    btnDel = button("btnDel", QStringLiteral("Удалить"), &TfmOpEshopList::btnDelClick);
+    btnReg = ItemButton(panel, "btnReg", QStringLiteral("Добавить"), &TfmOpEshopList::btnRegClick);
+    btnEdit = ItemButton(panel, "btnEdit", QStringLiteral("Редактировать"), &TfmOpEshopList::btnEditClick);
+    btnDel = ItemButton(panel, "btnDel", QStringLiteral("Удалить"), &TfmOpEshopList::btnDelClick);
     panel->addStretch();
     FilterArea->addLayout(panel, 0, 0);
 
-    auto action = [this](const char* name, const QString& text, void (TfmOpEshopList::*handler)()) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        return a;
-    };
-    miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmOpEshopList::btnShowClick);
-    miAdd = action("miAdd", QStringLiteral("Добавить магазин"), &TfmOpEshopList::btnRegClick);
-    miEdit = action("miEdit", QStringLiteral("Изменить магазин"), &TfmOpEshopList::btnEditClick);
-    miDelete = action("miDelete", QStringLiteral("Удалить магазин"), &TfmOpEshopList::btnDelClick);
-    miExampleCode = action("miExampleCode", QStringLiteral("Пример кода"), &TfmOpEshopList::miExampleCodeClick);
-    miDescription = action("miDescription", QStringLiteral("Описание интерфейса"), &TfmOpEshopList::miDescriptionClick);
-    pmGrid->clear();
-    pmGrid->addAction(miRefresh);
-    pmGrid->addSeparator();
-    pmGrid->addAction(miAdd);
-    pmGrid->addAction(miEdit);
-    pmGrid->addAction(miDelete);
+    miRefresh = ItemAction("miRefresh", QStringLiteral("Обновить"), &TfmOpEshopList::btnShowClick);
+    miAdd = ItemAction("miAdd", QStringLiteral("Добавить магазин"), &TfmOpEshopList::btnRegClick);
+    miEdit = ItemAction("miEdit", QStringLiteral("Изменить магазин"), &TfmOpEshopList::btnEditClick);
+    miDelete = ItemAction("miDelete", QStringLiteral("Удалить магазин"), &TfmOpEshopList::btnDelClick);
+    miExampleCode = ItemAction("miExampleCode", QStringLiteral("Пример кода"), &TfmOpEshopList::miExampleCodeClick);
+    miDescription =
+        ItemAction("miDescription", QStringLiteral("Описание интерфейса"), &TfmOpEshopList::miDescriptionClick);
+    StartItemMenu(miRefresh, miAdd, miEdit, miDelete);
     pmGrid->addSeparator();
     QMenu* code = pmGrid->addMenu(QStringLiteral("Получить код"));
     code->setObjectName(QStringLiteral("miGetCode"));
     code->addAction(miExampleCode);
     code->addAction(miDescription);
-    connect(sgList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row > 0)
-            Guarded([this] { btnEditClick(); });
-    });
-
-    if (dmApi)
-        dmApi->SetFormLang(this);
-    Guarded([this] { btnShowClick(); });
+    FinishItemList(&TfmOpEshopList::btnEditClick);
 }
 
 void TfmOpEshopList::btnShowClick()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/lists/OlderListScreen.h"
+#include "accounts/payments/OwnItemListScreen.h"
 
 class QAction;
 class QPushButton;
 
 // "Электронные магазины": the user's e-shops with adding, editing and deleting, a shop's example payment
 // form and the description of the merchant interface.
-class TfmOpEshopList : public TOlderListScreen
+class TfmOpEshopList : public TOwnItemListScreen
 {
     Q_OBJECT
 public:

@@ -76,14 +76,6 @@ QLabel* ValueLabel(QWidget* parent, const char* name)
     return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 void RefusePayrequest(QWidget* parent, const QString& num, const QString& question)
@@ -148,9 +140,7 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
 
     edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма к получению"));
     edtSum->SetValue(Decimal());
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    lblCurr = NewCurrencyLabel(this);
     chkCanMore = new QCheckBox(QStringLiteral("Принять сумму больше указанной"), this);
     chkCanMore->setObjectName(QStringLiteral("chkCanMore"));
     chkCanLess = new QCheckBox(QStringLiteral("Принять сумму меньше указанной"), this);
@@ -158,9 +148,7 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     mDescription = new QPlainTextEdit(this);
     mDescription->setObjectName(QStringLiteral("mDescription"));
     mDescription->setFixedHeight(60);
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
+    cbZenk = NewOwnAccountBox(this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("№ счета (получателя): *"), edtSystemNum);
@@ -182,9 +170,9 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     lblDateOut = ValueLabel(pnlView, "lblDateOut");
     lblStatus = ValueLabel(pnlView, "lblStatus");
     lblResult = ValueLabel(pnlView, "lblResult");
-    btnPay = Button(pnlView, "btnPay", QStringLiteral("Оплатить счет"));
-    btnRefuse = Button(pnlView, "btnRefuse", QStringLiteral("Отказаться от оплаты"));
-    btnViewClose = Button(pnlView, "btnViewClose", QStringLiteral("Закрыть"));
+    btnPay = NewSecondaryButton(pnlView, "btnPay", QStringLiteral("Оплатить счет"));
+    btnRefuse = NewSecondaryButton(pnlView, "btnRefuse", QStringLiteral("Отказаться от оплаты"));
+    btnViewClose = NewSecondaryButton(pnlView, "btnViewClose", QStringLiteral("Закрыть"));
     btnPay->hide();
     btnRefuse->hide();
     auto* view = new QFormLayout;
@@ -208,10 +196,8 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     // Issue panel.
     pnlCreate = new QWidget(this);
     pnlCreate->setObjectName(QStringLiteral("pnlCreate"));
-    btnCreate = new QPushButton(QStringLiteral("Выписать счет"), pnlCreate);
-    btnCreate->setObjectName(QStringLiteral("btnCreate"));
-    btnCreate->setDefault(true);
-    btnClose = Button(pnlCreate, "btnClose", QStringLiteral("Закрыть"));
+    btnCreate = NewConfirmButton(pnlCreate, "btnCreate", QStringLiteral("Выписать счет"));
+    btnClose = NewCloseButton(pnlCreate);
     mResult = new QPlainTextEdit(pnlCreate);
     mResult->setObjectName(QStringLiteral("mResult"));
     mResult->setReadOnly(true);
@@ -387,19 +373,13 @@ TfmOpPayrequestPay::TfmOpPayrequestPay(QWidget* parent) : QDialog(parent)
     lblCanMore->hide();
     lblCanLess->hide();
     edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма к оплате"));
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
-    btnPay = new QPushButton(QStringLiteral("Оплатить счет"), this);
-    btnPay->setObjectName(QStringLiteral("btnPay"));
-    btnPay->setDefault(true);
-    btnRefuse = Button(this, "btnRefuse", QStringLiteral("Отказаться от оплаты"));
+    cbZenk = NewOwnAccountBox(this);
+    lblCurr = NewCurrencyLabel(this);
+    btnPay = NewConfirmButton(this, "btnPay", QStringLiteral("Оплатить счет"));
+    btnRefuse = NewSecondaryButton(this, "btnRefuse", QStringLiteral("Отказаться от оплаты"));
     btnRefuse->hide();
-    btnClose = Button(this, "btnClose", QStringLiteral("Закрыть"));
-    btnOperation = Button(this, "btnOperation", QStringLiteral("Подробности платежного требования"));
+    btnClose = NewCloseButton(this);
+    btnOperation = NewSecondaryButton(this, "btnOperation", QStringLiteral("Подробности платежного требования"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Номер платежного поручения"), lblNum);

@@ -20,20 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
+TfmOpPayUin::TfmOpPayUin(QWidget* parent)
+    : TTransferDialog("fmOpPayUin", QStringLiteral("Прямой платеж на UIN"), QStringLiteral("Перевод в Mirvex"), parent)
 {
-    setObjectName(QStringLiteral("fmOpPayUin"));
-    setWindowTitle(QStringLiteral("Прямой платеж на UIN"));
-
-    lblHeader = NewDialogHeader(QStringLiteral("Перевод в Mirvex"), this);
-
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
-
     edtUin = new QLineEdit(this);
     edtUin->setObjectName(QStringLiteral("edtUin"));
     edtSum = NewTransferSum(this, "edtSum");
@@ -41,21 +30,12 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
 
-    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255);
-    chkProtect = FProtect.check;
-    gbProtect = FProtect.box;
-    edtProtectCode = FProtect.code;
-    btnProtectGenCode = FProtect.generate;
-    btnProtectGenCode->setObjectName(QStringLiteral("btnProtectGenCode"));
-    edtProtectDay = FProtect.days;
-    edtProtectDay->setObjectName(QStringLiteral("edtProtectDay"));
+    const TProtectDeal& protect = AddProtect(QStringLiteral("Код протекции"), QStringLiteral("Срок протекции"), 255,
+                                             "btnProtectGenCode", "edtProtectDay");
+    btnProtectGenCode = protect.generate;
+    edtProtectDay = protect.days;
 
-    btnOk = new QPushButton(QStringLiteral("Перевести"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnOk = NewConfirmButton(this, "btnOk", QStringLiteral("Перевести"));
 
     auto* form = new QFormLayout;
     auto* account = new QHBoxLayout;
@@ -70,20 +50,17 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Комментарий"), mComment);
 
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
-    LayOutTransferDialog(this, lblHeader, form, FProtect, btnOk, btnClose, cbZenk, lblCurr);
+    LayOut(form, btnOk);
 }
 
 uCMD_::TFormFields TfmOpPayUin::PayFields() const
 {
-    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("uin"), edtUin->text(), edtSum->Wire(),
-                          mComment->toPlainText(), FProtect);
+    return Fields(QStringLiteral("uin"), edtUin->text(), edtSum->Wire(), mComment->toPlainText());
 }
 
 void TfmOpPayUin::btnOkClick()
 {
-    if (!TransferInputReads(edtSum, FProtect))
-        return;
-    SendTransferAndClose(this, PayFields(), QStringLiteral("pay_uin"));
+    SendTransfer(edtSum, QStringLiteral("pay_uin"));
 }
 
 bool ShowOpPayUin(QWidget* parent)

@@ -13,13 +13,13 @@
 #include <stdexcept>
 
 TfmOpProgramList::TfmOpProgramList(QWidget* owner, QWidget* tabSheet)
-    : TOlderListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Программные продукты"), QStringLiteral("Действия"))
+    : TOwnItemListScreen(owner, tabSheet, GridKeyName, QStringLiteral("Программные продукты"), QStringLiteral("Действия"))
 {
     build();
 }
 
 TfmOpProgramList::TfmOpProgramList(QWidget* owner)
-    : TOlderListScreen(owner, GridKeyName, QStringLiteral("Программные продукты"), QStringLiteral("Действия"))
+    : TOwnItemListScreen(owner, GridKeyName, QStringLiteral("Программные продукты"), QStringLiteral("Действия"))
 {
     build();
 }
@@ -36,43 +36,17 @@ void TfmOpProgramList::build()
     btnShow->setText(QStringLiteral("Обновить"));
     btnShow->setDefault(false);
 
-    auto button = [this](const char* name, const QString& text, void (TfmOpProgramList::*handler)()) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        ButtonArea->addWidget(b);
-        return b;
-    };
-    btnRegister = button("btnRegister", QStringLiteral("Регистрация"), &TfmOpProgramList::btnRegisterClick);
-    btnDel = button("btnDel", QStringLiteral("Удалить"), &TfmOpProgramList::btnDelClick);
-    btnEdit = button("btnEdit", QStringLiteral("Редактировать"), &TfmOpProgramList::btnEditClick);
+    btnRegister =
+        ItemButton(ButtonArea, "btnRegister", QStringLiteral("Регистрация"), &TfmOpProgramList::btnRegisterClick);
+    btnDel = ItemButton(ButtonArea, "btnDel", QStringLiteral("Удалить"), &TfmOpProgramList::btnDelClick);
+    btnEdit = ItemButton(ButtonArea, "btnEdit", QStringLiteral("Редактировать"), &TfmOpProgramList::btnEditClick);
 
-    auto action = [this](const char* name, const QString& text, void (TfmOpProgramList::*handler)()) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        return a;
-    };
-    miRefresh = action("miRefresh", QStringLiteral("Обновить"), &TfmOpProgramList::btnShowClick);
-    miRegister = action("miRegister", QStringLiteral("Регистрация ПО"), &TfmOpProgramList::btnRegisterClick);
-    miEdit = action("miEdit", QStringLiteral("Редактировать"), &TfmOpProgramList::btnEditClick);
-    miDelete = action("miDelete", QStringLiteral("Удалить"), &TfmOpProgramList::btnDelClick);
-    pmGrid->clear();
-    pmGrid->addAction(miRefresh);
-    pmGrid->addSeparator();
-    pmGrid->addAction(miRegister);
-    pmGrid->addAction(miEdit);
-    pmGrid->addAction(miDelete);
-    connect(sgList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row > 0)
-            Guarded([this] { btnEditClick(); });
-    });
-
-    if (dmApi)
-        dmApi->SetFormLang(this);
-    Guarded([this] { btnShowClick(); });
+    miRefresh = ItemAction("miRefresh", QStringLiteral("Обновить"), &TfmOpProgramList::btnShowClick);
+    miRegister = ItemAction("miRegister", QStringLiteral("Регистрация ПО"), &TfmOpProgramList::btnRegisterClick);
+    miEdit = ItemAction("miEdit", QStringLiteral("Редактировать"), &TfmOpProgramList::btnEditClick);
+    miDelete = ItemAction("miDelete", QStringLiteral("Удалить"), &TfmOpProgramList::btnDelClick);
+    StartItemMenu(miRefresh, miRegister, miEdit, miDelete);
+    FinishItemList(&TfmOpProgramList::btnEditClick);
 }
 
 void TfmOpProgramList::btnShowClick()

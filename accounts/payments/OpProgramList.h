@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/lists/OlderListScreen.h"
+#include "accounts/payments/OwnItemListScreen.h"
 
 class QAction;
 class QPushButton;
 
 // "Программные продукты": the software products of the logged-in partner, with registering, editing and
 // deleting.
-class TfmOpProgramList : public TOlderListScreen
+class TfmOpProgramList : public TOwnItemListScreen
 {
     Q_OBJECT
 public:

@@ -34,19 +34,13 @@ TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
     edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма вывода"), TAmountField::TKind::Whole);
     edtSum->setText(QStringLiteral("0"));
     edtSum->setMaximumWidth(140);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
+    lblCurr = NewCurrencyLabel(this);
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(320);
 
-    btnOrder = new QPushButton(QStringLiteral("Заказать"), this);
-    btnOrder->setObjectName(QStringLiteral("btnOrder"));
-    btnOrder->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnOrder = NewConfirmButton(this, "btnOrder", QStringLiteral("Заказать"));
+    btnCancel = NewSecondaryButton(this, "btnCancel", QStringLiteral("Отмена"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Вывести на карту:"), cbMCard);
@@ -56,10 +50,7 @@ TfmOutMCard::TfmOutMCard(QWidget* parent) : QDialog(parent)
     sum->addStretch();
     form->addRow(QStringLiteral("Сумма вывода:"), sum);
     form->addRow(QStringLiteral("Счет списания:"), cbZenk);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOrder);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = NewButtonRow({btnOrder, btnCancel});
     auto* root = new QVBoxLayout(this);
     root->addWidget(lblHeader);
     root->addWidget(lblInfo);

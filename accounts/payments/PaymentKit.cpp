@@ -24,6 +24,64 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+QComboBox* NewOwnAccountBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cbZenk"));
+    box->setMinimumWidth(360);
+    return box;
+}
+
+QLabel* NewCurrencyLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblCurr"));
+    label->setMinimumWidth(30);
+    return label;
+}
+
+QPushButton* NewConfirmButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setDefault(true);
+    return button;
+}
+
+QPushButton* NewSecondaryButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* NewCloseButton(QWidget* parent)
+{
+    return NewSecondaryButton(parent, "btnClose", QStringLiteral("Закрыть"));
+}
+
+QHBoxLayout* NewButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+QString SiteAddress(const QString& host)
+{
+    QString address = host.trimmed();
+    if (address.isEmpty())
+        return {};
+    if (!address.contains(QStringLiteral("://")))
+        address = QStringLiteral("https://") + address;
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    return address;
+}
+
 void TProtectDeal::AddFields(uCMD_::TFormFields& fields) const
 {
     fields.AddFormField(QStringLiteral("protect"), check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -44,7 +102,8 @@ TAmountField* NewTransferSum(QWidget* parent, const char* name)
     return sum;
 }
 
-TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays)
+TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const QString& daysCaption, int maxDays,
+                            const char* generatorName, const char* daysName)
 {
     TProtectDeal deal;
     deal.check = new QCheckBox(QStringLiteral("Перевод с протекцией сделки"), parent);
@@ -56,10 +115,12 @@ TProtectDeal NewProtectDeal(QWidget* parent, const QString& codeCaption, const Q
     deal.generate = new QToolButton(deal.box);
     deal.generate->setText(QStringLiteral("..."));
     deal.generate->setToolTip(QStringLiteral("Сгенерировать код протекции"));
+    deal.generate->setObjectName(QLatin1String(generatorName));
     deal.days = new TAmountField(daysCaption, deal.box, TAmountField::TKind::Whole);
     deal.days->SetRange(Decimal(), Decimal::fromInt(maxDays));
     deal.days->setText(QStringLiteral("3"));
     deal.days->setMaximumWidth(80);
+    deal.days->setObjectName(QLatin1String(daysName));
 
     auto* rows = new QFormLayout(deal.box);
     auto* code = new QHBoxLayout;
@@ -103,10 +164,7 @@ uCMD_::TFormFields TransferFields(const QString& zenk, const QString& recipientF
 void LayOutTransferDialog(QDialog* dialog, QLabel* header, QLayout* form, const TProtectDeal& protect,
                           QPushButton* ok, QPushButton* close, QComboBox* account, QLabel* currency)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = NewButtonRow({ok, close});
     auto* root = new QVBoxLayout(dialog);
     root->addWidget(header);
     root->addLayout(form);
@@ -127,5 +185,15 @@ void SendTransferAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, con
     if (!res)
         return;
     ShowInfo(res->result_text);
+    dialog->accept();
+}
+
+void SendRegistrationAndClose(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command)
+{
+    const uCMD_::TResultCMDPtr res = SendOrder(fields, command);
+    if (!res)
+        return;
+    ui::messages().showMessage(ui::MessageKind::Information, LangMessage(QStringLiteral("message")), res->result_text,
+                               dialog);
     dialog->accept();
 }

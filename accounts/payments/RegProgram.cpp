@@ -144,12 +144,8 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     right->addWidget(grdComiss);
     right->addStretch();
 
-    btnOk = new QPushButton(QStringLiteral("Зарегистрировать"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnOk = NewConfirmButton(this, "btnOk", QStringLiteral("Зарегистрировать"));
+    btnCancel = NewSecondaryButton(this, "btnCancel", QStringLiteral("Закрыть"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Название: *"), edtName);
@@ -163,10 +159,7 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     body->addLayout(form, 1);
     body->addWidget(pRight);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = NewButtonRow({btnOk, btnCancel});
 
     auto* root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
@@ -318,12 +311,8 @@ void TfmRegProgram::btnOkClick()
 {
     if (CheckFailed())
         return;
-    const uCMD_::TResultCMDPtr res =
-        SendOrder(SaveFields(), prRegProgram ? QStringLiteral("register_program") : QStringLiteral("setparams_program"));
-    if (!res)
-        return;
-    ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("message")), res->result_text, this);
-    accept();
+    SendRegistrationAndClose(this, SaveFields(),
+                             prRegProgram ? QStringLiteral("register_program") : QStringLiteral("setparams_program"));
 }
 
 bool ShowRegProgram(QWidget* parent, const QString& num)

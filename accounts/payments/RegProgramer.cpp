@@ -69,12 +69,8 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
     edtExperience = edit("edtExperience");
     edtBisnessKinds = edit("edtBisnessKinds");
 
-    btnOk = new QPushButton(QStringLiteral("Зарегистрироваться"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnOk = NewConfirmButton(this, "btnOk", QStringLiteral("Зарегистрироваться"));
+    btnCancel = NewSecondaryButton(this, "btnCancel", QStringLiteral("Закрыть"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Контактный телефон: *"), edtTel);
@@ -86,10 +82,7 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Стаж разработки ПО: *"), edtExperience);
     form->addRow(QStringLiteral("Виды бизнеса: *"), edtBisnessKinds);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = NewButtonRow({btnOk, btnCancel});
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(lblHeader);
@@ -173,12 +166,9 @@ void TfmRegProgramer::btnOkClick()
 {
     if (CheckFailed())
         return;
-    const uCMD_::TResultCMDPtr res = SendOrder(SaveFields(), prReg ? QStringLiteral("register_partner_programer")
-                                                                   : QStringLiteral("setparams_partner_programer"));
-    if (!res)
-        return;
-    ui::messages().showMessage(ui::MessageKind::Information, Lang(QStringLiteral("message")), res->result_text, this);
-    accept();
+    SendRegistrationAndClose(this, SaveFields(),
+                             prReg ? QStringLiteral("register_partner_programer")
+                                   : QStringLiteral("setparams_partner_programer"));
 }
 
 TfmRegProgramer* ShowRegProgramer(QWidget* parent)

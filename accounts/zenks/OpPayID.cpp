@@ -36,20 +36,10 @@ QString WebCabinetHost()
 
 } // namespace
 
-TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
+TfmOpPayID::TfmOpPayID(QWidget* parent)
+    : TTransferDialog("fmOpPayID", QStringLiteral("Прямой платеж на ID (Внутренний перевод)"),
+                      QStringLiteral("Перевод другому пользователю"), parent)
 {
-    setObjectName(QStringLiteral("fmOpPayID"));
-    setWindowTitle(QStringLiteral("Прямой платеж на ID (Внутренний перевод)"));
-
-    lblHeader = NewDialogHeader(QStringLiteral("Перевод другому пользователю"), this);
-
-    cbZenk = new QComboBox(this);
-    cbZenk->setObjectName(QStringLiteral("cbZenk"));
-    cbZenk->setMinimumWidth(360);
-    lblCurr = new QLabel(this);
-    lblCurr->setObjectName(QStringLiteral("lblCurr"));
-    lblCurr->setMinimumWidth(30);
-
     edtZenkPay = new QLineEdit(this);
     edtZenkPay->setObjectName(QStringLiteral("edtZenkPay"));
     edtZenkPay->setMaxLength(20);
@@ -65,21 +55,12 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
     memComment->setObjectName(QStringLiteral("memComment"));
     memComment->setFixedHeight(60);
 
-    FProtect = NewProtectDeal(this, QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999);
-    chkProtect = FProtect.check;
-    gbProtect = FProtect.box;
-    edtProtectCode = FProtect.code;
-    btnGenerate = FProtect.generate;
-    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
-    udProtectDay = FProtect.days;
-    udProtectDay->setObjectName(QStringLiteral("udProtectDay"));
+    const TProtectDeal& protect = AddProtect(QStringLiteral("Код протекции:"), QStringLiteral("Срок протекции:"), 999,
+                                             "btnGenerate", "udProtectDay");
+    btnGenerate = protect.generate;
+    udProtectDay = protect.days;
 
-    btnPay = new QPushButton(QStringLiteral("Перевести средства"), this);
-    btnPay->setObjectName(QStringLiteral("btnPay"));
-    btnPay->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnPay = NewConfirmButton(this, "btnPay", QStringLiteral("Перевести средства"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
@@ -97,26 +78,21 @@ TfmOpPayID::TfmOpPayID(QWidget* parent) : QDialog(parent)
 
     connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
     connect(btnUserInfo, &QPushButton::clicked, this, &TfmOpPayID::btnUserInfoClick);
-    LayOutTransferDialog(this, lblHeader, form, FProtect, btnPay, btnClose, cbZenk, lblCurr);
+    LayOut(form, btnPay);
 }
 
 uCMD_::TFormFields TfmOpPayID::PayFields() const
 {
     QString recipient = edtZenkPay->text();
     recipient.remove(u' ');
-    return TransferFields(cbZenk->currentData().toString(), QStringLiteral("zenk_shop"), recipient, edtSumm->Wire(),
-                          memComment->toPlainText(), FProtect);
+    return Fields(QStringLiteral("zenk_shop"), recipient, edtSumm->Wire(), memComment->toPlainText());
 }
 
 QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 {
-    QString h = host.trimmed();
+    const QString h = SiteAddress(host);
     if (h.isEmpty())
         return {};
-    if (!h.contains(QStringLiteral("://")))
-        h = QStringLiteral("https://") + h;
-    while (h.endsWith(u'/'))
-        h.chop(1);
     const QUrl base(h);
     if (!ui::isHttpsUrl(base))
         return {};
@@ -128,9 +104,7 @@ QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 
 void TfmOpPayID::btnPayClick()
 {
-    if (!TransferInputReads(edtSumm, FProtect))
-        return;
-    SendTransferAndClose(this, PayFields(), QStringLiteral("pay_id"));
+    SendTransfer(edtSumm, QStringLiteral("pay_id"));
 }
 
 void TfmOpPayID::btnUserInfoClick()

@@ -36,49 +36,21 @@ const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
 
 } // namespace
 
-TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
+TfmSubTransfer::TfmSubTransfer(QWidget* parent)
+    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета: *")}, parent)
 {
-    setObjectName(QStringLiteral("fmSubTransfer"));
-    setWindowTitle(kHeader);
-    lblHeader = CreateHeaderBand(kHeader, this);
-
-    // ---- the subdealer
-    gbSub = Named(new QGroupBox(QStringLiteral("Параметры субдилера"), this), "gbSub");
-    edtId = Named(new TSubdealerIdEdit(gbSub), "edtId");
-    subcorr::FitIdWidth(edtId);
-    btnId = Named(new QToolButton(gbSub), "btnId");
-    btnId->setText(QStringLiteral("..."));
-    lblId = Named(new QLabel(gbSub), "lblId");
+    // ---- the subdealer's own controls
     btnFindZenk = Named(new QPushButton(QStringLiteral("Найти по номеру счета"), gbSub), "btnFindZenk");
-    cbZenk = Named(new QComboBox(gbSub), "cbZenk");
-    lblOver = Named(new QLabel(gbSub), "lblOver");
+    QWidget::setTabOrder(btnId, btnFindZenk);
     chbToOver = Named(new QCheckBox(QStringLiteral("Зачислить в овердрафт (дать в долг)"), gbSub), "chbToOver");
     chbFromOver = Named(new QCheckBox(QStringLiteral("Списать овердрафт"), gbSub), "chbFromOver");
     chbFromOver->setChecked(true);
-    {
-        auto* grid = new QGridLayout(gbSub);
-        auto* idRow = new QHBoxLayout;
-        idRow->addWidget(edtId);
-        idRow->addWidget(btnId);
-        idRow->addWidget(lblId, 2);
-        idRow->addWidget(btnFindZenk);
-        grid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), gbSub), 0, 0);
-        grid->addLayout(idRow, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Номер пополняемого счета: *"), gbSub), 1, 0);
-        grid->addWidget(cbZenk, 1, 1);
-        auto* overRow = new QHBoxLayout;
-        overRow->addWidget(lblOver);
-        overRow->addWidget(new QLabel(QStringLiteral("(максимальный минус)"), gbSub));
-        overRow->addStretch();
-        grid->addWidget(new QLabel(QStringLiteral("Текущий овердрафт:"), gbSub), 2, 0);
-        grid->addLayout(overRow, 2, 1);
-        auto* checks = new QHBoxLayout;
-        checks->addWidget(chbToOver);
-        checks->addWidget(chbFromOver);
-        checks->addStretch();
-        grid->addLayout(checks, 3, 0, 1, 2);
-        grid->setColumnStretch(1, 1);
-    }
+    IdRow->addWidget(btnFindZenk);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(chbToOver);
+    checks->addWidget(chbFromOver);
+    checks->addStretch();
+    SubGrid->addLayout(checks, 3, 0, 1, 2);
 
     // ---- the basis
     gbBasis = Named(new QGroupBox(QStringLiteral("Основание зачисления"), this), "gbBasis");
@@ -133,35 +105,12 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
     }
 
     // ---- the credit
-    const subcorr::TPayGroup pay = subcorr::PayGroup(this, {QStringLiteral("Параметры пополнения"),
-                                                           QStringLiteral("Сумма зачисления: *"),
-                                                           QStringLiteral("Комментарий получателю:"), kHeader,
-                                                           QStringLiteral("Счет списания (свой): *")});
-    QGroupBox* gbPay = pay.Box;
-    edtSumm = pay.Summ;
-    lblCurr = pay.Curr;
-    mDescription = pay.Description;
-    cbZenkTransfer = pay.ZenkTransfer;
-    cbResponsPerson = pay.ResponsPerson;
-    btnAddPerson = pay.AddPerson;
-    btnRefreshPerson = pay.RefreshPerson;
-
-    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Зачислить средства"));
-    chbClose = close.Close;
-    btnOk = close.Ok;
-    btnCancel = close.Cancel;
-    QHBoxLayout* buttons = close.Row;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblHeader);
-    layout->addWidget(gbSub);
-    layout->addWidget(gbBasis);
-    layout->addWidget(gbPay);
-    layout->addLayout(buttons);
+    AddPayAndLayOut({QStringLiteral("Параметры пополнения"), QStringLiteral("Сумма зачисления: *"),
+                     QStringLiteral("Комментарий получателю:"), kHeader, QStringLiteral("Счет списания (свой): *")},
+                    QStringLiteral("Зачислить средства"), gbBasis);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubTransfer::LoadSubdealer);
     connect(cbZenk, &QComboBox::currentIndexChanged, this, &TfmSubTransfer::cbZenkChange);
-    connect(btnId, &QToolButton::clicked, this, &TfmSubTransfer::btnIdClick);
     connect(btnFindZenk, &QPushButton::clicked, this, &TfmSubTransfer::btnFindZenkClick);
     connect(chbToOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbToOverClick);
     connect(chbFromOver, &QCheckBox::clicked, this, &TfmSubTransfer::chbFromOverClick);
@@ -169,14 +118,11 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent) : QDialog(parent)
         connect(rb, &QRadioButton::toggled, this, &TfmSubTransfer::BasisChange);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubTransfer::btnOkClick);
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnAddPersonClick);
-    connect(btnRefreshPerson, &QPushButton::clicked, this, &TfmSubTransfer::btnRefreshPersonClick);
     connect(btnRefreshBankself, &QToolButton::clicked, this, &TfmSubTransfer::btnRefreshBankselfClick);
     connect(btnDictBank, &QToolButton::clicked, this, &TfmSubTransfer::btnDictBankClick);
     BasisChange();
 
-    subcorr::ApplyLang(this);
-    BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    subcorr::LoadZenks(cbZenkTransfer, QString(), false);
+    FinishBuild(false);
     resize(qMax(720, sizeHint().width()), sizeHint().height());
 }
 
@@ -190,11 +136,6 @@ bool TfmSubTransfer::GetData()
     dtpPayDate->setDate(QDate::currentDate());
     SearchZenk.clear();
     return true;
-}
-
-bool TfmSubTransfer::Execute()
-{
-    return ExecModal(*this) == QDialog::Accepted;
 }
 
 void TfmSubTransfer::LoadSubdealer(const QString& id)
@@ -230,12 +171,6 @@ int TfmSubTransfer::ChosenRow() const
 void TfmSubTransfer::cbZenkChange()
 {
     lblOver->setText(subcorr::OverdraftText(subcorr::FirstTable(ResZenk), ChosenRow()));
-}
-
-// As in the corrective debit and the overdraft write-off: the chosen subdealer's ID loads its accounts.
-void TfmSubTransfer::btnIdClick()
-{
-    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubTransfer::btnFindZenkClick()
@@ -391,11 +326,6 @@ void TfmSubTransfer::btnAddPersonClick()
         if (TLocalData::LoadResponsPerson(cbResponsPerson))
             ComboSetValue(cbResponsPerson, res->GetAnswerValue(QStringLiteral("num")));
     });
-}
-
-void TfmSubTransfer::btnRefreshPersonClick()
-{
-    GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
 }
 
 void TfmSubTransfer::btnRefreshBankselfClick()

@@ -1,30 +1,26 @@
 #pragma once
 
-#include "core/answers/DataSet.h"
+#include "accounts/zenks/SubCorrDialog.h"
 #include "core/answers/ResultCMD.h"
 #include "platform/Currency.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QWidget;
-class TSubdealerIdEdit;
 
 // "Пополнение субдилерского счета": credits one of the dealer's own accounts' money to a subdealer's account,
 // with the basis of the credit (bank order, cash, another reason, or into overdraft). A refused or failed
 // request keeps the input; a successful one closes the dialog or, with "Закрыть по завершению операции"
 // cleared, leaves it ready for the next amount.
-class TfmSubTransfer : public QDialog
+class TfmSubTransfer : public TSubCorrDialog
 {
     Q_OBJECT
 public:
@@ -33,21 +29,11 @@ public:
     // The responsible persons, the own bank accounts and today's payment date; false (and the result Cancel)
     // when the persons cannot be loaded.
     bool GetData();
-    // Shows the dialog modally (through ExecModal); true when it closed with OK.
-    bool Execute();
 
-    bool NeedUpdateName = true;
     IResultCMDPtr ResZenk;
     QString SearchZenk;
 
-    QLabel* lblHeader = nullptr;
-    QGroupBox* gbSub = nullptr;
-    TSubdealerIdEdit* edtId = nullptr;
-    QToolButton* btnId = nullptr;
-    QLabel* lblId = nullptr;
     QPushButton* btnFindZenk = nullptr;
-    QComboBox* cbZenk = nullptr;
-    QLabel* lblOver = nullptr;
     QCheckBox* chbToOver = nullptr;
     QCheckBox* chbFromOver = nullptr;
 
@@ -64,29 +50,15 @@ public:
     QToolButton* btnRefreshBankself = nullptr;
     QLineEdit* edtSender = nullptr;
 
-    QLineEdit* edtSumm = nullptr;
-    QLabel* lblCurr = nullptr;
-    QPlainTextEdit* mDescription = nullptr;
-    QComboBox* cbZenkTransfer = nullptr;
-    QComboBox* cbResponsPerson = nullptr;
-    QPushButton* btnAddPerson = nullptr;
-    QPushButton* btnRefreshPerson = nullptr;
-
-    QCheckBox* chbClose = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
 public slots:
     void LoadSubdealer(const QString& id);
     void cbZenkChange();
-    void btnIdClick();
     void btnFindZenkClick();
     void chbToOverClick();
     void chbFromOverClick();
     void BasisChange();
     void btnOkClick();
     void btnAddPersonClick();
-    void btnRefreshPersonClick();
     void btnRefreshBankselfClick();
     void btnDictBankClick();
 

@@ -42,80 +42,24 @@ uCMD_::TCMD& OlderCMD()
 
 } // namespace
 
-TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent) : QDialog(parent), admin(isAdmin)
+TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
+    : TSubCorrDialog("fmSubCorrOver", kCaption,
+                     {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
+    , admin(isAdmin)
 {
-    setObjectName(QStringLiteral("fmSubCorrOver"));
-    setWindowTitle(kCaption);
-    lblHeader = CreateHeaderBand(kCaption, this);
-
-    auto* gbSub = Named(new QGroupBox(QStringLiteral("Параметры субдилера"), this), "gbSub");
-    edtId = Named(new TSubdealerIdEdit(gbSub), "edtId");
-    subcorr::FitIdWidth(edtId);
-    btnId = Named(new QToolButton(gbSub), "btnId");
-    btnId->setText(QStringLiteral("..."));
-    lblId = Named(new QLabel(QStringLiteral("<Выберите ID>"), gbSub), "lblId");
-    cbZenk = Named(new QComboBox(gbSub), "cbZenk");
-    lblOver = Named(new QLabel(gbSub), "lblOver");
-    {
-        auto* grid = new QGridLayout(gbSub);
-        auto* idRow = new QHBoxLayout;
-        idRow->addWidget(edtId);
-        idRow->addWidget(btnId);
-        idRow->addWidget(lblId, 2);
-        grid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), gbSub), 0, 0);
-        grid->addLayout(idRow, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Номер субдилерского счета: *"), gbSub), 1, 0);
-        grid->addWidget(cbZenk, 1, 1);
-        auto* overRow = new QHBoxLayout;
-        overRow->addWidget(lblOver);
-        overRow->addWidget(new QLabel(QStringLiteral("(максимальный минус)"), gbSub));
-        overRow->addStretch();
-        grid->addWidget(new QLabel(QStringLiteral("Текущий овердрафт:"), gbSub), 2, 0);
-        grid->addLayout(overRow, 2, 1);
-        grid->setColumnStretch(1, 1);
-    }
-
-    const subcorr::TPayGroup pay = subcorr::PayGroup(
-        this, {QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания: *"),
-               QStringLiteral("Комментарий субдилеру:"), QStringLiteral("Списание овердрафта с субдилерского счета"),
-               QStringLiteral("Свой счет: *")});
-    QGroupBox* gbPay = pay.Box;
-    edtSumm = pay.Summ;
-    lblCurr = pay.Curr;
-    mDescription = pay.Description;
-    cbZenkTransfer = pay.ZenkTransfer;
-    cbResponsPerson = pay.ResponsPerson;
-    btnAddPerson = pay.AddPerson;
-    btnRefreshPerson = pay.RefreshPerson;
-
-    const subcorr::TCloseRow close = subcorr::CloseRow(this, QStringLiteral("Списать с овердрафта"));
-    chbClose = close.Close;
-    btnOk = close.Ok;
-    btnCancel = close.Cancel;
-    QHBoxLayout* buttons = close.Row;
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblHeader);
-    layout->addWidget(gbSub);
-    layout->addWidget(gbPay);
-    layout->addLayout(buttons);
+    AddPayAndLayOut({QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания: *"),
+                     QStringLiteral("Комментарий субдилеру:"), QStringLiteral("Списание овердрафта с субдилерского счета"),
+                     QStringLiteral("Свой счет: *")},
+                    QStringLiteral("Списать с овердрафта"), nullptr);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorrOver::LoadSubdealer);
     connect(cbZenk, &QComboBox::currentIndexChanged, this, &TfmSubCorrOver::cbZenkChange);
-    connect(btnId, &QToolButton::clicked, this, &TfmSubCorrOver::btnIdClick);
     connect(btnOk, &QPushButton::clicked, this, &TfmSubCorrOver::btnOkClick);
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnAddPersonClick);
-    connect(btnRefreshPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnRefreshPersonClick);
 
-    subcorr::ApplyLang(this);
-    BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    subcorr::LoadZenks(cbZenkTransfer, QString(), true);
+    FinishBuild(true);
     GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
     resize(qMax(640, sizeHint().width()), sizeHint().height());
-}
-
-bool TfmSubCorrOver::Execute()
-{
-    return ExecModal(*this) == QDialog::Accepted;
 }
 
 void TfmSubCorrOver::showEvent(QShowEvent* event)
@@ -180,11 +124,6 @@ void TfmSubCorrOver::cbZenkChange()
     }
     lblOver->setText(u'-' + ResZenk->Table->GetFieldValue(QStringLiteral("over"), row) + u' '
                      + ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row));
-}
-
-void TfmSubCorrOver::btnIdClick()
-{
-    GuardedAction([&] { subcorr::PickSubdealer(edtId, lblId, NeedUpdateName); });
 }
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)
@@ -263,11 +202,6 @@ void TfmSubCorrOver::btnAddPersonClick()
         if (TLocalData::LoadResponsPerson(cbResponsPerson))
             ComboSetValue(cbResponsPerson, num);
     });
-}
-
-void TfmSubCorrOver::btnRefreshPersonClick()
-{
-    GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
 }
 
 bool RunSubCorrOver(const QString& uid, bool admin, QWidget* parent)
