@@ -46,7 +46,8 @@ TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
     part->addWidget(new QLabel(QStringLiteral("Сумма"), pnlPart), 1, 0);
     part->addWidget(edtSum, 1, 1);
 
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Инкассировать"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Инкассировать"), QStringLiteral("Отмена"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
 

@@ -218,7 +218,8 @@ TfmIncass2CardRestAdd::TfmIncass2CardRestAdd(QWidget* parent) : QDialog(parent)
     cbCardType->setMinimumWidth(260);
     edtCardNum = new QLineEdit(this);
     edtCardNum->setObjectName(QStringLiteral("edtCardNum"));
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);

@@ -20,7 +20,8 @@ TfmIncassChangeStatus::TfmIncassChangeStatus(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Изменение статуса заявки..."));
     lbStatus = new QListWidget(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
     auto* layout = new QVBoxLayout(this);

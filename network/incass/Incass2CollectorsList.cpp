@@ -346,7 +346,8 @@ TfmIncass2Collector::TfmIncass2Collector(QWidget* parent) : QDialog(parent)
     edtFio = new QLineEdit(this);
     edtFio->setObjectName(QStringLiteral("edtFio"));
     edtFio->setMinimumWidth(320);
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);

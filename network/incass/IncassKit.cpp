@@ -334,11 +334,11 @@ QString CellText(const TMemTable& table, int row, const QString& field)
     return f < 0 ? QString() : table.Cell(row, f).toString();
 }
 
-TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText)
+TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText, const char* applyName)
 {
     TApplyCancel b{};
     b.Apply = new QPushButton(applyText, dialog);
-    b.Apply->setObjectName(QStringLiteral("btnApply"));
+    b.Apply->setObjectName(QLatin1String(applyName));
     b.Apply->setDefault(true);
     b.Cancel = new QPushButton(cancelText, dialog);
     b.Cancel->setObjectName(QStringLiteral("btnCancel"));

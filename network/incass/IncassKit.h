@@ -155,15 +155,16 @@ bool LoadAtmCounters(const QString& atm, const QString& groupStatus, IResultCMDP
 // The text of a cell by its field's name; empty when the table has no such field.
 QString CellText(const TMemTable& table, int row, const QString& field);
 
-// The confirming button ("btnApply", the default) and "btnCancel", which rejects the dialog, at the right of a
-// row the dialog lays out where it wants them.
+// The confirming button (named `applyName`, the default) and "btnCancel", which rejects the dialog, at the right
+// of a row the dialog lays out where it wants them.
 struct TApplyCancel
 {
     QPushButton* Apply;
     QPushButton* Cancel;
     QHBoxLayout* Row;
 };
-TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText);
+TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText,
+                            const char* applyName = "btnApply");
 
 // ---- Grid pictures and device groups -----------------------------------------------------
 

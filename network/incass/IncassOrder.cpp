@@ -88,7 +88,8 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
     edtSum->setReadOnly(true);
     edtComment = new QLineEdit(this);
     edtComment->setObjectName(QStringLiteral("edtComment"));
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
 
@@ -199,7 +200,8 @@ TfmIncass2AddCard::TfmIncass2AddCard(QWidget* parent) : QDialog(parent)
     edtLastNumber = new QLineEdit(this);
     edtLastNumber->setObjectName(QStringLiteral("edtLastNumber"));
     edtLastNumber->setMaxLength(16);
-    const incass::TApplyCancel buttons = incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
     auto* layout = new QVBoxLayout(this);
@@ -365,20 +367,17 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     cards->addLayout(cardButtons, 0, 2, 5, 1);
     cards->setColumnStretch(1, 1);
 
-    btnSave = Button(this, QStringLiteral("btnSave"), QStringLiteral("Сохранить"));
-    btnSave->setDefault(true);
-    btnCancel = Button(this, QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Сохранить"), QStringLiteral("Отмена"), "btnSave");
+    btnSave = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(gbDispenser, 1);
     layout->addWidget(gbValidator);
     layout->addWidget(gbCards);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     resize(820, 760);
 
     const auto guarded = [this](void (TfmIncass2Order::*slot)()) {
@@ -393,7 +392,6 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     connect(btnCardList, &QPushButton::clicked, this, guarded(&TfmIncass2Order::CardListClick));
     connect(btnCollectors, &QPushButton::clicked, this, guarded(&TfmIncass2Order::CollectorsClick));
     connect(btnSave, &QPushButton::clicked, this, guarded(&TfmIncass2Order::SaveClick));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtCardCount, &QLineEdit::textChanged, this, [this] { ApplyCardCount(); });
     connect(chkCardReject, &QCheckBox::toggled, this, [this] { UpdateRemovalBoxes(); });
     connect(chkTubeClear, &QCheckBox::clicked, this, [this] { UpdateRemovalBoxes(); });
