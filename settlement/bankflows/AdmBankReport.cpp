@@ -249,6 +249,7 @@ void TfmAdmBankReport::btnShowClick()
     const QDateTime end = dtpEnd->dateTime();
     BuildFromAnswer(SendReportCommand(ReportFields(), QStringLiteral("adm_getlist_bank_flow")), TemplateName,
                     [&](TBiffSheet& sheet, const uCMD_::TResultCMD& answer) {
-                        return FillReport(sheet, answer, begin, end, cbBank->currentText(), QDateTime::currentDateTime());
+                        return FillReport(sheet, answer, begin, end, cbBank->currentText(),
+                                          QDateTime::currentDateTime());
                     });
 }

@@ -161,7 +161,8 @@ void TfmAdmCashBook::btnShowClick()
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     const QString type = ComboGetValue(cbType);
-    ShowReport(SendReportCommand(PeriodFields(begin, end, type), QStringLiteral("adm_getlist_cashflow")), begin, end, type);
+    ShowReport(SendReportCommand(PeriodFields(begin, end, type), QStringLiteral("adm_getlist_cashflow")), begin, end,
+               type);
 }
 
 void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end,

@@ -98,7 +98,7 @@ uCMD_::TResultCMDPtr TSheetReportScreen::SendReportCommand(const uCMD_::TFormFie
 }
 
 void TSheetReportScreen::BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QString& templateName,
-                                         const std::function<bool(TBiffSheet& sheet, const uCMD_::TResultCMD& answer)>& fill)
+                                         const TAnswerFill& fill)
 {
     // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
     answer->All = QString();
@@ -114,9 +114,8 @@ uCMD_::TFormFields TSheetReportScreen::PeriodFields(const QDateTime& begin, cons
     return fields;
 }
 
-bool TSheetReportScreen::FillPeriodReport(
-    TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const TPeriodHead& head,
-    const std::function<bool(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)>& fillRows)
+bool TSheetReportScreen::FillPeriodReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const TPeriodHead& head,
+                                          const TPeriodRows& fillRows)
 {
     const QStringList keywords{Keyword("date_start"), Keyword("date_end"),  Keyword("now"),
                                Keyword(head.keyword), Keyword("sum_start"), Keyword("sum_end")};

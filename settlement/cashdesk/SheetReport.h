@@ -62,8 +62,8 @@ protected:
     // path's silent abort).
     static uCMD_::TResultCMDPtr SendReportCommand(const uCMD_::TFormFields& fields, const QString& command);
     // Builds `templateName` from a received answer with `fill`, as BuildReport does.
-    void BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QString& templateName,
-                         const std::function<bool(TBiffSheet& sheet, const uCMD_::TResultCMD& answer)>& fill);
+    using TAnswerFill = std::function<bool(TBiffSheet& sheet, const uCMD_::TResultCMD& answer)>;
+    void BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QString& templateName, const TAnswerFill& fill);
     // The period and movement type of a request: "date_start", "date_end" ("yyyy-MM-dd hh:mm:ss"), "type".
     static uCMD_::TFormFields PeriodFields(const QDateTime& begin, const QDateTime& end, const QString& type);
 
@@ -118,8 +118,10 @@ public:
     // Replaces "<date_start>", "<date_end>", "<now>", the head's keyword and the answer's balances "<sum_start>"
     // and "<sum_end>"; then, when the answer has rows, hands them to `fillRows` with the first row of the table
     // part. false when the template has no table part (its message shown) or `fillRows` stopped.
+    using TPeriodRows =
+        std::function<bool(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)>;
     static bool FillPeriodReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const TPeriodHead& head,
-                                 const std::function<bool(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)>& fillRows);
+                                 const TPeriodRows& fillRows);
 
 private:
     void build();
