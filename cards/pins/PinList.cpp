@@ -13,6 +13,7 @@
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/export/StringGridOutput.h"
 #include "shell/lists/ColumnFit.h"
+#include "shell/lists/ShownGrid.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -122,19 +123,7 @@ void TfmPinList::build()
     connect(btnActions, &QToolButton::clicked, btnActions, &QToolButton::showMenu);
     connect(pmActions, &QMenu::aboutToShow, this, &TfmPinList::UpdateActions);
 
-    vGrid = Named(new QTableWidget(this), "vGrid");
-    vGrid->verticalHeader()->hide();
-    vGrid->verticalHeader()->setDefaultSectionSize(vGrid->fontMetrics().height() + 8);
-    vGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    vGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(vGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const int row = vGrid->rowAt(pos.y());
-        if (row >= 0)
-            vGrid->setCurrentCell(row, qMax(1, vGrid->currentColumn()));
-        pmActions->popup(vGrid->viewport()->mapToGlobal(pos));
-    });
+    vGrid = NewShownGrid(this, pmActions);
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("Статус:"), this), 0, 0);
@@ -293,14 +282,7 @@ void TfmPinList::DeleteClick()
 
 bool TfmPinList::ExportClick()
 {
-    if (!FWasShow)
-        return false;
-    QString err;
-    if (!ExportStringGrid(*vGrid, LangMessage(QStringLiteral("message256")), err)) {
-        ShowError(err);
-        return false;
-    }
-    return true;
+    return ExportShownGrid(*vGrid, FWasShow, LangMessage(QStringLiteral("message256")));
 }
 
 void TfmPinList::PrintClick()

@@ -16,21 +16,13 @@
 
 using namespace cards;
 
-TFreeCardList::TFreeCardList(QWidget* owner, QWidget* sheet) : TListScreen(owner, sheet)
+TFreeCardList::TFreeCardList(QWidget* owner, QWidget* sheet) : TCardNumberListScreen(owner, sheet)
 {
     setObjectName(QStringLiteral("fmFreeCardList"));
     SetGridKey(kCardListCmd);
     SetRowKeyField(QStringLiteral("card_number"));
     Grid()->SetCheckColumnVisible(true);
-    QGridLayout* grid = FilterGrid();
-    grid->addWidget(FilterControl<QLabel>("lblState", QStringLiteral("Статус:")), 0, 0);
-    cbState = FilterControl<QComboBox>("cbState");
-    cbState->setMinimumWidth(200);
-    grid->addWidget(cbState, 0, 1);
-    grid->addWidget(FilterControl<QLabel>("lblNumber", QStringLiteral("По номеру карты:")), 1, 0);
-    edtNumber = FilterControl<QLineEdit>("edtNumber");
-    SetWildcardHint(edtNumber);
-    grid->addWidget(edtNumber, 1, 1);
+    QGridLayout* grid = AddStateAndNumber();
     grid->setColumnStretch(2, 1);
     WatchFilter(cbState);
     WatchFilter(edtNumber);
@@ -52,8 +44,7 @@ bool TFreeCardList::BuildRequest(TListRequest& request)
     request.Params->SetItems(QStringLiteral("state"), ComboGetValue(cbState).isEmpty() ? kAllStates
                                                                                        : ComboGetValue(cbState));
     request.Params->SetItems(QStringLiteral("owner_group"), QStringLiteral("-1"));
-    if (!edtNumber->text().isEmpty())
-        request.Params->SetItems(QStringLiteral("to_number"), edtNumber->text());
+    AddNumberParam(request.Params);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/lists/ListScreen.h"
+#include "cards/stock/CardNumberListScreen.h"
 
 #include <QDialog>
 
@@ -11,14 +11,12 @@ class QPushButton;
 class TMemTable;
 
 // The free cards (without an owner) by state and number, to tick and attach to a card order.
-class TFreeCardList : public TListScreen
+class TFreeCardList : public TCardNumberListScreen
 {
     Q_OBJECT
 public:
     TFreeCardList(QWidget* owner, QWidget* sheet);
 
-    QComboBox* cbState = nullptr;
-    QLineEdit* edtNumber = nullptr;
     QLabel* lblMarked = nullptr;
 
 protected:

@@ -25,7 +25,8 @@
 
 using namespace cards;
 
-TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet) : TListScreen(owner, sheet)
+TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet)
+    : TCardNumberListScreen(owner, sheet)
 {
     setObjectName(QStringLiteral("fmVarnelCardToTrade"));
     SetGridKey(GridKeyName);
@@ -34,15 +35,7 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet) :
     Grid()->View()->verticalHeader()->setVisible(true); // record numbers
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    QGridLayout* grid = FilterGrid();
-    grid->addWidget(FilterControl<QLabel>("lblState", QStringLiteral("Статус:")), 0, 0);
-    cbState = FilterControl<QComboBox>("cbState");
-    cbState->setMinimumWidth(200);
-    grid->addWidget(cbState, 0, 1);
-    grid->addWidget(FilterControl<QLabel>("lblNumber", QStringLiteral("По номеру карты:")), 1, 0);
-    edtNumber = FilterControl<QLineEdit>("edtNumber");
-    SetWildcardHint(edtNumber);
-    grid->addWidget(edtNumber, 1, 1);
+    QGridLayout* grid = AddStateAndNumber();
     chkOrder = FilterControl<QCheckBox>("chkOrder", QStringLiteral("Привязанные к заявке : "));
     grid->addWidget(chkOrder, 0, 2);
     edtOrder = FilterControl<QLineEdit>("edtOrder");
@@ -75,8 +68,7 @@ bool TVarnelCardToTradeList::BuildRequest(TListRequest& request)
     const QString state = ChosenState(cbState);
     if (!state.isEmpty())
         p->SetItems(QStringLiteral("state"), state);
-    if (!edtNumber->text().isEmpty())
-        p->SetItems(QStringLiteral("to_number"), edtNumber->text());
+    AddNumberParam(p);
     if (chkOrder->isChecked())
         p->SetItems(QStringLiteral("incass_order"), edtOrder->text());
     AddPeriod(p, chkPeriod, dtpBegin, dtpEnd);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/lists/ListScreen.h"
+#include "cards/stock/CardNumberListScreen.h"
 
 #include <QDialog>
 #include <QString>
@@ -13,7 +13,7 @@ class QPushButton;
 
 // The list inside the cards-for-sale picker: cards that can be handed out for sale by state, number, the
 // collection order they are bound to and the period they were given to an agent.
-class TVarnelCardToTradeList : public TListScreen
+class TVarnelCardToTradeList : public TCardNumberListScreen
 {
     Q_OBJECT
 public:
@@ -21,8 +21,6 @@ public:
 
     TVarnelCardToTradeList(QWidget* owner, QWidget* sheet);
 
-    QComboBox* cbState = nullptr;
-    QLineEdit* edtNumber = nullptr;
     QCheckBox* chkOrder = nullptr;
     QLineEdit* edtOrder = nullptr;
     QCheckBox* chkPeriod = nullptr;

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "network/incass/IncassKit.h"
 #include "shell/ModalRunner.h"
 
 #include <QGridLayout>
@@ -45,15 +46,10 @@ TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
     part->addWidget(new QLabel(QStringLiteral("Сумма"), pnlPart), 1, 0);
     part->addWidget(edtSum, 1, 1);
 
-    btnApply = new QPushButton(QStringLiteral("Инкассировать"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Инкассировать"), QStringLiteral("Отмена"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInfo);
@@ -61,7 +57,7 @@ TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
     layout->addWidget(rbPart);
     layout->addWidget(pnlPart);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     setMinimumWidth(420);
 
     connect(rbPart, &QRadioButton::toggled, pnlPart, &QWidget::setEnabled);
@@ -75,7 +71,6 @@ TfmDlgIncass::TfmDlgIncass(QWidget* parent) : QDialog(parent)
             ShowError(QString::fromUtf8(e.what()));
         }
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (dmApi)
         dmApi->SetFormLang(this);

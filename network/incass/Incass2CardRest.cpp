@@ -4,6 +4,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "network/incass/IncassKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
@@ -217,23 +218,17 @@ TfmIncass2CardRestAdd::TfmIncass2CardRestAdd(QWidget* parent) : QDialog(parent)
     cbCardType->setMinimumWidth(260);
     edtCardNum = new QLineEdit(this);
     edtCardNum->setObjectName(QStringLiteral("edtCardNum"));
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Тип карты:"), cbCardType);
     form->addRow(QStringLiteral("Номер карты:"), edtCardNum);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 
     GuardedAction([this] {
         if (!dmApi || !dmApi->GetCMD_())

@@ -3,6 +3,7 @@
 #include "core/channel/OlderCMD.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "network/incass/IncassKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
@@ -19,22 +20,16 @@ TfmIncassChangeStatus::TfmIncassChangeStatus(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Изменение статуса заявки..."));
     lbStatus = new QListWidget(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbStatus, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     resize(360, 280);
 
     connect(btnApply, &QPushButton::clicked, this, [this] { GuardedAction([this] { ApplyClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lbStatus, &QListWidget::currentRowChanged, this, [this] { UpdateApply(); });
     connect(lbStatus, &QListWidget::itemSelectionChanged, this, [this] { UpdateApply(); });
 

@@ -3,6 +3,7 @@
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "network/incass/IncassKit.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -345,23 +346,17 @@ TfmIncass2Collector::TfmIncass2Collector(QWidget* parent) : QDialog(parent)
     edtFio = new QLineEdit(this);
     edtFio->setObjectName(QStringLiteral("edtFio"));
     edtFio->setMinimumWidth(320);
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Идентификатор: "), edtId);
     form->addRow(QStringLiteral("ФИО: "), edtFio);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     if (dmApi)
         dmApi->SetFormLang(this);
 }

@@ -9,7 +9,6 @@
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/CassetteRows.h"
-#include "network/incass/Incass2RestCassete.h"
 #include "network/incass/ZeroPictureDelegate.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
@@ -186,8 +185,7 @@ TfmIncass2Counter::~TfmIncass2Counter() = default;
 
 QString TfmIncass2Counter::Cell(int row, const QString& field) const
 {
-    const int f = FDataSet.FindField(field);
-    return f < 0 ? QString() : FDataSet.Cell(row, f).toString();
+    return incass::CellText(FDataSet, row, field);
 }
 
 QString TfmIncass2Counter::StateLine(const QString& number, const QString& code, const QString& loaded,
@@ -206,16 +204,9 @@ bool TfmIncass2Counter::LoadOrderParams(const QString& atm)
     if (!dmApi)
         throw std::runtime_error("CMD is empty");
     SaveWidths();
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("num_point"), atm);
-    params->SetItems(QStringLiteral("group_status"), QStringLiteral("40"));
     IResultCMDPtr res;
-    QString err;
-    if (!dmApi->SendCMDUI(QStringLiteral("Получение остатков инкассации"), QStringLiteral("getcounters_incass_atm_rest"),
-                          QStringLiteral("semtra/incass.py"), params, 1, 0, res, err)) {
-        ShowError(err);
+    if (!incass::LoadAtmCounters(atm, QStringLiteral("40"), res))
         return false;
-    }
     const auto v = [&res](const QString& name) { return res->GetAnswerValue(name); };
     gbRR->setEnabled(v(QStringLiteral("incass_rr")) == QLatin1String("1"));
     gbValidator->setEnabled(v(QStringLiteral("incass_validator")) == QLatin1String("1"));
@@ -224,6 +215,7 @@ bool TfmIncass2Counter::LoadOrderParams(const QString& atm)
     incass::SelectAtm(cbNumPoint, v(QStringLiteral("num_point")));
 
     IDataSetPtr table;
+    QString err;
     if (!res->GetTableByName(QStringLiteral("cassette"), table, err)) {
         ShowError(err);
         return false;
@@ -297,19 +289,9 @@ void TfmIncass2Counter::CalcTotals()
 
 void TfmIncass2Counter::EditCassette(int row)
 {
-    if (!FDataSet.Active() || row < 0 || row >= FDataSet.RecordCount())
-        return;
-    TfmIncass2RestCassete d(this);
-    d.SetNominal(StrToInteger(Cell(row, QStringLiteral("nominal"))));
-    d.SetCount(StrToInteger(Cell(row, QStringLiteral("load_count"))));
-    d.SetLastCount(StrToInteger(Cell(row, QStringLiteral("server_count"))));
-    d.SetCountDevice(StrToInteger(Cell(row, QStringLiteral("bankomat_count"))));
-    d.SetCountFact(StrToInteger(Cell(row, QStringLiteral("fact_count"))));
-    d.SetCasseteID(Cell(row, QStringLiteral("cassette_id")));
-    if (!d.Execute())
-        return;
-    incass::StoreCassette(FDataSet, row, d);
-    CalcTotals();
+    // Only the counts are offered: a correction here just shows its effect on the totals.
+    if (incass::EditCassetteRow(this, FDataSet, row, false))
+        CalcTotals();
 }
 
 bool TfmIncass2Counter::Execute()

@@ -1,5 +1,6 @@
 #include "network/incass/IncassKit.h"
 
+#include "core/answers/HybridArray.h"
 #include "core/channel/OlderCMD.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
@@ -7,10 +8,11 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
-
+#include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -311,6 +313,41 @@ TDispenserBox DispenserBox(QWidget* parent, TMemTable* table, int minimumHeight)
     d.Layout = new QVBoxLayout(d.Box);
     d.Layout->addWidget(d.Grid, 1);
     return d;
+}
+
+bool LoadAtmCounters(const QString& atm, const QString& groupStatus, IResultCMDPtr& answer)
+{
+    IHybridArrayPtr params = CreateHybridArray();
+    params->SetItems(QStringLiteral("num_point"), atm);
+    params->SetItems(QStringLiteral("group_status"), groupStatus);
+    QString err;
+    if (dmApi->SendCMDUI(QStringLiteral("Получение остатков инкассации"), QStringLiteral("getcounters_incass_atm_rest"),
+                         QStringLiteral("semtra/incass.py"), params, 1, 0, answer, err))
+        return true;
+    ShowError(err);
+    return false;
+}
+
+QString CellText(const TMemTable& table, int row, const QString& field)
+{
+    const int f = table.FindField(field);
+    return f < 0 ? QString() : table.Cell(row, f).toString();
+}
+
+TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText, const char* applyName)
+{
+    TApplyCancel b{};
+    b.Apply = new QPushButton(applyText, dialog);
+    b.Apply->setObjectName(QLatin1String(applyName));
+    b.Apply->setDefault(true);
+    b.Cancel = new QPushButton(cancelText, dialog);
+    b.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(b.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    b.Row = new QHBoxLayout;
+    b.Row->addStretch();
+    b.Row->addWidget(b.Apply);
+    b.Row->addWidget(b.Cancel);
+    return b;
 }
 
 } // namespace incass

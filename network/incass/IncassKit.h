@@ -3,6 +3,7 @@
 // What the ATM cash-collection screens share: cassette and card records, the cassette ID rules, the money
 // totals, the status dictionary, the ATM combo, the device-group lines and the card-range expansion.
 
+#include "core/answers/ResultCMD.h"
 #include "platform/Currency.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
@@ -143,6 +145,26 @@ struct TDispenserBox
     QVBoxLayout* Layout;
 };
 TDispenserBox DispenserBox(QWidget* parent, TMemTable* table, int minimumHeight);
+
+// "getcounters_incass_atm_rest" of one ATM ("num_point") in the status group `groupStatus`, behind the wait
+// title "Получение остатков инкассации". False after the error box when the request failed.
+bool LoadAtmCounters(const QString& atm, const QString& groupStatus, IResultCMDPtr& answer);
+
+// ---- Tables and dialogs ------------------------------------------------------------------
+
+// The text of a cell by its field's name; empty when the table has no such field.
+QString CellText(const TMemTable& table, int row, const QString& field);
+
+// The confirming button (named `applyName`, the default) and "btnCancel", which rejects the dialog, at the right
+// of a row the dialog lays out where it wants them.
+struct TApplyCancel
+{
+    QPushButton* Apply;
+    QPushButton* Cancel;
+    QHBoxLayout* Row;
+};
+TApplyCancel ApplyCancelRow(QDialog* dialog, const QString& applyText, const QString& cancelText,
+                            const char* applyName = "btnApply");
 
 // ---- Grid pictures and device groups -----------------------------------------------------
 

@@ -30,10 +30,17 @@ const QString kCassettesKey = QStringLiteral("getparams_incass_atm_order_moneys"
 const QString kCardsKey = QStringLiteral("getparams_incass_atm_order_cards");
 const QString kNoAtm = QStringLiteral("ОШИБКА: Банкомат должен быть выбран !");
 
-QString CellText(const TMemTable& table, int row, const QString& field)
+using incass::CellText;
+
+// The cassette's values into the appended or edited record, then posted.
+void PostCassette(TMemTable& cassettes, const QString& id, const QString& nominal, const QString& count,
+                  const QString& comment)
 {
-    const int f = table.FindField(field);
-    return f < 0 ? QString() : table.Cell(row, f).toString();
+    cassettes.SetValue(QStringLiteral("cassette_id"), id);
+    cassettes.SetValue(QStringLiteral("cassette_nominal"), nominal);
+    cassettes.SetValue(QStringLiteral("cassette_count"), count);
+    cassettes.SetValue(QStringLiteral("cassette_comment"), comment);
+    cassettes.Post();
 }
 
 bool WholeNumber(const QString& text, qint64& value)
@@ -81,9 +88,10 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
     edtSum->setReadOnly(true);
     edtComment = new QLineEdit(this);
     edtComment->setObjectName(QStringLiteral("edtComment"));
-    btnApply = Button(this, QStringLiteral("btnApply"), QStringLiteral("Применить"));
-    btnApply->setDefault(true);
-    btnCancel = Button(this, QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     auto* idRow = new QHBoxLayout;
     idRow->addWidget(lblAtm);
@@ -94,13 +102,9 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Количество:"), edtCount);
     form->addRow(QStringLiteral("Сумма:"), edtSum);
     form->addRow(QStringLiteral("Комментарий:"), edtComment);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 
     connect(cbNominal, &QComboBox::currentIndexChanged, this, [this] { UpdateSum(); });
     connect(edtCount, &QLineEdit::textChanged, this, [this] { UpdateSum(); });
@@ -108,7 +112,6 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
         if (Check())
             accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfmIncass2AddCasset::Prepare(const TMemTable* table, int editedRow, const QString& id, const QString& nominal,
@@ -197,20 +200,17 @@ TfmIncass2AddCard::TfmIncass2AddCard(QWidget* parent) : QDialog(parent)
     edtLastNumber = new QLineEdit(this);
     edtLastNumber->setObjectName(QStringLiteral("edtLastNumber"));
     edtLastNumber->setMaxLength(16);
-    btnApply = Button(this, QStringLiteral("btnApply"), QStringLiteral("Применить"));
-    btnApply->setDefault(true);
-    btnCancel = Button(this, QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отмена"));
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Номер карты (16 цифр):"), this));
     layout->addWidget(edtNumber);
     layout->addWidget(chkDiapason);
     layout->addWidget(lblLast);
     layout->addWidget(edtLastNumber);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     const auto sync = [this] {
         lblLast->setEnabled(chkDiapason->isChecked());
         edtLastNumber->setEnabled(chkDiapason->isChecked());
@@ -218,7 +218,6 @@ TfmIncass2AddCard::TfmIncass2AddCard(QWidget* parent) : QDialog(parent)
     connect(chkDiapason, &QCheckBox::toggled, this, sync);
     sync();
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfmIncass2AddCard::SetNumber(const QString& number) { edtNumber->setText(number); }
@@ -368,20 +367,17 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     cards->addLayout(cardButtons, 0, 2, 5, 1);
     cards->setColumnStretch(1, 1);
 
-    btnSave = Button(this, QStringLiteral("btnSave"), QStringLiteral("Сохранить"));
-    btnSave->setDefault(true);
-    btnCancel = Button(this, QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Сохранить"), QStringLiteral("Отмена"), "btnSave");
+    btnSave = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(gbDispenser, 1);
     layout->addWidget(gbValidator);
     layout->addWidget(gbCards);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     resize(820, 760);
 
     const auto guarded = [this](void (TfmIncass2Order::*slot)()) {
@@ -396,7 +392,6 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     connect(btnCardList, &QPushButton::clicked, this, guarded(&TfmIncass2Order::CardListClick));
     connect(btnCollectors, &QPushButton::clicked, this, guarded(&TfmIncass2Order::CollectorsClick));
     connect(btnSave, &QPushButton::clicked, this, guarded(&TfmIncass2Order::SaveClick));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtCardCount, &QLineEdit::textChanged, this, [this] { ApplyCardCount(); });
     connect(chkCardReject, &QCheckBox::toggled, this, [this] { UpdateRemovalBoxes(); });
     connect(chkTubeClear, &QCheckBox::clicked, this, [this] { UpdateRemovalBoxes(); });
@@ -624,11 +619,7 @@ void TfmIncass2Order::CassetteAddClick()
     QString id = Atm(), nominal, comment, count;
     if (GetCassetParam(FCassettes, id, nominal, QStringLiteral("insert"), comment, count, -1, this)) {
         FCassettes.Append();
-        FCassettes.SetValue(QStringLiteral("cassette_id"), id);
-        FCassettes.SetValue(QStringLiteral("cassette_nominal"), nominal);
-        FCassettes.SetValue(QStringLiteral("cassette_count"), count);
-        FCassettes.SetValue(QStringLiteral("cassette_comment"), comment);
-        FCassettes.Post();
+        PostCassette(FCassettes, id, nominal, count, comment);
     }
     SortCassettes();
 }
@@ -645,11 +636,7 @@ void TfmIncass2Order::CassetteEditClick()
     if (GetCassetParam(FCassettes, id, nominal, QStringLiteral("edit"), comment, count, row, this)) {
         FCassettes.SetRecNo(row);
         FCassettes.Edit();
-        FCassettes.SetValue(QStringLiteral("cassette_id"), id);
-        FCassettes.SetValue(QStringLiteral("cassette_nominal"), nominal);
-        FCassettes.SetValue(QStringLiteral("cassette_count"), count);
-        FCassettes.SetValue(QStringLiteral("cassette_comment"), comment);
-        FCassettes.Post();
+        PostCassette(FCassettes, id, nominal, count, comment);
     }
     SortCassettes();
 }

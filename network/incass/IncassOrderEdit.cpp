@@ -202,19 +202,16 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     cardGrid->addWidget(lvCards, 1, 0);
     cardGrid->addLayout(cardButtons, 1, 1);
 
-    btnSave = Button(this, "btnSave", QStringLiteral("Сохранить"));
-    btnSave->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const incass::TApplyCancel buttons =
+        incass::ApplyCancelRow(this, QStringLiteral("Сохранить"), QStringLiteral("Отмена"), "btnSave");
+    btnSave = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(gbCassettes, 1);
     layout->addWidget(gbCards);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     resize(640, 683);
 
     const auto guard = [this](void (TfrmIncassOrder::*handler)()) {
@@ -236,7 +233,6 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     });
     connect(edtCardCount, &QLineEdit::textChanged, this, [this] { ApplyCardCount(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     edtDate->setText(QDateTime::currentDateTime().toString(kDateTimeShown));
     GuardedAction([this] { LoadAtms(); });

@@ -11,7 +11,6 @@
 #include "core/text/TextUtils.h"
 #include "network/incass/CassetteRows.h"
 #include "network/incass/Incass2CardRest.h"
-#include "network/incass/Incass2RestCassete.h"
 #include "network/incass/ZeroPictureDelegate.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
@@ -309,8 +308,7 @@ QList<QPlainTextEdit*> TfmIncass2Rest::Memos() const
 
 QString TfmIncass2Rest::Cell(int row, const QString& field) const
 {
-    const int f = FDataSet.FindField(field);
-    return f < 0 ? QString() : FDataSet.Cell(row, f).toString();
+    return incass::CellText(FDataSet, row, field);
 }
 
 void TfmIncass2Rest::SelectAtm(const QString& atm) { incass::SelectAtm(cbNumPoint, atm); }
@@ -432,17 +430,10 @@ bool TfmIncass2Rest::LoadOrderParams(const QString& point)
     SaveWidths();
     btnGetInfo->setEnabled(true);
     btnSave->setEnabled(true);
-    IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("num_point"), point);
-    params->SetItems(QStringLiteral("group_status"), Status);
     IResultCMDPtr res;
-    QString err;
     // A refusal carries no figures of the server: taking its empty values would stand as them.
-    if (!dmApi->SendCMDUI(QStringLiteral("Получение остатков инкассации"), QStringLiteral("getcounters_incass_atm_rest"),
-                          QStringLiteral("semtra/incass.py"), params, 1, 0, res, err)) {
-        ShowError(err);
+    if (!incass::LoadAtmCounters(point, Status, res))
         return false;
-    }
     const auto value = [&res](const QString& name) { return res->GetAnswerValue(name); };
     const auto v = [&res](const char* name) { return res->GetAnswerValue(QLatin1String(name)); };
     const bool save = btnSave->isEnabled();
@@ -608,21 +599,8 @@ void TfmIncass2Rest::TypedFact()
 
 void TfmIncass2Rest::EditCassette(int row)
 {
-    if (!FDataSet.Active() || row < 0 || row >= FDataSet.RecordCount())
+    if (!incass::EditCassetteRow(this, FDataSet, row, true))
         return;
-    TfmIncass2RestCassete d(this);
-    d.SetNominal(StrToInteger(Cell(row, QStringLiteral("nominal"))));
-    d.SetCount(StrToInteger(Cell(row, QStringLiteral("load_count"))));
-    d.SetLastCount(StrToInteger(Cell(row, QStringLiteral("server_count"))));
-    d.SetCountDevice(StrToInteger(Cell(row, QStringLiteral("bankomat_count"))));
-    d.SetCountFact(StrToInteger(Cell(row, QStringLiteral("fact_count"))));
-    d.SetCasseteID(Cell(row, QStringLiteral("cassette_id")));
-    d.SetComment(Cell(row, QStringLiteral("comment")));
-    d.SetLoadInfo(Cell(row, QStringLiteral("load_info")));
-    d.SetUnLoadInfo(Cell(row, QStringLiteral("unload_info")));
-    if (!d.Execute())
-        return;
-    incass::StoreCassette(FDataSet, row, d);
     CalcSumm();
     CalcResulting();
 }

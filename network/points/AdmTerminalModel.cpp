@@ -12,6 +12,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/StringGridOutput.h"
 #include "shell/lists/ColumnFit.h"
+#include "shell/lists/ShownGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,15 +120,8 @@ void TfmAdmTerminalModel::build()
     btnActions->setMenu(pmActions);
     connect(btnActions, &QToolButton::clicked, btnActions, &QToolButton::showMenu);
 
-    vGrid = Named(new QTableWidget(this), "vGrid");
+    vGrid = NewShownGrid(this, pmActions);
     vGrid->setHorizontalHeader(new TBandHeader(vGrid, [this](int section) { return BandOf(FieldOfColumn(section)); }));
-    vGrid->verticalHeader()->hide();
-    // One line high, as the other lists.
-    vGrid->verticalHeader()->setDefaultSectionSize(vGrid->fontMetrics().height() + 8);
-    vGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    vGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* top = new QHBoxLayout;
     for (QPushButton* b : {btnRefresh, btnAdd, btnEdit, btnDelete})
@@ -153,12 +147,6 @@ void TfmAdmTerminalModel::build()
     connect(miExport, &QAction::triggered, this, [this] { GuardedAction([this] { ExportClick(); }); });
     connect(miPrint, &QAction::triggered, this, guarded(&TfmAdmTerminalModel::PrintClick));
     connect(miColumns, &QAction::triggered, this, guarded(&TfmAdmTerminalModel::ColumnsClick));
-    connect(vGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const int row = vGrid->rowAt(pos.y());
-        if (row >= 0)
-            vGrid->setCurrentCell(row, qMax(1, vGrid->currentColumn()));
-        pmActions->popup(vGrid->viewport()->mapToGlobal(pos));
-    });
 
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -246,14 +234,7 @@ void TfmAdmTerminalModel::DeleteClick()
 
 bool TfmAdmTerminalModel::ExportClick()
 {
-    if (!FWasShow)
-        return false;
-    QString err;
-    if (!ExportStringGrid(*vGrid, LangMessage(QStringLiteral("message626")), err)) {
-        ShowError(err);
-        return false;
-    }
-    return true;
+    return ExportShownGrid(*vGrid, FWasShow, LangMessage(QStringLiteral("message626")));
 }
 
 void TfmAdmTerminalModel::PrintClick()

@@ -95,6 +95,33 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+// "Добавить" (the default, running `ok` guarded) and "Отмена" (rejects) at the right of a row.
+QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& onOk)
+{
+    ok = Named(new QPushButton(QStringLiteral("Добавить"), dialog), "btnOk");
+    ok->setDefault(true);
+    cancel = Named(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [onOk] { GuardedAction(onOk); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
+}
+
+// Asks `confirm` about `name`; once confirmed, sends `command` for `code` and shows the server's text, whatever
+// it answered. False when the user declined.
+bool ConfirmedDelete(const char* confirm, const QString& name, const QString& code, const QString& command)
+{
+    if (ShowConfirm(LangMessage(QLatin1String(confirm)) + QLatin1Char(' ') + name) != 1)
+        return false;
+    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("code"), code}}, command, false);
+    ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
+    return true;
+}
+
 QString ComboValue(const QComboBox* combo)
 {
     return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
@@ -368,37 +395,34 @@ void TfmOperRoom::UpdateTermActions()
         a->setEnabled(editable);
 }
 
-void TfmOperRoom::AddRoomClick()
+void TfmOperRoom::OpenRoom(const QString& code, bool edit)
 {
     TfmOperRoomCreate dialog(this);
-    dialog.SetCode(QStringLiteral("0"));
+    if (edit)
+        dialog.btnOk->setText(LangMessage(QStringLiteral("commit")));
+    dialog.SetCode(code);
     if (ExecModal(dialog) == QDialog::Accepted)
         RefreshRooms();
+}
+
+void TfmOperRoom::AddRoomClick()
+{
+    OpenRoom(QStringLiteral("0"), false);
 }
 
 void TfmOperRoom::EditRoomClick()
 {
     const int room = ChosenRoom();
-    if (room < 0)
-        return;
-    TfmOperRoomCreate dialog(this);
-    dialog.btnOk->setText(LangMessage(QStringLiteral("commit")));
-    dialog.SetCode(RoomCode(room));
-    if (ExecModal(dialog) == QDialog::Accepted)
-        RefreshRooms();
+    if (room >= 0)
+        OpenRoom(RoomCode(room), true);
 }
 
 void TfmOperRoom::DeleteRoomClick()
 {
     const int room = ChosenRoom();
-    if (room < 0)
-        return;
-    if (ShowConfirm(LangMessage(QStringLiteral("del_operroom_confirm")) + QLatin1Char(' ') + listRoom->item(room)->text()) != 1)
-        return;
-    uCMD_::TResultCMDPtr answer =
-        SessionOlderCmd().SendCMD({{QStringLiteral("code"), RoomCode(room)}}, QStringLiteral("del_oper_room"), false);
-    ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
-    RefreshRooms();
+    if (room >= 0 && ConfirmedDelete("del_operroom_confirm", listRoom->item(room)->text(), RoomCode(room),
+                                     QStringLiteral("del_oper_room")))
+        RefreshRooms();
 }
 
 void TfmOperRoom::AddTermClick()
@@ -431,13 +455,9 @@ void TfmOperRoom::DeleteTermClick()
 {
     if (CurrentTermRow() < 0 || !btnDelTerm->isEnabled())
         return;
-    if (ShowConfirm(LangMessage(QStringLiteral("del_operterm_confirm")) + QLatin1Char(' ') + TermValue(QStringLiteral("name")))
-        != 1)
-        return;
-    uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD({{QStringLiteral("code"), TermValue(QStringLiteral("code"))}},
-                                                            QStringLiteral("del_oper_term"), false);
-    ShowMessage(answer->result_text, TMsgDlgType::mtInformation);
-    RefreshTerms();
+    if (ConfirmedDelete("del_operterm_confirm", TermValue(QStringLiteral("name")), TermValue(QStringLiteral("code")),
+                        QStringLiteral("del_oper_term")))
+        RefreshTerms();
 }
 
 void TfmOperRoom::closeEvent(QCloseEvent* event)
@@ -463,20 +483,11 @@ TfmOperRoomCreate::TfmOperRoomCreate(QWidget* parent) : QDialog(parent)
     auto* addressForm = new QFormLayout(address);
     edtAddress = Named(new QLineEdit(address), "edtAddress");
     addressForm->addRow(QStringLiteral("Адрес: *"), edtAddress);
-    btnOk = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, btnOk, btnCancel, [this] { OkClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(room);
     layout->addWidget(address);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { OkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Saving before the accounts are there would send whatever the list holds meanwhile.
     btnOk->setEnabled(false);
@@ -576,21 +587,12 @@ TfmOperTermCreate::TfmOperTermCreate(uCMD_::TResultCMD* rooms, int room, QWidget
         c->setChecked(true);
         moreLayout->addWidget(c);
     }
-    btnOk = Named(new QPushButton(QStringLiteral("Добавить"), this), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, btnOk, btnCancel, [this] { OkClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(params);
     layout->addWidget(auth);
     layout->addWidget(more);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { OkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (dmApi)
         dmApi->SetFormLang(this);

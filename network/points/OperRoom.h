@@ -67,6 +67,9 @@ private:
     void UpdateRoomActions();
     void UpdateTermActions();
     void PaintTerms();
+    // The room dialog over a new room (code "0") or an existing one (`edit`: confirmed by "commit"); the rooms
+    // again once it saved.
+    void OpenRoom(const QString& code, bool edit);
 
     uCMD_::TResultCMDPtr ResRoom, ResTerm;
     bool WasShow = false;

@@ -101,10 +101,5 @@ void TfmAdmBankIn::btnOkClick()
 {
     if (!CheckInput())
         return;
-    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_bank_in_flow"));
-    if (!answer)
-        return;
-    ShowInfo(answer->result_text);
-    if (chkClose->isChecked())
-        accept();
+    bankentry::SendEntry(this, EntryFields(), QStringLiteral("adm_bank_in_flow"), chkClose);
 }

@@ -286,13 +286,9 @@ void TfmAdmBankOutFlow::btnOkClick()
         transact = transfer->GetAnswerValue(QStringLiteral("transact"));
         FTransferTransact = transact.isEmpty() ? QStringLiteral("0") : transact;
     }
-    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(transact), QStringLiteral("adm_bank_out_flow"));
-    if (!answer)
+    if (!bankentry::SendEntry(this, EntryFields(transact), QStringLiteral("adm_bank_out_flow"), chkClose))
         return;
     FTransferTransact.clear();
-    ShowInfo(answer->result_text);
-    if (chkClose->isChecked())
-        accept();
-    else
+    if (!chkClose->isChecked())
         edtSum->setText(QStringLiteral("0"));
 }

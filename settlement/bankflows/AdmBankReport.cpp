@@ -1,9 +1,7 @@
 #include "settlement/bankflows/AdmBankReport.h"
 
 #include "core/dictionaries/LocalData.h"
-#include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
-#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
@@ -18,8 +16,6 @@
 #include <QLocale>
 #include <QStackedWidget>
 #include <QToolButton>
-
-#include <stdexcept>
 
 namespace {
 
@@ -149,10 +145,7 @@ void TfmAdmBankReport::CorrTypeChanged()
 
 uCMD_::TFormFields TfmAdmBankReport::ReportFields() const
 {
-    uCMD_::TFormFields f;
-    f.AddFormField(QStringLiteral("date_start"), dtpBegin->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    f.AddFormField(QStringLiteral("date_end"), dtpEnd->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    f.AddFormField(QStringLiteral("type"), ComboGetValue(cbType));
+    uCMD_::TFormFields f = PeriodFields(dtpBegin->dateTime(), dtpEnd->dateTime(), ComboGetValue(cbType));
     f.AddFormField(QStringLiteral("settlaccount"), cbBank->currentIndex() < 0 ? QStringLiteral("-1") : ComboGetValue(cbBank));
     const QString corr = ComboGetValue(cbCorrType);
     f.AddFormField(QStringLiteral("type_corr"), corr);
@@ -190,24 +183,12 @@ TTableLayout TfmAdmBankReport::TableLayout()
 bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
                                   const QDateTime& end, const QString& bankName, const QDateTime& now)
 {
-    const QStringList keywords{Keyword("date_start"), Keyword("date_end"), Keyword("now"), Keyword("bank_name"), Keyword("sum_start"),
-                               Keyword("sum_end")};
-    const QStringList values{PeriodText(begin),
-                             PeriodText(end),
-                             NowText(now),
-                             bankName,
-                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
-                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
-    TFace::SpreadSheetReplaceKeywords(sheet, kKeywordRows - 1, kKeywordCols - 1, 0, 100, keywords, values);
+    return FillPeriodReport(sheet, answer, {begin, end, now, "bank_name", bankName}, FillRows);
+}
 
-    const uCMD_::TResultFields* table = answer.Table.get();
-    const int rows = table ? table->RowCount : 0;
-    if (rows <= 0)
-        return true;
-    TTablePart part;
-    if (!TablePartOrSay(sheet, Marker, part))
-        return false;
-    auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
+bool TfmAdmBankReport::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)
+{
+    auto field = [&table](const char* name, int row) { return table.GetFieldValue(QLatin1String(name), row); };
     Currency inSum, inComiss, outSum, outComiss;
     for (int i = 0; i < rows; ++i) {
         const bool in = field("type", i) == QLatin1String("in");
@@ -243,9 +224,9 @@ bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& an
         }
     };
     const TTableLayout setup = TableLayout();
-    if (!FillFormOrSay(sheet, part.row, rows, setup, text, {}))
+    if (!FillFormOrSay(sheet, firstRow, rows, setup, text, {}))
         return false;
-    const int below = part.row + rows;
+    const int below = firstRow + rows;
     const struct
     {
         int row, col;
@@ -264,14 +245,11 @@ bool TfmAdmBankReport::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& an
 
 void TfmAdmBankReport::btnShowClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
-    // A refusal shows its text and ends the build here.
-    const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(ReportFields(), QStringLiteral("adm_getlist_bank_flow"));
-    const QString bankName = cbBank->currentText();
-    BuildReport(TemplateName, [&](TBiffSheet& sheet) {
-        return FillReport(sheet, *answer, begin, end, bankName, QDateTime::currentDateTime());
-    });
+    BuildFromAnswer(SendReportCommand(ReportFields(), QStringLiteral("adm_getlist_bank_flow")), TemplateName,
+                    [&](TBiffSheet& sheet, const uCMD_::TResultCMD& answer) {
+                        return FillReport(sheet, answer, begin, end, cbBank->currentText(),
+                                          QDateTime::currentDateTime());
+                    });
 }

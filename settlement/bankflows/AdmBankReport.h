@@ -19,8 +19,6 @@ class TfmAdmBankReport : public TSheetReportScreen
     Q_OBJECT
 public:
     static inline const QString TemplateName = QStringLiteral("BankFlow");
-    static constexpr int kKeywordRows = 21;
-    static constexpr int kKeywordCols = 21; // A-U
 
     TfmAdmBankReport(QWidget* owner, QWidget* tabSheet);
     explicit TfmAdmBankReport(QWidget* owner);
@@ -50,6 +48,8 @@ public:
 
 private:
     void build();
+    // The rows of the answer from `firstRow` on, with the totals of amounts and commissions below them.
+    static bool FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow);
     void CorrTypeChanged();
 
     bool FGatesLoaded = false;

@@ -72,18 +72,10 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     memNote = bankentry::NewMemo(this, "memNote");
     form->addRow(QStringLiteral("Описание: *"), memNote);
     root->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("Провести"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    root->addLayout(buttons);
+    const bankentry::TButtons buttons = bankentry::AddButtonsWithoutCloseBox(this, root);
+    btnOk = buttons.ok;
+    btnClose = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
     GuardedAction([this] { bankflows::LoadGateways(cbGate, false); });
@@ -118,11 +110,7 @@ void TfmAdmGateFlow::btnOkClick()
 {
     if (!CheckInput())
         return;
-    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_add_adv_gateflow"));
-    if (!answer)
-        return;
-    ShowInfo(answer->result_text);
-    accept();
+    bankentry::SendEntry(this, EntryFields(), QStringLiteral("adm_add_adv_gateflow"), nullptr);
 }
 
 // ---- the list -----------------------------------------------------------------------------------------------

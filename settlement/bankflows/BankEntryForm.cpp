@@ -1,5 +1,6 @@
 #include "settlement/bankflows/BankEntryForm.h"
 
+#include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/OrderInput.h"
@@ -65,19 +66,24 @@ QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
     return memo;
 }
 
-TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText, const QString& cancelText)
+namespace {
+
+TButtons Buttons(QWidget* dialog, QBoxLayout* root, bool closeBox, const QString& okText, const QString& cancelText)
 {
     TButtons b;
-    b.close = new QCheckBox(QStringLiteral("Закрыть по завершению операции"), dialog);
-    b.close->setObjectName(QStringLiteral("chkClose"));
-    b.close->setChecked(true);
+    if (closeBox) {
+        b.close = new QCheckBox(QStringLiteral("Закрыть по завершению операции"), dialog);
+        b.close->setObjectName(QStringLiteral("chkClose"));
+        b.close->setChecked(true);
+    }
     b.ok = new QPushButton(okText, dialog);
     b.ok->setObjectName(QStringLiteral("btnOk"));
     b.ok->setDefault(true);
     b.cancel = new QPushButton(cancelText, dialog);
     b.cancel->setObjectName(QStringLiteral("btnClose"));
     auto* row = new QHBoxLayout;
-    row->addWidget(b.close);
+    if (b.close)
+        row->addWidget(b.close);
     row->addStretch(1);
     row->addWidget(b.ok);
     row->addWidget(b.cancel);
@@ -85,6 +91,30 @@ TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText, co
     if (auto* d = qobject_cast<QDialog*>(dialog))
         QObject::connect(b.cancel, &QPushButton::clicked, d, &QDialog::reject);
     return b;
+}
+
+} // namespace
+
+TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText, const QString& cancelText)
+{
+    return Buttons(dialog, root, true, okText, cancelText);
+}
+
+TButtons AddButtonsWithoutCloseBox(QWidget* dialog, QBoxLayout* root)
+{
+    return Buttons(dialog, root, false, QStringLiteral("Провести"), QStringLiteral("Закрыть"));
+}
+
+uCMD_::TResultCMDPtr SendEntry(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command,
+                               const QCheckBox* closeBox)
+{
+    uCMD_::TResultCMDPtr answer = SendOrder(fields, command);
+    if (!answer)
+        return answer;
+    ShowInfo(answer->result_text);
+    if (!closeBox || closeBox->isChecked())
+        dialog->accept();
+    return answer;
 }
 
 bool Blank(const QString& text)

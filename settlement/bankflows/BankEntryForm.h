@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/channel/OlderCMD.h"
+
 #include <QString>
 
 class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,6 +38,13 @@ struct TButtons
 };
 TButtons AddButtons(QWidget* dialog, QBoxLayout* root, const QString& okText = QStringLiteral("Провести"),
                     const QString& cancelText = QStringLiteral("Закрыть"));
+// "Провести" and "Закрыть" without the box, for a dialog that always closes once its entry went through.
+TButtons AddButtonsWithoutCloseBox(QWidget* dialog, QBoxLayout* root);
+
+// Sends the entry through SendOrder (a refusal keeps the dialog with its input); once the server took it, its
+// text is shown and the dialog closes unless `closeBox` is there and unchecked. The answer, null after a refusal.
+uCMD_::TResultCMDPtr SendEntry(QDialog* dialog, const uCMD_::TFormFields& fields, const QString& command,
+                               const QCheckBox* closeBox);
 
 bool Blank(const QString& text);
 // The typed amount is zero or no number.

@@ -1,9 +1,7 @@
 #include "settlement/cashdesk/AdmCashBook.h"
 
 #include "core/dictionaries/LocalData.h"
-#include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
-#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
@@ -14,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-
-#include <stdexcept>
 
 namespace {
 
@@ -74,21 +70,12 @@ void TfmAdmCashBook::build()
         dmApi->SetFormLang(this);
 }
 
-void TfmAdmCashBook::KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
-                                   const QString& type, const QDateTime& now, QStringList& keywords,
-                                   QStringList& values)
+QString TfmAdmCashBook::ReportName(const QString& type)
 {
-    const char* reportName = type == QLatin1String("-1") ? "message492"
-                             : type == QLatin1String("in") ? "message101"
-                                                           : "message102";
-    keywords = QStringList{Keyword("date_start"), Keyword("date_end"), Keyword("now"), Keyword("report_name"), Keyword("sum_start"),
-                           Keyword("sum_end")};
-    values = QStringList{PeriodText(begin),
-                         PeriodText(end),
-                         NowText(now),
-                         LangMessage(QLatin1String(reportName)),
-                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
-                         LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
+    const char* message = type == QLatin1String("-1") ? "message492"
+                          : type == QLatin1String("in") ? "message101"
+                                                        : "message102";
+    return LangMessage(QLatin1String(message));
 }
 
 QString TfmAdmCashBook::PurposeText(const QString& purpose)
@@ -121,21 +108,14 @@ TTableLayout TfmAdmCashBook::TableLayout()
 bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const QDateTime& begin,
                                 const QDateTime& end, const QString& type, const QDateTime& now)
 {
-    QStringList keywords, values;
-    KeywordValues(answer, begin, end, type, now, keywords, values);
-    TFace::SpreadSheetReplaceKeywords(sheet, kKeywordRows - 1, kKeywordCols - 1, 0, 100, keywords, values);
+    return FillPeriodReport(sheet, answer, {begin, end, now, "report_name", ReportName(type)}, FillRows);
+}
 
-    const uCMD_::TResultFields* table = answer.Table.get();
-    const int rows = table ? table->RowCount : 0;
-    if (rows <= 0)
-        return true;
-    TTablePart part;
-    if (!TablePartOrSay(sheet, Marker, part))
-        return false;
-
+bool TfmAdmCashBook::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)
+{
     const TTableLayout setup = TableLayout();
 
-    auto field = [table](const char* name, int row) { return table->GetFieldValue(QLatin1String(name), row); };
+    auto field = [&table](const char* name, int row) { return table.GetFieldValue(QLatin1String(name), row); };
     Currency income, expense;
     for (int i = 0; i < rows; ++i) {
         const Currency sum = ServerAmount(field("sum", i));
@@ -173,30 +153,22 @@ bool TfmAdmCashBook::FillReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answ
             return field("comment", i);
         }
     };
-    return FillFormOrSay(sheet, part.row, rows, setup, text, {{0, 4, income}, {1, 4, expense}});
+    return FillFormOrSay(sheet, firstRow, rows, setup, text, {{0, 4, income}, {1, 4, expense}});
 }
 
 void TfmAdmCashBook::btnShowClick()
 {
-    if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("CMD is empty");
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     const QString type = ComboGetValue(cbType);
-    uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), begin.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    fields.AddFormField(QStringLiteral("type"), type);
-    // A refusal shows its text and ends the build here.
-    ShowReport(dmApi->GetCMD_()->SendCMD(fields, QStringLiteral("adm_getlist_cashflow")), begin, end, type);
+    ShowReport(SendReportCommand(PeriodFields(begin, end, type), QStringLiteral("adm_getlist_cashflow")), begin, end,
+               type);
 }
 
 void TfmAdmCashBook::ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end,
                                 const QString& type)
 {
-    // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
-    answer->All = QString();
-    BuildReport(TemplateName, [&](TBiffSheet& sheet) {
-        return FillReport(sheet, *answer, begin, end, type, QDateTime::currentDateTime());
+    BuildFromAnswer(std::move(answer), TemplateName, [&](TBiffSheet& sheet, const uCMD_::TResultCMD& received) {
+        return FillReport(sheet, received, begin, end, type, QDateTime::currentDateTime());
     });
 }

@@ -18,8 +18,6 @@ class TfmAdmCashBook : public TSheetReportScreen
     Q_OBJECT
 public:
     static inline const QString TemplateName = QStringLiteral("CashBook");
-    static constexpr int kKeywordRows = 21;
-    static constexpr int kKeywordCols = 21; // A-U
 
     TfmAdmCashBook(QWidget* owner, QWidget* tabSheet);
     // A window of its own (tests, screenshots).
@@ -28,9 +26,8 @@ public:
     static TSheetPageSetup CashBookPageSetup();
     // The columns A-L of an entry, dashed cells in a thin frame.
     static TTableLayout TableLayout();
-    // The keywords and their values, in the order they are replaced.
-    static void KeywordValues(const uCMD_::TResultCMD& answer, const QDateTime& begin, const QDateTime& end,
-                              const QString& type, const QDateTime& now, QStringList& keywords, QStringList& values);
+    // The report's name after its movement type: all, income or expense.
+    static QString ReportName(const QString& type);
     // The text of a purpose: its language message, or the value as received.
     static QString PurposeText(const QString& purpose);
     // Fills the sheet from the answer; false when it stopped (its message shown).
@@ -51,4 +48,6 @@ public:
 
 private:
     void build();
+    // The entries of the answer from `firstRow` on, with the totals of income and expense.
+    static bool FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow);
 };

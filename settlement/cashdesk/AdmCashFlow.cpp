@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
+#include "settlement/bankflows/BankEntryForm.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
@@ -200,25 +201,14 @@ void TfmAdmCashFlow::build()
     memComment->setFixedHeight(50);
     tail->addRow(QStringLiteral("Комментарий:"), memComment);
     root->addLayout(tail);
-    chkClose = new QCheckBox(QStringLiteral("Закрыть по завершению операции"), this);
-    chkClose->setObjectName(QStringLiteral("chkClose"));
-    chkClose->setChecked(true);
-    auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("Провести"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(chkClose);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    root->addLayout(buttons);
+    const bankentry::TButtons buttons = bankentry::AddButtons(this, root);
+    chkClose = buttons.close;
+    btnOk = buttons.ok;
+    btnClose = buttons.cancel;
 
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { TypeChanged(); });
     connect(cbPurpose, &QComboBox::currentIndexChanged, this, [this] { PurposeChanged(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto allCurrencies = [this] { GuardedAction([this] { TLocalData::LoadCurr(cbCurr, false, QString()); }); };
     connect(btnAllCurr, &QToolButton::clicked, this, allCurrencies);
     connect(btnUpdateCurr, &QToolButton::clicked, this, allCurrencies);
@@ -478,12 +468,7 @@ void TfmAdmCashFlow::btnOkClick()
 {
     if (!CheckInput())
         return;
-    const uCMD_::TResultCMDPtr answer = SendOrder(EntryFields(), QStringLiteral("adm_add_cashflow"));
-    if (!answer)
-        return;
-    ShowInfo(answer->result_text);
-    if (chkClose->isChecked())
-        accept();
+    bankentry::SendEntry(this, EntryFields(), QStringLiteral("adm_add_cashflow"), chkClose);
 }
 
 void TfmAdmCashFlow::PickTransact()

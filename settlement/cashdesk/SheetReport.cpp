@@ -1,6 +1,7 @@
 #include "settlement/cashdesk/SheetReport.h"
 
 #include "core/dictionaries/LocalData.h"
+#include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 TSheetReportScreen::TSheetReportScreen(QWidget* owner, QWidget* tabSheet, const TSheetPageSetup& setup)
     : TChildForm(owner, tabSheet), FPageSetup(setup)
@@ -85,6 +88,53 @@ void TSheetReportScreen::BuildReport(const QString& templateName, const std::fun
     if (!fill(ReportSheet(book)))
         return;
     Present(std::move(book));
+}
+
+uCMD_::TResultCMDPtr TSheetReportScreen::SendReportCommand(const uCMD_::TFormFields& fields, const QString& command)
+{
+    if (!dmApi || !dmApi->GetCMD_())
+        throw std::runtime_error("CMD is empty");
+    return dmApi->GetCMD_()->SendCMD(fields, command);
+}
+
+void TSheetReportScreen::BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QString& templateName,
+                                         const TAnswerFill& fill)
+{
+    // The report reads the answer's table and values; its whole text, as large again as the table, goes first.
+    answer->All = QString();
+    BuildReport(templateName, [&](TBiffSheet& sheet) { return fill(sheet, *answer); });
+}
+
+uCMD_::TFormFields TSheetReportScreen::PeriodFields(const QDateTime& begin, const QDateTime& end, const QString& type)
+{
+    uCMD_::TFormFields fields;
+    fields.AddFormField(QStringLiteral("date_start"), begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    fields.AddFormField(QStringLiteral("type"), type);
+    return fields;
+}
+
+bool TSheetReportScreen::FillPeriodReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const TPeriodHead& head,
+                                          const TPeriodRows& fillRows)
+{
+    const QStringList keywords{Keyword("date_start"), Keyword("date_end"),  Keyword("now"),
+                               Keyword(head.keyword), Keyword("sum_start"), Keyword("sum_end")};
+    const QStringList values{PeriodText(head.begin),
+                             PeriodText(head.end),
+                             NowText(head.now),
+                             head.value,
+                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_start"))),
+                             LocalAmount(answer.GetAnswerValue(QStringLiteral("sum_end")))};
+    TFace::SpreadSheetReplaceKeywords(sheet, PeriodKeywordRows - 1, PeriodKeywordCols - 1, 0, 100, keywords, values);
+
+    const uCMD_::TResultFields* table = answer.Table.get();
+    const int rows = table ? table->RowCount : 0;
+    if (rows <= 0)
+        return true;
+    TTablePart part;
+    if (!TablePartOrSay(sheet, Marker, part))
+        return false;
+    return fillRows(sheet, *table, rows, part.row);
 }
 
 bool TSheetReportScreen::TablePartOrSay(const TBiffSheet& sheet, const QString& marker, TTablePart& part,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel/OlderCMD.h"
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetPrint.h"
 #include "settlement/cashdesk/SheetTable.h"
@@ -57,6 +58,15 @@ protected:
     // or a fill that stops (its message shown) keeps the last report.
     void BuildReport(const QString& templateName, const std::function<bool(TBiffSheet& sheet)>& fill);
 
+    // The report's request through the older path; a refusal shows its text and ends the build here (the older
+    // path's silent abort).
+    static uCMD_::TResultCMDPtr SendReportCommand(const uCMD_::TFormFields& fields, const QString& command);
+    // Builds `templateName` from a received answer with `fill`, as BuildReport does.
+    using TAnswerFill = std::function<bool(TBiffSheet& sheet, const uCMD_::TResultCMD& answer)>;
+    void BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QString& templateName, const TAnswerFill& fill);
+    // The period and movement type of a request: "date_start", "date_end" ("yyyy-MM-dd hh:mm:ss"), "type".
+    static uCMD_::TFormFields PeriodFields(const QDateTime& begin, const QDateTime& end, const QString& type);
+
     // A period field of the filter row starting today at `time`.
     QDateTimeEdit* NewPeriodEdit(const char* name, const QTime& time);
     // The movement types "==ВСЕ==" ("-1", chosen), "Приход" ("in"), "Расход" ("out").
@@ -91,6 +101,27 @@ public:
                               const QList<TTableTotal>& totals);
     // The message that the rows do not fit on the template's sheet.
     static void SayRowsDoNotFit();
+
+    // The head of a movement report over a period: its bounds, the moment of building, and the one keyword
+    // the report names itself by.
+    struct TPeriodHead
+    {
+        QDateTime begin;
+        QDateTime end;
+        QDateTime now;
+        const char* keyword = nullptr;
+        QString value;
+    };
+    // The keyword area of a movement report, A1:U21.
+    static constexpr int PeriodKeywordRows = 21;
+    static constexpr int PeriodKeywordCols = 21;
+    // Replaces "<date_start>", "<date_end>", "<now>", the head's keyword and the answer's balances "<sum_start>"
+    // and "<sum_end>"; then, when the answer has rows, hands them to `fillRows` with the first row of the table
+    // part. false when the template has no table part (its message shown) or `fillRows` stopped.
+    using TPeriodRows =
+        std::function<bool(TBiffSheet& sheet, const uCMD_::TResultFields& table, int rows, int firstRow)>;
+    static bool FillPeriodReport(TBiffSheet& sheet, const uCMD_::TResultCMD& answer, const TPeriodHead& head,
+                                 const TPeriodRows& fillRows);
 
 private:
     void build();

@@ -1,5 +1,8 @@
 // The cassette counts dialog: amounts of the counts, nominals outside the model's list, unreadable counts.
+#include "network/incass/CassetteRows.h"
 #include "network/incass/Incass2RestCassete.h"
+#include "platform/MemTable.h"
+#include "shell/ModalRunner.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,6 +83,57 @@ private slots:
         QCOMPARE(d.GetCountFact(), 0);
         QCOMPARE(d.edtAmountFact->text(), QStringLiteral("-"));
         QVERIFY(d.edtCount->isReadOnly() && !d.edtCountFact->isReadOnly());
+    }
+
+    // A cassette row through the dialog: the counts and the ID always, the comment only where the screen
+    // keeps its notes; a confirmed dialog writes back into the row, a cancelled one or a missing row leaves it.
+    void cassetteRowThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("withNotes");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("rests, confirmed") << true << true;
+        QTest::newRow("counters, confirmed") << false << true;
+        QTest::newRow("rests, cancelled") << true << false;
+    }
+    void cassetteRowThroughTheDialog()
+    {
+        QFETCH(bool, withNotes);
+        QFETCH(bool, confirmed);
+        TMemTable table;
+        std::vector<TFieldDef> fields;
+        for (const char* name : {"cassette_id", "nominal", "load_count", "server_count", "bankomat_count", "fact_count",
+                                 "comment", "load_info", "unload_info"})
+            fields.push_back({QLatin1String(name), TFieldType::String, 0, QString(), true});
+        table.SetFieldDefs(std::move(fields));
+        table.Open();
+        table.Append();
+        const QStringList row{"2001.02", "1000", "200", "150", "148", "0", "заклеена", "загружена 10.01", ""};
+        for (int f = 0; f < row.size(); ++f)
+            table.SetValue(f, row.at(f));
+        table.Post();
+
+        int opened = 0;
+        QString id, comment;
+        int device = 0;
+        SetModalRunner([&](QDialog& dialog) {
+            auto& d = static_cast<TfmIncass2RestCassete&>(dialog);
+            ++opened;
+            id = d.GetCasseteID();
+            device = d.GetCountDevice();
+            comment = d.GetComment();
+            d.edtCountFact->setText(QStringLiteral("148"));
+            return confirmed ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QCOMPARE(incass::EditCassetteRow(nullptr, table, 0, withNotes), confirmed);
+        QVERIFY(!incass::EditCassetteRow(nullptr, table, 1, withNotes));
+        SetModalRunner(nullptr);
+
+        QCOMPARE(opened, 1);
+        QCOMPARE(id, QStringLiteral("2001.02"));
+        QCOMPARE(device, 148);
+        QCOMPARE(comment, withNotes ? QStringLiteral("заклеена") : QString());
+        const int fact = table.FindField(QStringLiteral("fact_count"));
+        QCOMPARE(table.Cell(0, fact).toString(), confirmed ? QStringLiteral("148") : QStringLiteral("0"));
     }
 };
 
