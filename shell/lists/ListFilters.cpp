@@ -53,7 +53,7 @@ void LoadPointList(QComboBox* points)
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
-    // The load keeps the chosen point when it is still listed; otherwise nothing is chosen.
+    // The load keeps the chosen point while it is listed; otherwise nothing is chosen.
     if (points->count() > 0 && points->currentIndex() < 0)
         points->setCurrentIndex(0);
     if (!ok)

@@ -29,11 +29,12 @@ struct TPointFilter
 };
 TPointFilter NewPointFilter(QWidget* parent, int minimumLength);
 
-// Fills the list from the points held locally, "all" first: the point chosen before stays chosen, else the
-// first entry is. A failure shows the error box and leaves the list as it was.
+// Fills the list with the dealer's points as the server lists them, "all" first: the point chosen before stays
+// chosen while it is listed, else the first entry is. A failure shows the error box and leaves the list as it
+// was.
 void LoadPointList(QComboBox* points);
-// The points fetched from the server into the local list; false after the error box. The screen then loads
-// its list again.
+// The points dictionary kept on disk fetched again from the server; false after the error box. The screen
+// then loads its list again.
 bool UpdateLocalPoints();
 // The chosen point as a list request sends it: "-1" for all points or none chosen.
 QString PointWire(const QComboBox* points);
