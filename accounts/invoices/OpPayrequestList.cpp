@@ -9,6 +9,7 @@
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/CellColorDelegate.h"
 #include "shell/lists/ColumnFit.h"
+#include "shell/lists/ListFilters.h"
 #include "shell/lists/RowColors.h"
 
 #include <QAction>
@@ -58,15 +59,9 @@ void TfmOpPayrequestList::build()
     setObjectName(QStringLiteral("fmOpPayrequestList"));
     setWindowTitle(QStringLiteral("Платежные требования"));
 
-    const QDate today = QDate::currentDate();
-    dtpBegin = new QDateEdit(today, this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(today, this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
+    const TPeriodEdits period = NewPeriodEdits(this);
+    dtpBegin = period.Begin;
+    dtpEnd = period.End;
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->addItem(QStringLiteral("==ВСЕ=="), QStringLiteral("-1"));

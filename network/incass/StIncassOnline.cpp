@@ -1,15 +1,13 @@
 #include "network/incass/StIncassOnline.h"
 
-#include "core/dictionaries/LocalData.h"
-#include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/ListFilters.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -31,32 +29,19 @@ void TfmStIncassOnline::build()
     setWindowTitle(QStringLiteral("Журнал инкассации Online"));
     OfferColumnChooser();
 
-    const QDate today = QDate::currentDate();
-    dtpBegin = new QDateEdit(today, this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(today, this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    cbPoint = new QComboBox(this);
-    cbPoint->setObjectName(QStringLiteral("cbPoint"));
-    cbPoint->setMinimumContentsLength(28);
-    btnRefreshPoints = new QToolButton(this);
-    btnRefreshPoints->setObjectName(QStringLiteral("btnRefreshPoints"));
-    btnRefreshPoints->setText(QStringLiteral("..."));
-    btnRefreshPoints->setToolTip(QStringLiteral("Обновить список точек с сервера"));
+    const TPeriodEdits period = NewPeriodEdits(this);
+    dtpBegin = period.Begin;
+    dtpEnd = period.End;
+    const TPointFilter points = NewPointFilter(this, 28);
+    cbPoint = points.Points;
+    btnRefreshPoints = points.RefreshButton;
 
     FilterArea->addWidget(new QLabel(QStringLiteral("с"), this), 0, 0);
     FilterArea->addWidget(dtpBegin, 0, 1);
     FilterArea->addWidget(new QLabel(QStringLiteral("по"), this), 0, 2);
     FilterArea->addWidget(dtpEnd, 0, 3);
-    auto* points = new QHBoxLayout;
-    points->addWidget(cbPoint, 1);
-    points->addWidget(btnRefreshPoints);
     FilterArea->addWidget(new QLabel(QStringLiteral("Номер точки"), this), 1, 0);
-    FilterArea->addLayout(points, 1, 1, 1, 3);
+    FilterArea->addLayout(points.Row, 1, 1, 1, 3);
     FilterArea->setColumnStretch(4, 1);
 
     connect(btnRefreshPoints, &QToolButton::clicked, this, [this] { Guarded([this] { btnRefreshPointsClick(); }); });
@@ -68,36 +53,13 @@ void TfmStIncassOnline::build()
 
 void TfmStIncassOnline::loadPoints()
 {
-    const QString kept = ComboGetValue(cbPoint);
-    QString err;
-    IResultCMDPtr answer;
-    bool ok = false;
-    try {
-        if (!dmApi)
-            err = QStringLiteral("CMD is empty");
-        else
-            ok = TLocalData::LoadPoints(cbPoint, err, answer, QString(),
-                                        picklists::LangText(QStringLiteral("message230")), true);
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-    }
-    const int index = kept.isEmpty() ? -1 : cbPoint->findData(kept);
-    if (index >= 0)
-        cbPoint->setCurrentIndex(index);
-    else if (cbPoint->count() > 0)
-        cbPoint->setCurrentIndex(0);
-    if (!ok)
-        ShowError(err);
+    LoadPointList(cbPoint);
 }
 
 void TfmStIncassOnline::btnRefreshPointsClick()
 {
-    QString err;
-    if (!TLocalData::UpdatePoints(err)) {
-        ShowError(err);
-        return;
-    }
-    loadPoints();
+    if (UpdateLocalPoints())
+        loadPoints();
 }
 
 uCMD_::TFormFields TfmStIncassOnline::ListFields() const
@@ -105,8 +67,7 @@ uCMD_::TFormFields TfmStIncassOnline::ListFields() const
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
     fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
-    const QString point = ComboGetValue(cbPoint);
-    fields.AddFormField(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
+    fields.AddFormField(QStringLiteral("num_point"), PointWire(cbPoint));
     return fields;
 }
 

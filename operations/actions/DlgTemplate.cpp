@@ -7,6 +7,7 @@
 #include "platform/Codepage.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DialogLanguage.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/SourceEditor.h"
 
@@ -80,11 +81,7 @@ TfmDlgTemplate::TfmDlgTemplate(QWidget* parent) : QDialog(parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err) && !err.isEmpty())
-            dmApi->WriteError(err);
-    }
+    ApplyDialogLanguage(this);
 }
 
 void TfmDlgTemplate::AddKeyword(const QString& name, const QString& caption)

@@ -11,8 +11,8 @@
 #include "operations/actions/DlgStatus.h"
 #include "operations/actions/MassRun.h"
 #include "operations/actions/MassRunPanel.h"
-#include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
+#include "operations/finstat/OfferedColumns.h"
 #include "operations/finstat/TotalsPanel.h"
 #include "platform/Currency.h"
 #include "platform/Decimal.h"
@@ -526,12 +526,7 @@ bool TfmOpSelfOperation::BuildRequest(TListRequest& request)
 
 void TfmOpSelfOperation::AfterFill()
 {
-    if (FResShow) {
-        FAllFields = FResShow->GetAnswerValue(QStringLiteral("all_fields"));
-        FAllFieldsCaption = FResShow->GetAnswerValue(QStringLiteral("all_captions"));
-    }
-    if (FTable)
-        Fields::GetVisibleFields(*Grid(), GridKeyName);
+    OperationList::TakeOfferedColumns(*this, GridKeyName, FAllFields, FAllFieldsCaption);
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
     updateRowActions();
     showSelectedCount();

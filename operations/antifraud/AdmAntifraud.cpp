@@ -7,14 +7,13 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/lists/ListColumns.h"
+#include "shell/lists/ListScreenParts.h"
 
 #include <QAbstractItemView>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,25 +63,11 @@ void TfmAdmAntifraud::build()
     SetRowKeyField(QStringLiteral("code"));
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
-    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    btnColumns = NewColumnsButton(this);
     ButtonArea()->addWidget(btnColumns);
-
-    auto* actions = new QWidget(this);
-    actions->setObjectName(QStringLiteral("pnlActions"));
-    auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, actions);
-        b->setObjectName(QLatin1String(name));
-        row->addWidget(b);
-        return b;
-    };
-    btnAdd = button("btnAdd", QStringLiteral("Добавить"));
-    btnEdit = button("btnEdit", QStringLiteral("Настроить"));
-    btnClone = button("btnClone", QStringLiteral("Клонировать"));
-    row->addStretch();
-    BottomArea()->addWidget(actions);
+    BottomArea()->addWidget(NewActionPanel(this, {{&btnAdd, "btnAdd", QStringLiteral("Добавить")},
+                                                  {&btnEdit, "btnEdit", QStringLiteral("Настроить")},
+                                                  {&btnClone, "btnClone", QStringLiteral("Клонировать")}}));
 
     pmAntifraud = new QMenu(this);
     pmAntifraud->setObjectName(QStringLiteral("pmAntifraud"));
@@ -145,13 +130,7 @@ void TfmAdmAntifraud::ApplyLookups(const ICollectionOperationPtr& batch)
 void TfmAdmAntifraud::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
-    if (event->spontaneous() || FShownOnce)
-        return;
-    FShownOnce = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!WasShow())
-            Guard([this] { Refresh(); });
-    });
+    RefreshAfterFirstShow(*this, *event, FShownOnce);
 }
 
 bool TfmAdmAntifraud::BuildRequest(TListRequest& request)

@@ -4,13 +4,15 @@
 #include "core/service/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
-#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "operations/finstat/OperationListKit.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListColumns.h"
+#include "shell/lists/ListScreenParts.h"
+#include "shell/lists/TitleSortWait.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,7 +26,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,17 +34,6 @@ namespace {
 const QString kGridKey = QStringLiteral("getlist_anti_fraud_points");
 const QString kScript = QStringLiteral("semtra/anti_fraud.py");
 const QString kAll = QStringLiteral("-1");
-
-void ShowSortWait(bool show, const QString& caption)
-{
-    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
-    if (!wait)
-        return;
-    if (show)
-        wait->FormWaitMiniStart(caption);
-    else
-        wait->FormWaitMiniHide();
-}
 
 // A silent request: only its failure is shown.
 bool Fetch(const QString& title, const QString& cmd, const QString& script, const IHybridArrayPtr& params,
@@ -70,7 +60,7 @@ void TfmAdmPointsAntifraud::build()
     setWindowTitle(QStringLiteral("Антифрод"));
     SetGridKey(kGridKey);
     SetRowKeyField(QStringLiteral("id"));
-    Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
+    SortTitlesWithWait(*Grid());
 
     QGridLayout* grid = FilterGrid();
     auto label = [this](const char* name, const QString& text) {
@@ -116,19 +106,10 @@ void TfmAdmPointsAntifraud::build()
                        static_cast<QWidget*>(cbRule), static_cast<QWidget*>(cbVersion)})
         WatchFilter(w);
 
-    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
-    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    btnColumns = NewColumnsButton(this);
     ButtonArea()->addWidget(btnColumns);
-
-    auto* actions = new QWidget(this);
-    actions->setObjectName(QStringLiteral("pnlActions"));
-    auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    btnAddPoints = new QPushButton(QStringLiteral("Добавить начисление баллов"), actions);
-    btnAddPoints->setObjectName(QStringLiteral("btnAddPoints"));
-    row->addWidget(btnAddPoints);
-    row->addStretch();
-    BottomArea()->addWidget(actions);
+    BottomArea()->addWidget(
+        NewActionPanel(this, {{&btnAddPoints, "btnAddPoints", QStringLiteral("Добавить начисление баллов")}}));
 
     connect(cbAuthorType, &QComboBox::currentIndexChanged, this, [this] { cbAuthorTypeChange(); });
     connect(cbRule, &QComboBox::currentIndexChanged, this, [this] { cbRuleChange(); });
@@ -140,10 +121,7 @@ void TfmAdmPointsAntifraud::build()
 void TfmAdmPointsAntifraud::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
-    if (event->spontaneous() || FShownOnce)
-        return;
-    FShownOnce = true;
-    QTimer::singleShot(0, this, [this] { Guard([this] { LoadFilters(); }); });
+    AfterFirstShow(*event, FShownOnce, this, [this] { Guard([this] { LoadFilters(); }); });
 }
 
 void TfmAdmPointsAntifraud::LoadFilters()
@@ -237,11 +215,7 @@ bool TfmAdmPointsAntifraud::BuildRequest(TListRequest& request)
 
 void TfmAdmPointsAntifraud::btnUserClick()
 {
-    QString ids;
-    if (!pickers::GetSubdialers(ids, this))
-        return;
-    edtUser->setText(ids);
-    Refresh();
+    OperationList::PickSubdealers(*this, *edtUser);
 }
 
 void TfmAdmPointsAntifraud::btnColumnsClick()

@@ -1,11 +1,11 @@
 #include "operations/antifraud/AntifraudScriptEditor.h"
 
 #include "core/dictionaries/LocalData.h"
-#include "core/local/LangFile.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "operations/antifraud/AsFlowPanel.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DialogLanguage.h"
 #include "shell/dialogs/SourceEditor.h"
 
 #include <Qsci/qscilexerpython.h>
@@ -174,11 +174,7 @@ TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    if (dmApi) {
-        QString err;
-        if (!SetFormLang(this, dmApi->LangFile, {}, err) && !err.isEmpty())
-            dmApi->WriteError(err);
-    }
+    ApplyDialogLanguage(this);
 }
 
 void TfmAntifraudScriptEditor::LoadPalettes()

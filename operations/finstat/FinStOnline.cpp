@@ -10,12 +10,11 @@
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
-#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "operations/actions/MassRun.h"
-#include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
+#include "operations/finstat/OfferedColumns.h"
 #include "operations/finstat/ProgramListThread.h"
 #include "operations/finstat/TotalsPanel.h"
 #include "operations/finstat/TransactColors.h"
@@ -24,6 +23,7 @@
 #include "shell/Openers.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/TitleSortWait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -65,18 +65,6 @@ void Log(const QString& text)
 {
     if (dmApi && dmApi->Log())
         dmApi->Log()->WriteInfo(text);
-}
-
-// The small wait window of the service object, when there is one.
-void ShowSortWait(bool show, const QString& caption)
-{
-    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
-    if (!wait)
-        return;
-    if (show)
-        wait->FormWaitMiniStart(caption);
-    else
-        wait->FormWaitMiniHide();
 }
 
 QLabel* Bold(QLabel* label)
@@ -129,7 +117,7 @@ void TfmFinStOnline::build()
 
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
     // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
-    Grid()->SetTitleSorter([](TGrid& grid, int field) { DBGridTitleBtnClick(grid, field, ShowSortWait); });
+    SortTitlesWithWait(*Grid());
     // Each load is a new list: it starts at the grid's top row, in the order the stored sort gives it.
     formCreate();
 }
@@ -470,12 +458,7 @@ bool TfmFinStOnline::BuildRequest(TListRequest& request)
 
 void TfmFinStOnline::AfterFill()
 {
-    if (FResShow) {
-        FAllFields = FResShow->GetAnswerValue(QStringLiteral("all_fields"));
-        FAllFieldsCaption = FResShow->GetAnswerValue(QStringLiteral("all_captions"));
-    }
-    if (FTable)
-        Fields::GetVisibleFields(*Grid(), GridKeyName);
+    OperationList::TakeOfferedColumns(*this, GridKeyName, FAllFields, FAllFieldsCaption);
     // The fill put the house cell drawing back; the status colours draw the current and selected rows too.
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
     const OperationList::TFinTotals totals = OperationList::ComputeFinTotals(

@@ -9,8 +9,8 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
-#include "operations/finstat/Fields.h"
 #include "operations/finstat/FinStSearch.h"
+#include "operations/finstat/OfferedColumns.h"
 #include "operations/management/FreeTransact.h"
 #include "platform/MemTable.h"
 #include "shell/dialogs/CheckListCombo.h"
@@ -313,12 +313,7 @@ bool TfmFreeTransactList::BuildRequest(TListRequest& request)
 
 void TfmFreeTransactList::AfterFill()
 {
-    if (FResShow) {
-        FAllFields = FResShow->GetAnswerValue(QStringLiteral("all_fields"));
-        FAllFieldsCaption = FResShow->GetAnswerValue(QStringLiteral("all_captions"));
-    }
-    if (FTable)
-        Fields::GetVisibleFields(*Grid(), GridKeyName);
+    OperationList::TakeOfferedColumns(*this, GridKeyName, FAllFields, FAllFieldsCaption);
     if (HasRows()) {
         btnClone->setEnabled(true);
         btnDetails->setEnabled(true);

@@ -14,6 +14,7 @@
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
+#include "shell/lists/ListFilters.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QAction>
@@ -72,15 +73,9 @@ void TfmStMunicipal::build()
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    const QDate today = QDate::currentDate();
-    dtpBegin = new QDateEdit(today, this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(today, this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
+    const TPeriodEdits period = NewPeriodEdits(this);
+    dtpBegin = period.Begin;
+    dtpEnd = period.End;
     cbPayform = new QComboBox(this);
     cbPayform->setObjectName(QStringLiteral("cbPayform"));
     cbPayform->setMinimumContentsLength(30);

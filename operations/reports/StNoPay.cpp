@@ -1,7 +1,6 @@
 #include "operations/reports/StNoPay.h"
 
 #include "core/Abort.h"
-#include "core/dictionaries/LocalData.h"
 #include "core/service/Face.h"
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
@@ -13,6 +12,7 @@
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
 #include "shell/lists/ColumnChooser.h"
+#include "shell/lists/ListFilters.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,32 +74,19 @@ void TfmStNoPay::build()
         e->setText(text);
         return e;
     };
-    const QDate today = QDate::currentDate();
-    dtpBegin = new QDateEdit(today, this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(today, this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
+    const TPeriodEdits period = NewPeriodEdits(this);
+    dtpBegin = period.Begin;
+    dtpEnd = period.End;
     filters->addWidget(label("lblBegin", QStringLiteral("с")), 0, 0);
     filters->addWidget(dtpBegin, 0, 1);
     filters->addWidget(label("lblEnd", QStringLiteral("по")), 0, 2);
     filters->addWidget(dtpEnd, 0, 3);
 
-    cbPoint = new QComboBox(this);
-    cbPoint->setObjectName(QStringLiteral("cbPoint"));
-    cbPoint->setMinimumContentsLength(24);
-    btnRefreshPoints = new QToolButton(this);
-    btnRefreshPoints->setObjectName(QStringLiteral("btnRefreshPoints"));
-    btnRefreshPoints->setText(QStringLiteral("..."));
-    btnRefreshPoints->setToolTip(QStringLiteral("Обновить список точек с сервера"));
-    auto* points = new QHBoxLayout;
-    points->addWidget(cbPoint, 1);
-    points->addWidget(btnRefreshPoints);
+    const TPointFilter points = NewPointFilter(this, 24);
+    cbPoint = points.Points;
+    btnRefreshPoints = points.RefreshButton;
     filters->addWidget(label("lblPoint", QStringLiteral("Номер точки")), 1, 0);
-    filters->addLayout(points, 1, 1, 1, 3);
+    filters->addLayout(points.Row, 1, 1, 1, 3);
 
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
@@ -185,31 +172,13 @@ void TfmStNoPay::build()
 
 void TfmStNoPay::loadPoints()
 {
-    QString err;
-    IResultCMDPtr answer;
-    bool ok = false;
-    try {
-        if (!dmApi)
-            err = QStringLiteral("CMD is empty");
-        else
-            ok = TLocalData::LoadPoints(cbPoint, err, answer, QString(), LangText(QStringLiteral("message230")), true);
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-    }
-    if (cbPoint->count() > 0 && cbPoint->currentIndex() < 0)
-        cbPoint->setCurrentIndex(0);
-    if (!ok)
-        ShowError(err);
+    LoadPointList(cbPoint);
 }
 
 void TfmStNoPay::btnRefreshPointsClick()
 {
-    QString err;
-    if (!TLocalData::UpdatePoints(err)) {
-        ShowError(err);
-        return;
-    }
-    loadPoints();
+    if (UpdateLocalPoints())
+        loadPoints();
 }
 
 uCMD_::TFormFields TfmStNoPay::ListFields() const
@@ -222,8 +191,7 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
         fields.AddFormField(QStringLiteral("num_limit"), edtLimit->Wire());
     }
     fields.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
-    const QString point = ComboGetValue(cbPoint);
-    fields.AddFormField(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
+    fields.AddFormField(QStringLiteral("num_point"), PointWire(cbPoint));
     // An emptied number edit means no number, as "0" does.
     const QString check = edtCheck->Wire();
     if (!check.isEmpty() && check != QLatin1String("0"))

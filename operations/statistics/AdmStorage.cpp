@@ -1,6 +1,5 @@
 #include "operations/statistics/AdmStorage.h"
 
-#include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/ListFilters.h"
 #include "shell/lists/RowColors.h"
 
 #include <QAction>
@@ -68,14 +68,11 @@ void TfmAdmStorage::build()
 
     QGridLayout* grid = FilterGrid();
     auto label = [this](const char* name, const QString& text) { return FilterControl<QLabel>(name, text); };
-    const QDate today = QDate::currentDate();
-    dtpBegin = FilterControl<QDateEdit>("dtpBegin", today);
-    dtpEnd = FilterControl<QDateEdit>("dtpEnd", today);
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    const TPeriodEdits period = NewPeriodEdits(FilterArea());
+    dtpBegin = period.Begin;
+    dtpEnd = period.End;
+    for (QDateEdit* d : {dtpBegin, dtpEnd})
         d->setMaximumWidth(160);
-    }
     grid->addWidget(label("lblBegin", QStringLiteral("с")), 0, 0);
     grid->addWidget(dtpBegin, 0, 1);
     grid->addWidget(label("lblEnd", QStringLiteral("по")), 0, 2);
@@ -92,16 +89,11 @@ void TfmAdmStorage::build()
     grid->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 1, 2);
     grid->addWidget(edtCheck, 1, 3);
 
-    cbPoint = FilterControl<QComboBox>("cbPoint");
-    cbPoint->setMinimumContentsLength(24);
-    btnRefreshPoints = FilterControl<QToolButton>("btnRefreshPoints");
-    btnRefreshPoints->setText(QStringLiteral("..."));
-    btnRefreshPoints->setToolTip(QStringLiteral("Обновить список точек с сервера"));
-    auto* points = new QHBoxLayout;
-    points->addWidget(cbPoint, 1);
-    points->addWidget(btnRefreshPoints);
+    const TPointFilter points = NewPointFilter(FilterArea(), 24);
+    cbPoint = points.Points;
+    btnRefreshPoints = points.RefreshButton;
     grid->addWidget(label("lblPoint", QStringLiteral("Номер точки")), 2, 0);
-    grid->addLayout(points, 2, 1, 1, 3);
+    grid->addLayout(points.Row, 2, 1, 1, 3);
 
     // Mass posting of all payments takes its users from here; the edit is never shown.
     edtIds = FilterControl<QLineEdit>("edtIds", QStringLiteral("0"));
@@ -226,33 +218,13 @@ void TfmAdmStorage::showEvent(QShowEvent* event)
 
 void TfmAdmStorage::loadPoints()
 {
-    QString err;
-    IResultCMDPtr answer;
-    bool ok = false;
-    Quietly([&] {
-        try {
-            ok = dmApi
-                 && TLocalData::LoadPoints(cbPoint, err, answer, QString(), LangText(QStringLiteral("message230")), true);
-            if (!dmApi)
-                err = QStringLiteral("CMD is empty");
-        } catch (const std::exception& e) {
-            err = QString::fromUtf8(e.what());
-        }
-        if (cbPoint->count() > 0 && cbPoint->currentIndex() < 0)
-            cbPoint->setCurrentIndex(0);
-    });
-    if (!ok)
-        ShowError(err);
+    Quietly([this] { LoadPointList(cbPoint); });
 }
 
 void TfmAdmStorage::RefreshPointsClick()
 {
-    QString err;
-    if (!TLocalData::UpdatePoints(err)) {
-        ShowError(err);
-        return;
-    }
-    loadPoints();
+    if (UpdateLocalPoints())
+        loadPoints();
 }
 
 bool TfmAdmStorage::BuildRequest(TListRequest& request)
@@ -271,8 +243,7 @@ bool TfmAdmStorage::BuildRequest(TListRequest& request)
     p->SetItems(QStringLiteral("error"), edtError->Wire());
     p->SetItems(QStringLiteral("check"), edtCheck->Wire().isEmpty() ? QStringLiteral("0") : edtCheck->Wire());
     p->SetItems(QStringLiteral("only_notadmin"), QStringLiteral("1"));
-    const QString point = ComboGetValue(cbPoint);
-    p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? QStringLiteral("-1") : point);
+    p->SetItems(QStringLiteral("num_point"), PointWire(cbPoint));
     request.Params = p;
     return true;
 }

@@ -7,7 +7,6 @@
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
-#include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -19,6 +18,7 @@
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
+#include "shell/lists/TitleSortWait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,17 +47,6 @@ const QString kRegTransact = QStringLiteral("semtra/reg_transact.py");
 bool HasRight(int command)
 {
     return dmApi && dmApi->UserKey && dmApi->UserKey->HasAccess(command);
-}
-
-void ShowSortWait(bool show, const QString& caption)
-{
-    TfmWaitMini* wait = dmApi ? dmApi->fmWaitMiniApi.data() : nullptr;
-    if (!wait)
-        return;
-    if (show)
-        wait->FormWaitMiniStart(caption);
-    else
-        wait->FormWaitMiniHide();
 }
 
 } // namespace
@@ -113,7 +102,7 @@ void TfmMnTransactList::build()
     TGrid* grid = Grid();
     grid->SetCheckColumnVisible(true);
     grid->SetSearchPanelVisible(true);
-    grid->SetTitleSorter([](TGrid& g, int field) { DBGridTitleBtnClick(g, field, ShowSortWait); });
+    SortTitlesWithWait(*grid);
     QTableView* view = grid->View();
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QPointer<QTableView> guard(view);

@@ -14,6 +14,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
+#include "services/tariffs/CommissionInputs.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -40,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -81,6 +83,22 @@ void bindBox(QCheckBox* box, QLineEdit* edit, bool zeroOnUncheck)
         if (!on && zeroOnUncheck)
             edit->setText(QStringLiteral("0"));
     });
+}
+
+// "Сохранить", the default button whose handler runs guarded, and "Отмена", which closes the dialog unsaved,
+// right-aligned in the row the dialog lays out under its fields.
+QHBoxLayout* saveCancelRow(QDialog* dialog, QPushButton*& save, QPushButton*& cancel, std::function<void()> onSave)
+{
+    save = named(new QPushButton(QStringLiteral("Сохранить"), dialog), "btnSave");
+    save->setDefault(true);
+    cancel = named(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
+    QObject::connect(save, &QPushButton::clicked, dialog, [onSave = std::move(onSave)] { GuardedAction(onSave); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    return buttons;
 }
 
 } // namespace
@@ -128,14 +146,8 @@ void THowNumEdit::focusOutEvent(QFocusEvent* event)
 
 void THowNumEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QChar key = event->text().at(0);
-        if (key.isPrint() || key == QChar(8)) {
-            edtDoubleKeyPress(*this, key);
-            if (key.isNull())
-                return;
-        }
-    }
+    if (DropsDecimalKey(*this, *event))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 
@@ -178,15 +190,7 @@ TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, c
     pcMain->addTab(buildExportTab(), QStringLiteral("Экспорт"));
     pcMain->addTab(buildFieldsTab(), QStringLiteral("Поля"));
 
-    btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
-    btnSave->setDefault(true);
-    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = saveCancelRow(this, btnSave, btnCancel, [this] { btnSaveClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -772,15 +776,7 @@ void TfmTransactParamsHowInfo::loadSetting()
         rbHowIncluded->setChecked(true);
     else
         rbAddHow->setChecked(true);
-    const QString excess = v("export_commission_excess_how_commission");
-    if (excess.isEmpty())
-        rbAddHow->setChecked(true);
-    else if (excess == QLatin1String("0"))
-        rbExcessLoss->setChecked(true);
-    else if (excess == QLatin1String("2"))
-        rbExcessError->setChecked(true);
-    else if (excess == QLatin1String("1"))
-        rbExcessUp->setChecked(true);
+    TExcessChoice{rbExcessUp, rbExcessLoss, rbExcessError}.Show(v("export_commission_excess_how_commission"), rbAddHow);
 }
 
 void TfmTransactParamsHowInfo::btnFormClick()
@@ -849,9 +845,7 @@ void TfmTransactParamsHowInfo::btnSaveClick()
             p->SetItems(pre + QStringLiteral("add_how_commission"), rbAddHow->isChecked() ? QStringLiteral("1") : zero);
             if (!rbAddHow->isChecked())
                 p->SetItems(pre + QStringLiteral("excess_how_commission"),
-                            rbExcessLoss->isChecked()    ? zero
-                            : rbExcessError->isChecked() ? QStringLiteral("2")
-                                                         : QStringLiteral("1"));
+                            TExcessChoice{rbExcessUp, rbExcessLoss, rbExcessError}.Code());
         }
         p->SetItems(pre + QStringLiteral("percent"), g->edtPercent->WireText());
         p->SetItems(pre + QStringLiteral("plusmoney"), g->edtPlus->WireText());
@@ -1224,15 +1218,7 @@ TFmFieldFormHowFields::TFmFieldFormHowFields(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Наименование:"), edtName);
     form->addRow(QStringLiteral("Шаблон:"), edtTemplate);
     form->addRow(QStringLiteral("Тип:"), cbType);
-    btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
-    btnSave->setDefault(true);
-    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
-    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnSaveClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = saveCancelRow(this, btnSave, btnCancel, [this] { btnSaveClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

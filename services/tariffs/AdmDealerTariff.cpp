@@ -7,6 +7,7 @@
 #include "services/tariffs/TariffModel.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListColumns.h"
+#include "shell/lists/ListScreenParts.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,26 +46,12 @@ void TfmAdmDealerTariff::build()
             background = QColor(0xEF, 0xEF, 0xEF);
     });
 
-    btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
-    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    btnColumns = NewColumnsButton(this);
     ButtonArea()->addWidget(btnColumns);
-
-    auto* actions = new QWidget(this);
-    actions->setObjectName(QStringLiteral("pnlActions"));
-    auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, actions);
-        b->setObjectName(QLatin1String(name));
-        row->addWidget(b);
-        return b;
-    };
-    btnAdd = button("btnAdd", QStringLiteral("Добавить"));
-    btnClone = button("btnClone", QStringLiteral("Клонировать"));
-    btnEdit = button("btnEdit", QStringLiteral("Настроить"));
-    btnDel = button("btnDel", QStringLiteral("Удалить"));
-    row->addStretch();
-    BottomArea()->addWidget(actions);
+    BottomArea()->addWidget(NewActionPanel(this, {{&btnAdd, "btnAdd", QStringLiteral("Добавить")},
+                                                  {&btnClone, "btnClone", QStringLiteral("Клонировать")},
+                                                  {&btnEdit, "btnEdit", QStringLiteral("Настроить")},
+                                                  {&btnDel, "btnDel", QStringLiteral("Удалить")}}));
 
     pmTariffs = new QMenu(this);
     pmTariffs->setObjectName(QStringLiteral("pmTariffs"));
@@ -91,13 +77,7 @@ void TfmAdmDealerTariff::build()
 void TfmAdmDealerTariff::showEvent(QShowEvent* event)
 {
     TListScreen::showEvent(event);
-    if (event->spontaneous() || FShownOnce)
-        return;
-    FShownOnce = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!WasShow())
-            Guard([this] { Refresh(); });
-    });
+    RefreshAfterFirstShow(*this, *event, FShownOnce);
 }
 
 bool TfmAdmDealerTariff::BuildRequest(TListRequest& request)

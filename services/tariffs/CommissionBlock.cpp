@@ -2,6 +2,7 @@
 
 #include "core/service/ServiceHelpers.h"
 #include "core/text/TextUtils.h"
+#include "services/tariffs/CommissionInputs.h"
 #include "services/tariffs/TariffModel.h"
 
 #include <QButtonGroup>
@@ -94,14 +95,8 @@ void TAmountEdit::focusOutEvent(QFocusEvent* event)
 
 void TAmountEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (FKeyFilter && !event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QChar key = event->text().at(0);
-        if (key.isPrint() || key == QChar(8)) {
-            edtDoubleKeyPress(*this, key);
-            if (key.isNull())
-                return;
-        }
-    }
+    if (FKeyFilter && DropsDecimalKey(*this, *event))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 
@@ -337,15 +332,7 @@ void TCommissionBlock::Read(const std::function<QString(const QString& wireName)
     edtComent->setText(v("comment"));
     if (FSetup.Export) {
         (v("add_export_commission") == QLatin1String("1") ? rbAddWithClientSum : rbExportEnabled)->setChecked(true);
-        const QString excess = v("excess_export_commission");
-        if (excess.isEmpty())
-            rbAddWithClientSum->setChecked(true);
-        else if (excess == QLatin1String("0"))
-            rbExportLoss->setChecked(true);
-        else if (excess == QLatin1String("2"))
-            rbExportError->setChecked(true);
-        else if (excess == QLatin1String("1"))
-            rbUpClient->setChecked(true);
+        TExcessChoice{rbUpClient, rbExportLoss, rbExportError}.Show(v("excess_export_commission"), rbAddWithClientSum);
     }
     updateEnabled();
 }
@@ -370,12 +357,8 @@ void TCommissionBlock::Write(const IHybridArrayPtr& params) const
     if (FSetup.Export) {
         const bool add = rbAddWithClientSum->isChecked();
         set("add_export_commission", add ? QStringLiteral("1") : QStringLiteral("0"));
-        QString excess;
-        if (!add)
-            excess = rbExportLoss->isChecked() ? QStringLiteral("0")
-                     : rbExportError->isChecked() ? QStringLiteral("2")
-                                                  : QStringLiteral("1");
-        set("excess_export_commission", excess);
+        const TExcessChoice excess{rbUpClient, rbExportLoss, rbExportError};
+        set("excess_export_commission", add ? QString() : excess.Code());
     }
 }
 
