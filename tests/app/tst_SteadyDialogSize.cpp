@@ -220,9 +220,8 @@ private slots:
     {
         QFETCH(TMakeRun, make);
         testsupport::DemoSession demo;
-        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
         QString why;
-        QVERIFY2(demo.LogIn(why), qPrintable(why));
+        QVERIFY2(demo.Ready(why), qPrintable(why));
         pinstest::Serve(*demo.f.server);
 
         TSteadyRun run = make();
