@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
 #include "shell/ModalRunner.h"
+#include "shell/lists/ColumnFit.h"
 #include "shell/lists/EditableStringGrid.h"
 
 #include <QCheckBox>
@@ -167,6 +168,11 @@ void TfmAdmRates::LoadRates()
                                         QStringLiteral("adm_getlist_rates"), false);
     const bool refused = !ResShow || ResShow->result != 0;
     sgShow->ShowTable(refused ? nullptr : ResShow->Table.get());
+    // The server names both internal rates alike; they are the rate lowered and raised by the margin.
+    if (!refused && sgShow->columnCount() > ColInnerRateP) {
+        sgShow->SetCell(0, ColInnerRate, QStringLiteral("Внутр. курс − маржа"));
+        sgShow->SetCell(0, ColInnerRateP, QStringLiteral("Внутр. курс + маржа"));
+    }
     SetWidths();
     margin.reset();
     if (!refused) {
@@ -193,8 +199,13 @@ void TfmAdmRates::SetWidths()
     const TGridLayout layout(dmApi->PathSettings);
     const TIniFile ini(layout.FieldsFile());
     const QString section = layout.LayoutSection(GridKeyName);
-    for (int c = 6; c < sgShow->columnCount() && c - 1 < table->ColName.size(); ++c)
-        sgShow->setColumnWidth(c, ini.ReadInteger(section, table->ColName.at(c - 1) + QStringLiteral("Wdth"), 80));
+    for (int c = 6; c < sgShow->columnCount() && c - 1 < table->ColName.size(); ++c) {
+        const QString key = table->ColName.at(c - 1) + QStringLiteral("Wdth");
+        sgShow->setColumnWidth(c, ini.ReadInteger(section, key, 80));
+        // Until the user sizes it, a column reads its caption and its rates whole.
+        if (!ini.ValueExists(section, key))
+            WidenToContents(sgShow, c);
+    }
 }
 
 std::optional<std::pair<QString, QString>> TfmAdmRates::InnerRates(const QString& rate,

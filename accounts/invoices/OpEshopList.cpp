@@ -8,7 +8,6 @@
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 #include "shell/dialogs/PickListSupport.h"
-#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -77,7 +76,6 @@ void TfmOpEshopList::build()
 void TfmOpEshopList::btnShowClick()
 {
     FetchList({}, QStringLiteral("getlist_eshop"));
-    FitUnstoredWidths(sgList, QString::fromLatin1(kShownColumns).split(u','), GridKey());
 }
 
 QString TfmOpEshopList::SelectedShop() const

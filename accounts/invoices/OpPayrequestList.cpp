@@ -8,7 +8,6 @@
 #include "core/service/dmApi.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/CellColorDelegate.h"
-#include "shell/lists/ColumnFit.h"
 #include "shell/lists/ListFilters.h"
 #include "shell/lists/RowColors.h"
 
@@ -182,8 +181,6 @@ uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
 void TfmOpPayrequestList::btnShowClick()
 {
     FetchList(ListFields(), QStringLiteral("getlist_") + type_payrequest + QStringLiteral("_payrequest"));
-    if (Answer() && Answer()->Table)
-        FitUnstoredWidths(sgList, Answer()->Table->ColName, GridKey());
 }
 
 void TfmOpPayrequestList::UpdateMenu()

@@ -130,6 +130,12 @@ TfmPinLoadWizard::TfmPinLoadWizard(QWidget* parent) : QWizard(parent)
     setButtonText(QWizard::FinishButton, QStringLiteral("&Готово"));
     setButtonText(QWizard::CancelButton, QStringLiteral("Отмена"));
     BuildPages();
+    // Every page takes the room of the largest one: going from page to page leaves the window as it opened.
+    QSize largest;
+    for (const int id : pageIds())
+        largest = largest.expandedTo(page(id)->minimumSizeHint()).expandedTo(page(id)->minimumSize());
+    for (const int id : pageIds())
+        page(id)->setMinimumSize(largest);
     resize(760, 560);
 
     GuardedAction([this] {

@@ -128,6 +128,9 @@ void TfmPinReserve::PointChanged()
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_point"), point}}, QStringLiteral("getlist_pin_reserve"), false);
     sgReserve->ShowTable(a->Table.get());
+    // The server captions the nominal's code and its name alike; the code column says it holds the code.
+    if (sgReserve->HasData() && sgReserve->columnCount() > kNominal)
+        sgReserve->SetCell(0, kNominal, QStringLiteral("Код номинала"));
     // The set widths, each widened only as far as its caption needs to be read whole.
     const int widths[] = {30, 30, 40, 140, 140, 140, 130, 130};
     // The captions stand in the grid's row 0.

@@ -11,6 +11,7 @@
 #include "shell/Openers.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/SecretInput.h"
+#include "shell/lists/ColumnFit.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QHBoxLayout>
@@ -170,9 +171,14 @@ void TfmMCardList::FitColumns()
 {
     if (sgList->columnCount() < 7)
         return;
+    // The row numbers stay narrow, as in every fitted list, and leave the shares their room.
+    sgList->setColumnWidth(0, 32);
     const QList<int> widths = ColumnWidths(sgList->viewport()->width(), sgList->columnWidth(0));
-    for (int c = 0; c < widths.size(); ++c)
+    // The shares are the least a column gets: a whole card number or state never goes cut to its share.
+    for (int c = 0; c < widths.size(); ++c) {
         sgList->setColumnWidth(c + 1, qMax(0, widths[c]));
+        WidenToContents(sgList, c + 1);
+    }
 }
 
 void TfmMCardList::Refresh()

@@ -79,7 +79,7 @@ void TreeViewInDbGridEh(const QString& keyField, const QString& parentField, TMe
 // Background of a selected data cell.
 QColor SelectedCellColor();
 // The text DrawDataCell shows for a cell of a grid's model (a TMemTableModel): numbers with
-// "#,##0.00######" and an empty number as zero.
+// "#,##0.00######", an empty number as zero and the server's "None" of a text as nothing.
 QString DataCellText(const QModelIndex& index);
 // Where DrawDataCell puts the top left corner of a text `textWidth` wide inside `rect`: numbers
 // right-aligned 3 pixels inside the cell at top + 3, or at (left + 2, top + 2) when wider than

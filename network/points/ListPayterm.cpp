@@ -14,7 +14,6 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/CellColorDelegate.h"
-#include "shell/lists/ColumnFit.h"
 #include "shell/lists/RowColors.h"
 #include "shell/mainwindow/MainForm.h"
 
@@ -184,8 +183,6 @@ void TfmListPayterm::btnShowClick()
     if (dmApi)
         dmApi->SetFormLang(this);
     FetchList(ListFields(), QStringLiteral("getlist_payterm"));
-    if (Answer() && Answer()->Table)
-        FitUnstoredWidths(sgList, Answer()->Table->ColName, GridKey());
     miEdit->setEnabled(true);
 }
 

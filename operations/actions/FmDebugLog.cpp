@@ -23,6 +23,16 @@
 
 namespace {
 const QString kStep = QStringLiteral("next_operation_request");
+
+// A step's tab: the gateway's requests a user knows by their words; any other step as the server names it.
+QString StepCaption(const QString& step)
+{
+    if (step == QLatin1String("check"))
+        return QStringLiteral("Проверка");
+    if (step == QLatin1String("pay"))
+        return QStringLiteral("Оплата");
+    return step;
+}
 }
 
 TFmDebugLog::TFmDebugLog(const QString& transact, QWidget* parent)
@@ -123,7 +133,7 @@ bool TFmDebugLog::GetLog()
         while (PageControl->count() > 0)
             PageControl->removeTab(0);
         for (const QString& value : FTabsArray)
-            PageControl->addTab(QString(value).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            PageControl->addTab(StepCaption(value).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
     if (!FTabsArray.isEmpty()) {
         PageControl->setCurrentIndex(0);

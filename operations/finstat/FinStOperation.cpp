@@ -319,7 +319,7 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
 
     tsCallbacks = new QWidget(PageControl);
     tsCallbacks->setObjectName(QStringLiteral("tsCallbacks"));
-    auto* lblCallback = new QLabel(QStringLiteral("Callback:"), tsCallbacks);
+    auto* lblCallback = new QLabel(QStringLiteral("Уведомление:"), tsCallbacks);
     lblCallback->setObjectName(QStringLiteral("lblCallback"));
     edtCallback = new QLineEdit(tsCallbacks);
     edtCallback->setObjectName(QStringLiteral("edtCallback"));
@@ -349,8 +349,8 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
         {tsPayProc, QStringLiteral("Процессор плательщика")},
         {tsShopProc, QStringLiteral("Процессор получателя")},
         {tsConducting, QStringLiteral("Проводки")},
-        {tsCallbacks, QStringLiteral("Callbacks")},
-        {tsDevice, QStringLiteral("Device")},
+        {tsCallbacks, QStringLiteral("Уведомления получателю")},
+        {tsDevice, QStringLiteral("Устройство")},
     };
     for (const auto& [tab, caption] : tabs)
         PageControl->addTab(tab, caption);

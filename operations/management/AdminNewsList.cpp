@@ -146,6 +146,16 @@ bool TfmAdminNewsList::BuildRequest(TListRequest& request)
     return true;
 }
 
+void TfmAdminNewsList::PrepareTable(const IDataSetPtr& table)
+{
+    // The news' activity comes as 1 or 0: a check box, as the other lists show a yes or no.
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    if (const int active = header->IndexOf(QStringLiteral("active")); active >= 0) {
+        header->GetItemByIndex(active)->SetProcType(QString());
+        header->GetItemByIndex(active)->SetTypeOf(ctBoolean);
+    }
+}
+
 void TfmAdminNewsList::updateActions()
 {
     const bool rows = HasRows();

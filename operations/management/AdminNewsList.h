@@ -37,6 +37,7 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
+    void PrepareTable(const IDataSetPtr& table) override;
     void RowDoubleClicked() override;
     void showEvent(QShowEvent* event) override;
 

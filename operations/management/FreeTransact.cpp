@@ -1055,7 +1055,7 @@ void TfmFreeTransact::btnEditDateClick()
 void TfmFreeTransact::btnSaveClick()
 {
     if (dtpDate->date() == dtpDate->minimumDate() || dtpTime->dateTime() == dtpTime->minimumDateTime()) {
-        ShowError(QStringLiteral("Необходимо установить \"Дату\" и \"Время\" для свободное транзакции."));
+        ShowError(QStringLiteral("Необходимо установить \"Дату\" и \"Время\" для свободной транзакции."));
         return;
     }
     if (cbDone->currentIndex() < 0) {

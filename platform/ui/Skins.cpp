@@ -94,6 +94,8 @@ QPalette paletteOf(const Preset& p, QStyle* style)
     // A disabled control's text lies half-way to its background, so that it reads as disabled on every skin
     // (a darker or lighter text than the enabled one looked more enabled, not less).
     palette.setColor(QPalette::Disabled, QPalette::Text, blend(text, base));
+    // A disabled field lies on the window's colour, not on the white of one that takes input.
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, blend(text, window));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, blend(text, button));
     palette.setColor(QPalette::Disabled, QPalette::Light, button);

@@ -1,6 +1,7 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnFit.h"
 #include "shell/lists/GridEmptyHint.h"
 
 #include "core/channel/SessionOlderCmd.h"
@@ -88,6 +89,7 @@ void TfmAdmWesternBankpoint::build()
     grPoints->horizontalHeader()->setStretchLastSection(true);
     grPoints->setColumnWidth(0, 40);
     grPoints->setColumnWidth(2, 320);
+    WidenToContents(grPoints, 3);
     lblNoData = new TGridEmptyHint(grPoints, [this] { return PointCount(); });
 
     auto* filters = new QGridLayout;

@@ -113,19 +113,37 @@ public:
                 icon.paint(painter, r);
                 return;
             }
-            const QString shown = name.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0
-                                      ? TfmRegExchange::CellText(name, table.Cell(index.row(), field).toString())
-                                      : TfmRegExchange::CellText(name, index.data(Qt::DisplayRole).toString());
             painter->setPen(text);
             painter->setFont(option.font);
             painter->drawText(option.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                              shown);
+                              Shown(table, index, field));
         } catch (...) {
             // A cell that cannot be drawn stays as it is.
         }
     }
 
+    // Fitted to the words drawn, not to the answer's codes behind them ("in" is "Исходящий реестр").
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+        const int field = TMemTableModel::FieldOfColumn(index.column());
+        if (!model || !model->Table() || field < 0 || !HasStatus(*model->Table(), index.row()))
+            return size;
+        const QString shown = Shown(*model->Table(), index, field);
+        size.setWidth(qMax(size.width(), QFontMetrics(option.font).horizontalAdvance(shown) + 4 + 6));
+        return size;
+    }
+
 private:
+    static QString Shown(const TMemTable& table, const QModelIndex& index, int field)
+    {
+        const QString name = table.Field(field).Name;
+        return name.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0
+                   ? TfmRegExchange::CellText(name, table.Cell(index.row(), field).toString())
+                   : TfmRegExchange::CellText(name, index.data(Qt::DisplayRole).toString());
+    }
+
     TfmRegExchange* FScreen;
 };
 
@@ -288,6 +306,8 @@ void TfmRegExchange::build()
         });
     SetDay(Now().date());
     btnShow->setEnabled(true);
+    // In place before the first fetch, so that the columns fit the words it draws.
+    installDelegate();
 }
 
 void TfmRegExchange::installDelegate()

@@ -1,5 +1,6 @@
 #include "shell/dialogs/CheckListCombo.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -20,6 +21,7 @@ TCheckListCombo::TCheckListCombo(QWidget* parent) : QWidget(parent)
     FButton->setMinimumWidth(150);
     FButton->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 2px 18px 2px 4px; }"));
     layout->addWidget(FButton);
+    FButton->installEventFilter(this);
 
     FPopup = new QFrame(this, Qt::Popup);
     FPopup->setFrameShape(QFrame::StyledPanel);
@@ -62,9 +64,22 @@ void TCheckListCombo::updateText()
     for (int i = 0; i < FList->count(); ++i)
         if (FList->item(i)->checkState() == Qt::Checked)
             checked << FList->item(i)->text();
-    const QString text = checked.isEmpty() ? FEmptyText : checked.join(QStringLiteral(", "));
-    FButton->setText(FButton->fontMetrics().elidedText(text, Qt::ElideRight, std::max(60, FButton->width() - 24)));
-    FButton->setToolTip(text);
+    FFullText = checked.isEmpty() ? FEmptyText : checked.join(QStringLiteral(", "));
+    FButton->setToolTip(FFullText);
+    showText();
+}
+
+void TCheckListCombo::showText()
+{
+    FButton->setText(
+        FButton->fontMetrics().elidedText(FFullText, Qt::ElideRight, std::max(60, FButton->width() - 24)));
+}
+
+bool TCheckListCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FButton && event->type() == QEvent::Resize)
+        showText();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCheckListCombo::ShowList()

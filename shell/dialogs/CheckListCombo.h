@@ -25,11 +25,18 @@ public:
 
     void ShowList();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateText();
+    // The checked texts cut to the button's width of now: a text cut to the width it had before the layout placed
+    // it stayed cut when the button grew.
+    void showText();
 
     QToolButton* FButton = nullptr;
     QFrame* FPopup = nullptr;
     QListWidget* FList = nullptr;
     QString FEmptyText;
+    QString FFullText;
 };

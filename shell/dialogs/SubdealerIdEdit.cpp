@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -36,6 +38,25 @@ TSubdealerIdEdit::TSubdealerIdEdit(QWidget* parent, int length)
             emit IdComplete(text);
         m_last = text;
     });
+}
+
+QSize TSubdealerIdEdit::minimumSizeHint() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins text = textMargins();
+    const QMargins own = contentsMargins();
+    // The digits, the cursor and the edit's own inner margin of two pixels on either side.
+    const int digits = fontMetrics().horizontalAdvance(QString(m_length, u'0')) + 1 + 4 + text.left() + text.right()
+                       + own.left() + own.right();
+    const QSize needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                   QSize(digits, QLineEdit::minimumSizeHint().height()), this);
+    return QLineEdit::minimumSizeHint().expandedTo(QSize(needed.width(), 0));
+}
+
+QSize TSubdealerIdEdit::sizeHint() const
+{
+    return QLineEdit::sizeHint().expandedTo(QSize(minimumSizeHint().width(), 0));
 }
 
 void TSubdealerIdEdit::PasteDigits()

@@ -22,6 +22,10 @@ public:
     // most): a longer text stays as it is, is no whole ID and is not announced.
     void SetPasteUncut(bool uncut) { m_pasteUncut = uncut; }
 
+    // Room for a whole ID: a layout that squeezes the field would show only the last digits of it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void IdComplete(const QString& id);
 

@@ -22,6 +22,24 @@ void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QStr
         }
 }
 
+QStringList FieldsOfCaptions(const QTableWidget* grid)
+{
+    QStringList fields;
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid->rowCount() > 0 ? grid->item(0, c) : nullptr;
+        fields << (caption ? caption->data(Qt::UserRole).toString() : QString());
+    }
+    return fields;
+}
+
+void WidenToContents(QTableWidget* grid, int column)
+{
+    const int kept = grid->columnWidth(column);
+    grid->resizeColumnToContents(column);
+    if (grid->columnWidth(column) < kept)
+        grid->setColumnWidth(column, kept);
+}
+
 void FitUnstoredWidths(QTreeWidget* list, const QString& key)
 {
     if (!dmApi || !list)

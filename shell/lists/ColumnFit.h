@@ -11,6 +11,14 @@ class QTreeWidget;
 // row numbers stay narrow. Nothing happens without a session (there is no settings folder to read).
 void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QString& key);
 
+// The fields of a string grid filled from an answer (GridFill::ShowResInGrid): each caption cell of row 0 names
+// its field, from column 1.
+QStringList FieldsOfCaptions(const QTableWidget* grid);
+
+// Widens a column, never narrows it, to what its header caption and its texts (row 0 of a string grid among them)
+// need to be read whole.
+void WidenToContents(QTableWidget* grid, int column);
+
 // The columns of a list view filled from an answer (GridFill::ShowResInListView) that have no stored width under
 // `key` ("Column.<n>.Width") fit their caption and texts within sensible bounds.
 void FitUnstoredWidths(QTreeWidget* list, const QString& key);

@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -169,6 +170,8 @@ void TOlderListScreen::ShowAnswer(uCMD_::TResultCMDPtr answer)
     FResShow = std::move(answer);
     GridFill::ShowResInGrid(sgList, FResShow.get(), QString(), QString(), QString(), 0, FColumns, FGridKey);
     ApplyFieldShows();
+    // Measured on the texts as shown: a column the user has not sized yet reads its caption and values whole.
+    FitUnstoredWidths(sgList, FieldsOfCaptions(sgList), FGridKey);
     FWasShow = true;
     miColumns->setEnabled(true);
     if (sgList->rowCount() > 1)

@@ -638,7 +638,11 @@ void TfmMain::ReapplyInterface()
 {
     if (!dmApi)
         return;
+    // The language file's caption is the window's title before a login only; after it the title names the user.
+    const QString title = windowTitle();
     dmApi->SetFormLang(this);
+    if (FLoggedIn)
+        setWindowTitle(title);
     ShowUserInterface();
     // The language file's texts came back; the access rule decides the states and hints again.
     ApplyAccess();

@@ -49,9 +49,8 @@ private slots:
     void amountsShowInTheProgramsForm()
     {
         testsupport::DemoSession demo;
-        QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
         QString why;
-        QVERIFY2(demo.LogIn(why), qPrintable(why));
+        QVERIFY2(demo.Ready(why), qPrintable(why));
 
         struct Case
         {

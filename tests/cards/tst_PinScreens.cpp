@@ -167,6 +167,9 @@ private slots:
         QVERIFY(d.sgReserve->HasData());
         QCOMPARE(t.sent(QStringLiteral("getlist_pin_reserve")).last().param(QStringLiteral("num_point")), pins::Value(d.cbPoint));
         QCOMPARE(d.sgReserve->columnWidth(3), 140);
+        // The nominal's code and its name, which the server captions alike, say which is which.
+        QCOMPARE(d.sgReserve->Cell(0, 2), QStringLiteral("Код номинала"));
+        QCOMPARE(d.sgReserve->Cell(0, 5), QStringLiteral("Номинал"));
         // A set width grows only as far as its caption needs.
         for (int c = 0; c < d.sgReserve->columnCount(); ++c)
             QVERIFY2(d.sgReserve->columnWidth(c) >= d.sgReserve->fontMetrics().horizontalAdvance(d.sgReserve->Cell(0, c)),

@@ -7,6 +7,8 @@
 #include "operations/management/AdminNewsParams.h"
 #include "operations/management/PreviewHTML.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "platform/grid/Grid.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/SourceEditor.h"
@@ -115,6 +117,11 @@ private slots:
                  (QStringList{"importance=-1", "active_and_topical=-1"}));
         QCOMPARE(screen.DataSet()->RecordCount(), 3);
         QVERIFY(screen.btnEdit->isEnabled() && screen.btnClone->isEnabled() && screen.btnDelete->isEnabled());
+        // The activity, sent as 1 or 0, shows as a check box.
+        const int active = screen.DataSet()->FindField(QStringLiteral("active"));
+        const QModelIndex activity = screen.Grid()->Model()->index(0, TMemTableModel::ColumnOfField(active));
+        QCOMPARE(activity.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(screen.Grid()->Model()->index(2, activity.column()).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 
         screen.cbImportance->List()->item(0)->setCheckState(Qt::Checked);
         screen.cbImportance->List()->item(2)->setCheckState(Qt::Checked);

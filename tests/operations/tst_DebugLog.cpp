@@ -70,6 +70,21 @@ class TestDebugLog : public QObject
 private slots:
     void cleanup() { SetModalRunner({}); }
 
+    void theGatewaysRequestsReadAsWords()
+    {
+        Session s;
+        s.f.server->onCommand(QStringLiteral("getparams_finoperation"), [](const RecordedRequest&) {
+            return Log({{"check", "2024-01-15 11:00:01", "", "", "c1"},
+                        {"pay", "2024-01-15 11:00:02", "", "", "p1"},
+                        {"Check", "2024-01-15 11:00:03", "", "", "C1"}});
+        });
+        TFmDebugLog w(kTransact);
+        QVERIFY(w.GetLog());
+        QCOMPARE(Tabs(w), (QStringList{"Проверка", "Оплата", "Check"}));
+        w.PageControl->setCurrentIndex(1);
+        QCOMPARE(Column(*w.DataSet(), QStringLiteral("log")), QStringList{"p1"});
+    }
+
     void oneTabPerStepInFirstOccurrenceOrder()
     {
         Session s;

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -223,6 +224,10 @@ private slots:
         QCOMPARE(w->grdAdd->ColumnCaption(w->grdAdd->FindColumn(QStringLiteral("bank_bik"))), QStringLiteral("БИК"));
         QCOMPARE(w->edtCallback->text(), QStringLiteral("https://merchant.example.org/notify?transact=1000000000000102"));
         QVERIFY(w->grdConducting->SearchPanelVisible());
+        // Every tab is captioned in the program's language.
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (int i = 0; i < w->PageControl->count(); ++i)
+            QVERIFY2(!w->PageControl->tabText(i).contains(latin), qPrintable(w->PageControl->tabText(i)));
 
         QCOMPARE(w->DeviceLabel(0)->text(), QStringLiteral("IP-адрес: "));
         QCOMPARE(w->DeviceLabel(2)->pos(), QPoint(8, 10 + 28 * 2));

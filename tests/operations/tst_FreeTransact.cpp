@@ -187,7 +187,7 @@ void TestFreeTransact::saveChecksInOrder()
     e.dialog.btnSaveClick();
 
     QCOMPARE(env.Boxes(),
-             (QStringList{QStringLiteral("E:Необходимо установить \"Дату\" и \"Время\" для свободное транзакции."),
+             (QStringList{QStringLiteral("E:Необходимо установить \"Дату\" и \"Время\" для свободной транзакции."),
                           QStringLiteral("E:Необходимо выбрать статус завершения!"),
                           QStringLiteral("E:Необходимо заполнить поля: \"Счет\" для Кредита проводки!"),
                           QStringLiteral("E:Необходимо заполнить поля: \"Назначение\"!"),

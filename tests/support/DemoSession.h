@@ -49,6 +49,16 @@ public:
         return true;
     }
 
+    // The demo set installed and the key-file login done: what most tests on the demo set start from.
+    bool Ready(QString& reason)
+    {
+        if (!error.isEmpty()) {
+            reason = error;
+            return false;
+        }
+        return LogIn(reason);
+    }
+
     // The dictionaries the login fetches after the key was accepted.
     bool LoadSessionDictionaries(QString& reason)
     {

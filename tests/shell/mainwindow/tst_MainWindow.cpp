@@ -653,6 +653,20 @@ private slots:
         QVERIFY(w.tmrCrl->isActive());
     }
 
+    // A skin shown after the login (the settings' preview) brings the language file's texts back, yet the title
+    // still names the user.
+    void aSkinShownAfterTheLoginKeepsTheUsersTitle()
+    {
+        Session s;
+        s.LogIn({});
+        const QString title = s.window->windowTitle();
+        QVERIFY(title.endsWith(QStringLiteral("). Brevanto")));
+        QVERIFY(ui::SkinManager::Apply(QStringLiteral("Office Blue (internal)")));
+        s.window->ReapplyInterface();
+        QCOMPARE(s.window->windowTitle(), title);
+        ui::SkinManager::SwitchOff();
+    }
+
     // A closed sheet's page is made when the sheet is first shown: its tab then carries the table's caption and
     // the state the key gives it, and the page holds the screen or, without one, the hint that it is not there.
     void aSheetsPageMadeWhenFirstShownKeepsCaptionAndAccess_data()

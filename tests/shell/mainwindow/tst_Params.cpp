@@ -112,6 +112,10 @@ class TestParams : public QObject
                 QVERIFY2(edit->palette().color(QPalette::Active, QPalette::Base)
                              == QApplication::palette(edit).color(QPalette::Active, QPalette::Base),
                          qPrintable(name));
+                // A disabled field does not lie on the white of one that takes input.
+                QVERIFY2(edit->palette().color(QPalette::Disabled, QPalette::Base)
+                             != edit->palette().color(QPalette::Active, QPalette::Base),
+                         qPrintable(name));
             }
             const QByteArray dir = qgetenv("SCREENSHOT_DIR");
             child<QPushButton>(&dialog, "btnCancel")->click();
