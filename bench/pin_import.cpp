@@ -116,15 +116,10 @@ double TimeFloor(const QByteArray& utf8)
     return Seconds(t0);
 }
 
-// The import's three steps, each timed.
-std::array<double, 3> TimeImport(benchmark::State& state)
+// The mapping the user would choose for the file: the nominal, shop number and price from it, a fixed dealer price,
+// three custom fields.
+TXMLResult Mapping()
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    TXMLFile file;
-    QString err;
-    if (!ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err))
-        state.SkipWithError("ParseXMLUtf8");
-    const auto t1 = std::chrono::steady_clock::now();
     TXMLResult r;
     r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
     r.elem_nominal = QStringLiteral("service_id");
@@ -135,6 +130,19 @@ std::array<double, 3> TimeImport(benchmark::State& state)
     r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
     r.field_names = r.field_codes;
     r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
+    return r;
+}
+
+// The import's three steps, each timed.
+std::array<double, 3> TimeImport(benchmark::State& state)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    TXMLFile file;
+    QString err;
+    if (!ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err))
+        state.SkipWithError("ParseXMLUtf8");
+    const auto t1 = std::chrono::steady_clock::now();
+    TXMLResult r = Mapping();
     if (!EndXML(file, r, err))
         state.SkipWithError("EndXML");
     const auto t2 = std::chrono::steady_clock::now();
@@ -168,10 +176,36 @@ BENCHMARK(BM_PinImportAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(4.0)
 
 } // namespace
 
+// What one import adds at its peak to what the process held with the file's text in hand; measured before the
+// timed rounds, whose freed memory would stay resident and hide the import's own.
+void PrintImportPeak()
+{
+    const long long before = bench::ResidentBytes();
+    bench::ResetPeak();
+    {
+        TXMLFile file;
+        QString err;
+        TXMLResult r = Mapping();
+        if (ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err) && EndXML(file, r, err)) {
+            // As the wizard does: the parsed file goes once the PINs are read.
+            file.Parsed.reset();
+            r.XMLFile.Parsed.reset();
+            const QByteArray doc = WritePinLoadBytes(r, true);
+            benchmark::DoNotOptimize(doc.size());
+        }
+    }
+    const long long peak = bench::PeakBytes();
+    const double fileBytes = double(Utf8().size());
+    if (before > 0 && peak > 0)
+        std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",
+                    double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Utf8();   // made before the timing starts
+    PrintImportPeak();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -182,34 +216,6 @@ int main(int argc, char** argv)
         std::printf("ParseXMLUtf8 + EndXML + load document:          %8.1f ms (%.1f + %.1f + %.1f)\n", gImport * 1e3,
                     gParse * 1e3, gEnd * 1e3, gWrite * 1e3);
         std::printf("import / floor: %.2f (goal <= 2)\n", gImport / gFloor);
-    }
-    // Memory: what one import adds at its peak to what the process held with the file's text in hand.
-    {
-        const long long before = bench::ResidentBytes();
-        bench::ResetPeak();
-        {
-            TXMLFile file;
-            QString err;
-            TXMLResult r;
-            r.attr_nominal = r.attr_num_shop_pin = r.attr_price = true;
-            r.elem_nominal = QStringLiteral("service_id");
-            r.elem_num_shop_pin = QStringLiteral("serialno");
-            r.elem_price = QStringLiteral("price");
-            r.val_price_dealer = QStringLiteral("95.50");
-            r.nominals = {{"98", "11", "100"}, {"99", "12", "300"}, {"100", "13", "500"}};
-            r.field_codes = {QStringLiteral("2101"), QStringLiteral("2102"), QStringLiteral("2103")};
-            r.field_names = r.field_codes;
-            r.field_attr = {QStringLiteral("paycode"), QStringLiteral("paypassword"), QStringLiteral("expires")};
-            if (ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err) && EndXML(file, r, err)) {
-                const QByteArray doc = WritePinLoadBytes(r, true);
-                benchmark::DoNotOptimize(doc.size());
-            }
-        }
-        const long long peak = bench::PeakBytes();
-        const double fileBytes = double(Utf8().size());
-        if (before > 0 && peak > 0)
-            std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",
-                        double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);
     }
     return 0;
 }

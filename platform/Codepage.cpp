@@ -1,6 +1,7 @@
 #include "platform/Codepage.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
@@ -139,6 +140,59 @@ bool canEncode(const QString& text)
     return true;
 }
 
+namespace {
+
+// A character without a 1251 byte as its reference; a lone surrogate is no character at all, and XML has no
+// reference for it.
+char32_t ReferencedCode(QStringView text, qsizetype& i)
+{
+    const QChar ch = text.at(i);
+    char32_t code = ch.unicode();
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(ch, text.at(++i));
+    return QChar::isSurrogate(code) ? char32_t(0xFFFD) : code;
+}
+
+} // namespace
+
+const unsigned char* fromUnicodeTable()
+{
+    return tables().fromUnicode.data();
+}
+
+QByteArray characterReference(QStringView text, qsizetype& i)
+{
+    return "&#" + QByteArray::number(quint32(ReferencedCode(text, i))) + ';';
+}
+
+void appendWithCharacterReferences(QStringView text, QByteArray& bytes)
+{
+    const Tables& t = tables();
+    const qsizetype start = bytes.size();
+    // One byte a UTF-16 unit as a rule; a reference makes room for itself.
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out[n++] = char(u);
+            continue;
+        }
+        if (const unsigned char b = t.fromUnicode[u]) {
+            out[n++] = char(b);
+            continue;
+        }
+        char reference[16];
+        const int length = std::snprintf(reference, sizeof reference, "&#%u;", unsigned(ReferencedCode(text, i)));
+        bytes.resize(start + n + length + (text.size() - i - 1));
+        out = bytes.data() + start;
+        std::memcpy(out + n, reference, size_t(length));
+        n += length;
+    }
+    bytes.resize(start + n);
+}
+
 QString withCharacterReferences(const QString& text)
 {
     if (canEncode(text))
@@ -152,13 +206,7 @@ QString withCharacterReferences(const QString& text)
             out += ch;
             continue;
         }
-        char32_t code = ch.unicode();
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            code = QChar::surrogateToUcs4(ch, text.at(++i));
-        // A lone surrogate is no character at all: XML has no reference for it.
-        if (QChar::isSurrogate(code))
-            code = 0xFFFD;
-        out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+        out += QStringLiteral("&#") + QString::number(quint32(ReferencedCode(text, i))) + QLatin1Char(';');
     }
     return out;
 }

@@ -16,6 +16,14 @@ bool canEncode(const QString& text);
 // For XML text sent in 1251: each character without a 1251 byte becomes its character reference ("&#244;",
 // one reference for a surrogate pair), which an XML reader gives back exactly; the rest is left as it stands.
 QString withCharacterReferences(const QString& text);
+// withCharacterReferences's text in 1251 bytes, appended to `bytes` in one pass.
+void appendWithCharacterReferences(QStringView text, QByteArray& bytes);
+// The 1251 byte of each UTF-16 unit from 0x80 up, 0 where it has none (65,536 entries), for writers that encode
+// character by character.
+const unsigned char* fromUnicodeTable();
+// The character reference withCharacterReferences writes for the character at `i` of `text` ("&#244;"), which
+// takes `i` past a surrogate pair's first half.
+QByteArray characterReference(QStringView text, qsizetype& i);
 
 // False when a byte is undefined in 1251 (0x98); it is then read as U+FFFD.
 bool toUnicode(const QByteArray& bytes, QString& text);

@@ -239,12 +239,105 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-// Writes into a buffer of its own and hands it over as one text: a document of 100,000 PINs takes millions of
-// pieces, too many for appending each one to a text.
-class TLineWriter
+// Where a writer's text goes: a buffer of UTF-16 handed over as one text (a document of 100,000 PINs takes
+// millions of pieces, too many for appending each one to a text) ...
+class TTextSink
 {
 public:
-    explicit TLineWriter(qsizetype reserve = 0) { FText.resize(qMax<qsizetype>(reserve, 256)); }
+    explicit TTextSink(qsizetype reserve) { FText.resize(qMax<qsizetype>(reserve, 256)); }
+    void Put(QChar c) { *Room(1) = c; }
+    void Put(QLatin1String s)
+    {
+        QChar* at = Room(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            at[i] = QLatin1Char(s[i]);
+    }
+    void Put(QStringView s)
+    {
+        if (!s.isEmpty())
+            std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
+    }
+    QString Take()
+    {
+        FText.resize(FSize);
+        FSize = 0;
+        return std::move(FText);
+    }
+
+private:
+    QChar* Room(qsizetype n)
+    {
+        if (FSize + n > FText.size())
+            FText.resize(qMax(FText.size() * 2, FSize + n));
+        QChar* at = FText.data() + FSize;
+        FSize += n;
+        return at;
+    }
+
+    QString FText;
+    qsizetype FSize = 0;
+};
+
+// ... or the wire bytes in code page 1251, each character it lacks as its character reference, written as they
+// come: the document is never held as text beside its bytes.
+class T1251Sink
+{
+public:
+    explicit T1251Sink(qsizetype reserve) : FTable(Cp1251::fromUnicodeTable()) { FBytes.resize(qMax<qsizetype>(reserve, 256)); }
+    void Put(QChar c) { *Room(1) = char(c.unicode()); }   // markup only: ASCII
+    void Put(QLatin1String s)
+    {
+        if (!s.isEmpty())
+            std::memcpy(Room(s.size()), s.data(), size_t(s.size()));
+    }
+    void Put(QStringView s)
+    {
+        // One byte a UTF-16 unit as a rule; a character 1251 lacks takes the room of its reference.
+        char* at = Room(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            const unsigned char b = u < 0x80 ? static_cast<unsigned char>(u) : FTable[u];
+            if (b) {
+                *at++ = char(b);
+                continue;
+            }
+            const QByteArray reference = Cp1251::characterReference(s, i);
+            const qsizetype done = at - FBytes.data();
+            FSize = done;
+            at = Room(reference.size() + (s.size() - i - 1));
+            std::memcpy(at, reference.constData(), size_t(reference.size()));
+            at += reference.size();
+        }
+        FSize = at - FBytes.data();
+    }
+    QByteArray Take()
+    {
+        FBytes.resize(FSize);
+        FSize = 0;
+        return std::move(FBytes);
+    }
+
+private:
+    char* Room(qsizetype n)
+    {
+        if (FSize + n > FBytes.size())
+            FBytes.resize(qMax(FBytes.size() * 2, FSize + n));
+        char* at = FBytes.data() + FSize;
+        FSize += n;
+        return at;
+    }
+
+    const unsigned char* FTable;
+    QByteArray FBytes;
+    qsizetype FSize = 0;
+};
+
+// Writes the documents line by line into its sink.
+template <typename Sink>
+class TLineWriter : public Sink
+{
+public:
+    explicit TLineWriter(qsizetype reserve = 0) : Sink(reserve) {}
 
     // An element's start: "<name" and its attributes, closed by `end` (">" or "/>").
     void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes,
@@ -292,23 +385,10 @@ public:
     }
     // Keeps the next element on the current line.
     void SameLine() { FSameLine = true; }
-    // Hands what was written so far to `out` in code page 1251, each character it lacks as its character
-    // reference, and starts the buffer over: the document is never held whole as text.
-    void MoveTo1251(QByteArray& out)
-    {
-        QByteArray bytes;
-        Cp1251::fromUnicode(Cp1251::withCharacterReferences(QString(FText.constData(), FSize)), bytes);
-        out += bytes;
-        FSize = 0;
-    }
-    QString Take()
-    {
-        FText.resize(FSize);
-        FSize = 0;
-        return std::move(FText);
-    }
 
 private:
+    using Sink::Put;
+
     // A line break before every line but the first.
     void Line()
     {
@@ -317,26 +397,6 @@ private:
         else if (FStarted)
             Put(kLineEnd);
         FStarted = true;
-    }
-    QChar* Room(qsizetype n)
-    {
-        if (FSize + n > FText.size())
-            FText.resize(qMax(FText.size() * 2, FSize + n));
-        QChar* at = FText.data() + FSize;
-        FSize += n;
-        return at;
-    }
-    void Put(QChar c) { *Room(1) = c; }
-    void Put(QLatin1String s)
-    {
-        QChar* at = Room(s.size());
-        for (qsizetype i = 0; i < s.size(); ++i)
-            at[i] = QLatin1Char(s[i]);
-    }
-    void Put(QStringView s)
-    {
-        if (!s.isEmpty())
-            std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
     }
     // Values seldom hold a character to escape; those that do go through the shared escaping.
     void PutEscaped(QStringView value)
@@ -349,8 +409,6 @@ private:
         Put(value);
     }
 
-    QString FText;
-    qsizetype FSize = 0;
     bool FStarted = false;
     bool FSameLine = false;
 };
@@ -852,8 +910,8 @@ TParseTemplate ParseTemplate(const QString& document)
 namespace {
 
 // The load document into `w`; `written` is called after every PIN with the number written.
-template <typename Written>
-void WriteLoad(TLineWriter& w, const TXMLResult& r, bool active, Written written)
+template <typename Writer>
+void WriteLoad(Writer& w, const TXMLResult& r, bool active)
 {
     w.Declaration();
     w.Open(QLatin1String("load"), {{QLatin1String("zenk"), r.zenk},
@@ -871,7 +929,6 @@ void WriteLoad(TLineWriter& w, const TXMLResult& r, bool active, Written written
             w.Empty(QLatin1String("field"), {{QLatin1String("num"), r.field_codes.at(i)},
                                              {QLatin1String("value"), pins.Value(p, int(TPinCodes::FirstField + i))}});
         w.Close(QLatin1String("pin"));
-        written(p + 1);
     }
     w.Close(QLatin1String("load"));
 }
@@ -885,28 +942,21 @@ qsizetype PerPin(const TXMLResult& r)
 
 QString WritePinLoadDocument(const TXMLResult& r, bool active)
 {
-    TLineWriter w(256 + PerPin(r) * r.pins.size());
-    WriteLoad(w, r, active, [](qsizetype) {});
+    TLineWriter<TTextSink> w(256 + PerPin(r) * r.pins.size());
+    WriteLoad(w, r, active);
     return w.Take();
 }
 
 QByteArray WritePinLoadBytes(const TXMLResult& r, bool active)
 {
-    constexpr qsizetype kPinsAPiece = 1024;
-    TLineWriter w(256 + PerPin(r) * kPinsAPiece);
-    QByteArray out;
-    out.reserve(256 + PerPin(r) * r.pins.size());
-    WriteLoad(w, r, active, [&](qsizetype written) {
-        if (written % kPinsAPiece == 0)
-            w.MoveTo1251(out);
-    });
-    w.MoveTo1251(out);
-    return out;
+    TLineWriter<T1251Sink> w(256 + PerPin(r) * r.pins.size());
+    WriteLoad(w, r, active);
+    return w.Take();
 }
 
 QString WritePinTemplate(const TXMLResult& r)
 {
-    TLineWriter w;
+    TLineWriter<TTextSink> w;
     w.Declaration();
     w.SameLine();
     w.Open(QLatin1String("xml_result"));
