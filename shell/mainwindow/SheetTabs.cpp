@@ -85,6 +85,16 @@ TSheetTabs::TSheetTabs(QWidget* parent) : QTabWidget(parent)
     setTabBar(new TSheetTabBar(this, this));
 }
 
+TSheetTabs::~TSheetTabs()
+{
+    // The tab widget's own destructor deletes the sheets after this one has run: neither the current-sheet
+    // change that each removal signals nor a marked sheet's end may reach what is already gone of this object.
+    blockSignals(true);
+    for (const QMetaObject::Connection& c : std::as_const(FMarked))
+        disconnect(c);
+    FMarked.clear();
+}
+
 void TSheetTabs::SetSheetMarked(QWidget* sheet, bool marked)
 {
     if (!sheet || IsSheetMarked(sheet) == marked)

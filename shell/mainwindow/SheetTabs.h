@@ -14,6 +14,7 @@ class TSheetTabs : public QTabWidget
 {
 public:
     explicit TSheetTabs(QWidget* parent = nullptr);
+    ~TSheetTabs() override;
 
     // Every sheet in its designed order (the order they were first added in), shown or not.
     const QList<QPointer<QWidget>>& Sheets() const { return FOrder; }

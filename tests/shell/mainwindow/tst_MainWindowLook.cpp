@@ -7,6 +7,7 @@
 #include "shell/Openers.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/EventsTabMark.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/SheetTabs.h"
 #include "tests/support/ServiceFixture.h"
@@ -210,6 +211,30 @@ private slots:
 
     // Without a desktop that names an icon theme, the toolbar's pictures come from the freedesktop theme, at
     // the 48 pixels the buttons draw; the hidden notification indicators get theirs when first shown.
+    // Closing with news waiting on the events tab: the tab widget's own destructor takes the sheets away one by
+    // one, each removal changing the current sheet and ending a marked one, after the sheet tabs' part of it is gone.
+    void sheetsWithNewsWaitingCloseCleanly()
+    {
+        auto* tabs = new TSheetTabs;
+        QWidget* events = new QWidget;
+        tabs->addTab(events, QStringLiteral("События"));
+        new TEventsTabMark(tabs, events);
+        for (int i = 0; i < 110; ++i) {
+            auto* sheet = new QWidget;
+            tabs->addTab(sheet, QString::number(i));
+            if (i % 3 == 0)
+                tabs->SetSheetMarked(sheet, true);
+        }
+        tabs->setCurrentIndex(tabs->count() - 1);
+        NotifyUnreadNotificationsAdded();
+        QVERIFY(tabs->IsSheetMarked(events));
+        tabs->show();
+        QCoreApplication::processEvents();
+        QPointer<QWidget> gone = events;
+        delete tabs;
+        QVERIFY(!gone);
+    }
+
     void theToolbarTakesTheFreedesktopIconsAndTheIndicatorsTheirsWhenShown()
     {
         Session s;
