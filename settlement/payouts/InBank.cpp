@@ -135,6 +135,8 @@ void TfmInBank::CountryChosen()
             if (t->Cell(row, 2) == country)
                 cbBank->addItem(t->Cell(row, 1) + u' ' + t->Cell(row, 4), t->Cell(row, 0));
     cbBank->setCurrentIndex(-1);
+    // The requisites shown belong to the bank of the earlier country, which is no longer chosen.
+    FillRequisitePanel(pnlRequisites, {}, 190, -1);
 }
 
 void TfmInBank::BankChosen()

@@ -6,6 +6,7 @@
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/PosteRestante.h"
 #include "shell/dialogs/SteadyDialogSize.h"
+#include "tests/support/SessionKit.h"
 #include "tests/cards/PinsTesting.h"
 #include "tests/support/DemoSession.h"
 
@@ -230,9 +231,13 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QSize opened = window.size();
+        const QString row = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+        testsupport::ScreenShot(row + QStringLiteral("-0-opened"));
+        int step = 0;
         for (const auto& [what, choose] : run.choices) {
             QVERIFY2(choose(), qPrintable(QLatin1String(what) + u' ' + demo.Errors().join(u';')));
             QApplication::processEvents();
+            testsupport::ScreenShot(row + u'-' + QString::number(++step));
             QVERIFY2(window.size() == opened, qPrintable(QStringLiteral("%1: %2×%3, opened %4×%5")
                                                              .arg(QLatin1String(what))
                                                              .arg(window.width())

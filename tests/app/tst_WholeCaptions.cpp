@@ -10,6 +10,7 @@
 #include "settlement/registry/RegExchange.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/lists/EditableStringGrid.h"
+#include "tests/support/SessionKit.h"
 #include "tests/support/DemoSession.h"
 
 #include <QHeaderView>
@@ -81,12 +82,17 @@ private slots:
                  d.resize(760, 360);
                  d.show();
                  QTest::qWaitForWindowExposed(&d);
+                 testsupport::ScreenShot(QStringLiteral("own-cards"));
                  return CutColumns(*d.sgList);
              }},
             {"rates: both internal rates, each named by what it holds",
              [] {
                  TfmAdmRates d;
                  d.Prepare();
+                 if (testsupport::ScreenShotsWanted()) {
+                     d.show();
+                     testsupport::ScreenShot(QStringLiteral("rates-captions"));
+                 }
                  QStringList cut = CutColumns(*d.sgShow, {TfmAdmRates::ColInnerRate, TfmAdmRates::ColInnerRateP});
                  if (d.sgShow->Cell(0, TfmAdmRates::ColInnerRate) == d.sgShow->Cell(0, TfmAdmRates::ColInnerRateP))
                      cut << QStringLiteral("two columns captioned \"%1\"").arg(d.sgShow->Cell(0, TfmAdmRates::ColInnerRate));

@@ -13,6 +13,8 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QDialog>
+#include <QProcess>
+#include <QTest>
 #include <QDir>
 #include <QLineEdit>
 #include <QQueue>
@@ -98,6 +100,21 @@ inline void Shot(QWidget& w, const QString& name)
         return;
     QDir().mkpath(folder);
     w.grab().save(QDir(folder).filePath(name));
+}
+
+// The whole screen as the X server shows it, window manager's frames and sizing included, when
+// BREVANTO_SCREEN_SHOTS names a folder and the program runs on a display (xvfb-run with a window manager, QT_QPA_PLATFORM
+// xcb): offscreen grabs draw a widget alone, at the size Qt gave it. Needs ImageMagick's import.
+inline bool ScreenShotsWanted() { return !qEnvironmentVariable("BREVANTO_SCREEN_SHOTS").isEmpty(); }
+inline void ScreenShot(const QString& name)
+{
+    if (!ScreenShotsWanted())
+        return;
+    const QString folder = qEnvironmentVariable("BREVANTO_SCREEN_SHOTS");
+    QDir().mkpath(folder);
+    QTest::qWait(500);   // the window manager places and frames the window
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), QDir(folder).filePath(name + QStringLiteral(".png"))});
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "access/rights/AdmTerritory.h"
 #include "core/dictionaries/LocalData.h"
 #include "shell/Pickers.h"
+#include "tests/support/SessionKit.h"
 #include "tests/access/rights/RightsTesting.h"
 
 #include <QComboBox>
@@ -257,6 +258,12 @@ private slots:
         QVERIFY(cities->Save());
         QCOMPARE(rowValues(xmlField(t.sent(QStringLiteral("adm_setlist_city")).last(), "xml")),
                  (QStringList{"2", "Зеленоград", "017", "0", "112", "77", "0"}));
+        if (testsupport::ScreenShotsWanted()) {
+            s.show();
+            testsupport::ScreenShot(QStringLiteral("territory-cities"));
+            s.ShowPage(TTerritoryPage::Regions);
+            testsupport::ScreenShot(QStringLiteral("territory-regions"));
+        }
     }
 
     void registrationParamsShowMoveAndSave()

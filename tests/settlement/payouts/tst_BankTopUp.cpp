@@ -61,6 +61,12 @@ private slots:
         QCOMPARE(edits.size(), 6);
         QCOMPARE(d.pnlRequisites->height(), 5 * 24 + 8 + 28);
         QCOMPARE(edits.first()->x(), 190);
+        // Another country: no bank is chosen, so no bank's requisites stay on show.
+        ComboSetValue(d.cbCountry, QStringLiteral("112"));
+        QVERIFY(d.pnlRequisites->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(d.pnlRequisites->height(), 5 * 24 + 8 + 28);
+        ComboSetValue(d.cbCountry, QStringLiteral("643"));
+        d.cbBank->setCurrentIndex(1);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Shot(d, QStringLiteral("bank-top-up.png"));
