@@ -257,6 +257,16 @@ public:
         if (!s.isEmpty())
             std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
     }
+    // Values seldom hold a character to escape; those that do go through the shared escaping.
+    void PutEscaped(QStringView value)
+    {
+        for (const QChar c : value)
+            if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
+                Put(QStringView(EscapeXmlAttribute(value.toString())));
+                return;
+            }
+        Put(value);
+    }
     QString Take()
     {
         FText.resize(FSize);
@@ -290,26 +300,9 @@ public:
         if (!s.isEmpty())
             std::memcpy(Room(s.size()), s.data(), size_t(s.size()));
     }
-    void Put(QStringView s)
-    {
-        // One byte a UTF-16 unit as a rule; a character 1251 lacks takes the room of its reference.
-        char* at = Room(s.size());
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const char16_t u = s[i].unicode();
-            const unsigned char b = u < 0x80 ? static_cast<unsigned char>(u) : FTable[u];
-            if (b) {
-                *at++ = char(b);
-                continue;
-            }
-            const QByteArray reference = Cp1251::characterReference(s, i);
-            const qsizetype done = at - FBytes.data();
-            FSize = done;
-            at = Room(reference.size() + (s.size() - i - 1));
-            std::memcpy(at, reference.constData(), size_t(reference.size()));
-            at += reference.size();
-        }
-        FSize = at - FBytes.data();
-    }
+    void Put(QStringView s) { Write(s, false); }
+    // The attribute's escaping written in the same pass as the bytes (as EscapeXmlAttribute escapes).
+    void PutEscaped(QStringView s) { Write(s, true); }
     QByteArray Take()
     {
         FBytes.resize(FSize);
@@ -325,6 +318,37 @@ private:
         char* at = FBytes.data() + FSize;
         FSize += n;
         return at;
+    }
+    // One byte a UTF-16 unit as a rule; an entity or the reference of a character 1251 lacks takes the room it
+    // needs.
+    void Write(QStringView s, bool escape)
+    {
+        char* at = Room(s.size());
+        const auto insert = [&](const char* text, qsizetype length, qsizetype i) {
+            FSize = at - FBytes.data();
+            at = Room(length + (s.size() - i - 1));
+            std::memcpy(at, text, size_t(length));
+            at += length;
+        };
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (u < 0x80) {
+                if (escape && (u == '&' || u == '<' || u == '>' || u == '"')) {
+                    const char* entity = u == '&' ? "&amp;" : u == '<' ? "&lt;" : u == '>' ? "&gt;" : "&quot;";
+                    insert(entity, qsizetype(std::strlen(entity)), i);
+                } else {
+                    *at++ = char(u);
+                }
+                continue;
+            }
+            if (const unsigned char b = FTable[u]) {
+                *at++ = char(b);
+                continue;
+            }
+            const QByteArray reference = Cp1251::characterReference(s, i);
+            insert(reference.constData(), reference.size(), i);
+        }
+        FSize = at - FBytes.data();
     }
 
     const unsigned char* FTable;
@@ -398,16 +422,7 @@ private:
             Put(kLineEnd);
         FStarted = true;
     }
-    // Values seldom hold a character to escape; those that do go through the shared escaping.
-    void PutEscaped(QStringView value)
-    {
-        for (const QChar c : value)
-            if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
-                Put(QStringView(EscapeXmlAttribute(value.toString())));
-                return;
-            }
-        Put(value);
-    }
+    using Sink::PutEscaped;
 
     bool FStarted = false;
     bool FSameLine = false;
