@@ -199,13 +199,13 @@ public:
             pugi::xml_attribute a = pin.first_attribute();
             for (; a && i < hint; a = a.next_attribute())
                 ++i;
-            if (a && std::strcmp(LocalName(a.name()), name.constData()) == 0) {
+            if (a && Named(a.name(), name)) {
                 value = a.value();
                 return true;
             }
             i = 0;
             for (a = pin.first_attribute(); a; a = a.next_attribute(), ++i)
-                if (std::strcmp(LocalName(a.name()), name.constData()) == 0) {
+                if (Named(a.name(), name)) {
                     value = a.value();
                     hint = i;
                     return true;
@@ -234,6 +234,17 @@ public:
     }
 
 private:
+    // The attribute's name without its prefix is `name`: read some million times a file, so the common name
+    // without a prefix is settled without looking for one.
+    static bool Named(const char* attribute, const QByteArray& name)
+    {
+        const qsizetype n = name.size();
+        if (std::strncmp(attribute, name.constData(), size_t(n)) == 0 && attribute[n] == '\0')
+            return true;
+        const char* local = LocalName(attribute);
+        return local != attribute && std::strcmp(local, name.constData()) == 0;
+    }
+
     bool FAttr;
 };
 
@@ -836,10 +847,11 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
         err = LangMessage(QStringLiteral("message265"));
         return false;
     }
-    QHash<QString, const TNominal*> byFileCode;
+    // By the file's own bytes: looked up once a PIN, without a text made of each.
+    QHash<QByteArray, const TNominal*> byFileCode;
     for (const TNominal& n : result.nominals)
-        if (!byFileCode.contains(n.file_code))
-            byFileCode.insert(n.file_code, &n);
+        if (!byFileCode.contains(n.file_code.toUtf8()))
+            byFileCode.insert(n.file_code.toUtf8(), &n);
     const TValueReader reader(file.Attr);
     const QByteArray nominalName = result.elem_nominal.toUtf8(), shopPinName = result.elem_num_shop_pin.toUtf8(),
                      priceName = result.elem_price.toUtf8(), dealerName = result.elem_price_dealer.toUtf8();
@@ -870,10 +882,10 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
             return true;
         };
         if (result.attr_nominal) {
-            QString value;
+            const char* value = nullptr;
             if (!reader.Read(element, nominalName, value, nominalHint))
                 return fail();
-            const TNominal* n = byFileCode.value(value);
+            const TNominal* n = byFileCode.value(QByteArray::fromRawData(value, qsizetype(std::strlen(value))));
             pins.AddValue(n ? QStringView(n->system_code) : QStringView());
             pins.AddValue(n ? QStringView(n->system_name) : QStringView());
         } else {
