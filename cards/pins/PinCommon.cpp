@@ -1,12 +1,15 @@
 #include "cards/pins/PinCommon.h"
 
+#include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/ConfigKRV.h"
+#include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/Named.h"
+#include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -22,6 +25,19 @@ QString Country()
 {
     const int code = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Place->CountryCode() : 0;
     return QString::number(code > 0 ? code : 643);
+}
+
+void FillShopsAndAccounts(QWidget* form, QComboBox* shops, QComboBox* accounts)
+{
+    GuardedAction([shops] {
+        GridFill::FillCombo(shops, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), Country());
+    });
+    if (dmApi && dmApi->LoadDB) {
+        QString err;
+        dmApi->LoadDB->LoadZenks(accounts, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
+    }
+    if (dmApi)
+        dmApi->SetFormLang(form);
 }
 
 QString AmountForServer(const QString& typed)

@@ -35,6 +35,10 @@ QPushButton* PickerButton(QWidget* parent, const char* name);
 QLineEdit* AmountEdit(QWidget* parent, const char* name);
 QLineEdit* NumberEdit(QWidget* parent, const char* name);
 
+// The loads' lists filled at opening: the shops of the settings' country and the user's accounts; then the
+// language file over `form`.
+void FillShopsAndAccounts(QWidget* form, QComboBox* shops, QComboBox* accounts);
+
 // A change command's answer told the way the older screens tell it: the result text in an information box on
 // success, in the error box on a refusal. True on success.
 bool ReportAnswer(const uCMD_::TResultCMD& answer);

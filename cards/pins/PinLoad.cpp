@@ -98,15 +98,7 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
     connect(btnAdd, &QPushButton::clicked, this, [this] { GuardedAction([this] { AddClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    GuardedAction([this] {
-        GridFill::FillCombo(cbShop, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), pins::Country());
-    });
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
-    }
-    if (dmApi)
-        dmApi->SetFormLang(this);
+    pins::FillShopsAndAccounts(this, cbShop, cbZenk);
 }
 
 TfmPinLoad::~TfmPinLoad() = default;

@@ -140,14 +140,8 @@ TfmPinLoadWizard::TfmPinLoadWizard(QWidget* parent) : QWizard(parent)
 
     GuardedAction([this] {
         GridFill::FillCombo(cbTemplate, QStringLiteral("getlist_pin_template"), 1, 0, QString(), QString());
-        GridFill::FillCombo(cbShop, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), pins::Country());
     });
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
-    }
-    if (dmApi)
-        dmApi->SetFormLang(this);
+    pins::FillShopsAndAccounts(this, cbShop, cbZenk);
 }
 
 TfmPinLoadWizard::~TfmPinLoadWizard() = default;
