@@ -10,6 +10,7 @@
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/SessionKit.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QCheckBox>
@@ -171,6 +172,10 @@ private slots:
             QCOMPARE(d->Status, QStringLiteral("50"));
             QVERIFY(d->OrderNumber.isEmpty());
             QVERIFY(d->LoadOrderParams(QStringLiteral("2001")));
+            if (testsupport::ScreenShotsWanted()) {
+                d->show();
+                testsupport::ScreenShot(QStringLiteral("incass-rests-caption"));
+            }
             d->SaveClick();
             d->reject();
         });
