@@ -193,6 +193,44 @@ private slots:
         QCOMPARE(Texts(d.FieldEdits), (QStringList{"48213 590265", "kvm363"}));
     }
 
+    // A PIN's field holding a character 1251 has no byte for is not sent as "?": nothing goes out, the box names
+    // the character, and what was typed stays; 1251's own letters go as they are.
+    void aCharacterOutside1251IsRefusedBeforeAddPincode()
+    {
+        Session t;
+        pinstest::Serve(*t.f.server);
+        TfmPinLoad d;
+        QVERIFY(pinstest::AccountsLoaded(d.cbZenk));
+        Choose(d);
+        d.edtPrice->setText(QStringLiteral("100"));
+        d.edtPriceDealer->setText(QStringLiteral("95,5"));
+        d.edtNumShopPin->setText(QStringLiteral("1"));
+        const struct
+        {
+            const char* what;
+            QString typed;
+            QString character;
+        } cases[] = {
+            {"Latin-1", QStringLiteral("Zäö-ß"), QStringLiteral("ä")},
+            {"Greek", QStringLiteral("Ωμέγα"), QStringLiteral("Ω")},
+            {"emoji", QStringLiteral("ok \U0001F600"), QStringLiteral("\U0001F600")},
+            {"replacement character", QStringLiteral("12\uFFFD34"), QStringLiteral("\uFFFD")},
+        };
+        for (const auto& c : cases) {
+            const qsizetype sent = t.sent(QStringLiteral("add_pincode")).size();
+            d.FieldEdits[0]->setText(QStringLiteral("48213 590264"));
+            d.FieldEdits[1]->setText(c.typed);
+            d.btnAdd->click();
+            QVERIFY2(t.sent(QStringLiteral("add_pincode")).size() == sent, c.what);
+            QVERIFY2(t.boxes().last().startsWith(QStringLiteral("E:")) && t.boxes().last().contains(c.character),
+                     qPrintable(QLatin1String(c.what) + u' ' + t.boxes().last()));
+            QCOMPARE(d.FieldEdits[1]->text(), c.typed);
+        }
+        d.FieldEdits[1]->setText(QStringLiteral("кв№362"));
+        d.btnAdd->click();
+        QCOMPARE(t.sent(QStringLiteral("add_pincode")).last().param(QStringLiteral("2102")), QStringLiteral("кв№362"));
+    }
+
     void fieldRowsFollowTheChosenNominal()
     {
         Session t;
