@@ -40,7 +40,7 @@ bool XmlCharacter(unsigned long code)
         || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-enum class TReference { Known, Unknown, BadCharacter };
+enum class TReference { Known, Unknown, BadCharacter, Replacement };
 
 // What the reference at an "&" is: one XML itself defines, one it does not know, or a character reference to a
 // code point no XML document may hold.
@@ -70,6 +70,8 @@ TReference ReferenceAt(const char* c, const char* end)
     }
     if (d == first || d >= end || *d != ';')
         return TReference::Unknown;
+    if (code == 0xFFFD)
+        return TReference::Replacement;
     return XmlCharacter(code) ? TReference::Known : TReference::BadCharacter;
 }
 
@@ -78,6 +80,14 @@ const char* Skip(const char* from, const char* end, const char* closing)
     const std::string_view rest(from, size_t(end - from));
     const size_t at = rest.find(closing);
     return at == std::string_view::npos ? end : from + at + std::strlen(closing);
+}
+
+// A replacement character in the text stands where an earlier conversion lost a character: loaded, it would be
+// part of a PIN.
+QString ReplacementRefusal()
+{
+    return QStringLiteral("В файле есть символ замены (U+FFFD): на его месте при прежнем преобразовании кодировки "
+                          "был потерян символ. Такой файл не загружается; возьмите исходный файл.");
 }
 
 // The parser leaves a reference it does not know ("&x;", or one a DOCTYPE would define) in the value as text,
@@ -100,6 +110,7 @@ QString ReferenceRefusal(const QByteArray& utf8)
             if (*c == '&') {
                 switch (ReferenceAt(c, end)) {
                 case TReference::Known: break;
+                case TReference::Replacement: return ReplacementRefusal();
                 case TReference::Unknown:
                     return QStringLiteral("В файле есть ссылка на сущность, которой XML не знает (\"&...;\"): такой "
                                           "файл не загружается.");
@@ -134,6 +145,8 @@ std::shared_ptr<const pugi::xml_document> Parse(QByteArray utf8, QString* refusa
             *refusal = why;
         return nullptr;
     };
+    if (utf8.contains("\xEF\xBF\xBD"))
+        return refuse(ReplacementRefusal());
     if (const QString why = ReferenceRefusal(utf8); !why.isEmpty())
         return refuse(why);
     auto doc = std::make_shared<TOwnedDocument>();

@@ -396,3 +396,19 @@ TEST(PinImportFormats, FilesThatCannotBeReadHonestlyAreRefused)
         }
     }
 }
+
+// A file that already holds the replacement character, as itself or as a reference, lost a character in an
+// earlier conversion: it is refused, not loaded with U+FFFD in a name or a PIN (found by the fuzz target).
+TEST(PinImportFormats, AReplacementCharacterInTheFileIsRefused)
+{
+    for (const QByteArray& bytes : {QByteArray("sion=\"1.~\"?><xml_result><xml_file a\xEF\xBF\xBD" "attr=\"2\" depth=\"0\"/></xml_result>"),
+                                    QByteArray("<codes><c n=\"12\xEF\xBF\xBD" "34\"/></codes>"),
+                                    QByteArray("<codes><c n=\"12&#xFFFD;34\"/></codes>"),
+                                    QByteArray("<codes><c n=\"12&#65533;34\"/></codes>")}) {
+        QString text, err;
+        ASSERT_TRUE(DecodePinFile(bytes, text, err)) << err.toStdString();
+        TXMLFile file;
+        EXPECT_FALSE(ParseXML(text, true, file, err)) << bytes.constData();
+        EXPECT_TRUE(err.contains(QStringLiteral("U+FFFD"))) << err.toStdString();
+    }
+}
