@@ -2,6 +2,7 @@
 // every value in its row, in order, as an XML reader gives text (line ends as LF, blank-only text as empty); the
 // same texts as a palette's call template parse into parameters of distinct names whose call pieces and call
 // text are made without fault.
+#include "fuzz/FuzzCheck.h"
 #include "core/answers/AnswerParser.h"
 #include "operations/antifraud/AntifraudRule.h"
 #include "operations/antifraud/AntifraudTemplate.h"
@@ -11,13 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using fuzz::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 QString asRead(QString text)
 {

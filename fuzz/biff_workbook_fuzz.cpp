@@ -1,5 +1,6 @@
 // Workbook streams of any bytes: reading never crashes, and what reads back writes and reads again the
 // way a user would see it: the same sheets, values, styles, merges, column widths and row heights.
+#include "fuzz/FuzzCheck.h"
 #include "platform/workbook/BiffWorkbook.h"
 
 #include <QBuffer>
@@ -8,13 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using fuzz::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 // The writer has room for this many cell formats; styles past it fall back to the default one.
 constexpr qsizetype WritableStyles = 4000;

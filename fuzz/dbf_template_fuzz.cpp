@@ -1,5 +1,6 @@
 // A dBase template of any bytes: reading its layout and appending records to a copy of it never fails
 // unexpectedly, names every column it reports, and a refused value always comes with its reason.
+#include "fuzz/FuzzCheck.h"
 #include "settlement/dbfexport/DbfWriter.h"
 
 #include <QDir>
@@ -9,15 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

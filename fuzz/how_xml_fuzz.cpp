@@ -1,5 +1,6 @@
 // Gateway-switching rows of any texts: the "how_xml" request is one well-formed document whose rows give back
 // every value as it was typed, so no text can end a value, add an attribute or change another row.
+#include "fuzz/FuzzCheck.h"
 #include "services/gateways/HowXml.h"
 
 #include <pugixml.hpp>
@@ -7,13 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using fuzz::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 QString readBack(const pugi::xml_node& row, const char* name)
 {

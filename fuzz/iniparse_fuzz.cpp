@@ -1,19 +1,12 @@
 // INI text of any bytes: parsing never fails, untouched text is written back byte for
 // byte, and a written entry reads back as written.
+#include "fuzz/FuzzCheck.h"
 #include "platform/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

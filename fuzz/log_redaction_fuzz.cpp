@@ -1,20 +1,13 @@
 // Answers of any bytes as the request log writes them: the log's pieces put together are the whole answer masked,
 // at any piece size, and no piece is larger than asked, so a secret cut by a piece boundary is masked all the same.
+#include "fuzz/FuzzCheck.h"
 #include "core/answers/AnswerText.h"
 #include "core/answers/LogRedaction.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,6 +2,7 @@
 // PIN holds one value a mapped field, nothing loaded holds a replacement character or a NUL (a value cut where
 // a reference to NUL stood), the load document gives back every value it carries, and the template documents we
 // write from what was read are well-formed; a template read back gives the same mapping.
+#include "fuzz/FuzzCheck.h"
 #include "cards/pins/PinImportFormats.h"
 
 #include <pugixml.hpp>
@@ -9,13 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using fuzz::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 bool WellFormed(const QString& text)
 {

@@ -1,5 +1,6 @@
 // A registry container of any bytes: the check never crashes, a readable archive lists its entries, and the
 // entries unpack only as plain files directly inside the target folder, however they are named.
+#include "fuzz/FuzzCheck.h"
 #include "settlement/registry/RegArchive.h"
 
 #include <QDir>
@@ -10,16 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+using fuzz::Check;
+
 namespace {
 
 // Small, so that a bomb among the inputs stops early instead of filling the disk.
 const regarchive::TArchiveLimits kLimits{1 << 20, 4 << 20, 1000};
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 } // namespace
 

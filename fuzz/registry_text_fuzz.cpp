@@ -2,6 +2,7 @@
 // each cell is what splitting its own line gives (the cells share one buffer, split in place), a cell outlives
 // the rest of the text, and a line split into fields gives them back when joined again without quotes or TABs
 // inside. The preview's table, which splits a line only when it is asked for, gives what the reader gives.
+#include "fuzz/FuzzCheck.h"
 #include "settlement/registry/RegistryText.h"
 
 #include "platform/Codepage.h"
@@ -10,15 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

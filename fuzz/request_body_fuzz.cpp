@@ -1,20 +1,13 @@
 // Any text as a request value: the body either carries every character, as itself or, in an XML document, as its
 // character reference, or the request is refused with a message and nothing goes out. No character becomes "?".
+#include "fuzz/FuzzCheck.h"
 #include "core/answers/RequestBody.h"
 #include "platform/Codepage.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

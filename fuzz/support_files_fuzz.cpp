@@ -1,18 +1,15 @@
 // Names and avatars the support correspondence receives: whatever the server sends, the safe form of a file name
 // we write under is one plain component (no separators, no "." or "..", no drive colon or control characters), and a
 // passport line either normalises to digits or is refused with a message.
+#include "fuzz/FuzzCheck.h"
 #include "access/support/SupportModel.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using fuzz::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 void CheckPlainName(const QString& name)
 {

@@ -1,20 +1,13 @@
 // Payment-form answers of any bytes: the fields and choices load, a field moves or goes, and the "form_fields"
 // document sent back is an answer the server can read, with every field in its place, numbered 1..n.
+#include "fuzz/FuzzCheck.h"
 #include "core/answers/AnswerParser.h"
 #include "services/forms/TransactFields.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,6 @@
 // Key files of any content: Open either fails with a reason or gives an ID that is a
 // plain folder name, and never writes outside the data folder.
+#include "fuzz/FuzzCheck.h"
 #include "core/local/UserKey.h"
 
 #include <QDir>
@@ -9,15 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,6 @@
 #include "platform/Codepage.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
@@ -165,34 +164,6 @@ QByteArray characterReference(QStringView text, qsizetype& i)
     return "&#" + QByteArray::number(quint32(ReferencedCode(text, i))) + ';';
 }
 
-void appendWithCharacterReferences(QStringView text, QByteArray& bytes)
-{
-    const Tables& t = tables();
-    const qsizetype start = bytes.size();
-    // One byte a UTF-16 unit as a rule; a reference makes room for itself.
-    bytes.resize(start + text.size());
-    char* out = bytes.data() + start;
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            out[n++] = char(u);
-            continue;
-        }
-        if (const unsigned char b = t.fromUnicode[u]) {
-            out[n++] = char(b);
-            continue;
-        }
-        char reference[16];
-        const int length = std::snprintf(reference, sizeof reference, "&#%u;", unsigned(ReferencedCode(text, i)));
-        bytes.resize(start + n + length + (text.size() - i - 1));
-        out = bytes.data() + start;
-        std::memcpy(out + n, reference, size_t(length));
-        n += length;
-    }
-    bytes.resize(start + n);
-}
-
 QString withCharacterReferences(const QString& text)
 {
     if (canEncode(text))
@@ -206,7 +177,7 @@ QString withCharacterReferences(const QString& text)
             out += ch;
             continue;
         }
-        out += QStringLiteral("&#") + QString::number(quint32(ReferencedCode(text, i))) + QLatin1Char(';');
+        out += QLatin1String(characterReference(text, i));
     }
     return out;
 }

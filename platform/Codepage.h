@@ -16,8 +16,6 @@ bool canEncode(const QString& text);
 // For XML text sent in 1251: each character without a 1251 byte becomes its character reference ("&#244;",
 // one reference for a surrogate pair), which an XML reader gives back exactly; the rest is left as it stands.
 QString withCharacterReferences(const QString& text);
-// withCharacterReferences's text in 1251 bytes, appended to `bytes` in one pass.
-void appendWithCharacterReferences(QStringView text, QByteArray& bytes);
 // The 1251 byte of each UTF-16 unit from 0x80 up, 0 where it has none (65,536 entries), for writers that encode
 // character by character.
 const unsigned char* fromUnicodeTable();

@@ -345,18 +345,37 @@ qsizetype urlEncodedSize(const QByteArray& bytes)
     return size;
 }
 
-void appendUrlEncoded(QByteArray& out, const QByteArray& bytes)
+// `bytes` from `at` URL-encoded into `out`, as far as `room` takes whole encoded bytes; the bytes written.
+qsizetype urlEncodeInto(const QByteArray& bytes, qsizetype& at, char* out, qsizetype room)
 {
     static const char hex[] = "0123456789ABCDEF";
-    for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if (needsEscape(b)) {
-            const char escaped[3] = {'%', hex[b >> 4], hex[b & 15]};
-            out.append(escaped, 3);
+    const char* from = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype written = 0;
+    for (; at < size; ++at) {
+        const unsigned char b = static_cast<unsigned char>(from[at]);
+        if (!needsEscape(b)) {
+            if (written == room)
+                break;
+            out[written++] = char(b);
         } else {
-            out.append(ch);
+            if (room - written < 3)
+                break;
+            out[written++] = '%';
+            out[written++] = hex[b >> 4];
+            out[written++] = hex[b & 15];
         }
     }
+    return written;
+}
+
+void appendUrlEncoded(QByteArray& out, const QByteArray& bytes)
+{
+    const qsizetype start = out.size();
+    const qsizetype size = urlEncodedSize(bytes);
+    out.resize(start + size);
+    qsizetype at = 0;
+    urlEncodeInto(bytes, at, out.data() + start, size);
 }
 
 QByteArray urlEncodeBytes(const QByteArray& bytes)
@@ -635,35 +654,19 @@ void TFormBody::Rewind()
 
 qsizetype TFormBody::Read(char* out, qsizetype room)
 {
-    static const char hex[] = "0123456789ABCDEF";
     qsizetype written = 0;
     while (FPart < FParts.size() && written < room) {
         const TPart& part = FParts.at(FPart);
-        const char* from = part.bytes.constData();
         const qsizetype size = part.bytes.size();
-        if (!part.encode) {
-            const qsizetype n = qMin(size - FOffset, room - written);
-            std::memcpy(out + written, from + FOffset, size_t(n));
-            written += n;
-            FOffset += n;
-        } else {
-            while (FOffset < size) {
-                const unsigned char b = static_cast<unsigned char>(from[FOffset]);
-                if (!needsEscape(b)) {
-                    if (written == room)
-                        break;
-                    out[written++] = char(b);
-                } else {
-                    if (room - written < 3)
-                        break;
-                    out[written++] = '%';
-                    out[written++] = hex[b >> 4];
-                    out[written++] = hex[b & 15];
-                }
-                ++FOffset;
-            }
+        if (part.encode) {
+            written += urlEncodeInto(part.bytes, FOffset, out + written, room - written);
             if (FOffset < size)
                 return written;
+        } else {
+            const qsizetype n = qMin(size - FOffset, room - written);
+            std::memcpy(out + written, part.bytes.constData() + FOffset, size_t(n));
+            written += n;
+            FOffset += n;
         }
         if (FOffset == size) {
             ++FPart;
