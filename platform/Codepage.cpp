@@ -139,11 +139,18 @@ bool canEncode(const QString& text)
     return true;
 }
 
-namespace {
+const unsigned char* fromUnicodeTable()
+{
+    return tables().fromUnicode.data();
+}
 
-// A character without a 1251 byte as its reference; a lone surrogate is no character at all, and XML has no
-// reference for it.
-char32_t ReferencedCode(QStringView text, qsizetype& i)
+QByteArray characterReference(char32_t code)
+{
+    return "&#" + QByteArray::number(quint32(code)) + ';';
+}
+
+// A lone surrogate is no character at all, and XML has no reference for it.
+char32_t referencedCode(QStringView text, qsizetype& i)
 {
     const QChar ch = text.at(i);
     char32_t code = ch.unicode();
@@ -152,16 +159,9 @@ char32_t ReferencedCode(QStringView text, qsizetype& i)
     return QChar::isSurrogate(code) ? char32_t(0xFFFD) : code;
 }
 
-} // namespace
-
-const unsigned char* fromUnicodeTable()
-{
-    return tables().fromUnicode.data();
-}
-
 QByteArray characterReference(QStringView text, qsizetype& i)
 {
-    return "&#" + QByteArray::number(quint32(ReferencedCode(text, i))) + ';';
+    return characterReference(referencedCode(text, i));
 }
 
 QString withCharacterReferences(const QString& text)

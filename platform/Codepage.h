@@ -22,6 +22,11 @@ const unsigned char* fromUnicodeTable();
 // The character reference withCharacterReferences writes for the character at `i` of `text` ("&#244;"), which
 // takes `i` past a surrogate pair's first half.
 QByteArray characterReference(QStringView text, qsizetype& i);
+// The reference of one code point.
+QByteArray characterReference(char32_t code);
+// The code point at `i` a reference stands for, taking `i` past a surrogate pair's first half (U+FFFD for a lone
+// half).
+char32_t referencedCode(QStringView text, qsizetype& i);
 
 // False when a byte is undefined in 1251 (0x98); it is then read as U+FFFD.
 bool toUnicode(const QByteArray& bytes, QString& text);

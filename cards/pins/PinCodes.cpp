@@ -1,31 +1,27 @@
 #include "cards/pins/PinCodes.h"
 
+#include <cstring>
+
 void TPinCodes::clear()
 {
     FText.clear();
+    FUsed = 0;
     FEnds.clear();
     FFirst.clear();
 }
 
 void TPinCodes::reserve(qsizetype pins, qsizetype values, qsizetype chars)
 {
-    FText.reserve(chars);
-    FFirst.reserve(pins + 1);
-    FEnds.reserve(pins * values);
+    if (chars > FText.size())
+        FText.resize(chars);
+    FFirst.reserve(size_t(pins) + 1);
+    FEnds.reserve(size_t(pins) * size_t(values));
 }
 
-QStringView TPinCodes::Value(qsizetype pin, int value) const
+QString TPinCodes::Value(qsizetype pin, int value) const
 {
-    if (pin < 0 || pin >= size() || value < 0 || value >= ValueCount(pin))
-        return QStringView();
-    const qsizetype index = FFirst.at(pin) + value;
-    const qsizetype start = index == 0 ? 0 : FEnds.at(index - 1);
-    return QStringView(FText).mid(start, FEnds.at(index) - start);
-}
-
-int TPinCodes::ValueCount(qsizetype pin) const
-{
-    return pin < 0 || pin >= size() ? 0 : int(FFirst.at(pin + 1) - FFirst.at(pin));
+    const QByteArrayView utf8 = Utf8Value(pin, value);
+    return QString::fromUtf8(utf8.data(), utf8.size());
 }
 
 TPin TPinCodes::at(qsizetype pin) const
@@ -34,9 +30,9 @@ TPin TPinCodes::at(qsizetype pin) const
     const int count = ValueCount(pin);
     QString* fixed[] = {&p.nominal_code, &p.nominal_name, &p.num_shop_pin, &p.price, &p.price_dealer};
     for (int i = 0; i < count && i < FirstField; ++i)
-        *fixed[i] = Value(pin, i).toString();
+        *fixed[i] = Value(pin, i);
     for (int i = FirstField; i < count; ++i)
-        p.field_values.append(Value(pin, i).toString());
+        p.field_values.append(Value(pin, i));
     return p;
 }
 
@@ -51,39 +47,35 @@ void TPinCodes::append(const TPin& pin)
 
 void TPinCodes::AddValue(QStringView value)
 {
-    if (FFirst.isEmpty())
-        FFirst.append(0);
-    if (FText.size() + value.size() > FText.capacity())
-        FText.reserve(qMax(FText.capacity() * 2, FText.size() + value.size()));
-    FText.append(value);
-    FEnds.append(FText.size());
+    const QByteArray utf8 = value.toUtf8();
+    AddUtf8Value(utf8.constData(), utf8.size());
 }
 
 void TPinCodes::AddUtf8Value(const char* value, qsizetype size)
 {
-    if (FFirst.isEmpty())
-        FFirst.append(0);
-    // Codes and prices are ASCII as a rule: widened in place, without a decoder.
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(value[i]) < 0x80;
-    if (ascii) {
-        const qsizetype at = FText.size();
-        if (at + size > FText.capacity())
-            FText.reserve(qMax(FText.capacity() * 2, at + size));
-        FText.resize(at + size);
-        QChar* out = FText.data() + at;
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = QLatin1Char(value[i]);
-    } else {
-        FText.append(QString::fromUtf8(value, size));
-    }
-    FEnds.append(FText.size());
+    if (FFirst.empty())
+        FFirst.push_back(0);
+    // Copied into room sized ahead: QByteArray's append is an insert, slow for some million values.
+    if (FUsed + size > FText.size())
+        FText.resize(qMax(FText.size() * 2, FUsed + size));
+    if (size > 0)
+        std::memcpy(FText.data() + FUsed, value, size_t(size));
+    FUsed += size;
+    FEnds.push_back(FUsed);
 }
 
 void TPinCodes::EndPin()
 {
-    if (FFirst.isEmpty())
-        FFirst.append(0);
-    FFirst.append(FEnds.size());
+    if (FFirst.empty())
+        FFirst.push_back(0);
+    FFirst.push_back(qsizetype(FEnds.size()));
+}
+
+void TPinCodes::squeeze()
+{
+    // Copied only when a good part of the room is unused.
+    if (FText.size() - FUsed > FUsed / 8) {
+        FText.resize(FUsed);
+        FText.squeeze();
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <iterator>
+#include <vector>
 
 struct TPin
 {
@@ -13,16 +16,17 @@ struct TPin
     QStringList field_values;   // one per custom field, in the order of field_codes
 };
 
-// The PINs of one load, one after another in one text: a file of 100,000 PINs would otherwise hold seven small
-// strings a PIN, several times the file. A PIN is handed out as a `TPin` made on the spot; the load document
-// and the preview read the values where they lie.
+// The PINs of one load, one after another in one UTF-8 text, as the file's parser hands them over: a file of
+// 100,000 PINs would otherwise hold seven small strings a PIN, several times the file, and UTF-16 would double
+// what stays. A PIN is handed out as a `TPin` made on the spot; the load document reads the values where they
+// lie, the preview widens only the ones it shows.
 class TPinCodes
 {
 public:
     // The values of a PIN in this order, then one per custom field.
     enum TValue { NominalCode, NominalName, NumShopPin, Price, PriceDealer, FirstField };
 
-    qsizetype size() const { return FFirst.isEmpty() ? 0 : FFirst.size() - 1; }
+    qsizetype size() const { return FFirst.empty() ? 0 : qsizetype(FFirst.size()) - 1; }
     bool isEmpty() const { return size() == 0; }
     void clear();
     // Room for `pins` PINs of `values` values each, `chars` characters together.
@@ -33,15 +37,29 @@ public:
     TPin first() const { return at(0); }
     void append(const TPin& pin);
 
-    // A value of a PIN where it lies; empty past the PIN's values.
-    QStringView Value(qsizetype pin, int value) const;
-    int ValueCount(qsizetype pin) const;
+    // A value of a PIN; empty past the PIN's values.
+    QString Value(qsizetype pin, int value) const;
+    // The same where it lies, as UTF-8.
+    QByteArrayView Utf8Value(qsizetype pin, int value) const
+    {
+        if (pin < 0 || pin >= size() || value < 0 || value >= ValueCount(pin))
+            return QByteArrayView();
+        const size_t index = size_t(FFirst[size_t(pin)] + value);
+        const qsizetype start = index == 0 ? 0 : FEnds[index - 1];
+        return QByteArrayView(FText.constData() + start, FEnds[index] - start);
+    }
+    int ValueCount(qsizetype pin) const
+    {
+        return pin < 0 || pin >= size() ? 0 : int(FFirst[size_t(pin) + 1] - FFirst[size_t(pin)]);
+    }
 
     // A PIN built value by value: each AddValue adds the next one, EndPin closes the PIN.
     void AddValue(QStringView value);
     // UTF-8 text as the parser hands it over, without a string of its own between.
     void AddUtf8Value(const char* value, qsizetype size);
     void EndPin();
+    // Gives back the room a reserve left over once the last PIN is in.
+    void squeeze();
 
     class const_iterator
     {
@@ -69,7 +87,8 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QString FText;
-    QList<qsizetype> FEnds;    // where each value ends in FText
-    QList<qsizetype> FFirst;   // per PIN its first value in FEnds, and one past the last PIN
+    QByteArray FText;               // sized ahead by `reserve`: only its first FUsed bytes are values
+    qsizetype FUsed = 0;
+    std::vector<qsizetype> FEnds;   // where each value ends in FText
+    std::vector<qsizetype> FFirst;  // per PIN its first value in FEnds, and one past the last PIN
 };

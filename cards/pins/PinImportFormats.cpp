@@ -5,16 +5,19 @@
 #include "platform/Codepage.h"
 
 #include <QBuffer>
+#include <QAnyStringView>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <pugixml.hpp>
 
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -145,7 +148,7 @@ std::shared_ptr<const pugi::xml_document> Parse(QByteArray utf8, QString* refusa
             *refusal = why;
         return nullptr;
     };
-    if (utf8.contains("\xEF\xBF\xBD"))
+    if (std::string_view(utf8.constData(), size_t(utf8.size())).find("\xEF\xBF\xBD") != std::string_view::npos)
         return refuse(ReplacementRefusal());
     if (const QString why = ReferenceRefusal(utf8); !why.isEmpty())
         return refuse(why);
@@ -198,52 +201,52 @@ std::shared_ptr<const pugi::xml_document> Document(const TXMLFile& file)
 
 // A PIN's value under a name: its attribute (false when missing) or the text of its last child of that name
 // (empty when none). PINs of one file list their attributes in the same order as a rule, so each name is first
-// looked for where the previous PIN had it.
+// looked for where the previous PIN had it; a PIN's attributes are listed once when it is selected.
 class TValueReader
 {
 public:
     explicit TValueReader(bool attributes) : FAttr(attributes) {}
 
+    void Select(const pugi::xml_node& pin)
+    {
+        FPin = pin;
+        FAttributes.clear();
+        if (FAttr)
+            for (pugi::xml_attribute a = pin.first_attribute(); a; a = a.next_attribute())
+                FAttributes.append({a.name(), a.value()});
+    }
+
     // The value where the parsed text holds it.
-    bool Read(const pugi::xml_node& pin, const QByteArray& name, const char*& value, int& hint) const
+    bool Read(const QByteArray& name, const char*& value, int& hint) const
     {
         if (FAttr) {
-            int i = 0;
-            pugi::xml_attribute a = pin.first_attribute();
-            for (; a && i < hint; a = a.next_attribute())
-                ++i;
-            if (a && Named(a.name(), name)) {
-                value = a.value();
+            if (hint < FAttributes.size() && Named(FAttributes[hint].first, name)) {
+                value = FAttributes[hint].second;
                 return true;
             }
-            i = 0;
-            for (a = pin.first_attribute(); a; a = a.next_attribute(), ++i)
-                if (Named(a.name(), name)) {
-                    value = a.value();
+            for (int i = 0; i < FAttributes.size(); ++i)
+                if (Named(FAttributes[i].first, name)) {
+                    value = FAttributes[i].second;
                     hint = i;
                     return true;
                 }
             return false;
         }
         pugi::xml_node last;
-        for (pugi::xml_node c = pin.first_child(); c; c = c.next_sibling())
+        for (pugi::xml_node c = FPin.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element && std::strcmp(c.name(), name.constData()) == 0)
                 last = c;
         value = last ? last.text().get() : "";
         return true;
     }
-    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value, int& hint) const
+    bool Read(const QByteArray& name, QString& value) const
     {
+        int hint = 0;
         const char* raw = nullptr;
-        if (!Read(pin, name, raw, hint))
+        if (!Read(name, raw, hint))
             return false;
         value = Text(raw);
         return true;
-    }
-    bool Read(const pugi::xml_node& pin, const QByteArray& name, QString& value) const
-    {
-        int hint = 0;
-        return Read(pin, name, value, hint);
     }
 
 private:
@@ -259,6 +262,8 @@ private:
     }
 
     bool FAttr;
+    pugi::xml_node FPin;
+    QVarLengthArray<std::pair<const char*, const char*>, 16> FAttributes;   // name and value
 };
 
 // ---------------------------------------------------------------- writing
@@ -281,15 +286,42 @@ public:
         if (!s.isEmpty())
             std::memcpy(static_cast<void*>(Room(s.size())), s.data(), size_t(s.size()) * sizeof(QChar));
     }
-    // Values seldom hold a character to escape; those that do go through the shared escaping.
-    void PutEscaped(QStringView value)
+    void Put(QAnyStringView s)
     {
+        s.visit([&](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>)
+                Put(view);
+            else
+                Put(QStringView(view.toString()));
+        });
+    }
+    // Values seldom hold a character to escape; those that do go through the shared escaping.
+    void PutEscaped(QAnyStringView any)
+    {
+        QString copy;
+        QStringView value;
+        any.visit([&](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>) {
+                value = view;
+            } else {
+                copy = view.toString();
+                value = copy;
+            }
+        });
         for (const QChar c : value)
             if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
                 Put(QStringView(EscapeXmlAttribute(value.toString())));
                 return;
             }
         Put(value);
+    }
+    void PutAttribute(QLatin1String name, QAnyStringView value)
+    {
+        Put(QLatin1Char(' '));
+        Put(name);
+        Put(QLatin1String("=\""));
+        PutEscaped(value);
+        Put(QLatin1Char('"'));
     }
     QString Take()
     {
@@ -324,9 +356,39 @@ public:
         if (!s.isEmpty())
             std::memcpy(Room(s.size()), s.data(), size_t(s.size()));
     }
-    void Put(QStringView s) { Write(s, false); }
+    void Put(QAnyStringView s) { Write(s, false); }
     // The attribute's escaping written in the same pass as the bytes (as EscapeXmlAttribute escapes).
-    void PutEscaped(QStringView s) { Write(s, true); }
+    void PutEscaped(QAnyStringView s) { Write(s, true); }
+    // ' name="value"' in one piece of room: a load document writes millions of them, short and plain as a rule.
+    void PutAttribute(QLatin1String name, QAnyStringView value)
+    {
+        char* at = Room(name.size() + value.size() + 4);
+        *at++ = ' ';
+        std::memcpy(at, name.data(), size_t(name.size()));
+        at += name.size();
+        *at++ = '=';
+        *at++ = '"';
+        FSize = at - FBytes.data();
+        bool plain = false;
+        value.visit([&](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+                plain = true;
+                for (const char c : view)
+                    plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+                if (plain) {
+                    std::memcpy(at, view.data(), size_t(view.size()));
+                    at += view.size();
+                }
+            }
+        });
+        if (plain) {
+            *at++ = '"';
+            FSize = at - FBytes.data();
+        } else {
+            Write(value, true);
+            Put(QLatin1Char('"'));
+        }
+    }
     QByteArray Take()
     {
         FBytes.resize(FSize);
@@ -343,36 +405,109 @@ private:
         FSize += n;
         return at;
     }
-    // One byte a UTF-16 unit as a rule; an entity or the reference of a character 1251 lacks takes the room it
-    // needs.
-    void Write(QStringView s, bool escape)
+    void Write(QAnyStringView s, bool escape)
+    {
+        s.visit([&](auto view) {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QStringView>)
+                WriteUtf16(view, escape);
+            else if constexpr (std::is_same_v<View, QLatin1StringView>)
+                WriteUtf16(QStringView(view.toString()), escape);
+            else
+                WriteUtf8(QByteArrayView(view.data(), view.size()), escape);
+        });
+    }
+    // An entity or a character reference in place of one character, with room for the `rest` still to come.
+    void Insert(char*& at, const char* text, qsizetype length, qsizetype rest)
+    {
+        FSize = at - FBytes.data();
+        at = Room(length + rest);
+        std::memcpy(at, text, size_t(length));
+        at += length;
+    }
+    // An ASCII character, escaped where an attribute needs it.
+    void Ascii(char*& at, char c, bool escape, qsizetype rest)
+    {
+        if (escape && (c == '&' || c == '<' || c == '>' || c == '"')) {
+            const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+            Insert(at, entity, qsizetype(std::strlen(entity)), rest);
+        } else {
+            *at++ = c;
+        }
+    }
+    void Character(char*& at, char32_t code, qsizetype rest)
+    {
+        if (code <= 0xFFFF)
+            if (const unsigned char b = FTable[code]) {
+                *at++ = char(b);
+                return;
+            }
+        const QByteArray reference = Cp1251::characterReference(code);
+        Insert(at, reference.constData(), reference.size(), rest);
+    }
+    // One byte a UTF-16 unit as a rule; an entity or a reference takes the room it needs.
+    void WriteUtf16(QStringView s, bool escape)
     {
         char* at = Room(s.size());
-        const auto insert = [&](const char* text, qsizetype length, qsizetype i) {
-            FSize = at - FBytes.data();
-            at = Room(length + (s.size() - i - 1));
-            std::memcpy(at, text, size_t(length));
-            at += length;
-        };
         for (qsizetype i = 0; i < s.size(); ++i) {
             const char16_t u = s[i].unicode();
-            if (u < 0x80) {
-                if (escape && (u == '&' || u == '<' || u == '>' || u == '"')) {
-                    const char* entity = u == '&' ? "&amp;" : u == '<' ? "&lt;" : u == '>' ? "&gt;" : "&quot;";
-                    insert(entity, qsizetype(std::strlen(entity)), i);
-                } else {
-                    *at++ = char(u);
-                }
-                continue;
-            }
-            if (const unsigned char b = FTable[u]) {
+            if (u < 0x80)
+                Ascii(at, char(u), escape, s.size() - i - 1);
+            else if (const unsigned char b = FTable[u])
                 *at++ = char(b);
-                continue;
+            else {
+                const char32_t code = Cp1251::referencedCode(s, i);
+                Character(at, code, s.size() - i - 1);
             }
-            const QByteArray reference = Cp1251::characterReference(s, i);
-            insert(reference.constData(), reference.size(), i);
         }
         FSize = at - FBytes.data();
+    }
+    // The PINs' values as the file's parser left them: a 1251 byte is never longer than its UTF-8 sequence.
+    void WriteUtf8(QByteArrayView s, bool escape)
+    {
+        char* at = Room(s.size());
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n;) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b < 0x80) {
+                ++i;
+                Ascii(at, char(b), escape, n - i);
+                continue;
+            }
+            const qsizetype length = Utf8SequenceLength(s, i);
+            char32_t code = 0xFFFD;
+            if (length == 2)
+                code = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+            else if (length == 3)
+                code = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+            else if (length == 4)
+                code = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6
+                    | (s[i + 3] & 0x3F);
+            i += qMax<qsizetype>(length, 1);
+            Character(at, code, n - i);
+        }
+        FSize = at - FBytes.data();
+    }
+    // The length of the well-formed sequence at `i`, 0 for a byte that starts none (read as U+FFFD, as
+    // QString::fromUtf8 reads it).
+    static qsizetype Utf8SequenceLength(QByteArrayView s, qsizetype i)
+    {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const auto follows = [&](qsizetype k) {
+            return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        };
+        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            return follows(1) ? 2 : 0;
+        if (b >= 0xE0 && b <= 0xEF) {
+            const bool overlong = b == 0xE0 && next < 0xA0, surrogate = b == 0xED && next >= 0xA0;
+            return follows(1) && follows(2) && !overlong && !surrogate ? 3 : 0;
+        }
+        if (b >= 0xF0 && b <= 0xF4) {
+            const bool overlong = b == 0xF0 && next < 0x90, beyond = b == 0xF4 && next >= 0x90;
+            return follows(1) && follows(2) && follows(3) && !overlong && !beyond ? 4 : 0;
+        }
+        return 0;
     }
 
     const unsigned char* FTable;
@@ -388,26 +523,21 @@ public:
     explicit TLineWriter(qsizetype reserve = 0) : Sink(reserve) {}
 
     // An element's start: "<name" and its attributes, closed by `end` (">" or "/>").
-    void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes,
+    void Element(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QAnyStringView>> attributes,
                  QLatin1String end)
     {
         Line();
         Put(QLatin1Char('<'));
         Put(name);
-        for (const auto& [attr, value] : attributes) {
-            Put(QLatin1Char(' '));
-            Put(attr);
-            Put(QLatin1String("=\""));
-            PutEscaped(value);
-            Put(QLatin1Char('"'));
-        }
+        for (const auto& [attr, value] : attributes)
+            Sink::PutAttribute(attr, value);
         Put(end);
     }
-    void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes = {})
+    void Open(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QAnyStringView>> attributes = {})
     {
         Element(name, attributes, QLatin1String(">"));
     }
-    void Empty(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QStringView>> attributes)
+    void Empty(QLatin1String name, std::initializer_list<std::pair<QLatin1String, QAnyStringView>> attributes)
     {
         Element(name, attributes, QLatin1String("/>"));
     }
@@ -418,7 +548,7 @@ public:
         Put(name);
         Put(QLatin1Char('>'));
     }
-    void TextElement(QLatin1String name, QStringView text)
+    void TextElement(QLatin1String name, QAnyStringView text)
     {
         Open(name);
         PutEscaped(text);
@@ -831,13 +961,14 @@ bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err)
         err = LangMessage(QStringLiteral("message264"));
         return false;
     }
-    const TValueReader reader(file.Attr);
+    TValueReader reader(file.Attr);
     const QByteArray name = result.elem_nominal.toUtf8();
     QList<TNominal> nominals;
     QSet<QString> seen;
     for (const pugi::xml_node& pin : pins) {
         QString value;
-        if (!reader.Read(pin, name, value)) {
+        reader.Select(pin);
+        if (!reader.Read(name, value)) {
             err = LangMessage(QStringLiteral("message264"));
             return false;
         }
@@ -860,60 +991,71 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
         err = LangMessage(QStringLiteral("message265"));
         return false;
     }
-    // By the file's own bytes: looked up once a PIN, without a text made of each.
-    QHash<QByteArray, const TNominal*> byFileCode;
+    // By the file's own bytes: looked up once a PIN, without a text made of each; the system's code and name
+    // as the PINs keep them.
+    struct TSystemNominal
+    {
+        QByteArray code, name;
+    };
+    QHash<QByteArray, TSystemNominal> byFileCode;
     for (const TNominal& n : result.nominals)
         if (!byFileCode.contains(n.file_code.toUtf8()))
-            byFileCode.insert(n.file_code.toUtf8(), &n);
-    const TValueReader reader(file.Attr);
+            byFileCode.insert(n.file_code.toUtf8(), {n.system_code.toUtf8(), n.system_name.toUtf8()});
+    TValueReader reader(file.Attr);
     const QByteArray nominalName = result.elem_nominal.toUtf8(), shopPinName = result.elem_num_shop_pin.toUtf8(),
                      priceName = result.elem_price.toUtf8(), dealerName = result.elem_price_dealer.toUtf8();
+    const QByteArray nominalCode = result.val_nominal_code.toUtf8(), nominalTitle = result.val_nominal_name.toUtf8(),
+                     shopPin = result.val_num_shop_pin.toUtf8(), price = result.val_price.toUtf8(),
+                     dealerPrice = result.val_price_dealer.toUtf8();
     QList<QByteArray> fieldNames;
     for (const QString& f : result.field_attr)
         fieldNames.append(f.toUtf8());
     const qsizetype fields = result.field_codes.size();
 
     TPinCodes pins;
-    pins.reserve(elements.size(), TPinCodes::FirstField + fields, qsizetype(elements.size()) * (40 + 12 * fields));
+    pins.reserve(elements.size(), TPinCodes::FirstField + fields, qsizetype(elements.size()) * (24 + 12 * fields));
     int nominalHint = 0, shopPinHint = 0, priceHint = 0, dealerHint = 0;
     QList<int> fieldHints(fields, 0);
     const auto fail = [&] {
         err = LangMessage(QStringLiteral("message265"));
         return false;
     };
+    const auto addBytes = [&](const QByteArray& value) { pins.AddUtf8Value(value.constData(), value.size()); };
     for (const pugi::xml_node& element : elements) {
+        reader.Select(element);
         // A value from the file, or the fixed one.
-        const auto add = [&](bool fromFile, const QByteArray& name, const QString& fixed, int& hint) {
+        const auto add = [&](bool fromFile, const QByteArray& name, const QByteArray& fixed, int& hint) {
             if (!fromFile) {
-                pins.AddValue(fixed);
+                addBytes(fixed);
                 return true;
             }
             const char* value = nullptr;
-            if (!reader.Read(element, name, value, hint))
+            if (!reader.Read(name, value, hint))
                 return false;
             pins.AddUtf8Value(value, qsizetype(std::strlen(value)));
             return true;
         };
         if (result.attr_nominal) {
             const char* value = nullptr;
-            if (!reader.Read(element, nominalName, value, nominalHint))
+            if (!reader.Read(nominalName, value, nominalHint))
                 return fail();
-            const TNominal* n = byFileCode.value(QByteArray::fromRawData(value, qsizetype(std::strlen(value))));
-            pins.AddValue(n ? QStringView(n->system_code) : QStringView());
-            pins.AddValue(n ? QStringView(n->system_name) : QStringView());
+            const auto n = byFileCode.constFind(QByteArray::fromRawData(value, qsizetype(std::strlen(value))));
+            addBytes(n != byFileCode.cend() ? n->code : QByteArray());
+            addBytes(n != byFileCode.cend() ? n->name : QByteArray());
         } else {
-            pins.AddValue(result.val_nominal_code);
-            pins.AddValue(result.val_nominal_name);
+            addBytes(nominalCode);
+            addBytes(nominalTitle);
         }
-        bool ok = add(result.attr_num_shop_pin, shopPinName, result.val_num_shop_pin, shopPinHint)
-            && add(result.attr_price, priceName, result.val_price, priceHint)
-            && add(result.attr_price_dealer, dealerName, result.val_price_dealer, dealerHint);
+        bool ok = add(result.attr_num_shop_pin, shopPinName, shopPin, shopPinHint)
+            && add(result.attr_price, priceName, price, priceHint)
+            && add(result.attr_price_dealer, dealerName, dealerPrice, dealerHint);
         for (qsizetype i = 0; ok && i < fields; ++i)
-            ok = add(true, fieldNames.value(i), QString(), fieldHints[i]);
+            ok = add(true, fieldNames.value(i), QByteArray(), fieldHints[i]);
         if (!ok)
             return fail();
         pins.EndPin();
     }
+    pins.squeeze();
     result.pins = std::move(pins);
     result.XMLFile = file;
     return true;
@@ -961,13 +1103,17 @@ void WriteLoad(Writer& w, const TXMLResult& r, bool active)
                                    {QLatin1String("service_code"), r.service_code}});
     const TPinCodes& pins = r.pins;
     for (qsizetype p = 0; p < pins.size(); ++p) {
-        w.Open(QLatin1String("pin"), {{QLatin1String("nominal_code"), pins.Value(p, TPinCodes::NominalCode)},
-                                      {QLatin1String("num_shop_pin"), pins.Value(p, TPinCodes::NumShopPin)},
-                                      {QLatin1String("price"), pins.Value(p, TPinCodes::Price)},
-                                      {QLatin1String("price_dealer"), pins.Value(p, TPinCodes::PriceDealer)}});
+        const auto value = [&](int v) {
+            const QByteArrayView utf8 = pins.Utf8Value(p, v);
+            return QAnyStringView(QUtf8StringView(utf8.data(), utf8.size()));
+        };
+        w.Open(QLatin1String("pin"), {{QLatin1String("nominal_code"), value(TPinCodes::NominalCode)},
+                                      {QLatin1String("num_shop_pin"), value(TPinCodes::NumShopPin)},
+                                      {QLatin1String("price"), value(TPinCodes::Price)},
+                                      {QLatin1String("price_dealer"), value(TPinCodes::PriceDealer)}});
         for (qsizetype i = 0; i < r.field_codes.size(); ++i)
             w.Empty(QLatin1String("field"), {{QLatin1String("num"), r.field_codes.at(i)},
-                                             {QLatin1String("value"), pins.Value(p, int(TPinCodes::FirstField + i))}});
+                                             {QLatin1String("value"), value(int(TPinCodes::FirstField + i))}});
         w.Close(QLatin1String("pin"));
     }
     w.Close(QLatin1String("load"));

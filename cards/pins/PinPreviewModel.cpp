@@ -55,11 +55,11 @@ QString TPinPreviewModel::Text(int row, int column) const
     case 5: return r.zenk;
     case 6: return r.shop_code;
     case 7: return r.shop_name;
-    case 8: return p.Value(row, TPinCodes::NominalCode).toString();
-    case 9: return p.Value(row, TPinCodes::NominalName).toString();
-    case 10: return p.Value(row, TPinCodes::NumShopPin).toString();
-    case 11: return p.Value(row, TPinCodes::Price).toString();
-    default: return p.Value(row, int(TPinCodes::FirstField + column - FixedColumns().size())).toString();
+    case 8: return p.Value(row, TPinCodes::NominalCode);
+    case 9: return p.Value(row, TPinCodes::NominalName);
+    case 10: return p.Value(row, TPinCodes::NumShopPin);
+    case 11: return p.Value(row, TPinCodes::Price);
+    default: return p.Value(row, int(TPinCodes::FirstField + column - FixedColumns().size()));
     }
 }
 

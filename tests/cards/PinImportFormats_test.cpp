@@ -180,11 +180,12 @@ TEST(PinImportFormats, LoadDocumentText)
 
     // As the request carries it: the same text in 1251, what 1251 lacks as references an XML reader gives back.
     EXPECT_EQ(Cp1251::toUnicode(WritePinLoadBytes(r, false)), doc);
-    const QString odd = QStringLiteral("Zäö-ß €Ж😀");
+    // Every length of UTF-8 sequence, with and without a 1251 byte, between characters to escape.
+    const QString odd = QStringLiteral("Zäö-ß €Ж😀中&ł<\"");
     r.pins.append({QStringLiteral("11"), QStringLiteral("100"), QStringLiteral("9"), QStringLiteral("1.00"),
                    QStringLiteral("1.00"), {odd, QString()}});
     const QByteArray wire = WritePinLoadBytes(r, false);
-    EXPECT_TRUE(Cp1251::toUnicode(wire).contains(QStringLiteral("value=\"Z&#228;&#246;-&#223; €Ж&#128512;\"")));
+    EXPECT_TRUE(Cp1251::toUnicode(wire).contains(QStringLiteral("value=\"Z&#228;&#246;-&#223; €Ж&#128512;&#20013;&amp;&#322;&lt;&quot;\"")));
     pugi::xml_document back;
     const QByteArray utf8 = Cp1251::toUnicode(wire).toUtf8();
     ASSERT_TRUE(back.load_buffer(utf8.constData(), size_t(utf8.size())));
