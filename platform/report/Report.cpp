@@ -184,7 +184,7 @@ bool TReport::LoadFromFile(const QString& path, QString& error)
         return false;
     m_template = t;
     m_loaded = true;
-    m_prepared = false;
+    Unprepare();
     return true;
 }
 
@@ -195,7 +195,7 @@ bool TReport::LoadFromXml(const QByteArray& xml, const QString& baseDir, QString
         return false;
     m_template = t;
     m_loaded = true;
-    m_prepared = false;
+    Unprepare();
     return true;
 }
 
@@ -206,29 +206,29 @@ void TReport::AddDataSource(const TReportDataSourcePtr& source)
     for (auto& s : m_sources)
         if (s->Name().compare(source->Name(), Qt::CaseInsensitive) == 0) {
             s = source;
-            m_prepared = false;
+            Unprepare();
             return;
         }
     m_sources.append(source);
-    m_prepared = false;
+    Unprepare();
 }
 
 void TReport::ClearDataSources()
 {
     m_sources.clear();
-    m_prepared = false;
+    Unprepare();
 }
 
 void TReport::SetVariable(const QString& name, const QVariant& value)
 {
     m_variables.insert(name.toLower(), value);
-    m_prepared = false;
+    Unprepare();
 }
 
 void TReport::ClearVariables()
 {
     m_variables.clear();
-    m_prepared = false;
+    Unprepare();
 }
 
 bool TReport::Resolve(const QString& name, const Context& ctx, QVariant& value, QString& error) const
@@ -365,10 +365,36 @@ bool TReport::Fill(const TReportBand& band, const Context& ctx, Instance& instan
     return true;
 }
 
-bool TReport::Prepare(QString& error)
+namespace {
+
+// Whether a band's height depends on what it holds.
+bool Grows(const TReportBand& band)
+{
+    return std::any_of(band.items.begin(), band.items.end(),
+                       [](const TReportItem& item) { return item.kind == TReportItemKind::Text && item.grow; });
+}
+
+// The height of a band whose items do not grow, as filling it would make it.
+double FixedHeight(const TReportBand& band)
+{
+    double height = band.height;
+    for (const TReportItem& item : band.items)
+        height = std::max(height, item.kind == TReportItemKind::Line ? QRectF(item.line.p1(), item.line.p2()).normalized().bottom()
+                                                                      : item.rect.bottom());
+    return height;
+}
+
+} // namespace
+
+void TReport::Unprepare()
 {
     m_prepared = false;
     m_pages.clear();
+}
+
+bool TReport::Prepare(QString& error)
+{
+    Unprepare();
     if (!m_loaded) {
         error = QStringLiteral("Шаблон отчёта не загружен");
         return false;
@@ -395,30 +421,44 @@ bool TReport::Prepare(QString& error)
     const double bottom = page.height() - margins.bottom() - footerHeight;
     constexpr double eps = 1e-6;
 
-    QList<TReportPage> pages;
+    // Only where each band goes is kept: the pages are filled as they are drawn. A band is filled here when its
+    // height depends on what it holds, and once in any case, so that a reference that cannot be resolved fails
+    // now rather than on a page.
+    QList<TPagePlan> pages;
     double y = 0, bodyTop = 0;
-    auto add = [&](Instance& in, double top) {
-        for (TReportPageItem& item : in.items) {
-            item.rect.translate(margins.left(), top);
-            item.line.translate(margins.left(), top);
-            pages.last().items.append(item);
+    const auto measure = [&](const TReportBand& band, const Context& ctx, bool check, double& height) {
+        if (!check && !Grows(band)) {
+            height = FixedHeight(band);
+            return true;
         }
+        Instance in;
+        if (!Fill(band, ctx, in, error))
+            return false;
+        height = in.height;
+        return true;
+    };
+    const auto add = [&](const TReportBand& band, const Context& ctx, double top) {
+        int source = -1;
+        for (int i = 0; i < m_sources.size() && ctx.source; ++i)
+            if (m_sources[i].get() == ctx.source)
+                source = i;
+        pages.last().bands.append({int(&band - m_template.bands.constData()), source, ctx.row, top});
     };
     auto startPage = [&](bool first) {
-        pages.append(TReportPage());
+        pages.append(TPagePlan());
         y = margins.top();
-        Instance in;
+        double height = 0;
         if (first && title) {
-            if (!Fill(*title, Context(), in, error))
+            if (!measure(*title, Context(), true, height))
                 return false;
-            add(in, y);
-            y += in.height;
+            add(*title, Context(), y);
+            y += height;
         }
         if (header) {
-            if (!Fill(*header, Context(), in, error))
+            if (!measure(*header, Context(), true, height))
                 return false;
-            add(in, y);
-            y += in.height;
+            add(*header, Context(), y);
+            y += height;
         }
         bodyTop = y;
         return true;
@@ -426,21 +466,24 @@ bool TReport::Prepare(QString& error)
     auto endPage = [&]() {
         if (!footer)
             return true;
-        Instance in;
-        if (!Fill(*footer, Context(), in, error))
+        double height = 0;
+        if (!measure(*footer, Context(), true, height))
             return false;
-        add(in, bottom);
+        add(*footer, Context(), bottom);
         return true;
     };
-    auto place = [&](Instance& in) {
+    auto place = [&](const TReportBand& band, const Context& ctx, bool check) {
+        double height = 0;
+        if (!measure(band, ctx, check, height))
+            return false;
         // A band that does not fit goes to the next page, unless the page holds nothing
         // else yet: a band taller than a page is cut rather than moved on for ever.
-        if (y + in.height > bottom + eps && y > bodyTop + eps) {
+        if (y + height > bottom + eps && y > bodyTop + eps) {
             if (!endPage() || !startPage(false))
                 return false;
         }
-        add(in, y);
-        y += in.height;
+        add(band, ctx, y);
+        y += height;
         return true;
     };
 
@@ -448,8 +491,7 @@ bool TReport::Prepare(QString& error)
         return false;
     for (const TReportBand* band : body) {
         if (band->type != TReportBandType::MasterData) {
-            Instance in;
-            if (!Fill(*band, Context(), in, error) || !place(in))
+            if (!place(*band, Context(), true))
                 return false;
             continue;
         }
@@ -461,25 +503,42 @@ bool TReport::Prepare(QString& error)
             error = QStringLiteral("Источник данных отчёта не найден: ") + band->source;
             return false;
         }
-        for (int row = 0; row < source->RowCount(); ++row) {
-            Instance in;
-            if (!Fill(*band, Context{source, row, row + 1}, in, error) || !place(in))
+        for (int row = 0; row < source->RowCount(); ++row)
+            if (!place(*band, Context{source, row, row + 1}, row == 0))
                 return false;
-        }
     }
     if (!endPage())
         return false;
 
-    const QString total = QString::number(pages.size());
-    for (int i = 0; i < pages.size(); ++i) {
-        const QString number = QString::number(i + 1);
-        for (TReportPageItem& item : pages[i].items)
-            if (item.kind == TReportItemKind::Text && item.text.contains(QLatin1Char('\x01')))
-                item.text.replace(PagePlaceholder, number).replace(TotalPagesPlaceholder, total);
-    }
-    m_pages = pages;
+    m_pages = std::move(pages);
     m_prepared = true;
     return true;
+}
+
+TReportPage TReport::Page(int index) const
+{
+    TReportPage page;
+    if (index < 0 || index >= m_pages.size())
+        return page;
+    const QMarginsF margins = m_template.MarginsMm();
+    const QString number = QString::number(index + 1), total = QString::number(m_pages.size());
+    for (const TPlacedBand& placed : m_pages[index].bands) {
+        Instance in;
+        QString error;
+        // Every reference was resolved once by Prepare; what a source holds cannot make it fail here.
+        const Context ctx = placed.source < 0 ? Context()
+                                              : Context{m_sources[placed.source].get(), placed.row, placed.row + 1};
+        if (!Fill(m_template.bands[placed.band], ctx, in, error))
+            continue;
+        for (TReportPageItem& item : in.items) {
+            item.rect.translate(margins.left(), placed.top);
+            item.line.translate(margins.left(), placed.top);
+            if (item.kind == TReportItemKind::Text && item.text.contains(QLatin1Char('\x01')))
+                item.text.replace(PagePlaceholder, number).replace(TotalPagesPlaceholder, total);
+            page.items.append(std::move(item));
+        }
+    }
+    return page;
 }
 
 bool TReport::EnsurePrepared(QString& error)
@@ -500,7 +559,8 @@ void TReport::PaintPage(QPainter& painter, int index) const
         return p;
     };
 
-    for (const TReportPageItem& item : m_pages[index].items) {
+    const TReportPage page = Page(index);
+    for (const TReportPageItem& item : page.items) {
         switch (item.kind) {
         case TReportItemKind::Text: {
             const QRectF r = item.rect;
@@ -652,7 +712,8 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
         w.writeEndElement();  // head
         w.writeStartElement(QStringLiteral("body"));
 
-        for (const TReportPage& p : m_pages) {
+        for (int index = 0; index < m_pages.size(); ++index) {
+            const TReportPage p = Page(index);
             w.writeStartElement(QStringLiteral("div"));
             w.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
             w.writeAttribute(QStringLiteral("style"),
@@ -769,9 +830,13 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
         int page;
         const TReportPageItem* item;
     };
-    QList<Entry> entries;
+    // A workbook holds every cell anyway: the pages are filled all at once here.
+    QList<TReportPage> pages;
     for (int i = 0; i < m_pages.size(); ++i)
-        for (const TReportPageItem& item : m_pages[i].items) {
+        pages.append(Page(i));
+    QList<Entry> entries;
+    for (int i = 0; i < pages.size(); ++i)
+        for (const TReportPageItem& item : pages[i].items) {
             if (item.band == TReportBandType::PageFooter || (item.band == TReportBandType::PageHeader && i > 0))
                 continue;
             if (item.kind == TReportItemKind::Text || item.kind == TReportItemKind::Check)

@@ -63,7 +63,9 @@ public:
     // exist fails; a column missing from an existing source prints empty.
     bool Prepare(QString& error);
     int PageCount() const { return int(m_pages.size()); }
-    const TReportPage& Page(int index) const { return m_pages[index]; }
+    // A page filled when it is asked for: a long report keeps where its bands go, never every page's items at
+    // once. Empty past the pages.
+    TReportPage Page(int index) const;
 
     // Draws one page with the painter's device's resolution, its origin at the paper's corner.
     void PaintPage(QPainter& painter, int index) const;
@@ -101,15 +103,31 @@ private:
         QList<TReportPageItem> items;  // rects within the band
     };
 
+    // A band's place on a page: what fills it, and its top in millimetres from the paper's top. By index, so
+    // that a copy of the report plans its own template and sources.
+    struct TPlacedBand
+    {
+        int band = 0;        // of the template
+        int source = -1;     // of the sources, none for the bands outside the data
+        int row = 0;
+        double top = 0;
+    };
+    struct TPagePlan
+    {
+        QList<TPlacedBand> bands;
+    };
+
     bool Resolve(const QString& name, const Context& ctx, QVariant& value, QString& error) const;
     bool Fill(const TReportBand& band, const Context& ctx, Instance& instance, QString& error) const;
     QString Format(const QVariant& value, const QString& format) const;
     bool EnsurePrepared(QString& error);
+    // The plan goes with whatever it points into.
+    void Unprepare();
 
     TReportTemplate m_template;
     bool m_loaded = false;
     QList<TReportDataSourcePtr> m_sources;
     QHash<QString, QVariant> m_variables;
-    QList<TReportPage> m_pages;
+    QList<TPagePlan> m_pages;
     bool m_prepared = false;
 };

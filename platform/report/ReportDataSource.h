@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // A named table that a report reads: column names and rows of cells. Column names
 // match ignoring the case of Latin letters; where a name occurs twice the later wins.
@@ -14,6 +15,7 @@ class TReportDataSource
 {
 public:
     TReportDataSource(const QString& name, const QStringList& columns) : m_name(name), m_columns(columns) {}
+    virtual ~TReportDataSource() = default;
 
     // One row of name and value pairs: the usual shape of a form's fields.
     static std::shared_ptr<TReportDataSource> FromValues(const QString& name,
@@ -43,9 +45,9 @@ public:
 
     // A row shorter than the columns reads as unassigned cells at its end.
     void AppendRow(const QVariantList& cells) { m_rows.append(cells); }
-    int RowCount() const { return int(m_rows.size()); }
+    virtual int RowCount() const { return int(m_rows.size()); }
 
-    QVariant Value(int row, int column) const
+    virtual QVariant Value(int row, int column) const
     {
         if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
             return QVariant();
@@ -60,3 +62,39 @@ private:
 };
 
 using TReportDataSourcePtr = std::shared_ptr<TReportDataSource>;
+
+// A table of texts kept in one buffer, for long lists printed as they show: a cell of its own for each of
+// some hundred thousand texts would hold many times what they say.
+class TReportTextTable : public TReportDataSource
+{
+public:
+    using TReportDataSource::TReportDataSource;
+    using TReportDataSource::Value;
+
+    // Room for `rows` rows.
+    void Reserve(int rows) { m_ends.reserve(size_t(rows) * size_t(Columns().size())); }
+    // Gives back the room the texts' growth left over.
+    void Squeeze() { m_text.squeeze(); }
+    // One row, a text a column; missing texts are empty, extra ones are dropped.
+    void AppendTexts(const QStringList& cells)
+    {
+        for (qsizetype i = 0; i < Columns().size(); ++i) {
+            if (i < cells.size())
+                m_text += cells[i];
+            m_ends.push_back(m_text.size());
+        }
+    }
+    int RowCount() const override { return Columns().isEmpty() ? 0 : int(m_ends.size() / size_t(Columns().size())); }
+    QVariant Value(int row, int column) const override
+    {
+        if (row < 0 || row >= RowCount() || column < 0 || column >= Columns().size())
+            return QVariant();
+        const size_t at = size_t(row) * size_t(Columns().size()) + size_t(column);
+        const qsizetype start = at == 0 ? 0 : m_ends[at - 1];
+        return m_text.mid(start, m_ends[at] - start);
+    }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_ends;   // where each cell ends in m_text, row after row
+};

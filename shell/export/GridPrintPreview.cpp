@@ -164,16 +164,21 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
     w.writeEndElement();
     w.writeEndDocument();
 
-    auto source = std::make_shared<TReportDataSource>(kSource, names);
-    auto addRow = [&](int row) {
-        QVariantList cells;
+    // The texts as the list shows them now, in one buffer: the print does not read a model that may change or
+    // go while its preview is open.
+    auto source = std::make_shared<TReportTextTable>(kSource, names);
+    QStringList cells;
+    const int modelRows = model.rowCount();
+    source->Reserve(int(rows.size()));
+    for (int row : rows) {
+        if (row < 0 || row >= modelRows)
+            continue;
+        cells.clear();
         for (const TGridPrintColumn& c : columns)
             cells << model.data(model.index(row, c.Column), Qt::DisplayRole).toString();
-        source->AppendRow(cells);
-    };
-    for (int row : rows)
-        if (row >= 0 && row < model.rowCount())
-            addRow(row);
+        source->AppendTexts(cells);
+    }
+    source->Squeeze();
 
     if (!report.LoadFromXml(xml, QString(), error))
         return false;
