@@ -15,6 +15,9 @@
 #include "settlement/registry/RegistryText.h"
 #include "shell/export/GridPrintPreview.h"
 
+#include "platform/report/ReportPreview.h"
+#include <QPrinter>
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArrayList>
@@ -243,6 +246,16 @@ int RunRoad(const QString& road, const QString& folder)
         std::printf("%-34s %d pages of %lld cells (the print refuses more than %lld)\n", "", report.PageCount(),
                     qint64(preview->Model->rowCount()) * preview->Model->columnCount(),
                     qint64(TFmPreviewFiles::MaxPrintedCells));
+        // The print preview as "Печать" shows it, its pages drawn.
+        QPrinter printer(QPrinter::HighResolution);
+        std::unique_ptr<TReportPreview> dialog(report.CreatePreview(printer, preview.get(), reason));
+        if (!dialog) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        dialog->show();
+        QApplication::processEvents();
+        Report("print preview shown", file, peak, Ms(t0), "pages drawn as they are shown");
     }
     return 0;
 }

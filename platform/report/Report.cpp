@@ -1,11 +1,9 @@
 #include "platform/report/Report.h"
 
 #include "platform/Variant.h"
-#include "platform/ui/MessageService.h"
-#include "platform/ui/PreviewSize.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/workbook/Workbook.h"
 
-#include <QAction>
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
@@ -14,11 +12,9 @@
 #include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSet>
-#include <QToolBar>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -629,10 +625,11 @@ void TReport::SetUpPrinter(QPrinter& printer) const
         printer.setDocName(m_template.name);
 }
 
-bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device) const
+bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device, int from, int to) const
 {
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0 && !device.newPage())
+    const int first = std::max(from, 0), last = to < 0 ? int(m_pages.size()) - 1 : std::min(to, int(m_pages.size()) - 1);
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !device.newPage())
             return false;
         PaintPage(painter, i);
     }
@@ -649,7 +646,9 @@ bool TReport::Print(QPrinter& printer, QString& error)
         error = QStringLiteral("Не удалось начать печать");
         return false;
     }
-    if (!PaintPages(painter, printer)) {
+    // The pages the print dialog chose, every page when it chose none.
+    const bool range = printer.fromPage() > 0;
+    if (!PaintPages(painter, printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1)) {
         error = QStringLiteral("Не удалось начать печать новой страницы");
         return false;
     }
@@ -923,49 +922,18 @@ bool TReport::ExportToFile(const QString& path, QString& error)
     return false;
 }
 
-QPrintPreviewDialog* TReport::CreatePreview(QPrinter& printer, QWidget* parent, QString& error)
+TReportPreview* TReport::CreatePreview(QPrinter& printer, QWidget* parent, QString& error)
 {
     if (!EnsurePrepared(error))
         return nullptr;
     SetUpPrinter(printer);
-    auto* dialog = new QPrintPreviewDialog(&printer, parent);
-    dialog->setObjectName(QStringLiteral("frxPreview"));
-    SizePreviewToScreen(dialog, parent);
-    if (!m_template.name.isEmpty())
-        dialog->setWindowTitle(m_template.name);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [this](QPrinter* target) {
-        QPainter painter(target);
-        for (int i = 0; i < m_pages.size(); ++i) {
-            if (i > 0)
-                target->newPage();
-            PaintPage(painter, i);
-        }
-    });
-    if (auto* bar = dialog->findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* save = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
-                                       QStringLiteral("Сохранить..."));
-        save->setObjectName(QStringLiteral("actSave"));
-        QObject::connect(save, &QAction::triggered, dialog, [this, dialog]() {
-            QString path = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm);;Excel (*.xlsx)"),
-                                                     true, dialog);
-            if (path.isEmpty())
-                return;
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".pdf");
-            QString error;
-            if (!ExportToFile(path, error))
-                ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, dialog);
-        });
-    }
-    return dialog;
+    return new TReportPreview(*this, printer, parent);
 }
 
 bool TReport::ShowPreview(QWidget* parent, QString& error)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog* dialog = CreatePreview(printer, parent, error);
+    TReportPreview* dialog = CreatePreview(printer, parent, error);
     if (!dialog)
         return false;
     dialog->exec();

@@ -13,7 +13,7 @@
 
 class QPainter;
 class QPrinter;
-class QPrintPreviewDialog;
+class TReportPreview;
 class QWidget;
 
 // A filled page: every item placed in millimetres from the page's top left corner.
@@ -69,8 +69,9 @@ public:
 
     // Draws one page with the painter's device's resolution, its origin at the paper's corner.
     void PaintPage(QPainter& painter, int index) const;
-    // Every page, a new device page before each but the first; false when one cannot be started.
-    bool PaintPages(QPainter& painter, QPagedPaintDevice& device) const;
+    // The pages `from` to `to` (every page by default), each filled and drawn in turn, a new device page before
+    // each but the first; false when one cannot be started.
+    bool PaintPages(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = -1) const;
 
     // The outputs prepare the report first when it has not been.
     bool Print(QPrinter& printer, QString& error);
@@ -83,7 +84,7 @@ public:
 
     // The preview with print and save; the caller shows it. Null (with the reason) when
     // the report cannot be prepared. `printer` must outlive the dialog.
-    QPrintPreviewDialog* CreatePreview(QPrinter& printer, QWidget* parent, QString& error);
+    TReportPreview* CreatePreview(QPrinter& printer, QWidget* parent, QString& error);
     // Shows the preview modally; false with the reason when the report cannot be prepared.
     bool ShowPreview(QWidget* parent, QString& error);
 

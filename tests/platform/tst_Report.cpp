@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 
 #include "platform/Variant.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -11,14 +12,17 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
-#include <QPrintPreviewDialog>
 #include <QScreen>
+#include <QSpinBox>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -165,6 +169,57 @@ private slots:
             QCOMPARE(footers, 1);
         }
         QCOMPARE(lastLine, 40);
+    }
+
+    // The pages are filled as they are drawn: a row that grows still moves on to the next page by its filled
+    // height, a copy of the report draws its own pages, and a change after Prepare drops the old plan.
+    void pagesAreFilledWhenDrawn()
+    {
+        QByteArray growing(kListTemplate);
+        growing.replace(R"(<text x="20" y="0" w="70" h="7" border="ltrb">[users.fio]</text>)",
+                        R"(<text x="20" y="0" w="70" h="7" border="ltrb" grow="1">[users.fio]</text>)");
+        auto source = std::make_shared<TReportDataSource>(QStringLiteral("users"),
+                                                          QStringList{QStringLiteral("FIO"), QStringLiteral("rest")});
+        for (int i = 1; i <= 30; ++i)
+            source->AppendRow({i % 3 ? QStringLiteral("Короткое %1").arg(i)
+                                     : QStringLiteral("Очень длинное имя пользователя, которое займёт несколько строк "
+                                                      "в своей графе, номер %1")
+                                           .arg(i),
+                               QVariant()});
+        std::optional<TReport> original(std::in_place);
+        QString error;
+        QVERIFY2(original->LoadFromXml(growing, QString(), error), qPrintable(error));
+        original->AddDataSource(source);
+        original->SetVariable(QStringLiteral("dealer"), QStringLiteral("Ульвенор"));
+        original->SetVariable(QStringLiteral("count"), 30);
+        original->SetVariable(QStringLiteral("printed"), QStringLiteral("15.12.2026"));
+        QVERIFY2(original->Prepare(error), qPrintable(error));
+        const TReport copy = *original;
+        original.reset();
+
+        const double limit = copy.Template().PageSizeMm().height() - 10 - 8;
+        int lastLine = 0;
+        bool grew = false;
+        for (int p = 0; p < copy.PageCount(); ++p)
+            for (const TReportPageItem& item : copy.Page(p).items) {
+                if (item.band != TReportBandType::MasterData)
+                    continue;
+                QVERIFY(item.rect.bottom() <= limit + 1e-6);
+                grew = grew || item.rect.height() > 7 + 1e-6;
+                if (item.rect.left() < 11) {
+                    QCOMPARE(item.text.toInt(), lastLine + 1);
+                    lastLine = item.text.toInt();
+                }
+            }
+        QVERIFY(grew);
+        QCOMPARE(lastLine, 30);
+        QVERIFY(copy.Page(copy.PageCount()).items.isEmpty());
+
+        TReport changed = copy;
+        changed.AddDataSource(users(2));   // replaces the source the plan was made of
+        QCOMPARE(changed.PageCount(), 0);
+        QVERIFY2(changed.Prepare(error), qPrintable(error));
+        QCOMPARE(changed.PageCount(), 1);
     }
 
     void pdfHoldsTheFilledValues()
@@ -394,7 +449,7 @@ private slots:
         QVERIFY2(report.LoadFromXml(kListTemplate, QString(), error), qPrintable(error));
         fillList(report, 40);
         QPrinter printer(QPrinter::HighResolution);
-        std::unique_ptr<QPrintPreviewDialog> preview(report.CreatePreview(printer, nullptr, error));
+        std::unique_ptr<TReportPreview> preview(report.CreatePreview(printer, nullptr, error));
         QVERIFY2(preview, qPrintable(error));
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
         // Big enough for its toolbar and a page, not the bare size hint.
@@ -417,6 +472,53 @@ private slots:
 
         preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    }
+
+    // A long report's preview draws the pages in sight and no others, wherever it is moved to.
+    void previewDrawsOnlyThePagesInSight()
+    {
+        TReport report;
+        QString error;
+        QVERIFY2(report.LoadFromXml(kListTemplate, QString(), error), qPrintable(error));
+        fillList(report, 3000);
+        QPrinter printer(QPrinter::HighResolution);
+        std::unique_ptr<TReportPreview> preview(report.CreatePreview(printer, nullptr, error));
+        QVERIFY2(preview, qPrintable(error));
+        QVERIFY(report.PageCount() > 100);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+        QApplication::processEvents();
+        auto* page = preview->findChild<QSpinBox*>(QStringLiteral("edPage"));
+        QVERIFY(page);
+        QCOMPARE(page->maximum(), report.PageCount());
+        QCOMPARE(preview->CurrentPage(), 0);
+        QVERIFY(preview->PagesDrawn() >= 1);
+
+        const auto trigger = [&](const char* name) {
+            auto* action = preview->findChild<QAction*>(QLatin1String(name));
+            QVERIFY2(action, name);
+            action->trigger();
+            QApplication::processEvents();
+        };
+        trigger("actFitPage");
+        trigger("actLast");
+        QCOMPARE(preview->CurrentPage(), report.PageCount() - 1);
+        QCOMPARE(page->value(), report.PageCount());
+        trigger("actPrior");
+        QCOMPARE(preview->CurrentPage(), report.PageCount() - 2);
+        page->setValue(50);
+        QApplication::processEvents();
+        QCOMPARE(preview->CurrentPage(), 49);
+        trigger("actNext");
+        QCOMPARE(preview->CurrentPage(), 50);
+        const double fitted = preview->Zoom();
+        trigger("actZoomIn");
+        QVERIFY(preview->Zoom() > fitted);
+        QCOMPARE(preview->CurrentPage(), 50);
+        trigger("actFirst");
+        QCOMPARE(preview->CurrentPage(), 0);
+        // Each move drew the few pages it showed.
+        QVERIFY2(preview->PagesDrawn() < 40, qPrintable(QString::number(preview->PagesDrawn())));
     }
 
 private:
