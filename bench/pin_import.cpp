@@ -3,8 +3,7 @@
 // against the floor of what the same work costs written directly: the same pugixml parse of the same bytes, then the
 // same load document (line ends and escaping) appended to one string. The two alternate in order from round to
 // round (import first, then floor first), so that neither always runs on what the other left in the caches and the
-// allocator. Prints both times and their ratio (goal <= 2), and the import's peak memory against the file's size
-// (goal <= 5).
+// allocator. Prints both times and their ratio (goal <= 2), and the import's peak memory against the file's size.
 #include "bench/BenchLoop.h"
 #include "bench/PeakMemory.h"
 #include "cards/pins/PinImportFormats.h"
@@ -197,7 +196,8 @@ void PrintImportPeak()
     const long long peak = bench::PeakBytes();
     const double fileBytes = double(Utf8().size());
     if (before > 0 && peak > 0)
-        std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (goal <= 5)\n",
+        std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (the bytes handed "
+                    "over, the parsed file and the PINs at once; the wizard's road, goal <= 5, is bench_pin_wizard)\n",
                     double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);
 }
 

@@ -349,7 +349,7 @@ private:
 class T1251Sink
 {
 public:
-    explicit T1251Sink(qsizetype reserve) : FTable(Cp1251::fromUnicodeTable()) { FBytes.resize(qMax<qsizetype>(reserve, 256)); }
+    explicit T1251Sink(qsizetype reserve) : FTable(Cp1251::fromUnicodeTable()) { Grow(qMax<qsizetype>(reserve, 256)); }
     void Put(QChar c) { *Room(1) = char(c.unicode()); }   // markup only: ASCII
     void Put(QLatin1String s)
     {
@@ -368,7 +368,7 @@ public:
         at += name.size();
         *at++ = '=';
         *at++ = '"';
-        FSize = at - FBytes.data();
+        FSize = at - FData;
         bool plain = false;
         value.visit([&](auto view) {
             if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
@@ -383,7 +383,7 @@ public:
         });
         if (plain) {
             *at++ = '"';
-            FSize = at - FBytes.data();
+            FSize = at - FData;
         } else {
             Write(value, true);
             Put(QLatin1Char('"'));
@@ -397,13 +397,20 @@ public:
     }
 
 private:
+    // Taken some million times a document: the buffer's own checks stay out of the way but for growing.
     char* Room(qsizetype n)
     {
-        if (FSize + n > FBytes.size())
-            FBytes.resize(qMax(FBytes.size() * 2, FSize + n));
-        char* at = FBytes.data() + FSize;
+        if (FSize + n > FCapacity)
+            Grow(FSize + n);
+        char* at = FData + FSize;
         FSize += n;
         return at;
+    }
+    [[gnu::noinline]] void Grow(qsizetype needed)
+    {
+        FBytes.resize(qMax(FBytes.size() * 2, needed));
+        FData = FBytes.data();
+        FCapacity = FBytes.size();
     }
     void Write(QAnyStringView s, bool escape)
     {
@@ -420,7 +427,7 @@ private:
     // An entity or a character reference in place of one character, with room for the `rest` still to come.
     void Insert(char*& at, const char* text, qsizetype length, qsizetype rest)
     {
-        FSize = at - FBytes.data();
+        FSize = at - FData;
         at = Room(length + rest);
         std::memcpy(at, text, size_t(length));
         at += length;
@@ -460,7 +467,7 @@ private:
                 Character(at, code, s.size() - i - 1);
             }
         }
-        FSize = at - FBytes.data();
+        FSize = at - FData;
     }
     // The PINs' values as the file's parser left them: a 1251 byte is never longer than its UTF-8 sequence.
     void WriteUtf8(QByteArrayView s, bool escape)
@@ -486,7 +493,7 @@ private:
             i += qMax<qsizetype>(length, 1);
             Character(at, code, n - i);
         }
-        FSize = at - FBytes.data();
+        FSize = at - FData;
     }
     // The length of the well-formed sequence at `i`, 0 for a byte that starts none (read as U+FFFD, as
     // QString::fromUtf8 reads it).
@@ -512,6 +519,8 @@ private:
 
     const unsigned char* FTable;
     QByteArray FBytes;
+    char* FData = nullptr;
+    qsizetype FCapacity = 0;
     qsizetype FSize = 0;
 };
 
@@ -1102,6 +1111,10 @@ void WriteLoad(Writer& w, const TXMLResult& r, bool active)
                                    {QLatin1String("emitent_code"), r.emitent_code},
                                    {QLatin1String("service_code"), r.service_code}});
     const TPinCodes& pins = r.pins;
+    // The field codes as the values are kept, so that every attribute of a PIN is written the same way.
+    QList<QByteArray> codes;
+    for (const QString& code : r.field_codes)
+        codes.append(code.toUtf8());
     for (qsizetype p = 0; p < pins.size(); ++p) {
         const auto value = [&](int v) {
             const QByteArrayView utf8 = pins.Utf8Value(p, v);
@@ -1112,7 +1125,7 @@ void WriteLoad(Writer& w, const TXMLResult& r, bool active)
                                       {QLatin1String("price"), value(TPinCodes::Price)},
                                       {QLatin1String("price_dealer"), value(TPinCodes::PriceDealer)}});
         for (qsizetype i = 0; i < r.field_codes.size(); ++i)
-            w.Empty(QLatin1String("field"), {{QLatin1String("num"), r.field_codes.at(i)},
+            w.Empty(QLatin1String("field"), {{QLatin1String("num"), QUtf8StringView(codes.at(i))},
                                              {QLatin1String("value"), value(int(TPinCodes::FirstField + i))}});
         w.Close(QLatin1String("pin"));
     }
