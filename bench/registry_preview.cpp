@@ -256,6 +256,15 @@ int RunRoad(const QString& road, const QString& folder)
         dialog->show();
         QApplication::processEvents();
         Report("print preview shown", file, peak, Ms(t0), "pages drawn as they are shown");
+        // Its "Печать" to a printer, here one that writes a PDF file.
+        QPrinter paper(QPrinter::HighResolution);
+        paper.setOutputFormat(QPrinter::PdfFormat);
+        paper.setOutputFileName(QDir(folder).filePath(QStringLiteral("printed.pdf")));
+        if (!report.Print(paper, reason)) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        Report("printed, every page", file, peak, Ms(t0), "pages drawn as they are printed");
     }
     return 0;
 }
