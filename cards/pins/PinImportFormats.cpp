@@ -268,12 +268,56 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-// Where a writer's text goes: a buffer of UTF-16 handed over as one text (a document of 100,000 PINs takes
-// millions of pieces, too many for appending each one to a text) ...
-class TTextSink
+// The buffer under a writer's sink, handed over as one text at the end: a document of 100,000 PINs takes millions
+// of pieces, too many for appending each one to a text, and the text's own checks stay out of the way but for
+// growing.
+template <typename Text>
+class TSinkBuffer
 {
 public:
-    explicit TTextSink(qsizetype reserve) { FText.resize(qMax<qsizetype>(reserve, 256)); }
+    Text Take()
+    {
+        FText.resize(FSize);
+        FSize = 0;
+        FCapacity = 0;
+        FData = nullptr;
+        return std::move(FText);
+    }
+
+protected:
+    using Unit = std::remove_pointer_t<decltype(std::declval<Text&>().data())>;
+
+    explicit TSinkBuffer(qsizetype reserve) { Grow(qMax<qsizetype>(reserve, 256)); }
+    Unit* Room(qsizetype n)
+    {
+        if (FSize + n > FCapacity)
+            Grow(FSize + n);
+        Unit* at = FData + FSize;
+        FSize += n;
+        return at;
+    }
+    // Where the text written so far ends, after writing through a pointer that Room gave.
+    void EndAt(const Unit* at) { FSize = at - FData; }
+
+private:
+    [[gnu::noinline]] void Grow(qsizetype needed)
+    {
+        FText.resize(qMax(FText.size() * 2, needed));
+        FData = FText.data();
+        FCapacity = FText.size();
+    }
+
+    Text FText;
+    Unit* FData = nullptr;
+    qsizetype FCapacity = 0;
+    qsizetype FSize = 0;
+};
+
+// Where a writer's text goes: UTF-16 ...
+class TTextSink : public TSinkBuffer<QString>
+{
+public:
+    explicit TTextSink(qsizetype reserve) : TSinkBuffer(reserve) {}
     void Put(QChar c) { *Room(1) = c; }
     void Put(QLatin1String s)
     {
@@ -288,32 +332,34 @@ public:
     }
     void Put(QAnyStringView s)
     {
-        s.visit([&](auto view) {
-            if constexpr (std::is_same_v<decltype(view), QStringView>)
-                Put(view);
-            else
-                Put(QStringView(view.toString()));
-        });
+        QString copy;
+        Put(Utf16(s, copy));
     }
     // Values seldom hold a character to escape; those that do go through the shared escaping.
     void PutEscaped(QAnyStringView any)
     {
         QString copy;
-        QStringView value;
-        any.visit([&](auto view) {
-            if constexpr (std::is_same_v<decltype(view), QStringView>) {
-                value = view;
-            } else {
-                copy = view.toString();
-                value = copy;
-            }
-        });
+        const QStringView value = Utf16(any, copy);
         for (const QChar c : value)
             if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')) {
                 Put(QStringView(EscapeXmlAttribute(value.toString())));
                 return;
             }
         Put(value);
+    }
+    // The text as UTF-16: itself when it is, else widened into `copy`.
+    static QStringView Utf16(QAnyStringView any, QString& copy)
+    {
+        QStringView view;
+        any.visit([&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), QStringView>) {
+                view = v;
+            } else {
+                copy = v.toString();
+                view = copy;
+            }
+        });
+        return view;
     }
     void PutAttribute(QLatin1String name, QAnyStringView value)
     {
@@ -323,33 +369,14 @@ public:
         PutEscaped(value);
         Put(QLatin1Char('"'));
     }
-    QString Take()
-    {
-        FText.resize(FSize);
-        FSize = 0;
-        return std::move(FText);
-    }
-
-private:
-    QChar* Room(qsizetype n)
-    {
-        if (FSize + n > FText.size())
-            FText.resize(qMax(FText.size() * 2, FSize + n));
-        QChar* at = FText.data() + FSize;
-        FSize += n;
-        return at;
-    }
-
-    QString FText;
-    qsizetype FSize = 0;
 };
 
 // ... or the wire bytes in code page 1251, each character it lacks as its character reference, written as they
 // come: the document is never held as text beside its bytes.
-class T1251Sink
+class T1251Sink : public TSinkBuffer<QByteArray>
 {
 public:
-    explicit T1251Sink(qsizetype reserve) : FTable(Cp1251::fromUnicodeTable()) { Grow(qMax<qsizetype>(reserve, 256)); }
+    explicit T1251Sink(qsizetype reserve) : TSinkBuffer(reserve), FTable(Cp1251::fromUnicodeTable()) {}
     void Put(QChar c) { *Room(1) = char(c.unicode()); }   // markup only: ASCII
     void Put(QLatin1String s)
     {
@@ -368,7 +395,7 @@ public:
         at += name.size();
         *at++ = '=';
         *at++ = '"';
-        FSize = at - FData;
+        EndAt(at);
         bool plain = false;
         value.visit([&](auto view) {
             if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
@@ -383,35 +410,13 @@ public:
         });
         if (plain) {
             *at++ = '"';
-            FSize = at - FData;
+            EndAt(at);
         } else {
             Write(value, true);
             Put(QLatin1Char('"'));
         }
     }
-    QByteArray Take()
-    {
-        FBytes.resize(FSize);
-        FSize = 0;
-        return std::move(FBytes);
-    }
-
 private:
-    // Taken some million times a document: the buffer's own checks stay out of the way but for growing.
-    char* Room(qsizetype n)
-    {
-        if (FSize + n > FCapacity)
-            Grow(FSize + n);
-        char* at = FData + FSize;
-        FSize += n;
-        return at;
-    }
-    [[gnu::noinline]] void Grow(qsizetype needed)
-    {
-        FBytes.resize(qMax(FBytes.size() * 2, needed));
-        FData = FBytes.data();
-        FCapacity = FBytes.size();
-    }
     void Write(QAnyStringView s, bool escape)
     {
         s.visit([&](auto view) {
@@ -427,7 +432,7 @@ private:
     // An entity or a character reference in place of one character, with room for the `rest` still to come.
     void Insert(char*& at, const char* text, qsizetype length, qsizetype rest)
     {
-        FSize = at - FData;
+        EndAt(at);
         at = Room(length + rest);
         std::memcpy(at, text, size_t(length));
         at += length;
@@ -467,7 +472,7 @@ private:
                 Character(at, code, s.size() - i - 1);
             }
         }
-        FSize = at - FData;
+        EndAt(at);
     }
     // The PINs' values as the file's parser left them: a 1251 byte is never longer than its UTF-8 sequence.
     void WriteUtf8(QByteArrayView s, bool escape)
@@ -493,7 +498,7 @@ private:
             i += qMax<qsizetype>(length, 1);
             Character(at, code, n - i);
         }
-        FSize = at - FData;
+        EndAt(at);
     }
     // The length of the well-formed sequence at `i`, 0 for a byte that starts none (read as U+FFFD, as
     // QString::fromUtf8 reads it).
@@ -518,10 +523,6 @@ private:
     }
 
     const unsigned char* FTable;
-    QByteArray FBytes;
-    char* FData = nullptr;
-    qsizetype FCapacity = 0;
-    qsizetype FSize = 0;
 };
 
 // Writes the documents line by line into its sink.

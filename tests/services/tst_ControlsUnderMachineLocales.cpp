@@ -21,12 +21,7 @@ class TestControlsUnderMachineLocales : public QObject
 private slots:
     void initTestCase() { ApplyProgramLocale(); }
 
-    void underEveryMachineLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const QString& locale : MachineLocales())
-            QTest::newRow(qPrintable(locale)) << locale;
-    }
+    void underEveryMachineLocale_data() { AddMachineLocaleRows(); }
     void underEveryMachineLocale()
     {
         QFETCH(QString, locale);
@@ -43,7 +38,7 @@ private slots:
         const QString locale = ChildLocale();
         if (locale.isEmpty())
             QSKIP("runs under a machine locale only");
-        QCOMPARE(QLocale::system().name(), locale == QLatin1String("C") ? QStringLiteral("C") : locale.left(5));
+        QCOMPARE(QLocale::system().name(), SystemLocaleName(locale));
         auto messages = std::make_shared<ui::RecordingMessageService>();
         ui::setMessageService(messages);
 

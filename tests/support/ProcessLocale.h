@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace testsupport {
 
@@ -19,6 +20,20 @@ inline QStringList MachineLocales()
 {
     return {QStringLiteral("C"), QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8"),
             QStringLiteral("ru_RU.UTF-8")};
+}
+
+// The rows of a test run once under each machine locale, in a column "locale".
+inline void AddMachineLocaleRows()
+{
+    QTest::addColumn<QString>("locale");
+    for (const QString& locale : MachineLocales())
+        QTest::newRow(qPrintable(locale)) << locale;
+}
+
+// The name QLocale::system() gives under a machine locale: "C", or its language and country ("de_DE").
+inline QString SystemLocaleName(const QString& machineLocale)
+{
+    return machineLocale == QLatin1String("C") ? QStringLiteral("C") : machineLocale.left(5);
 }
 
 // The locale this program was started under by RunUnderProcessLocale; empty in the parent run.

@@ -97,12 +97,7 @@ private slots:
         WalkAmountInputs(s, UserAmountInputs());
     }
 
-    void underEveryMachineLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const QString& locale : MachineLocales())
-            QTest::newRow(qPrintable(locale)) << locale;
-    }
+    void underEveryMachineLocale_data() { AddMachineLocaleRows(); }
     void underEveryMachineLocale()
     {
         QFETCH(QString, locale);
@@ -119,7 +114,7 @@ private slots:
         if (locale.isEmpty())
             QSKIP("runs under a machine locale only");
         // The machine's locale reached the program, as it reaches a user's; the program's own then governs.
-        QCOMPARE(QLocale::system().name(), locale == QLatin1String("C") ? QStringLiteral("C") : locale.left(5));
+        QCOMPARE(QLocale::system().name(), SystemLocaleName(locale));
         QCOMPARE(QLocale(), ProgramLocale());
         QCOMPARE(QDoubleSpinBox().locale().decimalPoint(), QStringLiteral(","));
         QCOMPARE(std::strtod("1.5", nullptr), 1.5);
