@@ -143,6 +143,12 @@ QString groupThousands(const QString& number)
     return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
+// Where an item lies in its band before its text grows: a line within the box of its ends.
+QRectF ItemBounds(const TReportItem& item)
+{
+    return item.kind == TReportItemKind::Line ? QRectF(item.line.p1(), item.line.p2()).normalized() : item.rect;
+}
+
 QString css(double mm)
 {
     return QString::number(mm, 'f', 2) + QStringLiteral("mm");
@@ -332,7 +338,7 @@ bool TReport::Fill(const TReportBand& band, const Context& ctx, Instance& instan
         case TReportItemKind::Line:
             p.line = item.line;
             p.lineWidth = item.lineWidth;
-            p.rect = QRectF(item.line.p1(), item.line.p2()).normalized();
+            p.rect = ItemBounds(item);
             break;
         case TReportItemKind::Image:
             p.image = item.image;
@@ -375,8 +381,7 @@ double FixedHeight(const TReportBand& band)
 {
     double height = band.height;
     for (const TReportItem& item : band.items)
-        height = std::max(height, item.kind == TReportItemKind::Line ? QRectF(item.line.p1(), item.line.p2()).normalized().bottom()
-                                                                      : item.rect.bottom());
+        height = std::max(height, ItemBounds(item).bottom());
     return height;
 }
 
@@ -419,41 +424,39 @@ bool TReport::Prepare(QString& error)
 
     // Only where each band goes is kept: the pages are filled as they are drawn. A band is filled here when its
     // height depends on what it holds, and once in any case, so that a reference that cannot be resolved fails
-    // now rather than on a page.
+    // now rather than on a page. The height of a band that does not grow is the template's, found once.
+    std::vector<double> fixedHeights;
+    for (const TReportBand& b : m_template.bands)
+        fixedHeights.push_back(Grows(b) ? -1 : FixedHeight(b));
     QList<TPagePlan> pages;
     double y = 0, bodyTop = 0;
-    const auto measure = [&](const TReportBand& band, const Context& ctx, bool check, double& height) {
-        if (!check && !Grows(band)) {
-            height = FixedHeight(band);
+    const auto at = [&](const TReportBand* band, int source = -1, int row = 0) {
+        return TPlacedBand{int(band - m_template.bands.constData()), source, row, 0};
+    };
+    const auto measure = [&](const TPlacedBand& placed, bool check, double& height) {
+        height = fixedHeights[size_t(placed.band)];
+        if (!check && height >= 0)
             return true;
-        }
         Instance in;
-        if (!Fill(band, ctx, in, error))
+        if (!Fill(m_template.bands[placed.band], ContextOf(placed), in, error))
             return false;
         height = in.height;
         return true;
     };
-    const auto add = [&](const TReportBand& band, const Context& ctx, double top) {
-        int source = -1;
-        for (int i = 0; i < m_sources.size() && ctx.source; ++i)
-            if (m_sources[i].get() == ctx.source)
-                source = i;
-        pages.last().bands.append({int(&band - m_template.bands.constData()), source, ctx.row, top});
+    const auto add = [&](TPlacedBand placed, double top) {
+        placed.top = top;
+        pages.last().bands.append(placed);
     };
     auto startPage = [&](bool first) {
         pages.append(TPagePlan());
         y = margins.top();
         double height = 0;
-        if (first && title) {
-            if (!measure(*title, Context(), true, height))
+        for (const TReportBand* band : {first ? title : nullptr, header}) {
+            if (!band)
+                continue;
+            if (!measure(at(band), true, height))
                 return false;
-            add(*title, Context(), y);
-            y += height;
-        }
-        if (header) {
-            if (!measure(*header, Context(), true, height))
-                return false;
-            add(*header, Context(), y);
+            add(at(band), y);
             y += height;
         }
         bodyTop = y;
@@ -463,14 +466,14 @@ bool TReport::Prepare(QString& error)
         if (!footer)
             return true;
         double height = 0;
-        if (!measure(*footer, Context(), true, height))
+        if (!measure(at(footer), true, height))
             return false;
-        add(*footer, Context(), bottom);
+        add(at(footer), bottom);
         return true;
     };
-    auto place = [&](const TReportBand& band, const Context& ctx, bool check) {
+    auto place = [&](const TPlacedBand& placed, bool check) {
         double height = 0;
-        if (!measure(band, ctx, check, height))
+        if (!measure(placed, check, height))
             return false;
         // A band that does not fit goes to the next page, unless the page holds nothing
         // else yet: a band taller than a page is cut rather than moved on for ever.
@@ -478,7 +481,7 @@ bool TReport::Prepare(QString& error)
             if (!endPage() || !startPage(false))
                 return false;
         }
-        add(band, ctx, y);
+        add(placed, y);
         y += height;
         return true;
     };
@@ -487,20 +490,20 @@ bool TReport::Prepare(QString& error)
         return false;
     for (const TReportBand* band : body) {
         if (band->type != TReportBandType::MasterData) {
-            if (!place(*band, Context(), true))
+            if (!place(at(band), true))
                 return false;
             continue;
         }
-        const TReportDataSource* source = nullptr;
-        for (const auto& s : m_sources)
-            if (s->Name().compare(band->source, Qt::CaseInsensitive) == 0)
-                source = s.get();
-        if (!source) {
+        int source = -1;
+        for (int i = 0; i < m_sources.size(); ++i)
+            if (m_sources[i]->Name().compare(band->source, Qt::CaseInsensitive) == 0)
+                source = i;
+        if (source < 0) {
             error = QStringLiteral("Источник данных отчёта не найден: ") + band->source;
             return false;
         }
-        for (int row = 0; row < source->RowCount(); ++row)
-            if (!place(*band, Context{source, row, row + 1}, row == 0))
+        for (int row = 0; row < m_sources[source]->RowCount(); ++row)
+            if (!place(at(band, source, row), row == 0))
                 return false;
     }
     if (!endPage())
@@ -509,6 +512,11 @@ bool TReport::Prepare(QString& error)
     m_pages = std::move(pages);
     m_prepared = true;
     return true;
+}
+
+TReport::Context TReport::ContextOf(const TPlacedBand& placed) const
+{
+    return placed.source < 0 ? Context() : Context{m_sources[placed.source].get(), placed.row, placed.row + 1};
 }
 
 TReportPage TReport::Page(int index) const
@@ -522,9 +530,7 @@ TReportPage TReport::Page(int index) const
         Instance in;
         QString error;
         // Every reference was resolved once by Prepare; what a source holds cannot make it fail here.
-        const Context ctx = placed.source < 0 ? Context()
-                                              : Context{m_sources[placed.source].get(), placed.row, placed.row + 1};
-        if (!Fill(m_template.bands[placed.band], ctx, in, error))
+        if (!Fill(m_template.bands[placed.band], ContextOf(placed), in, error))
             continue;
         for (TReportPageItem& item : in.items) {
             item.rect.translate(margins.left(), placed.top);

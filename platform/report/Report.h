@@ -118,6 +118,7 @@ private:
         QList<TPlacedBand> bands;
     };
 
+    Context ContextOf(const TPlacedBand& placed) const;
     bool Resolve(const QString& name, const Context& ctx, QVariant& value, QString& error) const;
     bool Fill(const TReportBand& band, const Context& ctx, Instance& instance, QString& error) const;
     QString Format(const QVariant& value, const QString& format) const;
