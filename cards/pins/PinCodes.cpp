@@ -1,21 +1,15 @@
 #include "cards/pins/PinCodes.h"
 
-#include <cstring>
-
 void TPinCodes::clear()
 {
-    FText.clear();
-    FUsed = 0;
-    FEnds.clear();
+    FValues.clear();
     FFirst.clear();
 }
 
 void TPinCodes::reserve(qsizetype pins, qsizetype values, qsizetype chars)
 {
-    if (chars > FText.size())
-        FText.resize(chars);
+    FValues.reserve(pins * values, chars);
     FFirst.reserve(size_t(pins) + 1);
-    FEnds.reserve(size_t(pins) * size_t(values));
 }
 
 QString TPinCodes::Value(qsizetype pin, int value) const
@@ -55,27 +49,17 @@ void TPinCodes::AddUtf8Value(const char* value, qsizetype size)
 {
     if (FFirst.empty())
         FFirst.push_back(0);
-    // Copied into room sized ahead: QByteArray's append is an insert, slow for some million values.
-    if (FUsed + size > FText.size())
-        FText.resize(qMax(FText.size() * 2, FUsed + size));
-    if (size > 0)
-        std::memcpy(FText.data() + FUsed, value, size_t(size));
-    FUsed += size;
-    FEnds.push_back(FUsed);
+    FValues.append(value, size);
 }
 
 void TPinCodes::EndPin()
 {
     if (FFirst.empty())
         FFirst.push_back(0);
-    FFirst.push_back(qsizetype(FEnds.size()));
+    FFirst.push_back(FValues.size());
 }
 
 void TPinCodes::squeeze()
 {
-    // Copied only when a good part of the room is unused.
-    if (FText.size() - FUsed > FUsed / 8) {
-        FText.resize(FUsed);
-        FText.squeeze();
-    }
+    FValues.squeeze();
 }

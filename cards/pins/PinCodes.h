@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PackedTexts.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -44,9 +46,7 @@ public:
     {
         if (pin < 0 || pin >= size() || value < 0 || value >= ValueCount(pin))
             return QByteArrayView();
-        const size_t index = size_t(FFirst[size_t(pin)] + value);
-        const qsizetype start = index == 0 ? 0 : FEnds[index - 1];
-        return QByteArrayView(FText.constData() + start, FEnds[index] - start);
+        return FValues.at(FFirst[size_t(pin)] + value);
     }
     int ValueCount(qsizetype pin) const
     {
@@ -87,8 +87,6 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QByteArray FText;               // sized ahead by `reserve`: only its first FUsed bytes are values
-    qsizetype FUsed = 0;
-    std::vector<qsizetype> FEnds;   // where each value ends in FText
-    std::vector<qsizetype> FFirst;  // per PIN its first value in FEnds, and one past the last PIN
+    TPackedTexts<QByteArray> FValues;
+    std::vector<qsizetype> FFirst;  // per PIN its first value in FValues, and one past the last PIN
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PackedTexts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,6 @@
 
 #include <memory>
 #include <utility>
-#include <vector>
 
 // A named table that a report reads: column names and rows of cells. Column names
 // match ignoring the case of Latin letters; where a name occurs twice the later wins.
@@ -72,29 +73,23 @@ public:
     using TReportDataSource::Value;
 
     // Room for `rows` rows.
-    void Reserve(int rows) { m_ends.reserve(size_t(rows) * size_t(Columns().size())); }
+    void Reserve(int rows) { m_cells.reserve(qsizetype(rows) * Columns().size(), 0); }
     // Gives back the room the texts' growth left over.
-    void Squeeze() { m_text.squeeze(); }
+    void Squeeze() { m_cells.squeeze(); }
     // One row, a text a column; missing texts are empty, extra ones are dropped.
     void AppendTexts(const QStringList& cells)
     {
-        for (qsizetype i = 0; i < Columns().size(); ++i) {
-            if (i < cells.size())
-                m_text += cells[i];
-            m_ends.push_back(m_text.size());
-        }
+        for (qsizetype i = 0; i < Columns().size(); ++i)
+            m_cells.append(i < cells.size() ? QStringView(cells[i]) : QStringView());
     }
-    int RowCount() const override { return Columns().isEmpty() ? 0 : int(m_ends.size() / size_t(Columns().size())); }
+    int RowCount() const override { return Columns().isEmpty() ? 0 : int(m_cells.size() / Columns().size()); }
     QVariant Value(int row, int column) const override
     {
         if (row < 0 || row >= RowCount() || column < 0 || column >= Columns().size())
             return QVariant();
-        const size_t at = size_t(row) * size_t(Columns().size()) + size_t(column);
-        const qsizetype start = at == 0 ? 0 : m_ends[at - 1];
-        return m_text.mid(start, m_ends[at] - start);
+        return m_cells.at(qsizetype(row) * Columns().size() + column).toString();
     }
 
 private:
-    QString m_text;
-    std::vector<qsizetype> m_ends;   // where each cell ends in m_text, row after row
+    TPackedTexts<QString> m_cells;   // row after row
 };
