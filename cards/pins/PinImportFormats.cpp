@@ -3,6 +3,7 @@
 #include "core/channel/MarkedRowRequest.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <QAnyStringView>
@@ -486,40 +487,10 @@ private:
                 Ascii(at, char(b), escape, n - i);
                 continue;
             }
-            const qsizetype length = Utf8SequenceLength(s, i);
-            char32_t code = 0xFFFD;
-            if (length == 2)
-                code = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-            else if (length == 3)
-                code = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-            else if (length == 4)
-                code = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6
-                    | (s[i + 3] & 0x3F);
-            i += qMax<qsizetype>(length, 1);
+            const char32_t code = NextUtf8CodePoint(reinterpret_cast<const unsigned char*>(s.data()), n, i);
             Character(at, code, n - i);
         }
         EndAt(at);
-    }
-    // The length of the well-formed sequence at `i`, 0 for a byte that starts none (read as U+FFFD, as
-    // QString::fromUtf8 reads it).
-    static qsizetype Utf8SequenceLength(QByteArrayView s, qsizetype i)
-    {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        const auto follows = [&](qsizetype k) {
-            return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        };
-        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (b >= 0xC2 && b <= 0xDF)
-            return follows(1) ? 2 : 0;
-        if (b >= 0xE0 && b <= 0xEF) {
-            const bool overlong = b == 0xE0 && next < 0xA0, surrogate = b == 0xED && next >= 0xA0;
-            return follows(1) && follows(2) && !overlong && !surrogate ? 3 : 0;
-        }
-        if (b >= 0xF0 && b <= 0xF4) {
-            const bool overlong = b == 0xF0 && next < 0x90, beyond = b == 0xF4 && next >= 0x90;
-            return follows(1) && follows(2) && follows(3) && !overlong && !beyond ? 4 : 0;
-        }
-        return 0;
     }
 
     const unsigned char* FTable;

@@ -3,6 +3,7 @@
 #include "core/answers/DataSetTextRow.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
+#include "platform/Utf8.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -367,33 +368,12 @@ qsizetype decodeUtf8(const unsigned char* s, qsizetype n, char16_t* out)
             ++i;
             continue;
         }
-        auto cont = [&](qsizetype k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
-        if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-            *o++ = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-            const char32_t cp = char32_t(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                *o++ = 0xFFFD;
-                ++i;
-                continue;
-            }
-            *o++ = char16_t(cp);
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-            const char32_t cp = char32_t(((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6)
-                                         | (s[i + 3] & 0x3F));
-            if (cp < 0x10000 || cp > 0x10FFFF) {
-                *o++ = 0xFFFD;
-                ++i;
-                continue;
-            }
-            *o++ = QChar::highSurrogate(cp);
-            *o++ = QChar::lowSurrogate(cp);
-            i += 4;
+        const char32_t code = NextUtf8CodePoint(s, n, i);
+        if (code >= 0x10000) {
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
         } else {
-            *o++ = 0xFFFD;
-            ++i;
+            *o++ = char16_t(code);
         }
     }
     return o - out;
