@@ -77,6 +77,9 @@ private:
 
 // The profile drop-down and the number edits of the table; every change goes through the dialog, which
 // marks the record.
+// What a cell's editor showed when it opened.
+constexpr const char* kShownText = "shownText";
+
 class TComissDelegate : public QStyledItemDelegate
 {
 public:
@@ -101,6 +104,7 @@ public:
             combo->setCurrentIndex(std::max(0, combo->findData(number)));
         } else if (auto* edit = qobject_cast<TAmountField*>(editor)) {
             edit->SetWireText(index.data().toString());
+            edit->setProperty(kShownText, edit->text());
         }
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
@@ -110,6 +114,9 @@ public:
             if (combo->currentIndex() >= 0 && number != FForm->RecordProfile(index.row()))
                 FForm->SetRecordProfile(index.row(), number);
         } else if (auto* edit = qobject_cast<TAmountField*>(editor)) {
+            // A cell left as it was is not read again: the server's values may lie beyond what may be typed.
+            if (edit->text() == edit->property(kShownText).toString())
+                return;
             // What is not an amount keeps the value that was there, and the user is told which column refused it.
             QString wire, error;
             if (!edit->Read(wire, error))
@@ -125,8 +132,8 @@ private:
 
 TAmountField* ValueEdit(QWidget* parent, const char* name, const QString& caption, int64_t units)
 {
+    // No upper end: the quick values start at a million, beyond what a cell takes typed.
     auto* edit = NewAmountField(parent, name, caption);
-    edit->SetRange(Decimal(), Decimal::fromRaw(99999999 * (Decimal::Scale / 100)));
     edit->SetValue(*Decimal::fromInt(units));
     edit->setEnabled(false);
     edit->setMaximumWidth(120);

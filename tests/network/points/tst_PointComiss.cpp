@@ -274,6 +274,30 @@ private slots:
         QCOMPARE(t.item(4, TfmPointComiss::colPersent)->text(), QStringLiteral("12.34"));
         QCOMPARE(t.item(4, TfmPointComiss::colMark)->text(), QStringLiteral("*"));
         QVERIFY(!d.CommissionText().contains("f=\"102\""));
+
+        // A cell holding the server's million, opened and left as it was, keeps it without a word.
+        m_messages->shown.clear();
+        EditCell<QLineEdit>(t, 2, TfmPointComiss::colMaxSum, [](QLineEdit&) {});
+        QCOMPARE(t.item(2, TfmPointComiss::colMaxSum)->text(), QStringLiteral("1000000"));
+        QVERIFY(m_messages->shown.isEmpty());
+    }
+
+    // The quick values set their defaults as they stand, the million of the largest ones included.
+    void quickDefaultsAreSetAsTheyStand()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        TfmPointComiss d;
+        d.point = QStringLiteral("1001");
+        QVERIFY(d.FormShow());
+        m_messages->shown.clear();
+        d.cbMaxSumm->setChecked(true);
+        d.cbMaxSummComiss->setChecked(true);
+        d.btnSet->click();
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(Boxes(*m_messages).join(u'|')));
+        QCOMPARE(Column(*d.gvComiss, TfmPointComiss::colMaxSum).first(), QStringLiteral("1000000.00"));
+        QCOMPARE(Column(*d.gvComiss, TfmPointComiss::colMaxComiss).first(), QStringLiteral("1000000.00"));
     }
 
     void profilesOfOneNameKeepTheirNumbersAndValuesAreEscaped()
