@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -796,12 +797,26 @@ IHybridArrayPtr TfmTypeHandling::SaveParams()
     return p;
 }
 
+namespace {
+
+// Whether the field is sent: it is not when it or a row around it was hidden. The pages of the tabs behind the
+// current one are hidden too, and their fields are sent.
+bool Sent(const QWidget* field, const QWidget* dialog)
+{
+    for (const QWidget* w = field; w && w != dialog; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TfmTypeHandling::btnSaveClick()
 {
-    // Every number of a shown row goes out only when it reads; hidden rows are not sent.
+    // Every number that goes out goes only when it reads, on whichever page of the tabs it is.
     QString wire;
     for (TAmountField* field : findChildren<TAmountField*>())
-        if (field->isVisibleTo(this) && !field->Take(wire))
+        if (Sent(field, this) && !field->Take(wire))
             return;
     TOneCommand command;
     command.Title = QStringLiteral("Сохранение параметров типа передачи в управление");

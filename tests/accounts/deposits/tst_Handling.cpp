@@ -170,6 +170,7 @@ private slots:
     void missingRoutingStopsTheSave();
     void typesListFailureAndRowMenu();
     void refusedSaveKeepsTheEditor();
+    void aWrongNumberOnAnotherPageStopsTheSave();
     void membershipOfAMember();
     void membershipOfANonMember();
     void membershipRefused();
@@ -546,6 +547,40 @@ void TestHandling::refusedSaveKeepsTheEditor()
     QVERIFY(open);
     QCOMPARE(env.Sent(QStringLiteral("setparams_handling_type")).size(), 1);
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Тип занят")});
+}
+
+// A number that does not read stops the save wherever its page of the tabs is, and that page comes forward.
+void TestHandling::aWrongNumberOnAnotherPageStopsTheSave()
+{
+    const struct
+    {
+        const char* page;
+        int tab;
+        QString caption;
+        std::function<void(TfmTypeHandling&)> type;
+    } cases[] = {
+        {"currencies", 1, QStringLiteral("Минимальный вклад"),
+         [](TfmTypeHandling& e) { e.AddCurrencyRow().AmountMin->setText(QStringLiteral("сто")); }},
+        {"referrals", 2, QStringLiteral("Бонус"),
+         [](TfmTypeHandling& e) { e.AddReferralRow().Bonus->setText(QStringLiteral("сто")); }},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        int shownTab = -1;
+        const bool saved = RunEditor(otEdit, QStringLiteral("1"), [&](TfmTypeHandling& e) {
+            c.type(e);
+            e.pcMain->setCurrentIndex(0);
+            const int result = PressSave(e);
+            shownTab = e.pcMain->currentIndex();
+            return result;
+        });
+        QVERIFY2(!saved, c.page);
+        QVERIFY2(env.Sent(QStringLiteral("setparams_handling_type")).isEmpty(), c.page);
+        QVERIFY2(env.Boxes().size() == 1 && env.Boxes().first().startsWith(QLatin1String("E:"))
+                     && env.Boxes().first().contains(c.caption),
+                 qPrintable(QLatin1String(c.page) + u':' + env.Boxes().join(u'|')));
+        QVERIFY2(shownTab == c.tab, c.page);
+    }
 }
 
 void TestHandling::membershipOfAMember()
