@@ -544,11 +544,14 @@ void TfrmIncassRest::PrintClick()
 
 void TfrmIncassRest::StatisticsClick()
 {
-    // Without the statistics screen the dialog stays, so nothing typed is lost to the hint.
+    // Without the statistics screen the dialog stays, so nothing typed is lost to the hint; without its right
+    // nothing opens, and the dialog stays too.
     if (!Openers().FinStOnline()) {
         ShowInfo(NotYetAvailableHint());
         return;
     }
+    if (!Openers().Permitted(QStringLiteral("ShowFinStOnline")))
+        return;
     TFinStFilters filters;
     filters.ReplaceArchive = true;
     if (FDateBankomat.isValid())

@@ -381,6 +381,32 @@ private slots:
         QCOMPARE(d.edtFactCashCount->text(), QStringLiteral("5"));
     }
 
+    // Without the statistics' right nothing opens and the dialog stays with what was typed.
+    void statisticsWithoutTheirRight()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        bool opened = false;
+        Openers().SetFinStOnline([&opened](const TFinStFilters&, QWidget*) {
+            opened = true;
+            return true;
+        });
+        TfrmIncassRest d;
+        QVERIFY(d.LoadOrderParams(QStringLiteral("901")));
+        d.edtFactCashCount->setText(QStringLiteral("5"));
+        bool stayed = false;
+        WhenModal<TfrmIncassRest>([&stayed](TfrmIncassRest* r) {
+            r->btnStatistics->click();
+            stayed = r->isVisible();
+            r->btnCancel->click();
+        });
+        QVERIFY(!d.Execute());
+        QVERIFY(stayed);
+        QVERIFY(!opened);
+        QCOMPARE(d.edtFactCashCount->text(), QStringLiteral("5"));
+    }
+
     void countThatIsNoNumberStopsTheLoad()
     {
         ServiceFixture f;
