@@ -634,15 +634,20 @@ QString TfmMain::CurrentTitleTail() const
     return FLoggedIn ? FApplicationTitle.right(21) : QString();
 }
 
-void TfmMain::ReapplyInterface()
+void TfmMain::ApplyOwnLanguage()
 {
-    if (!dmApi)
-        return;
     // The language file's caption is the window's title before a login only; after it the title names the user.
     const QString title = windowTitle();
     dmApi->SetFormLang(this);
     if (FLoggedIn)
         setWindowTitle(title);
+}
+
+void TfmMain::ReapplyInterface()
+{
+    if (!dmApi)
+        return;
+    ApplyOwnLanguage();
     ShowUserInterface();
     // The language file's texts came back; the access rule decides the states and hints again.
     ApplyAccess();
@@ -1366,7 +1371,7 @@ void TfmMain::SetGlobalLang(const QString& code)
     QString translationError;
     if (!InstallQtTranslation(code, translationError))
         WriteLog(translationError, true);
-    dmApi->SetFormLang(this);
+    ApplyOwnLanguage();
     if (QWidget* sheet = pgCtrlMain->currentWidget()) {
         for (TChildForm* s : sheet->findChildren<TChildForm*>(Qt::FindDirectChildrenOnly))
             dmApi->SetFormLang(s);
@@ -1377,7 +1382,8 @@ void TfmMain::SetGlobalLang(const QString& code)
                                                   err))
             WriteLog(err, true);
     }
-    FApplicationTitle = windowTitle() + CurrentTitleTail();
+    if (!FLoggedIn)
+        FApplicationTitle = windowTitle();
 }
 
 // ---- Timers ---------------------------------------------------------------------------------------------

@@ -171,6 +171,8 @@ private:
     // `wrap`); false when there is none.
     bool WalkTabs(int step, bool wrap);
     QString CurrentTitleTail() const;
+    // The language file's texts on the window itself, its title kept once a user is logged in.
+    void ApplyOwnLanguage();
     void WriteLog(const QString& text, bool error) const;
 
     TMainClock FClock;

@@ -653,9 +653,9 @@ private slots:
         QVERIFY(w.tmrCrl->isActive());
     }
 
-    // A skin shown after the login (the settings' preview) brings the language file's texts back, yet the title
-    // still names the user.
-    void aSkinShownAfterTheLoginKeepsTheUsersTitle()
+    // A skin shown after the login (the settings' preview) or another language brings the language file's texts
+    // back, yet the title still names the user.
+    void theLanguageFileAfterTheLoginKeepsTheUsersTitle()
     {
         Session s;
         s.LogIn({});
@@ -665,6 +665,10 @@ private slots:
         s.window->ReapplyInterface();
         QCOMPARE(s.window->windowTitle(), title);
         ui::SkinManager::SwitchOff();
+        for (const char* language : {"en", "ru"}) {
+            s.window->SetGlobalLang(QLatin1String(language));
+            QVERIFY2(s.window->windowTitle() == title, language);
+        }
     }
 
     // A closed sheet's page is made when the sheet is first shown: its tab then carries the table's caption and
