@@ -1,0 +1,123 @@
+// The operations' amount inputs mean what was typed: the sum bounds of an antifraud rule, and the check, form
+// and count filters of the refused payments and of the payment storage go out as the number meant after a click
+// into their preset, or are refused with the field named, nothing sent and the text kept.
+#include "ActionTestKit.h"
+
+#include "core/text/ProgramLocale.h"
+#include "operations/antifraud/AdmAntifraud.h"
+#include "operations/antifraud/AntifraudSettings.h"
+#include "operations/reports/StNoPay.h"
+#include "operations/statistics/AdmStorage.h"
+#include "platform/MemTable.h"
+#include "tests/standin/TariffPlanStore.h"
+#include "tests/support/AmountInputTable.h"
+#include "tests/support/Keywords.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace actiontest;
+using testsupport::Opened;
+using testsupport::TAmountInput;
+
+namespace {
+
+// The lookups the rule editor and both list screens ask for, and a stored rule for every save.
+struct Env : Session
+{
+    Env()
+    {
+        QString err;
+        // The antifraud screen's lookup batch opens channels of its own from the key file.
+        if (!f.LogInWithKeyFile(err) || !testsupport::LoadKeywords(f, err))
+            qWarning("%s", qPrintable(err));
+        for (const char* cmd : {"getlist_anti_fraud", "getparams_anti_fraud", "setparams_anti_fraud", "getlist_cmd",
+                                "getlist_nopay", "getlist_storage"})
+            Fixture(QLatin1String(cmd));
+        for (const auto& [cmd, folder] : {std::pair{"getlist_point", "dictionaries"}, std::pair{"getlist_how", "services"},
+                                          std::pair{"getlist_level_trust", "users"},
+                                          std::pair{"adm_getlist_type_passport", "dictionaries"}})
+            f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/") + QLatin1String(folder)
+                                                               + QLatin1Char('/') + QLatin1String(cmd)
+                                                               + QStringLiteral(".xml"));
+        plans = standin::installTariffPlans(*f.server, true);
+        antifraudScreen = std::make_unique<TfmAdmAntifraud>(nullptr, &sheet);
+    }
+
+    standin::TariffPlanStorePtr plans;
+    QWidget sheet;
+    std::unique_ptr<TfmAdmAntifraud> antifraudScreen;
+};
+
+// A new rule with its name, the bound `on` ticked and the other left off.
+TAmountInput RuleBound(const char* name, const char* param, const QString& caption, bool minimum, Env& s)
+{
+    return {name, QStringLiteral("setparams_anti_fraud"), QLatin1String(param), caption, false, -1, [minimum, &s] {
+                TfmAdmAntifraud& screen = *s.antifraudScreen;
+                auto d = std::make_unique<antifraud::TfmAntifraudSettings>(
+                    otAdd, QString(), screen.FDSListPoints.get(), screen.FDSListCmd.get(), screen.FDSListTariffs.get(),
+                    screen.FTableLevelTrust);
+                if (!d->LoadData())
+                    qWarning("the rule editor's lookups did not load");
+                d->edtAntifraudName->setText(QStringLiteral("Крупные платежи"));
+                (minimum ? d->chkMinSum : d->chkMaxSum)->setChecked(true);
+                antifraud::TfmAntifraudSettings* p = d.get();
+                return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] { p->btnSave->click(); });
+            }};
+}
+
+// The refused payments' filter `field` of a fresh screen; the others keep their presets.
+TAmountInput NoPayFilter(const char* name, const char* param, const QString& caption,
+                         TAmountField* TfmStNoPay::*field)
+{
+    return {name, QStringLiteral("getlist_nopay"), QLatin1String(param), caption, true, -1, [field] {
+                auto d = std::make_unique<TfmStNoPay>(nullptr);
+                d->resize(1100, 650);
+                TfmStNoPay* p = d.get();
+                return Opened(std::move(d), p->*field, [p] { p->btnShow->click(); });
+            }};
+}
+
+TAmountInput StorageFilter(const char* name, const char* param, const QString& caption,
+                           TAmountField* TfmAdmStorage::*field)
+{
+    return {name, QStringLiteral("getlist_storage"), QLatin1String(param), caption, true, -1, [field] {
+                auto d = std::make_unique<TfmAdmStorage>(nullptr, false);
+                d->resize(1100, 700);
+                TfmAdmStorage* p = d.get();
+                return Opened(std::move(d), p->*field, [p] { p->ShowButton()->click(); });
+            }};
+}
+
+QList<TAmountInput> OperationInputs(Env& s)
+{
+    return {
+        RuleBound("antifraud minimum sum", "min_sum", QStringLiteral("Минимальная сумма"), true, s),
+        RuleBound("antifraud maximum sum", "max_sum", QStringLiteral("Максимальная сумма"), false, s),
+        NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
+        NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
+        NoPayFilter("refused payments' count", "num_limit", QStringLiteral("Ограничение"), &TfmStNoPay::edtLimit),
+        StorageFilter("storage error", "error", QStringLiteral("Ошибка"), &TfmAdmStorage::edtError),
+        StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck),
+    };
+}
+
+} // namespace
+
+class TestTypedAmountInputs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ApplyProgramLocale(); }
+
+    void everyOperationInputSendsTheNumberMeant()
+    {
+        Env s;
+        testsupport::WalkAmountInputs(s, OperationInputs(s));
+    }
+};
+
+QTEST_MAIN(TestTypedAmountInputs)
+#include "tst_TypedAmountInputs.moc"
