@@ -87,8 +87,8 @@ QList<TAmountInput> CreditInputs()
              TFmIssuanceOfCredit* p = d.get();
              return Opened(std::move(d), p->edtSum, [p] { p->btnOk->click(); });
          }},
-        {"credit payout", QStringLiteral("extradition_borrow"), QStringLiteral("amount"), QStringLiteral("Сумма вывода"),
-         false, -1,
+        {"credit payout", QStringLiteral("extradition_borrow"), QStringLiteral("amount"),
+         QStringLiteral("Сумма вывода"), false, -1,
          [] {
              auto d = std::make_unique<TFmRecordOutputBorrow>();
              d->FZenkNum = kCredit;
@@ -119,8 +119,9 @@ private slots:
     void everyCreditInputSendsTheAmountMeant()
     {
         Session s;
-        testsupport::AnswerSuccess(s, {QStringLiteral("sub_setparams_borrow"), QStringLiteral("extradition_amount_borrow"),
-                                       QStringLiteral("extradition_borrow"), QStringLiteral("setparams_borrow_type")});
+        testsupport::AnswerSuccess(s, {QStringLiteral("sub_setparams_borrow"),
+                                       QStringLiteral("extradition_amount_borrow"), QStringLiteral("extradition_borrow"),
+                                       QStringLiteral("setparams_borrow_type")});
         testsupport::WalkAmountInputs(s, CreditInputs());
     }
 };

@@ -63,8 +63,8 @@ TAmountInput HandlingInput(const char* name, const char* param, const char* capt
 QList<TAmountInput> DepositInputs()
 {
     return {
-        {"new deposit sum", QStringLiteral("sub_create_deposit"), QStringLiteral("amount"), QStringLiteral("Сумма вклада"),
-         false, -1,
+        {"new deposit sum", QStringLiteral("sub_create_deposit"), QStringLiteral("amount"),
+         QStringLiteral("Сумма вклада"), false, -1,
          [] {
              auto d = std::make_unique<TfmPayDepositParams>(QString(), QString(), otAdd);
              {
@@ -84,8 +84,8 @@ QList<TAmountInput> DepositInputs()
         HandlingInput("handling term", "end_period", "Срок", true, &TfmTypeHandling::edtEndPeriod),
         HandlingInput("handling daily percent", "bonus_day_percent", "% начисления", false,
                       &TfmTypeHandling::edtBonusDayPercent),
-        HandlingInput("handling fund contribution", "stabilization_fund_contribution_percent", "Отчисления в фонд", false,
-                      &TfmTypeHandling::edtStabilizationFundContributionPercent),
+        HandlingInput("handling fund contribution", "stabilization_fund_contribution_percent", "Отчисления в фонд",
+                      false, &TfmTypeHandling::edtStabilizationFundContributionPercent),
         HandlingInput("handling fund coverage", "stabilization_fund_coverage", "Страховое покрытие", false,
                       &TfmTypeHandling::edtStabilizationFundCoverage),
         {"deposit top-up", QStringLiteral("fill_deposit_oper"), QStringLiteral("sum"), QStringLiteral("Сумма вклада"),

@@ -24,8 +24,8 @@ namespace {
 QList<TAmountInput> InvoiceInputs()
 {
     return {
-        {"invoice issued", QStringLiteral("create_payrequest"), QStringLiteral("sum"), QStringLiteral("Сумма к получению"),
-         false, -1,
+        {"invoice issued", QStringLiteral("create_payrequest"), QStringLiteral("sum"),
+         QStringLiteral("Сумма к получению"), false, -1,
          [] {
              auto d = std::make_unique<TfmOpPayrequestCreate>();
              d->Prepare();
@@ -74,8 +74,8 @@ private slots:
     void everyInvoiceInputSendsTheAmountMeant()
     {
         Session s;
-        for (const char* cmd : {"create_payrequest", "getparams_in_payrequest", "pay_in_payrequest", "getlist_paysystems",
-                                "register_eshop"})
+        for (const char* cmd : {"create_payrequest", "getparams_in_payrequest", "pay_in_payrequest",
+                                "getlist_paysystems", "register_eshop"})
             s.Fixture(QStringLiteral("accounts"), QLatin1String(cmd));
         testsupport::WalkAmountInputs(s, InvoiceInputs());
     }

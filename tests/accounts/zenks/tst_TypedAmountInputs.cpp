@@ -91,12 +91,7 @@ private slots:
     {
         Session s;
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("pay_id"));
-        for (const char* cmd : {"pay_uin", "transfer_zenk"})
-            s.f.server->onCommand(QLatin1String(cmd), [](const RecordedRequest&) {
-                standin::Answer a = standin::Answer::success();
-                a.resultText = QStringLiteral("Выполнено");
-                return a;
-            });
+        testsupport::AnswerSuccess(s, {QStringLiteral("pay_uin"), QStringLiteral("transfer_zenk")});
         testsupport::WalkAmountInputs(s, TransferInputs());
     }
 

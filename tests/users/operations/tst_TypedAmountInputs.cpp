@@ -37,12 +37,8 @@ struct Session : SessionKit
     {
         f.LogIn();
         RecordMessages();
-        for (const char* cmd : {"setparams_partner", "adm_set_balance_block", "adm_set_s_fin_individual"})
-            f.server->onCommand(QLatin1String(cmd), [](const standin::RecordedRequest&) {
-                standin::Answer a = standin::Answer::success();
-                a.resultText = QStringLiteral("Выполнено");
-                return a;
-            });
+        AnswerSuccess(*this, {QStringLiteral("setparams_partner"), QStringLiteral("adm_set_balance_block"),
+                              QStringLiteral("adm_set_s_fin_individual")});
     }
 };
 
