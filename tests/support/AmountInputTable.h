@@ -44,6 +44,17 @@ TOpenedInput Opened(std::unique_ptr<D> d, TAmountField* field, std::function<voi
     return {std::move(d), field, std::move(send)};
 }
 
+// The commands the inputs send answered with a success, so that each dialog goes its way after the send.
+inline void AnswerSuccess(SessionKit& s, const QStringList& cmds)
+{
+    for (const QString& cmd : cmds)
+        s.f.server->onCommand(cmd, [](const standin::RecordedRequest&) {
+            standin::Answer a = standin::Answer::success();
+            a.resultText = QStringLiteral("Выполнено");
+            return a;
+        });
+}
+
 // What was typed into the table, and what an input of its kind sends for it; empty: refused.
 inline QStringList TypedAmounts()
 {

@@ -1,6 +1,6 @@
 // The transfers' amount inputs mean what was typed: by user ID, to a messenger number and between own accounts
 // the sum goes out as the amount meant after a click into the preset "0,00", or is refused with the field named
-// and nothing is sent; so do the days of a protected deal.
+// and nothing is sent; so do the days of a protected deal, by ID and to a messenger number.
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/payments/OpPayUin.h"
@@ -64,6 +64,18 @@ QList<TAmountInput> TransferInputs()
              TfmOpPayID* p = d.get();
              return Opened(std::move(d), p->udProtectDay, [p] { p->btnPay->click(); });
          }},
+        {"protection days to a messenger number", QStringLiteral("pay_uin"), QStringLiteral("protect_day"),
+         QStringLiteral("Срок протекции"), true, -1,
+         [] {
+             auto d = std::make_unique<TfmOpPayUin>();
+             (void)WaitAccounts(*d->cbZenk, 3);
+             d->edtUin->setText(QStringLiteral("79001234567"));
+             d->edtSum->setText(QStringLiteral("100"));
+             d->chkProtect->setChecked(true);
+             d->edtProtectDay->SetRange(Decimal(), Decimal::fromInt(99999));
+             TfmOpPayUin* p = d.get();
+             return Opened(std::move(d), p->edtProtectDay, [p] { p->btnOk->click(); });
+         }},
     };
 }
 
@@ -79,12 +91,7 @@ private slots:
     {
         Session s;
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("pay_id"));
-        for (const char* cmd : {"pay_uin", "transfer_zenk"})
-            s.f.server->onCommand(QLatin1String(cmd), [](const RecordedRequest&) {
-                standin::Answer a = standin::Answer::success();
-                a.resultText = QStringLiteral("Выполнено");
-                return a;
-            });
+        testsupport::AnswerSuccess(s, {QStringLiteral("pay_uin"), QStringLiteral("transfer_zenk")});
         testsupport::WalkAmountInputs(s, TransferInputs());
     }
 

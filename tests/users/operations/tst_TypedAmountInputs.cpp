@@ -1,5 +1,5 @@
 // The users' amount inputs mean what was typed: the partner percent, the amount blocking and the individual
-// commissions send the amount meant after a click into their preset, or refuse the text with the field named;
+// commission figures send the amount meant after a click into their preset, or refuse the text with the field named;
 // and the partner percent and the form number read "1,5" and "1.5" alike under every machine locale.
 #include "core/dictionaries/LocalData.h"
 #include "core/text/ProgramLocale.h"
@@ -37,14 +37,23 @@ struct Session : SessionKit
     {
         f.LogIn();
         RecordMessages();
-        for (const char* cmd : {"setparams_partner", "adm_set_balance_block", "adm_set_s_fin_individual"})
-            f.server->onCommand(QLatin1String(cmd), [](const standin::RecordedRequest&) {
-                standin::Answer a = standin::Answer::success();
-                a.resultText = QStringLiteral("Выполнено");
-                return a;
-            });
+        AnswerSuccess(*this, {QStringLiteral("setparams_partner"), QStringLiteral("adm_set_balance_block"),
+                              QStringLiteral("adm_set_s_fin_individual")});
     }
 };
+
+// One figure of the individual commission, the others at their defaults.
+TAmountInput CommissionInput(const char* name, const char* param, const char* caption, bool whole,
+                             TAmountField* TfmAdmSetComiss::*field)
+{
+    return {name, QStringLiteral("adm_set_s_fin_individual"), QLatin1String(param), QString::fromUtf8(caption), whole,
+            -1, [field] {
+                auto d = std::make_unique<TfmAdmSetComiss>(otAdd,
+                                                           TCommissSet::Defaults(QStringLiteral("100000000000001")));
+                TfmAdmSetComiss* p = d.get();
+                return Opened(std::move(d), p->*field, [p] { p->btnApplyClick(); });
+            }};
+}
 
 QList<TAmountInput> UserAmountInputs()
 {
@@ -66,20 +75,17 @@ QList<TAmountInput> UserAmountInputs()
              TfmAdmBlockSumm* p = d.get();
              return Opened(std::move(d), p->edtAmount, [p] { p->btnBlockClick(); });
          }},
-        {"individual commission", QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("sys_pay_persent"),
-         QStringLiteral("Системная комиссия"), false, -1,
-         [] {
-             auto d = std::make_unique<TfmAdmSetComiss>(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
-             TfmAdmSetComiss* p = d.get();
-             return Opened(std::move(d), p->edtPersent, [p] { p->btnApplyClick(); });
-         }},
-        {"commission form number", QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("form"),
-         QStringLiteral("Номер формы"), true, -1,
-         [] {
-             auto d = std::make_unique<TfmAdmSetComiss>(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
-             TfmAdmSetComiss* p = d.get();
-             return Opened(std::move(d), p->edtForm, [p] { p->btnApplyClick(); });
-         }},
+        CommissionInput("individual commission", "sys_pay_persent", "Системная комиссия", false,
+                        &TfmAdmSetComiss::edtPersent),
+        CommissionInput("commission form number", "form", "Номер формы", true, &TfmAdmSetComiss::edtForm),
+        CommissionInput("commission plus money", "sys_pay_plusmoney", "sys_pay_plusmoney", false,
+                        &TfmAdmSetComiss::edtPlusMoney),
+        CommissionInput("commission least amount", "sys_pay_minlimit", "Минимальная сумма", false,
+                        &TfmAdmSetComiss::edtMinLimit),
+        CommissionInput("commission greatest amount", "sys_pay_maxlimit", "Максимальная сумма", false,
+                        &TfmAdmSetComiss::edtMaxLimit),
+        CommissionInput("dealer commission", "comiss_from_dealer", "Комиссия дилера", false,
+                        &TfmAdmSetComiss::edtFromDealer),
     };
 }
 
