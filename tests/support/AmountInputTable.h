@@ -35,6 +35,8 @@ struct TAmountInput
     bool whole = false;
     int wireDecimals = -1;   // decimals the request always carries (two for the partner percent); -1: as typed
     std::function<TOpenedInput()> open;
+    // Where the amount sits in the request when it is not a parameter of its own (a row of a request text).
+    std::function<QString(const standin::RecordedRequest&)> sentAmount = {};
 };
 
 template <class D>
@@ -109,8 +111,9 @@ inline void WalkAmountInputs(SessionKit& s, const QList<TAmountInput>& inputs)
                 QVERIFY2(opened.field->text() == typed, qPrintable(row + QStringLiteral(": input lost")));
             } else {
                 QVERIFY2(sent.size() == before + 1, qPrintable(row + QStringLiteral(": not sent; ") + boxes));
-                QVERIFY2(sent.last().param(input.param) == meant,
-                         qPrintable(row + QStringLiteral(": sent ") + sent.last().param(input.param)));
+                const QString amount =
+                    input.sentAmount ? input.sentAmount(sent.last()) : sent.last().param(input.param);
+                QVERIFY2(amount == meant, qPrintable(row + QStringLiteral(": sent ") + amount));
             }
         }
 }
