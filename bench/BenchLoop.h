@@ -37,7 +37,7 @@ enum class TRoundOrder {
 // the program faster than all before it, for the figures the program's run left.
 inline TAgainstFloor BestAgainstFloor(benchmark::State& state, const char* programName,
                                       const std::function<double()>& program, const std::function<double()>& floor,
-                                      TRoundOrder order = TRoundOrder::ProgramFirst,
+                                      TRoundOrder order = TRoundOrder::Alternating,
                                       const std::function<void()>& onBestProgram = {})
 {
     TAgainstFloor best{1e9, 1e9};

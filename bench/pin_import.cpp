@@ -51,11 +51,6 @@ const QByteArray& Utf8()
     return bytes;
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void Escaped(std::string& out, const char* value)
 {
     for (const char* c = value; *c; ++c)
@@ -112,7 +107,7 @@ double TimeFloor(const QByteArray& utf8)
     }
     out += "\r</load>";
     benchmark::DoNotOptimize(out.size());
-    return Seconds(t0);
+    return bench::Seconds(t0);
 }
 
 // The mapping the user would choose for the file: the nominal, shop number and price from it, a fixed dealer price,
@@ -148,7 +143,7 @@ std::array<double, 3> TimeImport(benchmark::State& state)
     const QByteArray doc = WritePinLoadBytes(r, true);
     benchmark::DoNotOptimize(doc.size());
     return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(),
-            Seconds(t2)};
+            bench::Seconds(t2)};
 }
 
 // Both run in every round, in alternating order; the best run of each counts.

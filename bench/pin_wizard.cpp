@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +94,9 @@ public:
     {
         if (FKeepAlive >= 0)
             close(FKeepAlive);
+        // The child ends when the pipe closes; it is waited for, so that none is left behind.
+        if (FPid > 0)
+            waitpid(FPid, nullptr, 0);
     }
     QString Address() const { return FPort > 0 ? QStringLiteral("127.0.0.1:%1").arg(FPort) : QString(); }
 

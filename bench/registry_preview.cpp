@@ -235,7 +235,8 @@ int RunRoad(const QString& road, const QString& folder)
         preview->chkRealSize->setChecked(true);
         Report("real column sizes, 256 x 1,000", file, peak, Ms(t0), "rows read once");
     } else if (road == QLatin1String("print")) {
-        // What "Печать" builds before the preview shows its first page.
+        // What "Печать" builds before the preview shows its first page; then the preview shown, then, the preview
+        // closed, every page printed: each stage's peak and time its own.
         TReport report;
         if (!BuildGridReport(*preview->Model, preview->PrintColumns(), AllPrintRows(*preview->Model),
                              QStringLiteral("Реестр"), report, reason, {}, preview->PrintOptions())) {
@@ -246,17 +247,22 @@ int RunRoad(const QString& road, const QString& folder)
         std::printf("%-34s %d pages of %lld cells (the print refuses more than %lld)\n", "", report.PageCount(),
                     qint64(preview->Model->rowCount()) * preview->Model->columnCount(),
                     qint64(TFmPreviewFiles::MaxPrintedCells));
-        // The print preview as "Печать" shows it, its pages drawn.
-        QPrinter printer(QPrinter::HighResolution);
-        std::unique_ptr<TReportPreview> dialog(report.CreatePreview(printer, preview.get(), reason));
-        if (!dialog) {
-            std::fprintf(stderr, "%s\n", qPrintable(reason));
-            return 1;
+        {
+            const bench::PeakOver shownPeak;
+            const auto shown = std::chrono::steady_clock::now();
+            QPrinter printer(QPrinter::HighResolution);
+            std::unique_ptr<TReportPreview> dialog(report.CreatePreview(printer, preview.get(), reason));
+            if (!dialog) {
+                std::fprintf(stderr, "%s\n", qPrintable(reason));
+                return 1;
+            }
+            dialog->show();
+            QApplication::processEvents();
+            Report("print preview shown", file, shownPeak, Ms(shown), "pages drawn as they are shown");
         }
-        dialog->show();
-        QApplication::processEvents();
-        Report("print preview shown", file, peak, Ms(t0), "pages drawn as they are shown");
         // Its "Печать" to a printer, here one that writes a PDF file.
+        const bench::PeakOver printedPeak;
+        const auto printed = std::chrono::steady_clock::now();
         QPrinter paper(QPrinter::HighResolution);
         paper.setOutputFormat(QPrinter::PdfFormat);
         paper.setOutputFileName(QDir(folder).filePath(QStringLiteral("printed.pdf")));
@@ -264,7 +270,7 @@ int RunRoad(const QString& road, const QString& folder)
             std::fprintf(stderr, "%s\n", qPrintable(reason));
             return 1;
         }
-        Report("printed, every page", file, peak, Ms(t0), "pages drawn as they are printed");
+        Report("printed, every page", file, printedPeak, Ms(printed), "pages drawn as they are printed");
     }
     return 0;
 }

@@ -428,18 +428,21 @@ bool TReport::Prepare(QString& error)
     std::vector<double> fixedHeights;
     for (const TReportBand& b : m_template.bands)
         fixedHeights.push_back(Grows(b) ? -1 : FixedHeight(b));
+    std::vector<bool> filledOnce(fixedHeights.size(), false);
     QList<TPagePlan> pages;
     double y = 0, bodyTop = 0;
     const auto at = [&](const TReportBand* band, int source = -1, int row = 0) {
         return TPlacedBand{int(band - m_template.bands.constData()), source, row, 0};
     };
-    const auto measure = [&](const TPlacedBand& placed, bool check, double& height) {
-        height = fixedHeights[size_t(placed.band)];
-        if (!check && height >= 0)
+    const auto measure = [&](const TPlacedBand& placed, double& height) {
+        const size_t band = size_t(placed.band);
+        height = fixedHeights[band];
+        if (height >= 0 && filledOnce[band])
             return true;
         Instance in;
         if (!Fill(m_template.bands[placed.band], ContextOf(placed), in, error))
             return false;
+        filledOnce[band] = true;
         height = in.height;
         return true;
     };
@@ -454,7 +457,7 @@ bool TReport::Prepare(QString& error)
         for (const TReportBand* band : {first ? title : nullptr, header}) {
             if (!band)
                 continue;
-            if (!measure(at(band), true, height))
+            if (!measure(at(band), height))
                 return false;
             add(at(band), y);
             y += height;
@@ -466,14 +469,14 @@ bool TReport::Prepare(QString& error)
         if (!footer)
             return true;
         double height = 0;
-        if (!measure(at(footer), true, height))
+        if (!measure(at(footer), height))
             return false;
         add(at(footer), bottom);
         return true;
     };
-    auto place = [&](const TPlacedBand& placed, bool check) {
+    auto place = [&](const TPlacedBand& placed) {
         double height = 0;
-        if (!measure(placed, check, height))
+        if (!measure(placed, height))
             return false;
         // A band that does not fit goes to the next page, unless the page holds nothing
         // else yet: a band taller than a page is cut rather than moved on for ever.
@@ -490,7 +493,7 @@ bool TReport::Prepare(QString& error)
         return false;
     for (const TReportBand* band : body) {
         if (band->type != TReportBandType::MasterData) {
-            if (!place(at(band), true))
+            if (!place(at(band)))
                 return false;
             continue;
         }
@@ -503,7 +506,7 @@ bool TReport::Prepare(QString& error)
             return false;
         }
         for (int row = 0; row < m_sources[source]->RowCount(); ++row)
-            if (!place(at(band, source, row), row == 0))
+            if (!place(at(band, source, row)))
                 return false;
     }
     if (!endPage())
@@ -550,8 +553,12 @@ bool TReport::EnsurePrepared(QString& error)
 
 void TReport::PaintPage(QPainter& painter, int index) const
 {
-    if (index < 0 || index >= m_pages.size())
-        return;
+    if (index >= 0 && index < m_pages.size())
+        PaintPage(painter, Page(index));
+}
+
+void TReport::PaintPage(QPainter& painter, const TReportPage& page) const
+{
     painter.save();
     painter.scale(painter.device()->logicalDpiX() / 25.4, painter.device()->logicalDpiY() / 25.4);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -561,14 +568,13 @@ void TReport::PaintPage(QPainter& painter, int index) const
         return p;
     };
 
-    const TReportPage page = Page(index);
     for (const TReportPageItem& item : page.items) {
         switch (item.kind) {
         case TReportItemKind::Text: {
             const QRectF r = item.rect;
             if (!item.text.isEmpty()) {
                 painter.save();
-                painter.setClipRect(r);
+                painter.setClipRect(r, Qt::IntersectClip);
                 painter.scale(1 / TextUnit, 1 / TextUnit);
                 painter.setFont(qfont(item.font));
                 painter.setPen(Qt::black);
@@ -653,7 +659,7 @@ bool TReport::Print(QPrinter& printer, QString& error)
         return false;
     }
     // The pages the print dialog chose, every page when it chose none.
-    const bool range = printer.fromPage() > 0;
+    const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
     if (!PaintPages(painter, printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1)) {
         error = QStringLiteral("Не удалось начать печать новой страницы");
         return false;

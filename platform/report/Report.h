@@ -69,6 +69,8 @@ public:
 
     // Draws one page with the painter's device's resolution, its origin at the paper's corner.
     void PaintPage(QPainter& painter, int index) const;
+    // The same for a page already filled.
+    void PaintPage(QPainter& painter, const TReportPage& page) const;
     // The pages `from` to `to` (every page by default), each filled and drawn in turn, a new device page before
     // each but the first; false when one cannot be started.
     bool PaintPages(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = -1) const;

@@ -5,6 +5,7 @@
 #include "platform/ui/PreviewSize.h"
 
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
@@ -99,7 +100,7 @@ protected:
             painter.setClipRect(paper);
             painter.translate(paper.topLeft());
             painter.scale(FZoom, FZoom);
-            FReport.PaintPage(painter, i);
+            FReport.PaintPage(painter, FilledPage(i));
             painter.restore();
             ++FDrawn;
         }
@@ -170,6 +171,17 @@ private:
         horizontalScrollBar()->setPageStep(viewport()->width());
     }
 
+    // A page filled once while it stays near the view: scrolling repaints it many times. The report does not
+    // change while its preview is open.
+    const TReportPage& FilledPage(int index) const
+    {
+        if (const TReportPage* page = FPages.object(index))
+            return *page;
+        auto* page = new TReportPage(FReport.Page(index));
+        FPages.insert(index, page);
+        return *page;
+    }
+
     static constexpr double MinZoom = 0.1;
     static constexpr double MaxZoom = 4.0;
 
@@ -178,6 +190,7 @@ private:
     TFit FFit = TFit::Width;
     int FRequested = -1;
     int FDrawn = 0;
+    mutable QCache<int, TReportPage> FPages{12};
 };
 
 namespace {
@@ -231,8 +244,7 @@ TReportPreview::TReportPreview(TReport& report, QPrinter& printer, QWidget* pare
     FPage->setRange(1, std::max(1, report.PageCount()));
     FPage->setKeyboardTracking(false);
     bar->addWidget(FPage);
-    FOf = new QLabel(QStringLiteral(" из %1 ").arg(report.PageCount()), bar);
-    bar->addWidget(FOf);
+    bar->addWidget(new QLabel(QStringLiteral(" из %1 ").arg(report.PageCount()), bar));
     action("actNext", QStringLiteral("Следующая страница"),
            Icon(QStringLiteral("go-next"), QStyle::SP_ArrowForward, this), [this] { GoToPage(CurrentPage() + 1); });
     action("actLast", QStringLiteral("Последняя страница"),

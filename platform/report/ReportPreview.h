@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class QAction;
-class QLabel;
 class QPrinter;
 class QSpinBox;
 class TReport;
@@ -32,5 +30,4 @@ private:
     QPrinter& FPrinter;
     TReportPagesView* FView;
     QSpinBox* FPage;
-    QLabel* FOf;
 };
