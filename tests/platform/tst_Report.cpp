@@ -3,6 +3,7 @@
 
 #include "platform/Variant.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "tests/support/PdfText.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QAction>
@@ -72,15 +73,6 @@ const char* kFormTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
   </band>
 </report>
 )";
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool havePdfToText()
 {
@@ -234,7 +226,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
         QVERIFY2(report.ExportToPdf(pdf, error), qPrintable(error));
 
-        const QString text = pdfText(pdf);
+        const QString text = testsupport::PdfLayoutText(pdf);
         const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), report.PageCount());
         QVERIFY(pages[0].contains(QStringLiteral("Список пользователей дилера Ульвенор")));

@@ -13,8 +13,9 @@ class LocaleTest : public ::testing::TestWithParam<const char*>
 protected:
     void SetUp() override
     {
+        // A locale missing here is a missing install step (scripts/install-deps), not a case to pass over.
         if (!std::setlocale(LC_ALL, GetParam()))
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+            GTEST_FAIL() << "locale " << GetParam() << " is not installed: run scripts/install-deps";
         QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()).section(u'.', 0, 0)));
         InitGSxBigInt();
     }

@@ -305,7 +305,8 @@ private slots:
         if (!feed.isEmpty())
             Serve(*win.t.f.server, {{QStringLiteral("getlist_informator"), feed}});
         win.LogIn(rights);
-        QTest::qWait(50);
+        // The second login's refresh may start its worker a moment later: its request is waited for.
+        QTRY_COMPARE(win.Informs(), feed.isEmpty() ? 1 : 2);
         QVERIFY(win.WaitWorkers());
         QCOMPARE(win.Informs(), feed.isEmpty() ? 1 : 2);
         QVERIFY(win.Bands().isEmpty());

@@ -2,6 +2,7 @@
 // checks and request, the list with deleting and the interface description, the signed payment-form code with
 // its preview, and the shops' secrets kept out of the logs.
 
+#include "tests/support/TypedText.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/invoices/EshopCode.h"
@@ -38,6 +39,8 @@ using namespace trftest;
 
 namespace {
 
+using testsupport::TypeText;
+
 const QString kKey = QStringLiteral("Ab3dE5gH7jK9mN1pQ3sT5vW7yZ9bC1");
 
 // HMAC-MD5 (RFC 2104) over the 1251 bytes, computed apart from the program's own helper.
@@ -63,17 +66,6 @@ void SetBrandSite(const QString& host)
 {
     QString reason;
     TIniFile(dmApi->ConfigKRV->ConfigFileName).WriteString(QStringLiteral("Sites"), QStringLiteral("BrandSite"), host, reason);
-}
-
-// Types each character as a key press carrying its text (Cyrillic included).
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 QString LogText()

@@ -20,6 +20,7 @@
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "tests/support/PdfText.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
@@ -79,15 +80,6 @@ void Select(TfmListBankomat& s, const QString& point)
     QVERIFY(row >= 0);
     s.Grid()->View()->setCurrentIndex(s.Grid()->Model()->index(row, 1));
     QCOMPARE(s.CurrentValue(QStringLiteral("num_point")), point);
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The dialogs an action opens, recorded with their arguments; each answers `result`.
@@ -544,18 +536,18 @@ private slots:
         s.PrintGridClick();
         QCOMPARE(Boxes(*m_messages), QStringList());
         QCOMPARE(printed, 3);
-        const QString moneyText = PdfText(out.filePath(QStringLiteral("1.pdf")));
+        const QString moneyText = testsupport::PdfLayoutText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!moneyText.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(moneyText.contains(QStringLiteral("БАЛАНСЫ БАНКОМАТОВ")));
         // The balance in the program's form; the PDF reader may give its no-break blanks as plain ones.
         QVERIFY(QString(moneyText).replace(QChar(0x00A0), u' ').contains(QStringLiteral("1 250 000,00")));
         QVERIFY(moneyText.contains(QStringLiteral("Банкомат Химки")));
         QVERIFY(moneyText.contains(QStringLiteral("Страница 1 из 1")));
-        const QString listText = PdfText(out.filePath(QStringLiteral("2.pdf")));
+        const QString listText = testsupport::PdfLayoutText(out.filePath(QStringLiteral("2.pdf")));
         QVERIFY(listText.contains(QStringLiteral("СПИСОК БАНКОМАТОВ")));
         QVERIFY(listText.contains(QStringLiteral("ИП Субдилеров")));
         QVERIFY(listText.contains(QStringLiteral("RUB01000000000000002")));
-        const QString gridText = PdfText(out.filePath(QStringLiteral("3.pdf")));
+        const QString gridText = testsupport::PdfLayoutText(out.filePath(QStringLiteral("3.pdf")));
         QVERIFY(gridText.contains(QStringLiteral("Банкомат на Тверской")));
         QFile::remove(QStringLiteral("/tmp/shots/atm_balances.pdf"));
         QFile::copy(out.filePath(QStringLiteral("1.pdf")), QStringLiteral("/tmp/shots/atm_balances.pdf"));

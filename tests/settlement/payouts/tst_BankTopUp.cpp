@@ -9,6 +9,8 @@
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/PayOrder.h"
 
+#include "tests/support/PdfText.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -17,19 +19,6 @@
 #include <QtTest>
 
 using namespace payouttest;
-
-namespace {
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 class TestBankTopUp : public QObject
 {
@@ -128,7 +117,7 @@ private slots:
         d.btnCreateClick();
         d.btnPrintClick();
         QCOMPARE(printed, 1);
-        const QString text = PdfText(out.filePath(QStringLiteral("1.pdf")));
+        const QString text = testsupport::PdfLayoutText(out.filePath(QStringLiteral("1.pdf")));
         QVERIFY2(!text.isEmpty(), "pdftotext is missing or failed");
         QVERIFY(text.contains(QStringLiteral("СЧЕТ № ИБ-1002")));
         QVERIFY(!text.contains(QStringLiteral("ИБ-1001")));

@@ -2,6 +2,7 @@
 // loaded again, and what a refused load leaves behind.
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/lists/ListFilters.h"
+#include "tests/support/ComboItems.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -46,14 +47,6 @@ struct TPointServer
     ~TPointServer() { ui::setMessageService(nullptr); }
 };
 
-QStringList Items(const QComboBox& combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo.count(); ++i)
-        out << combo.itemData(i).toString();
-    return out;
-}
-
 } // namespace
 
 class TestListFilters : public QObject
@@ -69,7 +62,7 @@ private slots:
         QCOMPARE(PointWire(filter.Points), QStringLiteral("-1"));   // nothing loaded yet: all points
 
         LoadPointList(filter.Points);
-        QCOMPARE(Items(*filter.Points), (QStringList{"-1", "1001", "1002"}));
+        QCOMPARE(Values(*filter.Points), (QStringList{"-1", "1001", "1002"}));
         QCOMPARE(PointWire(filter.Points), QStringLiteral("-1"));
 
         filter.Points->setCurrentIndex(2);
@@ -80,13 +73,13 @@ private slots:
         // The chosen point is no longer the dealer's: the list falls back to all points.
         s.points = {{"1000", "Новая касса"}};
         LoadPointList(filter.Points);
-        QCOMPARE(Items(*filter.Points), (QStringList{"-1", "1000"}));
+        QCOMPARE(Values(*filter.Points), (QStringList{"-1", "1000"}));
         QCOMPARE(filter.Points->currentIndex(), 0);
 
         // No points at all still leaves "all" to send.
         s.points.clear();
         LoadPointList(filter.Points);
-        QCOMPARE(Items(*filter.Points), QStringList{"-1"});
+        QCOMPARE(Values(*filter.Points), QStringList{"-1"});
         QCOMPARE(PointWire(filter.Points), QStringLiteral("-1"));
         QVERIFY(testsupport::Boxes(*s.messages).isEmpty());
     }
@@ -102,7 +95,7 @@ private slots:
         s.refuse = true;
         LoadPointList(filter.Points);
         QCOMPARE(testsupport::Boxes(*s.messages), QStringList{"E:Нет прав на список точек"});
-        QCOMPARE(Items(*filter.Points), (QStringList{"-1", "1001", "1002"}));
+        QCOMPARE(Values(*filter.Points), (QStringList{"-1", "1001", "1002"}));
         QCOMPARE(PointWire(filter.Points), QStringLiteral("1001"));
 
         s.messages->shown.clear();

@@ -833,7 +833,7 @@ private slots:
         for (const TWay& way : ways) {
             QSet<int32_t> without = every;
             without.remove(way.entry->Command);
-            for (const TMainEntry* other : EntriesOpening(way.entry->Opener, {}))
+            for (const TMainEntry* other : EntriesOpening(way.entry->Opener, way.entry->Args))
                 without.remove(other->Command);
             for (const bool granted : {false, true}) {
                 s.LogIn(granted ? every.values() : without.values());
@@ -850,7 +850,13 @@ private slots:
                     faults << row + QStringLiteral(" with its right opens nothing");
             }
         }
-        QVERIFY(ways.size() > 150);
+        // Every guarded entry is walked at least by its command.
+        QSet<const TMainEntry*> walked;
+        for (const TWay& way : ways)
+            walked.insert(way.entry);
+        for (const TMainEntry& e : MainEntries())
+            if ((e.Kind == TEntryKind::Tab || e.Kind == TEntryKind::Dialog) && e.Command > 0)
+                QVERIFY2(walked.contains(&e), qPrintable(e.Key));
         for (const QString& fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" ways fail (above)")));

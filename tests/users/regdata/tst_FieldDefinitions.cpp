@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "tests/support/TypedText.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
@@ -32,15 +33,6 @@ QStringList ComboItems(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         out.append(combo->itemData(i).toString() + QLatin1Char('=') + combo->itemText(i));
     return out;
-}
-
-// Typing as the keyboard does it, one character at a time (keyClicks takes Latin-1 only).
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // A double click on a cell: the row becomes current, then the view reports the double click.
@@ -187,7 +179,7 @@ private slots:
             QCOMPARE(widget->property(kHelpKeywordProperty).toString(), keyword);
 
         // The capital Cyrillic Х typed into the mask becomes the Latin X; the small one stays.
-        Type(dialog.edtMask, QStringLiteral("Хх9Х"));
+        testsupport::TypeText(dialog.edtMask, QStringLiteral("Хх9Х"));
         QCOMPARE(dialog.edtMask->text(), QStringLiteral("Xх9X"));
 
         m_messages->inputs.enqueue(QStringLiteral("^[0-9]{10}$"));
