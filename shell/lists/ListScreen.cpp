@@ -239,9 +239,11 @@ void TListScreen::SetTree(const QString& keyField, const QString& parentField)
 
 void TListScreen::LoadLayout()
 {
-    if (FGridKey.isEmpty())
-        return;
-    TFace::LoadStringWidth(*FGrid, FGridKey, FTable);
+    if (!FGridKey.isEmpty())
+        TFace::LoadStringWidth(*FGrid, FGridKey, FTable);
+    // A stored layout would show again what the screen's rules hide.
+    if (FGrid->FieldCount() > 0)
+        ApplyColumnRules();
 }
 
 void TListScreen::SaveLayout()
@@ -452,8 +454,6 @@ void TListScreen::showEvent(QShowEvent* event)
         return;
     FLayoutLoaded = true;
     LoadLayout();
-    if (FGrid->FieldCount() > 0)
-        ApplyColumnRules();
 }
 
 void TListScreen::closeEvent(QCloseEvent* event)
