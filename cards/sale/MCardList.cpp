@@ -15,7 +15,6 @@
 #include "shell/lists/OlderListScreen.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -175,10 +174,8 @@ void TfmMCardList::FitColumns()
     sgList->setColumnWidth(0, 32);
     const QList<int> widths = ColumnWidths(sgList->viewport()->width(), sgList->columnWidth(0));
     // The shares are the least a column gets: a whole card number or state never goes cut to its share.
-    for (int c = 0; c < widths.size(); ++c) {
-        sgList->setColumnWidth(c + 1, qMax(0, widths[c]));
-        WidenToContents(sgList, c + 1);
-    }
+    for (int c = 0; c < widths.size(); ++c)
+        sgList->setColumnWidth(c + 1, qMax(qMax(0, widths[c]), FContentWidths.value(c + 1)));
 }
 
 void TfmMCardList::Refresh()
@@ -188,6 +185,14 @@ void TfmMCardList::Refresh()
         return;
     FAnswer = std::move(res);
     GridFill::ShowResInGrid(sgList, FAnswer.get(), QString(), QString(), QString(), 0, Columns, GridKey);
+    // Measured here and not at every resize: a window dragged wider resizes it many times a second.
+    FContentWidths.clear();
+    for (int c = 0; c < sgList->columnCount(); ++c) {
+        const int kept = sgList->columnWidth(c);
+        sgList->resizeColumnToContents(c);
+        FContentWidths.append(sgList->columnWidth(c));
+        sgList->setColumnWidth(c, kept);
+    }
     FitColumns();
     FHasRows = FAnswer->Table && FAnswer->Table->RowCount > 0;
     if (FHasRows && sgList->rowCount() > 1)

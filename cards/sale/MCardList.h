@@ -77,5 +77,6 @@ private:
 
     uCMD_::TResultCMDPtr FAnswer;
     bool FHasRows = false;
+    QList<int> FContentWidths;   // per column what its caption and texts need, measured once a fetch
     bool FShown = false;
 };
