@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
+
+#include <malloc.h>
 
 namespace bench {
 
@@ -31,6 +34,17 @@ enum class TRoundOrder {
     // the allocator.
     Alternating,
 };
+
+// The C library maps a large block afresh or keeps it for reuse by a size it raises to the largest block freed so
+// far, and gives the top of its heap back past a bound: whichever side freed the right sizes first lets the other
+// write into pages already mapped while its own are faulted in anew, a cost that outweighs the writing itself on
+// a virtual machine. Kept on the heap and never given back, what either side frees serves both alike: for a
+// program and a floor that both write into blocks of the heap (not for one that maps its file).
+inline void KeepFreedMemory()
+{
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 
 // `program` and `floor` (each returning the seconds it took) run once a round; a round's time is both. The best
 // run of each counts, shown as the counters "<programName>_ms" and "floor_ms". `onBestProgram` runs after a run of

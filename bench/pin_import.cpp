@@ -201,6 +201,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Utf8();   // made before the timing starts
     PrintImportPeak();
+    // Both sides write some ten megabytes into fresh blocks a round; which of them gets the other's freed pages
+    // would otherwise decide the ratio.
+    bench::KeepFreedMemory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
