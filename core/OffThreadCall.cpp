@@ -32,3 +32,9 @@ void RunOffThread(const std::function<void()>& work, QObject* owner)
     if (failure)
         std::rethrow_exception(failure);
 }
+
+void KeepUntilTheApplicationGoes(QObject* worker)
+{
+    if (QCoreApplication* app = QCoreApplication::instance(); app && worker && worker->thread() == app->thread())
+        worker->setParent(app);
+}

@@ -1,5 +1,6 @@
 #include "access/support/ThreadMessageOperation.h"
 
+#include "core/OffThreadCall.h"
 #include "core/channel/CMDOruma.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
@@ -16,6 +17,7 @@ TThreadMessageOperation::TThreadMessageOperation(QObject* receiver, const QStrin
     : FReceiver(receiver)
 {
     ++gRunning;
+    KeepUntilTheApplicationGoes(this);
     connect(this, &QThread::finished, this, [this] {
         wait();
         if (FReceiver && FSession.Current()) {

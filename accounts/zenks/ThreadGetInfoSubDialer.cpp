@@ -1,5 +1,6 @@
 #include "accounts/zenks/ThreadGetInfoSubDialer.h"
 
+#include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/channel/CMDOruma.h"
 #include "core/service/dmApi.h"
@@ -18,6 +19,7 @@ std::atomic<int> gRunning{0};
 TThreadGetInfoSubDialer::TThreadGetInfoSubDialer(const QString& uid, QLabel* label) : FUid(uid), FLabel(label)
 {
     ++gRunning;
+    KeepUntilTheApplicationGoes(this);
     // Delivered on the user-interface thread, where this object lives.
     connect(this, &QThread::finished, this, [this] {
         wait();

@@ -1,5 +1,6 @@
 #include "core/dictionaries/LoadDB.h"
 
+#include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/channel/CMD.h"
 #include "core/channel/CMDOruma.h"
@@ -649,6 +650,7 @@ TThreadListZenk::TThreadListZenk(QComboBox* ComboBox, const QString& Script, con
     : FComboBox(ComboBox), FParams(CreateHybridArray(Params)), FCmd(Cmd), FScript(Script), FAll(All)
 {
     ++gZenkThreads;
+    KeepUntilTheApplicationGoes(this);
     // The result comes back on the user-interface thread, where this object lives.
     connect(this, &QThread::finished, this, [this] {
         wait();

@@ -874,6 +874,7 @@ TThreadLoadCmdDict::TThreadLoadCmdDict(bool CreateSuspended, const QString& Serv
     // Read here, on the user-interface thread, so the worker never touches the service object.
     TdmApi& api = Api();
     ++gCmdDictThreads;
+    KeepUntilTheApplicationGoes(this);
     FLogFile = api.LogDir() + QStringLiteral("LogThreadOperation.log");
     FTargetFile = api.PathXML + QStringLiteral("cmd.xml");
     FLang = api.ConfigKRV->Main->Lang();

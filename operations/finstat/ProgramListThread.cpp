@@ -1,5 +1,6 @@
 #include "operations/finstat/ProgramListThread.h"
 
+#include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
@@ -16,6 +17,7 @@ std::atomic<int> gRunning{0};
 TThreadFinOperation::TThreadFinOperation(QObject* screen) : FScreen(screen)
 {
     ++gRunning;
+    KeepUntilTheApplicationGoes(this);
     // Everything the worker needs is read here, on the user-interface thread.
     if (dmApi && dmApi->CMD() && dmApi->UserKey) {
         try {
