@@ -55,48 +55,85 @@ function(_brevanto_test_executable target)
   target_precompile_headers(${target} REUSE_FROM brevanto_test_pch)
 endfunction()
 
-# The files matching PATTERN in the calling folder and its sub-folders, each made a test program named after the
-# folder and the file; OUT receives the program names.
-function(_brevanto_test_programs out pattern)
+# A test folder's files are compiled in batches: the shared header and the test frameworks' templates are
+# paid once a batch instead of once a file. Each file keeps its definitions in a namespace named after it, so
+# that the files of a batch and of a program cannot meet.
+set(BREVANTO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit")
+
+# The files matching PATTERN in the calling folder and its sub-folders.
+function(_brevanto_test_sources out pattern)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
   foreach(sub ${ARGN})
     file(GLOB _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/${pattern}")
     list(APPEND _tests ${_sub})
   endforeach()
-  get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
-  set(_targets)
-  foreach(t ${_tests})
-    get_filename_component(_n "${t}" NAME_WE)
-    set(_target "${_folder}_${_n}")
-    add_executable(${_target} "${t}")
-    _brevanto_test_executable(${_target})
-    list(APPEND _targets ${_target})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
+  set(${out} ${_tests} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per *_test.cpp file of the calling folder and its SUBDIRS.
+function(_brevanto_test_program target)
+  add_executable(${target} ${ARGN})
+  _brevanto_test_executable(${target})
+  if(BREVANTO_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTO_TEST_UNITY_BATCH})
+  endif()
+endfunction()
+
+# The GoogleTest files (*_test.cpp) of the calling folder and its SUBDIRS, in one program `<folder>_gtests`; ctest
+# lists each test by its own name.
 function(brevanto_gtests)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
-  _brevanto_test_programs(_targets "*_test.cpp" ${ARG_SUBDIRS})
-  foreach(_target ${_targets})
-    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} brevanto_testmain)
-    # No GoogleTest file declares a Qt object: the code generator's scan of each program is time for nothing.
-    set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
-    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
-  endforeach()
+  _brevanto_test_sources(_tests "*_test.cpp" ${ARG_SUBDIRS})
+  if(NOT _tests)
+    return()
+  endif()
+  get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(_target "${_folder}_gtests")
+  _brevanto_test_program(${_target} ${_tests})
+  target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} brevanto_testmain)
+  # No GoogleTest file declares a Qt object: the code generator's scan is time for nothing.
+  set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
+  gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
 
-# One Qt Test executable per tst_*.cpp file of the calling folder and its SUBDIRS (widget tests).
+# The Qt Test files (tst_*.cpp) of the calling folder and its SUBDIRS, in one program `<folder>_qtests` with the
+# shared main; ctest runs it once a class, as `<folder>_tst_Name`, each class in a process of its own. A file with
+# a main of its own stays a program of its own under that name.
 function(brevanto_qtests)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
-  _brevanto_test_programs(_targets "tst_*.cpp" ${ARG_SUBDIRS})
-  foreach(_target ${_targets})
-    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS})
-    # The code generator reads only the test class of the file; the compiler's own macros change nothing there.
-    set_target_properties(${_target} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
-    add_test(NAME ${_target} COMMAND ${_target})
-    set_tests_properties(${_target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  _brevanto_test_sources(_tests "tst_*.cpp" ${ARG_SUBDIRS})
+  get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(_shared)
+  set(_names)
+  set(_all)
+  foreach(t ${_tests})
+    get_filename_component(_n "${t}" NAME_WE)
+    list(APPEND _all ${_folder}_${_n})
+    file(STRINGS "${t}" _own_main REGEX "^int main\\(")
+    if(_own_main)
+      set(_target "${_folder}_${_n}")
+      add_executable(${_target} "${t}")
+      _brevanto_test_executable(${_target})
+      target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS})
+      set_target_properties(${_target} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
+      add_test(NAME ${_target} COMMAND ${_target})
+    else()
+      list(APPEND _shared "${t}")
+      list(APPEND _names ${_n})
+    endif()
   endforeach()
+  if(_shared)
+    set(_target "${_folder}_qtests")
+    set(_main "${PROJECT_SOURCE_DIR}/tests/testmain/QtTestMain.cpp")
+    _brevanto_test_program(${_target} ${_shared} "${_main}")
+    target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS})
+    # The code generator reads only the test classes; the compiler's own macros change nothing there.
+    set_target_properties(${_target} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
+    foreach(_n ${_names})
+      add_test(NAME ${_folder}_${_n} COMMAND ${_target} ${_n})
+    endforeach()
+  endif()
+  if(_all)
+    set_tests_properties(${_all} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endif()
 endfunction()

@@ -26,6 +26,9 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FileBodiesOutOfTheLog {
 
 using namespace regtest;
 
@@ -212,5 +215,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileBodiesOutOfTheLog)
+BREVANTO_QTEST(TestFileBodiesOutOfTheLog)
+
+} // namespace tst_FileBodiesOutOfTheLog
+
 #include "tst_FileBodiesOutOfTheLog.moc"

@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ProgramOpeners {
 
 class TestProgramOpeners : public QObject
 {
@@ -59,5 +62,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgramOpeners)
+BREVANTO_QTEST(TestProgramOpeners)
+
+} // namespace tst_ProgramOpeners
+
 #include "tst_ProgramOpeners.moc"

@@ -22,6 +22,9 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ShownAmounts {
 
 namespace {
 
@@ -134,5 +137,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShownAmounts)
+BREVANTO_QTEST(TestShownAmounts)
+
+} // namespace tst_ShownAmounts
+
 #include "tst_ShownAmounts.moc"

@@ -22,6 +22,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SteadyDialogSize {
 
 namespace {
 
@@ -203,7 +206,11 @@ TSteadyRun PinLoadWizardPages()
 
 } // namespace
 
-Q_DECLARE_METATYPE(TMakeRun)
+} // namespace tst_SteadyDialogSize
+
+Q_DECLARE_METATYPE(tst_SteadyDialogSize::TMakeRun)
+
+namespace tst_SteadyDialogSize {
 
 class TestSteadyDialogSize : public QObject
 {
@@ -252,5 +259,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSteadyDialogSize)
+BREVANTO_QTEST(TestSteadyDialogSize)
+
+} // namespace tst_SteadyDialogSize
+
 #include "tst_SteadyDialogSize.moc"

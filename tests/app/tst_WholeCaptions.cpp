@@ -19,6 +19,9 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_WholeCaptions {
 
 namespace {
 
@@ -141,5 +144,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWholeCaptions)
+BREVANTO_QTEST(TestWholeCaptions)
+
+} // namespace tst_WholeCaptions
+
 #include "tst_WholeCaptions.moc"

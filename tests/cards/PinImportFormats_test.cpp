@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+namespace PinImportFormats_test {
+
 namespace {
 
 QString Fixture(const char* name, QString* err = nullptr)
@@ -413,3 +415,5 @@ TEST(PinImportFormats, AReplacementCharacterInTheFileIsRefused)
         EXPECT_TRUE(err.contains(QStringLiteral("U+FFFD"))) << err.toStdString();
     }
 }
+
+} // namespace PinImportFormats_test

@@ -29,6 +29,9 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QScrollBar>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmVarnelCardList {
 
 using namespace cardstest;
 
@@ -499,5 +502,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmVarnelCardList)
+BREVANTO_QTEST(TestAdmVarnelCardList)
+
+} // namespace tst_AdmVarnelCardList
+
 #include "tst_AdmVarnelCardList.moc"

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmVarnelCardReestr {
 
 using namespace cardstest;
 
@@ -168,5 +171,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmVarnelCardReestr)
+BREVANTO_QTEST(TestAdmVarnelCardReestr)
+
+} // namespace tst_AdmVarnelCardReestr
+
 #include "tst_AdmVarnelCardReestr.moc"

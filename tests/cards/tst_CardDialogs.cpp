@@ -16,6 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardDialogs {
 
 using namespace cardstest;
 
@@ -166,5 +169,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardDialogs)
+BREVANTO_QTEST(TestCardDialogs)
+
+} // namespace tst_CardDialogs
+
 #include "tst_CardDialogs.moc"

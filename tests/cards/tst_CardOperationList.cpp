@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardOperationList {
 
 using namespace cardstest;
 
@@ -132,5 +135,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardOperationList)
+BREVANTO_QTEST(TestCardOperationList)
+
+} // namespace tst_CardOperationList
+
 #include "tst_CardOperationList.moc"

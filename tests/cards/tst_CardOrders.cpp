@@ -20,6 +20,9 @@
 #include <QTableView>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardOrders {
 
 using namespace cardstest;
 
@@ -351,5 +354,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardOrders)
+BREVANTO_QTEST(TestCardOrders)
+
+} // namespace tst_CardOrders
+
 #include "tst_CardOrders.moc"

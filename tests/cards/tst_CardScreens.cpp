@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardScreens {
 
 using namespace cardstest;
 
@@ -87,5 +90,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardScreens)
+BREVANTO_QTEST(TestCardScreens)
+
+} // namespace tst_CardScreens
+
 #include "tst_CardScreens.moc"

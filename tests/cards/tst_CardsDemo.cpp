@@ -21,6 +21,9 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardsDemo {
 
 using cardstest::Column;
 using testsupport::ModalScript;
@@ -239,5 +242,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardsDemo)
+BREVANTO_QTEST(TestCardsDemo)
+
+} // namespace tst_CardsDemo
+
 #include "tst_CardsDemo.moc"

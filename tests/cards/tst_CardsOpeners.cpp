@@ -11,6 +11,9 @@
 
 #include <QTabWidget>
 #include <QTableWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardsOpeners {
 
 using namespace cardstest;
 
@@ -129,5 +132,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardsOpeners)
+BREVANTO_QTEST(TestCardsOpeners)
+
+} // namespace tst_CardsOpeners
+
 #include "tst_CardsOpeners.moc"

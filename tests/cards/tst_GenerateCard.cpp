@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_GenerateCard {
 
 using namespace cardstest;
 
@@ -192,5 +195,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGenerateCard)
+BREVANTO_QTEST(TestGenerateCard)
+
+} // namespace tst_GenerateCard
+
 #include "tst_GenerateCard.moc"

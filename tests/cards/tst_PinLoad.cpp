@@ -19,6 +19,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PinLoad {
 
 using namespace cardstest;
 
@@ -373,5 +376,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPinLoad)
+BREVANTO_QTEST(TestPinLoad)
+
+} // namespace tst_PinLoad
+
 #include "tst_PinLoad.moc"

@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 
 #include <QTimer>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PinLoadWizard {
 
 using namespace cardstest;
 
@@ -459,5 +462,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPinLoadWizard)
+BREVANTO_QTEST(TestPinLoadWizard)
+
+} // namespace tst_PinLoadWizard
+
 #include "tst_PinLoadWizard.moc"

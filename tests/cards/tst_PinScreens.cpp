@@ -23,6 +23,9 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBox>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PinScreens {
 
 using namespace cardstest;
 
@@ -335,5 +338,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPinScreens)
+BREVANTO_QTEST(TestPinScreens)
+
+} // namespace tst_PinScreens
+
 #include "tst_PinScreens.moc"

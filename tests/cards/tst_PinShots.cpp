@@ -13,6 +13,9 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolBox>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PinShots {
 
 using namespace cardstest;
 
@@ -139,5 +142,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPinShots)
+BREVANTO_QTEST(TestPinShots)
+
+} // namespace tst_PinShots
+
 #include "tst_PinShots.moc"

@@ -15,6 +15,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_VarnelCardList {
 
 using namespace cardstest;
 
@@ -124,5 +127,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVarnelCardList)
+BREVANTO_QTEST(TestVarnelCardList)
+
+} // namespace tst_VarnelCardList
+
 #include "tst_VarnelCardList.moc"

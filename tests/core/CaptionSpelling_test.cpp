@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CaptionSpelling_test {
+
 namespace {
 
 const char* const kMisspelt[] = {
@@ -115,3 +117,5 @@ TEST(CaptionSpelling, TheReaderFindsAMisspellingInALiteralAndNotInAComment)
     ASSERT_EQ(literals.size(), 2);
     EXPECT_EQ(faultsIn(kRoot + QStringLiteral("/a.cpp"), literals), QStringList{QStringLiteral("a.cpp: Cумма ")});
 }
+
+} // namespace CaptionSpelling_test

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ThreadLog_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -349,3 +351,5 @@ TEST(ThreadLogTypes, TagsAndStoragePeriods)
 }
 
 } // namespace
+
+} // namespace ThreadLog_test

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_EntryPoints {
 
 using namespace userslist;
 
@@ -135,5 +138,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntryPoints)
+BREVANTO_QTEST(TestEntryPoints)
+
+} // namespace tst_EntryPoints
+
 #include "tst_EntryPoints.moc"

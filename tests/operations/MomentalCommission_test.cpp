@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace MomentalCommission_test {
+
 namespace {
 
 Currency C(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
@@ -147,3 +149,5 @@ TEST(CheckReceipt, FillsMarkersLineByLineInTheirExactCase)
     EXPECT_EQ(value, QStringLiteral("Чек № 880001\n1000000000000901 и 1000000000000901, <%Transact%>\n"
                                     "2024-01-15 12:00:00 RUB<%unknown%>\n"));
 }
+
+} // namespace MomentalCommission_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OperationListKit_test {
+
 using namespace OperationList;
 
 namespace {
@@ -338,3 +340,5 @@ TEST(FinTotals, FormatLikePercent14_2n)
     }
     QLocale::setDefault(QLocale::c());
 }
+
+} // namespace OperationListKit_test

@@ -31,6 +31,9 @@
 #include <QTest>
 
 #include <pugixml.hpp>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmAntifraud {
 
 using namespace actiontest;
 using testsupport::LoadKeywords;
@@ -567,5 +570,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmAntifraud)
+BREVANTO_QTEST(TestAdmAntifraud)
+
+} // namespace tst_AdmAntifraud
+
 #include "tst_AdmAntifraud.moc"

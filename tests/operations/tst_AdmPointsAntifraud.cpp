@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmPointsAntifraud {
 
 using namespace actiontest;
 using testsupport::LoadKeywords;
@@ -187,5 +190,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmPointsAntifraud)
+BREVANTO_QTEST(TestAdmPointsAntifraud)
+
+} // namespace tst_AdmPointsAntifraud
+
 #include "tst_AdmPointsAntifraud.moc"

@@ -25,6 +25,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmStorage {
 
 using namespace actiontest;
 
@@ -277,5 +280,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmStorage)
+BREVANTO_QTEST(TestAdmStorage)
+
+} // namespace tst_AdmStorage
+
 #include "tst_AdmStorage.moc"

@@ -36,6 +36,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdminNews {
 
 using namespace actiontest;
 using testsupport::LoadKeywords;
@@ -465,5 +468,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminNews)
+BREVANTO_QTEST(TestAdminNews)
+
+} // namespace tst_AdminNews
+
 #include "tst_AdminNews.moc"

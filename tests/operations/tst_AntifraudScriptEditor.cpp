@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AntifraudScriptEditor {
 
 using namespace actiontest;
 using standin::Answer;
@@ -606,5 +609,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAntifraudScriptEditor)
+BREVANTO_QTEST(TestAntifraudScriptEditor)
+
+} // namespace tst_AntifraudScriptEditor
+
 #include "tst_AntifraudScriptEditor.moc"

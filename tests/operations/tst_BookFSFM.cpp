@@ -25,6 +25,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BookFSFM {
 
 using namespace actiontest;
 
@@ -239,5 +242,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBookFSFM)
+BREVANTO_QTEST(TestBookFSFM)
+
+} // namespace tst_BookFSFM
+
 #include "tst_BookFSFM.moc"

@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BookFSFMDemo {
 
 class TestBookFSFMDemo : public QObject
 {
@@ -59,5 +62,8 @@ void TestBookFSFMDemo::fromTheMainWindow()
     w.reset();
 }
 
-QTEST_MAIN(TestBookFSFMDemo)
+BREVANTO_QTEST(TestBookFSFMDemo)
+
+} // namespace tst_BookFSFMDemo
+
 #include "tst_BookFSFMDemo.moc"

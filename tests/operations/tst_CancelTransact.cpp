@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CancelTransact {
 
 namespace {
 
@@ -131,5 +134,8 @@ void TestCancelTransact::patternCheckedButNotCancelled()
     actiontest::Shot(c.dialog, QStringLiteral("cancel-transact.png"));
 }
 
-QTEST_MAIN(TestCancelTransact)
+BREVANTO_QTEST(TestCancelTransact)
+
+} // namespace tst_CancelTransact
+
 #include "tst_CancelTransact.moc"

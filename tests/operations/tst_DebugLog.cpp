@@ -14,6 +14,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DebugLog {
 
 using namespace actiontest;
 using standin::Answer;
@@ -242,5 +245,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDebugLog)
+BREVANTO_QTEST(TestDebugLog)
+
+} // namespace tst_DebugLog
+
 #include "tst_DebugLog.moc"

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DlgStatus {
 
 using namespace actiontest;
 using standin::Answer;
@@ -193,5 +196,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDlgStatus)
+BREVANTO_QTEST(TestDlgStatus)
+
+} // namespace tst_DlgStatus
+
 #include "tst_DlgStatus.moc"

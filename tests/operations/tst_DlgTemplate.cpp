@@ -17,6 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DlgTemplate {
 
 using testsupport::DialogScript;
 using testsupport::ServiceFixture;
@@ -172,5 +175,8 @@ private:
     QString m_file;
 };
 
-QTEST_MAIN(TestDlgTemplate)
+BREVANTO_QTEST(TestDlgTemplate)
+
+} // namespace tst_DlgTemplate
+
 #include "tst_DlgTemplate.moc"

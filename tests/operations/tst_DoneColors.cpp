@@ -9,6 +9,9 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DoneColors {
 
 using OperationList::TDoneColors;
 
@@ -126,5 +129,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDoneColors)
+BREVANTO_QTEST(TestDoneColors)
+
+} // namespace tst_DoneColors
+
 #include "tst_DoneColors.moc"

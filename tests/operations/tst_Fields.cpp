@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Fields {
 
 using testsupport::ServiceFixture;
 
@@ -168,5 +171,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestFields)
+BREVANTO_QTEST(TestFields)
+
+} // namespace tst_Fields
+
 #include "tst_Fields.moc"

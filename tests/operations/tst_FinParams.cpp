@@ -23,6 +23,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinParams {
 
 using namespace standin;
 using testsupport::DialogScript;
@@ -376,5 +379,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestFinParams)
+BREVANTO_QTEST(TestFinParams)
+
+} // namespace tst_FinParams
+
 #include "tst_FinParams.moc"

@@ -42,6 +42,9 @@
 
 #include <clocale>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinStActions {
 
 namespace {
 
@@ -668,5 +671,8 @@ void TestFinStActions::printedListIsLandscape()
         QVERIFY2(text.contains(TransactOf(*s, row)), qPrintable(TransactOf(*s, row)));
 }
 
-QTEST_MAIN(TestFinStActions)
+BREVANTO_QTEST(TestFinStActions)
+
+} // namespace tst_FinStActions
+
 #include "tst_FinStActions.moc"

@@ -36,6 +36,9 @@
 #include <QTimer>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinStDemo {
 
 namespace {
 
@@ -314,5 +317,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFinStDemo)
+BREVANTO_QTEST(TestFinStDemo)
+
+} // namespace tst_FinStDemo
+
 #include "tst_FinStDemo.moc"

@@ -35,6 +35,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinStOnline {
 
 namespace {
 
@@ -520,5 +523,8 @@ void TestFinStOnline::openedWithFiltersFromAnotherScreen()
     Openers().Clear();
 }
 
-QTEST_MAIN(TestFinStOnline)
+BREVANTO_QTEST(TestFinStOnline)
+
+} // namespace tst_FinStOnline
+
 #include "tst_FinStOnline.moc"

@@ -34,6 +34,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinStOperation {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -684,5 +687,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFinStOperation)
+BREVANTO_QTEST(TestFinStOperation)
+
+} // namespace tst_FinStOperation
+
 #include "tst_FinStOperation.moc"

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FinStSearch {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -457,5 +460,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestFinStSearch)
+BREVANTO_QTEST(TestFinStSearch)
+
+} // namespace tst_FinStSearch
+
 #include "tst_FinStSearch.moc"

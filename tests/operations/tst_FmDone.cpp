@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FmDone {
 
 using namespace actiontest;
 using standin::Answer;
@@ -164,5 +167,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFmDone)
+BREVANTO_QTEST(TestFmDone)
+
+} // namespace tst_FmDone
+
 #include "tst_FmDone.moc"

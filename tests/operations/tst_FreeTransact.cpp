@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FreeTransact {
 
 namespace {
 
@@ -531,5 +534,8 @@ void TestFreeTransact::cloneWithoutPostingsFails()
     QVERIFY(dialog.Bands().isEmpty());
 }
 
-QTEST_MAIN(TestFreeTransact)
+BREVANTO_QTEST(TestFreeTransact)
+
+} // namespace tst_FreeTransact
+
 #include "tst_FreeTransact.moc"

@@ -17,6 +17,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FreeTransactDemo {
 
 class TestFreeTransactDemo : public QObject
 {
@@ -89,5 +92,8 @@ void TestFreeTransactDemo::fromTheMainWindow()
     w.reset();
 }
 
-QTEST_MAIN(TestFreeTransactDemo)
+BREVANTO_QTEST(TestFreeTransactDemo)
+
+} // namespace tst_FreeTransactDemo
+
 #include "tst_FreeTransactDemo.moc"

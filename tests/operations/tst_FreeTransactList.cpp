@@ -19,6 +19,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FreeTransactList {
 
 namespace {
 
@@ -235,5 +238,8 @@ void TestFreeTransactList::exportKeepsOneSuffix()
     QVERIFY(!QFileInfo::exists(chosen + QStringLiteral(".xls")));
 }
 
-QTEST_MAIN(TestFreeTransactList)
+BREVANTO_QTEST(TestFreeTransactList)
+
+} // namespace tst_FreeTransactList
+
 #include "tst_FreeTransactList.moc"

@@ -30,6 +30,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MomentalPay {
 
 using namespace standin;
 using testsupport::DialogScript;
@@ -458,5 +461,8 @@ QString TestMomentalPay::DecimalSep()
     return QString(DecimalSeparator());
 }
 
-QTEST_MAIN(TestMomentalPay)
+BREVANTO_QTEST(TestMomentalPay)
+
+} // namespace tst_MomentalPay
+
 #include "tst_MomentalPay.moc"

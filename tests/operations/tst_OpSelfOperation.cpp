@@ -36,6 +36,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OpSelfOperation {
 
 using namespace actiontest;
 
@@ -518,5 +521,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpSelfOperation)
+BREVANTO_QTEST(TestOpSelfOperation)
+
+} // namespace tst_OpSelfOperation
+
 #include "tst_OpSelfOperation.moc"

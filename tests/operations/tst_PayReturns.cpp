@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PayReturns {
 
 namespace {
 
@@ -133,5 +136,8 @@ void TestPayReturns::returnSendsBothNumbersAndReloads()
     QVERIFY(env.Boxes().isEmpty());
 }
 
-QTEST_MAIN(TestPayReturns)
+BREVANTO_QTEST(TestPayReturns)
+
+} // namespace tst_PayReturns
+
 #include "tst_PayReturns.moc"

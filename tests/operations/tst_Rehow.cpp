@@ -13,6 +13,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Rehow {
 
 using namespace actiontest;
 using standin::Answer;
@@ -203,5 +206,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRehow)
+BREVANTO_QTEST(TestRehow)
+
+} // namespace tst_Rehow
+
 #include "tst_Rehow.moc"

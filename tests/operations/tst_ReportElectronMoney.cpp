@@ -18,6 +18,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ReportElectronMoney {
 
 namespace {
 
@@ -274,5 +277,8 @@ void TestReportElectronMoney::missingTemplateOpensNothing()
     QCOMPARE(env.Boxes().size(), 1);
 }
 
-QTEST_MAIN(TestReportElectronMoney)
+BREVANTO_QTEST(TestReportElectronMoney)
+
+} // namespace tst_ReportElectronMoney
+
 #include "tst_ReportElectronMoney.moc"

@@ -18,6 +18,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ReportFree {
 
 namespace {
 
@@ -258,5 +261,8 @@ void TestReportFree::dialogKeptForTheRun()
     QCOMPARE(env.Sent(QStringLiteral("getlist_curr")).size(), 2);
 }
 
-QTEST_MAIN(TestReportFree)
+BREVANTO_QTEST(TestReportFree)
+
+} // namespace tst_ReportFree
+
 #include "tst_ReportFree.moc"

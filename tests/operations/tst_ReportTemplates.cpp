@@ -9,6 +9,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ReportTemplates {
 
 namespace {
 
@@ -118,5 +121,8 @@ void TestReportTemplates::electronMoneyTemplateReadByXlrd()
     QCOMPARE(reportkit::XlrdCell(book, 0, 40, 4).value(QStringLiteral("borders")).toArray().at(1).toInt(), 2);   // medium right
 }
 
-QTEST_MAIN(TestReportTemplates)
+BREVANTO_QTEST(TestReportTemplates)
+
+} // namespace tst_ReportTemplates
+
 #include "tst_ReportTemplates.moc"

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ReportsDemo {
 
 class TestReportsDemo : public QObject
 {
@@ -93,5 +96,8 @@ void TestReportsDemo::fromTheMainWindow()
     w.reset();
 }
 
-QTEST_MAIN(TestReportsDemo)
+BREVANTO_QTEST(TestReportsDemo)
+
+} // namespace tst_ReportsDemo
+
 #include "tst_ReportsDemo.moc"

@@ -23,6 +23,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_StMunicipal {
 
 using namespace actiontest;
 
@@ -297,5 +300,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStMunicipal)
+BREVANTO_QTEST(TestStMunicipal)
+
+} // namespace tst_StMunicipal
+
 #include "tst_StMunicipal.moc"

@@ -27,6 +27,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_StNoPay {
 
 using namespace actiontest;
 
@@ -289,5 +292,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStNoPay)
+BREVANTO_QTEST(TestStNoPay)
+
+} // namespace tst_StNoPay
+
 #include "tst_StNoPay.moc"

@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_StRepDealer {
 
 namespace {
 
@@ -340,5 +343,8 @@ void TestStRepDealer::noMarkerInTheTemplate()
     QVERIFY(env.Boxes().first().startsWith(QStringLiteral("E:")));
 }
 
-QTEST_MAIN(TestStRepDealer)
+BREVANTO_QTEST(TestStRepDealer)
+
+} // namespace tst_StRepDealer
+
 #include "tst_StRepDealer.moc"

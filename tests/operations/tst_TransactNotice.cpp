@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TransactNotice {
 
 using namespace actiontest;
 using standin::Answer;
@@ -202,5 +205,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransactNotice)
+BREVANTO_QTEST(TestTransactNotice)
+
+} // namespace tst_TransactNotice
+
 #include "tst_TransactNotice.moc"

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using namespace actiontest;
 using testsupport::Opened;
@@ -119,5 +122,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

@@ -21,6 +21,9 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UpdatesAndSubdealers {
 
 using namespace standin;
 using testsupport::RequestsOf;
@@ -320,5 +323,8 @@ private:
     std::unique_ptr<ServiceFixture> m_f;
 };
 
-QTEST_MAIN(TestUpdatesAndSubdealers)
+BREVANTO_QTEST(TestUpdatesAndSubdealers)
+
+} // namespace tst_UpdatesAndSubdealers
+
 #include "tst_UpdatesAndSubdealers.moc"

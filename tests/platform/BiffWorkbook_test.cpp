@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 
+namespace BiffWorkbook_test {
+
 namespace {
 
 // Dumps values and formats of every sheet as xlrd reads them with formatting information.
@@ -772,3 +774,5 @@ print(",".join("%s:%d:%s" % (s.name, s.sheet_visible, s.cell_value(0, 0)) for s 
     fresh.SetActiveSheet(3);
     EXPECT_EQ(fresh.ActiveSheet(), 0);
 }
+
+} // namespace BiffWorkbook_test

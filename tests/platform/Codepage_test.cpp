@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Codepage_test {
+
 TEST(Codepage, RoundTripsCyrillicAndAscii)
 {
     const QString text = QStringLiteral("Привет, Ёжик! №5 €");
@@ -63,3 +65,5 @@ TEST(Codepage, DecodesEveryByteAtEveryOffset)
     ASSERT_TRUE(Cp1251::toUnicode(QByteArray("\0\xC0", 2), text));
     EXPECT_EQ(text, QString(QChar(0)) + QChar(0x0410));
 }
+
+} // namespace Codepage_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Currency_test {
+
 TEST(Currency, ParsesDotCommaSignAndBlanks)
 {
     struct Case { const char* text; int64_t raw; };
@@ -47,3 +49,5 @@ TEST(Currency, ArithmeticIsExact)
     EXPECT_EQ((Currency::fromInt(-2) / Currency::fromInt(3)).toString(4), "-0.6667");
     EXPECT_THROW(Currency::fromInt(1) / Currency(), std::domain_error);
 }
+
+} // namespace Currency_test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace Decimal_test {
+
 TEST(Decimal, TimesKeepsTheRatesDigitsAndRoundsOnlyTheProduct)
 {
     struct Case
@@ -39,3 +41,5 @@ TEST(Decimal, TimesKeepsTheRatesDigitsAndRoundsOnlyTheProduct)
     EXPECT_EQ(big->times(Currency::fromRaw(std::numeric_limits<int64_t>::min() / 10)).raw(),
               std::numeric_limits<int64_t>::min());
 }
+
+} // namespace Decimal_test

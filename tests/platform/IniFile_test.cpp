@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IniFile_test {
+
 namespace {
 
 } // namespace
@@ -290,3 +292,5 @@ TEST(IniFile, StaleTemporariesOfInterruptedSavesAreRemoved)
                                  "notes.txt.anViXl"}))
         << left.join(' ').toStdString();
 }
+
+} // namespace IniFile_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MemTable_test {
+
 TEST(Decimal, ParsesDotCommaExponentAndRoundsToEightDecimals)
 {
     struct Case { const char* text; int64_t raw; };
@@ -226,3 +228,5 @@ TEST(MemTableModel, SortKeepsPersistentIndexesOnTheirRecords)
     EXPECT_EQ(p.row(), 3);
     EXPECT_EQ(p.data().toString(), "1");
 }
+
+} // namespace MemTable_test

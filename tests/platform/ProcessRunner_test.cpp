@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ProcessRunner_test {
+
 TEST(ProcessRunner, PassesArgumentsUnchangedAndReportsExitCode)
 {
     // A shell string would split or expand these; an argument list keeps them whole.
@@ -39,3 +41,5 @@ TEST(DesktopService, OpensOnlyHttpsAddresses)
         EXPECT_FALSE(d.openUrl(QUrl(bad))) << bad;
     EXPECT_EQ(d.opened, QStringList{"https://example.org/page"});
 }
+
+} // namespace ProcessRunner_test

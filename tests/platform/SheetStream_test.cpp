@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SheetStream_test {
+
 TEST(SheetStream, CellsReadBackWithTheirTypesAndFormats)
 {
     if (!xlsxreader::available())
@@ -71,3 +73,5 @@ TEST(SheetStream, AFileNotClosedLeavesNothing)
     EXPECT_FALSE(TSheetStream().Open(QStringLiteral("/nonexistent-folder/x.xlsx"), QString(), error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent-folder/x.xlsx"))) << error.toStdString();
 }
+
+} // namespace SheetStream_test

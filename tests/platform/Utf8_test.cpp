@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace Utf8_test {
+
 namespace {
 
 std::vector<char32_t> CodePoints(const QByteArray& bytes)
@@ -49,3 +51,5 @@ TEST(Utf8, CodePointsAndWhatIsNoSequence)
     for (const auto& c : cases)
         EXPECT_EQ(CodePoints(c.bytes), c.expected) << c.what;
 }
+
+} // namespace Utf8_test

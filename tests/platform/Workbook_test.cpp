@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Workbook_test {
+
 namespace {
 
 TCellRange range(const char* text)
@@ -178,3 +180,5 @@ TEST(Workbook, AValueOutsideTheSheetIsRefusedAndTheWorkbookNotWrittenCut)
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
+
+} // namespace Workbook_test

@@ -11,6 +11,9 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FocusedWheel {
 
 namespace {
 
@@ -72,5 +75,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFocusedWheel)
+BREVANTO_QTEST(TestFocusedWheel)
+
+} // namespace tst_FocusedWheel
+
 #include "tst_FocusedWheel.moc"

@@ -10,6 +10,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Grid {
 
 namespace {
 
@@ -467,5 +470,8 @@ void tst_Grid::filterRowOnBeforeTheTableIsFilledUnshown()
     QCOMPARE(name->width(), g->View()->horizontalHeader()->sectionSize(4));
 }
 
-QTEST_MAIN(tst_Grid)
+BREVANTO_QTEST(tst_Grid)
+
+} // namespace tst_Grid
+
 #include "tst_Grid.moc"

@@ -24,6 +24,9 @@
 #include <QTest>
 
 #include <optional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Report {
 
 namespace {
 
@@ -517,5 +520,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> messages;
 };
 
-QTEST_MAIN(tst_Report)
+BREVANTO_QTEST(tst_Report)
+
+} // namespace tst_Report
+
 #include "tst_Report.moc"

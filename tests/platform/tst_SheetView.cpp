@@ -17,6 +17,9 @@
 
 #include <memory>
 #include <set>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SheetView {
 
 namespace {
 
@@ -337,5 +340,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SheetView)
+BREVANTO_QTEST(tst_SheetView)
+
+} // namespace tst_SheetView
+
 #include "tst_SheetView.moc"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+namespace HowXml_test {
+
 using namespace howxml;
 
 namespace {
@@ -70,3 +72,5 @@ TEST(HowXml, TablesHoldTheKeysInOrder)
 }
 
 } // namespace
+
+} // namespace HowXml_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+namespace TariffModel_test {
+
 using namespace tariffs;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_F(TariffCodeLists, SaveRefusesAMiss)
     EXPECT_TRUE(NamesToCodesForSave(TCodeKind::Points, &points, "", {}, codes));
     EXPECT_EQ(codes, "");
 }
+
+} // namespace TariffModel_test

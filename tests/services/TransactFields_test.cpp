@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TransactFields_test {
+
 namespace {
 
 // A "getparams_transact" answer with the given tables, each a list of columns and rows.
@@ -349,3 +351,5 @@ TEST(ElementNames, NamesOfTheXmlRuleWithoutColons)
     EXPECT_FALSE(CheckElementNames({"name", "1st", "a b"}, error));
     EXPECT_EQ(error, QString("Имя столбца \"1st\" не может быть именем элемента XML; таблица не отправлена."));
 }
+
+} // namespace TransactFields_test

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmHowChecklist {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -186,5 +189,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmHowChecklist)
+BREVANTO_QTEST(TestAdmHowChecklist)
+
+} // namespace tst_AdmHowChecklist
+
 #include "tst_AdmHowChecklist.moc"

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmHowFor {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -320,5 +323,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmHowFor)
+BREVANTO_QTEST(TestAdmHowFor)
+
+} // namespace tst_AdmHowFor
+
 #include "tst_AdmHowFor.moc"

@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmHowOperators {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -451,5 +454,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmHowOperators)
+BREVANTO_QTEST(TestAdmHowOperators)
+
+} // namespace tst_AdmHowOperators
+
 #include "tst_AdmHowOperators.moc"

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmHowPossible {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -203,5 +206,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmHowPossible)
+BREVANTO_QTEST(TestAdmHowPossible)
+
+} // namespace tst_AdmHowPossible
+
 #include "tst_AdmHowPossible.moc"

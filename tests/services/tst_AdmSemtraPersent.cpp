@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmSemtraPersent {
 
 using namespace standin;
 using namespace usertest;
@@ -152,5 +155,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmSemtraPersent)
+BREVANTO_QTEST(TestAdmSemtraPersent)
+
+} // namespace tst_AdmSemtraPersent
+
 #include "tst_AdmSemtraPersent.moc"

@@ -12,6 +12,9 @@
 #include <QHash>
 #include <QRadioButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CommissionBlock {
 
 namespace {
 
@@ -225,5 +228,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommissionBlock)
+BREVANTO_QTEST(TestCommissionBlock)
+
+} // namespace tst_CommissionBlock
+
 #include "tst_CommissionBlock.moc"

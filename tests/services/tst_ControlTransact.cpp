@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ControlTransact {
 
 using namespace standin;
 using namespace usertest;
@@ -168,5 +171,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControlTransact)
+BREVANTO_QTEST(TestControlTransact)
+
+} // namespace tst_ControlTransact
+
 #include "tst_ControlTransact.moc"

@@ -12,6 +12,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ControlsUnderMachineLocales {
 
 using namespace testsupport;
 
@@ -76,5 +79,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControlsUnderMachineLocales)
+BREVANTO_QTEST(TestControlsUnderMachineLocales)
+
+} // namespace tst_ControlsUnderMachineLocales
+
 #include "tst_ControlsUnderMachineLocales.moc"

@@ -26,6 +26,9 @@
 #include <QToolButton>
 
 #include "shell/dialogs/CheckListCombo.h"
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FieldTransact {
 
 using testsupport::DialogScript;
 
@@ -366,5 +369,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestFieldTransact)
+BREVANTO_QTEST(TestFieldTransact)
+
+} // namespace tst_FieldTransact
+
 #include "tst_FieldTransact.moc"

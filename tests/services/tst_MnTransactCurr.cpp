@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MnTransactCurr {
 
 using namespace standin;
 using namespace usertest;
@@ -168,5 +171,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMnTransactCurr)
+BREVANTO_QTEST(TestMnTransactCurr)
+
+} // namespace tst_MnTransactCurr
+
 #include "tst_MnTransactCurr.moc"

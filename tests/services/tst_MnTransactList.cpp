@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MnTransactList {
 
 using namespace standin;
 using namespace usertest;
@@ -317,5 +320,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMnTransactList)
+BREVANTO_QTEST(TestMnTransactList)
+
+} // namespace tst_MnTransactList
+
 #include "tst_MnTransactList.moc"

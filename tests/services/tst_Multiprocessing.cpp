@@ -29,6 +29,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Multiprocessing {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -434,5 +437,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestMultiprocessing)
+BREVANTO_QTEST(TestMultiprocessing)
+
+} // namespace tst_Multiprocessing
+
 #include "tst_Multiprocessing.moc"

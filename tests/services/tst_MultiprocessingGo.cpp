@@ -34,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MultiprocessingGo {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -567,5 +570,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestMultiprocessingGo)
+BREVANTO_QTEST(TestMultiprocessingGo)
+
+} // namespace tst_MultiprocessingGo
+
 #include "tst_MultiprocessingGo.moc"

@@ -23,6 +23,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MultiprocessingParams {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -387,5 +390,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestMultiprocessingParams)
+BREVANTO_QTEST(TestMultiprocessingParams)
+
+} // namespace tst_MultiprocessingParams
+
 #include "tst_MultiprocessingParams.moc"

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PaymentFields {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -300,5 +303,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestPaymentFields)
+BREVANTO_QTEST(TestPaymentFields)
+
+} // namespace tst_PaymentFields
+
 #include "tst_PaymentFields.moc"

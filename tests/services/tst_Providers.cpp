@@ -18,6 +18,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Providers {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -296,5 +299,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestProviders)
+BREVANTO_QTEST(TestProviders)
+
+} // namespace tst_Providers
+
 #include "tst_Providers.moc"

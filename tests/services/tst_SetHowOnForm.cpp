@@ -17,6 +17,9 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SetHowOnForm {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -171,5 +174,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestSetHowOnForm)
+BREVANTO_QTEST(TestSetHowOnForm)
+
+} // namespace tst_SetHowOnForm
+
 #include "tst_SetHowOnForm.moc"

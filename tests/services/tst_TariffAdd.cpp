@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TariffAdd {
 
 using namespace standin;
 using namespace tarifftest;
@@ -295,5 +298,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTariffAdd)
+BREVANTO_QTEST(TestTariffAdd)
+
+} // namespace tst_TariffAdd
+
 #include "tst_TariffAdd.moc"

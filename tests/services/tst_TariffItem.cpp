@@ -23,6 +23,9 @@
 #include <QTest>
 
 #include <pugixml.hpp>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TariffItem {
 
 using namespace tarifftest;
 using testsupport::DialogScript;
@@ -503,5 +506,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTariffItem)
+BREVANTO_QTEST(TestTariffItem)
+
+} // namespace tst_TariffItem
+
 #include "tst_TariffItem.moc"

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TariffLimit {
 
 using namespace standin;
 using namespace tarifftest;
@@ -239,5 +242,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTariffLimit)
+BREVANTO_QTEST(TestTariffLimit)
+
+} // namespace tst_TariffLimit
+
 #include "tst_TariffLimit.moc"

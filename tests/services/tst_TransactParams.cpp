@@ -27,6 +27,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TransactParams {
 
 using namespace standin;
 using namespace usertest;
@@ -376,5 +379,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransactParams)
+BREVANTO_QTEST(TestTransactParams)
+
+} // namespace tst_TransactParams
+
 #include "tst_TransactParams.moc"

@@ -17,6 +17,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TransactParamsHowInfo {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -432,5 +435,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestTransactParamsHowInfo)
+BREVANTO_QTEST(TestTransactParamsHowInfo)
+
+} // namespace tst_TransactParamsHowInfo
+
 #include "tst_TransactParamsHowInfo.moc"

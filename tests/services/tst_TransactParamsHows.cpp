@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TransactParamsHows {
 
 using namespace standin;
 using namespace gatewaytest;
@@ -191,5 +194,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestTransactParamsHows)
+BREVANTO_QTEST(TestTransactParamsHows)
+
+} // namespace tst_TransactParamsHows
+
 #include "tst_TransactParamsHows.moc"

@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using namespace gatewaytest;
 using testsupport::Opened;
@@ -136,5 +139,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

@@ -43,6 +43,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ShellLangFiles {
 
 using testsupport::ServiceFixture;
 
@@ -364,5 +367,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellLangFiles)
+BREVANTO_QTEST(TestShellLangFiles)
+
+} // namespace tst_ShellLangFiles
+
 #include "tst_ShellLangFiles.moc"

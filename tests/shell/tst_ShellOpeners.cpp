@@ -14,6 +14,9 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ShellOpeners {
 
 class TestShellOpeners : public QObject
 {
@@ -162,5 +165,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellOpeners)
+BREVANTO_QTEST(TestShellOpeners)
+
+} // namespace tst_ShellOpeners
+
 #include "tst_ShellOpeners.moc"

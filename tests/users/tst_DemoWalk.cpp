@@ -24,6 +24,9 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DemoWalk {
 
 namespace {
 
@@ -178,5 +181,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDemoWalk)
+BREVANTO_QTEST(TestDemoWalk)
+
+} // namespace tst_DemoWalk
+
 #include "tst_DemoWalk.moc"

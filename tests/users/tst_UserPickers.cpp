@@ -6,6 +6,9 @@
 
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UserPickers {
 
 using namespace userslist;
 using standin::Step;
@@ -134,5 +137,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserPickers)
+BREVANTO_QTEST(TestUserPickers)
+
+} // namespace tst_UserPickers
+
 #include "tst_UserPickers.moc"

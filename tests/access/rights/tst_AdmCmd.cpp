@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmCmd {
 
 using namespace rightstest;
 
@@ -245,5 +248,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmCmd)
+BREVANTO_QTEST(TestAdmCmd)
+
+} // namespace tst_AdmCmd
+
 #include "tst_AdmCmd.moc"

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Persons {
 
 using namespace rightstest;
 
@@ -308,5 +311,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPersons)
+BREVANTO_QTEST(TestPersons)
+
+} // namespace tst_Persons
+
 #include "tst_Persons.moc"

@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RightsScreens {
 
 using namespace rightstest;
 
@@ -105,5 +108,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRightsScreens)
+BREVANTO_QTEST(TestRightsScreens)
+
+} // namespace tst_RightsScreens
+
 #include "tst_RightsScreens.moc"

@@ -22,6 +22,9 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SecurityDialogs {
 
 using namespace rightstest;
 
@@ -273,5 +276,8 @@ private:
     static QString path(const standin::RecordedRequest& r) { return r.path; }
 };
 
-QTEST_MAIN(TestSecurityDialogs)
+BREVANTO_QTEST(TestSecurityDialogs)
+
+} // namespace tst_SecurityDialogs
+
 #include "tst_SecurityDialogs.moc"

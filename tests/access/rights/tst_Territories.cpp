@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QXmlStreamReader>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Territories {
 
 using namespace rightstest;
 
@@ -402,5 +405,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTerritories)
+BREVANTO_QTEST(TestTerritories)
+
+} // namespace tst_Territories
+
 #include "tst_Territories.moc"

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+namespace SupportModel_test {
+
 using namespace support;
 
 TEST(SupportModel, StatusParameterFollowsTheEntriesOrder)
@@ -113,3 +115,5 @@ TEST(SupportModel, AvatarValueGivesPictureAndName)
     EXPECT_EQ(days, 4);
     EXPECT_FALSE(DaysSince(QStringLiteral("вчера"), QDateTime::currentDateTime(), days));
 }
+
+} // namespace SupportModel_test

@@ -20,6 +20,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AccessChecks {
 
 using namespace supporttest;
 
@@ -296,5 +299,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessChecks)
+BREVANTO_QTEST(TestAccessChecks)
+
+} // namespace tst_AccessChecks
+
 #include "tst_AccessChecks.moc"

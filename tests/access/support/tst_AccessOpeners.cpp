@@ -20,6 +20,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AccessOpeners {
 
 using namespace supporttest;
 
@@ -385,5 +388,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessOpeners)
+BREVANTO_QTEST(TestAccessOpeners)
+
+} // namespace tst_AccessOpeners
+
 #include "tst_AccessOpeners.moc"

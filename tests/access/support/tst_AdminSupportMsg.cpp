@@ -17,6 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdminSupportMsg {
 
 using namespace supporttest;
 
@@ -374,5 +377,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminSupportMsg)
+BREVANTO_QTEST(TestAdminSupportMsg)
+
+} // namespace tst_AdminSupportMsg
+
 #include "tst_AdminSupportMsg.moc"

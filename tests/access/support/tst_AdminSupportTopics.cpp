@@ -18,6 +18,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdminSupportTopics {
 
 using namespace supporttest;
 
@@ -291,5 +294,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminSupportTopics)
+BREVANTO_QTEST(TestAdminSupportTopics)
+
+} // namespace tst_AdminSupportTopics
+
 #include "tst_AdminSupportTopics.moc"

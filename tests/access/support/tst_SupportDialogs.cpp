@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SupportDialogs {
 
 using namespace supporttest;
 
@@ -166,5 +169,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSupportDialogs)
+BREVANTO_QTEST(TestSupportDialogs)
+
+} // namespace tst_SupportDialogs
+
 #include "tst_SupportDialogs.moc"

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SupportScreens {
 
 using namespace supporttest;
 
@@ -140,5 +143,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSupportScreens)
+BREVANTO_QTEST(TestSupportScreens)
+
+} // namespace tst_SupportScreens
+
 #include "tst_SupportScreens.moc"

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using namespace supporttest;
 using testsupport::Opened;
@@ -47,5 +50,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CreditAmountInputs {
 
 using namespace trftest;
 using testsupport::Opened;
@@ -126,5 +129,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCreditAmountInputs)
+BREVANTO_QTEST(TestCreditAmountInputs)
+
+} // namespace tst_CreditAmountInputs
+
 #include "tst_CreditAmountInputs.moc"

@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CreditList {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -509,5 +512,8 @@ void TestCreditList::historyPdf()
     QVERIFY(boxes.at(1).startsWith(QStringLiteral("E:Произошла ошибка при сохранении файла: ")));
 }
 
-QTEST_MAIN(TestCreditList)
+BREVANTO_QTEST(TestCreditList)
+
+} // namespace tst_CreditList
+
 #include "tst_CreditList.moc"

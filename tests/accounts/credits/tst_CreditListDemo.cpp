@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QSet>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CreditListDemo {
 
 class TestCreditListDemo : public QObject
 {
@@ -42,5 +45,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCreditListDemo)
+BREVANTO_QTEST(TestCreditListDemo)
+
+} // namespace tst_CreditListDemo
+
 #include "tst_CreditListDemo.moc"

@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Credits {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -701,5 +704,8 @@ void TestCredits::typeListDeleteAsksNothing()
     QCOMPARE(list.FDataSet->RecNo(), 2);
 }
 
-QTEST_MAIN(TestCredits)
+BREVANTO_QTEST(TestCredits)
+
+} // namespace tst_Credits
+
 #include "tst_Credits.moc"

@@ -20,6 +20,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmounts {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -185,7 +188,11 @@ QString CreditPayout(Env& env, const QString& typed)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Send)
+} // namespace tst_TypedAmounts
+
+Q_DECLARE_METATYPE(tst_TypedAmounts::Send)
+
+namespace tst_TypedAmounts {
 
 class TestTypedAmounts : public QObject
 {
@@ -234,5 +241,8 @@ void TestTypedAmounts::amountAsTheServerGetsIt()
     QCOMPARE(send(env, typed), sent);
 }
 
-QTEST_MAIN(TestTypedAmounts)
+BREVANTO_QTEST(TestTypedAmounts)
+
+} // namespace tst_TypedAmounts
+
 #include "tst_TypedAmounts.moc"

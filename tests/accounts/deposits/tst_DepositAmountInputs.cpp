@@ -18,6 +18,9 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DepositAmountInputs {
 
 using namespace trftest;
 using testsupport::Opened;
@@ -122,5 +125,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDepositAmountInputs)
+BREVANTO_QTEST(TestDepositAmountInputs)
+
+} // namespace tst_DepositAmountInputs
+
 #include "tst_DepositAmountInputs.moc"

@@ -27,6 +27,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DepositList {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -540,5 +543,8 @@ void TestDepositList::openersAreRegistered()
     Openers().Clear();
 }
 
-QTEST_MAIN(TestDepositList)
+BREVANTO_QTEST(TestDepositList)
+
+} // namespace tst_DepositList
+
 #include "tst_DepositList.moc"

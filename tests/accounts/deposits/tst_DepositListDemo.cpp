@@ -9,6 +9,9 @@
 
 #include <QSet>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DepositListDemo {
 
 class TestDepositListDemo : public QObject
 {
@@ -41,5 +44,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDepositListDemo)
+BREVANTO_QTEST(TestDepositListDemo)
+
+} // namespace tst_DepositListDemo
+
 #include "tst_DepositListDemo.moc"

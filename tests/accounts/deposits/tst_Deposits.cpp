@@ -30,6 +30,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Deposits {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -513,5 +516,8 @@ void TestDeposits::historyExportsOnlyTheHistory()
         QVERIFY(it.value().toObject().value(QStringLiteral("v")).toVariant().toString() != QLatin1String("7000123"));
 }
 
-QTEST_MAIN(TestDeposits)
+BREVANTO_QTEST(TestDeposits)
+
+} // namespace tst_Deposits
+
 #include "tst_Deposits.moc"

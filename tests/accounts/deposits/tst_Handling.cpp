@@ -34,6 +34,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Handling {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -703,5 +706,8 @@ void TestHandling::openersAreRegistered()
     Openers().Clear();
 }
 
-QTEST_MAIN(TestHandling)
+BREVANTO_QTEST(TestHandling)
+
+} // namespace tst_Handling
+
 #include "tst_Handling.moc"

@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_HandlingDemo {
 
 class TestHandlingDemo : public QObject
 {
@@ -39,5 +42,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHandlingDemo)
+BREVANTO_QTEST(TestHandlingDemo)
+
+} // namespace tst_HandlingDemo
+
 #include "tst_HandlingDemo.moc"

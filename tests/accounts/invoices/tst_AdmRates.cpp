@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmRates {
 
 using namespace trftest;
 
@@ -261,5 +264,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmRates)
+BREVANTO_QTEST(TestAdmRates)
+
+} // namespace tst_AdmRates
+
 #include "tst_AdmRates.moc"

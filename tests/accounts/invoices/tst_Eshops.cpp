@@ -34,6 +34,9 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Eshops {
 
 using namespace trftest;
 
@@ -597,5 +600,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEshops)
+BREVANTO_QTEST(TestEshops)
+
+} // namespace tst_Eshops
+
 #include "tst_Eshops.moc"

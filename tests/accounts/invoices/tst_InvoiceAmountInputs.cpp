@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_InvoiceAmountInputs {
 
 using namespace trftest;
 using testsupport::Opened;
@@ -81,5 +84,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInvoiceAmountInputs)
+BREVANTO_QTEST(TestInvoiceAmountInputs)
+
+} // namespace tst_InvoiceAmountInputs
+
 #include "tst_InvoiceAmountInputs.moc"

@@ -14,6 +14,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PayrequestDemo {
 
 class TestPayrequestDemo : public QObject
 {
@@ -74,5 +77,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPayrequestDemo)
+BREVANTO_QTEST(TestPayrequestDemo)
+
+} // namespace tst_PayrequestDemo
+
 #include "tst_PayrequestDemo.moc"

@@ -24,6 +24,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Payrequests {
 
 using namespace trftest;
 
@@ -463,5 +466,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPayrequests)
+BREVANTO_QTEST(TestPayrequests)
+
+} // namespace tst_Payrequests
+
 #include "tst_Payrequests.moc"

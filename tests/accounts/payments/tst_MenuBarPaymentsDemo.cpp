@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MenuBarPaymentsDemo {
 
 class TestMenuBarPaymentsDemo : public QObject
 {
@@ -79,5 +82,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenuBarPaymentsDemo)
+BREVANTO_QTEST(TestMenuBarPaymentsDemo)
+
+} // namespace tst_MenuBarPaymentsDemo
+
 #include "tst_MenuBarPaymentsDemo.moc"

@@ -23,6 +23,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OpPayUin {
 
 using namespace trftest;
 
@@ -159,5 +162,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpPayUin)
+BREVANTO_QTEST(TestOpPayUin)
+
+} // namespace tst_OpPayUin
+
 #include "tst_OpPayUin.moc"

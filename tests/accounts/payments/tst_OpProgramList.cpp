@@ -19,6 +19,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OpProgramList {
 
 using namespace trftest;
 
@@ -293,5 +296,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpProgramList)
+BREVANTO_QTEST(TestOpProgramList)
+
+} // namespace tst_OpProgramList
+
 #include "tst_OpProgramList.moc"

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OutMCard {
 
 using namespace trftest;
 
@@ -90,5 +93,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutMCard)
+BREVANTO_QTEST(TestOutMCard)
+
+} // namespace tst_OutMCard
+
 #include "tst_OutMCard.moc"

@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PayLicense {
 
 using namespace trftest;
 
@@ -141,5 +144,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPayLicense)
+BREVANTO_QTEST(TestPayLicense)
+
+} // namespace tst_PayLicense
+
 #include "tst_PayLicense.moc"

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PaymentAmountInputs {
 
 using namespace trftest;
 using testsupport::Opened;
@@ -73,5 +76,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaymentAmountInputs)
+BREVANTO_QTEST(TestPaymentAmountInputs)
+
+} // namespace tst_PaymentAmountInputs
+
 #include "tst_PaymentAmountInputs.moc"

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegProgramer {
 
 using namespace trftest;
 
@@ -194,5 +197,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegProgramer)
+BREVANTO_QTEST(TestRegProgramer)
+
+} // namespace tst_RegProgramer
+
 #include "tst_RegProgramer.moc"

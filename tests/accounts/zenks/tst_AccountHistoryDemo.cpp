@@ -23,6 +23,9 @@
 #include <QTabBar>
 #include <QCheckBox>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AccountHistoryDemo {
 
 namespace {
 
@@ -171,5 +174,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountHistoryDemo)
+BREVANTO_QTEST(TestAccountHistoryDemo)
+
+} // namespace tst_AccountHistoryDemo
+
 #include "tst_AccountHistoryDemo.moc"

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CreateZenk {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -340,5 +343,8 @@ void TestCreateZenk::specialWithoutType()
     QCOMPARE(testsupport::Boxes(*env.messages).last(), QStringLiteral("E:Нет прав"));
 }
 
-QTEST_MAIN(TestCreateZenk)
+BREVANTO_QTEST(TestCreateZenk)
+
+} // namespace tst_CreateZenk
+
 #include "tst_CreateZenk.moc"

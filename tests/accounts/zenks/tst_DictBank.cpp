@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DictBank {
 
 using namespace trftest;
 
@@ -182,5 +185,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictBank)
+BREVANTO_QTEST(TestDictBank)
+
+} // namespace tst_DictBank
+
 #include "tst_DictBank.moc"

@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_HistoryBalance {
 
 namespace {
 
@@ -547,5 +550,8 @@ void TestHistoryBalance::exportsKeepAChosenXlsName()
 }
 
 // The demo's own answers agree with each other: entries on most days, one day the list lacks, one that is off.
-QTEST_MAIN(TestHistoryBalance)
+BREVANTO_QTEST(TestHistoryBalance)
+
+} // namespace tst_HistoryBalance
+
 #include "tst_HistoryBalance.moc"

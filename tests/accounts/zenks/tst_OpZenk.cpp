@@ -31,6 +31,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OpZenk {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -484,5 +487,8 @@ void TestOpZenk::openersAreRegistered()
     Openers().Clear();
 }
 
-QTEST_MAIN(TestOpZenk)
+BREVANTO_QTEST(TestOpZenk)
+
+} // namespace tst_OpZenk
+
 #include "tst_OpZenk.moc"

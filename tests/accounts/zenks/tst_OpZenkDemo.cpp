@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OpZenkDemo {
 
 class TestOpZenkDemo : public QObject
 {
@@ -66,5 +69,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpZenkDemo)
+BREVANTO_QTEST(TestOpZenkDemo)
+
+} // namespace tst_OpZenkDemo
+
 #include "tst_OpZenkDemo.moc"

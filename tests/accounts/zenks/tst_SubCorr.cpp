@@ -39,6 +39,9 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SubCorr {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -756,5 +759,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSubCorr)
+BREVANTO_QTEST(TestSubCorr)
+
+} // namespace tst_SubCorr
+
 #include "tst_SubCorr.moc"

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SubCorrDemo {
 
 namespace {
 
@@ -100,5 +103,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSubCorrDemo)
+BREVANTO_QTEST(TestSubCorrDemo)
+
+} // namespace tst_SubCorrDemo
+
 #include "tst_SubCorrDemo.moc"

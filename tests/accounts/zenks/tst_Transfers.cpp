@@ -27,6 +27,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Transfers {
 
 using namespace trftest;
 
@@ -336,5 +339,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransfers)
+BREVANTO_QTEST(TestTransfers)
+
+} // namespace tst_Transfers
+
 #include "tst_Transfers.moc"

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using namespace trftest;
 using testsupport::Opened;
@@ -113,5 +116,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegFields_test {
+
 using namespace regfields;
 
 TEST(RegFields, DefinitionsAreReadByColumnNameWhateverTheOrder)
@@ -31,3 +33,5 @@ TEST(RegFields, DefinitionsAreReadByColumnNameWhateverTheOrder)
     EXPECT_EQ(defs[1].Value, QStringLiteral("01.02.1990"));
     EXPECT_TRUE(ReadDefs(nullptr).isEmpty());
 }
+
+} // namespace RegFields_test

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CheckingUser {
 
 using namespace saletest;
 
@@ -184,5 +187,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckingUser)
+BREVANTO_QTEST(TestCheckingUser)
+
+} // namespace tst_CheckingUser
+
 #include "tst_CheckingUser.moc"

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OwnCards {
 
 using namespace saletest;
 
@@ -214,5 +217,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOwnCards)
+BREVANTO_QTEST(TestOwnCards)
+
+} // namespace tst_OwnCards
+
 #include "tst_OwnCards.moc"

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegSubUser {
 
 using namespace saletest;
 
@@ -353,5 +356,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegSubUser)
+BREVANTO_QTEST(TestRegSubUser)
+
+} // namespace tst_RegSubUser
+
 #include "tst_RegSubUser.moc"

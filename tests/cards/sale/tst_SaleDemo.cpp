@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SaleDemo {
 
 class TestSaleDemo : public QObject
 {
@@ -60,5 +63,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaleDemo)
+BREVANTO_QTEST(TestSaleDemo)
+
+} // namespace tst_SaleDemo
+
 #include "tst_SaleDemo.moc"

@@ -11,6 +11,9 @@
 
 #include <QTabWidget>
 #include <QTableWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SaleEntries {
 
 using namespace saletest;
 
@@ -80,5 +83,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaleEntries)
+BREVANTO_QTEST(TestSaleEntries)
+
+} // namespace tst_SaleEntries
+
 #include "tst_SaleEntries.moc"

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using namespace saletest;
 using testsupport::Opened;
@@ -56,5 +59,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

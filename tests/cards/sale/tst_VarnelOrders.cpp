@@ -12,6 +12,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_VarnelOrders {
 
 using namespace saletest;
 
@@ -157,5 +160,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVarnelOrders)
+BREVANTO_QTEST(TestVarnelOrders)
+
+} // namespace tst_VarnelOrders
+
 #include "tst_VarnelOrders.moc"

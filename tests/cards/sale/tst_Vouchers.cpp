@@ -19,6 +19,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Vouchers {
 
 using namespace saletest;
 
@@ -302,5 +305,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVouchers)
+BREVANTO_QTEST(TestVouchers)
+
+} // namespace tst_Vouchers
+
 #include "tst_Vouchers.moc"

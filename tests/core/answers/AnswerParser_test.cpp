@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace AnswerParser_test {
+
 namespace {
 
 const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -436,3 +438,5 @@ TEST(AnswerParser, LongAnswerReportsItsFirstBadRow)
 }
 
 } // namespace
+
+} // namespace AnswerParser_test

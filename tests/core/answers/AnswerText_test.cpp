@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AnswerText_test {
+
 namespace {
 
 TEST(AnswerText, ByDeclarationAndBytes)
@@ -45,3 +47,5 @@ TEST(AnswerText, LogPiecesAreTheMaskedAnswersText)
 }
 
 } // namespace
+
+} // namespace AnswerText_test

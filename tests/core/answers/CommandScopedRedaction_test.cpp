@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CommandScopedRedaction_test {
+
 TEST(CommandScopedRedaction, RequestMasksWhatItDoesNotName)
 {
     auto bag = CreateHybridArray();
@@ -44,3 +46,5 @@ TEST(CommandScopedRedaction, OneColumnOfOneTable)
               masked.toUtf8());
     EXPECT_EQ(LogRedaction::RedactAnswer(answer, QStringLiteral("getlist_how")), answer);
 }
+
+} // namespace CommandScopedRedaction_test

@@ -12,6 +12,8 @@
 #include <clocale>
 #include <stdexcept>
 
+namespace DataSetOperations_test {
+
 namespace {
 
 IDataSetPtr people()
@@ -228,3 +230,5 @@ TEST(DataSetOps, ByteArrays)
 }
 
 } // namespace
+
+} // namespace DataSetOperations_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace DataSet_test {
+
 namespace {
 
 template <typename E, typename F>
@@ -166,3 +168,5 @@ TEST(ColumnHeadCollection, IsEqualIsContainment)
 }
 
 } // namespace
+
+} // namespace DataSet_test

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace FileBodyRedaction_test {
+
 namespace {
 
 const QString kBase64 = QStringLiteral("UEsDBBQAAAAIAPa+j11QEcAU8QAAAGgBAAAMAAAAcGF5bWVudHMuY3N2bdDNaoNAEMDx8w==");
@@ -101,3 +103,5 @@ TEST(FileBodyRedaction, RequestValuesGoAsTheirSizeByTheSameRule)
     const QString log = LogRedaction::RedactedParams(params, QStringLiteral("sub_set_user_info"));
     EXPECT_EQ(log, QStringLiteral("scans=<89 bytes>&about=<6000 bytes>&zenk=40817810000000000042&body=<9 bytes>"));
 }
+
+} // namespace FileBodyRedaction_test

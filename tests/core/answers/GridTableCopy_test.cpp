@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace GridTableCopy_test {
+
 namespace {
 
 // One column of the given type text and one row per cell text.
@@ -187,3 +189,5 @@ TEST(GridTableCopy, BigTableStopsAtItsFirstBadRow)
     EXPECT_EQ(mem.RecordCount(), 12345);
     EXPECT_EQ(mem.Cell(12344, 0), QVariant(qlonglong(12344)));
 }
+
+} // namespace GridTableCopy_test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace HybridArray_test {
+
 namespace {
 
 QStringList names(const IHybridArrayPtr& bag) { return bag->GetNames(); }
@@ -319,3 +321,5 @@ TEST(HybridArray, SharedBetweenThreads)
 }
 
 } // namespace
+
+} // namespace HybridArray_test

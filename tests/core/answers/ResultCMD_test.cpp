@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace ResultCMD_test {
+
 namespace {
 
 IResultCMDPtr withAnswers(std::initializer_list<std::pair<const char*, const char*>> values)
@@ -131,3 +133,5 @@ TEST(ResultAnswerCollection, AddByCountAndIndexOf)
 }
 
 } // namespace
+
+} // namespace ResultCMD_test

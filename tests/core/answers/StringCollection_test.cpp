@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace StringCollection_test {
+
 namespace {
 
 QStringList items(const IStringCollectionPtr& c)
@@ -109,3 +111,5 @@ TEST(StringCollection, FilledByOneThreadReadByAnother)
 }
 
 } // namespace
+
+} // namespace StringCollection_test

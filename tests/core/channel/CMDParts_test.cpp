@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace CMDParts_test {
+
 namespace {
 
 QByteArray gzip(const QByteArray& data)
@@ -210,3 +212,5 @@ TEST(CMDTexts, MacAddressFormatAndMd5)
 }
 
 } // namespace
+
+} // namespace CMDParts_test

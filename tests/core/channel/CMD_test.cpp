@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+namespace CMD_test {
+
 using namespace standin;
 
 namespace {
@@ -1012,3 +1014,5 @@ TEST_F(ChannelTest, FixtureAnswerIsParsed)
 }
 
 } // namespace
+
+} // namespace CMD_test

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+namespace GatewaySend_test {
+
 using uCMD_::TResultCMDPtr;
 using uCMD_::TResultFields;
 
@@ -239,3 +241,5 @@ TEST(OlderParser, CutElementWalksThroughRepeatedElements)
 }
 
 } // namespace
+
+} // namespace GatewaySend_test

@@ -3,6 +3,8 @@
 
 #include <QXmlStreamReader>
 
+namespace MarkedRowRequest_test {
+
 TEST(MarkedRowRequest, OrdinaryValuesGiveTheExactText)
 {
     const QList<TRowAttributes> rows{
@@ -68,3 +70,5 @@ TEST(MarkedRowRequest, OptionsEscapeTheApostropheAndCloseTight)
     EXPECT_EQ(reader.attributes().value("name").toString(), QStringLiteral("Дом \"Лес\" & 'Сад' <1>"));
     EXPECT_EQ(EscapeXmlAttribute(QStringLiteral("'")), QStringLiteral("'"));
 }
+
+} // namespace MarkedRowRequest_test

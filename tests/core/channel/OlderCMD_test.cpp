@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OlderCMD_test {
+
 using namespace standin;
 using testsupport::ServiceFixture;
 using uCMD_::TFormFields;
@@ -430,3 +432,5 @@ TEST_F(MiniCommandTest, GoesThroughTheLocalProxyWhenTheSettingsSaySo)
 }
 
 } // namespace
+
+} // namespace OlderCMD_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ParallelCommands_test {
+
 using namespace standin;
 using testsupport::ServiceFixture;
 
@@ -348,3 +350,5 @@ TEST(AnswerCache, KeepsResultsByTheirOwnCommandNewestFirst)
 }
 
 } // namespace
+
+} // namespace ParallelCommands_test

@@ -6,6 +6,9 @@
 
 #include <QTimer>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ParallelCommands {
 
 class TestParallelCommandsWindows : public QObject
 {
@@ -36,5 +39,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParallelCommandsWindows)
+BREVANTO_QTEST(TestParallelCommandsWindows)
+
+} // namespace tst_ParallelCommands
+
 #include "tst_ParallelCommands.moc"

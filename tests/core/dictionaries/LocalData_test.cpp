@@ -20,6 +20,8 @@
 
 #include <functional>
 
+namespace LocalData_test {
+
 using namespace standin;
 using testsupport::ServiceFixture;
 
@@ -504,3 +506,5 @@ TEST_F(LocalData, CommandMapRefreshRunsInTheBackground)
 }
 
 } // namespace
+
+} // namespace LocalData_test

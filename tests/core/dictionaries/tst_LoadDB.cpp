@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LoadDB {
 
 using namespace standin;
 
@@ -432,5 +435,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoadDB)
+BREVANTO_QTEST(TestLoadDB)
+
+} // namespace tst_LoadDB
+
 #include "tst_LoadDB.moc"

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LocalData {
 
 using namespace standin;
 
@@ -434,5 +437,8 @@ private:
     }
 };
 
-QTEST_MAIN(TestLocalData)
+BREVANTO_QTEST(TestLocalData)
+
+} // namespace tst_LocalData
+
 #include "tst_LocalData.moc"

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ConfigKRV_test {
+
 namespace {
 
 class ConfigKRVTest : public ::testing::Test
@@ -336,3 +338,5 @@ TEST_F(ConfigKRVTest, CardGenerationDefaultsAndTheOfficeAgent)
     EXPECT_EQ(TIniFile(file).ReadString("GenerateCard", "ExpiryYear", ""), "2030");
     EXPECT_EQ(TIniFile(file).ReadString("Main", "OfficeAgentId", ""), "710000000000901");
 }
+
+} // namespace ConfigKRV_test

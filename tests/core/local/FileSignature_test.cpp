@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FileSignature_test {
+
 namespace {
 
 TDigitalSignatureHashFunction HashSigner(const QString& keyFile,
@@ -344,3 +346,5 @@ TEST(FileSignature, TheSettingsChooseTheSigner)
     ASSERT_TRUE(signer->SignFile(folder + "Options.ini", folder + "o.sig", reason)) << reason.toStdString();
     EXPECT_TRUE(signer->VerifyFile(folder + "Options.ini", folder + "o.sig", reason));
 }
+
+} // namespace FileSignature_test

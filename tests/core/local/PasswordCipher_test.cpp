@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PasswordCipher_test {
+
 namespace {
 
 QByteArray Rc6Encrypt(const QByteArray& key, const QByteArray& block)
@@ -118,3 +120,5 @@ TEST(PasswordCipher, ForeignTextsDecryptWithoutError)
     EXPECT_FALSE(UnpackStringRC6("not*base64!", coOruma).isNull());
     EXPECT_EQ(UnpackStringRC6("====", coOruma), QString());
 }
+
+} // namespace PasswordCipher_test

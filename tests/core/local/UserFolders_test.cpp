@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+namespace UserFolders_test {
+
 namespace {
 
 void Touch(const QString& path, const QByteArray& content = "x")
@@ -198,3 +200,5 @@ TEST(UserFolders, SeededFilesFollowTheProgramWithoutTouchingTheUsersOwn)
     // A seed that is missing changes nothing and is no failure.
     EXPECT_TRUE(RefreshSeededFiles(seed.filePath("none"), folder.path(), true, reason));
 }
+
+} // namespace UserFolders_test

@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+namespace UserKey_test {
+
 namespace {
 
 unsigned Mode(const QString& path)
@@ -344,3 +346,5 @@ TEST_F(UserKeyTest, SetLoginWritesTheProgramLog)
     EXPECT_EQ(key->GetLogin(), "operator1");
     EXPECT_EQ(key->GetPassword(), "secret");
 }
+
+} // namespace UserKey_test

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LangFile {
 
 namespace {
 
@@ -185,5 +188,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLangFile)
+BREVANTO_QTEST(TestLangFile)
+
+} // namespace tst_LangFile
+
 #include "tst_LangFile.moc"

@@ -21,6 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LangFiles {
 
 namespace {
 
@@ -322,5 +325,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLangFiles)
+BREVANTO_QTEST(TestLangFiles)
+
+} // namespace tst_LangFiles
+
 #include "tst_LangFiles.moc"

@@ -10,6 +10,17 @@
 
 #include <set>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace ServiceHelpers_test {
+
 namespace {
 
 // ---- Decimal reader and amount texts, under each process locale ------------------------------
@@ -216,15 +227,6 @@ TEST(ServiceHelpersFiles, FileVersionOnlyForTheProgramItself)
 
 // ---- Outside programs ----------------------------------------------------------------------------
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <csignal>
-#include <sys/types.h>
-
 namespace {
 
 bool processAlive(qint64 pid)
@@ -409,3 +411,5 @@ TEST(ServiceHelpersPrograms, WaitStepsProgressAndTimeout)
 }
 
 } // namespace
+
+} // namespace ServiceHelpers_test

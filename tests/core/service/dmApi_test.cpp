@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dmApi_test {
+
 using namespace standin;
 using testsupport::ServiceFixture;
 
@@ -465,3 +467,5 @@ TEST(ServiceObject, AdminClientGetsTheKeysValuesAsSeparateArguments)
 }
 
 } // namespace
+
+} // namespace dmApi_test

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DateFilter {
 
 class TestDateFilter : public QObject
 {
@@ -194,5 +197,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDateFilter)
+BREVANTO_QTEST(TestDateFilter)
+
+} // namespace tst_DateFilter
+
 #include "tst_DateFilter.moc"

@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Face {
 
 using testsupport::ServiceFixture;
 
@@ -640,5 +643,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestFace)
+BREVANTO_QTEST(TestFace)
+
+} // namespace tst_Face
+
 #include "tst_Face.moc"

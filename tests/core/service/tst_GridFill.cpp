@@ -24,6 +24,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_GridFill {
 
 using namespace GridFill;
 using testsupport::ServiceFixture;
@@ -577,5 +580,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridFill)
+BREVANTO_QTEST(TestGridFill)
+
+} // namespace tst_GridFill
+
 #include "tst_GridFill.moc"

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MessageBoxes {
 
 class TestMessageBoxes : public QObject
 {
@@ -169,5 +172,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMessageBoxes)
+BREVANTO_QTEST(TestMessageBoxes)
+
+} // namespace tst_MessageBoxes
+
 #include "tst_MessageBoxes.moc"

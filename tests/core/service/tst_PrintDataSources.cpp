@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PrintDataSources {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -520,5 +523,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintDataSources)
+BREVANTO_QTEST(TestPrintDataSources)
+
+} // namespace tst_PrintDataSources
+
 #include "tst_PrintDataSources.moc"

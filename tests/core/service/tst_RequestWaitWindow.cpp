@@ -12,6 +12,9 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RequestWaitWindow {
 
 class TestRequestWaitWindow : public QObject
 {
@@ -198,5 +201,8 @@ private:
     }
 };
 
-QTEST_MAIN(TestRequestWaitWindow)
+BREVANTO_QTEST(TestRequestWaitWindow)
+
+} // namespace tst_RequestWaitWindow
+
 #include "tst_RequestWaitWindow.moc"

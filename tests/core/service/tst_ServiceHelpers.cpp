@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ServiceHelpers {
 
 // The helpers that need widgets or the clipboard.
 class TestServiceHelpers : public QObject
@@ -119,5 +122,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServiceHelpers)
+BREVANTO_QTEST(TestServiceHelpers)
+
+} // namespace tst_ServiceHelpers
+
 #include "tst_ServiceHelpers.moc"

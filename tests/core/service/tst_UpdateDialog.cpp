@@ -21,6 +21,9 @@
 #include <openssl/pem.h>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UpdateDialog {
 
 namespace {
 
@@ -325,5 +328,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateDialog)
+BREVANTO_QTEST(TestUpdateDialog)
+
+} // namespace tst_UpdateDialog
+
 #include "tst_UpdateDialog.moc"

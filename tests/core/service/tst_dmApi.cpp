@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_dmApi {
 
 class TestServiceObjectWindows : public QObject
 {
@@ -85,5 +88,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServiceObjectWindows)
+BREVANTO_QTEST(TestServiceObjectWindows)
+
+} // namespace tst_dmApi
+
 #include "tst_dmApi.moc"

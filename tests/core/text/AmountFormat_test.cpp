@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AmountFormat_test {
+
 namespace {
 
 using AmountsShownUnderLocale = LocaleTest;
@@ -97,3 +99,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, AmountsShownUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"));
 
 }   // namespace
+
+} // namespace AmountFormat_test

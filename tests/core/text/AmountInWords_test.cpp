@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cmath>
 
+namespace AmountInWords_test {
+
 namespace {
 
 using AmountInWords = LocaleTest;
@@ -77,3 +79,5 @@ TEST(AmountInWordsParts, GroupsAndEndings)
 }
 
 } // namespace
+
+} // namespace AmountInWords_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CommaList_test {
+
 TEST(CommaList, TrimsEntriesAndSkipsEmptyOnes)
 {
     const struct
@@ -19,3 +21,5 @@ TEST(CommaList, TrimsEntriesAndSkipsEmptyOnes)
     for (const auto& c : cases)
         EXPECT_EQ(SplitCommaList(QString::fromUtf8(c.text)), c.entries) << c.text;
 }
+
+} // namespace CommaList_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DateText_test {
+
 namespace {
 
 using DatesShownUnderLocale = LocaleTest;
@@ -27,3 +29,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, DatesShownUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"));
 
 }   // namespace
+
+} // namespace DateText_test

@@ -21,6 +21,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace TextUtils_test {
+
 namespace {
 
 using NumbersUnderLocale = LocaleTest;
@@ -285,3 +287,5 @@ TEST(TextUtils, ClearFilesInDirKeepsGoingPastAFileItCannotDelete)
 }
 
 } // namespace
+
+} // namespace TextUtils_test

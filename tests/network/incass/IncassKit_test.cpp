@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IncassKit_test {
+
 using namespace incass;
 
 TEST(IncassKit, CassetteIdsAndParameterNames)
@@ -135,3 +137,5 @@ TEST(IncassKit, CardRanges)
     // A range as wide as the numbers go is refused, not walked.
     EXPECT_EQ(ExpandCardRange("1", "9223372036854775807", numbers, err), TRangeResult::TooLarge);
 }
+
+} // namespace IncassKit_test

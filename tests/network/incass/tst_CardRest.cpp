@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardRest {
 
 using incass::RCardListRest;
 using testsupport::RequestsOf;
@@ -141,5 +144,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestCardRest)
+BREVANTO_QTEST(TestCardRest)
+
+} // namespace tst_CardRest
+
 #include "tst_CardRest.moc"

@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ChangeStatus {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -115,5 +118,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestChangeStatus)
+BREVANTO_QTEST(TestChangeStatus)
+
+} // namespace tst_ChangeStatus
+
 #include "tst_ChangeStatus.moc"

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Collectors {
 
 using standin::RecordedRequest;
 using testsupport::Boxes;
@@ -255,5 +258,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestCollectors)
+BREVANTO_QTEST(TestCollectors)
+
+} // namespace tst_Collectors
+
 #include "tst_Collectors.moc"

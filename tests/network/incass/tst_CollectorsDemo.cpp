@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CollectorsDemo {
 
 class TestCollectorsDemo : public QObject
 {
@@ -50,5 +53,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCollectorsDemo)
+BREVANTO_QTEST(TestCollectorsDemo)
+
+} // namespace tst_CollectorsDemo
+
 #include "tst_CollectorsDemo.moc"

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Incass2Counter {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -202,5 +205,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestIncass2Counter)
+BREVANTO_QTEST(TestIncass2Counter)
+
+} // namespace tst_Incass2Counter
+
 #include "tst_Incass2Counter.moc"

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Incass2OrderList {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -330,5 +333,8 @@ QString TestIncass2OrderList::RealToRoubleOf(int units)
     return RealToRouble(double(units));
 }
 
-QTEST_MAIN(TestIncass2OrderList)
+BREVANTO_QTEST(TestIncass2OrderList)
+
+} // namespace tst_Incass2OrderList
+
 #include "tst_Incass2OrderList.moc"

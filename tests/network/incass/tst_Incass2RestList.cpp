@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Incass2RestList {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -206,5 +209,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestIncass2RestList)
+BREVANTO_QTEST(TestIncass2RestList)
+
+} // namespace tst_Incass2RestList
+
 #include "tst_Incass2RestList.moc"

@@ -26,6 +26,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_IncassDemo {
 
 namespace {
 
@@ -191,5 +194,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIncassDemo)
+BREVANTO_QTEST(TestIncassDemo)
+
+} // namespace tst_IncassDemo
+
 #include "tst_IncassDemo.moc"

@@ -17,6 +17,9 @@
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_IncassKitWidgets {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -138,5 +141,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestIncassKitWidgets)
+BREVANTO_QTEST(TestIncassKitWidgets)
+
+} // namespace tst_IncassKitWidgets
+
 #include "tst_IncassKitWidgets.moc"

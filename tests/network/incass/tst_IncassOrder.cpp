@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_IncassOrder {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -496,5 +499,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestIncassOrder)
+BREVANTO_QTEST(TestIncassOrder)
+
+} // namespace tst_IncassOrder
+
 #include "tst_IncassOrder.moc"

@@ -28,6 +28,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_IncassRest {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -461,5 +464,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestIncassRest)
+BREVANTO_QTEST(TestIncassRest)
+
+} // namespace tst_IncassRest
+
 #include "tst_IncassRest.moc"

@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OlderIncassList {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -385,5 +388,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestOlderIncassList)
+BREVANTO_QTEST(TestOlderIncassList)
+
+} // namespace tst_OlderIncassList
+
 #include "tst_OlderIncassList.moc"

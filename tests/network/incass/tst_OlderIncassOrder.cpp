@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OlderIncassOrder {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -366,5 +369,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestOlderIncassOrder)
+BREVANTO_QTEST(TestOlderIncassOrder)
+
+} // namespace tst_OlderIncassOrder
+
 #include "tst_OlderIncassOrder.moc"

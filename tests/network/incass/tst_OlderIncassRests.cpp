@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OlderIncassRests {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -427,5 +430,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestOlderIncassRests)
+BREVANTO_QTEST(TestOlderIncassRests)
+
+} // namespace tst_OlderIncassRests
+
 #include "tst_OlderIncassRests.moc"

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RestCassete {
 
 class TestRestCassete : public QObject
 {
@@ -137,5 +140,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRestCassete)
+BREVANTO_QTEST(TestRestCassete)
+
+} // namespace tst_RestCassete
+
 #include "tst_RestCassete.moc"

@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TerminalIncass {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -221,5 +224,8 @@ private:
     QLocale m_locale;
 };
 
-QTEST_MAIN(TestTerminalIncass)
+BREVANTO_QTEST(TestTerminalIncass)
+
+} // namespace tst_TerminalIncass
+
 #include "tst_TerminalIncass.moc"

@@ -21,6 +21,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmAcceptPoints {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -214,5 +217,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmAcceptPoints)
+BREVANTO_QTEST(TestAdmAcceptPoints)
+
+} // namespace tst_AdmAcceptPoints
+
 #include "tst_AdmAcceptPoints.moc"

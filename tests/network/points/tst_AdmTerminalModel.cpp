@@ -22,6 +22,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmTerminalModel {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -206,5 +209,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmTerminalModel)
+BREVANTO_QTEST(TestAdmTerminalModel)
+
+} // namespace tst_AdmTerminalModel
+
 #include "tst_AdmTerminalModel.moc"

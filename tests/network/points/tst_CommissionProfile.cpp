@@ -22,6 +22,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CommissionProfile {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -65,7 +68,11 @@ TProfileCondition Cond(const char* from, const char* to, const char* minSum, con
 
 } // namespace
 
-Q_DECLARE_METATYPE(TProfileCondition)
+} // namespace tst_CommissionProfile
+
+Q_DECLARE_METATYPE(tst_CommissionProfile::TProfileCondition)
+
+namespace tst_CommissionProfile {
 
 class TestCommissionProfile : public QObject
 {
@@ -362,5 +369,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestCommissionProfile)
+BREVANTO_QTEST(TestCommissionProfile)
+
+} // namespace tst_CommissionProfile
+
 #include "tst_CommissionProfile.moc"

@@ -40,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListBankomat {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -627,5 +630,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestListBankomat)
+BREVANTO_QTEST(TestListBankomat)
+
+} // namespace tst_ListBankomat
+
 #include "tst_ListBankomat.moc"

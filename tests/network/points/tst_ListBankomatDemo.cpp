@@ -8,6 +8,9 @@
 #include "tests/support/StandinRequests.h"
 
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListBankomatDemo {
 
 class TestListBankomatDemo : public QObject
 {
@@ -37,5 +40,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListBankomatDemo)
+BREVANTO_QTEST(TestListBankomatDemo)
+
+} // namespace tst_ListBankomatDemo
+
 #include "tst_ListBankomatDemo.moc"

@@ -24,6 +24,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListPayterm {
 
 using namespace paytermtest;
 using testsupport::Boxes;
@@ -395,5 +398,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestListPayterm)
+BREVANTO_QTEST(TestListPayterm)
+
+} // namespace tst_ListPayterm
+
 #include "tst_ListPayterm.moc"

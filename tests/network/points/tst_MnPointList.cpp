@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MnPointList {
 
 using pointtest::Env;
 
@@ -230,5 +233,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMnPointList)
+BREVANTO_QTEST(TestMnPointList)
+
+} // namespace tst_MnPointList
+
 #include "tst_MnPointList.moc"

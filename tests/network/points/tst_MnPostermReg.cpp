@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MnPostermReg {
 
 using testsupport::Boxes;
 using testsupport::ServiceFixture;
@@ -119,5 +122,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMnPostermReg)
+BREVANTO_QTEST(TestMnPostermReg)
+
+} // namespace tst_MnPostermReg
+
 #include "tst_MnPostermReg.moc"

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OperRoom {
 
 using standin::RecordedRequest;
 using testsupport::Boxes;
@@ -313,5 +316,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOperRoom)
+BREVANTO_QTEST(TestOperRoom)
+
+} // namespace tst_OperRoom
+
 #include "tst_OperRoom.moc"

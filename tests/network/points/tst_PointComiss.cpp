@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PointComiss {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -412,5 +415,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestPointComiss)
+BREVANTO_QTEST(TestPointComiss)
+
+} // namespace tst_PointComiss
+
 #include "tst_PointComiss.moc"

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PointComissDemo {
 
 class TestPointComissDemo : public QObject
 {
@@ -44,5 +47,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPointComissDemo)
+BREVANTO_QTEST(TestPointComissDemo)
+
+} // namespace tst_PointComissDemo
+
 #include "tst_PointComissDemo.moc"

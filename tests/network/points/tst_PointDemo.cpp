@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PointDemo {
 
 class TestPointDemo : public QObject
 {
@@ -81,5 +84,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPointDemo)
+BREVANTO_QTEST(TestPointDemo)
+
+} // namespace tst_PointDemo
+
 #include "tst_PointDemo.moc"

@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegPayterm {
 
 using namespace paytermtest;
 using testsupport::Boxes;
@@ -419,5 +422,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestRegPayterm)
+BREVANTO_QTEST(TestRegPayterm)
+
+} // namespace tst_RegPayterm
+
 #include "tst_RegPayterm.moc"

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegisterPoint {
 
 using pointtest::Env;
 
@@ -383,5 +386,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegisterPoint)
+BREVANTO_QTEST(TestRegisterPoint)
+
+} // namespace tst_RegisterPoint
+
 #include "tst_RegisterPoint.moc"

@@ -17,6 +17,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_WizardReg {
 
 using testsupport::ServiceFixture;
 
@@ -187,5 +190,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWizardReg)
+BREVANTO_QTEST(TestWizardReg)
+
+} // namespace tst_WizardReg
+
 #include "tst_WizardReg.moc"

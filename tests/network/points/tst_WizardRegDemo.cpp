@@ -11,6 +11,9 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_WizardRegDemo {
 
 class TestWizardRegDemo : public QObject
 {
@@ -51,5 +54,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWizardRegDemo)
+BREVANTO_QTEST(TestWizardRegDemo)
+
+} // namespace tst_WizardRegDemo
+
 #include "tst_WizardRegDemo.moc"

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmIdCompensation {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -288,5 +291,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmIdCompensation)
+BREVANTO_QTEST(TestAdmIdCompensation)
+
+} // namespace tst_AdmIdCompensation
+
 #include "tst_AdmIdCompensation.moc"

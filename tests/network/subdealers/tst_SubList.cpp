@@ -35,6 +35,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SubList {
 
 using testsupport::Boxes;
 using testsupport::DemoSession;
@@ -386,5 +389,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSubList)
+BREVANTO_QTEST(TestSubList)
+
+} // namespace tst_SubList
+
 #include "tst_SubList.moc"

@@ -21,6 +21,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AmountsUnderLocales {
 
 using namespace bankflowtest;
 
@@ -145,5 +148,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAmountsUnderLocales)
+BREVANTO_QTEST(TestAmountsUnderLocales)
+
+} // namespace tst_AmountsUnderLocales
+
 #include "tst_AmountsUnderLocales.moc"

@@ -18,6 +18,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BankEntries {
 
 using namespace bankflowtest;
 
@@ -259,5 +262,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankEntries)
+BREVANTO_QTEST(TestBankEntries)
+
+} // namespace tst_BankEntries
+
 #include "tst_BankEntries.moc"

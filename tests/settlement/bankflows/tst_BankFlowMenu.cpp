@@ -9,6 +9,9 @@
 #include "tests/shell/DialogScript.h"
 
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BankFlowMenu {
 
 using namespace bankflowtest;
 
@@ -74,5 +77,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankFlowMenu)
+BREVANTO_QTEST(TestBankFlowMenu)
+
+} // namespace tst_BankFlowMenu
+
 #include "tst_BankFlowMenu.moc"

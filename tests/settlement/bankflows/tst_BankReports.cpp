@@ -16,6 +16,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BankReports {
 
 using namespace bankflowtest;
 
@@ -351,5 +354,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankReports)
+BREVANTO_QTEST(TestBankReports)
+
+} // namespace tst_BankReports
+
 #include "tst_BankReports.moc"

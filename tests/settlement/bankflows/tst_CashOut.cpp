@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CashOut {
 
 using namespace bankflowtest;
 
@@ -143,5 +146,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCashOut)
+BREVANTO_QTEST(TestCashOut)
+
+} // namespace tst_CashOut
+
 #include "tst_CashOut.moc"

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DealerReports {
 
 using namespace bankflowtest;
 
@@ -199,5 +202,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDealerReports)
+BREVANTO_QTEST(TestDealerReports)
+
+} // namespace tst_DealerReports
+
 #include "tst_DealerReports.moc"

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_GateFlows {
 
 using namespace bankflowtest;
 
@@ -92,5 +95,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGateFlows)
+BREVANTO_QTEST(TestGateFlows)
+
+} // namespace tst_GateFlows
+
 #include "tst_GateFlows.moc"

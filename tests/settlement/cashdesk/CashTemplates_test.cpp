@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CashTemplates_test {
+
 TEST(CashTemplates, ShippedFilesAreTheKits)
 {
     const bool writing = qEnvironmentVariableIsSet("BREVANTO_WRITE_TEMPLATES");
@@ -64,3 +66,5 @@ TEST(CashTemplates, MarkersAndKeywordsWhereTheReportsLook)
             }
     }
 }
+
+} // namespace CashTemplates_test

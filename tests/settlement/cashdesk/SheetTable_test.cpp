@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SheetTable_test {
+
 namespace {
 
 TTableLayout TwoColumns()
@@ -165,3 +167,5 @@ TEST(SheetTable, WholeNumbersLongerThanASheetNumberStayText)
             EXPECT_EQ(s.Text(0, 0), QString::fromLatin1(c.text));
     }
 }
+
+} // namespace SheetTable_test

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmCashBook {
 
 using namespace cashtest;
 
@@ -304,5 +307,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmCashBook)
+BREVANTO_QTEST(TestAdmCashBook)
+
+} // namespace tst_AdmCashBook
+
 #include "tst_AdmCashBook.moc"

@@ -22,6 +22,9 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmCashFlow {
 
 using namespace cashtest;
 
@@ -325,5 +328,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmCashFlow)
+BREVANTO_QTEST(TestAdmCashFlow)
+
+} // namespace tst_AdmCashFlow
+
 #include "tst_AdmCashFlow.moc"

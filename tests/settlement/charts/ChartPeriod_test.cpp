@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ChartPeriod_test {
+
 TEST(ChartPeriod, DefaultPeriodIsTheMonthOfTheDayAMonthLengthBack)
 {
     struct Case
@@ -25,3 +27,5 @@ TEST(ChartPeriod, DefaultPeriodIsTheMonthOfTheDayAMonthLengthBack)
         EXPECT_EQ(to, c.to) << c.today.toString(Qt::ISODate).toStdString();
     }
 }
+
+} // namespace ChartPeriod_test

@@ -21,6 +21,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_StDiagram {
 
 using namespace payouttest;
 
@@ -215,5 +218,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStDiagram)
+BREVANTO_QTEST(TestStDiagram)
+
+} // namespace tst_StDiagram
+
 #include "tst_StDiagram.moc"

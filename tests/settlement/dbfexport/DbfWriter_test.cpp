@@ -12,6 +12,8 @@
 
 #include <clocale>
 
+namespace DbfWriter_test {
+
 using namespace dbfexport;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(DbfWriterTest, ATemplateWhoseCountsDisagreeWithItsSizeIsRefused)
 }
 
 } // namespace
+
+} // namespace DbfWriter_test

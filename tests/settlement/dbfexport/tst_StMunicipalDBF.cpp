@@ -17,6 +17,9 @@
 #include <QtTest>
 
 #include <clocale>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_StMunicipalDBF {
 
 using namespace payouttest;
 
@@ -191,5 +194,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStMunicipalDBF)
+BREVANTO_QTEST(TestStMunicipalDBF)
+
+} // namespace tst_StMunicipalDBF
+
 #include "tst_StMunicipalDBF.moc"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace WesternRecount_test {
+
 using namespace western;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(WesternRecount, AmountsShownGroupedAndReadBack)
     EXPECT_DOUBLE_EQ(ReadAmount(QStringLiteral("20.00")), 20.0);
     EXPECT_DOUBLE_EQ(ReadAmount(QStringLiteral("нет")), 0.0);
 }
+
+} // namespace WesternRecount_test

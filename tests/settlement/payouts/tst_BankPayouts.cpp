@@ -19,6 +19,9 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BankPayouts {
 
 using namespace payouttest;
 
@@ -202,5 +205,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankPayouts)
+BREVANTO_QTEST(TestBankPayouts)
+
+} // namespace tst_BankPayouts
+
 #include "tst_BankPayouts.moc"

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_BankTopUp {
 
 using namespace payouttest;
 
@@ -181,5 +184,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankTopUp)
+BREVANTO_QTEST(TestBankTopUp)
+
+} // namespace tst_BankTopUp
+
 #include "tst_BankTopUp.moc"

@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CardPayouts {
 
 using namespace payouttest;
 
@@ -156,5 +159,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardPayouts)
+BREVANTO_QTEST(TestCardPayouts)
+
+} // namespace tst_CardPayouts
+
 #include "tst_CardPayouts.moc"

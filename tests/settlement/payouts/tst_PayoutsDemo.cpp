@@ -14,6 +14,9 @@
 
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PayoutsDemo {
 
 using namespace payouttest;
 
@@ -115,5 +118,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPayoutsDemo)
+BREVANTO_QTEST(TestPayoutsDemo)
+
+} // namespace tst_PayoutsDemo
+
 #include "tst_PayoutsDemo.moc"

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PosteRestante {
 
 using namespace payouttest;
 
@@ -131,5 +134,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosteRestante)
+BREVANTO_QTEST(TestPosteRestante)
+
+} // namespace tst_PosteRestante
+
 #include "tst_PosteRestante.moc"

@@ -18,6 +18,9 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_TypedAmountInputs {
 
 using testsupport::Opened;
 using testsupport::TAmountInput;
@@ -97,5 +100,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedAmountInputs)
+BREVANTO_QTEST(TestTypedAmountInputs)
+
+} // namespace tst_TypedAmountInputs
+
 #include "tst_TypedAmountInputs.moc"

@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_WesternBankpoints {
 
 using namespace payouttest;
 
@@ -134,5 +137,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWesternBankpoints)
+BREVANTO_QTEST(TestWesternBankpoints)
+
+} // namespace tst_WesternBankpoints
+
 #include "tst_WesternBankpoints.moc"

@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_WesternOrders {
 
 using namespace payouttest;
 
@@ -287,5 +290,8 @@ private:
     static QColor OrderColor(const TfmAdmWesternOrder& list, int row) { return CellColor(list, row, 1); }
 };
 
-QTEST_MAIN(TestWesternOrders)
+BREVANTO_QTEST(TestWesternOrders)
+
+} // namespace tst_WesternOrders
+
 #include "tst_WesternOrders.moc"

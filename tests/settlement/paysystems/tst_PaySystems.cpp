@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PaySystems {
 
 using namespace payouttest;
 
@@ -266,5 +269,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaySystems)
+BREVANTO_QTEST(TestPaySystems)
+
+} // namespace tst_PaySystems
+
 #include "tst_PaySystems.moc"

@@ -10,6 +10,8 @@
 
 #include <zip.h>
 
+namespace RegArchive_test {
+
 using namespace regarchive;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(RegArchive, PackingTwoFilesOfOneNameFails)
     EXPECT_EQ(err, QStringLiteral("Два файла с одним именем: r.csv"));
     EXPECT_TRUE(archive.isEmpty());
 }
+
+} // namespace RegArchive_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegistryText_test {
+
 using namespace regtext;
 
 namespace {
@@ -262,3 +264,5 @@ TEST(RegistryText, CellsCompareWhereTheyLieAsTheirShownTextsDo)
         }
     }
 }
+
+} // namespace RegistryText_test

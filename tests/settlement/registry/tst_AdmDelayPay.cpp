@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmDelayPay {
 
 using namespace regtest;
 
@@ -106,5 +109,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmDelayPay)
+BREVANTO_QTEST(TestAdmDelayPay)
+
+} // namespace tst_AdmDelayPay
+
 #include "tst_AdmDelayPay.moc"

@@ -22,6 +22,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegExchange {
 
 using namespace regtest;
 
@@ -324,5 +327,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegExchange)
+BREVANTO_QTEST(TestRegExchange)
+
+} // namespace tst_RegExchange
+
 #include "tst_RegExchange.moc"

@@ -18,6 +18,9 @@
 #include <QLocale>
 #include <QProcess>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegPreview {
 
 using namespace regtest;
 
@@ -331,5 +334,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegPreview)
+BREVANTO_QTEST(TestRegPreview)
+
+} // namespace tst_RegPreview
+
 #include "tst_RegPreview.moc"

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegReceive {
 
 using namespace regtest;
 
@@ -233,5 +236,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegReceive)
+BREVANTO_QTEST(TestRegReceive)
+
+} // namespace tst_RegReceive
+
 #include "tst_RegReceive.moc"

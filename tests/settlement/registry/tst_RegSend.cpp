@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegSend {
 
 using namespace regtest;
 
@@ -299,5 +302,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegSend)
+BREVANTO_QTEST(TestRegSend)
+
+} // namespace tst_RegSend
+
 #include "tst_RegSend.moc"

@@ -7,6 +7,9 @@
 #include "settlement/registry/RegStorage.h"
 
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RegStorage {
 
 using namespace regtest;
 using namespace regstorage;
@@ -156,5 +159,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegStorage)
+BREVANTO_QTEST(TestRegStorage)
+
+} // namespace tst_RegStorage
+
 #include "tst_RegStorage.moc"

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ReviewRegistry {
 
 using namespace regtest;
 
@@ -213,5 +216,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReviewRegistry)
+BREVANTO_QTEST(TestReviewRegistry)
+
+} // namespace tst_ReviewRegistry
+
 #include "tst_ReviewRegistry.moc"

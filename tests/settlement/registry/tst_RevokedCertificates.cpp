@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RevokedCertificates {
 
 using namespace regtest;
 
@@ -115,5 +118,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRevokedCertificates)
+BREVANTO_QTEST(TestRevokedCertificates)
+
+} // namespace tst_RevokedCertificates
+
 #include "tst_RevokedCertificates.moc"

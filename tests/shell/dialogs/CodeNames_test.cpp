@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace CodeNames_test {
+
 namespace {
 
 struct Row
@@ -135,3 +137,5 @@ TEST_F(CodeNames, OwnMissHandlerMayPassAnItemThrough)
 }
 
 } // namespace
+
+} // namespace CodeNames_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DocumentFile_test {
+
 namespace {
 
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj<<>>endobj\n%%EOF\n");
@@ -133,3 +135,5 @@ TEST(DocumentFile, RefusedDocumentWritesNothing)
     EXPECT_FALSE(SaveDocumentAsPdf({}, [&](QString&, QString&) { return fetched = true; }));
     EXPECT_FALSE(fetched);
 }
+
+} // namespace DocumentFile_test

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace FileTypes_test {
+
 namespace {
 
 struct Row
@@ -118,3 +120,5 @@ TEST(FilesInfo, FilterWritesItsStepsToTheLog)
     EXPECT_TRUE(text.contains("Value extension: .pdf,.png"));
     EXPECT_TRUE(text.contains("Extension result: *.pdf;*.png."));
 }
+
+} // namespace FileTypes_test

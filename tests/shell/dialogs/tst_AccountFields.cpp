@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AccountFields {
 
 class TestAccountFields : public QObject
 {
@@ -113,5 +116,8 @@ void TestAccountFields::currencyLabelFollowsTheChoice()
     QCOMPARE(currency.text(), QStringLiteral("USD"));
 }
 
-QTEST_MAIN(TestAccountFields)
+BREVANTO_QTEST(TestAccountFields)
+
+} // namespace tst_AccountFields
+
 #include "tst_AccountFields.moc"

@@ -9,6 +9,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AmountField {
 
 class TestAmountField : public QObject
 {
@@ -149,5 +152,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAmountField)
+BREVANTO_QTEST(TestAmountField)
+
+} // namespace tst_AmountField
+
 #include "tst_AmountField.moc"

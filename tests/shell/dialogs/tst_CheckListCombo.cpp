@@ -6,6 +6,9 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_CheckListCombo {
 
 class TestCheckListCombo : public QObject
 {
@@ -47,5 +50,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckListCombo)
+BREVANTO_QTEST(TestCheckListCombo)
+
+} // namespace tst_CheckListCombo
+
 #include "tst_CheckListCombo.moc"

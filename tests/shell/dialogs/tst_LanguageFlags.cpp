@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LanguageFlags {
 
 class TestLanguageFlags : public QObject
 {
@@ -59,5 +62,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLanguageFlags)
+BREVANTO_QTEST(TestLanguageFlags)
+
+} // namespace tst_LanguageFlags
+
 #include "tst_LanguageFlags.moc"

@@ -8,6 +8,9 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OneCommandDialog {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -213,5 +216,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestOneCommandDialog)
+BREVANTO_QTEST(TestOneCommandDialog)
+
+} // namespace tst_OneCommandDialog
+
 #include "tst_OneCommandDialog.moc"

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OneValueDialogs {
 
 class TestOneValueDialogs : public QObject
 {
@@ -179,5 +182,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOneValueDialogs)
+BREVANTO_QTEST(TestOneValueDialogs)
+
+} // namespace tst_OneValueDialogs
+
 #include "tst_OneValueDialogs.moc"

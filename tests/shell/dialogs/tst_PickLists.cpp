@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PickLists {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -557,5 +560,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestPickLists)
+BREVANTO_QTEST(TestPickLists)
+
+} // namespace tst_PickLists
+
 #include "tst_PickLists.moc"

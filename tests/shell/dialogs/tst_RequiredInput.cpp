@@ -12,6 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_RequiredInput {
 
 class TestRequiredInput : public QObject
 {
@@ -89,5 +92,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> messages;
 };
 
-QTEST_MAIN(TestRequiredInput)
+BREVANTO_QTEST(TestRequiredInput)
+
+} // namespace tst_RequiredInput
+
 #include "tst_RequiredInput.moc"

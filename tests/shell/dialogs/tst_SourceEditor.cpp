@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SourceEditor {
 
 class TestSourceEditor : public QObject
 {
@@ -80,5 +83,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSourceEditor)
+BREVANTO_QTEST(TestSourceEditor)
+
+} // namespace tst_SourceEditor
+
 #include "tst_SourceEditor.moc"

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Excel_test {
+
 namespace {
 
 class Table final : public ITableExportSource
@@ -300,3 +302,5 @@ TEST_F(ExcelExport, FailureToOpenIsReported)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].title, QStringLiteral("Ошибка"));
 }
+
+} // namespace Excel_test

@@ -19,6 +19,8 @@
 #include <map>
 #include <unistd.h>
 
+namespace SpreadsheetWriter_test {
+
 namespace {
 
 TGridSelection allRecords()
@@ -738,3 +740,5 @@ TEST(SpreadsheetWriter, ReportsFilesItCannotCreate)
     EXPECT_EQ(error, QStringLiteral("Нельзя создать файл %1: доступ запрещён.").arg(denied));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+} // namespace SpreadsheetWriter_test

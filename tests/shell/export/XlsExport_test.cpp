@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace XlsExport_test {
+
 namespace {
 
 // Text, date and amount columns over fixed rows.
@@ -175,3 +177,5 @@ TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
     EXPECT_TRUE(IsXlsxName(QStringLiteral("a.XlSx")));
     EXPECT_FALSE(IsXlsxName(QStringLiteral("a.xlsx.xls")));
 }
+
+} // namespace XlsExport_test

@@ -6,6 +6,9 @@
 
 #include <QStandardItemModel>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_GridPrintPreview {
 
 namespace {
 
@@ -127,5 +130,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridPrintPreview)
+BREVANTO_QTEST(TestGridPrintPreview)
+
+} // namespace tst_GridPrintPreview
+
 #include "tst_GridPrintPreview.moc"

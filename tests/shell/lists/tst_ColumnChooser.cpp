@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ColumnChooser {
 
 using testsupport::ServiceFixture;
 
@@ -198,5 +201,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestColumnChooser)
+BREVANTO_QTEST(TestColumnChooser)
+
+} // namespace tst_ColumnChooser
+
 #include "tst_ColumnChooser.moc"

@@ -6,6 +6,9 @@
 
 #include <QTableWidget>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ColumnFit {
 
 using testsupport::ServiceFixture;
 
@@ -47,5 +50,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColumnFit)
+BREVANTO_QTEST(TestColumnFit)
+
+} // namespace tst_ColumnFit
+
 #include "tst_ColumnFit.moc"

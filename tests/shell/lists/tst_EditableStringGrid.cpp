@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_EditableStringGrid {
 
 namespace {
 
@@ -214,5 +217,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditableStringGrid)
+BREVANTO_QTEST(TestEditableStringGrid)
+
+} // namespace tst_EditableStringGrid
+
 #include "tst_EditableStringGrid.moc"

@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_GridTree {
 
 namespace {
 
@@ -118,5 +121,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridTree)
+BREVANTO_QTEST(TestGridTree)
+
+} // namespace tst_GridTree
+
 #include "tst_GridTree.moc"

@@ -11,6 +11,9 @@
 #include <QToolButton>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListFilters {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -104,5 +107,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListFilters)
+BREVANTO_QTEST(TestListFilters)
+
+} // namespace tst_ListFilters
+
 #include "tst_ListFilters.moc"

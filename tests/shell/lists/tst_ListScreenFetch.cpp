@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListScreenFetch {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -230,5 +233,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListScreenFetch)
+BREVANTO_QTEST(TestListScreenFetch)
+
+} // namespace tst_ListScreenFetch
+
 #include "tst_ListScreenFetch.moc"

@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ListScreenRun {
 
 using standin::Answer;
 using standin::AnswerTable;
@@ -319,5 +322,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListScreenRun)
+BREVANTO_QTEST(TestListScreenRun)
+
+} // namespace tst_ListScreenRun
+
 #include "tst_ListScreenRun.moc"

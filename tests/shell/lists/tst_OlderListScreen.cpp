@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_OlderListScreen {
 
 using testsupport::Boxes;
 using testsupport::RequestsOf;
@@ -206,5 +209,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOlderListScreen)
+BREVANTO_QTEST(TestOlderListScreen)
+
+} // namespace tst_OlderListScreen
+
 #include "tst_OlderListScreen.moc"

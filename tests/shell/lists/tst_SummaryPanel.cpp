@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SummaryPanel {
 
 class TestSummaryPanel : public QObject
 {
@@ -80,5 +83,8 @@ void TestSummaryPanel::linesAndHeight()
     QCOMPARE(panel.height(), TSummaryPanel::EmptyHeight);
 }
 
-QTEST_MAIN(TestSummaryPanel)
+BREVANTO_QTEST(TestSummaryPanel)
+
+} // namespace tst_SummaryPanel
+
 #include "tst_SummaryPanel.moc"

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DemoLogin {
 
 class TestDemoLogin : public QObject
 {
@@ -69,5 +72,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDemoLogin)
+BREVANTO_QTEST(TestDemoLogin)
+
+} // namespace tst_DemoLogin
+
 #include "tst_DemoLogin.moc"

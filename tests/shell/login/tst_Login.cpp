@@ -17,6 +17,9 @@
 #include <cmath>
 
 #include <sys/stat.h>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Login {
 
 using testsupport::LoginFixture;
 
@@ -596,5 +599,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+BREVANTO_QTEST(TestLogin)
+
+} // namespace tst_Login
+
 #include "tst_Login.moc"

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_LoginTemplates {
 
 using testsupport::LoginFixture;
 
@@ -247,5 +250,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginTemplates)
+BREVANTO_QTEST(TestLoginTemplates)
+
+} // namespace tst_LoginTemplates
+
 #include "tst_LoginTemplates.moc"

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ServerList {
 
 using testsupport::LoginFixture;
 
@@ -232,5 +235,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerList)
+BREVANTO_QTEST(TestServerList)
+
+} // namespace tst_ServerList
+
 #include "tst_ServerList.moc"

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AboutWelcome {
 
 using testsupport::ServiceFixture;
 
@@ -134,5 +137,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutWelcome)
+BREVANTO_QTEST(TestAboutWelcome)
+
+} // namespace tst_AboutWelcome
+
 #include "tst_AboutWelcome.moc"

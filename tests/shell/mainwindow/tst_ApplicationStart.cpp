@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ApplicationStart {
 
 class TestApplicationStart : public QObject
 {
@@ -82,5 +85,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApplicationStart)
+BREVANTO_QTEST(TestApplicationStart)
+
+} // namespace tst_ApplicationStart
+
 #include "tst_ApplicationStart.moc"

@@ -5,6 +5,9 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_DateEditLanguage {
 
 class TestDateEditLanguage : public QObject
 {
@@ -47,5 +50,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDateEditLanguage)
+BREVANTO_QTEST(TestDateEditLanguage)
+
+} // namespace tst_DateEditLanguage
+
 #include "tst_DateEditLanguage.moc"

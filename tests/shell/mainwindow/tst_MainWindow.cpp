@@ -52,6 +52,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MainWindow {
 
 namespace {
 
@@ -1324,5 +1327,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+BREVANTO_QTEST(TestMainWindow)
+
+} // namespace tst_MainWindow
+
 #include "tst_MainWindow.moc"

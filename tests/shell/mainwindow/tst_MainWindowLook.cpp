@@ -33,6 +33,9 @@
 
 #include <climits>
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_MainWindowLook {
 
 namespace {
 
@@ -392,5 +395,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowLook)
+BREVANTO_QTEST(TestMainWindowLook)
+
+} // namespace tst_MainWindowLook
+
 #include "tst_MainWindowLook.moc"

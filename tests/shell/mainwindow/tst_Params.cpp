@@ -27,6 +27,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Params {
 
 using testsupport::ServiceFixture;
 
@@ -372,5 +375,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParams)
+BREVANTO_QTEST(TestParams)
+
+} // namespace tst_Params
+
 #include "tst_Params.moc"

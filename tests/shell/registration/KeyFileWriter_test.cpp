@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace KeyFileWriter_test {
+
 namespace {
 
 int FileMode(const QString& path)
@@ -136,3 +138,5 @@ TEST(KeyFileNames, AServerTextBecomesABaseNameOnly)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(SafeBaseName(in), out) << in.toStdString();
 }
+
+} // namespace KeyFileWriter_test

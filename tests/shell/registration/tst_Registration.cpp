@@ -30,6 +30,9 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Registration {
 
 using standin::Answer;
 using standin::RecordedRequest;
@@ -642,5 +645,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegistration)
+BREVANTO_QTEST(TestRegistration)
+
+} // namespace tst_Registration
+
 #include "tst_Registration.moc"

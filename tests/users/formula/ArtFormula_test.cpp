@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace ArtFormula_test {
+
 namespace {
 
 struct Case
@@ -395,3 +397,5 @@ TEST(ArtFormula, StepModeStops)
     QTimer::singleShot(0, [&] { f.Stop(); });
     EXPECT_EQ(f.ComputeStr("WHILE 1 DO 1 WEND"), "");
 }
+
+} // namespace ArtFormula_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FormulaFunctions_test {
+
 namespace {
 
 struct Case
@@ -252,3 +254,5 @@ TEST_F(FormulaFunctions, FormatDatePictures)
     EXPECT_EQ(e.run("FORMATDATE('h:nn am/pm', 0.75)"), "6:00 pm");
     expectError<FormulaConvertError>("FORMATDATE('dd', 1e9)", "'1000000000' is not a valid date");
 }
+
+} // namespace FormulaFunctions_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MaskMatch_test {
+
 TEST(MaskMatch, WildcardsSetsAndRanges)
 {
     struct Case
@@ -89,3 +91,5 @@ TEST(MaskMatch, LikeOperatorInFormulas)
     EXPECT_EQ(e.run("1.5 LIKE '1,5'"), "1");
     EXPECT_THROW(e.run("inn LIKE '[7'"), EMaskException);
 }
+
+} // namespace MaskMatch_test

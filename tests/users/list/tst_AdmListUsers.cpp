@@ -28,6 +28,9 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmListUsers {
 
 using namespace userslist;
 using standin::Answer;
@@ -466,5 +469,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdmListUsers)
+BREVANTO_QTEST(TestAdmListUsers)
+
+} // namespace tst_AdmListUsers
+
 #include "tst_AdmListUsers.moc"

@@ -29,6 +29,9 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UsersListExport {
 
 using namespace userslist;
 using standin::Answer;
@@ -571,5 +574,8 @@ json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
     }
 };
 
-QTEST_MAIN(TestUsersListExport)
+BREVANTO_QTEST(TestUsersListExport)
+
+} // namespace tst_UsersListExport
+
 #include "tst_UsersListExport.moc"

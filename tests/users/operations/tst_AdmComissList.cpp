@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmComissList {
 
 using namespace standin;
 using namespace usertest;
@@ -212,5 +215,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmComissList)
+BREVANTO_QTEST(TestAdmComissList)
+
+} // namespace tst_AdmComissList
+
 #include "tst_AdmComissList.moc"

@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmRemoveDigitalPassport {
 
 using namespace standin;
 using namespace usertest;
@@ -231,5 +234,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmRemoveDigitalPassport)
+BREVANTO_QTEST(TestAdmRemoveDigitalPassport)
+
+} // namespace tst_AdmRemoveDigitalPassport
+
 #include "tst_AdmRemoveDigitalPassport.moc"

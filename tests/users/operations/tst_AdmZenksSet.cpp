@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_AdmZenksSet {
 
 using namespace standin;
 using namespace usertest;
@@ -462,5 +465,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestAdmZenksSet)
+BREVANTO_QTEST(TestAdmZenksSet)
+
+} // namespace tst_AdmZenksSet
+
 #include "tst_AdmZenksSet.moc"

@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Blocking {
 
 using namespace standin;
 using namespace usertest;
@@ -325,5 +328,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestBlocking)
+BREVANTO_QTEST(TestBlocking)
+
+} // namespace tst_Blocking
+
 #include "tst_Blocking.moc"

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_PassportDialogs {
 
 using namespace usertest;
 using standin::Step;
@@ -280,5 +283,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPassportDialogs)
+BREVANTO_QTEST(TestPassportDialogs)
+
+} // namespace tst_PassportDialogs
+
 #include "tst_PassportDialogs.moc"

@@ -22,6 +22,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SecDialogs {
 
 using namespace usertest;
 using standin::Step;
@@ -69,7 +72,11 @@ Answer IpStatus(const QString& status, const QString& ip)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TKind)
+} // namespace tst_SecDialogs
+
+Q_DECLARE_METATYPE(tst_SecDialogs::TKind)
+
+namespace tst_SecDialogs {
 
 class TestSecDialogs : public QObject
 {
@@ -457,5 +464,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSecDialogs)
+BREVANTO_QTEST(TestSecDialogs)
+
+} // namespace tst_SecDialogs
+
 #include "tst_SecDialogs.moc"

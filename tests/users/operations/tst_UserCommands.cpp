@@ -12,6 +12,9 @@
 #include <QTimer>
 
 #include <mutex>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UserCommands {
 
 using namespace usertest;
 using standin::Step;
@@ -70,7 +73,11 @@ int Row(const TListScreen& list, const QString& uid)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TUserCommand)
+} // namespace tst_UserCommands
+
+Q_DECLARE_METATYPE(tst_UserCommands::TUserCommand)
+
+namespace tst_UserCommands {
 
 class TestUserCommands : public QObject
 {
@@ -333,5 +340,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserCommands)
+BREVANTO_QTEST(TestUserCommands)
+
+} // namespace tst_UserCommands
+
 #include "tst_UserCommands.moc"

@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_UserInfoDialogs {
 
 using namespace usertest;
 using standin::Step;
@@ -437,5 +440,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserInfoDialogs)
+BREVANTO_QTEST(TestUserInfoDialogs)
+
+} // namespace tst_UserInfoDialogs
+
 #include "tst_UserInfoDialogs.moc"

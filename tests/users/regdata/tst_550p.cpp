@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_550p {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -332,5 +335,8 @@ private:
     std::unique_ptr<ServiceFixture> m_fixture;
 };
 
-QTEST_MAIN(Test550p)
+BREVANTO_QTEST(Test550p)
+
+} // namespace tst_550p
+
 #include "tst_550p.moc"

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_Address {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -521,5 +524,8 @@ private:
     std::shared_ptr<TClassifier> m_classifier;
 };
 
-QTEST_MAIN(TestAddress)
+BREVANTO_QTEST(TestAddress)
+
+} // namespace tst_Address
+
 #include "tst_Address.moc"

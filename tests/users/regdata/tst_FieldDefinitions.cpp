@@ -19,6 +19,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FieldDefinitions {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -216,5 +219,8 @@ private:
     std::unique_ptr<ServiceFixture> m_fixture;
 };
 
-QTEST_MAIN(TestFieldDefinitions)
+BREVANTO_QTEST(TestFieldDefinitions)
+
+} // namespace tst_FieldDefinitions
+
 #include "tst_FieldDefinitions.moc"

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FieldNotify {
 
 using namespace standin;
 using testsupport::ServiceFixture;
@@ -260,5 +263,8 @@ private:
     std::unique_ptr<ServiceFixture> m_fixture;
 };
 
-QTEST_MAIN(TestFieldNotify)
+BREVANTO_QTEST(TestFieldNotify)
+
+} // namespace tst_FieldNotify
+
 #include "tst_FieldNotify.moc"

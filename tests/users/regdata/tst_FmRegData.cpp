@@ -24,6 +24,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_FmRegData {
 
 using standin::Answer;
 using standin::AnswerColumn;
@@ -967,5 +970,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFmRegData)
+BREVANTO_QTEST(TestFmRegData)
+
+} // namespace tst_FmRegData
+
 #include "tst_FmRegData.moc"

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_SelectDocuments {
 
 using testsupport::ServiceFixture;
 
@@ -356,5 +359,8 @@ private:
     std::shared_ptr<ui::RecordingMessageService> m_messages;
 };
 
-QTEST_MAIN(TestSelectDocuments)
+BREVANTO_QTEST(TestSelectDocuments)
+
+} // namespace tst_SelectDocuments
+
 #include "tst_SelectDocuments.moc"
