@@ -5,6 +5,11 @@ set(BREVANTO_WIDGET_HEADERS
   <QComboBox> <QLineEdit> <QCheckBox> <QToolButton> <QGroupBox> <QMenu> <QPlainTextEdit> <QTableView>
   <QHeaderView> <QAction>)
 
+# The sources of a library, and of a test folder, are compiled in batches: the headers every file reads are
+# parsed once a batch instead of once a file. A file's own helpers stay in its anonymous namespace or under names
+# of its own, so that the files of a batch cannot meet.
+set(BREVANTO_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unit (1: one unit a file)")
+
 # A folder's static library from every source file in it.
 function(brevanto_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
@@ -16,6 +21,9 @@ function(brevanto_library name)
     list(APPEND _src ${_sub})
   endforeach()
   add_library(${name} STATIC ${_src})
+  if(BREVANTO_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTO_UNITY_BATCH})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE -Werror=return-type)
@@ -55,10 +63,8 @@ function(_brevanto_test_executable target)
   target_precompile_headers(${target} REUSE_FROM brevanto_test_pch)
 endfunction()
 
-# A test folder's files are compiled in batches: the shared header and the test frameworks' templates are
-# paid once a batch instead of once a file. Each file keeps its definitions in a namespace named after it, so
-# that the files of a batch and of a program cannot meet.
-set(BREVANTO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit")
+# A test file keeps its definitions in a namespace named after it, so that the files of a batch and of a program
+# cannot meet.
 
 # The files matching PATTERN in the calling folder and its sub-folders.
 function(_brevanto_test_sources out pattern)
@@ -73,8 +79,8 @@ endfunction()
 function(_brevanto_test_program target)
   add_executable(${target} ${ARGN})
   _brevanto_test_executable(${target})
-  if(BREVANTO_TEST_UNITY_BATCH GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTO_TEST_UNITY_BATCH})
+  if(BREVANTO_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTO_UNITY_BATCH})
   endif()
 endfunction()
 

@@ -24,14 +24,14 @@ QString lowerLatin(const QString& s)
     return out;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDateDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Reads 1..maxDigits digits at `i`.
 bool readNumber(QStringView s, qsizetype& i, int minDigits, int maxDigits, int& value)
 {
     int n = 0;
     value = 0;
-    while (i < s.size() && n < maxDigits && isDigit(s[i])) {
+    while (i < s.size() && n < maxDigits && isDateDigit(s[i])) {
         value = value * 10 + (s[i].unicode() - '0');
         ++i;
         ++n;

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/borrow.py");
+const QString kBorrowScript = QStringLiteral("semtra/borrow.py");
 
 QLabel* InfoLine(const QString& text, QWidget* parent)
 {
@@ -70,7 +70,7 @@ bool SendStep(const QString& title, const QString& cmd, const IHybridArrayPtr& p
 {
     IResultCMDPtr res;
     QString err;
-    if (!picklists::Send(title, cmd, kScript, params, 1, 0, res, err)) {
+    if (!picklists::Send(title, cmd, kBorrowScript, params, 1, 0, res, err)) {
         ShowError(err);
         return false;
     }

@@ -36,7 +36,7 @@ const QString kTemplateLoaded = QStringLiteral("Шаблон загружен");
 
 namespace {
 
-const QString kBorrow = QStringLiteral("semtra/borrow.py");
+const QString kBorrowTypesScript = QStringLiteral("semtra/borrow.py");
 const QString kCmd = QStringLiteral("setparams_borrow_type");
 const QString kCurrIn = QStringLiteral("(в валюте счета кредита)");
 // 7829367 = $00777777
@@ -206,7 +206,7 @@ bool TFmCreditTypes::LoadType()
     IResultCMDPtr res;
     QString err;
     if (!picklists::Send(QStringLiteral("Получение параметров типа кредита"), QStringLiteral("getparams_borrow_type"),
-                         kBorrow, params, 1, 0, res, err)) {
+                         kBorrowTypesScript, params, 1, 0, res, err)) {
         ShowError(err);
         return false;
     }
@@ -359,7 +359,7 @@ void TFmCreditTypes::btnSaveClick()
     params->SetItems(QStringLiteral("period_pay"), ComboGetValue(cbPeriodPay));
     params->SetItems(QStringLiteral("period_type"), ComboGetValue(cbPeriodType));
     params->SetItems(QStringLiteral("template"), templ);
-    Save({QStringLiteral("Добавление/редактирование кредита"), FCMD, kBorrow, params, 1, 0});
+    Save({QStringLiteral("Добавление/редактирование кредита"), FCMD, kBorrowTypesScript, params, 1, 0});
 }
 
 bool EditTypesCredit(const QString& Code, const QString& Editable, TOperationType Mode, QWidget* parent)
@@ -381,7 +381,7 @@ TFmCreditTypeList::TFmCreditTypeList(QWidget* parent)
                        .NoteOnTop = true,
                        .FetchTitle = QStringLiteral("Получение списка типов кредитов"),
                        .Command = QStringLiteral("getlist_borrow_type"),
-                       .Script = kBorrow,
+                       .Script = kBorrowTypesScript,
                        .HiddenColumns = {"period_min", "period_max", "period_type_text", "period_pay_text",
                                          "amount_min", "amount_max"},
                        .KeepRowAfterEdit = true,

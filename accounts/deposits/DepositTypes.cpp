@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kVelmora = QStringLiteral("semtra/velmora.py");
+const QString kDepositTypesScript = QStringLiteral("semtra/velmora.py");
 const QString kSaveCmd = QStringLiteral("setparams_deposit_type");
 
 QLabel* InfoLine(const QString& text, QWidget* parent)
@@ -52,7 +52,7 @@ TFmDepositList::TFmDepositList(QWidget* parent)
                                               "типа признак активности."),
                        .FetchTitle = QStringLiteral("Получение списка типов депозитов"),
                        .Command = QStringLiteral("getlist_deposit_type"),
-                       .Script = kVelmora,
+                       .Script = kDepositTypesScript,
                        .GridKey = GridKey,
                        .HiddenColumns = {"edit", "period", "period_text"},
                        .PartialRowsShown = true,
@@ -181,7 +181,7 @@ bool TFmDepositTypes::LoadType()
     QString err;
     const QString table = QStringLiteral("params_deposit_type");
     if (!picklists::Send(QStringLiteral("Получение параметров вклада"), QStringLiteral("getparams_deposit_type"),
-                         kVelmora, params, 1, 0, res, err)
+                         kDepositTypesScript, params, 1, 0, res, err)
         || !listload::NamedTable(res, table, t, err)) {
         ShowError(err);
         return false;
@@ -235,7 +235,7 @@ void TFmDepositTypes::btnSaveClick()
     params->SetItems(QStringLiteral("reward_in"), ComboGetValue(cbWherePayCompencation));
     Save({OperationType() == otAdd ? QStringLiteral("Добавление типа вклада")
                                    : QStringLiteral("Редактирование типа вклада"),
-          FCMD, kVelmora, params, 1, 0});
+          FCMD, kDepositTypesScript, params, 1, 0});
 }
 
 bool EditTypesDeposits(const QString& Code, const QString& Editable, TOperationType Mode, QWidget* parent)

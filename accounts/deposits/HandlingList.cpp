@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kAll = QStringLiteral("==ВСЕ==");
+const QString kAllHandlings = QStringLiteral("==ВСЕ==");
 const QString kCaptionHead = QStringLiteral("Инвестиции:");
 
 QDateEdit* EmptyableDate(QDateEdit* edit)
@@ -192,7 +192,7 @@ bool TfmHandlingList::LoadFilters()
     }
     ComboSetValue(cbStatus, QStringLiteral("-1"));
     ComboSetValue(cbTypeInvestment, QStringLiteral("-1"));
-    if (!TLocalData::LoadCurr(cbCurr, true, kAll))
+    if (!TLocalData::LoadCurr(cbCurr, true, kAllHandlings))
         return false;
     ComboSetValue(cbCurr, QStringLiteral("-1"));
     return true;

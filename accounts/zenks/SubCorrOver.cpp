@@ -31,7 +31,7 @@ using subcorr::Lang;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Списание овердрафта");
+const QString kOverdraftCaption = QStringLiteral("Списание овердрафта");
 
 uCMD_::TCMD& OlderCMD()
 {
@@ -43,7 +43,7 @@ uCMD_::TCMD& OlderCMD()
 } // namespace
 
 TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
-    : TSubCorrDialog("fmSubCorrOver", kCaption,
+    : TSubCorrDialog("fmSubCorrOver", kOverdraftCaption,
                      {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
     , admin(isAdmin)
 {

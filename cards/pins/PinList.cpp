@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kListKey = QStringLiteral("getlist_pincode");
+const QString kPinListKey = QStringLiteral("getlist_pincode");
 
 const std::pair<int, const char*> kStatuses[] = {
     {-1, "==ВСЕ=="},
@@ -184,7 +184,7 @@ void TfmPinList::ServiceChanged()
 void TfmPinList::SaveWidths()
 {
     if (FWasShow && FRes)
-        GridFill::SaveDevWidth(vGrid, FRes.get(), kListKey);
+        GridFill::SaveDevWidth(vGrid, FRes.get(), kPinListKey);
 }
 
 void TfmPinList::ShowClick()
@@ -198,9 +198,9 @@ void TfmPinList::ShowClick()
                                                         {QStringLiteral("emitent_code"), value(cbEmitent)},
                                                         {QStringLiteral("service_code"), value(cbService)},
                                                         {QStringLiteral("nominal_code"), value(cbNominal)}},
-                                                       kListKey, false, 100, 70);
+                                                       kPinListKey, false, 100, 70);
     FRes = std::move(a);
-    GridFill::ShowResInDev(vGrid, FRes.get(), 70, false, kListKey);
+    GridFill::ShowResInDev(vGrid, FRes.get(), 70, false, kPinListKey);
     ShowAmountsAndFit();
     FWasShow = true;
     miColumns->setEnabled(true);
@@ -224,7 +224,7 @@ void TfmPinList::ShowAmountsAndFit()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
     }
-    FitUnstoredWidths(vGrid, fields, kListKey);
+    FitUnstoredWidths(vGrid, fields, kPinListKey);
 }
 
 void TfmPinList::UpdateActions()
@@ -288,7 +288,7 @@ bool TfmPinList::ExportClick()
 void TfmPinList::PrintClick()
 {
     if (FWasShow)
-        PrintStringGrid(*vGrid, windowTitle(), this);
+        PrintNumberedStringGrid(*vGrid, windowTitle(), this);
 }
 
 void TfmPinList::closeEvent(QCloseEvent* event)

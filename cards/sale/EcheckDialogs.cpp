@@ -32,7 +32,7 @@ QLineEdit* DigitsEdit(const char* name, QWidget* parent)
     return edit;
 }
 
-QPushButton* Button(const char* name, const QString& text, QWidget* parent, bool isDefault)
+QPushButton* EcheckButton(const char* name, const QString& text, QWidget* parent, bool isDefault)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
@@ -69,8 +69,8 @@ TfmOpCheckEcheck::TfmOpCheckEcheck(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Проверка чека"));
     edtSerial = SerialEdit(this);
     edtNumber = DigitsEdit("edtNumber", this);
-    btnCheck = Button("btnCheck", QStringLiteral("Проверить"), this, true);
-    btnCancel = Button("btnCancel", QStringLiteral("Отмена"), this, false);
+    btnCheck = EcheckButton("btnCheck", QStringLiteral("Проверить"), this, true);
+    btnCancel = EcheckButton("btnCancel", QStringLiteral("Отмена"), this, false);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Серия: *"), edtSerial);
     form->addRow(QStringLiteral("Номер: *"), edtNumber);
@@ -102,8 +102,8 @@ TfmPayPecheck::TfmPayPecheck(QWidget* parent) : QDialog(parent)
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     cbZenk->setMinimumWidth(300);
-    btnActivate = Button("btnActivate", QStringLiteral("Активировать"), this, true);
-    btnCancel = Button("btnCancel", QStringLiteral("Отмена"), this, false);
+    btnActivate = EcheckButton("btnActivate", QStringLiteral("Активировать"), this, true);
+    btnCancel = EcheckButton("btnCancel", QStringLiteral("Отмена"), this, false);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Серия: *"), edtSerial);
     form->addRow(QStringLiteral("Номер: *"), edtNumber);

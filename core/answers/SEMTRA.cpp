@@ -33,7 +33,7 @@ bool isNameStart(char32_t c)
            || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool isNameChar(char32_t c)
+bool isXmlNameChar(char32_t c)
 {
     return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
            || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
@@ -46,7 +46,7 @@ bool IsElementName(const QString& name)
     if (codes.isEmpty() || name.contains(QChar::ReplacementCharacter) || !isNameStart(codes.first()))
         return false;
     for (uint c : codes)
-        if (!isNameChar(c))
+        if (!isXmlNameChar(c))
             return false;
     return true;
 }

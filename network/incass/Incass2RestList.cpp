@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/incass.py");
+const QString kIncassRestScript = QStringLiteral("semtra/incass.py");
 
 } // namespace
 
@@ -144,7 +144,7 @@ bool TfmIncass2RestList::BuildRequest(TListRequest& request)
 {
     request.Title = QStringLiteral("Получение списка параметров инкассационных остатков");
     request.Cmd = QStringLiteral("getlist_incass_atm_rest");
-    request.Script = kScript;
+    request.Script = kIncassRestScript;
     request.Tries = 1;
     request.WaitMs = 0;
     request.Params = CreateHybridArray();

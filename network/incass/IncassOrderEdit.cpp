@@ -49,7 +49,7 @@ QTreeWidget* ListView(QWidget* parent, const char* name, const QStringList& titl
     return list;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+QPushButton* OrderEditButton(QWidget* parent, const char* name, const QString& caption)
 {
     return Named(new QPushButton(caption, parent), name);
 }
@@ -127,7 +127,7 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     edtOrder = ReadOnly(this, "edtOrder");
     cbNumPoint = Named(new QComboBox(this), "cbNumPoint");
     cbNumPoint->setMinimumContentsLength(24);
-    btnRefreshAtm = Button(this, "btnRefreshAtm", QStringLiteral("..."));
+    btnRefreshAtm = OrderEditButton(this, "btnRefreshAtm", QStringLiteral("..."));
     btnRefreshAtm->setToolTip(QStringLiteral("Обновить список банкоматов"));
     btnRefreshAtm->setFixedWidth(32);
     edtDateBankomat = ReadOnly(this, "edtDateBankomat");
@@ -158,9 +158,9 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     lvCassettes = ListView(gbCassettes, "lvCassettes",
                            {QStringLiteral("п/п"), QStringLiteral("Номинал"), QStringLiteral("Кол-во"),
                             QStringLiteral("Сумма"), QStringLiteral("ID кассеты")});
-    btnCasAdd = Button(gbCassettes, "btnCasAdd", QStringLiteral("Добавить"));
-    btnCasEdit = Button(gbCassettes, "btnCasEdit", QStringLiteral("Изменить"));
-    btnCasDelete = Button(gbCassettes, "btnCasDelete", QStringLiteral("Удалить"));
+    btnCasAdd = OrderEditButton(gbCassettes, "btnCasAdd", QStringLiteral("Добавить"));
+    btnCasEdit = OrderEditButton(gbCassettes, "btnCasEdit", QStringLiteral("Изменить"));
+    btnCasDelete = OrderEditButton(gbCassettes, "btnCasDelete", QStringLiteral("Удалить"));
     edtTotal = ReadOnly(gbCassettes, "edtTotal");
     edtTotal->setAlignment(Qt::AlignRight);
     auto* casButtons = new QVBoxLayout;
@@ -181,10 +181,10 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     edtCardCount = Named(new QLineEdit(QStringLiteral("0"), gbCards), "edtCardCount");
     edtCardsAdded = ReadOnly(gbCards, "edtCardsAdded");
     lvCards = ListView(gbCards, "lvCards", {QStringLiteral("п/п"), QStringLiteral("Номер на карте")});
-    btnCardAdd = Button(gbCards, "btnCardAdd", QStringLiteral("Добавить"));
-    btnCardEdit = Button(gbCards, "btnCardEdit", QStringLiteral("Изменить"));
-    btnCardDelete = Button(gbCards, "btnCardDelete", QStringLiteral("Удалить"));
-    btnCardList = Button(gbCards, "btnCardList", QStringLiteral("Выбрать"));
+    btnCardAdd = OrderEditButton(gbCards, "btnCardAdd", QStringLiteral("Добавить"));
+    btnCardEdit = OrderEditButton(gbCards, "btnCardEdit", QStringLiteral("Изменить"));
+    btnCardDelete = OrderEditButton(gbCards, "btnCardDelete", QStringLiteral("Удалить"));
+    btnCardList = OrderEditButton(gbCards, "btnCardList", QStringLiteral("Выбрать"));
     auto* counts = new QHBoxLayout;
     counts->addWidget(new QLabel(QStringLiteral("Количество карт по заявке:"), gbCards));
     counts->addWidget(edtCardCount);

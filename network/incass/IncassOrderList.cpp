@@ -40,7 +40,7 @@
 namespace {
 
 const QString kAll = QStringLiteral("-1");
-const QString kRefreshAtms = QStringLiteral("-100");
+const QString kListRefreshAtms = QStringLiteral("-100");
 
 // A number of an answer cell; a text that does not read counts 0.
 Currency Floating(const QString& text)
@@ -281,7 +281,7 @@ void TfmIncassOrderList::build()
     connect(btnRefreshStatus, &QToolButton::clicked, this, [this] { GuardedAction([this] { LoadStatuses(); }); });
     connect(btnRefreshAtms, &QToolButton::clicked, this, [this] { GuardedAction([this] { LoadAtms(); }); });
     connect(cbNumPoint, &QComboBox::activated, this, [this](int index) {
-        if (cbNumPoint->itemData(index).toString() == kRefreshAtms)
+        if (cbNumPoint->itemData(index).toString() == kListRefreshAtms)
             GuardedAction([this] { LoadAtms(); });
     });
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {

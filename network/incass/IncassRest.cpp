@@ -34,7 +34,7 @@
 namespace {
 
 const QString kGridKey = QStringLiteral("getlist_Incass2Rest");
-const QString kRefreshValue = QStringLiteral("-1");
+const QString kRestRefreshValue = QStringLiteral("-1");
 const QColor kGreen(0x00, 0x80, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);
 
@@ -64,7 +64,7 @@ TAmountField* Counted(QWidget* parent, const char* name, const QString& caption,
     return e;
 }
 
-QPlainTextEdit* Memo(QWidget* parent, const QString& name)
+QPlainTextEdit* RestMemo(QWidget* parent, const QString& name)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
@@ -155,7 +155,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
             {QStringLiteral("Кол-во пачек (сервер):"), QStringLiteral("Кол-во пачек (банкомат):"), kCountLabels.at(2)},
             {edtRetractCount, edtDeviceRetractCount, edtFactRetractCount},
             {edtRetractSumm, edtDeviceRetractSumm, edtFactRetractSum});
-    mRRComment = Memo(gbRR, QStringLiteral("mRRComment"));
+    mRRComment = RestMemo(gbRR, QStringLiteral("mRRComment"));
     lblRRInfo = InfoLabel(gbRR, QStringLiteral("lblRRInfo"));
     auto* rr = new QGridLayout(gbRR);
     rr->addWidget(gbReject, 0, 0);
@@ -171,7 +171,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtFactCashCount = Counted(gbValidator, "edtFactCashCount", QStringLiteral("Купюроприемник: количество (фактически)"));
     edtFactCashSum = Counted(gbValidator, "edtFactCashSum", QStringLiteral("Купюроприемник: сумма (фактически)"),
                              TAmountField::TKind::Amount);
-    mValidatorComment = Memo(gbValidator, QStringLiteral("mValidatorComment"));
+    mValidatorComment = RestMemo(gbValidator, QStringLiteral("mValidatorComment"));
     lblValidatorInfo = InfoLabel(gbValidator, QStringLiteral("lblValidatorInfo"));
     auto* validator = new QGridLayout(gbValidator);
     AddRows(validator, gbValidator, kCountLabels, {edtCashCount, edtDeviceCashCount, edtFactCashCount},
@@ -184,7 +184,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtServerRCCount = Box(gbCardReject, QStringLiteral("edtServerRCCount"), false);
     edtDeviceRCCount = Box(gbCardReject, QStringLiteral("edtDeviceRCCount"), false);
     edtFactRCCount = Counted(gbCardReject, "edtFactRCCount", QStringLiteral("Отбракованные карты: количество (фактически)"));
-    mCRComment = Memo(gbCardReject, QStringLiteral("mCRComment"));
+    mCRComment = RestMemo(gbCardReject, QStringLiteral("mCRComment"));
     lblCRInfo = InfoLabel(gbCardReject, QStringLiteral("lblCRInfo"));
     auto* cardReject = new QGridLayout(gbCardReject);
     AddRows(cardReject, gbCardReject, kCountLabels, {edtServerRCCount, edtDeviceRCCount, edtFactRCCount}, {});
@@ -196,7 +196,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     edtServerCRCount = Box(gbCards, QStringLiteral("edtServerCRCount"), false);
     edtDeviceCRCount = Box(gbCards, QStringLiteral("edtDeviceCRCount"), false);
     edtFactCRCount = Counted(gbCards, "edtFactCRCount", QStringLiteral("Карты: количество (фактически)"));
-    mCardComment = Memo(gbCards, QStringLiteral("mCardComment"));
+    mCardComment = RestMemo(gbCards, QStringLiteral("mCardComment"));
     lblIncassCards = InfoLabel(gbCards, QStringLiteral("lblIncassCards"));
     auto* cards = new QGridLayout(gbCards);
     AddRows(cards, gbCards, kCountLabels, {edtServerCRCount, edtDeviceCRCount, edtFactCRCount}, {});
@@ -225,7 +225,7 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: blue;"));
     totals->addWidget(note);
-    mComment = Memo(this, QStringLiteral("mComment"));
+    mComment = RestMemo(this, QStringLiteral("mComment"));
     totals->addWidget(new QLabel(QStringLiteral("Общий\nкомментарий:"), this));
     totals->addWidget(mComment);
     totals->addStretch();
@@ -282,8 +282,8 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
 
     btnPrint->setEnabled(false);
     GuardedAction([this] {
-        incass::LoadAtmCombo(cbNumPoint, kRefreshValue);
-        incass::InstallAtmRefresh(cbNumPoint, kRefreshValue);
+        incass::LoadAtmCombo(cbNumPoint, kRestRefreshValue);
+        incass::InstallAtmRefresh(cbNumPoint, kRestRefreshValue);
     });
     CalcResulting();
     if (dmApi)
@@ -371,7 +371,7 @@ void TfmIncass2Rest::SetEmpty()
     CalcResulting();
 }
 
-void TfmIncass2Rest::GetInfoClick() { LoadOrderParams(incass::ChosenAtm(cbNumPoint, kRefreshValue)); }
+void TfmIncass2Rest::GetInfoClick() { LoadOrderParams(incass::ChosenAtm(cbNumPoint, kRestRefreshValue)); }
 
 void TfmIncass2Rest::TakeCassettes(const IDataSetPtr& table)
 {
@@ -631,7 +631,7 @@ void TfmIncass2Rest::SaveClick()
         if (!box->Take(wire))
             return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("num_point"), incass::ChosenAtm(cbNumPoint, kRefreshValue));
+    params->SetItems(QStringLiteral("num_point"), incass::ChosenAtm(cbNumPoint, kRestRefreshValue));
     params->SetItems(QStringLiteral("cards_tube_clear"), tubeStr);
     params->SetItems(QStringLiteral("cards_reject"), rejectStr);
     params->SetItems(QStringLiteral("comment"), mComment->toPlainText());
@@ -678,7 +678,7 @@ QList<QPair<QString, QVariant>> TfmIncass2Rest::PrintVariables() const
         if (d.isValid())
             date = FormatDate(d);
     }
-    QList<QPair<QString, QVariant>> vars = {{QStringLiteral("mNumPoint"), incass::ChosenAtm(cbNumPoint, kRefreshValue)},
+    QList<QPair<QString, QVariant>> vars = {{QStringLiteral("mNumPoint"), incass::ChosenAtm(cbNumPoint, kRestRefreshValue)},
                                             {QStringLiteral("mCurDate"), date},
                                             {QStringLiteral("mOrderNumber"), OrderNumber},
                                             {QStringLiteral("mSlotNumber"), QStringLiteral("1")}};

@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString kDateTimeShown = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+const QString kRestsDateTimeShown = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
 QLineEdit* Edit(QWidget* parent, const char* name, bool readOnly)
 {
@@ -46,7 +46,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, bool readOnly)
 }
 
 // A hand-counted figure the user types: a whole count of notes or a sum (empty when the server has none).
-TAmountField* Counted(QWidget* parent, const char* name, const QString& caption,
+TAmountField* RestsCounted(QWidget* parent, const char* name, const QString& caption,
                       TAmountField::TKind kind = TAmountField::TKind::Whole)
 {
     TAmountField* e = NewAmountField(parent, name, caption, kind);
@@ -56,12 +56,12 @@ TAmountField* Counted(QWidget* parent, const char* name, const QString& caption,
     return e;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+QPushButton* RestsButton(QWidget* parent, const char* name, const QString& caption)
 {
     return Named(new QPushButton(caption, parent), name);
 }
 
-void PaintRow(QTreeWidgetItem* item, int row, bool total)
+void PaintRestsRow(QTreeWidgetItem* item, int row, bool total)
 {
     const quint32 back = total ? (row % 2 ? 0x00DCDCFF : 0x00ECECFF) : (row % 2 ? 0x00DCFFDC : 0x00ECFFEC);
     QFont font = item->font(0);
@@ -73,7 +73,7 @@ void PaintRow(QTreeWidgetItem* item, int row, bool total)
     }
 }
 
-bool ReadWhole(const QString& text, int& value)
+bool ReadWholeCount(const QString& text, int& value)
 {
     bool ok = false;
     value = text.trimmed().toInt(&ok);
@@ -90,7 +90,7 @@ QDateTime ReadDateTime(const QString& text)
 
 QString Shown(const QDateTime& value)
 {
-    return value.isValid() ? value.toString(kDateTimeShown) : QString();
+    return value.isValid() ? value.toString(kRestsDateTimeShown) : QString();
 }
 
 } // namespace
@@ -110,14 +110,14 @@ TfrmIncassRestCassete::TfrmIncassRestCassete(QWidget* parent) : QDialog(parent)
     edtCount = Edit(this, "edtCount", true);
     edtLastCount = Edit(this, "edtLastCount", true);
     edtCountDevice = Edit(this, "edtCountDevice", true);
-    edtCountFact = Counted(this, "edtCountFact", QStringLiteral("Количество (Фактическое состояние)"));
+    edtCountFact = RestsCounted(this, "edtCountFact", QStringLiteral("Количество (Фактическое состояние)"));
     edtSumCount = Edit(this, "edtSumCount", true);
     edtSumLast = Edit(this, "edtSumLast", true);
     edtSumDevice = Edit(this, "edtSumDevice", true);
     edtSumFact = Edit(this, "edtSumFact", true);
-    btnApply = Button(this, "btnApply", QStringLiteral("Применить"));
+    btnApply = RestsButton(this, "btnApply", QStringLiteral("Применить"));
     btnApply->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    btnCancel = RestsButton(this, "btnCancel", QStringLiteral("Отмена"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("ID кассеты:"), this), 0, 0);
@@ -250,8 +250,8 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
 
     edtRetractCount = Edit(this, "edtRetractCount", true);
     edtBankomatRetractCount = Edit(this, "edtBankomatRetractCount", true);
-    edtFactRetractCount = Counted(this, "edtFactRetractCount", QStringLiteral("Retract: количество (фактически)"));
-    edtFactRetractSum = Counted(this, "edtFactRetractSum", QStringLiteral("Retract: сумма"), TAmountField::TKind::Amount);
+    edtFactRetractCount = RestsCounted(this, "edtFactRetractCount", QStringLiteral("Retract: количество (фактически)"));
+    edtFactRetractSum = RestsCounted(this, "edtFactRetractSum", QStringLiteral("Retract: сумма"), TAmountField::TKind::Amount);
     auto* gbRetract = Named(new QGroupBox(QStringLiteral(" Retract (незабранные деньги) "), this), "gbRetract");
     auto* retract = new QFormLayout(gbRetract);
     retract->addRow(QStringLiteral("Количество пачек (сервер):"), edtRetractCount);
@@ -273,8 +273,8 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     edtRejectSum = Edit(this, "edtRejectSum", true);
     edtBankomatRejectCount = Edit(this, "edtBankomatRejectCount", true);
     edtBankomatRejectSum = Edit(this, "edtBankomatRejectSum", true);
-    edtFactRejectCount = Counted(this, "edtFactRejectCount", QStringLiteral("Reject: количество (фактически)"));
-    edtFactRejectSum = Counted(this, "edtFactRejectSum", QStringLiteral("Reject: сумма (фактически)"),
+    edtFactRejectCount = RestsCounted(this, "edtFactRejectCount", QStringLiteral("Reject: количество (фактически)"));
+    edtFactRejectSum = RestsCounted(this, "edtFactRejectSum", QStringLiteral("Reject: сумма (фактически)"),
                                TAmountField::TKind::Amount);
     auto* gbReject = Named(new QGroupBox(QStringLiteral(" Reject (отбракованные купюры) "), this), "gbReject");
     QLineEdit* const reject[6] = {edtRejectCount, edtRejectSum, edtBankomatRejectCount, edtBankomatRejectSum,
@@ -284,19 +284,19 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     edtCashSum = Edit(this, "edtCashSum", true);
     edtBankomatCashCount = Edit(this, "edtBankomatCashCount", true);
     edtBankomatCashSum = Edit(this, "edtBankomatCashSum", true);
-    edtFactCashCount = Counted(this, "edtFactCashCount", QStringLiteral("Купюроприемник: количество (фактически)"));
-    edtFactCashSum = Counted(this, "edtFactCashSum", QStringLiteral("Купюроприемник: сумма (фактически)"),
+    edtFactCashCount = RestsCounted(this, "edtFactCashCount", QStringLiteral("Купюроприемник: количество (фактически)"));
+    edtFactCashSum = RestsCounted(this, "edtFactCashSum", QStringLiteral("Купюроприемник: сумма (фактически)"),
                              TAmountField::TKind::Amount);
     auto* gbCash = Named(new QGroupBox(QStringLiteral(" Купюро приемник "), this), "gbCash");
     QLineEdit* const cash[6] = {edtCashCount, edtCashSum, edtBankomatCashCount, edtBankomatCashSum,
                                 edtFactCashCount, edtFactCashSum};
     pairs(gbCash, cash);
 
-    btnPrint = Button(this, "btnPrint", QStringLiteral("Печать"));
-    btnStatistics = Button(this, "btnStatistics", QStringLiteral("Статистика операций по инкассации"));
-    btnSave = Button(this, "btnSave", QStringLiteral("Сохранить"));
+    btnPrint = RestsButton(this, "btnPrint", QStringLiteral("Печать"));
+    btnStatistics = RestsButton(this, "btnStatistics", QStringLiteral("Статистика операций по инкассации"));
+    btnSave = RestsButton(this, "btnSave", QStringLiteral("Сохранить"));
     btnSave->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    btnCancel = RestsButton(this, "btnCancel", QStringLiteral("Отмена"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnPrint);
     buttons->addWidget(btnStatistics);
@@ -321,7 +321,7 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    edtDate->setText(QDateTime::currentDateTime().toString(kDateTimeShown));
+    edtDate->setText(QDateTime::currentDateTime().toString(kRestsDateTimeShown));
     GuardedAction([this] {
         if (dmApi && dmApi->LoadDB)
             dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), QStringLiteral("-1"), QString(), false);
@@ -352,7 +352,7 @@ bool TfrmIncassRest::LoadOrderParams(const QString& order)
             m.SetID(cell("cassete_id"));
             for (const auto& [name, target] : {std::pair{"nominal", &m.Nominal}, std::pair{"count", &m.Count},
                                                std::pair{"last_count", &m.LastCount}})
-                if (!ReadWhole(cell(name), *target)) {
+                if (!ReadWholeCount(cell(name), *target)) {
                     // Nothing of a half-read order is shown.
                     ShowError(QStringLiteral("\"") + cell(name) + QStringLiteral("\" не является целым числом"));
                     return false;
@@ -413,16 +413,16 @@ void TfrmIncassRest::RebuildCassettes()
         device += incass::CassetteMoney(m.Nominal, m.CountDevice);
         fact += incass::CassetteMoney(m.Nominal, m.CountFact);
         now += qint64(m.Nominal) * m.LastCount;
-        PaintRow(new QTreeWidgetItem(lvCassettes, {QString::number(i + 1), QString::number(m.Nominal),
+        PaintRestsRow(new QTreeWidgetItem(lvCassettes, {QString::number(i + 1), QString::number(m.Nominal),
                                                    QString::number(m.Count), QString::number(m.LastCount),
                                                    QString::number(m.CountDevice), QString::number(m.CountFact), m.ID}),
                  i, false);
     }
     if (FMoneys.isEmpty()) {
-        PaintRow(new QTreeWidgetItem(lvCassettes, {QString(), QStringLiteral("Нет данных")}), 0, false);
+        PaintRestsRow(new QTreeWidgetItem(lvCassettes, {QString(), QStringLiteral("Нет данных")}), 0, false);
     } else {
         const int n = int(FMoneys.size());
-        PaintRow(new QTreeWidgetItem(lvCassettes, {QString::number(n + 1), QString(), incass::FormatMoneyTotal(load),
+        PaintRestsRow(new QTreeWidgetItem(lvCassettes, {QString::number(n + 1), QString(), incass::FormatMoneyTotal(load),
                                                    incass::FormatMoneyTotal(server), incass::FormatMoneyTotal(device),
                                                    incass::FormatMoneyTotal(fact), QString()}),
                  n, true);

@@ -240,7 +240,7 @@ bool TfmAdmTerminalModel::ExportClick()
 void TfmAdmTerminalModel::PrintClick()
 {
     if (FWasShow)
-        PrintStringGrid(*vGrid, windowTitle(), this);
+        PrintNumberedStringGrid(*vGrid, windowTitle(), this);
 }
 
 void TfmAdmTerminalModel::ColumnsClick()

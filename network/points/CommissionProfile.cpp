@@ -43,7 +43,7 @@ QString ToLocal(QString text)
     return text.replace(QLatin1Char('.'), DecimalSeparator());
 }
 
-std::optional<Decimal> Number(const QString& text)
+std::optional<Decimal> ReadProfileNumber(const QString& text)
 {
     return Decimal::parse(text);
 }
@@ -90,7 +90,7 @@ QTimeEdit* TimeEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text)
+QPushButton* ProfileButton(QWidget* parent, const char* name, const char* text)
 {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setObjectName(QLatin1String(name));
@@ -102,21 +102,21 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text)
 std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const QString& sum,
                                          const QTime& time, int* priority)
 {
-    const std::optional<Decimal> s = Number(DigitalToString(sum));
+    const std::optional<Decimal> s = ReadProfileNumber(DigitalToString(sum));
     if (!s || !time.isValid())
         return std::nullopt;
     for (int i = 0; i < conditions.size(); ++i) {
         const TProfileCondition& c = conditions[i];
         const QTime from = ReadTime(c.From), to = ReadTime(c.To);
-        const std::optional<Decimal> minSum = Number(c.MinSum), maxSum = Number(c.MaxSum), percent = Number(c.Persent);
+        const std::optional<Decimal> minSum = ReadProfileNumber(c.MinSum), maxSum = ReadProfileNumber(c.MaxSum), percent = ReadProfileNumber(c.Persent);
         if (!from.isValid() || !to.isValid() || !minSum || !maxSum || !percent)
             continue;
         if (time < from || time > to || *s < *minSum || *s > *maxSum)
             continue;
         __int128 raw = CommissionRaw(*s, *percent);
-        if (const std::optional<Decimal> low = Number(c.MinComiss); low && raw < low->raw())
+        if (const std::optional<Decimal> low = ReadProfileNumber(c.MinComiss); low && raw < low->raw())
             raw = low->raw();
-        else if (const std::optional<Decimal> high = Number(c.MaxComiss); high && raw > high->raw())
+        else if (const std::optional<Decimal> high = ReadProfileNumber(c.MaxComiss); high && raw > high->raw())
             raw = high->raw();
         if (priority)
             *priority = i + 1;
@@ -130,7 +130,7 @@ QString ShortestNumberText(const QString& typed)
     const QString plain = DigitalToString(typed.trimmed());
     if (plain.isEmpty())
         return QString();
-    const std::optional<Decimal> d = Number(plain);
+    const std::optional<Decimal> d = ReadProfileNumber(plain);
     return d ? d->toPlainString() : QString();
 }
 
@@ -201,11 +201,11 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     g->addWidget(edtMaxComiss, 5, 2);
     g->addWidget(label("(в валюте счета терминала)"), 5, 3, 1, 3);
 
-    btnAdd = Button(this, "btnAdd", "Добавить условие");
-    btnApply = Button(gbCondition, "btnApply", "Принять изменения");
-    btnDelete = Button(this, "btnDelete", "Удалить");
-    btnUp = Button(this, "btnUp", "Повысить приоритет");
-    btnDown = Button(this, "btnDown", "Понизить приоритет");
+    btnAdd = ProfileButton(this, "btnAdd", "Добавить условие");
+    btnApply = ProfileButton(gbCondition, "btnApply", "Принять изменения");
+    btnDelete = ProfileButton(this, "btnDelete", "Удалить");
+    btnUp = ProfileButton(this, "btnUp", "Повысить приоритет");
+    btnDown = ProfileButton(this, "btnDown", "Понизить приоритет");
     g->addWidget(btnApply, 6, 4, 1, 2, Qt::AlignRight);
 
     edtName = new QLineEdit(this);
@@ -216,7 +216,7 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     edtCheck->setText(ToLocal(QStringLiteral("60.00")));
     teCheck = TimeEdit(check, "teCheck");
     teCheck->setTime(QTime(16, 30, 0));
-    btnCheck = Button(check, "btnCheck", "Проверить");
+    btnCheck = ProfileButton(check, "btnCheck", "Проверить");
     auto* c = new QHBoxLayout(check);
     c->addWidget(new QLabel(QStringLiteral("Сумма платежа"), check));
     c->addWidget(edtCheck);
@@ -225,9 +225,9 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     c->addWidget(btnCheck);
     c->addStretch();
 
-    btnSave = Button(this, "btnSave", "Сохранить");
+    btnSave = ProfileButton(this, "btnSave", "Сохранить");
     btnSave->setDefault(true);
-    btnCancel = Button(this, "btnCancel", "Отмена");
+    btnCancel = ProfileButton(this, "btnCancel", "Отмена");
 
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {btnAdd, btnDelete, btnUp, btnDown})

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/bankomat.py");
+const QString kBankomatScript = QStringLiteral("semtra/bankomat.py");
 
 // "# ### ### ##0": whole roubles in groups of three.
 QString Whole(int64_t value)
@@ -160,7 +160,7 @@ bool TfrmInfoBankomat::LoadCounters()
     IResultCMDPtr res;
     QString err;
     if (!dmApi || !dmApi->SendCMDUI(QStringLiteral("Получение счетчиков банкомата"),
-                                    QStringLiteral("getlist_bankomat_counters"), kScript, params, 1, 0, res, err)) {
+                                    QStringLiteral("getlist_bankomat_counters"), kBankomatScript, params, 1, 0, res, err)) {
         ShowError(err);
         return false;
     }

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/bankomat.py");
+const QString kBankomatListScript = QStringLiteral("semtra/bankomat.py");
 const QString kAmmySection = QStringLiteral("AmmyProgram");
 const QString kAmmyKey = QStringLiteral("path");
 
@@ -183,7 +183,7 @@ bool TfmListBankomat::BuildRequest(TListRequest& request)
 {
     request.Title = QStringLiteral("Получение списка банкоматов");
     request.Cmd = QStringLiteral("getlist_bankomat");
-    request.Script = kScript;
+    request.Script = kBankomatListScript;
     request.Tries = 1;
     request.WaitMs = 0;
     request.Params->SetItems(QStringLiteral("uids"), edtId->text());
@@ -264,7 +264,7 @@ void TfmListBankomat::DeleteClick()
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("num_term"), point);
     IResultCMDPtr res;
-    if (!Send(QStringLiteral("Удаление банкомата"), QStringLiteral("delete_bankomat"), kScript, params, res))
+    if (!Send(QStringLiteral("Удаление банкомата"), QStringLiteral("delete_bankomat"), kBankomatListScript, params, res))
         return;
     ShowInfo(res->GetResult_text());
     Refresh();
@@ -314,7 +314,7 @@ void TfmListBankomat::RemoteControlClick()
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("num_term"), CurrentValue(QStringLiteral("num_point")));
     IResultCMDPtr res;
-    if (!Send(QStringLiteral("Получение параметров банкомата"), QStringLiteral("getparams_bankomat"), kScript,
+    if (!Send(QStringLiteral("Получение параметров банкомата"), QStringLiteral("getparams_bankomat"), kBankomatListScript,
               params, res))
         return;
     IDataSetPtr table;

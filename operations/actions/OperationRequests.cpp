@@ -13,7 +13,7 @@ namespace operations {
 
 namespace {
 
-const QString kFin = QStringLiteral("semtra/fin.py");
+const QString kRequestsFin = QStringLiteral("semtra/fin.py");
 const QString kModule = QStringLiteral("semtra/module.py");
 
 bool Send(const QString& title, const QString& cmd, const QString& script, const IHybridArrayPtr& params, int tries,
@@ -50,7 +50,7 @@ bool QuickRepay(const QString& transactOld, QString& text)
     params->SetItems(QStringLiteral("transact_old"), transactOld);
     IResultCMDPtr res;
     QString err;
-    if (!Send(QStringLiteral("Быстрое перепроведение платежа"), QStringLiteral("repay_momental_quick"), kFin, params,
+    if (!Send(QStringLiteral("Быстрое перепроведение платежа"), QStringLiteral("repay_momental_quick"), kRequestsFin, params,
               1, res, err)) {
         text = err;
         return false;
@@ -62,7 +62,7 @@ bool QuickRepay(const QString& transactOld, QString& text)
 bool CancelPayment(const QString& transact, QString& err)
 {
     IResultCMDPtr res;
-    return Send(QStringLiteral("Отмена платежа"), QStringLiteral("cancel_payment"), kFin,
+    return Send(QStringLiteral("Отмена платежа"), QStringLiteral("cancel_payment"), kRequestsFin,
                 ForTransact(QStringLiteral("transact"), transact), 2, res, err);
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kFin = QStringLiteral("semtra/fin.py");
+const QString kRehowFin = QStringLiteral("semtra/fin.py");
 
 QLabel* ValueLabel(QWidget* parent, const char* name)
 {
@@ -123,7 +123,7 @@ bool TfmRehow::GetData()
     IDataSetPtr table;
     QString err;
     if (!picklists::Send(QStringLiteral("Получить параметры возможности перекидки платежа на другой шлюз"),
-                         QStringLiteral("getparams_rehow"), kFin, params, 2, 100, res, err)
+                         QStringLiteral("getparams_rehow"), kRehowFin, params, 2, 100, res, err)
         || !(table = picklists::AnswerTable(res, QString(), err))) {
         ShowError(err);
         return false;
@@ -153,7 +153,7 @@ void TfmRehow::Finish(const QString& cmd, const QString& title, bool withHow)
         params->SetItems(QStringLiteral("new_how"), cbHow->currentIndex() < 0 ? QString() : cbHow->currentData().toString());
     IResultCMDPtr res;
     QString err;
-    if (!picklists::Send(title, cmd, kFin, params, 2, 100, res, err)) {
+    if (!picklists::Send(title, cmd, kRehowFin, params, 2, 100, res, err)) {
         ShowError(err);
         return;
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kGridKey = QStringLiteral("getlist_anti_fraud");
+const QString kAntifraudGridKey = QStringLiteral("getlist_anti_fraud");
 const QString kAntiFraud = QStringLiteral("semtra/anti_fraud.py");
 const QString kModule = QStringLiteral("semtra/module.py");
 const QString kDirect = QStringLiteral("semtra/direct.py");
@@ -59,7 +59,7 @@ void TfmAdmAntifraud::build()
 {
     setObjectName(QStringLiteral("fmAdmAntifraud"));
     setWindowTitle(QStringLiteral("Антифрод"));
-    SetGridKey(kGridKey);
+    SetGridKey(kAntifraudGridKey);
     SetRowKeyField(QStringLiteral("code"));
     Grid()->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -136,7 +136,7 @@ void TfmAdmAntifraud::showEvent(QShowEvent* event)
 bool TfmAdmAntifraud::BuildRequest(TListRequest& request)
 {
     request.Title = QStringLiteral("Получение списка антифрод проверок");
-    request.Cmd = kGridKey;
+    request.Cmd = kAntifraudGridKey;
     request.Script = kAntiFraud;
     request.Params = CreateHybridArray();
     request.Tries = 2;
@@ -197,5 +197,5 @@ void TfmAdmAntifraud::btnCloneClick()
 
 void TfmAdmAntifraud::btnColumnsClick()
 {
-    ChooseListColumns(*this, kGridKey);
+    ChooseListColumns(*this, kAntifraudGridKey);
 }

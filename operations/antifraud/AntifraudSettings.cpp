@@ -35,10 +35,10 @@ namespace antifraud {
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/anti_fraud.py");
+const QString kSettingsScript = QStringLiteral("semtra/anti_fraud.py");
 const QString kKeywordsCmd = QStringLiteral("setparams_anti_fraud");
 
-QString Cell(const IDataSetPtr& table, int row, int column)
+QString SettingsCell(const IDataSetPtr& table, int row, int column)
 {
     return table->GetItem(row, column).toString().trimmed();
 }
@@ -138,8 +138,8 @@ QString PassportSerials(const QString& codes, QStringList* unknown = nullptr)
     for (const QString& code : list) {
         QString serial;
         for (int row = 0; usable && row < table->GetRowCount() && serial.isEmpty(); ++row)
-            if (Cell(table, row, cCode).compare(code, Qt::CaseInsensitive) == 0)
-                serial = Cell(table, row, cSerial);
+            if (SettingsCell(table, row, cCode).compare(code, Qt::CaseInsensitive) == 0)
+                serial = SettingsCell(table, row, cSerial);
         // A series the table does not know is shown by its code; the code itself stays in the hidden list.
         out.append(serial.isEmpty() ? code : serial);
         if (serial.isEmpty() && unknown)
@@ -366,7 +366,7 @@ bool TfmAntifraudSettings::LoadData()
     for (QComboBox* combo : {Pay.cbTrust, Shop.cbTrust}) {
         combo->clear();
         for (int row = 0; row < FLevelTrust->GetRowCount(); ++row)
-            combo->addItem(Cell(FLevelTrust, row, 1), Cell(FLevelTrust, row, 0));
+            combo->addItem(SettingsCell(FLevelTrust, row, 1), SettingsCell(FLevelTrust, row, 0));
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     }
 
@@ -395,9 +395,9 @@ bool TfmAntifraudSettings::LoadData()
         const int cProtocol = listload::Column(hows, QStringLiteral("protocol"));
         cbHow->List()->clear();
         for (int row = 0; row < hows->GetRowCount(); ++row)
-            if (!Cell(hows, row, cProtocol).isEmpty())
-                AddChecked(*cbHow->List(), Cell(hows, row, cNum) + QLatin1Char(' ') + Cell(hows, row, cName),
-                           EntryNumber(Cell(hows, row, cNum)));
+            if (!SettingsCell(hows, row, cProtocol).isEmpty())
+                AddChecked(*cbHow->List(), SettingsCell(hows, row, cNum) + QLatin1Char(' ') + SettingsCell(hows, row, cName),
+                           EntryNumber(SettingsCell(hows, row, cNum)));
     }
 
     QString err;
@@ -415,7 +415,7 @@ bool TfmAntifraudSettings::LoadData()
     params->SetItems(QStringLiteral("code"), FCode);
     IResultCMDPtr res;
     if (!dmApi->SendCMDUI(QStringLiteral("Получение параметров антифрод проверки"), QStringLiteral("getparams_anti_fraud"),
-                          kScript, params, 2, 100, res, err)) {
+                          kSettingsScript, params, 2, 100, res, err)) {
         ShowError(err);
         return true;
     }
@@ -564,7 +564,7 @@ void TfmAntifraudSettings::btnSaveClick()
     TOneCommandReport report;
     // A clone is stored quietly: the list shows the new rule.
     report.InfoOnSuccess = !IsClone();
-    Save({QStringLiteral("Настройка AntiFraud"), QStringLiteral("setparams_anti_fraud"), kScript,
+    Save({QStringLiteral("Настройка AntiFraud"), QStringLiteral("setparams_anti_fraud"), kSettingsScript,
           RuleParams(rule, extTransact), 2, 100},
          {}, report);
 }

@@ -51,7 +51,7 @@ namespace {
 
 using picklists::LangText;
 
-const QString kStatistics = QStringLiteral("semtra/statistics.py");
+const QString kOnlineStatistics = QStringLiteral("semtra/statistics.py");
 const QString kRights = QStringLiteral("semtra/rights.py");
 constexpr int kRightSubdealers = 79021;
 constexpr int kRightTrust = 73411;
@@ -449,7 +449,7 @@ bool TfmFinStOnline::BuildRequest(TListRequest& request)
     }
     request.Title = QStringLiteral("Получение финансовой статистики");
     request.Cmd = GridKeyName;
-    request.Script = kStatistics;
+    request.Script = kOnlineStatistics;
     request.Params = params;
     request.Tries = 2;
     request.WaitMs = 100;

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/news.py");
+const QString kNewsParamsScript = QStringLiteral("semtra/news.py");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kMore = QStringLiteral("<!--more-->");
 
@@ -256,7 +256,7 @@ bool TfmAdminNewsParams::Prepare(const QString& code, const IResultCMDPtr& serie
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("code"), code);
     IResultCMDPtr answer;
-    if (!SendOneCommand({QStringLiteral("Получение параметров новости"), QStringLiteral("getparams_news"), kScript,
+    if (!SendOneCommand({QStringLiteral("Получение параметров новости"), QStringLiteral("getparams_news"), kNewsParamsScript,
                          params, 2, 100},
                         &answer, nullptr, {false, true}))
         return false;
@@ -393,7 +393,7 @@ void TfmAdminNewsParams::SaveData()
     params->SetItems(QStringLiteral("message"), FBodies.ToJson());
     params->SetItems(QStringLiteral("passports_code"), AudienceCodes());
     params->SetItems(QStringLiteral("title"), FTitles.ToJson());
-    Save({QStringLiteral("Создание/редактирование новости"), QStringLiteral("setparams_news"), kScript, params, 2, 100},
+    Save({QStringLiteral("Создание/редактирование новости"), QStringLiteral("setparams_news"), kNewsParamsScript, params, 2, 100},
          {}, {false, true});
 }
 

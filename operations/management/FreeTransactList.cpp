@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kStatistics = QStringLiteral("semtra/statistics.py");
+const QString kListStatistics = QStringLiteral("semtra/statistics.py");
 constexpr int kRightSubdealers = 79021;
 
 const QString kPrograms = QStringLiteral("getlist_program");
@@ -306,7 +306,7 @@ bool TfmFreeTransactList::BuildRequest(TListRequest& request)
     }
     request.Title = QStringLiteral("Получение списка свободных транзакций");
     request.Cmd = QStringLiteral("getlist_finoperation");
-    request.Script = kStatistics;
+    request.Script = kListStatistics;
     request.Params = params;
     return true;
 }

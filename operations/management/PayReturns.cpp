@@ -24,7 +24,7 @@ namespace {
 
 const QString kAdmin = QStringLiteral("semtra/admin.py");
 
-QString CellText(const IDataSetPtr& table, int row, const QString& field)
+QString ReturnCellText(const IDataSetPtr& table, int row, const QString& field)
 {
     const int c = table ? table->GetHeader()->IndexOf(field) : -1;
     return c < 0 ? QString() : table->GetItem(row, c).toString();
@@ -124,10 +124,10 @@ bool TfmPayReturns::Prepare()
     const QSignalBlocker blocker(cbGateways);
     cbGateways->clear();
     for (int row = 0; row < table->GetRowCount(); ++row) {
-        const QString num = CellText(table, row, QStringLiteral("num"));
+        const QString num = ReturnCellText(table, row, QStringLiteral("num"));
         ComboAddItem(cbGateways,
-                     num + QStringLiteral(" - ") + CellText(table, row, QStringLiteral("name")) + QStringLiteral(" (")
-                         + CellText(table, row, QStringLiteral("zenk_return")) + u')',
+                     num + QStringLiteral(" - ") + ReturnCellText(table, row, QStringLiteral("name")) + QStringLiteral(" (")
+                         + ReturnCellText(table, row, QStringLiteral("zenk_return")) + u')',
                      num);
     }
     cbGateways->setCurrentIndex(-1);
@@ -166,7 +166,7 @@ void TfmPayReturns::fillReturns(const IDataSetPtr& table)
         // Rows counted from 1: odd ones the darker green.
         const QColor back = row % 2 == 0 ? QColor(220, 255, 220) : QColor(236, 255, 236);
         for (int c = 0; c < 5; ++c) {
-            QString text = CellText(table, row, QLatin1String(fields[c]));
+            QString text = ReturnCellText(table, row, QLatin1String(fields[c]));
             if (c == 2)
                 text.replace(u'.', DecimalSeparator());
             auto* item = new QTableWidgetItem(text);
@@ -197,7 +197,7 @@ void TfmPayReturns::btnLoadClick()
         return;
     }
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("zenk"), CellText(hows, index, QStringLiteral("zenk_return")));
+    params->SetItems(QStringLiteral("zenk"), ReturnCellText(hows, index, QStringLiteral("zenk_return")));
     IResultCMDPtr res;
     if (!picklists::Send(QStringLiteral("Загрузка списка возвратов"),
                          QStringLiteral("getlist_finoperation_cancel_pending_payments"),

@@ -22,7 +22,7 @@ public:
     bool revealFile(const QString& path) override { return openFolder(QFileInfo(path).absolutePath()); }
 };
 
-QMutex g_mutex;
+QMutex g_desktopMutex;
 IDesktopServicePtr g_service;
 
 } // namespace
@@ -35,7 +35,7 @@ bool isHttpsUrl(const QUrl& url)
 
 IDesktopService& desktop()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_desktopMutex);
     if (!g_service)
         g_service = std::make_shared<QtDesktopService>();
     return *g_service;
@@ -43,7 +43,7 @@ IDesktopService& desktop()
 
 void setDesktopService(IDesktopServicePtr service)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_desktopMutex);
     g_service = std::move(service);
 }
 

@@ -125,7 +125,7 @@ public:
     }
 };
 
-QMutex g_mutex;
+QMutex g_messageMutex;
 IMessageServicePtr g_service;
 
 } // namespace
@@ -177,7 +177,7 @@ IMessageServicePtr qtMessageService()
 
 IMessageService& messages()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_messageMutex);
     if (!g_service)
         g_service = qtMessageService();
     return *g_service;
@@ -185,7 +185,7 @@ IMessageService& messages()
 
 void setMessageService(IMessageServicePtr service)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_messageMutex);
     g_service = std::move(service);
 }
 

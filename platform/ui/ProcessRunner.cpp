@@ -55,7 +55,7 @@ public:
     }
 };
 
-QMutex g_mutex;
+QMutex g_processMutex;
 IProcessRunnerPtr g_runner;
 
 } // namespace
@@ -67,7 +67,7 @@ IProcessRunnerPtr qtProcessRunner()
 
 IProcessRunner& processes()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_processMutex);
     if (!g_runner)
         g_runner = qtProcessRunner();
     return *g_runner;
@@ -75,7 +75,7 @@ IProcessRunner& processes()
 
 void setProcessRunner(IProcessRunnerPtr runner)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_processMutex);
     g_runner = std::move(runner);
 }
 

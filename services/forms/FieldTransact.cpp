@@ -37,7 +37,7 @@ const char* const kSymbolCodes[] = {"latin", "cyrillic", "numbers", "special"};
 const char* const kSymbolCaptions[] = {"Английский алфавит (латиница)", "Русский алфавит (кириллица)", "Цифры",
                                        "Специальные символы"};
 
-QToolButton* helpButton(QWidget* parent, const QString& name, const QString& text)
+QToolButton* fieldHelpButton(QWidget* parent, const QString& name, const QString& text)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -236,11 +236,11 @@ TfmFieldTransact::TfmFieldTransact(TMemTable& fields, TMemTable& choices, const 
     extraForm->addRow(QString(), edtDefaultValue);
     extraForm->addRow(QString(), cbDefaultStatic);
     extraForm->addRow(QStringLiteral("Только для чтения:"),
-                      row(tsExtra, {chkReadOnly, helpButton(this, QStringLiteral("btnHelpReadOnly"),
+                      row(tsExtra, {chkReadOnly, fieldHelpButton(this, QStringLiteral("btnHelpReadOnly"),
                                                             QStringLiteral("Поле будет показано пользователю, но изменить "
                                                                            "значение, заданное по-умолчанию, он не сможет."))}));
     extraForm->addRow(QStringLiteral("Скрытое поле:"),
-                      row(tsExtra, {chkHidden, helpButton(this, QStringLiteral("btnHelpHidden"),
+                      row(tsExtra, {chkHidden, fieldHelpButton(this, QStringLiteral("btnHelpHidden"),
                                                           QStringLiteral("Поле не будет показано пользователю, но будет "
                                                                          "передано поставщику услуг. Данная опция доступна "
                                                                          "только для полей, имеющих значение по-умолчанию"))}));
@@ -248,7 +248,7 @@ TfmFieldTransact::TfmFieldTransact(TMemTable& fields, TMemTable& choices, const 
     extraForm->addRow(QStringLiteral("Тип регулярного выражения:"), cbRegexpType);
     extraForm->addRow(QStringLiteral("Регулярка для определения оператора по штрихкоду:"),
                       row(tsExtra, {edtBarcodeRegexp,
-                                    helpButton(this, QStringLiteral("btnHelpBarcode"),
+                                    fieldHelpButton(this, QStringLiteral("btnHelpBarcode"),
                                                QStringLiteral("Когда клиент поднесет квитанцию к штрих-коду устройства "
                                                               "самообслуживания, то будет инициировано начало платежа в "
                                                               "адрес данного оператора, если штрих-код подойдет под данное "
@@ -492,13 +492,13 @@ void TfmFieldTransact::CreateDynamicGroup()
         edtMask->setObjectName(QStringLiteral("edtMask"));
         connect(edtMask, &QLineEdit::textEdited, this, [this](const QString& t) { FMask = t; });
         panel(QStringLiteral("Маска ввода:"), edtMask,
-              helpButton(this, QStringLiteral("btnHelpMask"), QStringLiteral("Описание формата масок")));
+              fieldHelpButton(this, QStringLiteral("btnHelpMask"), QStringLiteral("Описание формата масок")));
         chkNeedMask = new QCheckBox;
         chkNeedMask->setObjectName(QStringLiteral("chkNeedMask"));
         chkNeedMask->setChecked(FNeedMask);
         connect(chkNeedMask, &QCheckBox::toggled, this, [this](bool on) { FNeedMask = on; });
         panel(QStringLiteral("Включить символы маски:"), chkNeedMask,
-              helpButton(this, QStringLiteral("btnHelpNeedMask"),
+              fieldHelpButton(this, QStringLiteral("btnHelpNeedMask"),
                          QStringLiteral("Если включена данная опция, то в протокол пойдут и подставленные символы в маску, "
                                         "и символы маски. Например, при маске \"+X (XXX) XXX-XX-XX\" в запросе на платеж "
                                         "будет значение \"+7 (900) 123-45-67\" (опция включена) или \"79031234567\" "

@@ -38,7 +38,7 @@ QString CurrencyCaption(const uCMD_::TResultFields& table, int row)
            + table.GetFieldValue(QStringLiteral("full_name"), row);
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+QPushButton* CurrButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -77,9 +77,9 @@ TfmMnTransactCurrItem::TfmMnTransactCurrItem(QWidget* parent) : QDialog(parent)
     grid->addWidget(lblRate, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnSave = Button(this, "btnSave", QStringLiteral("Сохранить"));
+    btnSave = CurrButton(this, "btnSave", QStringLiteral("Сохранить"));
     btnSave->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    btnCancel = CurrButton(this, "btnCancel", QStringLiteral("Отмена"));
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 5, 0, 1, 2);
@@ -195,11 +195,11 @@ TfmMnTransactCurr::TfmMnTransactCurr(int form, const QString& formName, QWidget*
     root->addWidget(Grid, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnAdd = Button(this, "btnAdd", QStringLiteral("Добавить"));
-    btnChange = Button(this, "btnChange", QStringLiteral("Изменить"));
-    btnDelete = Button(this, "btnDelete", QStringLiteral("Удалить"));
-    btnSave = Button(this, "btnSave", QStringLiteral("Сохранить"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    btnAdd = CurrButton(this, "btnAdd", QStringLiteral("Добавить"));
+    btnChange = CurrButton(this, "btnChange", QStringLiteral("Изменить"));
+    btnDelete = CurrButton(this, "btnDelete", QStringLiteral("Удалить"));
+    btnSave = CurrButton(this, "btnSave", QStringLiteral("Сохранить"));
+    btnCancel = CurrButton(this, "btnCancel", QStringLiteral("Отмена"));
     for (QPushButton* b : {btnAdd, btnChange, btnDelete})
         buttons->addWidget(b);
     buttons->addStretch(1);

@@ -54,7 +54,7 @@ namespace {
 const QString kNotConnected = QStringLiteral("--------");
 const QString kSplit = QStringLiteral(" - ");
 
-QString msg(const char* name)
+QString operatorsMsg(const char* name)
 {
     return dmApi ? dmApi->LangMsg.GetMessage(QLatin1String(name)) : QLatin1String(name);
 }
@@ -117,7 +117,7 @@ private:
 };
 
 template <class W>
-W* named(W* w, const char* name)
+W* operatorsNamed(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -133,12 +133,12 @@ void THowOperatorsScreen::buildUi()
 {
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Группа:"), this));
-    cbGroup = named(new QComboBox(this), "cbGroup");
+    cbGroup = operatorsNamed(new QComboBox(this), "cbGroup");
     cbGroup->setMinimumWidth(200);
     filters->addWidget(cbGroup);
-    chkWorkOperator = named(new QCheckBox(QStringLiteral("Отображать только рабочих операторов"), this), "chkWorkOperator");
-    chkWorkGate = named(new QCheckBox(QStringLiteral("Только рабочие шлюзы"), this), "chkWorkGate");
-    chkActiveGate = named(new QCheckBox(QStringLiteral("Только активные шлюзы"), this), "chkActiveGate");
+    chkWorkOperator = operatorsNamed(new QCheckBox(QStringLiteral("Отображать только рабочих операторов"), this), "chkWorkOperator");
+    chkWorkGate = operatorsNamed(new QCheckBox(QStringLiteral("Только рабочие шлюзы"), this), "chkWorkGate");
+    chkActiveGate = operatorsNamed(new QCheckBox(QStringLiteral("Только активные шлюзы"), this), "chkActiveGate");
     for (QCheckBox* box : {chkWorkOperator, chkWorkGate, chkActiveGate}) {
         box->setChecked(true);
         filters->addWidget(box);
@@ -146,44 +146,44 @@ void THowOperatorsScreen::buildUi()
     filters->addStretch(1);
 
     auto* actions = new QHBoxLayout;
-    btnRefresh = named(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
-    btnApply = named(new QPushButton(QStringLiteral("Применить"), this), "btnApply");
-    btnReset = named(new QPushButton(QStringLiteral("Сбросить"), this), "btnReset");
-    btnPossible = named(new QPushButton(QStringLiteral("Переключение \"по-возможности\""), this), "btnPossible");
+    btnRefresh = operatorsNamed(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
+    btnApply = operatorsNamed(new QPushButton(QStringLiteral("Применить"), this), "btnApply");
+    btnReset = operatorsNamed(new QPushButton(QStringLiteral("Сбросить"), this), "btnReset");
+    btnPossible = operatorsNamed(new QPushButton(QStringLiteral("Переключение \"по-возможности\""), this), "btnPossible");
     for (QPushButton* b : {btnRefresh, btnApply, btnReset, btnPossible})
         actions->addWidget(b);
     actions->addStretch(1);
 
-    gbSelected = named(new QGroupBox(QStringLiteral(" С выделенными "), this), "gbSelected");
+    gbSelected = operatorsNamed(new QGroupBox(QStringLiteral(" С выделенными "), this), "gbSelected");
     auto* sl = new QHBoxLayout(gbSelected);
-    btnSelectAll = named(new QToolButton(gbSelected), "btnSelectAll");
+    btnSelectAll = operatorsNamed(new QToolButton(gbSelected), "btnSelectAll");
     btnSelectAll->setText(QStringLiteral("[v]"));
     btnSelectAll->setToolTip(QStringLiteral("Выделить все"));
-    btnUnselectAll = named(new QToolButton(gbSelected), "btnUnselectAll");
+    btnUnselectAll = operatorsNamed(new QToolButton(gbSelected), "btnUnselectAll");
     btnUnselectAll->setText(QStringLiteral("[ ]"));
     btnUnselectAll->setToolTip(QStringLiteral("Убрать выделение со всех"));
-    cbHowBatch = named(new QComboBox(gbSelected), "cbHowBatch");
+    cbHowBatch = operatorsNamed(new QComboBox(gbSelected), "cbHowBatch");
     cbHowBatch->setMinimumWidth(240);
-    btnSet = named(new QPushButton(QStringLiteral("Установить"), gbSelected), "btnSet");
+    btnSet = operatorsNamed(new QPushButton(QStringLiteral("Установить"), gbSelected), "btnSet");
     sl->addWidget(btnSelectAll);
     sl->addWidget(btnUnselectAll);
     sl->addWidget(cbHowBatch, 1);
     sl->addWidget(btnSet);
 
-    gbCurrent = named(new QGroupBox(QStringLiteral(" На текущего оператора "), this), "gbCurrent");
+    gbCurrent = operatorsNamed(new QGroupBox(QStringLiteral(" На текущего оператора "), this), "gbCurrent");
     auto* cl = new QHBoxLayout(gbCurrent);
-    lblOperator = named(new QLabel(QStringLiteral("<  Выберите оператора  >"), gbCurrent), "lblOperator");
+    lblOperator = operatorsNamed(new QLabel(QStringLiteral("<  Выберите оператора  >"), gbCurrent), "lblOperator");
     lblOperator->setMinimumWidth(180);
-    btnHowSettings = named(new QPushButton(QStringLiteral("Настройка выбранного шлюза"), gbCurrent), "btnHowSettings");
-    btnAddHow = named(new QPushButton(QStringLiteral("Добавить шлюз"), gbCurrent), "btnAddHow");
-    btnDeleteHow = named(new QPushButton(QStringLiteral("Удалить шлюз"), gbCurrent), "btnDeleteHow");
-    btnRecommend = named(new QToolButton(gbCurrent), "btnRecommend");
+    btnHowSettings = operatorsNamed(new QPushButton(QStringLiteral("Настройка выбранного шлюза"), gbCurrent), "btnHowSettings");
+    btnAddHow = operatorsNamed(new QPushButton(QStringLiteral("Добавить шлюз"), gbCurrent), "btnAddHow");
+    btnDeleteHow = operatorsNamed(new QPushButton(QStringLiteral("Удалить шлюз"), gbCurrent), "btnDeleteHow");
+    btnRecommend = operatorsNamed(new QToolButton(gbCurrent), "btnRecommend");
     btnRecommend->setText(QStringLiteral("★"));
     btnRecommend->setToolTip(QStringLiteral("Сделать шлюз рекомендуемым"));
-    btnChecklist = named(new QToolButton(gbCurrent), "btnChecklist");
+    btnChecklist = operatorsNamed(new QToolButton(gbCurrent), "btnChecklist");
     btnChecklist->setText(QStringLiteral("≡"));
     btnChecklist->setToolTip(QStringLiteral("Настроить список выбора"));
-    btnResetRow = named(new QPushButton(QStringLiteral("Сбросить изменения"), gbCurrent), "btnResetRow");
+    btnResetRow = operatorsNamed(new QPushButton(QStringLiteral("Сбросить изменения"), gbCurrent), "btnResetRow");
     cl->addWidget(lblOperator, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{btnHowSettings, btnAddHow, btnDeleteHow, btnRecommend,
                                                       btnChecklist, btnResetRow})
@@ -194,7 +194,7 @@ void THowOperatorsScreen::buildUi()
     groups->addWidget(gbSelected, 1);
     groups->addWidget(gbCurrent, 1);
 
-    ViewMain = named(new QTableWidget(0, ColumnCount, this), "ViewMain");
+    ViewMain = operatorsNamed(new QTableWidget(0, ColumnCount, this), "ViewMain");
     ViewMain->setHorizontalHeader(new TBandHeader(ViewMain, [](int) { return QStringLiteral("Платежная форма"); }));
     ViewMain->setHorizontalHeaderLabels({QStringLiteral("Изм."), QStringLiteral("Выделить"), QStringLiteral("№ формы"),
                                          QStringLiteral("Название"), QStringLiteral("Шлюз"),
@@ -213,7 +213,7 @@ void THowOperatorsScreen::buildUi()
         ViewMain->setColumnWidth(c, std::max(widths[c], ViewMain->fontMetrics().horizontalAdvance(caption) + 16));
     }
     ViewMain->setColumnHidden(cDayAmount, Older());
-    lblEmpty = named(new QLabel(QStringLiteral("<Список форм не загружен. Нажмите \"Обновить\">"), ViewMain->viewport()),
+    lblEmpty = operatorsNamed(new QLabel(QStringLiteral("<Список форм не загружен. Нажмите \"Обновить\">"), ViewMain->viewport()),
                      "lblEmpty");
     lblEmpty->setAlignment(Qt::AlignCenter);
     lblEmpty->setGeometry(0, 0, 600, 40);
@@ -251,7 +251,7 @@ void THowOperatorsScreen::buildUi()
     if (!Older()) {
         // Closing the group list asks for its forms.
         connect(cbGroup, &QComboBox::activated, this, [this] { GuardedAction([this] { btnRefreshClick(); }); });
-        pmGrid = named(new QMenu(this), "pmGrid");
+        pmGrid = operatorsNamed(new QMenu(this), "pmGrid");
         QAction* miSettings = pmGrid->addAction(QStringLiteral("Настройка выбранного шлюза"));
         connect(miSettings, &QAction::triggered, this, guarded(&THowOperatorsScreen::btnHowSettingsClick));
         ViewMain->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -427,8 +427,8 @@ void THowOperatorsScreen::btnApplyClick()
         const QString text = CellText(r, cHow);
         const int split = text.indexOf(kSplit);
         if (split < 0 || text.startsWith(kNotConnected)) {
-            ShowError(msg("message527") + QLatin1Char(' ') + quoted(CellText(r, cName)) + QStringLiteral(". \n")
-                      + msg("message528"));
+            ShowError(operatorsMsg("message527") + QLatin1Char(' ') + quoted(CellText(r, cName)) + QStringLiteral(". \n")
+                      + operatorsMsg("message528"));
             ViewMain->setCurrentCell(r, cHow);
             ViewMain->setFocus();
             return;
@@ -439,7 +439,7 @@ void THowOperatorsScreen::btnApplyClick()
         rows.append(howxml::ShortRow(isNumber ? QString::number(number) : form, text.left(split), true));
     }
     if (rows.isEmpty()) {
-        ShowError(msg("message529"));
+        ShowError(operatorsMsg("message529"));
         return;
     }
     QString result;
@@ -475,7 +475,7 @@ void THowOperatorsScreen::SelectAll(bool selected)
 void THowOperatorsScreen::btnSetClick()
 {
     if (cbHowBatch->currentIndex() < 0) {
-        ShowInfo(msg("message530"));
+        ShowInfo(operatorsMsg("message530"));
         cbHowBatch->setFocus();
         return;
     }
@@ -491,9 +491,9 @@ void THowOperatorsScreen::btnSetClick()
             continue;
         }
         ViewMain->setCurrentCell(r, cHow);
-        const QString question = msg("message531") + QLatin1Char(' ') + quoted(howName(chosenNum)) + QLatin1Char(' ')
-                                 + msg("message532") + QLatin1Char(' ') + quoted(CellText(r, cName));
-        if (!ask(msg("message533"), question, this))
+        const QString question = operatorsMsg("message531") + QLatin1Char(' ') + quoted(howName(chosenNum)) + QLatin1Char(' ')
+                                 + operatorsMsg("message532") + QLatin1Char(' ') + quoted(CellText(r, cName));
+        if (!ask(operatorsMsg("message533"), question, this))
             break;
     }
 }
@@ -502,7 +502,7 @@ bool THowOperatorsScreen::currentHow(int row, QString& num, QString& name) const
 {
     const QString text = CellText(row, cHow);
     if (row < 0 || text.isEmpty() || text.startsWith(kNotConnected)) {
-        ShowInfo(msg("no_correct_how"));
+        ShowInfo(operatorsMsg("no_correct_how"));
         return false;
     }
     const int split = text.indexOf(kSplit);
@@ -523,11 +523,11 @@ void THowOperatorsScreen::btnDeleteHowClick()
     if (!currentHow(r, num, name))
         return;
     if (name == CellText(r, cRecomendHow)) {
-        ShowInfo(msg("not_found_recommended"));
+        ShowInfo(operatorsMsg("not_found_recommended"));
         return;
     }
-    if (!ask(msg("confirm_del_gate"),
-             msg("a_u_shure_del_gate") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + msg("for_provider")
+    if (!ask(operatorsMsg("confirm_del_gate"),
+             operatorsMsg("a_u_shure_del_gate") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + operatorsMsg("for_provider")
                  + QLatin1Char(' ') + quoted(CellText(r, cName)) + QLatin1Char('?'),
              this))
         return;
@@ -554,12 +554,12 @@ void THowOperatorsScreen::btnRecommendClick()
     if (!currentHow(r, num, name))
         return;
     if (name == FAnswer.Value(r, QStringLiteral("recommend_how"))) {
-        ShowInfo(msg("selected_is_recommended"));
+        ShowInfo(operatorsMsg("selected_is_recommended"));
         return;
     }
-    if (!ask(msg("confirm_set_def"),
-             msg("a_u_shure_set_def_gate") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ')
-                 + msg("recommend_for_provider") + QLatin1Char(' ') + quoted(CellText(r, cName)) + QLatin1Char('?'),
+    if (!ask(operatorsMsg("confirm_set_def"),
+             operatorsMsg("a_u_shure_set_def_gate") + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ')
+                 + operatorsMsg("recommend_for_provider") + QLatin1Char(' ') + quoted(CellText(r, cName)) + QLatin1Char('?'),
              this))
         return;
     QString result;
@@ -620,7 +620,7 @@ void THowOperatorsScreen::btnPossibleClick()
     dialog.SetHows(FHows);
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
-    if (ask(msg("message526"), msg("message525"), this))
+    if (ask(operatorsMsg("message526"), operatorsMsg("message525"), this))
         btnRefreshClick();
 }
 

@@ -46,7 +46,7 @@ bool listHolds(const QString& list, const QString& code)
     return false;
 }
 
-QString cellText(const TMemTable& table, int row, const char* field)
+QString possibleCellText(const TMemTable& table, int row, const char* field)
 {
     const int f = table.FindField(QLatin1String(field));
     return f < 0 ? QString() : table.Cell(row, f).toString().trimmed();
@@ -234,8 +234,8 @@ bool TfmAdmHowPossible::Selected(int row) const
     const QString x = chosenHow();
     if (x.isEmpty() || !FForms->Active())
         return false;
-    const QString current = cellText(*FForms, row, "how_code");
-    const QString list = cellText(*FForms, row, "how_list");
+    const QString current = possibleCellText(*FForms, row, "how_code");
+    const QString list = possibleCellText(*FForms, row, "how_list");
     const QStringList chosen = chosenPriorities();
     if (rbOff->isChecked()) {
         if (current != x)
@@ -259,13 +259,13 @@ QStringList TfmAdmHowPossible::RequestRows() const
         // Priority by priority, so a form whose list allows several gets one element for each, in that order.
         for (const QString& p : chosenPriorities())
             for (int row = 0; row < count; ++row)
-                if (cellText(*FForms, row, "how_code") == x && listHolds(cellText(*FForms, row, "how_list"), p))
-                    rows.append(howxml::ShortRow(cellText(*FForms, row, "num"), p, true));
+                if (possibleCellText(*FForms, row, "how_code") == x && listHolds(possibleCellText(*FForms, row, "how_list"), p))
+                    rows.append(howxml::ShortRow(possibleCellText(*FForms, row, "num"), p, true));
         return rows;
     }
     for (int row = 0; row < count; ++row)
         if (Selected(row))
-            rows.append(howxml::ShortRow(cellText(*FForms, row, "num"), x, true));
+            rows.append(howxml::ShortRow(possibleCellText(*FForms, row, "num"), x, true));
     return rows;
 }
 

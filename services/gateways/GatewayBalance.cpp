@@ -20,11 +20,11 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/module.py");
+const QString kBalanceScript = QStringLiteral("semtra/module.py");
 const QString kParamsCmd = QStringLiteral("getparams_multiprocessing");
 const QString kInfoCmd = QStringLiteral("how_info_update");
 
-QString cell(const IDataSetPtr& table, int row, const QString& column)
+QString balanceCell(const IDataSetPtr& table, int row, const QString& column)
 {
     const int c = table->GetHeader()->IndexOf(column);
     return c < 0 ? QString() : listload::Cell(table, row, c);
@@ -150,11 +150,11 @@ bool TFmGatewayBalance::Fill(const QString& how, const QString& protocol, IResul
         return false;
     }
     for (int row = 0; row < zenks->GetRowCount(); ++row) {
-        const QString param = cell(zenks, row, QStringLiteral("param"));
+        const QString param = balanceCell(zenks, row, QStringLiteral("param"));
         if (param.compare(QLatin1String("zenk_out"), Qt::CaseInsensitive) == 0)
-            FZenkOut = cell(zenks, row, QStringLiteral("value"));
+            FZenkOut = balanceCell(zenks, row, QStringLiteral("value"));
         else if (param.compare(QLatin1String("zenk_in"), Qt::CaseInsensitive) == 0)
-            FZenkIn = cell(zenks, row, QStringLiteral("value"));
+            FZenkIn = balanceCell(zenks, row, QStringLiteral("value"));
     }
     QStringList accounts;
     for (const QString& z : {FZenkOut, FZenkIn})
@@ -177,10 +177,10 @@ bool TFmGatewayBalance::Fill(const QString& how, const QString& protocol, IResul
     edtRemote->setText(FormatAmount(info->GetAnswerValue(QStringLiteral("balance_remote")), -1));
 
     for (int row = 0; row < table->GetRowCount(); ++row) {
-        const QString zenk = cell(table, row, QStringLiteral("zenk"));
-        const QString s = cell(table, row, QStringLiteral("summ"));
-        const QString r = cell(table, row, QStringLiteral("reserved"));
-        const QString e = cell(table, row, QStringLiteral("expected"));
+        const QString zenk = balanceCell(table, row, QStringLiteral("zenk"));
+        const QString s = balanceCell(table, row, QStringLiteral("summ"));
+        const QString r = balanceCell(table, row, QStringLiteral("reserved"));
+        const QString e = balanceCell(table, row, QStringLiteral("expected"));
         if (FZenkOut == FZenkIn && zenk == FZenkOut) {
             gbIn->hide();
             fillGroup(gbOut, edtOutSumm, edtOutReserved, edtOutExpected, zenk, s, r, e);
@@ -197,10 +197,10 @@ bool TFmGatewayBalance::Fill(const QString& how, const QString& protocol, IResul
 
 void ShowGatewayBalance(const QString& how, const QString& protocol, QWidget* parent)
 {
-    auto params = CreateSEMTRAOperation(kParamsCmd, kScript);
+    auto params = CreateSEMTRAOperation(kParamsCmd, kBalanceScript);
     params->GetParams()->SetItems(QStringLiteral("how"), how);
     params->GetParams()->SetItems(QStringLiteral("protocol"), protocol);
-    auto info = CreateSEMTRAOperation(kInfoCmd, kScript);
+    auto info = CreateSEMTRAOperation(kInfoCmd, kBalanceScript);
     info->GetParams()->SetItems(QStringLiteral("update"), QStringLiteral("0"));
     info->GetParams()->SetItems(QStringLiteral("operator_id"), QString());
     info->GetParams()->SetItems(QStringLiteral("how"), how);

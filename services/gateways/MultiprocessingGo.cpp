@@ -82,7 +82,7 @@ QString keyOfText(const QList<QPair<QString, QString>>& list, const QString& tex
     return {};
 }
 
-QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
+QPushButton* makeGoButton(const char* name, const QString& caption, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -184,12 +184,12 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     chkWork->setObjectName(QStringLiteral("chkWork"));
     chkWork->setChecked(true);
 
-    btnRefresh = makeButton("btnRefresh", QStringLiteral("Обновить"), this);
+    btnRefresh = makeGoButton("btnRefresh", QStringLiteral("Обновить"), this);
     btnRefresh->setDefault(true);
-    btnSave = makeButton("btnSave", QStringLiteral("Сохранить"), this);
-    btnColumns = makeButton("btnColumns", QStringLiteral("Столбцы"), this);
-    btnExport = makeButton("btnExport", QStringLiteral("Экспорт"), this);
-    btnPossible = makeButton("btnPossible", QStringLiteral("Переключение \"по-возможности\"..."), this);
+    btnSave = makeGoButton("btnSave", QStringLiteral("Сохранить"), this);
+    btnColumns = makeGoButton("btnColumns", QStringLiteral("Столбцы"), this);
+    btnExport = makeGoButton("btnExport", QStringLiteral("Экспорт"), this);
+    btnPossible = makeGoButton("btnPossible", QStringLiteral("Переключение \"по-возможности\"..."), this);
     btnPossible->setEnabled(false);
 
     gbMass = new QGroupBox(QStringLiteral(" Массовые изменения "), this);
@@ -198,7 +198,7 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     cbMassPriority = makeCombo("cbMassPriority", gbMass);
     cbMassRecommend = makeCombo("cbMassRecommend", gbMass);
     cbMassDelay = makeCombo("cbMassDelay", gbMass);
-    btnMassSet = makeButton("btnMassSet", QStringLiteral("Установить"), gbMass);
+    btnMassSet = makeGoButton("btnMassSet", QStringLiteral("Установить"), gbMass);
 
     Grid = new TGrid(this);
     Grid->setObjectName(QStringLiteral("DBGridEh1"));

@@ -42,7 +42,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/module.py");
+const QString kParamsScript = QStringLiteral("semtra/module.py");
 const char* const kCodeProperty = "paramCode";
 const char* const kFileProperty = "paramFile";
 const char* const kPathProperty = "paramPath";
@@ -406,7 +406,7 @@ void TfmMultiprocessingParams::LoadGateway()
     IResultCMDPtr res;
     QString err;
     if (!dmApi || !dmApi->SendCMDUI(QStringLiteral("Получение настроек мультипроцессинга"),
-                                    QStringLiteral("getparams_multiprocessing"), kScript, bag, 1, 0, res, err)) {
+                                    QStringLiteral("getparams_multiprocessing"), kParamsScript, bag, 1, 0, res, err)) {
         ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
         return;
     }
@@ -690,7 +690,7 @@ void TfmMultiprocessingParams::btnSaveClick()
     IResultCMDPtr res;
     QString err;
     if (!dmApi || !dmApi->SendCMDUI(QStringLiteral("Сохранение настроек мультипроцессинга"),
-                                    QStringLiteral("setparams_multiprocessing"), kScript, bag, 1, 0, res, err)) {
+                                    QStringLiteral("setparams_multiprocessing"), kParamsScript, bag, 1, 0, res, err)) {
         ShowError(dmApi ? err : QStringLiteral("CMD is empty"));
         return;
     }
@@ -699,7 +699,7 @@ void TfmMultiprocessingParams::btnSaveClick()
     // The save stands either way; a refused configuration request leaves the gateway on its old settings,
     // which the user must hear about.
     if (!dmApi->SendCMDUI(QStringLiteral("Запрос config_update на шлюзе"), QStringLiteral("setparams_multiprocessing"),
-                          kScript, bag, 1, 0, update, err))
+                          kParamsScript, bag, 1, 0, update, err))
         ShowError(err);
     accept();
 }

@@ -91,7 +91,7 @@ void InstallMoneyKeys(QLineEdit* edit)
 namespace {
 
 template <class W>
-W* named(W* w, const char* name)
+W* limitNamed(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -135,38 +135,38 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
     auto* caption = new QLabel(QStringLiteral("Выберите поля, которые однозначно идентифицируют получателя"), this);
     caption->setWordWrap(true);
     left->addWidget(caption);
-    lbFields = named(new QListWidget(this), "lbFields");
+    lbFields = limitNamed(new QListWidget(this), "lbFields");
     left->addWidget(lbFields, 1);
     body->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
-    auto* common = named(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), this), "gbCommon");
+    auto* common = limitNamed(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), this), "gbCommon");
     auto* gl = new QGridLayout(common);
-    chkDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
+    chkDay = limitNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
     edtDayCount = countEdit(common, "edtDayCount", QStringLiteral("Количество (дневной лимит)"));
     edtDayAmount = sumEdit(common, "edtDayAmount", QStringLiteral("Сумма (дневной лимит)"));
-    chkMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
+    chkMonth = limitNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
     edtMonthCount = countEdit(common, "edtMonthCount", QStringLiteral("Количество (месячный лимит)"));
     edtMonthAmount = sumEdit(common, "edtMonthAmount", QStringLiteral("Сумма (месячный лимит)"));
     int row = 0;
     for (auto [box, count, amount] : {std::tuple<QCheckBox*, TAmountField*, TAmountField*>{chkDay, edtDayCount, edtDayAmount},
                                       {chkMonth, edtMonthCount, edtMonthAmount}}) {
         gl->addWidget(box, row++, 0, 1, 4);
-        gl->addWidget(named(new QLabel(QStringLiteral("Количество:"), common), "lblCount"), row, 0);
+        gl->addWidget(limitNamed(new QLabel(QStringLiteral("Количество:"), common), "lblCount"), row, 0);
         gl->addWidget(count, row, 1);
-        gl->addWidget(named(new QLabel(QStringLiteral("Сумма:"), common), "lblSum"), row, 2);
+        gl->addWidget(limitNamed(new QLabel(QStringLiteral("Сумма:"), common), "lblSum"), row, 2);
         gl->addWidget(amount, row++, 3);
     }
     right->addWidget(common);
 
-    auto* user = named(new QGroupBox(QStringLiteral("Лимит платежей на одного получателя (с учетом отправителя)"), this),
+    auto* user = limitNamed(new QGroupBox(QStringLiteral("Лимит платежей на одного получателя (с учетом отправителя)"), this),
                        "gbUser");
     auto* ul = new QGridLayout(user);
-    chkUserDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
+    chkUserDay = limitNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
     edtUserDayCount = countEdit(user, "edtUserDayCount",
                                 QStringLiteral("Количество (дневной лимит с учетом отправителя)"));
     edtUserDayAmount = sumEdit(user, "edtUserDayAmount", QStringLiteral("Сумма (дневной лимит с учетом отправителя)"));
-    chkUserMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
+    chkUserMonth = limitNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
     edtUserMonthCount = countEdit(user, "edtUserMonthCount",
                                   QStringLiteral("Количество (месячный лимит с учетом отправителя)"));
     edtUserMonthAmount = sumEdit(user, "edtUserMonthAmount",
@@ -176,7 +176,7 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
          {std::tuple<QCheckBox*, TAmountField*, TAmountField*>{chkUserDay, edtUserDayCount, edtUserDayAmount},
           {chkUserMonth, edtUserMonthCount, edtUserMonthAmount}}) {
         ul->addWidget(box, row++, 0, 1, 2);
-        ul->addWidget(named(new QLabel(QStringLiteral("Количество:"), user), "lblCount"), row, 0);
+        ul->addWidget(limitNamed(new QLabel(QStringLiteral("Количество:"), user), "lblCount"), row, 0);
         ul->addWidget(count, row++, 1);
         amount->hide();
     }
@@ -187,9 +187,9 @@ TfmTransactLimit::TfmTransactLimit(const QString& formNum, QWidget* parent) : QD
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
+    btnSave = limitNamed(new QPushButton(QStringLiteral("Сохранить"), this), "btnSave");
     btnSave->setDefault(true);
-    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    btnCancel = limitNamed(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);

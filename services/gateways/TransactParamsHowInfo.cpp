@@ -51,7 +51,7 @@ const QString kAdminScript = QStringLiteral("semtra/admin.py");
 const QString kTransactScript = QStringLiteral("semtra/reg_transact.py");
 
 template <class W>
-W* named(W* w, const char* name)
+W* howInfoNamed(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -89,9 +89,9 @@ void bindBox(QCheckBox* box, QLineEdit* edit, bool zeroOnUncheck)
 // right-aligned in the row the dialog lays out under its fields.
 QHBoxLayout* saveCancelRow(QDialog* dialog, QPushButton*& save, QPushButton*& cancel, std::function<void()> onSave)
 {
-    save = named(new QPushButton(QStringLiteral("Сохранить"), dialog), "btnSave");
+    save = howInfoNamed(new QPushButton(QStringLiteral("Сохранить"), dialog), "btnSave");
     save->setDefault(true);
-    cancel = named(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
+    cancel = howInfoNamed(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
     QObject::connect(save, &QPushButton::clicked, dialog, [onSave = std::move(onSave)] { GuardedAction(onSave); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -166,15 +166,15 @@ TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, c
     setObjectName(QStringLiteral("fmTransactParamsHowInfo"));
     setWindowTitle(QStringLiteral("Настройка шлюза на форму"));
 
-    edtForm = named(new QLineEdit(formCaption, this), "edtForm");
+    edtForm = howInfoNamed(new QLineEdit(formCaption, this), "edtForm");
     edtForm->setReadOnly(true);
-    btnForm = named(new QToolButton(this), "btnForm");
+    btnForm = howInfoNamed(new QToolButton(this), "btnForm");
     btnForm->setText(QStringLiteral("..."));
     const bool clone = !isEdit && !how.isEmpty();
     edtForm->setEnabled(clone);
     btnForm->setEnabled(clone);
     connect(btnForm, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnFormClick(); }); });
-    cbHow = named(new QComboBox(this), "cbHow");
+    cbHow = howInfoNamed(new QComboBox(this), "cbHow");
     cbHow->setEnabled(!isEdit);
     auto* formRow = new QHBoxLayout;
     formRow->addWidget(edtForm, 1);
@@ -183,7 +183,7 @@ TfmTransactParamsHowInfo::TfmTransactParamsHowInfo(const QString& formCaption, c
     top->addRow(QStringLiteral("Форма:"), formRow);
     top->addRow(QStringLiteral("Шлюз:"), cbHow);
 
-    pcMain = named(new QTabWidget(this), "pcMain");
+    pcMain = howInfoNamed(new QTabWidget(this), "pcMain");
     pcMain->addTab(buildTechTab(), QStringLiteral("Технические параметры"));
     pcMain->addTab(buildCommissionTab(), QStringLiteral("Комиссии"));
     pcMain->addTab(buildLimitsTab(), QStringLiteral("Лимиты обработчика"));
@@ -207,16 +207,16 @@ TfmTransactParamsHowInfo::~TfmTransactParamsHowInfo() = default;
 
 QWidget* TfmTransactParamsHowInfo::buildTechTab()
 {
-    auto* tab = named(new QWidget, "tsTech");
+    auto* tab = howInfoNamed(new QWidget, "tsTech");
     auto* root = new QVBoxLayout(tab);
-    chkActive = named(new QCheckBox(QStringLiteral("Обработчик активен для данного оператора"), tab), "chkActive");
+    chkActive = howInfoNamed(new QCheckBox(QStringLiteral("Обработчик активен для данного оператора"), tab), "chkActive");
     chkActive->setChecked(true);
     root->addWidget(chkActive);
 
     auto* codes = new QGridLayout;
-    edtHowNum = named(new QLineEdit(tab), "edtHowNum");
-    edtOperatorId = named(new QLineEdit(tab), "edtOperatorId");
-    auto* hintId = named(new QToolButton(tab), "btnHintOperatorId");
+    edtHowNum = howInfoNamed(new QLineEdit(tab), "edtHowNum");
+    edtOperatorId = howInfoNamed(new QLineEdit(tab), "edtOperatorId");
+    auto* hintId = howInfoNamed(new QToolButton(tab), "btnHintOperatorId");
     hintId->setText(QStringLiteral("?"));
     connect(hintId, &QToolButton::clicked, this, [] { ShowInfo(QStringLiteral("Нужен только для некоторых шлюзов")); });
     codes->addWidget(new QLabel(QStringLiteral("Код оператора в системе обработчика: *"), tab), 0, 0);
@@ -226,14 +226,14 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
     codes->addWidget(hintId, 1, 2);
     root->addLayout(codes);
 
-    auto* sums = named(new QGroupBox(QStringLiteral("Дополнительно ограничить сумму платежа (к ограничению оператора)"),
+    auto* sums = howInfoNamed(new QGroupBox(QStringLiteral("Дополнительно ограничить сумму платежа (к ограничению оператора)"),
                                      tab),
                        "gbSumm");
     auto* sl = new QGridLayout(sums);
-    chkMinSumm = named(new QCheckBox(QStringLiteral("Минимальная сумма платежа:"), sums), "chkMinSumm");
-    edtMinSumm = named(new THowNumEdit(sums), "edtMinSumm");
-    chkMaxSumm = named(new QCheckBox(QStringLiteral("Максимальная сумма платежа:"), sums), "chkMaxSumm");
-    edtMaxSumm = named(new THowNumEdit(sums), "edtMaxSumm");
+    chkMinSumm = howInfoNamed(new QCheckBox(QStringLiteral("Минимальная сумма платежа:"), sums), "chkMinSumm");
+    edtMinSumm = howInfoNamed(new THowNumEdit(sums), "edtMinSumm");
+    chkMaxSumm = howInfoNamed(new QCheckBox(QStringLiteral("Максимальная сумма платежа:"), sums), "chkMaxSumm");
+    edtMaxSumm = howInfoNamed(new THowNumEdit(sums), "edtMaxSumm");
     sl->addWidget(chkMinSumm, 0, 0);
     sl->addWidget(edtMinSumm, 0, 1);
     sl->addWidget(chkMaxSumm, 1, 0);
@@ -243,12 +243,12 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
     root->addWidget(sums);
 
     // Neither filled nor sent: the automatic check is set up by the form's owner.
-    gbAutoCheck = named(new QGroupBox(QStringLiteral("Автоматическая проверка/обновление"), tab), "gbAutoCheck");
+    gbAutoCheck = howInfoNamed(new QGroupBox(QStringLiteral("Автоматическая проверка/обновление"), tab), "gbAutoCheck");
     auto* al = new QHBoxLayout(gbAutoCheck);
     auto* autoBox = new QCheckBox(QStringLiteral("Проверять автоматически"), gbAutoCheck);
     al->addWidget(autoBox, 1);
     gbAutoCheck->setEnabled(false);
-    auto* hintAuto = named(new QToolButton(tab), "btnHintAutoCheck");
+    auto* hintAuto = howInfoNamed(new QToolButton(tab), "btnHintAutoCheck");
     hintAuto->setText(QStringLiteral("?"));
     connect(hintAuto, &QToolButton::clicked, this,
             [] { ShowInfo(QStringLiteral("Настройка разрешений выполняется владельцем формы в параметрах услуги")); });
@@ -257,7 +257,7 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
     autoRow->addWidget(hintAuto, 0, Qt::AlignTop);
     root->addLayout(autoRow);
 
-    cbStatus = named(new QComboBox(tab), "cbStatus");
+    cbStatus = howInfoNamed(new QComboBox(tab), "cbStatus");
     cbStatus->addItem(QStringLiteral("Рабочий"));
     cbStatus->setEnabled(false);
     auto* statusRow = new QFormLayout;
@@ -269,24 +269,24 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
 
 QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
 {
-    auto* tab = named(new QWidget, "tsCommission");
+    auto* tab = howInfoNamed(new QWidget, "tsCommission");
     auto* root = new QVBoxLayout(tab);
-    cbCalcType = named(new QComboBox(tab), "cbCalcType");
+    cbCalcType = howInfoNamed(new QComboBox(tab), "cbCalcType");
     connect(cbCalcType, &QComboBox::currentIndexChanged, this, [this] { updateHowBlocks(); });
     auto* calc = new QFormLayout;
     calc->addRow(QStringLiteral("Тип расчета комиссий:"), cbCalcType);
     root->addLayout(calc);
 
-    gbHowCommission = named(new QGroupBox(QStringLiteral("Комиссия обработчика с нас"), tab), "gbHowCommission");
+    gbHowCommission = howInfoNamed(new QGroupBox(QStringLiteral("Комиссия обработчика с нас"), tab), "gbHowCommission");
     auto* cl = new QGridLayout(gbHowCommission);
-    edtHowPercent = named(new THowNumEdit(gbHowCommission), "edtHowPercent");
-    cbHowPercentType = named(new QComboBox(gbHowCommission), "cbHowPercentType");
-    edtHowPlus = named(new THowNumEdit(gbHowCommission), "edtHowPlus");
-    chkHowMin = named(new QCheckBox(QStringLiteral("Ограничить мин. сумму комиссии:"), gbHowCommission), "chkHowMin");
-    edtHowMin = named(new THowNumEdit(gbHowCommission), "edtHowMin");
-    chkHowMax = named(new QCheckBox(QStringLiteral("Макс. сумму:"), gbHowCommission), "chkHowMax");
-    edtHowMax = named(new THowNumEdit(gbHowCommission), "edtHowMax");
-    cbHowRound = named(new QComboBox(gbHowCommission), "cbHowRound");
+    edtHowPercent = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowPercent");
+    cbHowPercentType = howInfoNamed(new QComboBox(gbHowCommission), "cbHowPercentType");
+    edtHowPlus = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowPlus");
+    chkHowMin = howInfoNamed(new QCheckBox(QStringLiteral("Ограничить мин. сумму комиссии:"), gbHowCommission), "chkHowMin");
+    edtHowMin = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowMin");
+    chkHowMax = howInfoNamed(new QCheckBox(QStringLiteral("Макс. сумму:"), gbHowCommission), "chkHowMax");
+    edtHowMax = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowMax");
+    cbHowRound = howInfoNamed(new QComboBox(gbHowCommission), "cbHowRound");
     cl->addWidget(new QLabel(QStringLiteral("Процент:"), gbHowCommission), 0, 0);
     cl->addWidget(edtHowPercent, 0, 1);
     cl->addWidget(cbHowPercentType, 0, 2, 1, 2);
@@ -303,11 +303,11 @@ QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
     root->addWidget(gbHowCommission);
 
     // The reward is shown as loaded; the save does not carry it, so nothing here takes input.
-    gbHowCompensation = named(new QGroupBox(QStringLiteral("Вознаграждение от обработчика нам (только просмотр)"), tab),
+    gbHowCompensation = howInfoNamed(new QGroupBox(QStringLiteral("Вознаграждение от обработчика нам (только просмотр)"), tab),
                               "gbHowCompensation");
     auto* rl = new QGridLayout(gbHowCompensation);
     auto shown = [this](const char* name) {
-        auto* e = named(new QLineEdit(gbHowCompensation), name);
+        auto* e = howInfoNamed(new QLineEdit(gbHowCompensation), name);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setFrame(false);
@@ -336,7 +336,7 @@ QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
 
     root->addWidget(new QLabel(QStringLiteral("Информация о комиссии от обработчика \n(из справочника поставщиков услуг):"),
                                tab));
-    memDetails = named(new QPlainTextEdit(tab), "memDetails");
+    memDetails = howInfoNamed(new QPlainTextEdit(tab), "memDetails");
     memDetails->setReadOnly(true);
     root->addWidget(memDetails, 1);
     return tab;
@@ -344,25 +344,25 @@ QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
 
 QWidget* TfmTransactParamsHowInfo::buildLimitsTab()
 {
-    auto* tab = named(new QWidget, "tsLimits");
+    auto* tab = howInfoNamed(new QWidget, "tsLimits");
     auto* root = new QHBoxLayout(tab);
     auto* left = new QVBoxLayout;
     auto* caption = new QLabel(QStringLiteral("Выберите поля, которые уникально идентифицируют получателя"), tab);
     caption->setWordWrap(true);
     left->addWidget(caption);
-    lbFields = named(new QListWidget(tab), "lbFields");
+    lbFields = howInfoNamed(new QListWidget(tab), "lbFields");
     left->addWidget(lbFields, 1);
     root->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
-    auto* common = named(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), tab), "gbCommon");
+    auto* common = howInfoNamed(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), tab), "gbCommon");
     auto* gl = new QGridLayout(common);
-    chkDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
-    edtDayCount = named(new QLineEdit(QStringLiteral("0"), common), "edtDayCount");
-    edtDayAmount = named(new THowNumEdit(common), "edtDayAmount");
-    chkMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
-    edtMonthCount = named(new QLineEdit(QStringLiteral("0"), common), "edtMonthCount");
-    edtMonthAmount = named(new THowNumEdit(common), "edtMonthAmount");
+    chkDay = howInfoNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
+    edtDayCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), common), "edtDayCount");
+    edtDayAmount = howInfoNamed(new THowNumEdit(common), "edtDayAmount");
+    chkMonth = howInfoNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
+    edtMonthCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), common), "edtMonthCount");
+    edtMonthAmount = howInfoNamed(new THowNumEdit(common), "edtMonthAmount");
     gl->addWidget(chkDay, 0, 0, 1, 4);
     gl->addWidget(new QLabel(QStringLiteral("Количество:"), common), 1, 0);
     gl->addWidget(edtDayCount, 1, 1);
@@ -375,13 +375,13 @@ QWidget* TfmTransactParamsHowInfo::buildLimitsTab()
     gl->addWidget(edtMonthAmount, 3, 3);
     right->addWidget(common);
 
-    auto* user = named(new QGroupBox(QStringLiteral("Лимит платежей на одного получателя (с учетом отправителя)"), tab),
+    auto* user = howInfoNamed(new QGroupBox(QStringLiteral("Лимит платежей на одного получателя (с учетом отправителя)"), tab),
                        "gbUser");
     auto* ul = new QGridLayout(user);
-    chkUserDay = named(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
-    edtUserDayCount = named(new QLineEdit(QStringLiteral("0"), user), "edtUserDayCount");
-    chkUserMonth = named(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
-    edtUserMonthCount = named(new QLineEdit(QStringLiteral("0"), user), "edtUserMonthCount");
+    chkUserDay = howInfoNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
+    edtUserDayCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), user), "edtUserDayCount");
+    chkUserMonth = howInfoNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
+    edtUserMonthCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), user), "edtUserMonthCount");
     ul->addWidget(chkUserDay, 0, 0, 1, 2);
     ul->addWidget(new QLabel(QStringLiteral("Количество:"), user), 1, 0);
     ul->addWidget(edtUserDayCount, 1, 1);
@@ -459,13 +459,13 @@ void TfmTransactParamsHowInfo::buildExportGroup(TExportGroup& g, const QString& 
 
 QWidget* TfmTransactParamsHowInfo::buildExportTab()
 {
-    auto* page = named(new QWidget, "tsExport");
+    auto* page = howInfoNamed(new QWidget, "tsExport");
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sbExport"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     auto* root = new QVBoxLayout(page);
-    chkExport = named(new QCheckBox(QStringLiteral("Разрешение другим пользователям (моим субагентам, а также другим банкам и т.д.) "
+    chkExport = howInfoNamed(new QCheckBox(QStringLiteral("Разрешение другим пользователям (моим субагентам, а также другим банкам и т.д.) "
                                                    "проводить свои платежи через этот обработчик настраивается в настройках "
                                                    "обработчика. Если эту опцию не включить, то только платежи с этого ID будут "
                                                    "проходить."),
@@ -487,22 +487,22 @@ QWidget* TfmTransactParamsHowInfo::buildExportTab()
     buildExportGroup(Commission, QStringLiteral("Взимать с них за это комиссию"), false, page);
     buildExportGroup(Compensation, QStringLiteral("Выплачивать им за это вознаграждение"), true, page);
 
-    gbAddHow = named(new QGroupBox(QStringLiteral("Добавление комиссии шлюза"), Commission.Group), "gbAddHow");
+    gbAddHow = howInfoNamed(new QGroupBox(QStringLiteral("Добавление комиссии шлюза"), Commission.Group), "gbAddHow");
     auto* al = new QVBoxLayout(gbAddHow);
-    rbAddHow = named(new QRadioButton(QStringLiteral("Добавлять комиссию шлюза к сумме комиссии за экспорт"), gbAddHow),
+    rbAddHow = howInfoNamed(new QRadioButton(QStringLiteral("Добавлять комиссию шлюза к сумме комиссии за экспорт"), gbAddHow),
                      "rbAddHow");
-    rbHowIncluded = named(new QRadioButton(QStringLiteral("Комиссия шлюза включена"), gbAddHow), "rbHowIncluded");
+    rbHowIncluded = howInfoNamed(new QRadioButton(QStringLiteral("Комиссия шлюза включена"), gbAddHow), "rbHowIncluded");
     auto* addGroup = new QButtonGroup(gbAddHow);
     addGroup->addButton(rbAddHow);
     addGroup->addButton(rbHowIncluded);
     rbAddHow->setChecked(true);
-    pnlExcess = named(new QWidget(gbAddHow), "pnlExcess");
+    pnlExcess = howInfoNamed(new QWidget(gbAddHow), "pnlExcess");
     auto* el = new QVBoxLayout(pnlExcess);
     el->setContentsMargins(20, 0, 0, 0);
     el->addWidget(new QLabel(QStringLiteral("В случае превышения комиссии шлюза суммы комиссии за экспорт:"), pnlExcess));
-    rbExcessUp = named(new QRadioButton(QStringLiteral("Увеличить комиссию за экспорт"), pnlExcess), "rbExcessUp");
-    rbExcessLoss = named(new QRadioButton(QStringLiteral("Отнести на убыток"), pnlExcess), "rbExcessLoss");
-    rbExcessError = named(new QRadioButton(QStringLiteral("Выдать ошибку"), pnlExcess), "rbExcessError");
+    rbExcessUp = howInfoNamed(new QRadioButton(QStringLiteral("Увеличить комиссию за экспорт"), pnlExcess), "rbExcessUp");
+    rbExcessLoss = howInfoNamed(new QRadioButton(QStringLiteral("Отнести на убыток"), pnlExcess), "rbExcessLoss");
+    rbExcessError = howInfoNamed(new QRadioButton(QStringLiteral("Выдать ошибку"), pnlExcess), "rbExcessError");
     auto* excessGroup = new QButtonGroup(pnlExcess);
     for (QRadioButton* rb : {rbExcessUp, rbExcessLoss, rbExcessError}) {
         excessGroup->addButton(rb);
@@ -890,12 +890,12 @@ TfmAdmFormsList::TfmAdmFormsList(TMemTable* formsTable, QWidget* parent) : QDial
 {
     setObjectName(QStringLiteral("fmAdmFormsList"));
     setWindowTitle(QStringLiteral("Список платежных форм"));
-    Grid = named(new TGrid(this), "DBGridForms");
+    Grid = howInfoNamed(new TGrid(this), "DBGridForms");
     Grid->SetTable(FTable);
-    btnRefresh = named(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
-    btnSelect = named(new QPushButton(QStringLiteral("Выбрать"), this), "btnSelect");
+    btnRefresh = howInfoNamed(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
+    btnSelect = howInfoNamed(new QPushButton(QStringLiteral("Выбрать"), this), "btnSelect");
     btnSelect->setDefault(true);
-    btnCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
+    btnCancel = howInfoNamed(new QPushButton(QStringLiteral("Отмена"), this), "btnCancel");
     connect(btnRefresh, &QPushButton::clicked, this, [this] { GuardedAction([this] { Fetch(); }); });
     connect(btnSelect, &QPushButton::clicked, this, [this] {
         if (FTable->Active() && !FTable->IsEmpty())
@@ -994,7 +994,7 @@ const std::pair<const char*, const char*> kFieldColumns[] = {
 
 QWidget* TfmTransactParamsHowInfo::buildFieldsTab()
 {
-    auto* tab = named(new QWidget, "tsFields");
+    auto* tab = howInfoNamed(new QWidget, "tsFields");
     auto* root = new QVBoxLayout(tab);
     auto* hint = new QLabel(QStringLiteral("Задайте настройку того, как поля передаются оператору.\n"
                                            "Значение нашего поля подставляется шаблоном <field> (номер поля в угловых "
@@ -1004,12 +1004,12 @@ QWidget* TfmTransactParamsHowInfo::buildFieldsTab()
     hint->setTextFormat(Qt::PlainText);
     root->addWidget(hint);
     auto* body = new QHBoxLayout;
-    grdFields = named(new TGrid(tab), "grdFields");
+    grdFields = howInfoNamed(new TGrid(tab), "grdFields");
     grdFields->SetTable(FFields.get());
     body->addWidget(grdFields, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& caption, const std::function<void()>& handler) {
-        auto* b = named(new QPushButton(caption, tab), name);
+        auto* b = howInfoNamed(new QPushButton(caption, tab), name);
         connect(b, &QPushButton::clicked, this, [handler] { GuardedAction(handler); });
         buttons->addWidget(b);
         return b;
@@ -1173,7 +1173,7 @@ bool TfmTransactParamsHowInfo::SaveFormHowFields(QString& reason)
     // Never loaded: nothing to send. Loaded and emptied: the empty table must reach the server.
     if (!FFieldsLoaded || !FFields->Active())
         return true;
-    // The rows' elements are named after the columns: a name that is none would make a malformed document.
+    // The rows' elements are howInfoNamed after the columns: a name that is none would make a malformed document.
     QStringList columns;
     for (const TFieldDef& def : FFields->FieldDefs())
         columns.append(def.Name);
@@ -1206,10 +1206,10 @@ TFmFieldFormHowFields::TFmFieldFormHowFields(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FmFieldFormHowFields"));
     setWindowTitle(QStringLiteral("Поля транзакции"));
-    edtName = named(new QLineEdit(this), "edtName");
+    edtName = howInfoNamed(new QLineEdit(this), "edtName");
     edtName->setToolTip(QStringLiteral("Название параметра в платежной форме"));
-    edtTemplate = named(new QLineEdit(this), "edtTemplate");
-    cbType = named(new QComboBox(this), "cbType");
+    edtTemplate = howInfoNamed(new QLineEdit(this), "edtTemplate");
+    cbType = howInfoNamed(new QComboBox(this), "cbType");
     ComboAddItem(cbType, QStringLiteral("если список - подставляется индекс"), QStringLiteral("0"));
     ComboAddItem(cbType, QStringLiteral("константа, передаётся как есть"), QStringLiteral("1"));
     ComboAddItem(cbType, QStringLiteral("если список - подставляется текстовое представление"), QStringLiteral("2"));

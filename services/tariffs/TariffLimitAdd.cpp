@@ -37,7 +37,7 @@ namespace {
 const QString kSaveCmd = QStringLiteral("setparams_tariff_plan_limit");
 const QString kGetCmd = QStringLiteral("getparams_tariff_plan_limit");
 const QString kRestrictionsCmd = QStringLiteral("getlist_tariff_plan_limit_restrictions");
-const QString kGridKey = QStringLiteral("getlist_tariff_plan_limit_restrictions");
+const QString kLimitGridKey = QStringLiteral("getlist_tariff_plan_limit_restrictions");
 
 QToolButton* PickButton(const char* name, QWidget* parent)
 {
@@ -305,8 +305,8 @@ bool TfmTariffLimitAdd::fillRestrictions(const IResultCMDPtr& answer, QString& e
     const int current = FDataSet->Active() ? FDataSet->RecNo() : -1;
     if (!CopyTo(table, *FDataSet, nullptr, true, err))
         return false;
-    TFace::LoadStringWidth(*DBGrid, kGridKey, table);
-    TFace::SetColumnsNames(*DBGrid, kGridKey, table);
+    TFace::LoadStringWidth(*DBGrid, kLimitGridKey, table);
+    TFace::SetColumnsNames(*DBGrid, kLimitGridKey, table);
     if (current >= 0 && current < FDataSet->RecordCount())
         FDataSet->SetRecNo(current);
     else
@@ -513,7 +513,7 @@ void TfmTariffLimitAdd::pickCurrencies()
 void TfmTariffLimitAdd::done(int result)
 {
     QString reason;
-    TFace::SaveStringWidth(*DBGrid, kGridKey, reason);
+    TFace::SaveStringWidth(*DBGrid, kLimitGridKey, reason);
     QDialog::done(result);
 }
 

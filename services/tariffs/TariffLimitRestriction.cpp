@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kSaveCmd = QStringLiteral("setparams_tariff_plan_limit_restriction");
-const QString kGetCmd = QStringLiteral("getparams_tariff_plan_limit_restriction");
+const QString kRestrictionSaveCmd = QStringLiteral("setparams_tariff_plan_limit_restriction");
+const QString kRestrictionGetCmd = QStringLiteral("getparams_tariff_plan_limit_restriction");
 
 // A loaded bound as the edit shows it: grouped by blanks, two decimals for amounts, none for the count.
 QString ShownBound(const QString& wire, bool count)
@@ -174,7 +174,7 @@ bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
 {
     QString err;
     try {
-        if (!TLocalData::LoadToComboBox(cbPeriod, kSaveCmd, false, err, QStringLiteral("period"))) {
+        if (!TLocalData::LoadToComboBox(cbPeriod, kRestrictionSaveCmd, false, err, QStringLiteral("period"))) {
             ShowError(err);
             return false;
         }
@@ -184,7 +184,7 @@ bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
     }
     if (FOperationType != otEdit && FOperationType != otClone)
         return true;
-    if (!tariffs::FetchedAnswer(restriction, kGetCmd, err)) {
+    if (!tariffs::FetchedAnswer(restriction, kRestrictionGetCmd, err)) {
         ShowError(err);
         return false;
     }
@@ -225,7 +225,7 @@ bool TfmTariffLimitRestriction::btnSaveClick()
     IResultCMDPtr res;
     QString err;
     const bool ok = tariffs::Send(QStringLiteral("Создание/редактирование ограничений лимита тарифного плана"),
-                                  kSaveCmd, params, 2, res, err);
+                                  kRestrictionSaveCmd, params, 2, res, err);
     btnSave->setEnabled(true);
     if (!ok) {
         ShowError(err);
@@ -243,11 +243,11 @@ bool SetTarifLimitRestrAsync(const QString& code, const QString& limitCode, TOpe
     dialog.FOperationType = mode;
     IResultCMDPtr fetched;
     if (mode == otEdit || !code.isEmpty()) {
-        auto get = CreateSEMTRAOperation(kGetCmd, tariffs::Script());
+        auto get = CreateSEMTRAOperation(kRestrictionGetCmd, tariffs::Script());
         get->GetParams()->SetItems(QStringLiteral("code"), code);
         const ICollectionOperationPtr batch = CreateCollectionOperation({get});
         CreateThreadCollection()->Run(batch);
-        fetched = batch->GetResult(kGetCmd);
+        fetched = batch->GetResult(kRestrictionGetCmd);
     }
     if (!dialog.LoadData(fetched))
         return false;

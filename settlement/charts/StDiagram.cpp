@@ -66,7 +66,7 @@ const TKindInfo kKinds[] = {
     {"Оборот по субдилерам", "message416", "get_chart_subdealer"},
 };
 const QColor kRewardColor(0xFF, 0, 0);
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDiagramDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString Flag(const QCheckBox* box)
 {
@@ -484,8 +484,8 @@ QString TfmStDiagram::PeriodValue(QButtonGroup* group, QCheckBox* groupHours) co
 
 uCMD_::TFormFields TfmStDiagram::RequestFields() const
 {
-    uCMD_::TFormFields f{{QStringLiteral("date_start"), dtpFrom->date().toString(kDateFormat)},
-                         {QStringLiteral("date_end"), dtpTo->date().toString(kDateFormat)}};
+    uCMD_::TFormFields f{{QStringLiteral("date_start"), dtpFrom->date().toString(kDiagramDateFormat)},
+                         {QStringLiteral("date_end"), dtpTo->date().toString(kDiagramDateFormat)}};
     const auto common = [&] {
         f.AddFormField(QStringLiteral("with_sub"), Flag(chkWithSub));
         f.AddFormField(QStringLiteral("exclude_user_providers"), Flag(chkExcludeUser));

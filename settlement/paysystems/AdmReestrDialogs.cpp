@@ -26,7 +26,7 @@
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -76,9 +76,9 @@ TfmAdmReestrPaid::TfmAdmReestrPaid(QWidget* parent, const QString& reestrNum) : 
     dtpPay->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     cbBank = Named(new QComboBox(this), "cbBank");
     edPaymentOrder = Named(new QLineEdit(this), "edPaymentOrder");
-    btnOk = Button(this, "btnOk", QStringLiteral("ОК"));
+    btnOk = DialogButton(this, "btnOk", QStringLiteral("ОК"));
     btnOk->setDefault(true);
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
+    btnCancel = DialogButton(this, "btnCancel", QStringLiteral("Отмена"));
     auto* form = new QFormLayout;
     form->addRow(rbNotPaid);
     form->addRow(rbPaid);
@@ -158,9 +158,9 @@ TfmAdmReestrPays::TfmAdmReestrPays(QWidget* parent, const QString& reestrNum)
     lblReestr = Named(new QLabel(this), "lblReestr");
     lblReestr->setText(LangMessage(QStringLiteral("message579")) + QLatin1Char(' ') + reestrNum);
     lblTotals = Named(new QLabel(this), "lblTotals");
-    btnRefresh = Button(this, "btnRefresh", QStringLiteral("Обновить"));
-    btnNote = Button(this, "btnNote", QStringLiteral("Изменить примечание"));
-    btnClose = Button(this, "btnClose", QStringLiteral("Закрыть"));
+    btnRefresh = DialogButton(this, "btnRefresh", QStringLiteral("Обновить"));
+    btnNote = DialogButton(this, "btnNote", QStringLiteral("Изменить примечание"));
+    btnClose = DialogButton(this, "btnClose", QStringLiteral("Закрыть"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnRefresh);
     buttons->addWidget(btnNote);
@@ -247,7 +247,7 @@ TfmAdmReestrFind::TfmAdmReestrFind(QWidget* parent) : QDialog(parent)
     Named(edOrder, "edOrder");
     Named(btnFindReestr, "btnFindReestr");
     Named(sgReestrs, "sgReestrs");
-    btnClose = Button(this, "btnClose", QStringLiteral("Закрыть"));
+    btnClose = DialogButton(this, "btnClose", QStringLiteral("Закрыть"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnClose);

@@ -25,7 +25,7 @@ namespace {
 
 const QString kOperations = QStringLiteral("getlist_program_operation");
 const QString kRewards = QStringLiteral("getlist_program_compensation");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kOperationDateFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -150,8 +150,8 @@ void TfmOpProgramOperation::RefreshOperations()
     if (FWasShow[pgOperations])
         GridFill::SaveStringWidth(sgOperations, FOperations.get(), QString(), QString(), kOperations);
     FOperations = SessionOlderCmd().SendCMD(
-        {{QStringLiteral("date_start"), dtpFrom->date().toString(kDateFormat)},
-         {QStringLiteral("date_end"), dtpTo->date().toString(kDateFormat)},
+        {{QStringLiteral("date_start"), dtpFrom->date().toString(kOperationDateFormat)},
+         {QStringLiteral("date_end"), dtpTo->date().toString(kOperationDateFormat)},
          {QStringLiteral("num_program"), ComboGetValue(cbProgram)},
          {QStringLiteral("in_operation"), chkInOperation->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}},
         kOperations);
@@ -165,8 +165,8 @@ void TfmOpProgramOperation::RefreshRewards()
 {
     if (FWasShow[pgRewards])
         GridFill::SaveStringWidth(sgRewards, FRewards.get(), QString(), QString(), kRewards);
-    FRewards = SessionOlderCmd().SendCMD({{QStringLiteral("date_start"), dtpFrom->date().toString(kDateFormat)},
-                                          {QStringLiteral("date_end"), dtpTo->date().toString(kDateFormat)},
+    FRewards = SessionOlderCmd().SendCMD({{QStringLiteral("date_start"), dtpFrom->date().toString(kOperationDateFormat)},
+                                          {QStringLiteral("date_end"), dtpTo->date().toString(kOperationDateFormat)},
                                           {QStringLiteral("num_program"), ComboGetValue(cbProgram)}},
                                          kRewards);
     GridFill::ShowResInGrid(sgRewards, FRewards.get(), QString(), QString(), QString(), 0, QString(), kRewards);

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kGridKey = QStringLiteral("getlist_passports_from_cmd_trust");
+const QString kPassportGridKey = QStringLiteral("getlist_passports_from_cmd_trust");
 const QString kGroup = QStringLiteral("group");
 
 // Series rows whose "main" is "1" are bold.
@@ -168,7 +168,7 @@ bool TfmAdmPassportCheck::LoadTable(IDataSetPtr table, const IHybridArrayPtr& gr
     const int groupField = copy.FindField(kGroup);
     groupedrows::Fill(copy, *FDataSet, kGroup, FGroupRows, err);
 
-    TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
+    TFace::LoadStringWidth(*DBGridEh1, kPassportGridKey, table);
     TFace::SetColumnsNames(*DBGridEh1, QString(), table);
     // The answer's widths are those of another program's font: captions and names are shown whole.
     DBGridEh1->FitColumnsToContents(400);
@@ -219,7 +219,7 @@ void TfmAdmPassportCheck::btnSetClick()
 void TfmAdmPassportCheck::done(int result)
 {
     QString reason;
-    TFace::SaveStringWidth(*DBGridEh1, kGridKey, reason);
+    TFace::SaveStringWidth(*DBGridEh1, kPassportGridKey, reason);
     QDialog::done(result);
 }
 

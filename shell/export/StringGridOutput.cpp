@@ -5,7 +5,7 @@
 
 #include <QTableWidget>
 
-bool ExportStringGrid(const QTableWidget& grid, const QString& sheet, QString& err)
+bool ExportNumberedStringGrid(const QTableWidget& grid, const QString& sheet, QString& err)
 {
     QList<QStringList> cells;
     QList<int> widths;
@@ -26,7 +26,7 @@ bool ExportStringGrid(const QTableWidget& grid, const QString& sheet, QString& e
     return excel.SaveAsExcelStringGrid(cells, widths, err);
 }
 
-void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent)
+void PrintNumberedStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent)
 {
     QList<TGridPrintColumn> columns;
     for (int c = 1; c < grid.columnCount(); ++c)

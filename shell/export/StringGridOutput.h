@@ -9,6 +9,6 @@ class QWidget;
 // with its caption and width.
 
 // The captions, then each row's texts, as a workbook of one sheet named `sheet`; false with the reason.
-bool ExportStringGrid(const QTableWidget& grid, const QString& sheet, QString& err);
+bool ExportNumberedStringGrid(const QTableWidget& grid, const QString& sheet, QString& err);
 // The grid's print preview under `title`.
-void PrintStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent);
+void PrintNumberedStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent);

@@ -32,7 +32,7 @@ bool ExportShownGrid(const QTableWidget& grid, bool shown, const QString& sheet)
     if (!shown)
         return false;
     QString err;
-    if (!ExportStringGrid(grid, sheet, err)) {
+    if (!ExportNumberedStringGrid(grid, sheet, err)) {
         ShowError(err);
         return false;
     }

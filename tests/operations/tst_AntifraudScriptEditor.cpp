@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include "tests/testmain/QtTestRegistry.h"
 
+Q_DECLARE_METATYPE(QList<antifraud::TTemplateParam>)
+
 namespace tst_AntifraudScriptEditor {
 
 using namespace actiontest;
 using standin::Answer;
 using standin::AnswerTable;
-
-Q_DECLARE_METATYPE(QList<antifraud::TTemplateParam>)
 
 namespace {
 

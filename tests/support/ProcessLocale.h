@@ -7,9 +7,12 @@
 #include <QLatin1String>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include "tests/testmain/QtTestRegistry.h"
 
 namespace testsupport {
 
@@ -50,11 +53,14 @@ inline bool RunUnderProcessLocale(const char* className, const char* function, c
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(function)});
+    child.start(QCoreApplication::applicationFilePath(), {testmain::CurrentQtTest(), QLatin1String(function)});
     const bool finished = child.waitForFinished(180000);
     out = QString::fromUtf8(child.readAll());
     return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-           && out.contains(QStringLiteral("PASS   : %1::%2()").arg(QLatin1String(className), QLatin1String(function)));
+           && out.contains(QRegularExpression(
+               QStringLiteral("^PASS   : (\\w+::)*%1::%2\\(\\)$")
+                   .arg(QLatin1String(className), QLatin1String(function)),
+               QRegularExpression::MultilineOption));
 }
 
 } // namespace testsupport

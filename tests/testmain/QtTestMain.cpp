@@ -23,6 +23,12 @@ std::map<std::string, TEntry>& Registry()
     return registry;
 }
 
+std::string& Current()
+{
+    static std::string current;
+    return current;
+}
+
 std::string BaseNameOf(const char* path)
 {
     std::string name(path);
@@ -45,6 +51,8 @@ bool RegisterQtTest(const char* file, void (*initMain)(), TQtTestFactory create)
     return true;
 }
 
+QString CurrentQtTest() { return QString::fromStdString(Current()); }
+
 } // namespace testmain
 
 int main(int argc, char** argv)
@@ -60,6 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No Qt Test class is registered as %s (--list names them)\n", argv[1]);
         return 2;
     }
+    testmain::Current() = found->first;
     // The class's name stands where QTEST_MAIN's program name would; Qt Test reads its options after it.
     argv[1] = argv[0];
     --argc;

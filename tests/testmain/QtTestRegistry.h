@@ -16,6 +16,9 @@ using TQtTestFactory = std::unique_ptr<QObject> (*)();
 // `file` is the registering source's path; its base name without the extension names the class in ctest.
 bool RegisterQtTest(const char* file, void (*initMain)(), TQtTestFactory create);
 
+// The name the running class was started under: a test that starts its own program again passes it first.
+QString CurrentQtTest();
+
 } // namespace testmain
 
 // In place of QTEST_MAIN, inside the file's own namespace.

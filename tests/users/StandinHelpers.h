@@ -3,6 +3,7 @@
 // Small builders of stand-in answers and readers of recorded requests for the users screens' tests.
 
 #include "tests/standin/StandinServer.h"
+#include "tests/support/StandinRequests.h"
 
 #include <QStringList>
 
@@ -40,13 +41,6 @@ inline standin::Answer WithTables(const QList<standin::AnswerTable>& tables)
 }
 
 // The requests of one command, in order.
-inline QList<standin::RecordedRequest> RequestsOf(const standin::Server& server, const QString& cmd)
-{
-    QList<standin::RecordedRequest> out;
-    for (const standin::RecordedRequest& r : server.requests())
-        if (r.cmd() == cmd)
-            out.append(r);
-    return out;
-}
+using testsupport::RequestsOf;
 
 } // namespace usertest

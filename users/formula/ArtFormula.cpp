@@ -14,24 +14,11 @@ namespace {
 {
     throw FormulaConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
-[[noreturn]] void invalidOp() { throw FormulaMathError(QStringLiteral("Invalid floating point operation")); }
+using formulamath::InvalidOp;
 
-double checked(double r)
-{
-    if (std::isnan(r))
-        invalidOp();
-    if (std::isinf(r))
-        throw FormulaMathError(QStringLiteral("Floating point overflow"));
-    return r;
-}
+using formulamath::Checked;
 
-int64_t whole(double v)
-{
-    const double t = std::trunc(v);
-    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-        invalidOp();
-    return int64_t(t);
-}
+using formulamath::Whole;
 
 inline void setNumber(TCalcItem& item, double v)
 {
@@ -326,7 +313,7 @@ double TArtFormula::IncVar(const QString& name, double delta)
     if (it == varindex.constEnd())
         throw FormulaException(QStringLiteral("Variable does not exists"));
     TCalcItem& v = values[size_t(*it)];
-    const double n = checked(ToNumber(v) + delta);
+    const double n = Checked(ToNumber(v) + delta);
     setNumber(v, n);
     return n;
 }
@@ -474,7 +461,7 @@ QString TArtFormula::Run()
             setNumber(C[n - 1], ToNumber(C[n - 1]) == 0 ? 1 : 0);
             break;
         case FOp::BNot:
-            setNumber(C[n - 1], double(~whole(ToNumber(C[n - 1]))));
+            setNumber(C[n - 1], double(~Whole(ToNumber(C[n - 1]))));
             break;
         case FOp::Neg:
             setNumber(C[n - 1], -ToNumber(C[n - 1]));
@@ -492,7 +479,7 @@ QString TArtFormula::Run()
                 const bool okA = Resolve(l, a, lt, lh);
                 const bool okB = Resolve(r, b, rt, rh);
                 if (okA && okB) {
-                    setNumber(l, checked(a + b));
+                    setNumber(l, Checked(a + b));
                 } else {
                     const QString ls = lt ? *lt : FormulaText::fromNumber(a);
                     const QString rs = rt ? *rt : FormulaText::fromNumber(b);
@@ -531,24 +518,24 @@ QString TArtFormula::Run()
                 const double a = ToNumber(l);
                 const double b = ToNumber(r);
                 switch (in.op) {
-                case FOp::Mul: v = checked(a * b); break;
-                case FOp::Sub: v = checked(a - b); break;
+                case FOp::Mul: v = Checked(a * b); break;
+                case FOp::Sub: v = Checked(a - b); break;
                 case FOp::Div:
                     if (b == 0) {
                         if (a == 0)
-                            invalidOp();
+                            InvalidOp();
                         throw FormulaMathError(QStringLiteral("Floating point division by zero"));
                     }
-                    v = checked(a / b);
+                    v = Checked(a / b);
                     break;
                 case FOp::Pow:
                     if (a == 0 && b < 0)
                         throw FormulaMathError(QStringLiteral("Floating point division by zero"));
-                    v = checked(std::pow(a, b));
+                    v = Checked(std::pow(a, b));
                     break;
                 case FOp::IDiv:
                 case FOp::Mod: {
-                    const int64_t x = whole(a), y = whole(b);
+                    const int64_t x = Whole(a), y = Whole(b);
                     if (y == 0)
                         throw FormulaMathError(QStringLiteral("Division by zero"));
                     if (x == INT64_MIN && y == -1) {
@@ -563,11 +550,11 @@ QString TArtFormula::Run()
                 case FOp::And: v = (a != 0) && (b != 0); break;
                 case FOp::Or: v = (a != 0) || (b != 0); break;
                 case FOp::Xor: v = (a != 0) != (b != 0); break;
-                case FOp::BAnd: v = double(whole(a) & whole(b)); break;
-                case FOp::BOr: v = double(whole(a) | whole(b)); break;
-                case FOp::BXor: v = double(whole(a) ^ whole(b)); break;
-                case FOp::Shr: v = double(int64_t(uint64_t(whole(a)) >> (whole(b) & 63))); break;
-                case FOp::Shl: v = double(int64_t(uint64_t(whole(a)) << (whole(b) & 63))); break;
+                case FOp::BAnd: v = double(Whole(a) & Whole(b)); break;
+                case FOp::BOr: v = double(Whole(a) | Whole(b)); break;
+                case FOp::BXor: v = double(Whole(a) ^ Whole(b)); break;
+                case FOp::Shr: v = double(int64_t(uint64_t(Whole(a)) >> (Whole(b) & 63))); break;
+                case FOp::Shl: v = double(int64_t(uint64_t(Whole(a)) << (Whole(b) & 63))); break;
                 default: throw FormulaException(QStringLiteral("Wrong bytecode!"));
                 }
             }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+
+#include <cmath>
+#include <cstdint>
 #include <exception>
 
 // Every failure of compiling or computing a formula is one of these; the host shows message().
@@ -58,3 +61,30 @@ class EMaskException : public FormulaError
 public:
     using FormulaError::FormulaError;
 };
+
+// The arithmetic checks that the evaluator and the functions share.
+namespace formulamath {
+
+[[noreturn]] inline void InvalidOp() { throw FormulaMathError(QStringLiteral("Invalid floating point operation")); }
+[[noreturn]] inline void Overflow() { throw FormulaMathError(QStringLiteral("Floating point overflow")); }
+
+// A result that is not a number or is infinite fails as the arithmetic that made it.
+inline double Checked(double r)
+{
+    if (std::isnan(r))
+        InvalidOp();
+    if (std::isinf(r))
+        Overflow();
+    return r;
+}
+
+// The whole part of `v`; one that a 64-bit integer cannot hold is an invalid operation.
+inline int64_t Whole(double v)
+{
+    const double t = std::trunc(v);
+    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
+        InvalidOp();
+    return int64_t(t);
+}
+
+} // namespace formulamath

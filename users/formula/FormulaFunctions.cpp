@@ -13,41 +13,28 @@ namespace {
 
 using F = TArtFormula;
 
-[[noreturn]] void invalidOp() { throw FormulaMathError(QStringLiteral("Invalid floating point operation")); }
+using formulamath::InvalidOp;
 [[noreturn]] void zeroDivide() { throw FormulaMathError(QStringLiteral("Floating point division by zero")); }
-[[noreturn]] void overflow() { throw FormulaMathError(QStringLiteral("Floating point overflow")); }
+using formulamath::Overflow;
 
-double checked(double r)
-{
-    if (std::isnan(r))
-        invalidOp();
-    if (std::isinf(r))
-        overflow();
-    return r;
-}
+using formulamath::Checked;
 
 double divide(double a, double b)
 {
     if (b == 0) {
         if (a == 0)
-            invalidOp();
+            InvalidOp();
         zeroDivide();
     }
-    return checked(a / b);
+    return Checked(a / b);
 }
 
-int64_t whole(double v)
-{
-    const double t = std::trunc(v);
-    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-        invalidOp();
-    return int64_t(t);
-}
+using formulamath::Whole;
 
 // Positions and counts of the text functions, kept within what a text can hold.
 qsizetype position(double v)
 {
-    const int64_t w = whole(v);
+    const int64_t w = Whole(v);
     return qsizetype(std::clamp<int64_t>(w, -(int64_t(1) << 40), int64_t(1) << 40));
 }
 
@@ -94,7 +81,7 @@ void fnDec(F& f, TCalcItem* a, int, TCalcItem& r) { setNum(r, f.IncVar(txt(f, a[
 template <double (*Fn)(double)>
 void math1(F& f, TCalcItem* a, int, TCalcItem& r)
 {
-    setNum(r, checked(Fn(num(f, a[0]))));
+    setNum(r, Checked(Fn(num(f, a[0]))));
 }
 
 double logOf(double x)
@@ -102,14 +89,14 @@ double logOf(double x)
     if (x == 0)
         zeroDivide();
     if (x < 0)
-        invalidOp();
+        InvalidOp();
     return std::log(x);
 }
 double lgOf(double x) { return logOf(x) / std::log(10.0); }
 double sqrtOf(double x)
 {
     if (x < 0)
-        invalidOp();
+        InvalidOp();
     return std::sqrt(x);
 }
 double intOf(double x) { return std::trunc(x); }
@@ -156,12 +143,12 @@ void aggregate(F& f, TCalcItem* a, int n, TCalcItem& r)
         const double x = v.data;
         if (count == 0 || (K == Agg::Max && x > best) || (K == Agg::Min && x < best))
             best = x;
-        sum = checked(sum + x);
-        sumSq = checked(sumSq + x * x);
+        sum = Checked(sum + x);
+        sumSq = Checked(sumSq + x * x);
         ++count;
     }
     // n*Σx² − (Σx)² can come out a hair below zero from rounding when all values are equal.
-    const double spread = std::max(0.0, checked(count * sumSq - sum * sum));
+    const double spread = std::max(0.0, Checked(count * sumSq - sum * sum));
     double result = 0;
     switch (K) {
     case Agg::Max:
@@ -211,7 +198,7 @@ void fnCount(F& f, TCalcItem* a, int n, TCalcItem& r)
 void fnIff(F& f, TCalcItem* a, int, TCalcItem& r) { r = num(f, a[0]) != 0 ? a[1] : a[2]; }
 void fnChr(F& f, TCalcItem* a, int, TCalcItem& r)
 {
-    setText(f, r, QString(FormulaText::fromCode(int(whole(num(f, a[0])) & 0xFF))));
+    setText(f, r, QString(FormulaText::fromCode(int(Whole(num(f, a[0])) & 0xFF))));
 }
 void fnLength(F& f, TCalcItem* a, int, TCalcItem& r) { setNum(r, double(txt(f, a[0]).size())); }
 
@@ -306,12 +293,12 @@ void datePart(F& f, TCalcItem* a, int, TCalcItem& r)
 
 void fnIsLeapYear(F& f, TCalcItem* a, int, TCalcItem& r)
 {
-    const int64_t y = whole(num(f, a[0]));
+    const int64_t y = Whole(num(f, a[0]));
     setNum(r, ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 1 : 0);
 }
 void fnEncodeDate(F& f, TCalcItem* a, int, TCalcItem& r)
 {
-    const int64_t y = whole(num(f, a[0])), m = whole(num(f, a[1])), d = whole(num(f, a[2]));
+    const int64_t y = Whole(num(f, a[0])), m = Whole(num(f, a[1])), d = Whole(num(f, a[2]));
     double date = 0;
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || !FormulaDate::encode(int(y), int(m), int(d), date))
         throw FormulaConvertError(QStringLiteral("Invalid argument to date encode"));
@@ -384,26 +371,26 @@ void fnMsg(F& f, TCalcItem* a, int, TCalcItem& r)
 {
     const QString text = txt(f, a[0]);
     const QString caption = txt(f, a[1]);
-    const int style = int(std::clamp<int64_t>(whole(num(f, a[2])), INT32_MIN, INT32_MAX));
+    const int style = int(std::clamp<int64_t>(Whole(num(f, a[2])), INT32_MIN, INT32_MAX));
     setNum(r, f.MsgHook(text, caption, style));
 }
 void fnExists(F& f, TCalcItem* a, int, TCalcItem& r) { setNum(r, f.FindVar(txt(f, a[0])) ? 1 : 0); }
 
 double scale(F& f, const TCalcItem& decimals)
 {
-    return checked(std::pow(10.0, double(whole(num(f, decimals)))));
+    return Checked(std::pow(10.0, double(Whole(num(f, decimals)))));
 }
 void fnTrunc(F& f, TCalcItem* a, int, TCalcItem& r)
 {
     const double x = num(f, a[0]);
     const double k = scale(f, a[1]);
-    setNum(r, divide(std::trunc(checked(x * k)), k));
+    setNum(r, divide(std::trunc(Checked(x * k)), k));
 }
 void fnRound(F& f, TCalcItem* a, int, TCalcItem& r)
 {
     const double x = num(f, a[0]);
     const double k = scale(f, a[1]);
-    setNum(r, divide(std::nearbyint(checked(x * k)), k));
+    setNum(r, divide(std::nearbyint(Checked(x * k)), k));
 }
 void fnHex(F& f, TCalcItem* a, int, TCalcItem& r)
 {

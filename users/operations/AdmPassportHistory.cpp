@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kGridKey = QStringLiteral("adm_getlist_passport_histrory");
+const QString kHistoryGridKey = QStringLiteral("adm_getlist_passport_histrory");
 }
 
 TfmAdmPassportHistory::TfmAdmPassportHistory(const QString& uid, QWidget* parent)
@@ -57,7 +57,7 @@ TfmAdmPassportHistory::TfmAdmPassportHistory(const QString& uid, QWidget* parent
     layout->addLayout(buttons);
     resize(820, 420);
 
-    TFace::LoadStringWidth(*DBGridEh1, kGridKey);
+    TFace::LoadStringWidth(*DBGridEh1, kHistoryGridKey);
 }
 
 TfmAdmPassportHistory::~TfmAdmPassportHistory() = default;
@@ -65,12 +65,12 @@ TfmAdmPassportHistory::~TfmAdmPassportHistory() = default;
 bool TfmAdmPassportHistory::Refresh()
 {
     QString err;
-    TFace::SaveStringWidth(*DBGridEh1, kGridKey, err);
+    TFace::SaveStringWidth(*DBGridEh1, kHistoryGridKey, err);
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("uid"), FUId);
     IResultCMDPtr res;
     IDataSetPtr table;
-    const bool ok = picklists::Send(QStringLiteral("Получение истории выдачи цифровых паспортов"), kGridKey,
+    const bool ok = picklists::Send(QStringLiteral("Получение истории выдачи цифровых паспортов"), kHistoryGridKey,
                                     QStringLiteral("semtra/admin.py"), params, 1, 0, res, err)
                     && (table = picklists::AnswerTable(res, QString(), err)) && CopyTo(table, *FDataSet, nullptr, err);
     if (!ok) {
@@ -79,8 +79,8 @@ bool TfmAdmPassportHistory::Refresh()
     }
     // Columns without a stored width fit their contents.
     DBGridEh1->View()->resizeColumnsToContents();
-    TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
-    TFace::SetColumnsNames(*DBGridEh1, kGridKey, table);
+    TFace::LoadStringWidth(*DBGridEh1, kHistoryGridKey, table);
+    TFace::SetColumnsNames(*DBGridEh1, kHistoryGridKey, table);
     FDataSet->First();
     return true;
 }
@@ -88,7 +88,7 @@ bool TfmAdmPassportHistory::Refresh()
 void TfmAdmPassportHistory::done(int result)
 {
     QString reason;
-    TFace::SaveStringWidth(*DBGridEh1, kGridKey, reason);
+    TFace::SaveStringWidth(*DBGridEh1, kHistoryGridKey, reason);
     QDialog::done(result);
 }
 

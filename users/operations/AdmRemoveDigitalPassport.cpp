@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kGridKey = QStringLiteral("adm_remote_digital_passport");
+const QString kRemoveGridKey = QStringLiteral("adm_remote_digital_passport");
 }
 
 TfmAdmRemoveDigitalPassport::TfmAdmRemoveDigitalPassport(QWidget* parent)
@@ -95,8 +95,8 @@ void TfmAdmRemoveDigitalPassport::LoadData(const QString& userId)
                 FDataSet->First();
             // Columns without a stored width fit their contents.
             DBGridEh1->View()->resizeColumnsToContents();
-            TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
-            TFace::SetColumnsNames(*DBGridEh1, kGridKey, table);
+            TFace::LoadStringWidth(*DBGridEh1, kRemoveGridKey, table);
+            TFace::SetColumnsNames(*DBGridEh1, kRemoveGridKey, table);
             for (const char* hidden : {"recall", "active", "main", "group"}) {
                 const int field = FDataSet->FindField(QLatin1String(hidden));
                 if (field >= 0)
@@ -152,6 +152,6 @@ void TfmAdmRemoveDigitalPassport::btnApplyClick()
 void TfmAdmRemoveDigitalPassport::done(int result)
 {
     QString reason;
-    TFace::SaveStringWidth(*DBGridEh1, kGridKey, reason);
+    TFace::SaveStringWidth(*DBGridEh1, kRemoveGridKey, reason);
     TOneCommandDialog::done(result);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("semtra/rights.py");
+const QString kRightsScript = QStringLiteral("semtra/rights.py");
 
 } // namespace
 
@@ -70,7 +70,7 @@ bool TFmLevelTrust::LoadLevels()
     TOneCommand c;
     c.Title = QStringLiteral("Список доверия к пользователю");
     c.Cmd = QStringLiteral("getlist_level_trust");
-    c.Script = kScript;
+    c.Script = kRightsScript;
     const IDataSetPtr table = userdlg::FetchTable(c);
     if (!table)
         return false;
@@ -129,7 +129,7 @@ void TFmLevelTrust::btnSetClick()
         TOneCommand c;
         c.Title = QStringLiteral("Установка уровней доверия");
         c.Cmd = QStringLiteral("set_level_trust");
-        c.Script = kScript;
+        c.Script = kRightsScript;
         c.Params = CreateHybridArray();
         c.Params->SetItems(QStringLiteral("uids"), uids.join(QLatin1Char(',')));
         c.Params->SetItems(QStringLiteral("level_trust_exists_from_uid"),

@@ -22,7 +22,7 @@
 namespace {
 
 const QString kAdmin = QStringLiteral("semtra/admin.py");
-const QString kSubdealer = QStringLiteral("semtra/subdealer.py");
+const QString kCommandsSubdealer = QStringLiteral("semtra/subdealer.py");
 const QString kMismatch = QStringLiteral("Введенные пароли не совпадают!");
 
 using userdlg::ParamCommand;
@@ -97,7 +97,7 @@ bool SendUserCommand(TUserCommand command, const QString& Uid)
 
 bool DeleteUser(TListScreen& list)
 {
-    TOneCommand c = ParamCommand(QStringLiteral("Удаление пользователя"), QStringLiteral("sub_delete_user"), kSubdealer,
+    TOneCommand c = ParamCommand(QStringLiteral("Удаление пользователя"), QStringLiteral("sub_delete_user"), kCommandsSubdealer,
                                  QStringLiteral("id_user"), list.CurrentValue(QStringLiteral("uid")));
     c.Tries = 2;
     c.WaitMs = 100;
@@ -145,7 +145,7 @@ bool SetNewPassword(const QString& NewPassword, const QString& Uid)
     try {
         // The answer is judged here: a refusal is told in the information box, not as a failure.
         sent = dmApi->SendCMDUI(QStringLiteral("Смена пароля субдилеру"), QStringLiteral("sub_change_password"),
-                                kSubdealer, params, 1, 0, res, err, nullptr, true, QString(), false, false);
+                                kCommandsSubdealer, params, 1, 0, res, err, nullptr, true, QString(), false, false);
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
@@ -206,7 +206,7 @@ void ChangePayPasswords(TListScreen& list)
         return;
     WalkMarked(list, true, [&password](const QString& uid) {
         TOneCommand c = ParamCommand(QStringLiteral("Смена платежного пароля"),
-                                     QStringLiteral("sub_change_pay_password"), kSubdealer,
+                                     QStringLiteral("sub_change_pay_password"), kCommandsSubdealer,
                                      QStringLiteral("new_password"), password);
         c.Params->SetItems(QStringLiteral("uid"), uid);
         IResultCMDPtr res;

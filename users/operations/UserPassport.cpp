@@ -36,7 +36,7 @@
 namespace {
 
 const QString kGridKey = QStringLiteral("right_getparams_trust");
-const QString kScript = QStringLiteral("semtra/rights.py");
+const QString kPassportScript = QStringLiteral("semtra/rights.py");
 const QString kGroup = QStringLiteral("group");
 const QString kCode = QStringLiteral("code");
 // The series that needs a contract number.
@@ -199,7 +199,7 @@ bool TfmUserPassport::LoadOneUser(const QString& UserId, const QString& Info)
     TOneCommand c;
     c.Title = QStringLiteral("Получение параметров доверия к пользователю");
     c.Cmd = QStringLiteral("right_getparams_trust");
-    c.Script = kScript;
+    c.Script = kPassportScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("id_user"), UserId);
     if (!fetch(c))
@@ -245,7 +245,7 @@ bool TfmUserPassport::LoadManyUsers(bool MultiSet, const QStringList& Uids)
     TOneCommand c;
     c.Title = QStringLiteral("Получение списка серий цифровых паспортов");
     c.Cmd = QStringLiteral("adm_getlist_type_passport");
-    c.Script = kScript;
+    c.Script = kPassportScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("hand_deliver"), QStringLiteral("1"));
     if (!fetch(c))
@@ -306,7 +306,7 @@ void TfmUserPassport::apply()
     TOneCommand c;
     c.Title = QStringLiteral("Редактирование уровня доверия к пользователю");
     c.Cmd = QStringLiteral("right_setparams_trust");
-    c.Script = kScript;
+    c.Script = kPassportScript;
     c.Params = CreateHybridArray();
     c.Params->SetItems(QStringLiteral("user_data_checked_set"),
                        chbAutoValid->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -70,7 +70,7 @@ TProfileCondition Cond(const char* from, const char* to, const char* minSum, con
 
 } // namespace tst_CommissionProfile
 
-Q_DECLARE_METATYPE(tst_CommissionProfile::TProfileCondition)
+Q_DECLARE_METATYPE(TProfileCondition)
 
 namespace tst_CommissionProfile {
 

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(dialog.LoadOneUser(QStringLiteral("100000000000042"), QStringLiteral("Иванов Иван")));
         const RecordedRequest r = f.server->requests().last();
         QCOMPARE(r.path, QStringLiteral("/semtra/rights.py"));
-        QCOMPARE(OwnParams(r), QStringList{"id_user=100000000000042"});
+        QCOMPARE(OwnSessionParams(r), QStringList{"id_user=100000000000042"});
         QCOMPARE(dialog.lblInfo->text(), QStringLiteral("Иванов Иван"));
         QVERIFY(!dialog.pnlOneUser->isHidden() && dialog.pnlManyUsers->isHidden());
         QCOMPARE(dialog.width(), 678);
@@ -119,7 +119,7 @@ private slots:
         dialog.ApplyExecute();
         const RecordedRequest set = f.server->requests().last();
         QCOMPARE(set.cmd(), QStringLiteral("right_setparams_trust"));
-        QCOMPARE(OwnParams(set), (QStringList{"user_data_checked_set=1", "passport_comment=по заявлению",
+        QCOMPARE(OwnSessionParams(set), (QStringList{"user_data_checked_set=1", "passport_comment=по заявлению",
                                               "passports_code=11,320,1", "id_user=42",
                                               "agreement_number=Д-17/2023"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -141,7 +141,7 @@ private slots:
                             [](const RecordedRequest&) { return Answer::refusal(5, QStringLiteral("Отказано")); });
         TfmUserPassport dialog;
         QVERIFY(dialog.LoadManyUsers(true, {"11", "12", "13"}));
-        QCOMPARE(OwnParams(f.server->requests().last()), QStringList{"hand_deliver=1"});
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), QStringList{"hand_deliver=1"});
         QCOMPARE(dialog.mmListUsersID->toPlainText(), QStringLiteral("11,12,13"));
         QVERIFY(dialog.pnlOneUser->isHidden() && !dialog.pnlManyUsers->isHidden());
         QVERIFY(dialog.edtTellerStr->isHidden() && dialog.btnEditUser->isHidden());
@@ -160,7 +160,7 @@ private slots:
         m_messages->shown.clear();
         dialog.mComment->setPlainText(QStringLiteral("группа агентов"));
         dialog.ApplyExecute();
-        QCOMPARE(OwnParams(f.server->requests().last()),
+        QCOMPARE(OwnSessionParams(f.server->requests().last()),
                  (QStringList{"user_data_checked_set=0", "passport_comment=группа агентов", "passports_code=320",
                               "id_user=11,12,13", "agreement_number="}));
         // Refused: the error box, and the dialog stays open.
@@ -237,7 +237,7 @@ private slots:
         dialog.mmUidsForLevetTrust->setPlainText(QStringLiteral(" 11 ,12\n13\n\n"));
         dialog.cbLevelTrust->setCurrentIndex(1);
         dialog.btnSetClick();
-        QCOMPARE(OwnParams(f.server->requests().last()),
+        QCOMPARE(OwnSessionParams(f.server->requests().last()),
                  (QStringList{"uids=11,12,13", "level_trust_exists_from_uid=0", "level_trust=1"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Операция успешно завершена."});

@@ -170,7 +170,7 @@ private slots:
         const RecordedRequest r = f.server->requests().last();
         QCOMPARE(r.path, QStringLiteral("/semtra/subdealer.py"));
         QCOMPARE(r.cmd(), cmd);
-        QCOMPARE(OwnParams(r), (QStringList{name + "=Nov-Value 1", "uid=100000000000042"}));
+        QCOMPARE(OwnSessionParams(r), (QStringList{name + "=Nov-Value 1", "uid=100000000000042"}));
         // Another user's change leaves the own session alone.
         QCOMPARE(f.api->CMD(), session);
         QCOMPARE(f.api->UserKey->GetPassword(), ServiceFixture::Password);
@@ -206,7 +206,7 @@ private slots:
 
         const RecordedRequest change = f.server->requests().last();
         QCOMPARE(change.path, QStringLiteral("/semtra/security.py"));
-        QCOMPARE(OwnParams(change), QStringList{"new_password=" + fresh});
+        QCOMPARE(OwnSessionParams(change), QStringList{"new_password=" + fresh});
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Пароль изменен"});
         QVERIFY(f.api->CMD() && f.api->CMD() != before);
         QCOMPARE(f.api->UserKey->GetPassword(), fresh);
@@ -240,7 +240,7 @@ private slots:
         dialog.edtReLogin->setText(fresh);
         dialog.btnOkClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(OwnParams(f.server->requests().last()), QStringList{"new_login=" + fresh});
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), QStringList{"new_login=" + fresh});
         QCOMPARE(f.api->UserKey->GetLogin(), fresh);
         QCOMPARE(f.api->ConfigKRV->Authorization->Login(), fresh);
 
@@ -289,7 +289,7 @@ private slots:
         picked.admin = true;
         QVERIFY(picked.Execute());
         QCOMPARE(picked.uid, QStringLiteral("100000000000008"));
-        QCOMPARE(OwnParams(RequestsOf(*f.server, QStringLiteral("sub_change_password")).value(0)),
+        QCOMPARE(OwnSessionParams(RequestsOf(*f.server, QStringLiteral("sub_change_password")).value(0)),
                  (QStringList{"new_password=x1", "uid=100000000000008"}));
         Screenshot(&picked, QStringLiteral("sec-change-password"));
     }
@@ -345,7 +345,7 @@ private slots:
         dialog.LoadStatus();
         const RecordedRequest get = f.server->requests().last();
         QCOMPARE(get.path, QStringLiteral("/semtra/security.py"));
-        QCOMPARE(OwnParams(get), QStringList{"uid=100000000000042"});
+        QCOMPARE(OwnSessionParams(get), QStringList{"uid=100000000000042"});
         QVERIFY(dialog.swEdit->isChecked());
         QVERIFY(!dialog.lblOn->isHidden() && dialog.lblOff->isHidden());
         QCOMPARE(dialog.lblIp->text(), QStringLiteral("192.168.10.25"));
@@ -359,7 +359,7 @@ private slots:
         dialog.btnSaveClick();
         const RecordedRequest set = f.server->requests().last();
         QCOMPARE(set.cmd(), QStringLiteral("set_access_ip_status"));
-        QCOMPARE(OwnParams(set), (QStringList{"uid=100000000000042",
+        QCOMPARE(OwnSessionParams(set), (QStringList{"uid=100000000000042",
                                               "ip_access=192.168.10.25:1;10.20.0.1-10.20.0.255:1;172.16.5.9:0",
                                               "status=1"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -374,12 +374,12 @@ private slots:
                             [](const RecordedRequest&) { return IpStatus("0", "10.0.0.1:1"); });
         TfmSecIp dialog;
         dialog.LoadStatus();
-        QCOMPARE(OwnParams(f.server->requests().last()), QStringList{});
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), QStringList{});
         QVERIFY(!dialog.swEdit->isChecked());
         QVERIFY(dialog.lblOn->isHidden() && !dialog.lblOff->isHidden());
         QCOMPARE(dialog.DataSet()->RecordCount(), 0);
         dialog.btnSaveClick();
-        QCOMPARE(OwnParams(f.server->requests().last()), (QStringList{"ip_access=", "status=0"}));
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), (QStringList{"ip_access=", "status=0"}));
     }
 
     void ipAddingDeletingAndChanging()

@@ -75,7 +75,7 @@ int Row(const TListScreen& list, const QString& uid)
 
 } // namespace tst_UserCommands
 
-Q_DECLARE_METATYPE(tst_UserCommands::TUserCommand)
+Q_DECLARE_METATYPE(TUserCommand)
 
 namespace tst_UserCommands {
 
@@ -131,7 +131,7 @@ private slots:
         const RecordedRequest r = f.server->requests().last();
         QCOMPARE(r.path, QStringLiteral("/semtra/admin.py"));
         QCOMPARE(r.cmd(), cmd);
-        QCOMPARE(OwnParams(r), QStringList{"uid=100000000000042"});
+        QCOMPARE(OwnSessionParams(r), QStringList{"uid=100000000000042"});
         QCOMPARE(Boxes(*m_messages), QStringList{shown});
 
         // Refused and unreachable: the error box, with the server's or the channel's text; one try only.
@@ -162,7 +162,7 @@ private slots:
         const auto deletes = RequestsOf(*f.server, QStringLiteral("sub_delete_user"));
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().path, QStringLiteral("/semtra/subdealer.py"));
-        QCOMPARE(OwnParams(deletes.first()), QStringList{"id_user=2"});
+        QCOMPARE(OwnSessionParams(deletes.first()), QStringList{"id_user=2"});
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Пользователь удален"});
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("sub_getlist_users")).size(), 2);
         QCOMPARE(Uids(list), (QStringList{"1", "3"}));
@@ -186,7 +186,7 @@ private slots:
         const auto sent = RequestsOf(*f.server, QStringLiteral("simple_personification"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().path, QStringLiteral("/semtra/rights.py"));
-        QCOMPARE(OwnParams(sent.first()), QStringList{"uid=3"});
+        QCOMPARE(OwnSessionParams(sent.first()), QStringList{"uid=3"});
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("sub_getlist_users")).size(), 2);
         QCOMPARE(list.CurrentValue(QStringLiteral("uid")), QStringLiteral("3"));
     }
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(m_messages->shown[1].title, QStringLiteral("Подтверждение пароля"));
         const auto sent = RequestsOf(*f.server, QStringLiteral("sub_change_password"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(OwnParams(sent.first()), (QStringList{"new_password=Pw-7", "uid=3"}));
+        QCOMPARE(OwnSessionParams(sent.first()), (QStringList{"new_password=Pw-7", "uid=3"}));
         QCOMPARE(list.DataSet()->MarkedCount(), 0);
         QCOMPARE(list.CurrentValue(QStringLiteral("uid")), QStringLiteral("1"));
         QCOMPARE(m_messages->shown.size(), 2);   // success shows nothing
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(during, QStringLiteral("show 0, stop 1, close 0"));
         const auto sent = RequestsOf(*f.server, QStringLiteral("sub_change_password"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(OwnParams(sent.first()), (QStringList{"new_password=Pw-7", "uid=1"}));
+        QCOMPARE(OwnSessionParams(sent.first()), (QStringList{"new_password=Pw-7", "uid=1"}));
         QVERIFY(!list.DataSet()->IsMarked(Row(list, "1")));
         QCOMPARE(list.DataSet()->MarkedCount(), 2);
         QVERIFY(list.ShowButton()->isEnabled() && list.CanChange() && !list.Running());
@@ -315,8 +315,8 @@ private slots:
         const auto sent = RequestsOf(*f.server, QStringLiteral("sub_change_pay_password"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0].path, QStringLiteral("/semtra/subdealer.py"));
-        QCOMPARE(OwnParams(sent[0]), (QStringList{"new_password=1234", "uid=1"}));
-        QCOMPARE(OwnParams(sent[1]), (QStringList{"new_password=1234", "uid=3"}));
+        QCOMPARE(OwnSessionParams(sent[0]), (QStringList{"new_password=1234", "uid=1"}));
+        QCOMPARE(OwnSessionParams(sent[1]), (QStringList{"new_password=1234", "uid=3"}));
         QCOMPARE(Boxes(*m_messages).mid(2), QStringList{"E:Пользователь заблокирован"});
         QCOMPARE(list.DataSet()->MarkedCount(), 0);
         QCOMPARE(list.CurrentValue(QStringLiteral("uid")), QStringLiteral("2"));

@@ -108,7 +108,7 @@ private slots:
         dialog.LoadInfo(QStringLiteral("100000000000042"));
         const RecordedRequest get = f.server->requests().last();
         QCOMPARE(get.path, QStringLiteral("/semtra/admin.py"));
-        QCOMPARE(OwnParams(get), QStringList{"uid=100000000000042"});
+        QCOMPARE(OwnSessionParams(get), QStringList{"uid=100000000000042"});
         QCOMPARE(Items(*dialog.cbRegistrator), (QStringList{"Офис на Садовой", "Агентская сеть"}));
         QCOMPARE(dialog.cbRegistrator->currentText(), QStringLiteral("Офис на Садовой"));
         QCOMPARE(dialog.cbChecker->currentText(), QStringLiteral("Петров И.С."));
@@ -136,7 +136,7 @@ private slots:
         dialog.btnApplyClick();
         const RecordedRequest set = f.server->requests().last();
         QCOMPARE(set.cmd(), QStringLiteral("adm_set_bpa_info"));
-        QCOMPARE(OwnParams(set), (QStringList{"uid=100000000000042", "receptionist=2", "bpa_user=Агент Юг",
+        QCOMPARE(OwnSessionParams(set), (QStringList{"uid=100000000000042", "receptionist=2", "bpa_user=Агент Юг",
                                               "checking_date=2024-03-05", "checking=3", "folder_number=П-0412"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -174,7 +174,7 @@ private slots:
         f.server->onCommandFixture(QStringLiteral("right_getparams_trust"), kFixtures + "right_getparams_trust.xml");
         TFmLevelRisk dialog;
         dialog.LoadLevels(QStringLiteral("42"));
-        QCOMPARE(OwnParams(f.server->requests().last()), QStringList{"id_user=42"});
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), QStringList{"id_user=42"});
         QCOMPARE(Items(*dialog.cbLevelRisk), (QStringList{"Низкий", "Средний", "Высокий"}));
         QCOMPARE(dialog.cbLevelRisk->currentText(), QStringLiteral("Средний"));
         dialog.cbLevelRisk->setCurrentIndex(2);
@@ -182,7 +182,7 @@ private slots:
         const RecordedRequest set = f.server->requests().last();
         QCOMPARE(set.path, QStringLiteral("/semtra/admin.py"));
         QCOMPARE(set.cmd(), QStringLiteral("adm_set_level_group"));
-        QCOMPARE(OwnParams(set), (QStringList{"uid=42", "level_group=3"}));
+        QCOMPARE(OwnSessionParams(set), (QStringList{"uid=42", "level_group=3"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(dialog.Load());
         const RecordedRequest zenks = f.server->requests().last();
         QCOMPARE(zenks.path, QStringLiteral("/semtra/zenk.py"));
-        QCOMPARE(OwnParams(zenks), QStringList{"stat_code=-1"});
+        QCOMPARE(OwnSessionParams(zenks), QStringList{"stat_code=-1"});
         QCOMPARE(Items(*dialog.cbType), (QStringList{"Без договора", "По договору"}));
         QCOMPARE(dialog.cbZenks->count(), 2);
         // Opened without a user: both ID fields start empty.
@@ -243,7 +243,7 @@ private slots:
         const RecordedRequest set = f.server->requests().last();
         QCOMPARE(set.path, QStringLiteral("/semtra/partner.py"));
         QCOMPARE(set.cmd(), QStringLiteral("setparams_partner"));
-        QCOMPARE(OwnParams(set), (QStringList{"referrer_uid=100000000000001", "zenk=401000000000001,401000000000002",
+        QCOMPARE(OwnSessionParams(set), (QStringList{"referrer_uid=100000000000001", "zenk=401000000000001,401000000000002",
                                               "type=1", "percent=12.50", "uid=100000000000002"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -300,7 +300,7 @@ private slots:
         const RecordedRequest r = f.server->requests().last();
         QCOMPARE(r.path, QStringLiteral("/semtra/security.py"));
         QCOMPARE(r.cmd(), QStringLiteral("setsms_message"));
-        QCOMPARE(OwnParams(r), (QStringList{"phone=" + phone, "message=" + text, "status=Message", "sender=Ulvenor",
+        QCOMPARE(OwnSessionParams(r), (QStringList{"phone=" + phone, "message=" + text, "status=Message", "sender=Ulvenor",
                                             "date=2024-04-15 09:05:07"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(!dialog.btnSave->isEnabled());
         QVERIFY(dialog.LoadDocuments());
         QCOMPARE(f.server->requests().last().path, QStringLiteral("/semtra/direct.py"));
-        QCOMPARE(OwnParams(f.server->requests().last()), QStringList{});
+        QCOMPARE(OwnSessionParams(f.server->requests().last()), QStringList{});
         QCOMPARE(Items(*dialog.cbDocuments),
                  (QStringList{"Анкета клиента", "Опросный лист", "Согласие на обработку данных"}));
         QVERIFY(dialog.btnSave->isEnabled() && dialog.btnOpen->isEnabled());
@@ -383,7 +383,7 @@ private slots:
         }
         const RecordedRequest fetch = f.server->requests().last();
         QCOMPARE(fetch.cmd(), QStringLiteral("document_print"));
-        QCOMPARE(OwnParams(fetch), (QStringList{"code=2", "uid=100000000000042"}));
+        QCOMPARE(OwnSessionParams(fetch), (QStringList{"code=2", "uid=100000000000042"}));
 
         // Opened documents live in the temporary folder until the dialog closes.
         m_desktop->opened.clear();
