@@ -45,6 +45,9 @@ function(_brevanto_test_options target)
     target_compile_options(${target} PRIVATE -g0 -O1)
   endif()
   target_compile_definitions(${target} PRIVATE BREVANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # A batch includes its test files, so the compiler takes each for a header and warns of every lambda of a
+  # test class that captures one of the file's own helpers; in a file of its own that is what it should do.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${target} PRIVATE ${_brevanto_test_libs})
   # Qt Test names each program's folders in macros its header reads; no test looks for data through them, and
   # they would make the shared header invalid for all but one folder.
