@@ -4,6 +4,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/IncassKit.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -49,7 +52,10 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
     edtLastAmount = edit("edtLastAmount", false);
     edtCountDevice = edit("edtCountDevice", false);
     edtAmountDevice = edit("edtAmountDevice", false);
-    edtCountFact = edit("edtCountFact", true);
+    edtCountFact = NewAmountField(this, "edtCountFact", QStringLiteral("Количество (Фактическое состояние)"),
+                                  TAmountField::TKind::Whole);
+    edtCountFact->SetRange(Decimal(), Decimal::fromInt(std::numeric_limits<int>::max()));
+    edtCountFact->setText(QStringLiteral("0"));
     edtAmountFact = edit("edtAmountFact", false);
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("mComment"));
@@ -63,7 +69,11 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
     btnApply->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        QString count;
+        if (edtCountFact->Take(count))
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout;
@@ -95,30 +105,25 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    // Each count keeps its own amount; the nominal drives them all.
-    for (const auto& [caption, boxes] : rows) {
-        Q_UNUSED(caption);
-        QLineEdit* count = boxes.first;
-        QLineEdit* amount = boxes.second;
-        connect(count, &QLineEdit::textChanged, this, [this, count, amount] { Recompute(count, amount); });
-    }
+    // The hand count keeps its own amount; the nominal drives them all.
+    connect(edtCountFact, &QLineEdit::textChanged, this, [this] { Recompute(GetCountFact(), edtAmountFact); });
     connect(cbNominal, &QComboBox::currentIndexChanged, this, [this] { RecomputeAll(); });
     RecomputeAll();
     if (dmApi)
         dmApi->SetFormLang(this);
 }
 
-void TfmIncass2RestCassete::Recompute(QLineEdit* count, QLineEdit* amount)
+void TfmIncass2RestCassete::Recompute(int count, QLineEdit* amount)
 {
-    amount->setText(incass::WholeAmountText(GetNominal(), StrToInteger(count->text())));
+    amount->setText(incass::WholeAmountText(GetNominal(), count));
 }
 
 void TfmIncass2RestCassete::RecomputeAll()
 {
-    Recompute(edtCount, edtAmount);
-    Recompute(edtLastCount, edtLastAmount);
-    Recompute(edtCountDevice, edtAmountDevice);
-    Recompute(edtCountFact, edtAmountFact);
+    Recompute(FCount, edtAmount);
+    Recompute(FLastCount, edtLastAmount);
+    Recompute(FCountDevice, edtAmountDevice);
+    Recompute(GetCountFact(), edtAmountFact);
 }
 
 void TfmIncass2RestCassete::SetCasseteID(const QString& id) { edtCasseteID->setText(id); }
@@ -142,14 +147,37 @@ int TfmIncass2RestCassete::GetNominal() const
     return cbNominal->currentIndex() < 0 ? 0 : StrToInteger(cbNominal->currentData().toString());
 }
 
-void TfmIncass2RestCassete::SetCount(int n) { edtCount->setText(QString::number(n)); }
-void TfmIncass2RestCassete::SetLastCount(int n) { edtLastCount->setText(QString::number(n)); }
-void TfmIncass2RestCassete::SetCountDevice(int n) { edtCountDevice->setText(QString::number(n)); }
+void TfmIncass2RestCassete::SetCount(int n)
+{
+    FCount = n;
+    edtCount->setText(QString::number(n));
+    Recompute(n, edtAmount);
+}
+
+void TfmIncass2RestCassete::SetLastCount(int n)
+{
+    FLastCount = n;
+    edtLastCount->setText(QString::number(n));
+    Recompute(n, edtLastAmount);
+}
+
+void TfmIncass2RestCassete::SetCountDevice(int n)
+{
+    FCountDevice = n;
+    edtCountDevice->setText(QString::number(n));
+    Recompute(n, edtAmountDevice);
+}
+
 void TfmIncass2RestCassete::SetCountFact(int n) { edtCountFact->setText(QString::number(n)); }
-int TfmIncass2RestCassete::GetCount() const { return StrToInteger(edtCount->text()); }
-int TfmIncass2RestCassete::GetLastCount() const { return StrToInteger(edtLastCount->text()); }
-int TfmIncass2RestCassete::GetCountDevice() const { return StrToInteger(edtCountDevice->text()); }
-int TfmIncass2RestCassete::GetCountFact() const { return StrToInteger(edtCountFact->text()); }
+
+// 0 while the hand count holds no whole number; Apply refuses it then.
+int TfmIncass2RestCassete::GetCountFact() const
+{
+    QString wire, error;
+    if (!edtCountFact->Read(wire, error))
+        return 0;
+    return int(edtCountFact->Value()->raw() / Decimal::Scale);
+}
 void TfmIncass2RestCassete::SetComment(const QString& text) { mComment->setPlainText(text); }
 QString TfmIncass2RestCassete::GetComment() const { return mComment->toPlainText(); }
 void TfmIncass2RestCassete::SetLoadInfo(const QString& text) { lblLoad->setText(text); }

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TAmountField;
 
 // One banknote cassette with its four note counts and the money each stands for; only the hand count and the
 // comment are edited. Callers set the nominal before the counts.
@@ -29,9 +30,9 @@ public:
     void SetLastCount(int n);
     void SetCountDevice(int n);
     void SetCountFact(int n);
-    int GetCount() const;
-    int GetLastCount() const;
-    int GetCountDevice() const;
+    int GetCount() const { return FCount; }
+    int GetLastCount() const { return FLastCount; }
+    int GetCountDevice() const { return FCountDevice; }
     int GetCountFact() const;
     void SetComment(const QString& text);
     QString GetComment() const;
@@ -42,12 +43,17 @@ public:
     QLineEdit* edtCasseteID = nullptr;
     QComboBox* cbNominal = nullptr;
     QLineEdit *edtCount = nullptr, *edtAmount = nullptr, *edtLastCount = nullptr, *edtLastAmount = nullptr;
-    QLineEdit *edtCountDevice = nullptr, *edtAmountDevice = nullptr, *edtCountFact = nullptr, *edtAmountFact = nullptr;
+    QLineEdit *edtCountDevice = nullptr, *edtAmountDevice = nullptr;
+    TAmountField* edtCountFact = nullptr;
+    QLineEdit* edtAmountFact = nullptr;
     QPlainTextEdit* mComment = nullptr;
     QLabel *lblLoad = nullptr, *lblUnLoad = nullptr;
     QPushButton *btnApply = nullptr, *btnCancel = nullptr;
 
 private:
-    void Recompute(QLineEdit* count, QLineEdit* amount);
+    void Recompute(int count, QLineEdit* amount);
     void RecomputeAll();
+
+    // The counts the caller set: shown, not edited.
+    int FCount = 0, FLastCount = 0, FCountDevice = 0;
 };

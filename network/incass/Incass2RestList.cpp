@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "network/incass/IncassRest.h"
 #include "platform/grid/Grid.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
 
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
 
@@ -93,9 +93,9 @@ void TfmIncass2RestList::build()
     chkLimit = FilterControl<QCheckBox>("chkLimit", QStringLiteral("Ограничение:"));
     chkLimit->setChecked(true);
     grid->addWidget(chkLimit, 2, 0);
-    edtLimit = FilterControl<QSpinBox>("edtLimit");
-    edtLimit->setRange(1, 1000000);
-    edtLimit->setValue(100);
+    edtLimit = FilterControl<TAmountField>("edtLimit", QStringLiteral("Ограничение"), TAmountField::TKind::Whole);
+    edtLimit->SetRange(Decimal::fromInt(1), Decimal::fromInt(1000000));
+    edtLimit->setText(QStringLiteral("100"));
     grid->addWidget(edtLimit, 2, 1, 1, 2);
     grid->addWidget(FilterControl<QLabel>("lblLimit", QStringLiteral("записей")), 2, 3);
     grid->setColumnStretch(6, 1);

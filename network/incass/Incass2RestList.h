@@ -9,7 +9,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QMenu;
 class QPushButton;
-class QSpinBox;
+class TAmountField;
 class QToolButton;
 
 // The unloading records of ATMs by period and ATM; new rests are entered and saved ones opened in the rests
@@ -34,7 +34,7 @@ public:
     QComboBox* cbNumPoint = nullptr;
     QToolButton* btnRefreshAtms = nullptr;
     QCheckBox* chkLimit = nullptr;
-    QSpinBox* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QPushButton* btnAdd = nullptr;
 
 protected:

@@ -5,6 +5,7 @@
 #include "network/incass/IncassKit.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -118,7 +121,10 @@ TfrmIncassAddCassete::TfrmIncassAddCassete(QWidget* parent) : QDialog(parent)
     for (int nominal : incass::OlderNominals())
         ComboAddItem(cbNominal, QString::number(nominal), QString::number(nominal));
     cbNominal->setCurrentIndex(-1);
-    edtCount = Named(new QLineEdit(this), "edtCount");
+    // A count of notes: a whole number, none when left empty.
+    edtCount = NewAmountField(this, "edtCount", QStringLiteral("Количество"), TAmountField::TKind::Whole);
+    edtCount->SetOptional(true);
+    edtCount->SetRange(Decimal(), Decimal::fromInt(std::numeric_limits<int>::max()));
     edtSum = Named(new QLineEdit(this), "edtSum");
     edtSum->setReadOnly(true);
     btnApply = Named(new QPushButton(QStringLiteral("Применить"), this), "btnApply");
@@ -137,7 +143,11 @@ TfrmIncassAddCassete::TfrmIncassAddCassete(QWidget* parent) : QDialog(parent)
 
     connect(cbNominal, &QComboBox::currentIndexChanged, this, [this] { UpdateSum(); });
     connect(edtCount, &QLineEdit::textChanged, this, [this] { UpdateSum(); });
-    connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        QString count;
+        if (edtCount->Take(count))
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateSum();
 }
@@ -156,7 +166,13 @@ void TfrmIncassAddCassete::SetNominal(int nominal)
     UpdateSum();
 }
 
-int TfrmIncassAddCassete::Count() const { return edtCount->text().trimmed().toInt(); }
+int TfrmIncassAddCassete::Count() const
+{
+    QString wire, error;
+    if (!edtCount->Read(wire, error) || wire.isEmpty())
+        return 0;
+    return int(edtCount->Value()->raw() / Decimal::Scale);
+}
 
 void TfrmIncassAddCassete::SetCount(int count)
 {

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TAmountField;
 class QPushButton;
 struct TIncassCardEntry;
 
@@ -60,7 +61,9 @@ public:
     QString Amount() const;
     bool Execute();
 
-    QLineEdit *edtId = nullptr, *edtCount = nullptr, *edtSum = nullptr;
+    QLineEdit* edtId = nullptr;
+    TAmountField* edtCount = nullptr;
+    QLineEdit* edtSum = nullptr;
     QComboBox* cbNominal = nullptr;
     QPushButton *btnApply = nullptr, *btnCancel = nullptr;
 

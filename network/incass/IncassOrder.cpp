@@ -9,6 +9,7 @@
 #include "network/incass/IncassKit.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
@@ -43,11 +44,22 @@ void PostCassette(TMemTable& cassettes, const QString& id, const QString& nomina
     cassettes.Post();
 }
 
+// A nominal of the program's list.
 bool WholeNumber(const QString& text, qint64& value)
 {
     bool ok = false;
     value = text.trimmed().toLongLong(&ok);
     return ok;
+}
+
+// The whole number a count field holds, 0 when left empty; false while it holds no whole number.
+bool OrderCountOf(const TAmountField& field, qint64& value)
+{
+    QString wire, error;
+    if (!field.Read(wire, error))
+        return false;
+    value = wire.isEmpty() ? 0 : field.Value()->raw() / Decimal::Scale;
+    return true;
 }
 
 QPlainTextEdit* Memo(QWidget* parent, const QString& name, int height = 48)
@@ -81,8 +93,8 @@ TfmIncass2AddCasset::TfmIncass2AddCasset(QWidget* parent) : QDialog(parent)
     cbNominal->setObjectName(QStringLiteral("cbNominal"));
     for (int n : incass::CurrentNominals())
         cbNominal->addItem(QString::number(n));
-    edtCount = new QLineEdit(this);
-    edtCount->setObjectName(QStringLiteral("edtCount"));
+    // A count of notes: a whole number.
+    edtCount = NewAmountField(this, "edtCount", QStringLiteral("Количество"), TAmountField::TKind::Whole);
     edtSum = new QLineEdit(this);
     edtSum->setObjectName(QStringLiteral("edtSum"));
     edtSum->setReadOnly(true);
@@ -135,7 +147,7 @@ void TfmIncass2AddCasset::UpdateSum()
     qint64 nominal = 0, count = 0;
     if (!WholeNumber(cbNominal->currentText(), nominal))
         nominal = 0;
-    if (!WholeNumber(edtCount->text(), count))
+    if (!OrderCountOf(*edtCount, count))
         count = 0;
     edtSum->setText(incass::WholeAmountText(nominal, count));
 }
@@ -159,16 +171,17 @@ bool TfmIncass2AddCasset::Check()
         ShowError(QStringLiteral("Не выбран номинал"));
         return false;
     }
-    if (edtCount->text().isEmpty()) {
+    if (edtCount->text().trimmed().isEmpty()) {
         ShowError(QStringLiteral("Не указано количество купюр"));
         return false;
     }
-    return true;
+    QString wire;
+    return edtCount->Take(wire);
 }
 
 QString TfmIncass2AddCasset::GetId() const { return incass::CassetteId(FAtm, cbSlot->currentText()); }
 QString TfmIncass2AddCasset::GetNominal() const { return cbNominal->currentText(); }
-QString TfmIncass2AddCasset::GetCount() const { return edtCount->text(); }
+QString TfmIncass2AddCasset::GetCount() const { return edtCount->Wire(); }
 QString TfmIncass2AddCasset::GetComment() const { return edtComment->text(); }
 
 bool GetCassetParam(const TMemTable& table, QString& id, QString& nominal, const QString& mode, QString& comment,
@@ -329,8 +342,10 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     validator->addWidget(mValidatorComment);
 
     gbCards = new QGroupBox(QStringLiteral(" Карты "), this);
-    edtCardCount = new QLineEdit(QStringLiteral("0"), gbCards);
-    edtCardCount->setObjectName(QStringLiteral("edtCardCount"));
+    edtCardCount = NewAmountField(gbCards, "edtCardCount", QStringLiteral("Количество карт по заявке"),
+                                  TAmountField::TKind::Whole);
+    edtCardCount->SetOptional(true);
+    edtCardCount->setText(QStringLiteral("0"));
     chkCardReject = new QCheckBox(QStringLiteral("Изъять все карты из кассеты Reject диспенсера карт"), gbCards);
     chkCardReject->setObjectName(QStringLiteral("chkCardReject"));
     chkTubeClear = new QCheckBox(QStringLiteral("Изъять все карты из тубы"), gbCards);
@@ -562,9 +577,8 @@ bool TfmIncass2Order::LoadOrderParams(const QString& order)
 
 void TfmIncass2Order::ApplyCardCount()
 {
-    const QString text = edtCardCount->text().trimmed();
     qint64 count = 0;
-    if (!text.isEmpty() && !WholeNumber(text, count))
+    if (!OrderCountOf(*edtCardCount, count))
         return;
     const bool none = count == 0;
     gbCards->setFixedHeight(none ? 140 : 250);
@@ -724,9 +738,9 @@ void TfmIncass2Order::CollectorsClick()
 
 void TfmIncass2Order::SaveClick()
 {
-    const QString declaredText = edtCardCount->text().trimmed();
+    QString wire;
     qint64 declared = 0;
-    if (!declaredText.isEmpty() && !WholeNumber(declaredText, declared))
+    if (!edtCardCount->Take(wire) || !OrderCountOf(*edtCardCount, declared))
         return;
     const int cardRows = FCards.Active() ? FCards.RecordCount() : 0;
     if (cardRows != declared) {

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TAmountField;
 class TGrid;
 
 // Asks for one cassette of an order: its slot, nominal, note count and comment.
@@ -35,7 +36,8 @@ public:
 
     QLabel* lblAtm = nullptr;
     QComboBox *cbSlot = nullptr, *cbNominal = nullptr;
-    QLineEdit *edtCount = nullptr, *edtSum = nullptr, *edtComment = nullptr;
+    TAmountField* edtCount = nullptr;
+    QLineEdit *edtSum = nullptr, *edtComment = nullptr;
     QPushButton *btnApply = nullptr, *btnCancel = nullptr;
 
 private:
@@ -107,7 +109,7 @@ public:
     QPlainTextEdit *mComment = nullptr, *mRRComment = nullptr, *mValidatorComment = nullptr, *mCardComment = nullptr;
     QCheckBox *chkSpecial = nullptr, *chkRR = nullptr, *chkValidator = nullptr;
     QGroupBox* gbCards = nullptr;
-    QLineEdit* edtCardCount = nullptr;
+    TAmountField* edtCardCount = nullptr;
     QCheckBox *chkCardReject = nullptr, *chkTubeClear = nullptr;
     TGrid *grdCassettes = nullptr, *grdCards = nullptr;
     QPushButton *btnCasAdd = nullptr, *btnCasEdit = nullptr, *btnCasDelete = nullptr;

@@ -12,6 +12,7 @@
 #include "network/incass/IncassAddCard.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -178,7 +179,9 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     casGrid->addLayout(total, 1, 0);
 
     gbCards = Named(new QGroupBox(QStringLiteral(" Карты "), this), "gbCards");
-    edtCardCount = Named(new QLineEdit(QStringLiteral("0"), gbCards), "edtCardCount");
+    edtCardCount = NewAmountField(gbCards, "edtCardCount", QStringLiteral("Количество карт по заявке"),
+                                  TAmountField::TKind::Whole);
+    edtCardCount->setText(QStringLiteral("0"));
     edtCardsAdded = ReadOnly(gbCards, "edtCardsAdded");
     lvCards = ListView(gbCards, "lvCards", {QStringLiteral("п/п"), QStringLiteral("Номер на карте")});
     btnCardAdd = OrderEditButton(gbCards, "btnCardAdd", QStringLiteral("Добавить"));
@@ -384,7 +387,7 @@ void TfrmIncassOrder::RebuildCards()
 
 void TfrmIncassOrder::ApplyCardCount()
 {
-    FCollapsed = edtCardCount->text() == QLatin1String("0") && edtCardsAdded->text() == QLatin1String("0");
+    FCollapsed = edtCardCount->Wire() == QLatin1String("0") && edtCardsAdded->text() == QLatin1String("0");
     // The list and its buttons do not fit a collapsed group; only the two counts stay.
     for (QWidget* w : {static_cast<QWidget*>(lvCards), static_cast<QWidget*>(btnCardAdd),
                        static_cast<QWidget*>(btnCardEdit), static_cast<QWidget*>(btnCardDelete),
@@ -511,7 +514,7 @@ uCMD_::TFormFields TfrmIncassOrder::SaveFields() const
 {
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("num_point"), AtmValue());
-    fields.AddFormField(QStringLiteral("card_count"), edtCardCount->text());
+    fields.AddFormField(QStringLiteral("card_count"), edtCardCount->Wire());
     fields.AddFormField(QStringLiteral("comment"), mComment->toPlainText());
     fields.AddFormField(QStringLiteral("special_loading"), chkOutOfTurn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (int i = 0; i < FMoneys.size(); ++i) {
@@ -530,6 +533,9 @@ uCMD_::TFormFields TfrmIncassOrder::SaveFields() const
 
 bool TfrmIncassOrder::SaveClick()
 {
+    QString count;
+    if (!edtCardCount->Take(count))
+        return false;
     const QString cmd = FOrderNum.isEmpty() ? QStringLiteral("add_incass_bankomat_order")
                                             : QStringLiteral("setparams_incass_bankomat_order");
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), cmd, false);

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class TAmountField;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
@@ -76,7 +77,9 @@ public:
     QCheckBox* chkOutOfTurn = nullptr;
     QGroupBox *gbCassettes = nullptr, *gbCards = nullptr;
     QTreeWidget *lvCassettes = nullptr, *lvCards = nullptr;
-    QLineEdit *edtTotal = nullptr, *edtCardCount = nullptr, *edtCardsAdded = nullptr;
+    QLineEdit* edtTotal = nullptr;
+    TAmountField* edtCardCount = nullptr;
+    QLineEdit* edtCardsAdded = nullptr;
     QPushButton *btnCasAdd = nullptr, *btnCasEdit = nullptr, *btnCasDelete = nullptr;
     QPushButton *btnCardAdd = nullptr, *btnCardEdit = nullptr, *btnCardDelete = nullptr, *btnCardList = nullptr;
     QPushButton *btnSave = nullptr, *btnCancel = nullptr;

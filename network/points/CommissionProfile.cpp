@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -73,13 +73,9 @@ __int128 CommissionRaw(const Decimal& sum, const Decimal& percent)
     return cents * (Decimal::Scale / 100);
 }
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name)
+TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setAlignment(Qt::AlignRight);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,11}([.,][0-9]{0,8})?")), edit));
-    return edit;
+    return NewAmountField(parent, name, caption);
 }
 
 QTimeEdit* TimeEdit(QWidget* parent, const char* name)
@@ -99,11 +95,11 @@ QPushButton* ProfileButton(QWidget* parent, const char* name, const char* text)
 
 } // namespace
 
-std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const QString& sum,
+std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const Decimal& sum,
                                          const QTime& time, int* priority)
 {
-    const std::optional<Decimal> s = ReadProfileNumber(DigitalToString(sum));
-    if (!s || !time.isValid())
+    const Decimal* s = &sum;
+    if (!time.isValid())
         return std::nullopt;
     for (int i = 0; i < conditions.size(); ++i) {
         const TProfileCondition& c = conditions[i];
@@ -123,15 +119,6 @@ std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditi
         return Decimal::format(raw, 2, 2, DecimalSeparator(), QChar());
     }
     return std::nullopt;
-}
-
-QString ShortestNumberText(const QString& typed)
-{
-    const QString plain = DigitalToString(typed.trimmed());
-    if (plain.isEmpty())
-        return QString();
-    const std::optional<Decimal> d = ReadProfileNumber(plain);
-    return d ? d->toPlainString() : QString();
 }
 
 TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
@@ -171,11 +158,14 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     lblConditionNum->setObjectName(QStringLiteral("lblConditionNum"));
     teFrom = TimeEdit(gbCondition, "teFrom");
     teTo = TimeEdit(gbCondition, "teTo");
-    edtMinSum = NumberEdit(gbCondition, "edtMinSum");
-    edtMaxSum = NumberEdit(gbCondition, "edtMaxSum");
-    edtPersent = NumberEdit(gbCondition, "edtPersent");
-    edtMinComiss = NumberEdit(gbCondition, "edtMinComiss");
-    edtMaxComiss = NumberEdit(gbCondition, "edtMaxComiss");
+    edtMinSum = NumberEdit(gbCondition, "edtMinSum", QStringLiteral("Сумма платежа от"));
+    edtMaxSum = NumberEdit(gbCondition, "edtMaxSum", QStringLiteral("Сумма платежа до"));
+    edtPersent = NumberEdit(gbCondition, "edtPersent", QStringLiteral("Процент комиссии"));
+    // A percent of the payment, with the decimals a tariff may carry.
+    edtPersent->SetDecimals(Decimal::Decimals);
+    edtPersent->SetRange(Decimal(), Decimal::fromInt(100));
+    edtMinComiss = NumberEdit(gbCondition, "edtMinComiss", QStringLiteral("Комиссия не менее"));
+    edtMaxComiss = NumberEdit(gbCondition, "edtMaxComiss", QStringLiteral("Комиссия не более"));
     const auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), gbCondition); };
     auto* g = new QGridLayout(gbCondition);
     g->addWidget(lblConditionNum, 0, 0, 1, 5);
@@ -212,7 +202,7 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     edtName->setObjectName(QStringLiteral("edtName"));
     auto* check = new QGroupBox(QStringLiteral(" Проверка профиля "), this);
     check->setObjectName(QStringLiteral("gbCheck"));
-    edtCheck = NumberEdit(check, "edtCheck");
+    edtCheck = NumberEdit(check, "edtCheck", QStringLiteral("Сумма платежа"));
     edtCheck->setText(ToLocal(QStringLiteral("60.00")));
     teCheck = TimeEdit(check, "teCheck");
     teCheck->setTime(QTime(16, 30, 0));
@@ -257,7 +247,7 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     };
     for (QTimeEdit* t : {teFrom, teTo})
         connect(t, &QTimeEdit::timeChanged, this, changed);
-    for (QLineEdit* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss})
+    for (TAmountField* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss})
         connect(e, &QLineEdit::textEdited, this, changed);
     connect(gvConditions, &TGrid::currentRowChanged, this, [this](int row) { onGridRowChanged(row); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnAddClick(); }); });
@@ -414,13 +404,12 @@ bool TfmPointProfile::btnApplyClick()
     if (FFocused < 0)
         return true;
     QStringList numbers;
-    for (QLineEdit* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss}) {
-        const QString n = ShortestNumberText(e->text());
-        if (n.isEmpty()) {
-            ShowMessage(QStringLiteral("Введите число"), TMsgDlgType::mtWarning, e);
+    for (TAmountField* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss}) {
+        QString wire;
+        if (!e->Take(wire))
             return false;
-        }
-        numbers.append(n);
+        // The table keeps the shortest text ("1000000", not "1000000.00").
+        numbers.append(Decimal::parse(wire)->toPlainString());
     }
     setCell(FFocused, colFrom, teFrom->time().toString(kTimeFormat));
     setCell(FFocused, colTo, teTo->time().toString(kTimeFormat));
@@ -494,8 +483,11 @@ void TfmPointProfile::btnCheckClick()
     QList<TProfileCondition> conditions;
     for (int r = 0; r < ConditionCount(); ++r)
         conditions.append(Condition(r));
+    QString sum;
+    if (!edtCheck->Take(sum))
+        return;
     int priority = 0;
-    const std::optional<QString> c = ProfileCommission(conditions, edtCheck->text(), teCheck->time(), &priority);
+    const std::optional<QString> c = ProfileCommission(conditions, *Decimal::parse(sum), teCheck->time(), &priority);
     if (!c) {
         ShowMessage(Lang("message303"), TMsgDlgType::mtInformation);
         return;

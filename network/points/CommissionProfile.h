@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "platform/Decimal.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +12,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TAmountField;
 class QPushButton;
 class QTimeEdit;
 class TGrid;
@@ -24,14 +26,9 @@ struct TProfileCondition
 
 // The commission of a payment of `sum` at `time` by the first condition (in priority order) that takes
 // it, all bounds inclusive: the percent of the sum rounded to cents (ties to even), raised to the minimum or
-// cut to the maximum. `priority` gets the 1-based number of that condition. None when no condition takes it
-// or the sum is not a number.
-std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const QString& sum,
+// cut to the maximum. `priority` gets the 1-based number of that condition. None when no condition takes it.
+std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const Decimal& sum,
                                          const QTime& time, int* priority = nullptr);
-
-// A number as the user typed it (local or "." separator) in its shortest text with "." ("1000000.00" →
-// "1000000", "2,50" → "2.5"); empty when it is not a number.
-QString ShortestNumberText(const QString& typed);
 
 // "Профиль комиссии": the ordered conditions of a named commission profile of a point owner, with a test
 // payment that shows which condition decides and what it charges.
@@ -83,18 +80,18 @@ public:
     QLabel* lblConditionNum = nullptr;
     QTimeEdit* teFrom = nullptr;
     QTimeEdit* teTo = nullptr;
-    QLineEdit* edtMinSum = nullptr;
-    QLineEdit* edtMaxSum = nullptr;
-    QLineEdit* edtPersent = nullptr;
-    QLineEdit* edtMinComiss = nullptr;
-    QLineEdit* edtMaxComiss = nullptr;
+    TAmountField* edtMinSum = nullptr;
+    TAmountField* edtMaxSum = nullptr;
+    TAmountField* edtPersent = nullptr;
+    TAmountField* edtMinComiss = nullptr;
+    TAmountField* edtMaxComiss = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnDelete = nullptr;
     QPushButton* btnUp = nullptr;
     QPushButton* btnDown = nullptr;
     QLineEdit* edtName = nullptr;
-    QLineEdit* edtCheck = nullptr;
+    TAmountField* edtCheck = nullptr;
     QTimeEdit* teCheck = nullptr;
     QPushButton* btnCheck = nullptr;
     QPushButton* btnSave = nullptr;

@@ -94,7 +94,10 @@ public:
             return combo;
         }
         auto* edit = new TAmountField(index.model()->headerData(index.column(), Qt::Horizontal).toString(), parent);
-        edit->SetRange(Decimal(), Decimal::fromRaw(99999999 * (Decimal::Scale / 100)));
+        // A percent is a share of the payment, never above all of it.
+        edit->SetRange(Decimal(), index.column() == TfmPointComiss::colPersent
+                                      ? Decimal::fromInt(100)
+                                      : std::optional(Decimal::fromRaw(99999999 * (Decimal::Scale / 100))));
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -219,6 +222,7 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     edtMaxSumm = ValueEdit(quick, "edtMaxSumm", QStringLiteral("Макс.сумма платежа"), 1000000);
     cbPersent = Check(quick, "cbPersent");
     edtPersent = ValueEdit(quick, "edtPersent", QStringLiteral("Процент"), 0);
+    edtPersent->SetRange(Decimal(), Decimal::fromInt(100));
     cbMinSummComiss = Check(quick, "cbMinSummComiss");
     edtMinSummComiss = ValueEdit(quick, "edtMinSummComiss", QStringLiteral("Комиссия не менее"), 0);
     cbMaxSummComiss = Check(quick, "cbMaxSummComiss");

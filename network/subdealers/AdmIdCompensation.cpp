@@ -9,6 +9,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,15 +151,13 @@ void TfmAdmIdCompensation::build()
     auto* persentGrid = new QGridLayout(persentBox);
     const QStringList persentItems{QStringLiteral("Фиксированный"), QStringLiteral("Тарифный"),
                                    QStringLiteral("Максимальный"), QStringLiteral("% от максимального")};
-    edtFixed = new QLineEdit(QStringLiteral("0.00"), persentBox);
-    edtFixed->setObjectName(QStringLiteral("edtFixed"));
-    edtPersentFromMax = new QLineEdit(QStringLiteral("70.00"), persentBox);
-    edtPersentFromMax->setObjectName(QStringLiteral("edtPersentFromMax"));
-    // Only numbers: the fixed one is sent as it stands.
-    edtFixed->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,2})?")), edtFixed));
-    edtPersentFromMax->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), edtPersentFromMax));
+    // Both are percents of a payment: a share above the whole of it is a typing slip.
+    edtFixed = NewAmountField(persentBox, "edtFixed", QStringLiteral("Фиксированный"));
+    edtPersentFromMax = NewAmountField(persentBox, "edtPersentFromMax", QStringLiteral("% от максимального"));
+    for (TAmountField* e : {edtFixed, edtPersentFromMax})
+        e->SetRange(Decimal(), Decimal::fromInt(100));
+    edtFixed->setText(QStringLiteral("0.00"));
+    edtPersentFromMax->setText(QStringLiteral("70.00"));
     for (QLineEdit* e : {edtFixed, edtPersentFromMax}) {
         e->setFixedWidth(70);
         e->setEnabled(false);
@@ -319,7 +317,14 @@ void TfmAdmIdCompensation::btnSetAllClick()
     const QString no = NoText();
     const int persentMode = grpPersent->checkedId();
     const int forMode = grpFor->checkedId();
-    const double share = Percent(edtPersentFromMax->text());
+    // The boxes are read once, before any row changes, so that a refused one leaves the grid as it was.
+    QString fixed, shareWire;
+    if (persentMode == pFixed && !edtFixed->Take(fixed))
+        return;
+    if (persentMode == pFromMax && !edtPersentFromMax->Take(shareWire))
+        return;
+    const double share =
+        persentMode == pFromMax ? double(edtPersentFromMax->Value().value_or(Decimal()).raw()) / Decimal::Scale : 0;
     for (int row = 1; row <= sgForm->DataRowCount(); ++row) {
         if (sgForm->Cell(row, ColFlag) == no)
             continue;
@@ -337,7 +342,7 @@ void TfmAdmIdCompensation::btnSetAllClick()
             continue;
         QString value;
         switch (persentMode) {
-        case pFixed: value = edtFixed->text(); break;
+        case pFixed: value = fixed; break;
         case pTariff: value = Shortest(t); break;
         case pMax: value = Shortest(m); break;
         case pFromMax: value = Shortest(std::round(share * m) / 100.0); break;

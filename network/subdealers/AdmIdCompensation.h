@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TAmountField;
 class QAction;
 class QPushButton;
 class QToolButton;
@@ -62,8 +63,8 @@ public:
     QAction* miFind = nullptr;
     QAction* miFindNext = nullptr;
     QButtonGroup* grpPersent = nullptr;
-    QLineEdit* edtFixed = nullptr;
-    QLineEdit* edtPersentFromMax = nullptr;
+    TAmountField* edtFixed = nullptr;
+    TAmountField* edtPersentFromMax = nullptr;
     QButtonGroup* grpFor = nullptr;
     QPushButton* btnSetAll = nullptr;
     QDateEdit* dtpBegin = nullptr;

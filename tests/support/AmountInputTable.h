@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -37,6 +38,10 @@ struct TAmountInput
     std::function<TOpenedInput()> open;
     // Where the amount sits in the request when it is not a parameter of its own (a row of a request text).
     std::function<QString(const standin::RecordedRequest&)> sentAmount = {};
+    // The largest value taken (a percent's 100); a larger one is refused with the field named.
+    std::optional<Decimal> maximum = {};
+    // The request writes the number's shortest text ("1500.5" for "1 500,50").
+    bool shortest = false;
 };
 
 template <class D>
@@ -92,7 +97,13 @@ inline void WalkAmountInputs(SessionKit& s, const QList<TAmountInput>& inputs)
     for (const TAmountInput& input : inputs)
         for (const QString& typed : TypedAmounts()) {
             const QString row = QStringLiteral("%1, typed \"%2\"").arg(QLatin1String(input.name), typed);
-            const QString meant = AmountMeant(typed, input.whole, input.wireDecimals);
+            QString meant = AmountMeant(typed, input.whole, input.wireDecimals);
+            if (const std::optional<Decimal> value = Decimal::parse(meant)) {
+                if (input.maximum && *value > *input.maximum)
+                    meant.clear();
+                else if (input.shortest)
+                    meant = value->toPlainString();
+            }
             TOpenedInput opened = input.open();
             QVERIFY2(QTest::qWaitForWindowExposed(opened.dialog.get()), qPrintable(row));
             const qsizetype before = s.Sent(input.cmd).size();

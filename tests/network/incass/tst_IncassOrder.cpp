@@ -2,15 +2,18 @@
 // the cards-for-sale list, loading an order and saving it.
 #include "core/service/dmApi.h"
 #include "network/incass/Incass2CollectorsList.h"
+#include "network/incass/IncassKit.h"
 #include "network/incass/IncassOrder.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
+#include "tests/support/TypedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,6 +214,46 @@ private slots:
         QVERIFY(!r.has(QStringLiteral("incass_atm")));
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Заявка на инкассацию добавлена"});
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // Counts of notes and of cards are whole numbers: "1 500" is taken, a fraction, a word or a broken number is
+    // refused with the field named, the dialog staying open with the text kept and nothing sent.
+    void countsAreWholeNumbers()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        Serve(*f.server);
+        for (const auto& [typed, meant] : {std::pair<QString, QString>{"1 500", "1500"}, {"1,5", ""}, {"сто", ""},
+                                           {"1 234,560,00", ""}, {"1500.5", ""}}) {
+            m_messages->shown.clear();
+            TfmIncass2AddCasset c;
+            c.Prepare(nullptr, -1, QStringLiteral("2001"), QStringLiteral("500"), QString(), QString());
+            c.cbSlot->setCurrentIndex(c.cbSlot->findText(QStringLiteral("01")));
+            testsupport::TypeText(c.edtCount, typed);
+            c.btnApply->click();
+            if (!meant.isEmpty()) {
+                QCOMPARE(c.result(), int(QDialog::Accepted));
+                QCOMPARE(c.GetCount(), meant);
+                QCOMPARE(c.edtSum->text(), incass::WholeAmountText(500, 1500));
+                continue;
+            }
+            QVERIFY2(c.result() != QDialog::Accepted, qPrintable(typed));
+            QCOMPARE(Boxes(*m_messages),
+                     QStringList{"E:В поле \"Количество\" должно быть целое число, а не \"" + typed + "\"."});
+            QCOMPARE(c.edtCount->text(), typed);
+
+            m_messages->shown.clear();
+            TfmIncass2Order d;
+            d.SetEmpty();
+            d.SelectAtm(QStringLiteral("2002"));
+            d.edtCardCount->clear();
+            testsupport::TypeText(d.edtCardCount, typed);
+            d.SaveClick();
+            QCOMPARE(RequestsOf(*f.server, QStringLiteral("add_incass_atm_order")).size(), 0);
+            QCOMPARE(Boxes(*m_messages), QStringList{"E:В поле \"Количество карт по заявке\" должно быть целое число, а не \""
+                                                     + typed + "\"."});
+            QCOMPARE(d.edtCardCount->text(), typed);
+        }
     }
 
     // ---- Cards

@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"

@@ -7,6 +7,7 @@
 #include "network/incass/IncassOrderEdit.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"

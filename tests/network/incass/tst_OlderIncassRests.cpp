@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"

@@ -2,11 +2,15 @@
 #include "network/incass/CassetteRows.h"
 #include "network/incass/Incass2RestCassete.h"
 #include "platform/MemTable.h"
+#include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
+#include "tests/support/TypedText.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -86,6 +90,34 @@ private slots:
         QCOMPARE(d.GetCountFact(), 0);
         QCOMPARE(d.edtAmountFact->text(), QStringLiteral("-"));
         QVERIFY(d.edtCount->isReadOnly() && !d.edtCountFact->isReadOnly());
+    }
+
+    // "Применить" takes the hand count only as a whole number: a fraction, a word or nothing is refused with the
+    // field named, the dialog staying open with the text kept.
+    void applyTakesWholeCountsOnly()
+    {
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        for (const auto& [typed, count] : {std::pair<QString, int>{"1 500", 1500}, {"1,5", -1}, {"сто", -1},
+                                           {"1 234,560,00", -1}, {"", -1}}) {
+            messages->shown.clear();
+            TfmIncass2RestCassete d;
+            d.SetNominal(100);
+            d.edtCountFact->clear();
+            testsupport::TypeText(d.edtCountFact, typed);
+            d.btnApply->click();
+            if (count >= 0) {
+                QCOMPARE(d.result(), int(QDialog::Accepted));
+                QCOMPARE(d.GetCountFact(), count);
+                continue;
+            }
+            QVERIFY2(d.result() != QDialog::Accepted, qPrintable(typed));
+            QCOMPARE(messages->shown.size(), 1);
+            QVERIFY2(messages->lastText().contains(QStringLiteral("\"Количество (Фактическое состояние)\"")),
+                     qPrintable(messages->lastText()));
+            QCOMPARE(d.edtCountFact->text(), typed);
+        }
+        ui::setMessageService(nullptr);
     }
 
     // A cassette row through the dialog: the counts and the ID always, the comment only where the screen

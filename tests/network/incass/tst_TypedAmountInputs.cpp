@@ -5,6 +5,7 @@
 #include "network/incass/DlgIncass.h"
 #include "network/incass/IncassRest.h"
 #include "network/incass/IncassRests.h"
+#include "network/points/CommissionProfile.h"
 #include "network/points/PointComiss.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/support/AmountInputTable.h"
@@ -190,7 +191,8 @@ QList<TAmountInput> CommissionInputs()
         {"quick greatest payment", save, comiss, QStringLiteral("Макс.сумма платежа"), false, -1,
          [] { return QuickValue(&TfmPointComiss::cbMaxSumm, &TfmPointComiss::edtMaxSumm); }, Form101("mxs")},
         {"quick percent", save, comiss, QStringLiteral("Процент"), false, -1,
-         [] { return QuickValue(&TfmPointComiss::cbPersent, &TfmPointComiss::edtPersent); }, Form101("per")},
+         [] { return QuickValue(&TfmPointComiss::cbPersent, &TfmPointComiss::edtPersent); }, Form101("per"),
+         Decimal::fromInt(100)},
         {"quick least commission", save, comiss, QStringLiteral("Комиссия не менее"), false, -1,
          [] { return QuickValue(&TfmPointComiss::cbMinSummComiss, &TfmPointComiss::edtMinSummComiss); },
          Form101("mic")},
@@ -203,12 +205,52 @@ QList<TAmountInput> CommissionInputs()
         {"cell: greatest payment", save, comiss, QStringLiteral("Макс."), false, -1,
          [] { return Cell(TfmPointComiss::colMaxSum); }, Form101("mxs")},
         {"cell: percent", save, comiss, QStringLiteral("%"), false, -1,
-         [] { return Cell(TfmPointComiss::colPersent); }, Form101("per")},
+         [] { return Cell(TfmPointComiss::colPersent); }, Form101("per"), Decimal::fromInt(100)},
         {"cell: least commission", save, comiss, QStringLiteral("Мин."), false, -1,
          [] { return Cell(TfmPointComiss::colMinComiss); }, Form101("mic")},
         {"cell: greatest commission", save, comiss, QStringLiteral("Макс."), false, -1,
          [] { return Cell(TfmPointComiss::colMaxComiss); }, Form101("mxc")},
     };
+}
+
+// A new commission profile with one added condition; "Сохранить" applies the typed value first.
+TOpenedInput ProfileCondition(TAmountField* TfmPointProfile::*field)
+{
+    auto d = std::make_unique<TfmPointProfile>();
+    d->FormShow();
+    d->btnAdd->click();
+    TfmPointProfile* p = d.get();
+    return Opened(std::move(d), p->*field, [p] { p->btnSave->click(); });
+}
+
+std::function<QString(const standin::RecordedRequest&)> ConditionValue(const char* attribute)
+{
+    const QRegularExpression value(QStringLiteral("<row [^>]*\\b%1=\"([^\"]*)\"").arg(QLatin1String(attribute)));
+    return [value](const standin::RecordedRequest& r) {
+        return value.match(r.param(QStringLiteral("conditions"))).captured(1);
+    };
+}
+
+QList<TAmountInput> ProfileInputs()
+{
+    const QString add = QStringLiteral("add_formpoint_profile");
+    const QString conditions = QStringLiteral("conditions");
+    using P = TfmPointProfile;
+    QList<TAmountInput> inputs{
+        {"profile: least payment", add, conditions, QStringLiteral("Сумма платежа от"), false, -1,
+         [] { return ProfileCondition(&P::edtMinSum); }, ConditionValue("min_sum")},
+        {"profile: greatest payment", add, conditions, QStringLiteral("Сумма платежа до"), false, -1,
+         [] { return ProfileCondition(&P::edtMaxSum); }, ConditionValue("max_sum")},
+        {"profile: percent", add, conditions, QStringLiteral("Процент комиссии"), false, -1,
+         [] { return ProfileCondition(&P::edtPersent); }, ConditionValue("persent"), Decimal::fromInt(100)},
+        {"profile: least commission", add, conditions, QStringLiteral("Комиссия не менее"), false, -1,
+         [] { return ProfileCondition(&P::edtMinComiss); }, ConditionValue("min_comiss")},
+        {"profile: greatest commission", add, conditions, QStringLiteral("Комиссия не более"), false, -1,
+         [] { return ProfileCondition(&P::edtMaxComiss); }, ConditionValue("max_comiss")},
+    };
+    for (TAmountInput& input : inputs)
+        input.shortest = true;
+    return inputs;
 }
 
 } // namespace
@@ -229,6 +271,27 @@ private slots:
     {
         Session s;
         WalkAmountInputs(s, CommissionInputs());
+    }
+
+    // The profile's table keeps each number in its shortest text; the test payment reads its sum the same way.
+    void everyProfileInputSendsTheAmountMeant()
+    {
+        Session s;
+        s.f.server->onCommandFixture(QStringLiteral("add_formpoint_profile"),
+                                     QStringLiteral("standin/network/add_formpoint_profile.xml"));
+        WalkAmountInputs(s, ProfileInputs());
+
+        TfmPointProfile d;
+        d.FormShow();
+        d.btnAdd->click();
+        for (const auto& [typed, box] : {std::pair<QString, QString>{"1 500,50", "I:Сработало условие №1. Комиссия: 0,00"},
+                                         {"1,5", "I:Сработало условие №1. Комиссия: 0,00"},
+                                         {"сто", "E:В поле \"Сумма платежа\" должно быть число, а не \"сто\"."}}) {
+            s.messages->shown.clear();
+            d.edtCheck->setText(typed);
+            d.btnCheck->click();
+            QCOMPARE(s.Boxes(), QStringList{box});
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -127,7 +128,7 @@ private slots:
         QFETCH(QString, commission);
         QFETCH(int, priority);
         int decided = 0;
-        const std::optional<QString> c = ProfileCommission(conditions, sum, time, &decided);
+        const std::optional<QString> c = ProfileCommission(conditions, *Decimal::parse(sum), time, &decided);
         QCOMPARE(c.value_or(QString()), commission);
         QCOMPARE(decided, priority);
     }

@@ -9,6 +9,7 @@
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/lists/EditableStringGrid.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/AmountInputTable.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -84,6 +86,44 @@ QWidget* KeyTarget(TEditableStringGrid& grid)
             return editor;
     return &grid;
 }
+
+// A quick setting by a typed percent for every row, then the save: the first row's percentage as sent.
+testsupport::TAmountInput QuickPercent(const char* name, int persent, TAmountField* TfmAdmIdCompensation::*field,
+                                       const QString& caption)
+{
+    testsupport::TAmountInput input{
+        name, QStringLiteral("sub_set_idcompensation"), QStringLiteral("compensation"), caption, false, -1,
+        [persent, field] {
+            auto w = std::make_unique<TfmAdmIdCompensation>();
+            w->edtId->setText(kId);
+            w->grpPersent->button(persent)->click();
+            w->grpFor->button(TfmAdmIdCompensation::fAll)->click();
+            TfmAdmIdCompensation* p = w.get();
+            return testsupport::Opened(std::move(w), p->*field, [p] {
+                p->btnSetAll->click();
+                if (!p->sgForm->MarkedRows().isEmpty())
+                    p->btnOk->click();
+            });
+        },
+        [](const standin::RecordedRequest& r) {
+            static const QRegularExpression first(QStringLiteral("<row payform=\"[^\"]*\" persent=\"([^\"]*)\""));
+            return first.match(r.param(QStringLiteral("compensation"))).captured(1);
+        }};
+    input.maximum = Decimal::fromInt(100);
+    return input;
+}
+
+struct TypingSession : testsupport::SessionKit
+{
+    TypingSession()
+    {
+        f.LogIn();
+        RecordMessages();
+        for (const char* cmd : {"sub_getlist_idcompensation", "sub_set_idcompensation"})
+            f.server->onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/network/%1.xml").arg(QLatin1String(cmd)));
+        f.server->onCommandFixture(QStringLiteral("sub_getparams_id"), QStringLiteral("standin/accounts/sub_getparams_id.xml"));
+    }
+};
 
 } // namespace
 
@@ -184,6 +224,30 @@ private slots:
         w->grpFor->button(forRows)->click();
         w->btnSetAll->click();
         QCOMPARE(FlagsAndPercents(*w), expected);
+    }
+
+    // The first row's maximum is 2: 1,5 % of it is 0.03.
+    void quickSettingTakesTheTypedPercent()
+    {
+        TypingSession s;
+        testsupport::WalkAmountInputs(
+            s, {QuickPercent("fixed", TfmAdmIdCompensation::pFixed, &TfmAdmIdCompensation::edtFixed,
+                             QStringLiteral("Фиксированный"))});
+        auto w = std::make_unique<TfmAdmIdCompensation>();
+        w->edtId->setText(kId);
+        w->grpPersent->button(TfmAdmIdCompensation::pFromMax)->click();
+        w->grpFor->button(TfmAdmIdCompensation::fAll)->click();
+        for (const auto& [typed, first] : {std::pair<QString, QString>{"1,5", "0.03"}, {"1 500,50", ""}, {"сто", ""}}) {
+            s.messages->shown.clear();
+            w->sgForm->SetCell(1, 5, QString());
+            w->edtPersentFromMax->setText(typed);
+            w->btnSetAll->click();
+            QCOMPARE(w->sgForm->Cell(1, 5), first);
+            QCOMPARE(s.Boxes().size(), first.isEmpty() ? 1 : 0);
+            if (first.isEmpty())
+                QVERIFY2(s.Boxes().first().contains(QStringLiteral("\"% от максимального\"")), qPrintable(s.Boxes().first()));
+            QCOMPARE(w->edtPersentFromMax->text(), typed);
+        }
     }
 
     void quickSettingBeforeAListDoesNothing()
