@@ -7,6 +7,7 @@
 #include "services/forms/FieldItemCollection.h"
 #include "services/forms/TransactFields.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/LanguageFlags.h"
 
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -472,18 +472,21 @@ void TfmFieldTransact::CreateDynamicGroup()
     if (flag("custom_size")) {
         // The boxes show 0 for a negative minimum and 255 for a maximum that is not positive; while they are
         // shown the field takes what they show.
-        const auto sizeBox = [](const QString& name, int value) {
-            auto* s = new QSpinBox;
-            s->setObjectName(name);
-            s->setRange(0, INT_MAX);
-            s->setGroupSeparatorShown(true);
-            s->setValue(value);
+        const auto sizeBox = [this](const char* name, const QString& caption, int value, int& kept) {
+            auto* s = NewAmountField(nullptr, name, caption, TAmountField::TKind::Whole);
+            s->SetRange(Decimal(), Decimal::fromInt(INT_MAX));
+            s->SetValue(*Decimal::fromInt(value));
+            kept = value;
+            // What reads as a length is kept for the field; the rest waits for the save to refuse it.
+            connect(s, &QLineEdit::textChanged, this, [s, &kept] {
+                QString wire, error;
+                if (s->Read(wire, error))
+                    kept = int(s->Value()->raw() / Decimal::Scale);
+            });
             return s;
         };
-        edtSizeMin = sizeBox(QStringLiteral("edtSizeMin"), std::max(FSizeMin, 0));
-        edtSizeMax = sizeBox(QStringLiteral("edtSizeMax"), FSizeMax > 0 ? FSizeMax : 255);
-        connect(edtSizeMin, &QSpinBox::valueChanged, this, [this](int v) { FSizeMin = v; });
-        connect(edtSizeMax, &QSpinBox::valueChanged, this, [this](int v) { FSizeMax = v; });
+        edtSizeMin = sizeBox("edtSizeMin", QStringLiteral("Длина строки мин."), std::max(FSizeMin, 0), FSizeMin);
+        edtSizeMax = sizeBox("edtSizeMax", QStringLiteral("Длина строки макс."), FSizeMax > 0 ? FSizeMax : 255, FSizeMax);
         panel(QStringLiteral("Длина строки мин.:"), edtSizeMin);
         panel(QStringLiteral("Длина строки макс.:"), edtSizeMax);
     }
@@ -598,6 +601,10 @@ bool TfmFieldTransact::SetDataInDataSet()
         ShowError(QStringLiteral("Не заполнено поле \"Код поля\"."));
         return false;
     }
+    QString wire;
+    for (TAmountField* size : {edtSizeMin, edtSizeMax})
+        if (size && !size->Take(wire))
+            return false;
     if (FMode == otEdit && FFields.RecNo() >= 0)
         FFields.Edit();
     else
@@ -640,8 +647,8 @@ bool TfmFieldTransact::SetDataInDataSet()
     set("f_custom_symbol_set", symbols.join(u','));
     set("f_hint", FHint.ToJson());
     set("f_alias", edtAlias->text());
-    set("f_custom_size_min", QString::number(edtSizeMin ? edtSizeMin->value() : FSizeMin));
-    set("f_custom_size_max", QString::number(edtSizeMax ? edtSizeMax->value() : FSizeMax));
+    set("f_custom_size_min", QString::number(FSizeMin));
+    set("f_custom_size_max", QString::number(FSizeMax));
     set("f_custom_mask", FMask);
     set("f_need_mask", flag(FNeedMask));
     set("f_custom_linebreak", QString::number(FLineBreak));

@@ -16,7 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
+class TAmountField;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -64,8 +64,8 @@ public:
     QLineEdit* edtAlias = nullptr;
     QGroupBox* gbOptions = nullptr;
     // The options box's controls; null while the chosen type does not offer them.
-    QSpinBox* edtSizeMin = nullptr;
-    QSpinBox* edtSizeMax = nullptr;
+    TAmountField* edtSizeMin = nullptr;
+    TAmountField* edtSizeMax = nullptr;
     QLineEdit* edtMask = nullptr;
     QCheckBox* chkNeedMask = nullptr;
     QCheckBox* chkCustom = nullptr;

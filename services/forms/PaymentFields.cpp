@@ -6,13 +6,13 @@
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/LanguageFlags.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,8 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-#include <cfloat>
 
 namespace {
 
@@ -53,12 +51,12 @@ QString digitsMask(QString mask)
     return mask;
 }
 
-QDoubleSpinBox* numberBox(int decimals)
+// A number of the previewed form, read by the amount rule as the payment screen reads it; any sign.
+TAmountField* numberBox(const QString& caption, int decimals)
 {
-    auto* box = new QDoubleSpinBox;
-    box->setDecimals(decimals);
-    box->setRange(-DBL_MAX, DBL_MAX);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto* box = new TAmountField(caption);
+    box->SetDecimals(decimals);
+    box->SetRange(std::nullopt, std::nullopt);
     box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return box;
 }
@@ -321,7 +319,7 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     } else if (type == QLatin1String("INT")) {
         control = maskedEdit(mask.isEmpty() ? QString(qMax(maxSize, 0), u'9') : digitsMask(mask));
     } else if (type == QLatin1String("6")) {
-        control = numberBox(8);
+        control = numberBox(caption, 8);
     } else if (type == QLatin1String("DATE")) {
         auto* date = new QDateEdit(QDate::currentDate());
         date->setCalendarPopup(true);
@@ -363,11 +361,11 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     } else if (type == QLatin1String("BOOL")) {
         control = new QCheckBox;
     } else if (type == QLatin1String("AMOUNT")) {
-        control = numberBox(2);
+        control = numberBox(caption, 2);
     } else if (type == QLatin1String("TIME")) {
         control = maskedEdit(QStringLiteral("!90:00;1;_"));
     } else if (type == QLatin1String("DECIMAL")) {
-        control = numberBox(2);
+        control = numberBox(caption, 2);
     } else {
         control = lineEdit(0);   // "13" and any code not known here
     }

@@ -15,6 +15,7 @@
 #include "services/forms/PaymentFields.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/LanguageFlags.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -368,10 +369,14 @@ QWidget* TfmTransactParams::buildFinanceTab()
     gbExtAccess->setCheckable(true);
     gbExtAccess->setChecked(false);
     auto* g = new QGridLayout(gbExtAccess);
-    edtPersent = Named(new QLineEdit(gbExtAccess), "edtPersent");
+    edtPersent = NewAmountField(gbExtAccess, "edtPersent", QStringLiteral("Максимальный процент"));
+    edtPersent->SetRange(Decimal(), Decimal::fromInt(100));
     chkMaxLimit = Named(new QCheckBox(QStringLiteral("Ограничить максимальную сумму комиссии:"), gbExtAccess),
                         "chkMaxLimit");
-    edtMaxLimit = Named(new QLineEdit(gbExtAccess), "edtMaxLimit");
+    edtMaxLimit = NewAmountField(gbExtAccess, "edtMaxLimit", QStringLiteral("Максимальная сумма комиссии"));
+    // Left empty, either goes out as "0".
+    for (TAmountField* e : {edtPersent, edtMaxLimit})
+        e->SetOptional(true);
     g->addWidget(Label(QStringLiteral("Максимальный процент: *"), gbExtAccess), 0, 0);
     g->addWidget(edtPersent, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("%"), gbExtAccess), 0, 2);
@@ -688,8 +693,10 @@ void TfmTransactParams::resetControls()
     FFilling = true;
     for (QComboBox* c : {cbType, cbRecipientType, cbStatus})
         c->setCurrentIndex(-1);
-    for (QLineEdit* e : {edtName, edtSite, edtInn, edtCurator, edtTel, edtEmail, edtPopsa, edtPersent, edtMaxLimit})
+    for (QLineEdit* e : {edtName, edtSite, edtInn, edtCurator, edtTel, edtEmail, edtPopsa})
         e->clear();
+    edtPersent->clear();
+    edtMaxLimit->clear();
     for (QPlainTextEdit* m : {memSynonyms, memInstruction, memNote})
         m->clear();
     for (QCheckBox* c : {chkAutoUpdate, chkGrpHand, chkActive, chkMaxLimit})
@@ -813,6 +820,9 @@ bool TfmTransactParams::fieldsDocument(QString& text)
 
 bool TfmTransactParams::SaveParams(IHybridArrayPtr& params)
 {
+    QString percent, limit;
+    if (!edtPersent->Take(percent) || !edtMaxLimit->Take(limit))
+        return false;
     QString source;
     if (!fieldsDocument(source))
         return false;
@@ -833,7 +843,7 @@ bool TfmTransactParams::SaveParams(IHybridArrayPtr& params)
     for (int i = 0; i < clbGroup->count(); ++i)
         if (clbGroup->item(i)->checkState() == Qt::Checked)
             groups << clbGroup->item(i)->data(Qt::UserRole).toString();
-    auto orZero = [](const QString& typed) { return typed.trimmed().isEmpty() ? QStringLiteral("0") : Conv(typed.trimmed()); };
+    auto orZero = [](const QString& wire) { return wire.isEmpty() ? QStringLiteral("0") : wire; };
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
 
     params = CreateHybridArray();
@@ -856,8 +866,8 @@ bool TfmTransactParams::SaveParams(IHybridArrayPtr& params)
     set("active", flag(chkActive->isChecked()));
     set("validation_status", ComboGetValue(cbValidation));
     set("ext_access", flag(gbExtAccess->isChecked()));
-    set("ext_persent", orZero(edtPersent->text()));
-    set("ext_maxlimit", orZero(edtMaxLimit->text()));
+    set("ext_persent", orZero(percent));
+    set("ext_maxlimit", orZero(limit));
     set("to_zenk", QStringLiteral("0"));
     set("get_comiss_now", QStringLiteral("0"));
     set("form_fields", source);

@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TAmountField;
 class TGrid;
 
 // "Добавление/редактирование формы": registers a new payment form or a copy of one, or changes one: its
@@ -97,9 +98,9 @@ public:
     QComboBox* cbStatus = nullptr;
     QComboBox* cbValidation = nullptr;
     QGroupBox* gbExtAccess = nullptr;
-    QLineEdit* edtPersent = nullptr;
+    TAmountField* edtPersent = nullptr;
     QCheckBox* chkMaxLimit = nullptr;
-    QLineEdit* edtMaxLimit = nullptr;
+    TAmountField* edtMaxLimit = nullptr;
     QListWidget* lstTabs = nullptr;
     TGrid* Grid = nullptr;
     QPushButton* btnAddField = nullptr;

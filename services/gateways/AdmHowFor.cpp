@@ -9,6 +9,7 @@
 #include "services/gateways/GateOperation.h"
 #include "services/gateways/TransactLimit.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,14 +50,6 @@ QString ShownMoney(const QString& wire)
            + fixed.right(2);
 }
 
-QString WireMoney(const QString& text)
-{
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(' '));
-    s.remove(QChar(0x00A0));
-    return Conv(s);
-}
-
 } // namespace howfor
 
 namespace {
@@ -70,11 +63,10 @@ W* named(W* w, const char* name)
     return w;
 }
 
-QLineEdit* moneyEdit(QWidget* parent, const char* name)
+TAmountField* moneyEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* e = named(new QLineEdit(howfor::ShownMoney(QStringLiteral("0")), parent), name);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    howlimits::InstallMoneyKeys(e);
+    TAmountField* e = NewAmountField(parent, name, caption);
+    e->setText(howfor::ShownMoney(QStringLiteral("0")));
     return e;
 }
 
@@ -129,10 +121,14 @@ TfmAdmHowFor::TfmAdmHowFor(const QString& formCaption, const QList<QPair<QString
 
     auto* rewards = named(new QGroupBox(QStringLiteral(" Вознаграждения "), this), "gbRewards");
     auto* rl = new QGridLayout(rewards);
-    edtRealPersent = moneyEdit(rewards, "edtRealPersent");
-    edtRealPlusmoney = moneyEdit(rewards, "edtRealPlusmoney");
-    edtRealMaxlimit = moneyEdit(rewards, "edtRealMaxlimit");
-    edtRealMinlimit = moneyEdit(rewards, "edtRealMinlimit");
+    edtRealPersent = moneyEdit(rewards, "edtRealPersent", QStringLiteral("Вознаграждение, выплачиваемое обработчиком"));
+    edtRealPersent->SetRange(Decimal(), Decimal::fromInt(100));
+    edtRealPlusmoney = moneyEdit(rewards, "edtRealPlusmoney",
+                                 QStringLiteral("Дополнительная сумма комиссии, выплачиваемая обработчиком за 1 пл-ж"));
+    edtRealMaxlimit = moneyEdit(rewards, "edtRealMaxlimit",
+                                QStringLiteral("Максимальный лимит комиссии, выплачиваемой обработчиком за 1 платеж"));
+    edtRealMinlimit = moneyEdit(rewards, "edtRealMinlimit",
+                                QStringLiteral("Минимальный лимит комиссии, выплачиваемой обработчиком за 1 платеж"));
     rl->addWidget(new QLabel(QStringLiteral("Вознаграждение, выплачиваемое обработчиком"), rewards), 0, 0);
     rl->addWidget(edtRealPersent, 0, 1);
     rl->addWidget(new QLabel(QStringLiteral("%"), rewards), 0, 2);
@@ -150,8 +146,8 @@ TfmAdmHowFor::TfmAdmHowFor(const QString& formCaption, const QList<QPair<QString
     root->addWidget(rewards);
 
     auto* sums = new QGridLayout;
-    edtMinSumm = moneyEdit(this, "edtMinSumm");
-    edtMaxSumm = moneyEdit(this, "edtMaxSumm");
+    edtMinSumm = moneyEdit(this, "edtMinSumm", QStringLiteral("Минимальная сумма"));
+    edtMaxSumm = moneyEdit(this, "edtMaxSumm", QStringLiteral("Максимальная сумма"));
     sums->addWidget(new QLabel(QStringLiteral("Минимальная сумма"), this), 0, 0);
     sums->addWidget(edtMinSumm, 0, 1);
     sums->addWidget(new QLabel(QStringLiteral("Максимальная сумма"), this), 0, 2);
@@ -315,6 +311,15 @@ QString TfmAdmHowFor::checkedPrograms() const
     return codes.join(QLatin1Char(','));
 }
 
+bool TfmAdmHowFor::TakeAmounts()
+{
+    QString wire;
+    for (TAmountField* e : {edtRealPersent, edtRealPlusmoney, edtRealMaxlimit, edtRealMinlimit, edtMinSumm, edtMaxSumm})
+        if (!e->Take(wire))
+            return false;
+    return true;
+}
+
 IHybridArrayPtr TfmAdmHowFor::SaveParams() const
 {
     IHybridArrayPtr p = CreateHybridArray();
@@ -324,12 +329,12 @@ IHybridArrayPtr TfmAdmHowFor::SaveParams() const
     set("form", FFormNum);
     set("how", ComboGetValue(cbHow));
     set("how_num", edtHowNum->text());
-    set("real_persent", howfor::WireMoney(edtRealPersent->text()));
-    set("real_plusmoney", howfor::WireMoney(edtRealPlusmoney->text()));
-    set("real_maxlimit", howfor::WireMoney(edtRealMaxlimit->text()));
-    set("real_minlimit", howfor::WireMoney(edtRealMinlimit->text()));
-    set("min_summ", howfor::WireMoney(edtMinSumm->text()));
-    set("max_summ", howfor::WireMoney(edtMaxSumm->text()));
+    set("real_persent", edtRealPersent->Wire());
+    set("real_plusmoney", edtRealPlusmoney->Wire());
+    set("real_maxlimit", edtRealMaxlimit->Wire());
+    set("real_minlimit", edtRealMinlimit->Wire());
+    set("min_summ", edtMinSumm->Wire());
+    set("max_summ", edtMaxSumm->Wire());
     set("active", chkActive->isChecked() ? one : zero);
     set("fields", edtFields->text());
     set("recommend_how", chkRecommend->isChecked() ? one : zero);
@@ -366,6 +371,8 @@ void TfmAdmHowFor::btnSaveClick()
         ShowError(QStringLiteral("Необходимо выбрать шлюз."));
         return;
     }
+    if (!TakeAmounts())
+        return;
     QString text;
     if (!send(QStringLiteral("Добавление/редактирование шлюза для формы"),
               FIsAdd ? QStringLiteral("adm_add_how_operator") : QStringLiteral("adm_setparams_how_operator"),
@@ -402,6 +409,8 @@ void TfmAdmHowFor::btnGateAddClick()
                      FHowMap, how, this))
         return;
 
+    if (!TakeAmounts())
+        return;
     IHybridArrayPtr p = SaveParams();
     p->SetItems(QStringLiteral("how"), how);
     p->SetItems(QStringLiteral("all_program_access"), chbAllProgram->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

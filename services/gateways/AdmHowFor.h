@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class TAmountField;
 
 // "Настройки обработчика по оператору": connects a gateway to an operator's payment form (add mode) or edits
 // the form's setting of one connected gateway: the reward the gateway pays, the sum range, the gateway's own
@@ -34,7 +35,9 @@ public:
     const QString& FormNum() const { return FFormNum; }
     THowLimits& Limits() { return FLimits; }
 
-    // The parameters "Сохранить" sends.
+    // Reads every amount SaveParams sends; false after the error box naming the first refused one.
+    bool TakeAmounts();
+    // The parameters "Сохранить" sends, built after TakeAmounts passed.
     IHybridArrayPtr SaveParams() const;
 
     void btnSaveClick();
@@ -49,12 +52,12 @@ public:
     QToolButton* btnGateAdd = nullptr;
     QToolButton* btnGateDel = nullptr;
     QLineEdit* edtHowNum = nullptr;
-    QLineEdit* edtRealPersent = nullptr;
-    QLineEdit* edtRealPlusmoney = nullptr;
-    QLineEdit* edtRealMaxlimit = nullptr;
-    QLineEdit* edtRealMinlimit = nullptr;
-    QLineEdit* edtMinSumm = nullptr;
-    QLineEdit* edtMaxSumm = nullptr;
+    TAmountField* edtRealPersent = nullptr;
+    TAmountField* edtRealPlusmoney = nullptr;
+    TAmountField* edtRealMaxlimit = nullptr;
+    TAmountField* edtRealMinlimit = nullptr;
+    TAmountField* edtMinSumm = nullptr;
+    TAmountField* edtMaxSumm = nullptr;
     QPushButton* btnHowLimits = nullptr;
     QListWidget* cbPrograms = nullptr;
     QLineEdit* edtFields = nullptr;
@@ -82,6 +85,4 @@ namespace howfor {
 // A money value of the wire shown with two decimals, the program's separator and blanks between thousands;
 // an unreadable text is shown as it came.
 QString ShownMoney(const QString& wire);
-// An edit's money text in the wire form: thousands separators removed, "." as the decimal separator.
-QString WireMoney(const QString& text);
 } // namespace howfor

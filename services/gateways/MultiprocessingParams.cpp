@@ -212,7 +212,7 @@ void TfmMultiprocessingParams::buildTerms(TGatewayExportTerms& terms, QWidget* p
     terms.Group = new QGroupBox(caption, parent);
     terms.Group->setObjectName(terms.Prefix + QStringLiteral("_group"));
     terms.Block = new TCommissionBlock(setup, terms.Group);
-    terms.Block->SetKeyFilter(true);
+    terms.Block->SetCaption(caption);
     // Neither a comment nor a currency of the additional sum belongs to a gateway's terms.
     terms.Block->cbPlusCurr->hide();
     terms.Block->edtComent->hide();
@@ -669,6 +669,8 @@ bool TfmMultiprocessingParams::CollectParams(const IHybridArrayPtr& bag)
     else if (rbAddHowComission[2]->isChecked())
         add = QStringLiteral("1");
     bag->SetItems(QStringLiteral("export_comiss_add_how_comission"), add);
+    if (!Comiss.Block->Take() || !Compensation.Block->Take())
+        return false;
     Comiss.AddTo(bag);
     Compensation.AddTo(bag);
 

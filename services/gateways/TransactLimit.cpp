@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,35 +54,6 @@ QString WireCount(const QString& text)
     if (!readNumber(text, v))
         return QStringLiteral("0");
     return QString::number(qint64(std::llround(v)));
-}
-
-namespace {
-
-// Keys pass the program's decimal filter, as in every money edit.
-class TMoneyKeys : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        QChar c = key->text().at(0);
-        if (!c.isPrint())
-            return false;
-        edtDoubleKeyPress(*static_cast<QLineEdit*>(watched), c);
-        return c.isNull();
-    }
-};
-
-} // namespace
-
-void InstallMoneyKeys(QLineEdit* edit)
-{
-    edit->installEventFilter(new TMoneyKeys(edit));
 }
 
 } // namespace howlimits

@@ -58,6 +58,4 @@ namespace howlimits {
 QString WireSum(const QString& text);
 // A count as a whole number ("0" for an empty or unreadable text).
 QString WireCount(const QString& text);
-// Typed keys pass the program's decimal filter.
-void InstallMoneyKeys(QLineEdit* edit);
 } // namespace howlimits

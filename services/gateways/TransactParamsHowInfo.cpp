@@ -24,12 +24,10 @@
 #include <QDateTime>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -69,6 +67,15 @@ double number(const QString& wire)
     return ReadDecimal(wire, v) ? v : 0;
 }
 
+// A count of payments: a whole number, an empty one meaning none.
+TAmountField* howInfoCount(const QString& caption, QWidget* parent)
+{
+    auto* count = new TAmountField(caption, parent, TAmountField::TKind::Whole);
+    count->SetOptional(true);
+    count->setText(QStringLiteral("0"));
+    return count;
+}
+
 QString zeroIfEmpty(const QString& s)
 {
     return s.isEmpty() ? QStringLiteral("0") : s;
@@ -103,52 +110,27 @@ QHBoxLayout* saveCancelRow(QDialog* dialog, QPushButton*& save, QPushButton*& ca
 
 } // namespace
 
-// ---- THowNumEdit ---------------------------------------------------------------------------------------------
+// ---- THowAmountField ----------------------------------------------------------------------------------------
 
-THowNumEdit::THowNumEdit(QWidget* parent) : QLineEdit(parent)
+THowAmountField::THowAmountField(const QString& caption, QWidget* parent, bool percent) : TAmountField(caption, parent)
 {
+    if (percent) {
+        // A percent keeps the decimals a tariff may carry, and no more than the whole payment.
+        SetDecimals(Decimal::Decimals);
+        SetRange(Decimal(), Decimal::fromInt(100));
+    }
     setText(QStringLiteral("0"));
 }
 
-void THowNumEdit::SetWire(const QString& wire, const QString& empty)
+void THowAmountField::SetWire(const QString& wire, const QString& empty)
 {
     setText(UnConv(wire.isEmpty() ? empty : wire));
 }
 
-QString THowNumEdit::WireText() const
+QString THowAmountField::WireNumber() const
 {
-    return Conv(text().trimmed());
-}
-
-double THowNumEdit::Number() const
-{
-    return number(text());
-}
-
-QString THowNumEdit::WireNumber() const
-{
-    return QString::number(Number(), 'g', 15);
-}
-
-void THowNumEdit::focusInEvent(QFocusEvent* event)
-{
-    if (!isReadOnly() && Number() == 0)
-        clear();
-    QLineEdit::focusInEvent(event);
-}
-
-void THowNumEdit::focusOutEvent(QFocusEvent* event)
-{
-    if (!isReadOnly() && (text().trimmed().isEmpty() || Number() == 0))
-        setText(QStringLiteral("0"));
-    QLineEdit::focusOutEvent(event);
-}
-
-void THowNumEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (DropsDecimalKey(*this, *event))
-        return;
-    QLineEdit::keyPressEvent(event);
+    const std::optional<Decimal> value = Decimal::parse(Wire());
+    return value ? value->toPlainString() : QString();
 }
 
 // ---- The dialog ----------------------------------------------------------------------------------------------
@@ -231,9 +213,9 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
                        "gbSumm");
     auto* sl = new QGridLayout(sums);
     chkMinSumm = howInfoNamed(new QCheckBox(QStringLiteral("Минимальная сумма платежа:"), sums), "chkMinSumm");
-    edtMinSumm = howInfoNamed(new THowNumEdit(sums), "edtMinSumm");
+    edtMinSumm = howInfoNamed(new THowAmountField(QStringLiteral("Минимальная сумма платежа"), sums), "edtMinSumm");
     chkMaxSumm = howInfoNamed(new QCheckBox(QStringLiteral("Максимальная сумма платежа:"), sums), "chkMaxSumm");
-    edtMaxSumm = howInfoNamed(new THowNumEdit(sums), "edtMaxSumm");
+    edtMaxSumm = howInfoNamed(new THowAmountField(QStringLiteral("Максимальная сумма платежа"), sums), "edtMaxSumm");
     sl->addWidget(chkMinSumm, 0, 0);
     sl->addWidget(edtMinSumm, 0, 1);
     sl->addWidget(chkMaxSumm, 1, 0);
@@ -279,13 +261,17 @@ QWidget* TfmTransactParamsHowInfo::buildCommissionTab()
 
     gbHowCommission = howInfoNamed(new QGroupBox(QStringLiteral("Комиссия обработчика с нас"), tab), "gbHowCommission");
     auto* cl = new QGridLayout(gbHowCommission);
-    edtHowPercent = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowPercent");
+    edtHowPercent = howInfoNamed(
+        new THowAmountField(QStringLiteral("Процент комиссии обработчика"), gbHowCommission, true), "edtHowPercent");
     cbHowPercentType = howInfoNamed(new QComboBox(gbHowCommission), "cbHowPercentType");
-    edtHowPlus = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowPlus");
+    edtHowPlus = howInfoNamed(
+        new THowAmountField(QStringLiteral("Дополнительная сумма комиссии обработчика"), gbHowCommission), "edtHowPlus");
     chkHowMin = howInfoNamed(new QCheckBox(QStringLiteral("Ограничить мин. сумму комиссии:"), gbHowCommission), "chkHowMin");
-    edtHowMin = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowMin");
+    edtHowMin = howInfoNamed(
+        new THowAmountField(QStringLiteral("Мин. сумма комиссии обработчика"), gbHowCommission), "edtHowMin");
     chkHowMax = howInfoNamed(new QCheckBox(QStringLiteral("Макс. сумму:"), gbHowCommission), "chkHowMax");
-    edtHowMax = howInfoNamed(new THowNumEdit(gbHowCommission), "edtHowMax");
+    edtHowMax = howInfoNamed(
+        new THowAmountField(QStringLiteral("Макс. сумма комиссии обработчика"), gbHowCommission), "edtHowMax");
     cbHowRound = howInfoNamed(new QComboBox(gbHowCommission), "cbHowRound");
     cl->addWidget(new QLabel(QStringLiteral("Процент:"), gbHowCommission), 0, 0);
     cl->addWidget(edtHowPercent, 0, 1);
@@ -358,11 +344,12 @@ QWidget* TfmTransactParamsHowInfo::buildLimitsTab()
     auto* common = howInfoNamed(new QGroupBox(QStringLiteral("Общий лимит платежей на одного получателя"), tab), "gbCommon");
     auto* gl = new QGridLayout(common);
     chkDay = howInfoNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), common), "chkDay");
-    edtDayCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), common), "edtDayCount");
-    edtDayAmount = howInfoNamed(new THowNumEdit(common), "edtDayAmount");
+    edtDayCount = howInfoNamed(howInfoCount(QStringLiteral("Количество (дневной лимит)"), common), "edtDayCount");
+    edtDayAmount = howInfoNamed(new THowAmountField(QStringLiteral("Сумма (дневной лимит)"), common), "edtDayAmount");
     chkMonth = howInfoNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), common), "chkMonth");
-    edtMonthCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), common), "edtMonthCount");
-    edtMonthAmount = howInfoNamed(new THowNumEdit(common), "edtMonthAmount");
+    edtMonthCount = howInfoNamed(howInfoCount(QStringLiteral("Количество (месячный лимит)"), common), "edtMonthCount");
+    edtMonthAmount =
+        howInfoNamed(new THowAmountField(QStringLiteral("Сумма (месячный лимит)"), common), "edtMonthAmount");
     gl->addWidget(chkDay, 0, 0, 1, 4);
     gl->addWidget(new QLabel(QStringLiteral("Количество:"), common), 1, 0);
     gl->addWidget(edtDayCount, 1, 1);
@@ -379,9 +366,11 @@ QWidget* TfmTransactParamsHowInfo::buildLimitsTab()
                        "gbUser");
     auto* ul = new QGridLayout(user);
     chkUserDay = howInfoNamed(new QCheckBox(QStringLiteral("Установить дневной лимит:"), user), "chkUserDay");
-    edtUserDayCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), user), "edtUserDayCount");
+    edtUserDayCount = howInfoNamed(
+        howInfoCount(QStringLiteral("Количество (дневной лимит с учетом отправителя)"), user), "edtUserDayCount");
     chkUserMonth = howInfoNamed(new QCheckBox(QStringLiteral("Установить месячный лимит:"), user), "chkUserMonth");
-    edtUserMonthCount = howInfoNamed(new QLineEdit(QStringLiteral("0"), user), "edtUserMonthCount");
+    edtUserMonthCount = howInfoNamed(
+        howInfoCount(QStringLiteral("Количество (месячный лимит с учетом отправителя)"), user), "edtUserMonthCount");
     ul->addWidget(chkUserDay, 0, 0, 1, 2);
     ul->addWidget(new QLabel(QStringLiteral("Количество:"), user), 1, 0);
     ul->addWidget(edtUserDayCount, 1, 1);
@@ -418,16 +407,17 @@ void TfmTransactParamsHowInfo::buildExportGroup(TExportGroup& g, const QString& 
     g.pnlFormula = new QWidget(g.Group);
     auto* fl = new QGridLayout(g.pnlFormula);
     fl->setContentsMargins(20, 0, 0, 0);
-    g.edtPercent = new THowNumEdit(g.pnlFormula);
+    const QString of = caption + QStringLiteral(": ");
+    g.edtPercent = new THowAmountField(of + QStringLiteral("процент"), g.pnlFormula, true);
     g.cbPercentType = new QComboBox(g.pnlFormula);
     g.cbPercentRule = new QComboBox(g.pnlFormula);
-    g.edtPlus = new THowNumEdit(g.pnlFormula);
+    g.edtPlus = new THowAmountField(of + QStringLiteral("дополнительная сумма"), g.pnlFormula);
     g.chkMin = new QCheckBox(reward ? QStringLiteral("Ограничить мин. сумму вознаграждения:")
                                     : QStringLiteral("Ограничить мин. сумму комиссии:"),
                              g.pnlFormula);
-    g.edtMin = new THowNumEdit(g.pnlFormula);
+    g.edtMin = new THowAmountField(of + QStringLiteral("мин. сумма"), g.pnlFormula);
     g.chkMax = new QCheckBox(QStringLiteral("Макс. сумму:"), g.pnlFormula);
-    g.edtMax = new THowNumEdit(g.pnlFormula);
+    g.edtMax = new THowAmountField(of + QStringLiteral("макс. сумма"), g.pnlFormula);
     g.cbRound = new QComboBox(g.pnlFormula);
     fl->addWidget(new QLabel(QStringLiteral("Процент:"), g.pnlFormula), 0, 0);
     fl->addWidget(g.edtPercent, 0, 1);
@@ -689,7 +679,7 @@ void TfmTransactParamsHowInfo::loadSetting()
     chkActive->setChecked(v("active") == QLatin1String("1"));
     edtHowNum->setText(v("how_num"));
     edtOperatorId->setText(v("operator_id"));
-    for (auto [column, box, edit] : {std::tuple<const char*, QCheckBox*, THowNumEdit*>{"min_summ", chkMinSumm, edtMinSumm},
+    for (auto [column, box, edit] : {std::tuple<const char*, QCheckBox*, THowAmountField*>{"min_summ", chkMinSumm, edtMinSumm},
                                      {"max_summ", chkMaxSumm, edtMaxSumm}}) {
         edit->setText(UnConv(v(column)));
         box->setChecked(number(v(column)) > 0);
@@ -701,7 +691,7 @@ void TfmTransactParamsHowInfo::loadSetting()
         edtHowPercent->setText(UnConv(QString::number(number(v("how_commission_percent")), 'g', 15)));
         edtHowPlus->setText(UnConv(v("how_commission_plusmoney")));
         for (auto [column, box, edit] :
-             {std::tuple<const char*, QCheckBox*, THowNumEdit*>{"how_commission_minlimit", chkHowMin, edtHowMin},
+             {std::tuple<const char*, QCheckBox*, THowAmountField*>{"how_commission_minlimit", chkHowMin, edtHowMin},
               {"how_commission_maxlimit", chkHowMax, edtHowMax}}) {
             box->setChecked(false);
             edit->setEnabled(false);
@@ -727,7 +717,7 @@ void TfmTransactParamsHowInfo::loadSetting()
     memDetails->setPlainText(v("details"));
 
     for (auto [count, amount, box, countEdit, amountEdit] :
-         {std::tuple<const char*, const char*, QCheckBox*, QLineEdit*, THowNumEdit*>{
+         {std::tuple<const char*, const char*, QCheckBox*, QLineEdit*, THowAmountField*>{
               "limit_fields_count_day", "limit_fields_amount_day", chkDay, edtDayCount, edtDayAmount},
           {"limit_fields_count_month", "limit_fields_amount_month", chkMonth, edtMonthCount, edtMonthAmount}}) {
         if (number(v(count)) != 0 || number(v(amount)) != 0) {
@@ -808,6 +798,37 @@ void TfmTransactParamsHowInfo::btnSaveClick()
         return;
     }
     const bool block = gbHowCommission->isEnabled();
+    // Every input that goes out is read first; a refused one keeps the dialog open with its page shown.
+    QList<TAmountField*> sent;
+    if (block)
+        sent << edtHowPercent << edtHowPlus;
+    if (block && chkHowMin->isChecked())
+        sent << edtHowMin;
+    if (block && chkHowMax->isChecked())
+        sent << edtHowMax;
+    if (chkMinSumm->isChecked())
+        sent << edtMinSumm;
+    if (chkMaxSumm->isChecked())
+        sent << edtMaxSumm;
+    if (chkDay->isChecked())
+        sent << edtDayCount << edtDayAmount;
+    if (chkMonth->isChecked())
+        sent << edtMonthCount << edtMonthAmount;
+    if (chkUserDay->isChecked())
+        sent << edtUserDayCount;
+    if (chkUserMonth->isChecked())
+        sent << edtUserMonthCount;
+    for (TExportGroup* g : {&Commission, &Compensation}) {
+        sent << g->edtPercent << g->edtPlus;
+        if (g == &Compensation || g->chkMin->isChecked())
+            sent << g->edtMin;
+        if (g == &Compensation || g->chkMax->isChecked())
+            sent << g->edtMax;
+    }
+    QString wire;
+    for (TAmountField* input : sent)
+        if (!input->Take(wire))
+            return;
     const QString zero = QStringLiteral("0");
     IHybridArrayPtr p = CreateHybridArray();
     auto set = [&](const char* name, const QString& value) { p->SetItems(QLatin1String(name), value); };
@@ -817,24 +838,24 @@ void TfmTransactParamsHowInfo::btnSaveClick()
     set("how_num", edtHowNum->text());
     set("operator_id", edtOperatorId->text().trimmed());
     set("how_calculation_type", calc);
-    set("how_commission_percent", block ? edtHowPercent->WireText() : zero);
-    set("how_commission_plusmoney", block ? edtHowPlus->WireText() : zero);
+    set("how_commission_percent", block ? edtHowPercent->Wire() : zero);
+    set("how_commission_plusmoney", block ? edtHowPlus->Wire() : zero);
     set("how_commission_percent_type", ComboGetValue(cbHowPercentType));
     set("how_commission_rounding", ComboGetValue(cbHowRound));
-    set("how_commission_minlimit", chkHowMin->isChecked() && block ? edtHowMin->WireText() : zero);
+    set("how_commission_minlimit", chkHowMin->isChecked() && block ? edtHowMin->Wire() : zero);
     // An unticked maximum must reach the server, or the old bound would stay.
-    set("how_commission_maxlimit", chkHowMax->isChecked() && block ? edtHowMax->WireText() : zero);
+    set("how_commission_maxlimit", chkHowMax->isChecked() && block ? edtHowMax->Wire() : zero);
     set("min_summ", chkMinSumm->isChecked() ? edtMinSumm->WireNumber() : zero);
     set("max_summ", chkMaxSumm->isChecked() ? edtMaxSumm->WireNumber() : zero);
     set("limit_fields", fieldNumbers());
-    set("limit_fields_count_day", chkDay->isChecked() ? zeroIfEmpty(edtDayCount->text().trimmed()) : zero);
-    set("limit_fields_amount_day", chkDay->isChecked() ? zeroIfEmpty(edtDayAmount->WireText()) : zero);
-    set("limit_fields_count_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthCount->text().trimmed()) : zero);
-    set("limit_fields_amount_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthAmount->WireText()) : zero);
+    set("limit_fields_count_day", chkDay->isChecked() ? zeroIfEmpty(edtDayCount->Wire()) : zero);
+    set("limit_fields_amount_day", chkDay->isChecked() ? zeroIfEmpty(edtDayAmount->Wire()) : zero);
+    set("limit_fields_count_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthCount->Wire()) : zero);
+    set("limit_fields_amount_month", chkMonth->isChecked() ? zeroIfEmpty(edtMonthAmount->Wire()) : zero);
     set("limit_fields_count_day_from_user",
-        chkUserDay->isChecked() ? zeroIfEmpty(edtUserDayCount->text().trimmed()) : zero);
+        chkUserDay->isChecked() ? zeroIfEmpty(edtUserDayCount->Wire()) : zero);
     set("limit_fields_count_month_from_user",
-        chkUserMonth->isChecked() ? zeroIfEmpty(edtUserMonthCount->text().trimmed()) : zero);
+        chkUserMonth->isChecked() ? zeroIfEmpty(edtUserMonthCount->Wire()) : zero);
     set("export_active", chkExport->isChecked() ? QStringLiteral("1") : zero);
     for (TExportGroup* g : {&Commission, &Compensation}) {
         const QString pre = g->Prefix + QLatin1Char('_');
@@ -847,13 +868,13 @@ void TfmTransactParamsHowInfo::btnSaveClick()
                 p->SetItems(pre + QStringLiteral("excess_how_commission"),
                             TExcessChoice{rbExcessUp, rbExcessLoss, rbExcessError}.Code());
         }
-        p->SetItems(pre + QStringLiteral("percent"), g->edtPercent->WireText());
-        p->SetItems(pre + QStringLiteral("plusmoney"), g->edtPlus->WireText());
+        p->SetItems(pre + QStringLiteral("percent"), g->edtPercent->Wire());
+        p->SetItems(pre + QStringLiteral("plusmoney"), g->edtPlus->Wire());
         const QString none = QStringLiteral("0.00");
         p->SetItems(pre + QStringLiteral("minlimit"),
-                    !commission || g->chkMin->isChecked() ? g->edtMin->WireText() : none);
+                    !commission || g->chkMin->isChecked() ? g->edtMin->Wire() : none);
         p->SetItems(pre + QStringLiteral("maxlimit"),
-                    !commission || g->chkMax->isChecked() ? g->edtMax->WireText() : none);
+                    !commission || g->chkMax->isChecked() ? g->edtMax->Wire() : none);
         p->SetItems(pre + QStringLiteral("percent_type"), ComboGetValue(g->cbPercentType));
         p->SetItems(pre + QStringLiteral("percent_rule"), ComboGetValue(g->cbPercentRule));
         p->SetItems(pre + QStringLiteral("rounding"), ComboGetValue(g->cbRound));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
@@ -22,26 +23,18 @@ class QToolButton;
 class TGrid;
 class TMemTable;
 
-// A money or percent edit: a 0 is cleared on entry, an empty or 0 text becomes 0 on leaving, typed characters
-// pass the decimal key filter. Loaded values keep their digits ("12.5" shows "12,5").
-class THowNumEdit : public QLineEdit
+// A money or percent input of the setting: the amount field, showing a loaded value with the digits it came with
+// ("12.5" shows "12,5").
+class THowAmountField : public TAmountField
 {
     Q_OBJECT
 public:
-    explicit THowNumEdit(QWidget* parent = nullptr);
+    THowAmountField(const QString& caption, QWidget* parent, bool percent = false);
 
     // A wire value ("." as separator) shown with the program's separator; empty reads as `empty`.
     void SetWire(const QString& wire, const QString& empty = QStringLiteral("0.00"));
-    // The text as typed, with "." as separator.
-    QString WireText() const;
-    // The value written back as a number ("12,50" gives "12.5").
+    // The value in its shortest text ("12,50" gives "12.5"), for requests built after Take passed.
     QString WireNumber() const;
-    double Number() const;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // "Настройка шлюза на форму": one gateway's setting on one payment form (technical codes, sum limits, the
@@ -75,22 +68,22 @@ public:
     QLineEdit* edtHowNum = nullptr;
     QLineEdit* edtOperatorId = nullptr;
     QCheckBox* chkMinSumm = nullptr;
-    THowNumEdit* edtMinSumm = nullptr;
+    THowAmountField* edtMinSumm = nullptr;
     QCheckBox* chkMaxSumm = nullptr;
-    THowNumEdit* edtMaxSumm = nullptr;
+    THowAmountField* edtMaxSumm = nullptr;
     QGroupBox* gbAutoCheck = nullptr;
     QComboBox* cbStatus = nullptr;
 
     // Commissions
     QComboBox* cbCalcType = nullptr;
     QGroupBox* gbHowCommission = nullptr;
-    THowNumEdit* edtHowPercent = nullptr;
+    THowAmountField* edtHowPercent = nullptr;
     QComboBox* cbHowPercentType = nullptr;
-    THowNumEdit* edtHowPlus = nullptr;
+    THowAmountField* edtHowPlus = nullptr;
     QCheckBox* chkHowMin = nullptr;
-    THowNumEdit* edtHowMin = nullptr;
+    THowAmountField* edtHowMin = nullptr;
     QCheckBox* chkHowMax = nullptr;
-    THowNumEdit* edtHowMax = nullptr;
+    THowAmountField* edtHowMax = nullptr;
     QComboBox* cbHowRound = nullptr;
     // The gateway's reward: shown only, never sent.
     QGroupBox* gbHowCompensation = nullptr;
@@ -105,15 +98,15 @@ public:
     // "Лимиты обработчика"
     QListWidget* lbFields = nullptr;
     QCheckBox* chkDay = nullptr;
-    QLineEdit* edtDayCount = nullptr;
-    THowNumEdit* edtDayAmount = nullptr;
+    TAmountField* edtDayCount = nullptr;
+    THowAmountField* edtDayAmount = nullptr;
     QCheckBox* chkMonth = nullptr;
-    QLineEdit* edtMonthCount = nullptr;
-    THowNumEdit* edtMonthAmount = nullptr;
+    TAmountField* edtMonthCount = nullptr;
+    THowAmountField* edtMonthAmount = nullptr;
     QCheckBox* chkUserDay = nullptr;
-    QLineEdit* edtUserDayCount = nullptr;
+    TAmountField* edtUserDayCount = nullptr;
     QCheckBox* chkUserMonth = nullptr;
-    QLineEdit* edtUserMonthCount = nullptr;
+    TAmountField* edtUserMonthCount = nullptr;
 
     // "Экспорт"
     struct TExportGroup
@@ -124,14 +117,14 @@ public:
         QRadioButton* rbAsHow = nullptr;
         QRadioButton* rbFormula = nullptr;
         QWidget* pnlFormula = nullptr;
-        THowNumEdit* edtPercent = nullptr;
+        THowAmountField* edtPercent = nullptr;
         QComboBox* cbPercentType = nullptr;
         QComboBox* cbPercentRule = nullptr;
-        THowNumEdit* edtPlus = nullptr;
+        THowAmountField* edtPlus = nullptr;
         QCheckBox* chkMin = nullptr;
-        THowNumEdit* edtMin = nullptr;
+        THowAmountField* edtMin = nullptr;
         QCheckBox* chkMax = nullptr;
-        THowNumEdit* edtMax = nullptr;
+        THowAmountField* edtMax = nullptr;
         QComboBox* cbRound = nullptr;
     };
     QCheckBox* chkExport = nullptr;

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,84 +19,16 @@
 
 // ---- TAmountEdit ----------------------------------------------------------------------------------------------
 
-namespace {
-
-bool readShown(const QString& text, double& value)
+TAmountEdit::TAmountEdit(const QString& caption, QWidget* parent) : TAmountField(caption, parent)
 {
-    QString t = text.trimmed();
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-        negative = true;
-        t = t.mid(1, t.size() - 2);
-    }
-    if (!tariffs::ReadAmount(t, value))
-        return false;
-    if (negative)
-        value = -value;
-    return true;
-}
-
-QString shown(double value)
-{
-    // "0.00;(0.00)" with the program's separator.
-    const QString digits = tariffs::AmountToWire(std::fabs(value)).replace(QLatin1Char('.'), DecimalSeparator());
-    return value < 0 && tariffs::AmountToWire(value) != QLatin1String("0.00") ? QLatin1Char('(') + digits + QLatin1Char(')')
-                                                                            : digits;
-}
-
-} // namespace
-
-TAmountEdit::TAmountEdit(QWidget* parent)
-    : QLineEdit(parent)
-{
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetValue(0);
-}
-
-double TAmountEdit::Value() const
-{
-    double v = 0;
-    return readShown(text(), v) ? v : 0.0;
-}
-
-void TAmountEdit::SetValue(double value)
-{
-    setText(shown(value));
+    SetRange(std::nullopt, std::nullopt);
+    SetWireDecimals(2);
+    SetValue(Decimal());
 }
 
 void TAmountEdit::SetWireText(const QString& wire)
 {
-    double v = 0;
-    if (!tariffs::ReadAmount(wire.trimmed().isEmpty() ? QStringLiteral("0") : wire, v))
-        v = 0;
-    SetValue(v);
-}
-
-QString TAmountEdit::WireText() const
-{
-    return tariffs::AmountToWire(Value());
-}
-
-void TAmountEdit::focusInEvent(QFocusEvent* event)
-{
-    double v = 0;
-    if (readShown(text(), v) && v == 0)
-        clear();
-    QLineEdit::focusInEvent(event);
-}
-
-void TAmountEdit::focusOutEvent(QFocusEvent* event)
-{
-    double v = 0;
-    SetValue(readShown(text(), v) ? v : 0.0);
-    QLineEdit::focusOutEvent(event);
-}
-
-void TAmountEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (FKeyFilter && DropsDecimalKey(*this, *event))
-        return;
-    QLineEdit::keyPressEvent(event);
+    TAmountField::SetWireText(wire.trimmed().isEmpty() ? QStringLiteral("0") : wire);
 }
 
 // ---- combos ----------------------------------------------------------------------------------------------------
@@ -140,9 +71,9 @@ QComboBox* combo(QWidget* parent, const QString& name)
     return c;
 }
 
-TAmountEdit* amount(QWidget* parent, const QString& name)
+TAmountEdit* amount(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* e = named(new TAmountEdit(parent), name);
+    auto* e = named(new TAmountEdit(caption, parent), name);
     e->setMaximumWidth(110);
     return e;
 }
@@ -172,7 +103,8 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* 
     grid->setContentsMargins(20, 0, 0, 0);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Процент:"), pnlFormula), row, 0);
-    edtPersent = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Persent"));
+    edtPersent = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Persent"), QStringLiteral("Процент"));
+    edtPersent->SetRange(Decimal(), Decimal::fromInt(100));
     cbPercentType = combo(pnlFormula, QStringLiteral("cb") + s + QStringLiteral("PercentType"));
     cbPercentRule = combo(pnlFormula, QStringLiteral("cb") + s + QStringLiteral("PercentRule"));
     auto* percentRow = new QHBoxLayout;
@@ -182,7 +114,7 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* 
     grid->addLayout(percentRow, row++, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Дополнительная сумма к комиссии:"), pnlFormula), row, 0);
-    edtPlus = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Plus"));
+    edtPlus = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Plus"), QStringLiteral("Дополнительная сумма к комиссии"));
     cbPlusCurr = combo(pnlFormula, QStringLiteral("cb") + s + QStringLiteral("PlusCurr"));
     auto* plusRow = new QHBoxLayout;
     plusRow->addWidget(edtPlus);
@@ -191,9 +123,9 @@ TCommissionBlock::TCommissionBlock(const TCommissionBlockSetup& setup, QWidget* 
 
     chkMin = named(new QCheckBox(QStringLiteral("Ограничить минимальную сумму комиссии:"), pnlFormula),
                    QStringLiteral("chk") + s + QStringLiteral("Min"));
-    edtMin = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Min"));
+    edtMin = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Min"), QStringLiteral("Минимальная сумма комиссии"));
     chkMax = named(new QCheckBox(QStringLiteral("Макс. сумму:"), pnlFormula), QStringLiteral("chk") + s + QStringLiteral("Max"));
-    edtMax = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Max"));
+    edtMax = amount(pnlFormula, QStringLiteral("edt") + s + QStringLiteral("Max"), QStringLiteral("Максимальная сумма комиссии"));
     grid->addWidget(chkMin, row, 0);
     auto* boundsRow = new QHBoxLayout;
     boundsRow->addWidget(edtMin);
@@ -300,7 +232,7 @@ void TCommissionBlock::SetDefaults()
     if (!SetComboValue(cbPlusCurr, QStringLiteral("-1")) && cbPlusCurr->count() > 0)
         cbPlusCurr->setCurrentIndex(0);
     for (TAmountEdit* e : {edtPersent, edtPlus, edtMin, edtMax})
-        e->SetValue(0);
+        e->SetValue(Decimal());
     chkMin->setChecked(false);
     chkMax->setChecked(false);
     edtComent->clear();
@@ -319,7 +251,7 @@ void TCommissionBlock::Read(const std::function<QString(const QString& wireName)
     edtPlus->SetWireText(v("plusmoney"));
     const auto bound = [](TAmountEdit* edit, QCheckBox* box, const QString& wire) {
         edit->SetWireText(wire);
-        box->setChecked(!wire.trimmed().isEmpty() && edit->Value() != 0);
+        box->setChecked(!wire.trimmed().isEmpty() && !edit->IsZero());
     };
     bound(edtMin, chkMin, v("minlimit"));
     bound(edtMax, chkMax, v("maxlimit"));
@@ -367,10 +299,20 @@ bool TCommissionBlock::ByFormula() const
     return rbFormula->isChecked();
 }
 
-void TCommissionBlock::SetKeyFilter(bool on)
+void TCommissionBlock::SetCaption(const QString& caption)
 {
-    for (TAmountEdit* e : {edtPersent, edtPlus, edtMin, edtMax})
-        e->SetKeyFilter(on);
+    const QString of = caption + QStringLiteral(": ");
+    edtPersent->SetCaption(of + QStringLiteral("процент"));
+    edtPlus->SetCaption(of + QStringLiteral("дополнительная сумма"));
+    edtMin->SetCaption(of + QStringLiteral("минимальная сумма"));
+    edtMax->SetCaption(of + QStringLiteral("максимальная сумма"));
+}
+
+bool TCommissionBlock::Take()
+{
+    QString wire;
+    return edtPersent->Take(wire) && edtPlus->Take(wire) && (!chkMin->isChecked() || edtMin->Take(wire))
+           && (!chkMax->isChecked() || edtMax->Take(wire));
 }
 
 void TCommissionBlock::updateEnabled()

@@ -5,6 +5,7 @@
 // blocks also say how the gateway's export commission is added.
 
 #include "core/answers/HybridArray.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -18,31 +19,19 @@ class QComboBox;
 class QGroupBox;
 class QRadioButton;
 
-// An amount edit with two decimals: a 0 is cleared on entry, an empty or 0 text becomes 0 on leaving; negative
-// amounts show in parentheses.
-class TAmountEdit : public QLineEdit
+// An amount input of a commission: the amount field, negative amounts taken, preset "0,00". A loaded value keeps
+// its digits up to two decimals; an empty one reads as 0.
+class TAmountEdit : public TAmountField
 {
     Q_OBJECT
 public:
-    explicit TAmountEdit(QWidget* parent = nullptr);
+    explicit TAmountEdit(const QString& caption, QWidget* parent = nullptr);
 
-    double Value() const;
-    void SetValue(double value);
     // A loaded amount ("." as separator; empty reads as 0).
     void SetWireText(const QString& wire);
-    // Two decimals with ".", no grouping.
-    QString WireText() const;
-    // The shared decimal key filter on typed characters.
-    void SetKeyFilter(bool on) { FKeyFilter = on; }
-    bool KeyFilter() const { return FKeyFilter; }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    bool FKeyFilter = false;
+    // The wire form, two decimals at least ("12.50"), for requests built after Take passed.
+    QString WireText() const { return Wire(); }
+    bool IsZero() const { return Value().value_or(Decimal()).isZero(); }
 };
 
 // What makes one block: its wire names and which parts it has.
@@ -81,8 +70,10 @@ public:
     void Write(const IHybridArrayPtr& params) const;
 
     bool ByFormula() const;
-    // The decimal key filter on the percent, additional-sum and bound edits.
-    void SetKeyFilter(bool on);
+    // Names the block's inputs after `caption` in their messages ("Комиссия с плательщика: процент").
+    void SetCaption(const QString& caption);
+    // Reads every input Write sends; false after the error box that names the first refused one.
+    bool Take();
 
     QRadioButton* rbAsHow = nullptr;
     QRadioButton* rbFormula = nullptr;

@@ -121,6 +121,7 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
                                 QStringLiteral("Вознаграждение плательщику"), QStringLiteral("Вознаграждение получателю")};
     for (int i = 0; i < 4; ++i) {
         auto* block = new TCommissionBlock(setups[i], pcMain);
+        block->SetCaption(captions[i]);
         FBlocks.append(block);
         pcMain->addTab(block, captions[i]);
     }
@@ -181,19 +182,21 @@ void TfmTariffItem::buildConditions(QWidget* parent)
     grid->addWidget(btnForms, row++, 3);
 
     const auto amountRow = [&](QCheckBox*& box, const char* boxName, QComboBox*& rule, const char* ruleName,
-                               TAmountEdit*& amount, const char* amountName) {
+                               TAmountEdit*& amount, const char* amountName, const QString& caption) {
         box = check(boxName, QStringLiteral("Если сумма"));
         rule = new QComboBox(group);
         rule->setObjectName(QLatin1String(ruleName));
-        amount = new TAmountEdit(group);
+        amount = new TAmountEdit(caption, group);
         amount->setObjectName(QLatin1String(amountName));
         amount->setMaximumWidth(140);
         grid->addWidget(box, row, 0);
         grid->addWidget(rule, row, 1);
         grid->addWidget(amount, row++, 2);
     };
-    amountRow(chkIsAmountMin, "chkIsAmountMin", cbMinSumRule, "cbMinSumRule", edtMin, "edtMin");
-    amountRow(chkIsAmountMax, "chkIsAmountMax", cbMaxSumRule, "cbMaxSumRule", edtMax, "edtMax");
+    amountRow(chkIsAmountMin, "chkIsAmountMin", cbMinSumRule, "cbMinSumRule", edtMin, "edtMin",
+              QStringLiteral("Минимальная сумма платежа"));
+    amountRow(chkIsAmountMax, "chkIsAmountMax", cbMaxSumRule, "cbMaxSumRule", edtMax, "edtMax",
+              QStringLiteral("Максимальная сумма платежа"));
 
     const auto textRow = [&](QCheckBox*& box, const char* boxName, const QString& caption, QLineEdit*& value,
                              const char* valueName, QToolButton*& button, const char* buttonName) {
@@ -401,8 +404,8 @@ bool TfmTariffItem::LoadData(QString* readError)
     for (QComboBox* c : {cbMinSumRule, cbMaxSumRule})
         if (c->count() > 0)
             c->setCurrentIndex(0);
-    edtMin->SetValue(0);
-    edtMax->SetValue(0);
+    edtMin->SetValue(Decimal());
+    edtMax->SetValue(Decimal());
 
     if (FArgs.Rule.isEmpty())
         return true;
@@ -527,6 +530,12 @@ bool TfmTariffItem::SaveRule()
         ShowError(error);
         return false;
     }
+    QString wire;
+    if ((chkIsAmountMin->isChecked() && !edtMin->Take(wire)) || (chkIsAmountMax->isChecked() && !edtMax->Take(wire)))
+        return false;
+    for (TCommissionBlock* block : FBlocks)
+        if (!block->Take())
+            return false;
 
     const IHybridArrayPtr p = CreateHybridArray();
     const auto set = [&p](const char* name, const QString& value) { p->SetItems(QLatin1String(name), value); };
@@ -659,8 +668,6 @@ void TfmTariffItem::done(int result)
 bool SetTariffRule(const TTariffRuleArgs& args, QWidget* parent)
 {
     TfmTariffItem dialog(args, parent);
-    for (int i = 0; i < 3; ++i)
-        dialog.Block(i)->SetKeyFilter(true);
     if (!dialog.LoadData())
         return false;
     return dialog.Edit();

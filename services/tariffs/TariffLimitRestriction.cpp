@@ -8,13 +8,13 @@
 #include "services/tariffs/TariffModel.h"
 #include "services/tariffs/TariffRequest.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,27 +24,6 @@ namespace {
 
 const QString kRestrictionSaveCmd = QStringLiteral("setparams_tariff_plan_limit_restriction");
 const QString kRestrictionGetCmd = QStringLiteral("getparams_tariff_plan_limit_restriction");
-
-// A loaded bound as the edit shows it: grouped by blanks, two decimals for amounts, none for the count.
-QString ShownBound(const QString& wire, bool count)
-{
-    bool ok = false;
-    const double value = wire.toDouble(&ok);
-    if (!ok)
-        return UnConv(wire);
-    QString digits = QString::number(value, 'f', count ? 0 : 2);
-    QString fraction;
-    if (!count) {
-        fraction = DecimalSeparator() + digits.right(2);
-        digits.chop(3);
-    }
-    const bool negative = digits.startsWith(u'-');
-    if (negative)
-        digits.remove(0, 1);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, QChar(0x00A0));
-    return (negative ? QStringLiteral("-") : QString()) + digits + fraction;
-}
 
 } // namespace
 
@@ -64,7 +43,7 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
     struct TRow
     {
         QCheckBox** Check;
-        QLineEdit** Edit;
+        TAmountField** Edit;
         const char* CheckName;
         const char* EditName;
         const char* Caption;
@@ -93,11 +72,13 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
     for (const TRow& row : rows) {
         auto* check = new QCheckBox(QString::fromUtf8(row.Caption), group);
         check->setObjectName(QLatin1String(row.CheckName));
-        auto* edit = new QLineEdit(group);
-        edit->setObjectName(QLatin1String(row.EditName));
-        edit->setAlignment(Qt::AlignRight);
+        const bool count = row.Check == &chkLimitCount;
+        TAmountField* edit = NewAmountField(group, row.EditName, QString::fromUtf8(row.Caption),
+                                            count ? TAmountField::TKind::Whole : TAmountField::TKind::Amount);
+        // A rest may be kept below zero (an overdraft); a count of payments may not.
+        if (!count)
+            edit->SetRange(std::nullopt, std::nullopt);
         edit->setEnabled(false);
-        edit->installEventFilter(this);
         auto* unit = new QLabel(QString::fromUtf8(row.Unit), group);
         connect(check, &QCheckBox::toggled, edit, &QWidget::setEnabled);
         grid->addWidget(check, r, 0);
@@ -106,7 +87,7 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
         ++r;
         *row.Check = check;
         *row.Edit = edit;
-        FBounds.append({check, edit, QString::fromLatin1(row.Wire), check == chkLimitCount});
+        FBounds.append({check, edit, QString::fromLatin1(row.Wire), count});
     }
 
     // The caption is long: it wraps in a label beside the box.
@@ -142,34 +123,6 @@ TfmTariffLimitRestriction::TfmTariffLimitRestriction(QWidget* parent) : QDialog(
     resize(620, 0);
 }
 
-bool TfmTariffLimitRestriction::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().size() == 1 && key->text().at(0).isPrint()) {
-            QChar typed = key->text().at(0);
-            const QChar original = typed;
-            edtDoubleKeyPress(*edit, typed);
-            if (typed.isNull())
-                return true;
-            if (typed != original) {
-                edit->insert(QString(typed));
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-QString TfmTariffLimitRestriction::BoundToWire(const QString& shown)
-{
-    QString text = Conv(shown);
-    text.remove(u' ');
-    text.remove(QChar(0x202F));
-    return text;
-}
-
 bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
 {
     QString err;
@@ -197,7 +150,10 @@ bool TfmTariffLimitRestriction::LoadData(const IResultCMDPtr& restriction)
     }
     for (const TBound& bound : FBounds) {
         const QString value = restriction->GetAnswerValue(bound.Name);
-        bound.Edit->setText(value.isEmpty() ? QString() : ShownBound(value, bound.Count));
+        if (value.isEmpty())
+            bound.Edit->clear();
+        else
+            bound.Edit->SetWireText(value);
         bound.Check->setChecked(!value.isEmpty());
     }
     chkIncludingCommission->setChecked(restriction->GetAnswerValue(QStringLiteral("including_commission"))
@@ -213,13 +169,17 @@ bool TfmTariffLimitRestriction::btnSaveClick()
         cbPeriod->setFocus();
         return false;
     }
+    QString wire;
+    for (const TBound& bound : FBounds)
+        if (bound.Check->isChecked() && !bound.Edit->Take(wire))
+            return false;
     btnSave->setEnabled(false);
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("code"), FOperationType == otClone ? QString() : FRestrictionCode);
     params->SetItems(QStringLiteral("including_commission"),
                      chkIncludingCommission->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (const TBound& bound : FBounds)
-        params->SetItems(bound.Name, bound.Check->isChecked() ? BoundToWire(bound.Edit->text()) : QString());
+        params->SetItems(bound.Name, bound.Check->isChecked() ? bound.Edit->Wire() : QString());
     params->SetItems(QStringLiteral("period"), ComboGetValue(cbPeriod));
     params->SetItems(QStringLiteral("tariff_plan_limit"), FTarifLimitCode);
     IResultCMDPtr res;

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class TAmountField;
 class QPushButton;
 
 // "Ограничение": one restriction of a limit for one period.
@@ -21,7 +22,7 @@ public:
     struct TBound
     {
         QCheckBox* Check;
-        QLineEdit* Edit;
+        TAmountField* Edit;
         QString Name;
         bool Count;
     };
@@ -32,8 +33,6 @@ public:
     bool LoadData(const IResultCMDPtr& restriction);
     // Sends the restriction; true and closed with OK on success, the error box otherwise.
     bool btnSaveClick();
-    // The text of a bound as the server takes it: grouping blanks removed, "." as the separator.
-    static QString BoundToWire(const QString& shown);
 
     QString FTarifLimitCode;
     QString FRestrictionCode;
@@ -41,24 +40,21 @@ public:
 
     QComboBox* cbPeriod = nullptr;
     QCheckBox* chkLimitOnePayment = nullptr;
-    QLineEdit* edtLimitOnePayment = nullptr;
+    TAmountField* edtLimitOnePayment = nullptr;
     QCheckBox* chkLimitCount = nullptr;
-    QLineEdit* edtLimitCount = nullptr;
+    TAmountField* edtLimitCount = nullptr;
     QCheckBox* chkLimitAllPayments = nullptr;
-    QLineEdit* edtLimitAllPayments = nullptr;
+    TAmountField* edtLimitAllPayments = nullptr;
     QCheckBox* chkLimitRestMaxAccount = nullptr;
-    QLineEdit* edtLimitRestMaxAccount = nullptr;
+    TAmountField* edtLimitRestMaxAccount = nullptr;
     QCheckBox* chkLimitRestMaxAllAccounts = nullptr;
-    QLineEdit* edtLimitRestMaxAllAccounts = nullptr;
+    TAmountField* edtLimitRestMaxAllAccounts = nullptr;
     QCheckBox* chkLimitRestMinAccount = nullptr;
-    QLineEdit* edtLimitRestMinAccount = nullptr;
+    TAmountField* edtLimitRestMinAccount = nullptr;
     QCheckBox* chkLimitRestMinAllAccounts = nullptr;
-    QLineEdit* edtLimitRestMinAllAccounts = nullptr;
+    TAmountField* edtLimitRestMinAllAccounts = nullptr;
     QCheckBox* chkIncludingCommission = nullptr;
     QPushButton* btnSave = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QList<TBound> FBounds;

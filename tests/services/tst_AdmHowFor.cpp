@@ -4,6 +4,7 @@
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/GateOperation.h"
 #include "services/gateways/TransactLimit.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"

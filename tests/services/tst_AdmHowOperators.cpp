@@ -8,6 +8,7 @@
 #include "services/gateways/GatewaysOpeners.h"
 #include "services/gateways/OpHowOperators.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"

@@ -2,6 +2,7 @@
 // export options) and names taken from the editor that hosts it.
 #include "core/answers/HybridArray.h"
 #include "core/text/TextUtils.h"
+#include "platform/ui/RecordingMessageService.h"
 #include "services/tariffs/CommissionBlock.h"
 
 #include <QApplication>
@@ -96,33 +97,47 @@ private slots:
         QCOMPARE(reward.KeywordSuffixes(), QStringList({"percent_type", "percent_rule", "rounding"}));
     }
 
+    // The block's amounts are the amount field: a loaded value shows with two decimals, a negative one too, and
+    // goes back as it came; nothing turns a typed word into 0. The block reads what it sends before it is written,
+    // refusing a word or a percent above 100 with the input named after the block.
     void amountEdits()
     {
-        TAmountEdit e;
+        TAmountEdit e(QStringLiteral("Процент"));
         QCOMPARE(e.text(), Local("0.00"));
-        Focus(&e, QEvent::FocusIn);
-        QCOMPARE(e.text(), QString());
-        Focus(&e, QEvent::FocusOut);
-        QCOMPARE(e.text(), Local("0.00"));
-
+        e.SetWireText("-3.456");
+        QCOMPARE(e.text(), Local("-3.46"));
+        QCOMPARE(e.WireText(), QString("-3.46"));
+        e.SetWireText("");
+        QCOMPARE(e.WireText(), QString("0.00"));
         e.setText(Local("12.5"));
-        Focus(&e, QEvent::FocusIn);
-        QCOMPARE(e.text(), Local("12.5"));     // a value other than 0 stays for editing
-        Focus(&e, QEvent::FocusOut);
-        QCOMPARE(e.text(), Local("12.50"));
         QCOMPARE(e.WireText(), QString("12.50"));
-
         e.setText("abc");
         Focus(&e, QEvent::FocusOut);
-        QCOMPARE(e.WireText(), QString("0.00"));
-        e.SetWireText("-3.456");
-        QCOMPARE(e.text(), Local("(3.46)"));
-        QCOMPARE(e.WireText(), QString("-3.46"));
+        QCOMPARE(e.text(), QString("abc"));
+        QCOMPARE(e.WireText(), QString());
 
-        e.clear();
-        e.SetKeyFilter(true);
-        QTest::keyClicks(&e, "1x.5");
-        QCOMPARE(e.text(), Local("1.5"));
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
+        TCommissionBlock b(PayCommission());
+        b.SetCaption("Комиссия с плательщика");
+        b.rbFormula->setChecked(true);
+        for (const auto& [typed, refusal] :
+             {std::pair<QString, QString>{"сто", "В поле \"Комиссия с плательщика: процент\" должно быть число, а не \"сто\"."},
+              {"150", "В поле \"Комиссия с плательщика: процент\" должно быть число от 0,00 до 100,00."},
+              {"1 234,560,00", "В поле \"Комиссия с плательщика: процент\" должно быть число, а не \"1 234,560,00\"."}}) {
+            b.edtPersent->setText(typed);
+            QVERIFY(!b.Take());
+            QCOMPARE(messages->lastText(), refusal);
+            QCOMPARE(b.edtPersent->text(), typed);
+        }
+        b.edtPersent->setText("1,5");
+        b.edtMin->setText("сто");   // its box is unticked: not sent, not read
+        QVERIFY(b.Take());
+        b.chkMin->setChecked(true);
+        QVERIFY(!b.Take());
+        QCOMPARE(messages->lastText(),
+                 QString("В поле \"Комиссия с плательщика: минимальная сумма\" должно быть число, а не \"сто\"."));
+        ui::setMessageService(nullptr);
     }
 
     void writesInWireOrder()

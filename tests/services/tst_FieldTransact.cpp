@@ -7,6 +7,7 @@
 #include "services/forms/FieldItemCollection.h"
 #include "services/forms/FieldTransact.h"
 #include "services/forms/TransactFields.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/LanguageFlagCheck.h"
@@ -140,8 +141,8 @@ private slots:
         QCOMPARE(d->cbTab->currentData().toString(), QStringLiteral("1"));
         QCOMPARE(d->cbGroup->currentData().toString(), QStringLiteral("4"));
         QVERIFY(d->edtSizeMax);
-        QCOMPARE(d->edtSizeMax->value(), 255);
-        QCOMPARE(d->edtSizeMin->value(), 0);
+        QCOMPARE(d->edtSizeMax->text(), QStringLiteral("255"));
+        QCOMPARE(d->edtSizeMin->text(), QStringLiteral("0"));
         QVERIFY(!d->edtMask);   // a string has no mask
         QCOMPARE(d->clbSymbols->Button()->text(),
                  QStringLiteral("Английский алфавит (латиница); Русский алфавит (кириллица); Цифры; Специальные символы"));
@@ -175,12 +176,17 @@ private slots:
         QCOMPARE(d->edtNumber->text(), QStringLiteral("3"));
         QCOMPARE(d->edtName->text(), QStringLiteral("Номер договора"));
         QCOMPARE(d->edtExample->text(), QStringLiteral("AB-12345"));
-        QCOMPARE(d->edtSizeMin->value(), 5);
-        QCOMPARE(d->edtSizeMax->value(), 20);
+        QCOMPARE(d->edtSizeMin->text(), QStringLiteral("5"));
+        QCOMPARE(d->edtSizeMax->text(), QStringLiteral("20"));
         QCOMPARE(d->clbSymbols->Button()->text(), QStringLiteral("Английский алфавит (латиница); Цифры"));
         QVERIFY(d->chkObligatory->isChecked());
 
-        d->edtSizeMax->setValue(30);
+        // A length is a whole number: a fraction is refused with the box named and nothing is written.
+        d->edtSizeMax->setText(QStringLiteral("2,5"));
+        d->btnSave->click();
+        QCOMPARE(form.Cell(2, "f_custom_size_max"), QStringLiteral("20"));
+        QVERIFY(m_messages->lastText().contains(QStringLiteral("\"Длина строки макс.\"")));
+        d->edtSizeMax->setText(QStringLiteral("30"));
         d->chkHidden->setChecked(true);
         d->cbDefaultType->setCurrentIndex(d->cbDefaultType->findData(QStringLiteral("template")));
         QVERIFY(!d->edtDefaultValue->isHidden());

@@ -3,6 +3,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/PaymentFields.h"
 #include "services/forms/TransactFields.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(qobject_cast<QPlainTextEdit*>(val(2)));
         QCOMPARE(qobject_cast<QLineEdit*>(val(3))->inputMask(), QStringLiteral("00-00"));
         QCOMPARE(qobject_cast<QLineEdit*>(val(4))->inputMask(), QStringLiteral("000"));
-        QCOMPARE(qobject_cast<QDoubleSpinBox*>(val(5))->decimals(), 8);
+        QCOMPARE(qobject_cast<TAmountField*>(val(5))->Decimals(), 8);
         QVERIFY(qobject_cast<QDateEdit*>(val(6)));
         QCOMPARE(qobject_cast<QDateEdit*>(val(7))->displayFormat(), QStringLiteral("MM.yyyy"));
         QVERIFY(val(8)->isHidden());
@@ -203,9 +203,20 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(val(10))->inputMask(), QStringLiteral("+0(000)00-00-000"));
         QVERIFY(qobject_cast<QLineEdit*>(val(11)));
         QCOMPARE(qobject_cast<QCheckBox*>(val(12))->text(), QString());
-        QCOMPARE(qobject_cast<QDoubleSpinBox*>(val(13))->decimals(), 2);
+        QCOMPARE(qobject_cast<TAmountField*>(val(13))->Decimals(), 2);
         QCOMPARE(qobject_cast<QLineEdit*>(val(14))->inputMask(), QStringLiteral("09:99;_"));
-        QVERIFY(qobject_cast<QDoubleSpinBox*>(val(15)));
+        QVERIFY(qobject_cast<TAmountField*>(val(15)));
+        // The numbers read what was typed, as the payment screen will: nothing is turned into another amount.
+        auto* amount = qobject_cast<TAmountField*>(val(13));
+        for (const auto& [typed, wire] : {std::pair<QString, QString>{"1500.5", "1500.5"}, {"1 500,50", "1500.50"},
+                                          {"-1,5", "-1.5"}, {"сто", ""}, {"1 234,560,00", ""}, {"1,555", ""}}) {
+            amount->setText(typed);
+            QString read, error;
+            QCOMPARE(amount->Read(read, error), !wire.isEmpty());
+            QCOMPARE(read, wire);
+            if (wire.isEmpty())
+                QVERIFY2(error.contains(QStringLiteral("\"Сумма\"")), qPrintable(error));
+        }
         QVERIFY(qobject_cast<QLineEdit*>(val(16)));
         QCOMPARE(w.pnlFields->findChild<QLabel*>(QStringLiteral("lbl16"))->toolTip(), QStringLiteral("подсказка"));
         QVERIFY(!val(17)->isEnabled());   // a list without items

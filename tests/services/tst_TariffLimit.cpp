@@ -3,7 +3,9 @@
 #include "platform/grid/Grid.h"
 #include "services/tariffs/TariffLimitAdd.h"
 #include "services/tariffs/TariffLimitRestriction.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/services/TariffTesting.h"
+#include "tests/support/TypedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,6 +164,60 @@ private slots:
         QVERIFY(e.messages->shown.isEmpty());
     }
 
+    // A ticked bound goes out as the number meant; a word, a broken number or a fraction of a count is refused
+    // with the bound named, nothing sent and the dialog open with the text kept.
+    void typedBounds()
+    {
+        Env e;
+        const QString plan = e.store->addPlan(QStringLiteral("Базовый"));
+        const QString limit = e.store->addLimit(plan, DayLimit());
+        const QString payment = QStringLiteral("Максимальный размер одного платежа"),
+                      count = QStringLiteral("Максимальное количество платежей");
+        const struct
+        {
+            bool isCount;
+            QString typed, sent;   // nothing sent: refused
+        } rows[] = {
+            {false, "1 500,50", "1500.50"}, {false, "1500.5", "1500.5"}, {false, "1,5", "1.5"},
+            {false, "12\u00A0345,50", "12345.50"}, {false, "сто", ""}, {false, "1 234,560,00", ""}, {false, "", ""},
+            {true, "1 500", "1500"}, {true, "1500.50", ""}, {true, "1,5", ""}, {true, "сто", ""},
+        };
+        for (const auto& row : rows) {
+            const QString name = (row.isCount ? count : payment) + QStringLiteral(" \"") + row.typed + u'"';
+            const int before = int(e.Requests("setparams_tariff_plan_limit_restriction").size());
+            e.messages->shown.clear();
+            bool open = false;
+            QString kept;
+            DialogScript script;
+            script.then([&](QDialog& d) {
+                auto& r = *qobject_cast<TfmTariffLimitRestriction*>(&d);
+                QCheckBox* box = row.isCount ? r.chkLimitCount : r.chkLimitOnePayment;
+                TAmountField* field = row.isCount ? r.edtLimitCount : r.edtLimitOnePayment;
+                box->setChecked(true);
+                field->clear();
+                testsupport::TypeText(field, row.typed);
+                ComboSetValue(r.cbPeriod, QStringLiteral("per2"));
+                r.btnSave->click();
+                open = d.result() != QDialog::Accepted;
+                kept = field->text();
+                return d.result();
+            });
+            SetTarifLimitRestrAsync(QString(), limit, otAdd);
+            const auto saves = e.Requests("setparams_tariff_plan_limit_restriction");
+            const auto errors = e.Shown(ui::MessageKind::Error);
+            if (row.sent.isEmpty()) {
+                QVERIFY2(int(saves.size()) == before && open, qPrintable(name));
+                QVERIFY2(errors.size() == 1 && errors.first().text.contains(u'"' + (row.isCount ? count : payment) + u'"'),
+                         qPrintable(name));
+                QCOMPARE(kept, row.typed);
+            } else {
+                QVERIFY2(int(saves.size()) == before + 1, qPrintable(name));
+                QCOMPARE(saves.last().param(row.isCount ? QStringLiteral("limit_count") : QStringLiteral("limit_one_payment")),
+                         row.sent);
+            }
+        }
+    }
+
     // A restriction with only the count, typed with a grouping blank, sends the plain count and the other
     // bounds empty; a loaded restriction shows its bounds grouped with the local separator; deleting one asks
     // nothing and reloads the list.
@@ -187,7 +243,6 @@ private slots:
                               "limit_all_payments=", "limit_rest_max_account=", "limit_rest_max_all_accounts=",
                               "limit_rest_min_account=", "limit_rest_min_all_accounts=", "period=per2",
                               "tariff_plan_limit=" + limit}));
-        QCOMPARE(TfmTariffLimitRestriction::BoundToWire(QStringLiteral("12\u00A0345,50")), QStringLiteral("12345.50"));
 
         const QString restriction = e.store->restrictions(limit).value(0).code;
         QStringList shown;

@@ -6,9 +6,12 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/TransactParams.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/standin/ServicesHandlers.h"
 #include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/StandinRequests.h"
+#include "tests/support/TypedText.h"
 #include "tests/users/StandinHelpers.h"
 
 #include <QAction>
@@ -240,6 +243,52 @@ private slots:
         QCOMPARE(save.param(QStringLiteral("description")), QStringLiteral(R"({"ru":"Описание"})"));
         QVERIFY(save.param(QStringLiteral("form_fields")).contains(QStringLiteral("<f_field>3</f_field>")));
         QVERIFY(RequestsOf(*env.f.server, "setparams_transact").isEmpty());
+    }
+
+    // The additional commission's percent and limit read what was typed: the number meant goes out, anything
+    // else is refused with the input named, nothing sent and the editor open with the text kept; left empty, "0".
+    void typedPercentAndLimit()
+    {
+        const QString percent = QStringLiteral("Максимальный процент"), limit = QStringLiteral("Максимальная сумма комиссии");
+        const struct
+        {
+            bool isPercent;
+            QString typed, sent;   // nothing sent: refused
+        } rows[] = {
+            {true, "1,5", "1.5"},           {true, "1 500,50", ""}, {true, "сто", ""},  {true, "abc", ""},
+            {true, "", "0"},                {false, "1 500,50", "1500.50"}, {false, "1500.5", "1500.5"},
+            {false, "1 234,560,00", ""},    {false, "сто", ""},     {false, "", "0"},
+        };
+        for (const auto& row : rows) {
+            const QString name = (row.isPercent ? percent : limit) + QStringLiteral(" \"") + row.typed + u'"';
+            Env env;
+            bool open = false;
+            QString kept;
+            SetModalRunner([&](QDialog& dialog) {
+                auto& e = dynamic_cast<TfmTransactParams&>(dialog);
+                TAmountField* field = row.isPercent ? static_cast<TAmountField*>(e.edtPersent) : e.edtMaxLimit;
+                field->clear();
+                testsupport::TypeText(field, row.typed);
+                e.btnSaveClick();
+                open = e.result() != QDialog::Accepted;
+                kept = field->text();
+                return e.result();
+            });
+            GetFormData(QStringLiteral("201"), otEdit);
+            const QList<RecordedRequest> saves = RequestsOf(*env.f.server, QStringLiteral("setparams_transact"));
+            const QStringList boxes = testsupport::Boxes(*env.messages);
+            if (row.sent.isEmpty()) {
+                QVERIFY2(saves.isEmpty() && open, qPrintable(name));
+                QVERIFY2(boxes.size() == 1 && boxes.first().startsWith(QStringLiteral("E:В поле \"")
+                                                                      + (row.isPercent ? percent : limit)),
+                         qPrintable(name + u' ' + boxes.join(u'|')));
+                QCOMPARE(kept, row.typed);
+            } else {
+                QVERIFY2(saves.size() == 1, qPrintable(name + u' ' + boxes.join(u'|')));
+                QCOMPARE(saves.first().param(row.isPercent ? QStringLiteral("ext_persent") : QStringLiteral("ext_maxlimit")),
+                         row.sent);
+            }
+        }
     }
 
     // An edit: "form" and "type_data" before "lang"; a region name shared by two countries saves each

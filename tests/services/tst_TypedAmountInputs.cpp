@@ -5,12 +5,14 @@
 #include "services/forms/MnTransactCurr.h"
 #include "services/gateways/AdmHowFor.h"
 #include "services/gateways/TransactLimit.h"
+#include "services/gateways/TransactParamsHowInfo.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/support/AmountInputTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -84,6 +86,99 @@ QList<TAmountInput> LimitInputs()
     };
 }
 
+// The operator's gateway setting (older form) of gateway 101 on form 204, loaded; "Сохранить" sends it.
+TAmountInput Setting(const char* name, const char* param, const QString& caption, TAmountField* TfmAdmHowFor::*field,
+                     bool percent = false)
+{
+    TAmountInput input{name, QStringLiteral("adm_setparams_how_operator"), QLatin1String(param), caption, false, -1,
+                       [field] {
+                           auto d = std::make_unique<TfmAdmHowFor>(QStringLiteral("204 - Газ"),
+                                                                   QList<QPair<QString, QString>>{
+                                                                       {"101 - Киберплат, точка 12", "101"}},
+                                                                   QStringLiteral("204"), false);
+                           d->Prepare();
+                           TfmAdmHowFor* p = d.get();
+                           return Opened(std::move(d), p->*field, [p] { p->btnSaveClick(); });
+                       }};
+    if (percent)
+        input.maximum = Decimal::fromInt(100);
+    return input;
+}
+
+QList<TAmountInput> SettingInputs()
+{
+    using H = TfmAdmHowFor;
+    return {
+        Setting("real percent", "real_persent", QStringLiteral("Вознаграждение, выплачиваемое обработчиком"),
+                &H::edtRealPersent, true),
+        Setting("real additional sum", "real_plusmoney",
+                QStringLiteral("Дополнительная сумма комиссии, выплачиваемая обработчиком за 1 пл-ж"), &H::edtRealPlusmoney),
+        Setting("real maximum", "real_maxlimit",
+                QStringLiteral("Максимальный лимит комиссии, выплачиваемой обработчиком за 1 платеж"), &H::edtRealMaxlimit),
+        Setting("least payment", "min_summ", QStringLiteral("Минимальная сумма"), &H::edtMinSumm),
+        Setting("greatest payment", "max_summ", QStringLiteral("Максимальная сумма"), &H::edtMaxSumm),
+    };
+}
+
+// The gateway on a form (the newer editor) over the demo setting of gateway 101 on form 101, whose sums, gateway
+// commission and limits are all ticked.
+struct HowInfoSession : testsupport::SessionKit
+{
+    HowInfoSession()
+    {
+        f.LogIn();
+        RecordMessages();
+        QString err;
+        if (!LoadKeywords(f, err))
+            qWarning("%s", qPrintable(err));
+        ServeFixtures(*f.server, {"getlist_how", "getparams_transact", "getlist_transact", "adm_getparams_how_operator",
+                                  "adm_setparams_how_operator", "getlist_form_how_fields", "setlist_form_how_fields"});
+    }
+};
+
+template <class Field>
+TAmountInput OnForm(const char* name, const char* param, const QString& caption, bool whole,
+                    Field* TfmTransactParamsHowInfo::*field)
+{
+    return {name, QStringLiteral("adm_setparams_how_operator"), QLatin1String(param), caption, whole, -1, [field] {
+                auto d = std::make_unique<TfmTransactParamsHowInfo>(QStringLiteral("101 - Мобильный оператор «Север»"),
+                                                                    QStringLiteral("101"), QStringLiteral("101"),
+                                                                    nullptr, true);
+                if (!d->Prepare())
+                    qWarning("the setting did not load");
+                TfmTransactParamsHowInfo* p = d.get();
+                // The page of the input is brought forward, as the user would before typing.
+                for (QWidget* w = (p->*field)->parentWidget(); w; w = w->parentWidget())
+                    if (auto* pages = qobject_cast<QTabWidget*>(w))
+                        for (int i = 0; i < pages->count(); ++i)
+                            if (pages->widget(i)->isAncestorOf(p->*field))
+                                pages->setCurrentIndex(i);
+                return Opened(std::move(d), p->*field, [p] { p->btnSaveClick(); });
+            }};
+}
+
+QList<TAmountInput> OnFormInputs()
+{
+    using T = TfmTransactParamsHowInfo;
+    QList<TAmountInput> inputs{
+        OnForm("day count", "limit_fields_count_day", QStringLiteral("Количество (дневной лимит)"), true, &T::edtDayCount),
+        OnForm("month count", "limit_fields_count_month", QStringLiteral("Количество (месячный лимит)"), true,
+               &T::edtMonthCount),
+        OnForm("day count with the sender", "limit_fields_count_day_from_user",
+               QStringLiteral("Количество (дневной лимит с учетом отправителя)"), true, &T::edtUserDayCount),
+        OnForm("day sum", "limit_fields_amount_day", QStringLiteral("Сумма (дневной лимит)"), false,
+               &T::edtDayAmount),
+        OnForm("gateway's percent", "how_commission_percent", QStringLiteral("Процент комиссии обработчика"), false,
+               &T::edtHowPercent),
+        OnForm("gateway's minimum", "how_commission_minlimit", QStringLiteral("Мин. сумма комиссии обработчика"), false,
+               &T::edtHowMin),
+        OnForm("least payment", "min_summ", QStringLiteral("Минимальная сумма платежа"), false, &T::edtMinSumm),
+    };
+    inputs[4].maximum = Decimal::fromInt(100);
+    inputs[6].shortest = true;
+    return inputs;
+}
+
 } // namespace
 
 class TestTypedAmountInputs : public QObject
@@ -96,6 +191,18 @@ private slots:
     {
         Session s;
         testsupport::WalkAmountInputs(s, LimitInputs());
+    }
+
+    void everySettingInputSendsTheNumberMeant()
+    {
+        Session s;
+        testsupport::WalkAmountInputs(s, SettingInputs());
+    }
+
+    void everyInputOfAGatewayOnAFormSendsTheNumberMeant()
+    {
+        HowInfoSession s;
+        testsupport::WalkAmountInputs(s, OnFormInputs());
     }
 
     // The pair editor sends nothing itself: its rate goes out as the third part of its pair in the pairs' save.
