@@ -112,7 +112,8 @@ void TfmAddRuleValue::onSave()
     QList<tariffs::TFieldValueItem> items;
     for (int i = 0; i < FRows.size(); ++i) {
         const tariffs::TFieldValueItem item{FRows[i].Num->text().trimmed(), FRows[i].Value->text()};
-        const QString problem = tariffs::FieldValueRowProblem(item, i);
+        // The rows are numbered for the user as the dialog shows them, from 1.
+        const QString problem = tariffs::FieldValueRowProblem(item, i + 1);
         if (!problem.isEmpty()) {
             Colour(FRows[i].Num, &kRefused);
             Colour(FRows[i].Value, &kRefused);

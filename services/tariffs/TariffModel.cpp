@@ -95,17 +95,26 @@ void addText(pugi::xml_node parent, const char* name, const QString& text)
 
 QString EncodeFieldValue(const QString& value)
 {
-    const QByteArray bytes = Cp1251::fromUnicodeLossy(value);
     QString out;
-    out.reserve(bytes.size() * 3);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (encodedByte(b)) {
-            out.append(QLatin1Char('%'));
-            out.append(QLatin1Char(kHex[b >> 4]));
-            out.append(QLatin1Char(kHex[b & 0x0F]));
-        } else {
-            out.append(QLatin1Char(ch));
+    out.reserve(value.size() * 3);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        // One character at a time, a surrogate pair as one, so that one without a byte of 1251 is kept whole.
+        const qsizetype length = value.at(i).isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = value.mid(i, length);
+        i += length - 1;
+        if (!Cp1251::canEncode(character)) {
+            out.append(character);
+            continue;
+        }
+        for (char ch : Cp1251::fromUnicodeLossy(character)) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (encodedByte(b)) {
+                out.append(QLatin1Char('%'));
+                out.append(QLatin1Char(kHex[b >> 4]));
+                out.append(QLatin1Char(kHex[b & 0x0F]));
+            } else {
+                out.append(QLatin1Char(ch));
+            }
         }
     }
     return out;

@@ -69,13 +69,14 @@ bool ReadAmount(const QString& text, double& value);
 
 // Each code-page-1251 byte that is a control character or blank, one of " % < > [ ] { } ^ | \ `, or from 0x7F
 // up, written as "%XX"; everything else (the "," and "=" among them) as it is. A character without a 1251
-// byte goes as "?".
+// byte stays itself, for the request encoder to carry (as a reference inside a document) or refuse.
 QString EncodeFieldValue(const QString& value);
 // The reverse; a "%" without two hexadecimal digits stays as it is.
 QString DecodeFieldValue(const QString& encoded);
 
 // Why a row of the condition cannot be written: empty number or value, or a "," or "=" in either (the text
-// form has no way to carry them). Empty when the row is fine; `row` counts from 0.
+// form has no way to carry them). Empty when the row is fine; `row` is the row's number as the user sees it
+// (from 1).
 QString FieldValueRowProblem(const TFieldValueItem& item, int row);
 // The text form "<num>=<encoded value>" joined by ",". Rows are expected to have passed FieldValueRowProblem.
 QString FieldValuesText(const QList<TFieldValueItem>& items);

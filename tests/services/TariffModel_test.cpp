@@ -1,5 +1,6 @@
 // The tariff model's wire forms: sort strings, amounts, the field-value condition with its document, the posting
 // templates document and the code lists.
+#include "core/answers/RequestBody.h"
 #include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -93,6 +94,14 @@ TEST(TariffFieldValues, PercentEncodingOverCp1251)
         EXPECT_EQ(S(EncodeFieldValue(QString::fromUtf8(c.plain))), c.encoded) << c.plain;
         EXPECT_EQ(S(DecodeFieldValue(QString::fromLatin1(c.encoded))), c.plain) << c.encoded;
     }
+    // A character 1251 has no byte for stays itself, for the request encoder to reference or refuse; it comes
+    // back as it went.
+    for (const char* plain : {"Łukasz ő", "a😀b"}) {
+        const QString text = QString::fromUtf8(plain);
+        EXPECT_FALSE(EncodeFieldValue(text).contains(u'?')) << plain;
+        EXPECT_EQ(DecodeFieldValue(EncodeFieldValue(text)), text) << plain;
+    }
+    EXPECT_EQ(S(EncodeFieldValue(QString::fromUtf8("ő Да"))), "ő%20%C4%E0");
     EXPECT_EQ(DecodeFieldValue("100%"), "100%");
     EXPECT_EQ(DecodeFieldValue("%zz%4"), "%zz%4");
 }
@@ -103,7 +112,7 @@ TEST(TariffFieldValues, TextFormAndRowChecks)
 
     EXPECT_EQ(FieldValueRowProblem({"3", "Да"}, 0), "");
     EXPECT_EQ(FieldValueRowProblem({"", "x"}, 2), "Не удалось найти ключ/значение для строки 2");
-    EXPECT_EQ(FieldValueRowProblem({"4", ""}, 0), "Не удалось найти ключ/значение для строки 0");
+    EXPECT_EQ(FieldValueRowProblem({"4", ""}, 1), "Не удалось найти ключ/значение для строки 1");
     for (const TFieldValueItem& bad : QList<TFieldValueItem>{{"5", "1,2"}, {"5", "a=b"}, {"1,2", "x"}}) {
         const QString problem = FieldValueRowProblem(bad, 1);
         EXPECT_TRUE(problem.contains("строка 1")) << S(problem);
@@ -142,6 +151,12 @@ TEST(TariffFieldValues, Document)
     EXPECT_STREQ(second.child("num").text().get(), "5");
     EXPECT_STREQ(second.child("value").text().get(), "a%20b");
     EXPECT_STREQ(xml.child("response").child("ext_transact").text().get(), "77");
+
+    // A value with a character 1251 lacks: the document keeps it, and the request carries it as a reference.
+    ASSERT_TRUE(FieldValuesDocument(FieldValuesFromShown(QString::fromUtf8("4=ő")), 78, doc, err));
+    QString sent, character;
+    ASSERT_TRUE(RequestText1251(doc, sent, character));
+    EXPECT_TRUE(sent.contains(QStringLiteral("<value>&#337;</value>"))) << S(sent);
 
     ASSERT_TRUE(FieldValuesDocument("", 1, doc, err));
     EXPECT_EQ(doc, "");

@@ -410,11 +410,11 @@ private slots:
                 QCOMPARE(d.Rows()[1].And->text(), QString());
                 d.Rows()[1].Value->setText("1,2");
                 d.btnSave->click();
-                QCOMPARE(messages->lastText(), QString("Номер поля и значение не могут содержать \",\" и \"=\" (строка 1)"));
+                QCOMPARE(messages->lastText(), QString("Номер поля и значение не могут содержать \",\" и \"=\" (строка 2)"));
                 d.Rows()[1].Value->setText("a b");
                 d.btnAdd->click();
                 d.btnSave->click();
-                QCOMPARE(messages->lastText(), QString("Не удалось найти ключ/значение для строки 2"));
+                QCOMPARE(messages->lastText(), QString("Не удалось найти ключ/значение для строки 3"));
                 QCOMPARE(d.Rows()[2].Num->palette().color(QPalette::Base), QColor(255, 255, 196));
                 QVERIFY(d.Rows()[0].Num->palette().color(QPalette::Base) != QColor(255, 255, 196));
                 d.Rows()[2].Num->setText("7");
