@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <exception>
 
 const QString kTemplateLoaded = QStringLiteral("Шаблон загружен");
@@ -344,6 +346,15 @@ void TFmCreditTypes::btnSaveClick()
     for (TAmountField* field : {edtAmountMin, edtAmountMax, edtPeriodMin, edtPeriodMax, edtPersent, edtPenalty})
         if (!field->Take(wire))
             return;
+    // A minimum above its maximum is no range: both fields are named and the minimum takes the focus.
+    for (const auto& [low, high] : {std::pair{edtAmountMin, edtAmountMax}, std::pair{edtPeriodMin, edtPeriodMax}})
+        if (*low->Value() > *high->Value()) {
+            ShowError(QStringLiteral("Значение поля \"%1\" больше значения поля \"%2\".")
+                          .arg(low->Caption(), high->Caption()));
+            low->setFocus(Qt::OtherFocusReason);
+            low->selectAll();
+            return;
+        }
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("active"), chkIsActiveType->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     params->SetItems(QStringLiteral("amount_max"), edtAmountMax->Wire());

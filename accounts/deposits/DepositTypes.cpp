@@ -92,6 +92,7 @@ TFmDepositTypes::TFmDepositTypes(const QString& code, TOperationType mode, QWidg
     // A rate keeps up to four decimals ("7,125" % a year).
     edtPersentCompensation = NewAmountField(this, "edtPersentCompensation", QStringLiteral("Вознаграждение"));
     edtPersentCompensation->SetDecimals(4);
+    edtPersentCompensation->SetRange(Decimal(), Decimal::fromInt(100));
     edtPersentCompensation->setMaximumWidth(80);
     auto* reward = new QHBoxLayout;
     reward->addWidget(edtPersentCompensation);

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/CellAmount.h"
 #include "shell/lists/ColumnFit.h"
 #include "shell/lists/EditableStringGrid.h"
 
@@ -50,6 +51,12 @@ int64_t ScaledRound(int64_t raw, int64_t factor, int64_t divisor)
     const __int128 half = divisor / 2;
     const __int128 q = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
     return int64_t(q);
+}
+
+// A rate as the amount field reads it, with the rate's decimals; false with the message naming `caption`.
+bool ReadRate(const QString& caption, const QString& text, QString& wire, QString& error)
+{
+    return ReadCellAmount({caption, TAmountField::TKind::Amount, kRateDecimals}, text, wire, error);
 }
 
 } // namespace
@@ -262,13 +269,38 @@ bool TfmAdmRates::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString TfmAdmRates::RateCaption(int row) const
+{
+    const QString title = sgShow->Cell(0, ColRate).trimmed();
+    return (title.isEmpty() ? QStringLiteral("Курс") : title) + u' ' + sgShow->Cell(row, ColSmallName).trimmed();
+}
+
+bool TfmAdmRates::RatesRead()
+{
+    for (int row : sgShow->MarkedRows()) {
+        QString wire, error;
+        if (ReadRate(RateCaption(row), sgShow->Cell(row, ColRate), wire, error))
+            continue;
+        ShowError(error);
+        sgShow->setCurrentCell(row, ColRate);
+        sgShow->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 uCMD_::TFormFields TfmAdmRates::SaveFields() const
 {
     const QString rates = sgShow->MarkedRowRequest([this](int row) {
+        QString rate, error;
+        ReadRate(RateCaption(row), sgShow->Cell(row, ColRate), rate, error);
+        // The internal rates go with the rate that goes, derived again from it; only without a margin are they
+        // the cells as they stand.
+        const auto inner = InnerRates(rate, margin);
         return TRowAttributes{{QStringLiteral("dst"), sgShow->Cell(row, ColDst)},
-                              {QStringLiteral("rate"), sgShow->Cell(row, ColRate)},
-                              {QStringLiteral("inner_rate"), sgShow->Cell(row, ColInnerRate)},
-                              {QStringLiteral("inner_rate_p"), sgShow->Cell(row, ColInnerRateP)}};
+                              {QStringLiteral("rate"), rate},
+                              {QStringLiteral("inner_rate"), inner ? inner->first : sgShow->Cell(row, ColInnerRate)},
+                              {QStringLiteral("inner_rate_p"), inner ? inner->second : sgShow->Cell(row, ColInnerRateP)}};
     });
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("curr"), cbCurr->currentData().toString());
@@ -284,6 +316,8 @@ void TfmAdmRates::btnOkClick()
     // An edit still open in a cell belongs to what is saved.
     if (FEditor && FEditor->isVisible())
         QMetaObject::invokeMethod(sgShow, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, FEditor.data()));
+    if (!RatesRead())
+        return;
     uCMD_::TResultCMDPtr res;
     try {
         res = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_set_rates"), false);

@@ -23,7 +23,7 @@ class TfmAdmRates : public QDialog
 public:
     static inline const QString GridKeyName = QStringLiteral("adm_getlist_rates");
     // The data columns the window relies on.
-    enum { ColMark = 1, ColDst = 3, ColRate = 6, ColInnerRate = 7, ColInnerRateP = 8 };
+    enum { ColMark = 1, ColDst = 3, ColSmallName = 4, ColRate = 6, ColInnerRate = 7, ColInnerRateP = 8 };
 
     explicit TfmAdmRates(QWidget* parent = nullptr);
     ~TfmAdmRates() override;
@@ -62,6 +62,11 @@ private:
     // Column 6 of the row gave a new rate: the internal rates follow it.
     void DeriveInnerRates(int row, const QString& rate);
     void SetWidths();
+    // "Курс USD": the rate column's title and the row's currency, as a refusal names the cell.
+    QString RateCaption(int row) const;
+    // Every marked row's rate reads as a number; the first that does not is named in the error box and made
+    // the current cell.
+    bool RatesRead();
 
     QPointer<QLineEdit> FEditor;   // the cell editor made last
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/DesktopService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
@@ -100,7 +101,7 @@ QString HtmlAttrEscape(const QString& value)
 
 QString BuildPaymentFormCode(const TPaymentFormInput& in)
 {
-    const QString sum = DigitalToString(in.SumText);
+    const QString& sum = in.SumWire;
     QStringList lines;
     if (in.TypeCode == 1) {
         const QString comment = in.Note.trimmed();
@@ -147,9 +148,8 @@ TfmExampleHtmlCode::TfmExampleHtmlCode(QWidget* parent) : QDialog(parent)
     edtName->setToolTip(QStringLiteral("Пример наименования товара"));
     cbZenk = NewOwnAccountBox(this);
     lblCurr = NewCurrencyLabel(this);
-    edtSum = new QLineEdit(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"), this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setAlignment(Qt::AlignRight);
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма к получению"));
+    edtSum->SetValue(Decimal());
     mNote = new QPlainTextEdit(QStringLiteral("Description for user"), this);
     mNote->setObjectName(QStringLiteral("mNote"));
     mNote->setToolTip(QStringLiteral("Более подробная информация для плательщика"));
@@ -187,11 +187,12 @@ QString TfmExampleHtmlCode::GenerateCode()
     if (type_code != 1 && type_code != 2)
         return {};
     TPaymentFormInput in;
+    if (!edtSum->Take(in.SumWire))
+        return {};
     in.TypeCode = type_code;
     in.NumShop = num_shop;
     in.SKeys = skeys;
     in.Zenk = cbZenk->currentData().toString();
-    in.SumText = edtSum->text();
     in.Note = mNote->toPlainText();
     in.PayCaption = picklists::LangText(QStringLiteral("Оплатить"));
     in.MerchantUrl = MerchantPageUrl();

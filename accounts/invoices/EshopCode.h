@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
+class TAmountField;
 
 // What one generation of the merchant payment form is made of.
 struct TPaymentFormInput
@@ -17,7 +18,7 @@ struct TPaymentFormInput
     QString NumShop;
     QString SKeys;
     QString Zenk;
-    QString SumText;           // as typed
+    QString SumWire;           // the amount field's wire form ("1234.50")
     QString Note;              // as typed
     QString ExtTransact;
     QString PayCaption;
@@ -43,7 +44,8 @@ class TfmExampleHtmlCode : public QDialog
 public:
     explicit TfmExampleHtmlCode(QWidget* parent = nullptr);
 
-    // What "Сгенерировать код" shows; empty when this dialog's mode builds nothing or no page is set.
+    // What "Сгенерировать код" shows; empty when this dialog's mode builds nothing, no page is set or the
+    // amount does not read (its box shown).
     QString GenerateCode();
     void btnGenerateClick();
 
@@ -55,7 +57,7 @@ public:
     QLineEdit* edtName = nullptr;
     QComboBox* cbZenk = nullptr;
     QLabel* lblCurr = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QPlainTextEdit* mNote = nullptr;
     QPushButton* btnGenerate = nullptr;
     QPushButton* btnClose = nullptr;

@@ -6,6 +6,7 @@
 #include "core/service/Face.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/CellColorDelegate.h"
 #include "shell/lists/ListFilters.h"
@@ -77,9 +78,8 @@ void TfmOpPayrequestList::build()
     cbLimit->setChecked(true);
     pnlLimit = new QWidget(this);
     pnlLimit->setObjectName(QStringLiteral("pnlLimit"));
-    edtLimit = new QLineEdit(QStringLiteral("100"), pnlLimit);
-    edtLimit->setObjectName(QStringLiteral("edtLimit"));
-    edtLimit->setAlignment(Qt::AlignRight);
+    edtLimit = NewAmountField(pnlLimit, "edtLimit", cbLimit->text(), TAmountField::TKind::Whole);
+    edtLimit->setText(QStringLiteral("100"));
     edtLimit->setMaximumWidth(80);
     auto* limit = new QHBoxLayout(pnlLimit);
     limit->setContentsMargins(0, 0, 0, 0);
@@ -165,9 +165,8 @@ bool TfmOpPayrequestList::RowHasRows() const
 
 uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
 {
-    QString limit = edtLimit->text();
-    limit.remove(u' ');
-    limit.remove(QChar(0x00A0));
+    // A limit switched off still goes, as the number it reads; a text that does not read goes as none.
+    const QString limit = edtLimit->Wire();
     uCMD_::TFormFields f;
     f.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
     f.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
@@ -180,6 +179,8 @@ uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
 
 void TfmOpPayrequestList::btnShowClick()
 {
+    if (QString limit; cbLimit->isChecked() && !edtLimit->Take(limit))
+        return;
     FetchList(ListFields(), QStringLiteral("getlist_") + type_payrequest + QStringLiteral("_payrequest"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class TAmountField;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -49,7 +50,7 @@ public:
     QComboBox* cbPosteRestante = nullptr;
     QCheckBox* cbLimit = nullptr;
     QWidget* pnlLimit = nullptr;
-    QLineEdit* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
 
     QAction* miDetails = nullptr;
     QAction* miPay = nullptr;

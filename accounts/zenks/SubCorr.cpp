@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
@@ -41,8 +42,7 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
     btnId->setText(QStringLiteral("..."));
     lblId = Named(new QLabel(QStringLiteral("<Выберите ID>"), this), "lblId");
     cbZenk = Named(new QComboBox(this), "cbZenk");
-    edtSumm = Named(new QLineEdit(subcorr::ZeroAmount(), this), "edtSumm");
-    edtSumm->setAlignment(Qt::AlignRight);
+    edtSumm = subcorr::AmountInput(this, QStringLiteral("Сумма списания: *"));
     mDescription = Named(
         new QPlainTextEdit(QStringLiteral("Корректирующее списание средств с субдилерского\nсчета"), this),
         "mDescription");
@@ -110,10 +110,13 @@ void TfmSubCorr::btnOkClick()
     GuardedAction([&] {
         if (edtId->text().isEmpty())
             return subcorr::Stop("message429", edtId);
+        QString sum;
+        if (!edtSumm->Take(sum))
+            return;
         IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("uid"), edtId->text());
         params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
-        params->SetItems(QStringLiteral("sum"), subcorr::AmountForServer(edtSumm));
+        params->SetItems(QStringLiteral("sum"), sum);
         params->SetItems(QStringLiteral("description"), mDescription->toPlainText());
         params->SetItems(QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf));
         if (!SendOneCommand({kCaption, QStringLiteral("sub_pay_corr"), QStringLiteral("semtra/subdealer.py"), params}))

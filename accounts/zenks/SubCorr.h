@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TAmountField;
 class TSubdealerIdEdit;
 
 // "Корректирующее списание средств с субдилерского счета": takes money back from a subdealer's account and
@@ -30,7 +31,7 @@ public:
     QToolButton* btnId = nullptr;
     QLabel* lblId = nullptr;
     QComboBox* cbZenk = nullptr;
-    QLineEdit* edtSumm = nullptr;
+    TAmountField* edtSumm = nullptr;
     QPlainTextEdit* mDescription = nullptr;
     QComboBox* cbZenkSelf = nullptr;
     QCheckBox* chbClose = nullptr;

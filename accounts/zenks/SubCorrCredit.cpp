@@ -247,7 +247,8 @@ bool TfmSubTransfer::BalanceAllows(const Currency& amount)
 void TfmSubTransfer::btnOkClick()
 {
     GuardedAction([&] {
-        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson);
+        QString sum;
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson, sum);
         if (!amount)
             return;
         const bool toOver = chbToOver->isChecked();
@@ -266,7 +267,7 @@ void TfmSubTransfer::btnOkClick()
         params->SetItems(QStringLiteral("uid"), edtId->text());
         params->SetItems(QStringLiteral("zenk"), ComboGetValue(cbZenk));
         params->SetItems(QStringLiteral("zenk_transfer"), ComboGetValue(cbZenkTransfer));
-        params->SetItems(QStringLiteral("sum"), subcorr::AmountForServer(edtSumm));
+        params->SetItems(QStringLiteral("sum"), sum);
         params->SetItems(QStringLiteral("description"), mDescription->toPlainText());
         params->SetItems(QStringLiteral("respons_person"), ComboGetValue(cbResponsPerson));
         params->SetItems(QStringLiteral("to_over"), toOver ? QStringLiteral("1") : QStringLiteral("0"));

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TAmountField;
 class TSubdealerIdEdit;
 
 // The frame of the corrective credit and the overdraft write-off: the header, the subdealer's group (the ID with
@@ -38,7 +39,7 @@ public:
     QComboBox* cbZenk = nullptr;
     QLabel* lblOver = nullptr;
 
-    QLineEdit* edtSumm = nullptr;
+    TAmountField* edtSumm = nullptr;
     QLabel* lblCurr = nullptr;
     QPlainTextEdit* mDescription = nullptr;
     QComboBox* cbZenkTransfer = nullptr;

@@ -134,7 +134,8 @@ void TfmSubCorrOver::CutAmount(const Currency& limit)
 void TfmSubCorrOver::btnOkClick()
 {
     GuardedAction([&] {
-        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson);
+        QString sum;
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson, sum);
         if (!amount)
             return;
 
@@ -168,7 +169,7 @@ void TfmSubCorrOver::btnOkClick()
         const uCMD_::TResultCMDPtr answer =
             OlderCMD().SendCMD({{QStringLiteral("zenk"), ComboGetValue(cbZenk)},
                                 {QStringLiteral("zenk_transfer"), ComboGetValue(cbZenkTransfer)},
-                                {QStringLiteral("sum"), subcorr::AmountForServer(edtSumm)},
+                                {QStringLiteral("sum"), sum},
                                 {QStringLiteral("description"), mDescription->toPlainText()},
                                 {QStringLiteral("respons_person"), ComboGetValue(cbResponsPerson)}},
                                admin ? QStringLiteral("adm_corr_over") : QStringLiteral("sub_corr_over"), false);

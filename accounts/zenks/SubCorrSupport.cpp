@@ -9,6 +9,7 @@
 #include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
@@ -178,8 +179,7 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
 {
     TPayGroup g{};
     g.Box = Named(new QGroupBox(texts.Title, parent), "gbPay");
-    g.Summ = Named(new QLineEdit(ZeroAmount(), g.Box), "edtSumm");
-    g.Summ->setAlignment(Qt::AlignRight);
+    g.Summ = AmountInput(g.Box, texts.Amount);
     g.Curr = Named(new QLabel(g.Box), "lblCurr");
     g.Curr->setMinimumWidth(g.Curr->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 4);
     g.Description = Named(new QPlainTextEdit(texts.CommentText, g.Box), "mDescription");
@@ -212,13 +212,15 @@ void Stop(const char* name, QWidget* focus)
     ShowMessage(Lang(QLatin1String(name)), TMsgDlgType::mtInformation, focus);
 }
 
-std::optional<Currency> CheckedAmount(QLineEdit* id, QLineEdit* amount, QComboBox* person)
+std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComboBox* person, QString& wire)
 {
     if (id->text().isEmpty()) {
         Stop("message429", id);
         return std::nullopt;
     }
-    const std::optional<Currency> typed = TypedAmount(amount);
+    if (!amount->Take(wire))
+        return std::nullopt;
+    const std::optional<Currency> typed = Currency::parse(wire);
     if (!typed || *typed == Currency()) {
         Stop("message431", amount);
         return std::nullopt;
@@ -235,14 +237,12 @@ QString ZeroAmount()
     return u'0' + QString(DecimalSeparator()) + QStringLiteral("00");
 }
 
-QString AmountForServer(const QLineEdit* edit)
+TAmountField* AmountInput(QWidget* parent, const QString& label)
 {
-    return DigitalToString(edit->text());
-}
-
-std::optional<Currency> TypedAmount(const QLineEdit* edit)
-{
-    return Currency::parse(AmountForServer(edit));
+    // The label marks a required field with "*", which is no part of the name its messages use.
+    TAmountField* field = NewAmountField(parent, "edtSumm", QString(label).remove(u'*'));
+    field->setText(ZeroAmount());
+    return field;
 }
 
 std::optional<Currency> AnswerAmount(const QString& text)

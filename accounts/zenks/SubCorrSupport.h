@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TAmountField;
 class TSubdealerIdEdit;
 
 namespace subcorr {
@@ -84,7 +85,7 @@ struct TPayGroupTexts
 struct TPayGroup
 {
     QGroupBox* Box;
-    QLineEdit* Summ;
+    TAmountField* Summ;
     QLabel* Curr;
     QPlainTextEdit* Description;
     QComboBox* ZenkTransfer;
@@ -97,15 +98,13 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts);
 // An information box with the language message `name`, the focus put on `focus`.
 void Stop(const char* name, QWidget* focus);
 // The checks the credit and the write-off make first: an ID, an amount that reads and is not zero, and a
-// responsible person; the first that fails in its box. The amount when all pass.
-std::optional<Currency> CheckedAmount(QLineEdit* id, QLineEdit* amount, QComboBox* person);
+// responsible person; the first that fails in its box. The amount when all pass, its wire form in `wire`.
+std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComboBox* person, QString& wire);
 
 // "0,00" with the program's decimal separator.
 QString ZeroAmount();
-// The amount as the server gets it: group separators and blanks gone, "." as the decimal separator.
-QString AmountForServer(const QLineEdit* edit);
-// The typed amount; none when it does not read as a number.
-std::optional<Currency> TypedAmount(const QLineEdit* edit);
+// The amount input of the dialogs, preset to "0,00"; `label` is the caption shown beside it ("Сумма: *").
+TAmountField* AmountInput(QWidget* parent, const QString& label);
 // A decimal with "." from an answer; none when it does not read.
 std::optional<Currency> AnswerAmount(const QString& text);
 

@@ -49,7 +49,8 @@ TAmountInput CreditInput(const char* name, const char* param, const char* captio
             }};
 }
 
-// A new credit type with every term filled and the template the server already holds.
+// A new credit type with every term filled and the template the server already holds; its ranges wide open, so
+// that a typed least or greatest value keeps its order.
 TAmountInput CreditTypeInput(const char* name, const char* param, const char* caption, bool whole,
                              TAmountField* TFmCreditTypes::*field)
 {
@@ -64,10 +65,10 @@ TAmountInput CreditTypeInput(const char* name, const char* param, const char* ca
                     d->cbPeriodType->setCurrentIndex(0);
                 }
                 d->edtName->setText(QStringLiteral("Потребительский"));
-                d->edtAmountMin->setText(QStringLiteral("100"));
-                d->edtAmountMax->setText(QStringLiteral("100000"));
-                d->edtPeriodMin->setText(QStringLiteral("1"));
-                d->edtPeriodMax->setText(QStringLiteral("36"));
+                d->edtAmountMin->setText(QStringLiteral("0"));
+                d->edtAmountMax->setText(QStringLiteral("1000000"));
+                d->edtPeriodMin->setText(QStringLiteral("0"));
+                d->edtPeriodMax->setText(QStringLiteral("100000"));
                 d->edtPersent->setText(QStringLiteral("12"));
                 d->edtPenalty->setText(QStringLiteral("0,1"));
                 d->FTemplate = QStringLiteral("<договор/>");
@@ -126,6 +127,45 @@ private slots:
                                        QStringLiteral("extradition_amount_borrow"), QStringLiteral("extradition_borrow"),
                                        QStringLiteral("setparams_borrow_type")});
         testsupport::WalkAmountInputs(s, CreditInputs());
+    }
+
+    // A least value above its greatest is refused naming both, the least focused, and the type is not saved.
+    void creditTypeRangesKeepTheirOrder()
+    {
+        Session s;
+        testsupport::AnswerSuccess(s, {QStringLiteral("setparams_borrow_type")});
+        const struct
+        {
+            TAmountField* TFmCreditTypes::*low;
+            TAmountField* TFmCreditTypes::*high;
+            const char* lowText;
+            const char* highText;
+            const char* box;   // nullptr: saved
+        } cases[] = {
+            {&TFmCreditTypes::edtAmountMin, &TFmCreditTypes::edtAmountMax, "100 000,01", "100 000",
+             "E:Значение поля \"Минимальная сумма кредита\" больше значения поля \"Максимальная сумма\"."},
+            {&TFmCreditTypes::edtPeriodMin, &TFmCreditTypes::edtPeriodMax, "37", "36",
+             "E:Значение поля \"Минимальный период\" больше значения поля \"Максимальный период\"."},
+            {&TFmCreditTypes::edtPeriodMin, &TFmCreditTypes::edtPeriodMax, "36", "36", nullptr},
+        };
+        for (const auto& c : cases) {
+            testsupport::TOpenedInput opened = CreditTypeInput("range", "", "", false, c.low).open();
+            auto* d = static_cast<TFmCreditTypes*>(opened.dialog.get());
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            (d->*c.low)->setText(QString::fromUtf8(c.lowText));
+            (d->*c.high)->setText(QString::fromUtf8(c.highText));
+            const qsizetype before = s.Sent(QStringLiteral("setparams_borrow_type")).size();
+            s.messages->shown.clear();
+            opened.send();
+            if (!c.box) {
+                QCOMPARE(s.Sent(QStringLiteral("setparams_borrow_type")).size(), before + 1);
+                continue;
+            }
+            QCOMPARE(s.Sent(QStringLiteral("setparams_borrow_type")).size(), before);
+            QCOMPARE(s.Boxes(), QStringList{QString::fromUtf8(c.box)});
+            QVERIFY(d->isVisible());
+            QCOMPARE(QApplication::focusWidget(), d->*c.low);
+        }
     }
 };
 

@@ -44,6 +44,8 @@ TAmountInput DepositTypeInput(const char* name, const char* param, const char* c
                 d->edtNameDeposit->setText(QStringLiteral("Срочный"));
                 d->edtPeriod->setText(QStringLiteral("12"));
                 d->edtPersentCompensation->setText(QStringLiteral("7,5"));
+                // Past 100 %, so that only the typed form decides; the range has a test of its own.
+                d->edtPersentCompensation->SetRange(Decimal(), std::nullopt);
                 TFmDepositTypes* p = d.get();
                 return Opened(std::move(d), p->*field, [p] { p->btnSave->click(); });
             }};
@@ -122,6 +124,29 @@ private slots:
         testsupport::AnswerSuccess(s, {QStringLiteral("sub_create_deposit"), QStringLiteral("setparams_deposit_type"),
                                        QStringLiteral("setparams_handling_type"), QStringLiteral("fill_deposit_oper")});
         testsupport::WalkAmountInputs(s, DepositInputs());
+    }
+
+    // The reward is a percent a year: 100 is the most, anything above is refused naming the field.
+    void depositRewardIsAPercent()
+    {
+        Session s;
+        testsupport::AnswerSuccess(s, {QStringLiteral("setparams_deposit_type")});
+        for (const auto& [typed, sent] : {std::pair{"100", true}, std::pair{"100,0001", false},
+                                          std::pair{"1 500,50", false}}) {
+            testsupport::TOpenedInput opened =
+                DepositTypeInput("reward", "percent", "Вознаграждение", false, &TFmDepositTypes::edtPersentCompensation)
+                    .open();
+            auto* d = static_cast<TFmDepositTypes*>(opened.dialog.get());
+            d->edtPersentCompensation->SetRange(Decimal(), Decimal::fromInt(100));
+            d->edtPersentCompensation->setText(QString::fromUtf8(typed));
+            const qsizetype before = s.Sent(QStringLiteral("setparams_deposit_type")).size();
+            s.messages->shown.clear();
+            opened.send();
+            QCOMPARE(s.Sent(QStringLiteral("setparams_deposit_type")).size(), before + (sent ? 1 : 0));
+            if (!sent)
+                QCOMPARE(s.Boxes(), QStringList{QStringLiteral(
+                                        "E:В поле \"Вознаграждение\" должно быть число от 0,0000 до 100,0000.")});
+        }
     }
 };
 

@@ -235,6 +235,42 @@ private slots:
         QVERIFY(!TfmAdmRates::InnerRates(rate, std::nullopt));
     }
 
+    // A rate emptied, or a cell that holds no number, is refused naming the cell: nothing is saved, least of all
+    // the internal rates of the rate that was there before.
+    void unreadableRateIsRefused_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("cell");   // empty: erased by the keyboard
+        QTest::addColumn<QString>("box");
+        QTest::newRow("emptied") << 1 << "" << "E:Заполните поле \"Курс USD\".";
+        QTest::newRow("a word") << 2 << "сто" << "E:В поле \"Курс EUR\" должно быть число, а не \"сто\".";
+        QTest::newRow("two marks") << 3 << "1.234,5" << "E:В поле \"Курс KZT\" должно быть число, а не \"1.234,5\".";
+    }
+    void unreadableRateIsRefused()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, cell);
+        QFETCH(QString, box);
+        RatesSession s;
+        TfmAdmRates d;
+        d.Prepare();
+        d.show();
+        if (cell.isEmpty()) {
+            QLineEdit* editor = TypeInto(d, row, TfmAdmRates::ColRate, QString());
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        } else {
+            d.sgShow->SetCell(row, TfmAdmRates::ColRate, cell);
+            d.sgShow->MarkRow(row);
+        }
+        d.btnOk->click();
+        QVERIFY(s.Sent(QStringLiteral("adm_set_rates")).isEmpty());
+        QCOMPARE(s.Boxes(), QStringList{box});
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.sgShow->currentRow(), row);
+        QCOMPARE(d.sgShow->currentColumn(), int(TfmAdmRates::ColRate));
+    }
+
     // A refused save is an error; the window stays with the typed rates.
     void refusedSave()
     {

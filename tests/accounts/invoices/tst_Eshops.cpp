@@ -6,6 +6,7 @@
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/invoices/EshopCode.h"
+#include "shell/dialogs/AmountField.h"
 #include "accounts/invoices/OpEshopCreate.h"
 #include "accounts/invoices/OpEshopList.h"
 #include "core/ThreadLog.h"
@@ -403,7 +404,7 @@ private slots:
         in.NumShop = QStringLiteral("17");
         in.SKeys = QStringLiteral("  ") + kKey + QStringLiteral(" ");
         in.Zenk = QStringLiteral("40817810000000000001");
-        in.SumText = QStringLiteral("1 234,50");
+        in.SumWire = QStringLiteral("1234.50");
         in.Note = QStringLiteral("  Книга \"Мастер & <Маргарита>\"  ");
         in.ExtTransact = QStringLiteral("1702345678901");
         in.PayCaption = QStringLiteral("Оплатить");
@@ -439,28 +440,54 @@ private slots:
         QCOMPARE(BuildPaymentFormCode(in), QString());
     }
 
-    // The amount goes out with "." whatever the locale's separators.
-    void amountInAnyLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("ru") << "ru_RU" << QStringLiteral("1 234,50");
-        QTest::newRow("ru no-break") << "ru_RU" << QStringLiteral("1\u00A0234,50");
-        QTest::newRow("en") << "en_US" << QStringLiteral("1 234,50");
-        QTest::newRow("de") << "de_DE" << QStringLiteral("1 234.50");
-        QTest::newRow("C") << "C" << QStringLiteral("1234,50");
-    }
+    // The typed amount goes into the code and its signature as the amount meant, whatever the locale's
+    // separators; a text that is not one amount is refused naming the field, and no code is made.
     void amountInAnyLocale()
     {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        QLocale::setDefault(QLocale(locale));
-        TPaymentFormInput in;
-        in.TypeCode = 2;
-        in.SumText = typed;
-        const QString sum = Hidden(BuildPaymentFormCode(in)).value(QStringLiteral("sum"));
+        Session s;
+        SetBrandSite(QStringLiteral("https://brand.example.ru"));
+        const struct
+        {
+            QString typed;
+            QString sum;   // empty: refused
+        } cases[] = {{QStringLiteral("1 234,50"), QStringLiteral("1234.50")},
+                     {QStringLiteral("1\u00A0234,50"), QStringLiteral("1234.50")},
+                     {QStringLiteral("1 500,50"), QStringLiteral("1500.50")},
+                     {QStringLiteral("1500.5"), QStringLiteral("1500.5")},
+                     {QStringLiteral("1,5"), QStringLiteral("1.5")},
+                     {QStringLiteral("1 234,560,00"), QString()},
+                     {QStringLiteral("сто"), QString()},
+                     {QString(), QString()}};
+        TfmExampleHtmlCode d;
+        d.type_code = 1;
+        d.num_shop = QStringLiteral("17");
+        d.skeys = kKey;
+        d.show();
+        QVERIFY(WaitAccounts(*d.cbZenk, 3));
+        for (const char* locale : {"C", "en_US", "de_DE", "ru_RU"}) {
+            QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+            for (const auto& c : cases) {
+                const QString row = QStringLiteral("%1, typed \"%2\"").arg(QLatin1String(locale), c.typed);
+                d.edtSum->setText(c.typed);
+                s.messages->shown.clear();
+                const auto fields = Hidden(d.GenerateCode());
+                if (c.sum.isEmpty()) {
+                    QVERIFY2(fields.isEmpty(), qPrintable(row));
+                    QVERIFY2(s.Boxes().size() == 1 && s.Boxes()[0].startsWith(QLatin1String("E:"))
+                                 && s.Boxes()[0].contains(QStringLiteral("\"Сумма к получению\"")),
+                             qPrintable(row + s.Boxes().join(u'|')));
+                    QCOMPARE(d.edtSum->text(), c.typed);
+                    continue;
+                }
+                QVERIFY2(fields.value(QStringLiteral("sum")) == u'"' + c.sum + u'"', qPrintable(row));
+                const QString mark = fields.value("ext_transact").mid(1).chopped(1);
+                const QString zenk = d.cbZenk->currentData().toString();
+                QVERIFY2(fields.value("sign")
+                             == u'"' + HmacMd5(mark + "17" + zenk + "1" + c.sum + "Description for user", kKey) + u'"',
+                         qPrintable(row));
+            }
+        }
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(sum, QStringLiteral("\"1234.50\""));
     }
 
     // Each generation takes a fresh request mark, so the signatures differ; the page comes from [Sites] as https.
@@ -538,7 +565,7 @@ private slots:
         in.NumShop = QStringLiteral("17");
         in.SKeys = kKey;
         in.Zenk = QStringLiteral("40817810000000000001");
-        in.SumText = QStringLiteral("250,00");
+        in.SumWire = QStringLiteral("250.00");
         in.Note = QStringLiteral("Книга \"Мастер\" <b>жирно</b>");
         in.ExtTransact = QStringLiteral("17000001");
         in.PayCaption = QStringLiteral("Оплатить");

@@ -10,6 +10,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "platform/report/Report.h"
 #include "tests/shell/DialogScript.h"
+#include "tests/support/EmptyAmountInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,23 @@ private slots:
         QVERIFY(!IsHotTrackBtn(l.list->btnShow));
         QVERIFY(l.list->miExport->isEnabled() && l.list->miPrint->isEnabled());
         QVERIFY(l.s.Boxes().isEmpty());
+    }
+
+    // The limit is a whole number read by the amount rule: the count meant goes out, anything else is refused
+    // naming the box, with no list asked for.
+    void limitIsAWholeNumber()
+    {
+        Session s;
+        s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_in_payrequest"));
+        const QList<testsupport::TAmountInput> inputs{
+            {"invoice limit", QStringLiteral("getlist_in_payrequest"), QStringLiteral("num_limit"),
+             QStringLiteral("Ограничить количество показываемых счетов"), true, -1, [] {
+                 auto list = std::make_unique<TfmOpPayrequestList>(nullptr, QStringLiteral("in"));
+                 TfmOpPayrequestList* p = list.get();
+                 return testsupport::Opened(std::move(list), p->edtLimit, [p] { p->btnShow->click(); });
+             }}};
+        testsupport::WalkAmountInputs(s, inputs);
+        testsupport::RefuseEmptyInputs(s, inputs);
     }
 
     // What the pop-up offers for a row: paying and refusing only on the received kind, for an open invoice.

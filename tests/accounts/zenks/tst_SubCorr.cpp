@@ -16,6 +16,8 @@
 #include "shell/Openers.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
+#include "shell/dialogs/AmountField.h"
+#include "tests/support/EmptyAmountInput.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -95,7 +97,7 @@ QString Amount(const char* text)
     return Currency::parse(QLatin1String(text))->toString(2, DecimalSeparator());
 }
 
-struct Session
+struct Session : testsupport::SessionKit
 {
     Session()
     {
@@ -124,11 +126,8 @@ struct Session
         s.onCommand(QStringLiteral("get_corr_name"), [](const RecordedRequest&) {
             return Answer().value(QStringLiteral("name"), QStringLiteral("ООО Субдилер"));
         });
-        QString reason;
-        if (!f.LogInWithKeyFile(reason))
-            throw std::runtime_error(reason.toStdString());
-        messages = std::make_shared<ui::RecordingMessageService>();
-        ui::setMessageService(messages);
+        LogInWithKeyFile();
+        RecordMessages();
     }
     ~Session()
     {
@@ -136,16 +135,8 @@ struct Session
         (void)QTest::qWaitFor(
             [] { return TThreadGetInfoSubDialer::Running() == 0 && TThreadListZenk::Running() == 0; }, 10000);
         SetModalRunner({});
-        ui::setMessageService(nullptr);
         Openers().Clear();
     }
-
-    QList<RecordedRequest> Sent(const QString& cmd) const { return testsupport::RequestsOf(*f.server, cmd); }
-    QStringList Boxes() const { return testsupport::Boxes(*messages); }
-    QString Lang(const char* name) const { return f.api->LangMsg.GetMessage(QLatin1String(name)); }
-
-    testsupport::ServiceFixture f;
-    std::shared_ptr<ui::RecordingMessageService> messages;
 };
 
 bool WaitAccounts(QComboBox& combo, int count)
@@ -713,6 +704,53 @@ private slots:
         QCOMPARE(d.lblId->text(), QStringLiteral("200000000000077 (ООО Второй)"));
         QVERIFY(s.Sent(QStringLiteral("sub_getparams_id")).isEmpty());
         DropSharedSubdealerPicker();
+    }
+
+    // The debit, the credit and the write-off send the amount meant after a click into the preset "0,00", or
+    // refuse it naming the field, with nothing sent and the dialog kept.
+    void everyAmountInputSendsTheAmountMeant()
+    {
+        using testsupport::Opened;
+        Session s;
+        s.f.server->onCommand(QStringLiteral("sub_getlist_zenk"), [](const RecordedRequest&) {
+            return SubAccounts(QStringLiteral("5000.00"), QStringLiteral("5000.00"));
+        });
+        testsupport::AnswerSuccess(
+            s, {QStringLiteral("sub_pay_corr"), QStringLiteral("sub_pay_transfer"), QStringLiteral("adm_corr_over")});
+        const QList<testsupport::TAmountInput> inputs{
+            {"debit", QStringLiteral("sub_pay_corr"), QStringLiteral("sum"), QStringLiteral("Сумма списания"), false,
+             -1,
+             [] {
+                 auto d = std::make_unique<TfmSubCorr>();
+                 d->edtId->setText(kUid);
+                 d->chbClose->setChecked(false);
+                 TfmSubCorr* p = d.get();
+                 return Opened(std::move(d), p->edtSumm, [p] { p->btnOk->click(); });
+             }},
+            {"credit", QStringLiteral("sub_pay_transfer"), QStringLiteral("sum"), QStringLiteral("Сумма зачисления"),
+             false, -1,
+             [] {
+                 auto d = std::make_unique<TfmSubTransfer>();
+                 (void)d->GetData();
+                 FillCredit(*d);
+                 d->chbClose->setChecked(false);
+                 TfmSubTransfer* p = d.get();
+                 return Opened(std::move(d), p->edtSumm, [p] { p->btnOk->click(); });
+             }},
+            {"overdraft write-off", QStringLiteral("adm_corr_over"), QStringLiteral("sum"),
+             QStringLiteral("Сумма списания"), false, -1,
+             [] {
+                 auto d = std::make_unique<TfmSubCorrOver>(true);
+                 d->edtId->setText(kUid);
+                 (void)WaitAccounts(*d->cbZenk, 2);
+                 d->cbResponsPerson->setCurrentIndex(0);
+                 d->chbClose->setChecked(false);
+                 TfmSubCorrOver* p = d.get();
+                 return Opened(std::move(d), p->edtSumm, [p] { p->btnOk->click(); });
+             }},
+        };
+        testsupport::WalkAmountInputs(s, inputs);
+        testsupport::RefuseEmptyInputs(s, inputs);
     }
 
     // A refused debit or write-off shows the server's text and keeps everything as typed.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/dialogs/AmountField.h"
+
+#include <QString>
+
+// A number typed into a cell of a grid, read as the amount field reads one: the same rule, the same refusals
+// and messages, the cell named by `Caption`. For the grids whose cells are edited in place, where no field of
+// its own stands for each value.
+struct TCellAmount
+{
+    QString Caption;
+    TAmountField::TKind Kind = TAmountField::TKind::Amount;
+    int Decimals = -1;      // the kind's own when negative
+    bool Optional = false;  // an empty cell reads as an empty wire form
+};
+
+// True with the wire form; false with the message naming the cell. The field itself reads, so that a cell can
+// never be read by a rule of its own.
+inline bool ReadCellAmount(const TCellAmount& cell, const QString& text, QString& wire, QString& error)
+{
+    TAmountField reader(cell.Caption, nullptr, cell.Kind);
+    if (cell.Decimals >= 0)
+        reader.SetDecimals(cell.Decimals);
+    reader.SetOptional(cell.Optional);
+    reader.setText(text);
+    return reader.Read(wire, error);
+}
