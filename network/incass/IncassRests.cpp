@@ -181,8 +181,22 @@ void TfrmIncassRestCassete::SetNominal(int nominal)
 REST_COUNT(Count, SetCount, edtCount)
 REST_COUNT(LastCount, SetLastCount, edtLastCount)
 REST_COUNT(CountDevice, SetCountDevice, edtCountDevice)
-REST_COUNT(CountFact, SetCountFact, edtCountFact)
 #undef REST_COUNT
+
+// The hand count as the field reads it, 0 while it holds no whole number ("Применить" refuses it then).
+int TfrmIncassRestCassete::CountFact() const
+{
+    QString wire, error;
+    if (!edtCountFact->Read(wire, error) || wire.isEmpty())
+        return 0;
+    return int(edtCountFact->Value()->raw() / Decimal::Scale);
+}
+
+void TfrmIncassRestCassete::SetCountFact(int value)
+{
+    edtCountFact->setText(QString::number(value));
+    UpdateSums();
+}
 
 QString TfrmIncassRestCassete::Amount() const { return incass::WholeAmountText(Nominal(), CountFact()); }
 

@@ -9,6 +9,7 @@
 #include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/StringGridOutput.h"
 #include "shell/lists/ColumnFit.h"
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -54,13 +54,22 @@ W* Keyed(W* widget, const char* name, const char* field)
     return widget;
 }
 
-QSpinBox* Number(QWidget* parent, const char* name, const char* field, int maximum, const QString& suffix)
+// A whole number of the model (days, gigabytes, centimetres, kilograms) up to `maximum`.
+TAmountField* Number(QWidget* parent, const char* name, const char* field, const QString& caption, int maximum)
 {
-    auto* spin = Keyed(new QSpinBox(parent), name, field);
-    spin->setRange(0, maximum);
-    if (!suffix.isEmpty())
-        spin->setSuffix(QLatin1Char(' ') + suffix);
-    return spin;
+    auto* number = Keyed(new TAmountField(caption, parent, TAmountField::TKind::Whole), name, field);
+    number->SetRange(Decimal(), Decimal::fromInt(maximum));
+    number->setText(QStringLiteral("0"));
+    return number;
+}
+
+// The field with its unit after it.
+QHBoxLayout* ModelUnitRow(QWidget* field, const QString& unit)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(new QLabel(unit, field->parentWidget()));
+    return row;
 }
 
 } // namespace
@@ -292,13 +301,14 @@ TfmAdmModelCreate::TfmAdmModelCreate(QWidget* parent) : QDialog(parent)
                            QStringLiteral("Новый производитель оборудования"));
     btnNewCorr->setObjectName(QStringLiteral("btnNewCorr"));
     mainGrid->addWidget(new QLabel(QStringLiteral("Цена"), main), 2, 0);
-    edtPrice = Keyed(new QLineEdit(main), "edtPrice", "price");
+    edtPrice = Keyed(new TAmountField(QStringLiteral("Цена"), main), "edtPrice", "price");
     edtPrice->setText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));
     mainGrid->addWidget(edtPrice, 2, 1);
     mainGrid->addWidget(new QLabel(QStringLiteral("руб."), main), 2, 2);
     mainGrid->addWidget(new QLabel(QStringLiteral("Срок изготовления"), main), 3, 0);
-    edtCreateSrok = Number(main, "edtCreateSrok", "create_srok", 127, QStringLiteral("дней"));
+    edtCreateSrok = Number(main, "edtCreateSrok", "create_srok", QStringLiteral("Срок изготовления"), 127);
     mainGrid->addWidget(edtCreateSrok, 3, 1);
+    mainGrid->addWidget(new QLabel(QStringLiteral("дней"), main), 3, 2);
     mainGrid->addWidget(new QLabel(QStringLiteral("Оценка системы"), main), 4, 0);
     trackEstimation = Named(new QSlider(Qt::Horizontal, main), "trackEstimation");
     trackEstimation->setRange(0, 5);
@@ -340,8 +350,8 @@ TfmAdmModelCreate::TfmAdmModelCreate(QWidget* parent) : QDialog(parent)
     cbMonitorNum->setCurrentIndex(0);
     devicesGrid->addWidget(cbMonitorNum, 6, 1);
     devicesGrid->addWidget(new QLabel(QStringLiteral("Жесткий диск"), devices), 7, 0);
-    edtHardSize = Number(devices, "edtHardSize", "hard", 99999, QStringLiteral("Гб"));
-    devicesGrid->addWidget(edtHardSize, 7, 1);
+    edtHardSize = Number(devices, "edtHardSize", "hard", QStringLiteral("Жесткий диск"), 99999);
+    devicesGrid->addLayout(ModelUnitRow(edtHardSize, QStringLiteral("Гб")), 7, 1);
     devicesGrid->addWidget(new QLabel(QStringLiteral("Корпус"), devices), 8, 0);
     edtKorpus = Keyed(new QLineEdit(devices), "edtKorpus", "korpus");
     devicesGrid->addWidget(edtKorpus, 8, 1);
@@ -357,14 +367,14 @@ TfmAdmModelCreate::TfmAdmModelCreate(QWidget* parent) : QDialog(parent)
               QStringLiteral("Новый тип установки"));
     auto* sizes = Named(new QGroupBox(QStringLiteral(" Размеры "), more), "gbSizes");
     auto* sizesForm = new QFormLayout(sizes);
-    edtHeight = Number(sizes, "edtHeight", "height", 999, QStringLiteral("см"));
-    edtWidth = Number(sizes, "edtWidth", "width", 999, QStringLiteral("см"));
-    edtDepth = Number(sizes, "edtDepth", "depth", 999, QStringLiteral("см"));
-    edtWeight = Number(sizes, "edtWeight", "weight", 999, QStringLiteral("кг"));
-    sizesForm->addRow(QStringLiteral("Высота"), edtHeight);
-    sizesForm->addRow(QStringLiteral("Ширина"), edtWidth);
-    sizesForm->addRow(QStringLiteral("Глубина"), edtDepth);
-    sizesForm->addRow(QStringLiteral("Вес"), edtWeight);
+    edtHeight = Number(sizes, "edtHeight", "height", QStringLiteral("Высота"), 999);
+    edtWidth = Number(sizes, "edtWidth", "width", QStringLiteral("Ширина"), 999);
+    edtDepth = Number(sizes, "edtDepth", "depth", QStringLiteral("Глубина"), 999);
+    edtWeight = Number(sizes, "edtWeight", "weight", QStringLiteral("Вес"), 999);
+    sizesForm->addRow(QStringLiteral("Высота"), ModelUnitRow(edtHeight, QStringLiteral("см")));
+    sizesForm->addRow(QStringLiteral("Ширина"), ModelUnitRow(edtWidth, QStringLiteral("см")));
+    sizesForm->addRow(QStringLiteral("Глубина"), ModelUnitRow(edtDepth, QStringLiteral("см")));
+    sizesForm->addRow(QStringLiteral("Вес"), ModelUnitRow(edtWeight, QStringLiteral("кг")));
     moreGrid->addWidget(sizes, 1, 0, 1, 3);
     moreGrid->addWidget(new QLabel(QStringLiteral("Примечание"), more), 2, 0);
     mNote = Keyed(new QPlainTextEdit(more), "mNote", "note");
@@ -428,7 +438,7 @@ void TfmAdmModelCreate::Prepare()
     chkActive->setChecked(value("active") == QLatin1String("1"));
     chkIbp->setChecked(value("ibp") == QLatin1String("1"));
     edtPrice->setText(value("price").replace(QLatin1Char('.'), DecimalSeparator()));
-    edtCreateSrok->setValue(StrToInteger(value("create_srok")));
+    edtCreateSrok->SetWireText(value("create_srok"));
 }
 
 void TfmAdmModelCreate::NewDeviceClick(int group, const QString& caption)

@@ -16,7 +16,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
-class QSpinBox;
+class TAmountField;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -94,12 +94,13 @@ public:
     QComboBox* GroupList(int group) const { return FLists.value(group); }
 
     QTabWidget* pcMain = nullptr;
-    QLineEdit *edtName = nullptr, *edtPrice = nullptr, *edtKorpus = nullptr;
+    QLineEdit *edtName = nullptr, *edtKorpus = nullptr;
+    TAmountField* edtPrice = nullptr;
     QComboBox *cbTypeCorr = nullptr, *cbTypeBillValidator = nullptr, *cbTypePrinter = nullptr, *cbTypeMonitor = nullptr,
               *cbTypeSensor = nullptr, *cbTypeTimer = nullptr, *cbTypeModem = nullptr, *cbTypeInstallation = nullptr,
               *cbMonitorNum = nullptr;
-    QSpinBox *edtCreateSrok = nullptr, *edtHardSize = nullptr, *edtHeight = nullptr, *edtWidth = nullptr,
-             *edtDepth = nullptr, *edtWeight = nullptr;
+    TAmountField *edtCreateSrok = nullptr, *edtHardSize = nullptr, *edtHeight = nullptr, *edtWidth = nullptr,
+                 *edtDepth = nullptr, *edtWeight = nullptr;
     QSlider* trackEstimation = nullptr;
     QCheckBox *chkActive = nullptr, *chkIbp = nullptr;
     QPlainTextEdit* mNote = nullptr;

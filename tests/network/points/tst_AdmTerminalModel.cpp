@@ -5,6 +5,7 @@
 #include "network/points/AdmTerminalModel.h"
 #include "platform/grid/BandHeader.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/ModalRunner.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
@@ -112,8 +112,8 @@ private slots:
             seen << QString::number(m.action) << QString::number(m.ModelNum) << m.btnOk->text() << m.edtName->text()
                  << m.edtPrice->text() << m.cbTypeCorr->currentText() << m.cbTypePrinter->currentText()
                  << m.cbTypeInstallation->currentText() << m.cbMonitorNum->currentText()
-                 << QString::number(m.trackEstimation->value()) << QString::number(m.edtCreateSrok->value())
-                 << QString::number(m.edtHeight->value()) << (m.chkActive->isChecked() ? "active" : "inactive")
+                 << QString::number(m.trackEstimation->value()) << m.edtCreateSrok->text()
+                 << m.edtHeight->text() << (m.chkActive->isChecked() ? "active" : "inactive")
                  << (m.chkIbp->isChecked() ? "ibp" : "no ibp");
             const int before = f->server->requestCount();
             m.btnOk->click();
