@@ -10,6 +10,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CellAmount.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
@@ -369,6 +370,16 @@ uCMD_::TFormFields TfmAdmIdCompensation::SaveFields() const
 
 void TfmAdmIdCompensation::btnOkClick()
 {
+    // A typed cell is read as the amount field reads one: the key rules let a lone "-" or "." through.
+    for (int row : sgForm->MarkedRows()) {
+        QString wire, error;
+        if (!ReadCellAmount({QStringLiteral("Процент"), TAmountField::TKind::Amount, 2, true}, sgForm->Cell(row, ColPersent),
+                            wire, error)) {
+            sgForm->setCurrentCell(row, ColPersent);
+            ShowError(error);
+            return;
+        }
+    }
     const uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("sub_set_idcompensation"), false);
     // The marks stay either way, so the same rows can be sent again.

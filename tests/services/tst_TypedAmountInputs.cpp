@@ -8,6 +8,7 @@
 #include "services/gateways/TransactParamsHowInfo.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/EmptyAmountInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,12 +198,20 @@ private slots:
     {
         Session s;
         testsupport::WalkAmountInputs(s, SettingInputs());
+        testsupport::RefuseEmptyInputs(s, SettingInputs());
     }
 
     void everyInputOfAGatewayOnAFormSendsTheNumberMeant()
     {
         HowInfoSession s;
         testsupport::WalkAmountInputs(s, OnFormInputs());
+        // An empty count means no limit; an empty sum or percent is refused.
+        testsupport::RefuseEmptyInputs(s, OnFormInputs().mid(3));
+        const TAmountInput count = OnFormInputs().first();
+        testsupport::TOpenedInput opened = count.open();
+        opened.field->clear();
+        opened.send();
+        QCOMPARE(s.Sent(count.cmd).last().param(count.param), QStringLiteral("0"));
     }
 
     // The pair editor sends nothing itself: its rate goes out as the third part of its pair in the pairs' save.

@@ -280,6 +280,18 @@ private slots:
         s.f.server->onCommandFixture(QStringLiteral("add_formpoint_profile"),
                                      QStringLiteral("standin/network/add_formpoint_profile.xml"));
         WalkAmountInputs(s, ProfileInputs());
+        // Emptied by the keyboard (a change the editor holds), each is refused with its caption named.
+        for (const TAmountInput& input : ProfileInputs()) {
+            TOpenedInput opened = input.open();
+            s.messages->shown.clear();
+            const qsizetype before = s.Sent(input.cmd).size();
+            opened.field->setFocus();
+            opened.field->selectAll();
+            QTest::keyClick(opened.field, Qt::Key_Backspace);
+            opened.send();
+            QVERIFY2(s.Sent(input.cmd).size() == before, input.name);
+            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"%1\".").arg(input.caption)});
+        }
 
         TfmPointProfile d;
         d.FormShow();

@@ -10,6 +10,7 @@
 #include "shell/lists/EditableStringGrid.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/EmptyAmountInput.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -230,9 +231,10 @@ private slots:
     void quickSettingTakesTheTypedPercent()
     {
         TypingSession s;
-        testsupport::WalkAmountInputs(
-            s, {QuickPercent("fixed", TfmAdmIdCompensation::pFixed, &TfmAdmIdCompensation::edtFixed,
-                             QStringLiteral("Фиксированный"))});
+        const QList<testsupport::TAmountInput> fixed{QuickPercent(
+            "fixed", TfmAdmIdCompensation::pFixed, &TfmAdmIdCompensation::edtFixed, QStringLiteral("Фиксированный"))};
+        testsupport::WalkAmountInputs(s, fixed);
+        testsupport::RefuseEmptyInputs(s, fixed);
         auto w = std::make_unique<TfmAdmIdCompensation>();
         w->edtId->setText(kId);
         w->grpPersent->button(TfmAdmIdCompensation::pFromMax)->click();
@@ -298,6 +300,19 @@ private slots:
         QCOMPARE(sent[1].param(QStringLiteral("dt")), QStringLiteral("2024-03-01"));
         QCOMPARE(Boxes(*e.messages), (QStringList{"I:Вознаграждение субдилера сохранено.",
                                                   "I:Вознаграждение субдилера сохранено."}));
+
+        // The key rules let a lone "-" into a cell; the save refuses it instead of sending it.
+        e.messages->shown.clear();
+        w->sgForm->setCurrentCell(4, 5);
+        w->sgForm->setFocus();
+        w->sgForm->SetCell(4, 5, QString());
+        QTest::keyClicks(KeyTarget(*w->sgForm), QStringLiteral("-"));
+        QTest::keyClick(KeyTarget(*w->sgForm), Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(w->sgForm->Cell(4, 5), QStringLiteral("-"));
+        w->btnOk->click();
+        QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_set_idcompensation")).size(), 2);
+        QCOMPARE(Boxes(*e.messages), QStringList{"E:В поле \"Процент\" должно быть число, а не \"-\"."});
     }
 
     void refusedSaveShowsTheErrorAndKeepsTheMarks()
