@@ -1,21 +1,6 @@
 #include "services/tariffs/CommissionInputs.h"
 
-#include "core/service/ServiceHelpers.h"
-
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QRadioButton>
-
-bool DropsDecimalKey(QLineEdit& edit, const QKeyEvent& event)
-{
-    if (event.text().isEmpty() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    QChar key = event.text().at(0);
-    if (!key.isPrint() && key != QChar(8))
-        return false;
-    edtDoubleKeyPress(edit, key);
-    return key.isNull();
-}
 
 void TExcessChoice::Show(const QString& code, QRadioButton* whenNone) const
 {

@@ -2,15 +2,9 @@
 
 #include <QString>
 
-class QKeyEvent;
-class QLineEdit;
 class QRadioButton;
 
 // What the commission settings of the tariff plans and of the gateways share.
-
-// A typed character passed through the program's decimal key filter (edtDoubleKeyPress) before the edit
-// handles the key: true when the filter dropped it, so that the edit must not see the key.
-bool DropsDecimalKey(QLineEdit& edit, const QKeyEvent& event);
 
 // What happens when the export commission goes beyond its bound, as three radio buttons: raise the
 // commission ("1"), book the loss ("0") or refuse with an error ("2").

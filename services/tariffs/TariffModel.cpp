@@ -50,11 +50,6 @@ QString AmountFromWire(const QString& wire)
     return UnConv(text.isEmpty() ? QStringLiteral("0.00") : text);
 }
 
-bool ReadAmount(const QString& text, double& value)
-{
-    return ReadDecimal(text, value);
-}
-
 // ---- Field-value condition -----------------------------------------------------------------------------------
 
 namespace {

@@ -62,8 +62,6 @@ QString AmountToWire(double value);
 // A loaded amount as an edit shows it: "." turned into the program's decimal separator; an empty value
 // shows "0.00" in that form.
 QString AmountFromWire(const QString& wire);
-// Reads an amount as typed (either separator, blanks ignored); false for anything else.
-bool ReadAmount(const QString& text, double& value);
 
 // ---- Field-value condition ---------------------------------------------------------------------------------
 

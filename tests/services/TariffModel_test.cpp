@@ -72,10 +72,6 @@ TEST_P(TariffAmounts, WireAndShownForms)
     EXPECT_EQ(AmountToWire(-0.001), "0.00");
     EXPECT_EQ(AmountFromWire("12.5"), QStringLiteral("12") + DecimalSeparator() + "5");
     EXPECT_EQ(AmountFromWire(""), QStringLiteral("0") + DecimalSeparator() + "00");
-    double v = 0;
-    ASSERT_TRUE(ReadAmount(QStringLiteral("1 000,25"), v));
-    EXPECT_DOUBLE_EQ(v, 1000.25);
-    EXPECT_FALSE(ReadAmount(QStringLiteral("1,2,3"), v));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TariffAmounts, ::testing::Values("C", "ru_RU.UTF-8"));
