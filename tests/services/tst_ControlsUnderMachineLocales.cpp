@@ -4,11 +4,13 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/MnTransactCurr.h"
 #include "services/gateways/TransactLimit.h"
+#include "services/tariffs/CommissionBlock.h"
 #include "tests/support/AmountInputTable.h"
 #include "tests/support/ProcessLocale.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +70,19 @@ private slots:
         QCOMPARE(messages->shown.first().text,
                  QStringLiteral("В поле \"Количество (дневной лимит)\" должно быть целое число, а не \"1.000\"."));
         QVERIFY(again.isVisible());
+
+        // A tariff commission's percent reads the same way.
+        TCommissionBlock block({QStringLiteral("pay_commission"), QStringLiteral("Commis"), false, false, false, {}});
+        block.rbFormula->setChecked(true);
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("1.5")}) {
+            ClickAndType(block.edtPersent, typed);
+            QVERIFY2(block.Take(), qPrintable(typed));
+            const IHybridArrayPtr written = CreateHybridArray();
+            block.Write(written);
+            QCOMPARE(written->GetItems(QStringLiteral("pay_commission_percent")).toString(), QStringLiteral("1.50"));
+        }
         ui::setMessageService(nullptr);
 
         TfmMnTransactCurrItem item;
