@@ -12,12 +12,8 @@
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-#include <QTimer>
 
 namespace pins {
 
@@ -40,22 +36,10 @@ void FillShopsAndAccounts(QWidget* form, QComboBox* shops, QComboBox* accounts)
         dmApi->SetFormLang(form);
 }
 
-QString AmountForServer(const QString& typed)
+bool Positive(const QString& wire)
 {
-    return DigitalToString(typed);
-}
-
-double AmountValue(const QString& typed)
-{
-    bool ok = false;
-    const double v = AmountForServer(typed).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-QString AmountShown(const QString& received)
-{
-    QString out = received;
-    return out.replace(QLatin1Char('.'), DecimalSeparator());
+    const std::optional<Decimal> value = Decimal::parse(wire);
+    return value && *value > Decimal();
 }
 
 QString Value(const QComboBox* combo)
@@ -87,43 +71,17 @@ QPushButton* PickerButton(QWidget* parent, const char* name)
     return b;
 }
 
-namespace {
-
-// An amount box starts at "0,00": entering it selects the text, so that what is typed replaces the zero instead
-// of being refused after it.
-class TSelectOnEntry : public QObject
+TAmountField* AmountEdit(QWidget* parent, const char* name, const QString& caption)
 {
-public:
-    explicit TSelectOnEntry(QLineEdit* edit) : QObject(edit), FEdit(edit) { edit->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == FEdit && event->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, FEdit, &QLineEdit::selectAll);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit* FEdit;
-};
-
-} // namespace
-
-QLineEdit* AmountEdit(QWidget* parent, const char* name)
-{
-    auto* e = Named(new QLineEdit(parent), name);
-    new TSelectOnEntry(e);
-    // Digits with group blanks, one decimal separator and at most two decimals.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*([.,][0-9]{0,2})?")), e));
-    e->setText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00"));
+    TAmountField* e = NewAmountField(parent, name, caption);
+    e->SetValue(Decimal());
     return e;
 }
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name)
+TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* e = Named(new QLineEdit(parent), name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*")), e));
+    TAmountField* e = NewAmountField(parent, name, caption, TAmountField::TKind::Whole);
+    e->SetOptional(true);
     return e;
 }
 

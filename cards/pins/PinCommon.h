@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QString>
 
@@ -16,12 +17,8 @@ namespace pins {
 // The settings' country code; 643 while none is set.
 QString Country();
 
-// An amount as typed, for the server: group separators and blanks removed, the decimal separator as ".".
-QString AmountForServer(const QString& typed);
-// A typed amount read as a number (0 when it does not read).
-double AmountValue(const QString& typed);
-// A received amount with "." shown with the program's decimal separator.
-QString AmountShown(const QString& received);
+// Whether an amount in the wire form is above zero.
+bool Positive(const QString& wire);
 
 // The value of the chosen item; empty without one.
 QString Value(const QComboBox* combo);
@@ -31,9 +28,10 @@ void SetOne(QComboBox* combo, const QString& text, const QString& value);
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 // The narrow "..." button that opens a picker beside its list.
 QPushButton* PickerButton(QWidget* parent, const char* name);
-// A box for amounts with two decimals, or for whole numbers.
-QLineEdit* AmountEdit(QWidget* parent, const char* name);
-QLineEdit* NumberEdit(QWidget* parent, const char* name);
+// A box for amounts with two decimals, preset "0,00", or for whole numbers, which may stay empty; `caption`
+// names it in its refusals.
+TAmountField* AmountEdit(QWidget* parent, const char* name, const QString& caption);
+TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& caption);
 
 // The loads' lists filled at opening: the shops of the settings' country and the user's accounts; then the
 // language file over `form`.

@@ -135,9 +135,9 @@ TfmPinAddDiscount::TfmPinAddDiscount(QWidget* parent, int num) : QDialog(parent)
     setWindowTitle(num != 0 ? QStringLiteral("Редактирование скидки на пинкоды")
                             : QStringLiteral("Добавление скидки на пинкоды"));
     edtName = Named(new QLineEdit(this), "edtName");
-    edtMinCount = pins::NumberEdit(this, "edtMinCount");
+    edtMinCount = pins::NumberEdit(this, "edtMinCount", QStringLiteral("При покупке не менее"));
     edtMinCount->setText(QStringLiteral("0"));
-    edtPersent = pins::AmountEdit(this, "edtPersent");
+    edtPersent = pins::AmountEdit(this, "edtPersent", QStringLiteral("Установить скидку"));
     clbNominals = Named(new QListWidget(this), "clbNominals");
     btnCheckAll = pins::Button(this, "btnCheckAll", QStringLiteral("+"));
     btnCheckAll->setToolTip(QStringLiteral("Выделить все"));
@@ -225,8 +225,8 @@ TfmPinAddDiscount::TfmPinAddDiscount(QWidget* parent, int num) : QDialog(parent)
             if (FNominals.value(i) != 0 && ticked.contains(QString::number(FNominals.at(i))))
                 clbNominals->item(i)->setCheckState(Qt::Checked);
         edtName->setText(cell("name"));
-        edtMinCount->setText(cell("mincount"));
-        edtPersent->setText(pins::AmountShown(cell("persent")));
+        edtMinCount->SetWireText(cell("mincount"));
+        edtPersent->SetWireText(cell("persent"));
         if (cell("personal") == QLatin1String("1")) {
             rbPersonal->setChecked(true);
             mIds->setPlainText(cell("personal_list"));
@@ -258,18 +258,22 @@ void TfmPinAddDiscount::SaveClick()
         ShowMessage(LangMessage(QStringLiteral("message249")), TMsgDlgType::mtInformation, edtName);
         return;
     }
-    const QString count = DeleteSymbolInNumber(edtMinCount->text());
-    if (StrToBigInt(count) == 0) {
+    QString count, persentWire;
+    if (!edtMinCount->Take(count))
+        return;
+    if (!pins::Positive(count)) {
         ShowMessage(LangMessage(QStringLiteral("message250")), TMsgDlgType::mtInformation, edtMinCount);
         return;
     }
-    const double persent = pins::AmountValue(edtPersent->text());
-    if (persent == 0) {
+    if (!edtPersent->Take(persentWire))
+        return;
+    const Decimal persent = Decimal::parse(persentWire).value_or(Decimal());
+    if (persent.isZero()) {
         ShowMessage(LangMessage(QStringLiteral("message251")), TMsgDlgType::mtInformation, edtPersent);
         return;
     }
     // A discount is a share of the price: above 100 % or below nothing it would pay the dealer to buy.
-    if (persent < 0 || persent > 100) {
+    if (persent < Decimal() || persent > *Decimal::fromInt(100)) {
         ShowMessage(QStringLiteral("Скидка должна быть больше 0 и не больше 100 %."), TMsgDlgType::mtInformation,
                     edtPersent);
         return;
@@ -281,7 +285,7 @@ void TfmPinAddDiscount::SaveClick()
     }
     uCMD_::TFormFields fields{{QStringLiteral("name"), edtName->text()},
                               {QStringLiteral("mincount"), count},
-                              {QStringLiteral("persent"), pins::AmountForServer(edtPersent->text())},
+                              {QStringLiteral("persent"), persentWire},
                               {QStringLiteral("list_nominal"), nominals.join(QLatin1Char(','))}};
     if (rbPersonal->isChecked()) {
         // IDs separated by commas or line breaks, joined by "," without blanks or empty entries.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QDialog>
@@ -45,7 +46,8 @@ public:
     // The numbers of the ticked nominal lines, in list order.
     QStringList TickedNominals() const;
 
-    QLineEdit *edtName = nullptr, *edtMinCount = nullptr, *edtPersent = nullptr;
+    QLineEdit* edtName = nullptr;
+    TAmountField *edtMinCount = nullptr, *edtPersent = nullptr;
     QListWidget* clbNominals = nullptr;
     QPushButton *btnCheckAll = nullptr, *btnUncheckAll = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
     QRadioButton *rbAll = nullptr, *rbPersonal = nullptr;

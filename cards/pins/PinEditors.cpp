@@ -281,7 +281,7 @@ TfmPinNominalCreate::TfmPinNominalCreate(QWidget* parent, int num, const QString
     edtName = Named(new QLineEdit(this), "edtName");
     edtService = Named(new QLineEdit(serviceName, this), "edtService");
     edtService->setReadOnly(true);
-    edtNominal = pins::AmountEdit(this, "edtNominal");
+    edtNominal = pins::AmountEdit(this, "edtNominal", QStringLiteral("Номинал"));
     cbCurr = Named(new QComboBox(this), "cbCurr");
     btnAllCurr = pins::Button(this, "btnAllCurr", QStringLiteral("Показать все валюты"));
     btnRefreshCurr = pins::Button(this, "btnRefreshCurr", QStringLiteral("Обновить список валют с сервера"));
@@ -313,7 +313,7 @@ TfmPinNominalCreate::TfmPinNominalCreate(QWidget* parent, int num, const QString
                 return;
             edtName->setText(a->Table->GetFieldValue(QStringLiteral("name"), 0));
             edtService->setText(a->Table->GetFieldValue(QStringLiteral("service_name"), 0));
-            edtNominal->setText(pins::AmountShown(a->Table->GetFieldValue(QStringLiteral("nominal"), 0)));
+            edtNominal->SetWireText(a->Table->GetFieldValue(QStringLiteral("nominal"), 0));
             ComboSetValue(cbCurr, a->Table->GetFieldValue(QStringLiteral("curr"), 0));
         });
     if (dmApi)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -71,7 +73,8 @@ public:
     void RefreshCurrClick();
     void SaveClick();
 
-    QLineEdit *edtName = nullptr, *edtService = nullptr, *edtNominal = nullptr;
+    QLineEdit *edtName = nullptr, *edtService = nullptr;
+    TAmountField* edtNominal = nullptr;
     QComboBox* cbCurr = nullptr;
     QPushButton *btnAllCurr = nullptr, *btnRefreshCurr = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
 };

@@ -40,9 +40,9 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
     btnEmitent = pins::PickerButton(this, "btnEmitent");
     btnService = pins::PickerButton(this, "btnService");
     btnNominal = pins::PickerButton(this, "btnNominal");
-    edtNumShopPin = pins::NumberEdit(this, "edtNumShopPin");
-    edtPrice = pins::AmountEdit(this, "edtPrice");
-    edtPriceDealer = pins::AmountEdit(this, "edtPriceDealer");
+    edtNumShopPin = pins::NumberEdit(this, "edtNumShopPin", QStringLiteral("Номер пина в системе учета магазина"));
+    edtPrice = pins::AmountEdit(this, "edtPrice", QStringLiteral("Цена для терминала"));
+    edtPriceDealer = pins::AmountEdit(this, "edtPriceDealer", QStringLiteral("Цена для дилеров"));
     lblCurr = Named(new QLabel(this), "lblCurr");
     lblCurr->setTextFormat(Qt::PlainText);
     lblCurrDealer = Named(new QLabel(this), "lblCurrDealer");
@@ -140,11 +140,16 @@ void TfmPinLoad::DrawFields()
 
 void TfmPinLoad::AddClick()
 {
-    if (pins::AmountValue(edtPrice->text()) <= 0) {
+    QString price, priceDealer, numShopPin;
+    if (!edtPrice->Take(price))
+        return;
+    if (!pins::Positive(price)) {
         ShowMessage(LangMessage(QStringLiteral("message259")), TMsgDlgType::mtInformation, edtPrice);
         return;
     }
-    if (pins::AmountValue(edtPriceDealer->text()) <= 0) {
+    if (!edtPriceDealer->Take(priceDealer))
+        return;
+    if (!pins::Positive(priceDealer)) {
         ShowMessage(LangMessage(QStringLiteral("message260")), TMsgDlgType::mtInformation, edtPriceDealer);
         return;
     }
@@ -152,6 +157,8 @@ void TfmPinLoad::AddClick()
         ShowMessage(LangMessage(QStringLiteral("message261")), TMsgDlgType::mtInformation, cbShop);
         return;
     }
+    if (!edtNumShopPin->Take(numShopPin))
+        return;
     uCMD_::TFormFields fields{
         {QStringLiteral("emitent"), pins::Value(cbEmitent)},
         {QStringLiteral("service"), pins::Value(cbService)},
@@ -159,9 +166,9 @@ void TfmPinLoad::AddClick()
         {QStringLiteral("active"), chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("zenk"), pins::Value(cbZenk)},
         {QStringLiteral("shop"), pins::Value(cbShop)},
-        {QStringLiteral("num_shop_pin"), DeleteSymbolInNumber(edtNumShopPin->text())},
-        {QStringLiteral("price"), pins::AmountForServer(edtPrice->text())},
-        {QStringLiteral("price_dealer"), pins::AmountForServer(edtPriceDealer->text())},
+        {QStringLiteral("num_shop_pin"), numShopPin},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("price_dealer"), priceDealer},
     };
     for (const QLineEdit* edit : FieldEdits)
         fields.AddFormField(QString::number(edit->property("tag").toInt()), edit->text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -29,7 +31,7 @@ public:
 
     QComboBox *cbEmitent = nullptr, *cbService = nullptr, *cbNominal = nullptr, *cbShop = nullptr, *cbZenk = nullptr;
     QPushButton *btnEmitent = nullptr, *btnService = nullptr, *btnNominal = nullptr;
-    QLineEdit *edtNumShopPin = nullptr, *edtPrice = nullptr, *edtPriceDealer = nullptr;
+    TAmountField *edtNumShopPin = nullptr, *edtPrice = nullptr, *edtPriceDealer = nullptr;
     QLabel *lblCurr = nullptr, *lblCurrDealer = nullptr;
     QGroupBox* gbFields = nullptr;
     // The custom-field boxes, each with the field's code as its "tag".

@@ -320,9 +320,9 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     btnEmitent = pins::PickerButton(page, "btnEmitent");
     btnService = pins::PickerButton(page, "btnService");
     btnNominal = pins::PickerButton(page, "btnNominal");
-    edtShopPin = pins::NumberEdit(page, "edtShopPin");
-    edtPrice = pins::AmountEdit(page, "edtPrice");
-    edtPriceDealer = pins::AmountEdit(page, "edtPriceDealer");
+    edtShopPin = pins::NumberEdit(page, "edtShopPin", QStringLiteral("Номер пина в системе учета магазина"));
+    edtPrice = pins::AmountEdit(page, "edtPrice", QStringLiteral("Цена для терминала"));
+    edtPriceDealer = pins::AmountEdit(page, "edtPriceDealer", QStringLiteral("Цена для дилера"));
 
     // The nominal's picker button goes with its fixed list.
     auto* nominalFixed = new QWidget(page);
@@ -572,18 +572,18 @@ void TfmPinLoadWizard::PresetMapping()
         SelectName(cbNominalElem, r.elem_nominal);
     else
         pins::SetOne(cbNominal, r.val_nominal_name, r.val_nominal_code);
-    const std::tuple<bool, QComboBox*, QComboBox*, QString, QLineEdit*, QString> rows[] = {
+    const std::tuple<bool, QComboBox*, QComboBox*, QString, TAmountField*, QString> rows[] = {
         {r.attr_num_shop_pin, cbShopPinSrc, cbShopPinElem, r.elem_num_shop_pin, edtShopPin, r.val_num_shop_pin},
-        {r.attr_price, cbPriceSrc, cbPriceElem, r.elem_price, edtPrice, pins::AmountShown(r.val_price)},
+        {r.attr_price, cbPriceSrc, cbPriceElem, r.elem_price, edtPrice, r.val_price},
         {r.attr_price_dealer, cbPriceDealerSrc, cbPriceDealerElem, r.elem_price_dealer, edtPriceDealer,
-         pins::AmountShown(r.val_price_dealer)},
+         r.val_price_dealer},
     };
     for (const auto& [fromFile, source, names, name, box, fixed] : rows) {
         ComboSetValue(source, fromFile ? kFromFile : kFixed);
         if (fromFile)
             SelectName(names, name);
         else
-            box->setText(fixed);
+            box->SetWireText(fixed);
     }
     ComboSetValue(cbShop, r.shop_code);
     // The template's account only when it is among the user's.
@@ -644,11 +644,20 @@ bool TfmPinLoadWizard::MappingNext()
             return false;
         }
     // A fixed price of nothing would load codes that sell for free.
-    for (const auto& [source, box] : {std::pair{cbPriceSrc, edtPrice}, std::pair{cbPriceDealerSrc, edtPriceDealer}})
-        if (!FromFile(source) && pins::AmountValue(box->text()) <= 0) {
+    QString shopPin, price, priceDealer;
+    if (!FromFile(cbShopPinSrc) && !edtShopPin->Take(shopPin))
+        return false;
+    for (const auto& [source, box, wire] : {std::tuple{cbPriceSrc, edtPrice, &price},
+                                            std::tuple{cbPriceDealerSrc, edtPriceDealer, &priceDealer}}) {
+        if (FromFile(source))
+            continue;
+        if (!box->Take(*wire))
+            return false;
+        if (!pins::Positive(*wire)) {
             Say(QStringLiteral("Укажите цену больше нуля."), box);
             return false;
         }
+    }
     if (!WaitForAccounts())
         return false;
 
@@ -666,15 +675,15 @@ bool TfmPinLoadWizard::MappingNext()
     if (r.attr_num_shop_pin)
         r.elem_num_shop_pin = cbShopPinElem->currentText();
     else
-        r.val_num_shop_pin = DeleteSymbolInNumber(edtShopPin->text());
+        r.val_num_shop_pin = shopPin;
     if (r.attr_price)
         r.elem_price = cbPriceElem->currentText();
     else
-        r.val_price = pins::AmountForServer(edtPrice->text());
+        r.val_price = price;
     if (r.attr_price_dealer)
         r.elem_price_dealer = cbPriceDealerElem->currentText();
     else
-        r.val_price_dealer = pins::AmountForServer(edtPriceDealer->text());
+        r.val_price_dealer = priceDealer;
     r.emitent_code = pins::Value(cbEmitent);
     r.emitent_name = cbEmitent->currentText();
     r.service_code = pins::Value(cbService);

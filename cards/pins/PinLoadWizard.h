@@ -2,6 +2,7 @@
 
 #include "cards/pins/PinImportFormats.h"
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QList>
 #include <QWizard>
@@ -94,7 +95,7 @@ public:
               *cbPriceDealerElem = nullptr, *cbShopSrc = nullptr, *cbShop = nullptr, *cbZenkSrc = nullptr,
               *cbZenk = nullptr;
     QPushButton *btnEmitent = nullptr, *btnService = nullptr, *btnNominal = nullptr;
-    QLineEdit *edtShopPin = nullptr, *edtPrice = nullptr, *edtPriceDealer = nullptr;
+    TAmountField *edtShopPin = nullptr, *edtPrice = nullptr, *edtPriceDealer = nullptr;
     QCheckBox* chkActive = nullptr;
     // pNominals: one list per distinct nominal of the file, labelled with it
     QList<QComboBox*> NominalLists;

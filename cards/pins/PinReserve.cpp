@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,10 +27,10 @@ namespace {
 const int kMark = 1, kNominal = 2, kMin = 6, kMax = 7;
 const QString kNo = QStringLiteral("Нет");
 
-QLineEdit* DigitsBox(QWidget* parent, const char* name)
+TAmountField* DigitsBox(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* e = Named(new QLineEdit(QStringLiteral("0"), parent), name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    TAmountField* e = NewAmountField(parent, name, caption, TAmountField::TKind::Whole);
+    e->setText(QStringLiteral("0"));
     e->setEnabled(false);
     e->setMaximumWidth(80);
     return e;
@@ -64,8 +63,8 @@ TfmPinReserve::TfmPinReserve(QWidget* parent) : QDialog(parent)
     auto* quick = Named(new QGroupBox(QStringLiteral(" Быстрая настройка для всех "), this), "gbQuick");
     chkMin = Named(new QCheckBox(QStringLiteral("Минимальный резерв:"), quick), "chkMin");
     chkMax = Named(new QCheckBox(QStringLiteral("Максимальный резерв:"), quick), "chkMax");
-    edtMin = DigitsBox(quick, "edtMin");
-    edtMax = DigitsBox(quick, "edtMax");
+    edtMin = DigitsBox(quick, "edtMin", QStringLiteral("Минимальный резерв"));
+    edtMax = DigitsBox(quick, "edtMax", QStringLiteral("Максимальный резерв"));
     btnSet = pins::Button(quick, "btnSet", QStringLiteral("Установить"));
     auto* quickLayout = new QHBoxLayout(quick);
     quickLayout->addWidget(chkMin);
@@ -143,14 +142,17 @@ void TfmPinReserve::SetClick()
 {
     if (!sgReserve->HasData())
         return;
+    QString min, max;
+    if ((chkMin->isChecked() && !edtMin->Take(min)) || (chkMax->isChecked() && !edtMax->Take(max)))
+        return;
     for (int row = 1; row <= sgReserve->DataRowCount(); ++row) {
         if (sgReserve->Cell(row, kMark) == kNo)
             continue;
         sgReserve->MarkRow(row);
         if (chkMin->isChecked())
-            sgReserve->SetCell(row, kMin, edtMin->text());
+            sgReserve->SetCell(row, kMin, min);
         if (chkMax->isChecked())
-            sgReserve->SetCell(row, kMax, edtMax->text());
+            sgReserve->SetCell(row, kMax, max);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -29,7 +31,7 @@ public:
     QPushButton *btnRefreshPoints = nullptr, *btnSet = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
     TEditableStringGrid* sgReserve = nullptr;
     QCheckBox *chkMin = nullptr, *chkMax = nullptr, *chkAllPoints = nullptr;
-    QLineEdit *edtMin = nullptr, *edtMax = nullptr;
+    TAmountField *edtMin = nullptr, *edtMax = nullptr;
     QLabel* lblInfo = nullptr;
 
 protected:

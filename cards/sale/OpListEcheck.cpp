@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,15 +30,13 @@ TfmOpListEcheck::TfmOpListEcheck(QWidget* parent) : QDialog(parent)
     chkLimit->setChecked(true);
     pnlLimit = new QWidget(this);
     pnlLimit->setObjectName(QStringLiteral("pnlLimit"));
-    edtNumLimit = new QLineEdit(QStringLiteral("100"), pnlLimit);
-    edtNumLimit->setObjectName(QStringLiteral("edtNumLimit"));
+    edtNumLimit = NewAmountField(pnlLimit, "edtNumLimit", QStringLiteral("Ограничение"), TAmountField::TKind::Whole);
+    edtNumLimit->setText(QStringLiteral("100"));
     edtNumLimit->setMaximumWidth(70);
-    cardsale::DigitsOnly(edtNumLimit);
-    seFromLimit = new QSpinBox(pnlLimit);
-    seFromLimit->setObjectName(QStringLiteral("seFromLimit"));
-    seFromLimit->setRange(1, 1000000);
-    seFromLimit->setSingleStep(100);
-    seFromLimit->setValue(1);
+    seFromLimit = NewAmountField(pnlLimit, "seFromLimit", QStringLiteral("Начиная с"), TAmountField::TKind::Whole);
+    seFromLimit->SetRange(Decimal::fromInt(1), Decimal::fromInt(1000000));
+    seFromLimit->setText(QStringLiteral("1"));
+    seFromLimit->setMaximumWidth(90);
     auto* limit = new QHBoxLayout(pnlLimit);
     limit->setContentsMargins(0, 0, 0, 0);
     limit->addWidget(new QLabel(QStringLiteral("показать"), pnlLimit));
@@ -91,12 +88,19 @@ void TfmOpListEcheck::Refresh()
 {
     if (FAnswer)
         GridFill::SaveStringWidth(sgList, FAnswer.get(), QString(), QString(), GridKey);
-    QString num = edtNumLimit->text();
-    num.remove(u' ');
+    // The limit's figures are checked only while the limit is on: switched off, their boxes cannot be edited.
+    QString num, from;
+    if (chkLimit->isChecked()) {
+        if (!edtNumLimit->Take(num) || !seFromLimit->Take(from))
+            return;
+    } else {
+        num = edtNumLimit->Wire();
+        from = seFromLimit->Wire();
+    }
     const uCMD_::TFormFields fields = {
         {QStringLiteral("is_limit"), chkLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("num_limit"), num},
-        {QStringLiteral("from_limit"), QString::number(seFromLimit->value())}};
+        {QStringLiteral("num_limit"), num.isEmpty() ? QStringLiteral("100") : num},
+        {QStringLiteral("from_limit"), from.isEmpty() ? QStringLiteral("1") : from}};
     try {
         uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(fields, QStringLiteral("getlist_echeck"));
         if (!res)

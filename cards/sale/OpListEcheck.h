@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -8,7 +9,6 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 class QWidget;
 
@@ -31,8 +31,8 @@ public:
 
     QCheckBox* chkLimit;
     QWidget* pnlLimit;
-    QLineEdit* edtNumLimit;
-    QSpinBox* seFromLimit;
+    TAmountField* edtNumLimit;
+    TAmountField* seFromLimit;
     QTableWidget* sgList;
     QMenu* pmList;
     QPushButton* btnRefresh;

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -84,10 +83,9 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     edtPrice = price.price;
     lblPriceCurr = price.currency;
     cbZenk = combo("cbZenk");
-    seCount = new QSpinBox(this);
-    seCount->setObjectName(QStringLiteral("seCount"));
-    seCount->setRange(0, 100000);
-    seCount->setValue(1);
+    seCount = NewAmountField(this, "seCount", QStringLiteral("Количество"), TAmountField::TKind::Whole);
+    seCount->SetRange(Decimal(), Decimal::fromInt(100000));
+    seCount->setText(QStringLiteral("1"));
     reAddress = RichText("reAddress", this, false, 50);
     reAddress->setAcceptRichText(false);
     cbTypeOut = combo("cbTypeOut");
@@ -215,20 +213,33 @@ bool TfmVarnelOrder::CheckInput()
         QString text;
         QWidget* focus;
     };
-    const Rule rules[] = {
+    const auto failed = [](const Rule& r) {
+        if (!r.failed)
+            return false;
+        ShowMessage(r.text, TMsgDlgType::mtWarning, r.focus);
+        return true;
+    };
+    const Rule choices[] = {
         {cbCardType->currentIndex() < 0, LangMessage(QStringLiteral("select_type_card")), cbCardType},
         {cbTransport->currentIndex() < 0, QStringLiteral("Выберите тип доставки"), cbTransport},
         {cbVariant->currentIndex() < 0, QStringLiteral("Укажите вариант доставки"), cbVariant},
-        {seCount->value() < 1, QStringLiteral("Укажите количество карт"), seCount},
+    };
+    for (const Rule& r : choices)
+        if (failed(r))
+            return false;
+    // The count is read by its field, which names it when the text is not a whole number.
+    QString count;
+    if (!seCount->Take(count))
+        return false;
+    const Rule rules[] = {
+        {count == QLatin1String("0"), QStringLiteral("Укажите количество карт"), seCount},
         {reAddress->isEnabled() && reAddress->toPlainText().trimmed().isEmpty(),
          QStringLiteral("Укажите адрес доставки"), reAddress},
         {cbTypeOut->currentIndex() < 0, QStringLiteral("Укажите вариант выдачи карты"), cbTypeOut},
     };
     for (const Rule& r : rules)
-        if (r.failed) {
-            ShowMessage(r.text, TMsgDlgType::mtWarning, r.focus);
+        if (failed(r))
             return false;
-        }
     return true;
 }
 
@@ -241,7 +252,7 @@ IHybridArrayPtr TfmVarnelOrder::OrderParams() const
     p->SetItems(QStringLiteral("type_out"), QString::number(cbTypeOut->currentIndex()));
     p->SetItems(QStringLiteral("type_transport_variant"), ComboGetValue(cbVariant));
     p->SetItems(QStringLiteral("transport_info"), reAddress->toPlainText());
-    p->SetItems(QStringLiteral("card_count"), QString::number(seCount->value()));
+    p->SetItems(QStringLiteral("card_count"), seCount->Wire());
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/answers/DataSet.h"
 #include "core/answers/HybridArray.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTextEdit;
 
 // "Заказ карт под реализацию": a dealer's order of cards to sell on, with the delivery type and variant whose
@@ -40,7 +40,7 @@ public:
     QLineEdit* edtPrice;
     QLabel* lblPriceCurr;
     QComboBox* cbZenk;
-    QSpinBox* seCount;
+    TAmountField* seCount;
     QTextEdit* reAddress;
     QComboBox* cbTypeOut;
     QPushButton* btnOrder;

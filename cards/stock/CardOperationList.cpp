@@ -73,7 +73,11 @@ void TfmCardOperationList::build()
     grid->addWidget(btnSearchUser, 0, 2);
     edtTransact = field("lblTransact", QStringLiteral("Транзакция:"), "edtTransact", 1, 0);
     edtCardNumber = field("lblCardNumber", QStringLiteral("Номер карты:"), "edtCardNumber", 0, 3);
-    edtSum = field("lblSum", QStringLiteral("Сумма:"), "edtSum", 1, 3);
+    grid->addWidget(FilterControl<QLabel>("lblSum", QStringLiteral("Сумма:")), 1, 3);
+    edtSum = FilterControl<TAmountField>("edtSum", QStringLiteral("Сумма"));
+    edtSum->SetOptional(true);
+    grid->addWidget(edtSum, 1, 4);
+    WatchFilter(edtSum);
     grid->addWidget(FilterControl<QLabel>("lblNumPoint", QStringLiteral("Номер точки")), 0, 5);
     cbNumPoint = FilterControl<QComboBox>("cbNumPoint");
     cbNumPoint->setMinimumWidth(200);
@@ -132,6 +136,9 @@ void TfmCardOperationList::build()
 
 bool TfmCardOperationList::BuildRequest(TListRequest& request)
 {
+    QString sum;
+    if (!edtSum->Take(sum))
+        return false;
     request.Title = QStringLiteral("Вывод незавершенных операций по картам Varnel");
     request.Cmd = QStringLiteral("getlist_card_pending");
     request.Script = kAdminScript;
@@ -141,7 +148,7 @@ bool TfmCardOperationList::BuildRequest(TListRequest& request)
     p->SetItems(QStringLiteral("uid"), FieldParam(edtOwnerId));
     p->SetItems(QStringLiteral("transact"), FieldParam(edtTransact));
     p->SetItems(QStringLiteral("card_number"), FieldParam(edtCardNumber));
-    p->SetItems(QStringLiteral("sum"), FieldParam(edtSum));
+    p->SetItems(QStringLiteral("sum"), sum.isEmpty() ? kNone : sum);
     const QString point = ComboGetValue(cbNumPoint);
     p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? kNone : point);
     const bool period = chkPeriod->isChecked();

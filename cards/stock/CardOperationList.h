@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ public:
     QToolButton* btnSearchUser = nullptr;
     QLineEdit* edtTransact = nullptr;
     QLineEdit* edtCardNumber = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QComboBox* cbNumPoint = nullptr;
     QCheckBox* chkPeriod = nullptr;
     QDateEdit* dtpBegin = nullptr;

@@ -173,7 +173,8 @@ TFmGenerateCard2::TFmGenerateCard2(QWidget* parent) : QDialog(parent)
     list->addWidget(mList);
 
     edtOwner = edit("edtOwner");
-    edtMonth = edit("edtMonth");
+    edtMonth = NewAmountField(this, "edtMonth", QStringLiteral("Месяц"), TAmountField::TKind::Whole);
+    edtMonth->SetOptional(true);
     edtYear = edit("edtYear");
     edtBik = edit("edtBik");
     cbType = new QComboBox(this);
@@ -345,9 +346,11 @@ void TFmGenerateCard2::btnGenerateClick()
     p->SetItems(QStringLiteral("bik"), edtBik->text());
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     p->SetItems(QStringLiteral("expiry_year"), edtYear->text());
-    bool isMonth = false;
-    const int month = edtMonth->text().toInt(&isMonth);
-    if (isMonth) {
+    QString monthWire;
+    if (!edtMonth->Take(monthWire))
+        return;
+    if (!monthWire.isEmpty()) {
+        const int month = monthWire.toInt();
         if (month < 1 || month > 12) {
             ShowError(QStringLiteral("Месяц не может быть \"") + QString::number(month) + QStringLiteral("\""));
             return;

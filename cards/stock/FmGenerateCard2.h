@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -51,7 +52,7 @@ public:
     QLabel* lblCount = nullptr;
     QPlainTextEdit* mList = nullptr;
     QLineEdit* edtOwner = nullptr;
-    QLineEdit* edtMonth = nullptr;
+    TAmountField* edtMonth = nullptr;
     QLineEdit* edtYear = nullptr;
     QLineEdit* edtBik = nullptr;
     QComboBox* cbType = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -126,10 +127,8 @@ TfmMomentalReconducting::TfmMomentalReconducting(QWidget* parent) : QDialog(pare
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    edtAmount = new QLineEdit(this);
-    edtAmount->setObjectName(QStringLiteral("edtAmount"));
-    edtAmountWithComiss = new QLineEdit(this);
-    edtAmountWithComiss->setObjectName(QStringLiteral("edtAmountWithComiss"));
+    edtAmount = NewAmountField(this, "edtAmount", QStringLiteral("Сумма платежа"));
+    edtAmountWithComiss = NewAmountField(this, "edtAmountWithComiss", QStringLiteral("Поступит"));
     lblCurrShop = label("lblCurrShop", QString());
     RzToolbarButton1 = new QToolButton(this);
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));
@@ -432,10 +431,10 @@ void TfmMomentalReconducting::onAmountChanged()
 {
     if (!FLinked || amount_change)
         return;
-    const QString text = edtAmount->text();
-    if (text.isEmpty())
+    if (edtAmount->text().isEmpty())
         return;
-    const std::optional<Currency> x = Currency::parse(text);
+    const QString wire = edtAmount->Wire();
+    const std::optional<Currency> x = wire.isEmpty() ? std::nullopt : Currency::parse(wire);
     const std::optional<TMomentalPreview> p = x ? CountWithComiss(FRates, *x) : std::nullopt;
     if (p)
         FPreview = *p;
@@ -448,10 +447,10 @@ void TfmMomentalReconducting::onAmountWithComissChanged()
 {
     if (!FLinked || with_comiss_change)
         return;
-    const QString text = edtAmountWithComiss->text();
-    if (text.isEmpty())
+    if (edtAmountWithComiss->text().isEmpty())
         return;
-    const std::optional<Currency> y = Currency::parse(text);
+    const QString wire = edtAmountWithComiss->Wire();
+    const std::optional<Currency> y = wire.isEmpty() ? std::nullopt : Currency::parse(wire);
     const std::optional<TMomentalPreview> p = y ? CountAmount(FRates, *y) : std::nullopt;
     if (p)
         FPreview = *p;
@@ -499,7 +498,8 @@ bool TfmMomentalReconducting::AmountGiven()
         edtAmount->setFocus();
         return false;
     }
-    return true;
+    QString wire;
+    return edtAmount->Take(wire);
 }
 
 bool TfmMomentalReconducting::RequiredFieldsGiven()
@@ -526,7 +526,7 @@ IHybridArrayPtr TfmMomentalReconducting::PaymentParams() const
     IHybridArrayPtr params = CreateHybridArray();
     const bool withConfig = dmApi && dmApi->ConfigKRV;
     params->SetItems(QStringLiteral("payform"), FNewFormId);
-    params->SetItems(QStringLiteral("sum"), Conv(edtAmount->text()));
+    params->SetItems(QStringLiteral("sum"), edtAmount->Wire());
     params->SetItems(QStringLiteral("date_pay"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd"))
                                                      + QTime::currentTime().toString(QStringLiteral(" HH:mm:ss")));
     params->SetItems(QStringLiteral("auto_rate"),
@@ -547,7 +547,7 @@ void TfmMomentalReconducting::btnCheckPaymentClick()
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("form"), FTransact_old);
-    params->SetItems(QStringLiteral("amount"), Conv(edtAmount->text()));
+    params->SetItems(QStringLiteral("amount"), edtAmount->Wire());
     params->SetItems(QStringLiteral("date_pay"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
     AddFieldValues(params);
     IResultCMDPtr res;
@@ -670,7 +670,7 @@ bool EditMomentalReconducting(const QString& operName, const QString& newFormId,
         w.FOldFormId = oldFormCode;
         w.FZenkPay = zenkPay;
     }
-    w.edtAmount->setText(amount);
+    w.edtAmount->SetWireText(amount);
     w.edtAmount->setEnabled(!rePay);
     w.edtAmountWithComiss->setEnabled(!rePay);
     w.lblCaption->setText(QStringLiteral("Перепроводка платежа для оператора: ") + QStringLiteral("\n\r") + operName);

@@ -4,6 +4,7 @@
 #include "core/answers/HybridArray.h"
 #include "operations/actions/CheckReceipt.h"
 #include "operations/actions/MomentalCommission.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -63,8 +64,8 @@ public:
 
     QLabel* lblCaption = nullptr;
     QGroupBox* rgbFields = nullptr;
-    QLineEdit* edtAmount = nullptr;
-    QLineEdit* edtAmountWithComiss = nullptr;
+    TAmountField* edtAmount = nullptr;
+    TAmountField* edtAmountWithComiss = nullptr;
     QLabel* lblCurrShop = nullptr;
     QToolButton* RzToolbarButton1 = nullptr;
     QDateEdit* dtpBegin = nullptr;

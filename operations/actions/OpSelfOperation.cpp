@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -272,10 +271,9 @@ void TfmOpSelfOperation::buildFilters()
 
     cbLimit = FilterControl<QCheckBox>("cbLimit", QStringLiteral("Ограничение:"));
     cbLimit->setChecked(true);
-    edtLimit = FilterControl<QSpinBox>("edtLimit");
-    edtLimit->setRange(0, 999999999);
-    edtLimit->setGroupSeparatorShown(true);
-    edtLimit->setValue(100);
+    edtLimit = FilterControl<TAmountField>("edtLimit", QStringLiteral("Ограничение"), TAmountField::TKind::Whole);
+    edtLimit->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtLimit->setText(QStringLiteral("100"));
     auto* limit = new QHBoxLayout;
     limit->addWidget(cbLimit);
     limit->addWidget(new QLabel(QStringLiteral("показать"), area));
@@ -504,7 +502,7 @@ IHybridArrayPtr TfmOpSelfOperation::FilterParams()
         p->SetItems(QStringLiteral("subj_param"), r.subj_param);
     if (cbLimit->isChecked()) {
         p->SetItems(QStringLiteral("is_limit"), QStringLiteral("1"));
-        p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
+        p->SetItems(QStringLiteral("num_limit"), edtLimit->Wire());
     }
     if (chkId->isChecked())
         p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
@@ -515,6 +513,9 @@ IHybridArrayPtr TfmOpSelfOperation::FilterParams()
 
 bool TfmOpSelfOperation::BuildRequest(TListRequest& request)
 {
+    QString limit;
+    if (cbLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
     request.Title = QStringLiteral("Получение статистики по своим транзакциям");
     request.Cmd = GridKeyName;
     request.Script = kMunicipal;

@@ -3,6 +3,7 @@
 #include "core/answers/HybridArray.h"
 #include "operations/actions/FmDone.h"
 #include "operations/finstat/OperationListKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QDialog>
@@ -23,7 +24,6 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTimeEdit;
 class QToolButton;
 class TMassRun;
@@ -136,7 +136,7 @@ public:
     QLineEdit* edtId = nullptr;
     QToolButton* btnId = nullptr;
     QCheckBox* cbLimit = nullptr;
-    QSpinBox* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QPushButton* btnFind = nullptr;
     QPushButton* btnDelFind = nullptr;
     std::array<QLabel*, 8> lblTotals{};

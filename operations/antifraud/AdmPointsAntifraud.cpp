@@ -247,8 +247,10 @@ TFmAddAntifraudPoints::TFmAddAntifraudPoints(QWidget* parent) : QDialog(parent)
     btnUser->setText(QStringLiteral("..."));
     lblUserName = new QLabel(this);
     lblUserName->setObjectName(QStringLiteral("lblUserName"));
-    edtPoints = new QLineEdit(QStringLiteral("0"), this);
-    edtPoints->setObjectName(QStringLiteral("edtPoints"));
+    edtPoints = NewAmountField(this, "edtPoints", QStringLiteral("Количество баллов"));
+    // Points are taken away with a negative number.
+    edtPoints->SetRange(std::nullopt, std::nullopt);
+    edtPoints->setText(QStringLiteral("0"));
     edtPoints->installEventFilter(this);
     mmComment = new QPlainTextEdit(this);
     mmComment->setObjectName(QStringLiteral("mmComment"));
@@ -321,9 +323,12 @@ void TFmAddAntifraudPoints::btnUserClick()
 
 void TFmAddAntifraudPoints::btnSaveClick()
 {
+    QString number;
+    if (!edtPoints->Take(number))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("uid"), edtUser->text());
-    params->SetItems(QStringLiteral("number"), Conv(edtPoints->text()));
+    params->SetItems(QStringLiteral("number"), number);
     params->SetItems(QStringLiteral("comment"), mmComment->toPlainText());
     IResultCMDPtr answer;
     if (Fetch(QStringLiteral("Ручное добавление/списание антифрод-баллов"), QStringLiteral("add_anti_fraud_points"),
@@ -334,28 +339,14 @@ void TFmAddAntifraudPoints::btnSaveClick()
 bool TFmAddAntifraudPoints::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtPoints) {
-        auto isZero = [this] {
-            double value = 0;
-            return ReadDecimal(edtPoints->text(), value) && value == 0;
+        const auto isZero = [this] {
+            const std::optional<Decimal> value = edtPoints->Value();
+            return value && value->isZero();
         };
         if (event->type() == QEvent::FocusIn && isZero())
             edtPoints->clear();
         else if (event->type() == QEvent::FocusOut && (edtPoints->text().trimmed().isEmpty() || isZero()))
             edtPoints->setText(QStringLiteral("0"));
-        else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->text().size() == 1 && key->text().at(0).isPrint()) {
-                QChar typed = key->text().at(0);
-                const QChar original = typed;
-                edtDoubleKeyPress(*edtPoints, typed);
-                if (typed.isNull())
-                    return true;
-                if (typed != original) {
-                    edtPoints->insert(QString(typed));
-                    return true;
-                }
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

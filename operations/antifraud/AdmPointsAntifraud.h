@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/DataSet.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QDialog>
@@ -65,7 +66,7 @@ public:
     QLineEdit* edtUser = nullptr;
     QToolButton* btnUser = nullptr;
     QLabel* lblUserName = nullptr;
-    QLineEdit* edtPoints = nullptr;
+    TAmountField* edtPoints = nullptr;
     QPlainTextEdit* mmComment = nullptr;
     QPushButton* btnSave = nullptr;
 

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -116,10 +115,11 @@ TfmFinParams::TfmFinParams(QWidget* parent) : QDialog(parent)
     pnlProtect->setObjectName(QStringLiteral("pnlProtect"));
     static_cast<QFrame*>(pnlProtect)->setFrameShape(QFrame::StyledPanel);
     pnlProtect->setFixedHeight(kProtectHeight - 6);
-    edtProtectDays = new QSpinBox(pnlProtect);
-    edtProtectDays->setObjectName(QStringLiteral("edtProtectDays"));
-    edtProtectDays->setRange(1, 365);
-    edtProtectDays->setValue(3);
+    // The days of protection are shown and never changed here: the box stays disabled.
+    edtProtectDays = NewAmountField(pnlProtect, "edtProtectDays", QStringLiteral("Срок протекции"),
+                                    TAmountField::TKind::Whole);
+    edtProtectDays->SetRange(Decimal::fromInt(1), Decimal::fromInt(365));
+    edtProtectDays->setText(QStringLiteral("3"));
     edtProtectDays->setEnabled(false);
     edtProtectCode = new QLineEdit(pnlProtect);
     edtProtectCode->setObjectName(QStringLiteral("edtProtectCode"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTreeWidget;
 class QWidget;
 
@@ -45,7 +45,7 @@ public:
     QLabel* lblComment = nullptr;
     QPlainTextEdit* memComment = nullptr;
     QWidget* pnlProtect = nullptr;
-    QSpinBox* edtProtectDays = nullptr;
+    TAmountField* edtProtectDays = nullptr;
     QLineEdit* edtProtectCode = nullptr;
     QPushButton* btnEndPay = nullptr;
     QLabel* lblParams = nullptr;

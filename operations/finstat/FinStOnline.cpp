@@ -39,7 +39,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -197,11 +196,9 @@ void TfmFinStOnline::buildFilters()
     auto* limit = new QHBoxLayout(pnlLimit);
     limit->setContentsMargins(0, 0, 0, 0);
     limit->addWidget(new QLabel(QStringLiteral("показать"), pnlLimit));
-    edtLimit = new QSpinBox(pnlLimit);
-    edtLimit->setObjectName(QStringLiteral("edtLimit"));
-    edtLimit->setRange(0, 999999999);
-    edtLimit->setGroupSeparatorShown(true);
-    edtLimit->setValue(100);
+    edtLimit = NewAmountField(pnlLimit, "edtLimit", QStringLiteral("Ограничение"), TAmountField::TKind::Whole);
+    edtLimit->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtLimit->setText(QStringLiteral("100"));
     limit->addWidget(edtLimit, 1);
     limit->addWidget(new QLabel(QStringLiteral("последних операций"), pnlLimit));
     auto* limitRow = new QHBoxLayout;
@@ -435,12 +432,17 @@ bool TfmFinStOnline::FilterParams(IHybridArrayPtr& p, QString& reason) const
         Log(saveReason);
     p->SetItems(QStringLiteral("list_fields"), fields);
     p->SetItems(QStringLiteral("is_limit"), chkLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
+    // Switched off, the limit's box cannot be edited: what it holds goes as it reads, its preset when it does not.
+    const QString limit = edtLimit->Wire();
+    p->SetItems(QStringLiteral("num_limit"), limit.isEmpty() ? QStringLiteral("100") : limit);
     return true;
 }
 
 bool TfmFinStOnline::BuildRequest(TListRequest& request)
 {
+    QString limit;
+    if (chkLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
     QString reason;
     IHybridArrayPtr params;
     if (!FilterParams(params, reason)) {

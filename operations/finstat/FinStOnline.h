@@ -4,6 +4,7 @@
 #include "operations/finstat/FinStOnlineActions.h"
 #include "operations/finstat/FinStOnlineList.h"
 #include "operations/finstat/OperationListKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QColor>
@@ -25,7 +26,6 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 class TCheckListCombo;
 class TFrameDateFilter;
@@ -115,7 +115,7 @@ public:
     QCheckBox* chkAllSubdealers = nullptr;
     QCheckBox* chkLimit = nullptr;
     QWidget* pnlLimit = nullptr;
-    QSpinBox* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QCheckBox* chkNoQueueReturns = nullptr;
     QLabel* lblPayLevelTrust = nullptr;
     QComboBox* cbPayLevelTrust = nullptr;

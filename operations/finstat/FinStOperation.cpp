@@ -32,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -370,10 +369,11 @@ TfmFinStOperation::TfmFinStOperation(QWidget* parent)
     edtProtectCode->setEnabled(false);
     auto* lblProtectDays = new QLabel(QStringLiteral("Срок протекции:"), pnlProtect);
     lblProtectDays->setObjectName(QStringLiteral("lblProtectDays"));
-    edtProtectDays = new QSpinBox(pnlProtect);
-    edtProtectDays->setObjectName(QStringLiteral("edtProtectDays"));
-    edtProtectDays->setRange(1, 365);
-    edtProtectDays->setValue(3);
+    // The days of protection are shown and never changed here: the box stays disabled.
+    edtProtectDays = NewAmountField(pnlProtect, "edtProtectDays", QStringLiteral("Срок протекции"),
+                                    TAmountField::TKind::Whole);
+    edtProtectDays->SetRange(Decimal::fromInt(1), Decimal::fromInt(365));
+    edtProtectDays->setText(QStringLiteral("3"));
     edtProtectDays->setEnabled(false);
     auto* lblDays = new QLabel(QStringLiteral("дн."), pnlProtect);
     lblDays->setObjectName(QStringLiteral("lblDays"));

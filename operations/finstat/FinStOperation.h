@@ -2,6 +2,7 @@
 
 #include "core/answers/ResultCMD.h"
 #include "platform/report/ReportDataSource.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QList>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QTextEdit;
 class QWidget;
@@ -63,7 +63,7 @@ public:
     QLineEdit* edtCallback = nullptr;
     QWidget* pnlProtect = nullptr;
     QLineEdit* edtProtectCode = nullptr;
-    QSpinBox* edtProtectDays = nullptr;
+    TAmountField* edtProtectDays = nullptr;
     QPushButton* btnEndPay = nullptr;   // no action of its own in this window
     QPushButton* btnPrintOrder = nullptr;
     QPushButton* btnCancelPay = nullptr;

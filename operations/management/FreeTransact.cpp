@@ -11,6 +11,7 @@
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -384,9 +385,8 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
     auto label = [panel](const QString& text) { return new QLabel(text, panel); };
 
     grid->addWidget(named(label(QStringLiteral("Сумма/Валюта:")), QStringLiteral("label_amount")), 0, 0);
-    auto* amount = new QLineEdit(panel);
+    auto* amount = new TAmountField(QStringLiteral("Сумма"), panel);
     named(amount, QStringLiteral("amount_edit"));
-    amount->installEventFilter(this);
     auto* curr = new QComboBox(panel);
     named(curr, QStringLiteral("curr_combo_box"));
     for (const QString& code : FCurr->GetNames())
@@ -797,27 +797,6 @@ void TfmFreeTransact::OnChangeCurr(TFreeTransactBand* band)
     SetZenkInfo(band);
 }
 
-bool TfmFreeTransact::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit || edit->objectName() != QLatin1String("amount_edit") || event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    // Keys that type nothing (moves, delete, tab) are the edit's own.
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace || !text.at(0).isPrint())
-        return false;
-    const QChar c = text.at(0);
-    if (c.isDigit() && c.unicode() < 128)
-        return false;
-    const QChar sep = DecimalSeparator();
-    if ((c == u'.' || c == u',') && !edit->text().isEmpty() && !edit->text().contains(sep) && text.size() == 1) {
-        edit->insert(QString(sep));
-        return true;
-    }
-    return true;
-}
-
 // ---- Preview -----------------------------------------------------------------------------------------------
 
 void TfmFreeTransact::SetZenkInfo(TFreeTransactBand* band)
@@ -827,7 +806,7 @@ void TfmFreeTransact::SetZenkInfo(TFreeTransactBand* band)
     auto* exchange = GetControl<QToolButton>(band, QStringLiteral("btn_exchange"));
     const QString dSign = GetControl<QLabel>(band, QStringLiteral("lbl_debit_zenk_addition"))->text();
     const QString cSign = GetControl<QLabel>(band, QStringLiteral("lbl_credit_zenk_addition"))->text();
-    const QString amountText = GetControl<QLineEdit>(band, QStringLiteral("amount_edit"))->text();
+    const QString amountText = GetControl<TAmountField>(band, QStringLiteral("amount_edit"))->Wire();
     auto* curr = GetControl<QComboBox>(band, QStringLiteral("curr_combo_box"));
     if (dSign.isEmpty() || cSign.isEmpty() || amountText.isEmpty() || ComboGetValue(curr).isEmpty()) {
         debitInfo->clear();
@@ -1000,7 +979,7 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
     band->Panel()->setPalette(p);
     const QString debit = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("combo_box_debit_zenk")));
     const QString credit = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("combo_box_credit_zenk")));
-    QString amount = GetControl<QLineEdit>(band, QStringLiteral("amount_edit"))->text();
+    auto* amountField = GetControl<TAmountField>(band, QStringLiteral("amount_edit"));
     const QString purpose = GetControl<QPlainTextEdit>(band, QStringLiteral("appointment_edit"))->toPlainText();
     if (debit.isEmpty()) {
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Счет\" для Дебета проводки!"));
@@ -1010,8 +989,16 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Счет\" для Кредита проводки!"));
         return false;
     }
-    if (amount.isEmpty()) {
+    if (amountField->text().isEmpty()) {
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Сумма\"!"));
+        return false;
+    }
+    QString amount;
+    QString amountError;
+    if (!amountField->Read(amount, amountError)) {
+        ShowErrorAbr(band, amountError);
+        amountField->setFocus(Qt::OtherFocusReason);
+        amountField->selectAll();
         return false;
     }
     if (purpose.isEmpty()) {
@@ -1027,7 +1014,6 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
                                + FirstUnencodable(lines) + QStringLiteral("\". Замените его."));
         return false;
     }
-    amount.replace(u',', u'.');
     posting = debit + u':' + credit + u':' + amount + u':' + QString::fromLatin1(bytes.toBase64()) + QStringLiteral(":1");
     return true;
 }

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 
 namespace {
@@ -116,9 +115,9 @@ void TfmFreeTransactList::build()
 
     cbLimit = FilterControl<QCheckBox>("cbLimit", QStringLiteral("Ограничение:"));
     cbLimit->setChecked(true);
-    edtLimit = FilterControl<QSpinBox>("edtLimit");
-    edtLimit->setRange(0, 999999999);
-    edtLimit->setValue(100);
+    edtLimit = FilterControl<TAmountField>("edtLimit", QStringLiteral("Ограничение"), TAmountField::TKind::Whole);
+    edtLimit->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtLimit->setText(QStringLiteral("100"));
     auto* limit = new QHBoxLayout;
     limit->addWidget(cbLimit);
     limit->addWidget(FilterControl<QLabel>("lblLimit", QStringLiteral("показать")));
@@ -282,7 +281,7 @@ bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) cons
     const bool limited = cbLimit->isChecked();
     p->SetItems(QStringLiteral("is_limit"), limited ? QStringLiteral("1") : QStringLiteral("0"));
     if (limited)
-        p->SetItems(QStringLiteral("num_limit"), QString::number(edtLimit->value()));
+        p->SetItems(QStringLiteral("num_limit"), edtLimit->Wire());
     const TTypeLocal& r = FTypeLocal;
     OperationList::PutRecordFilters(*p, r);
     QString condition;
@@ -298,6 +297,9 @@ bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) cons
 
 bool TfmFreeTransactList::BuildRequest(TListRequest& request)
 {
+    QString limit;
+    if (cbLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
     QString reason;
     IHybridArrayPtr params;
     if (!FilterParams(params, reason)) {

@@ -3,6 +3,7 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/SEMTRAOperation.h"
 #include "operations/finstat/OperationListKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 #include "shell/lists/ListScreen.h"
 
@@ -16,7 +17,6 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 class QLineEdit;
-class QSpinBox;
 class QToolButton;
 class TCheckListCombo;
 class TFrameDateFilter;
@@ -69,7 +69,7 @@ public:
     QLineEdit* edtId = nullptr;
     QToolButton* btnId = nullptr;
     QCheckBox* cbLimit = nullptr;
-    QSpinBox* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QPushButton* btnExtFilters = nullptr;
     QPushButton* btnResetFilters = nullptr;
     QPushButton* btnColumns = nullptr;

@@ -109,9 +109,15 @@ private slots:
         QCOMPARE(t.sent(QStringLiteral("create_varnel_card")).size(), 0);
         QVERIFY(!d.btnExport->isEnabled());
 
-        // A month that is not a number is not sent; "05" goes as "5".
+        // A month that is not a whole number is refused naming the field; an empty one is not sent; "05" goes as
+        // "5".
         d.edtMonth->setText(QStringLiteral("ab"));
         d.edtYear->setText(QStringLiteral("2027"));
+        t.messages->shown.clear();
+        d.btnGenerateClick();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"Месяц\" должно быть целое число, а не \"ab\".")});
+        QCOMPARE(t.sent(QStringLiteral("create_varnel_card")).size(), 0);
+        d.edtMonth->clear();
         t.messages->shown.clear();
         d.btnGenerateClick();
         d.edtMonth->setText(QStringLiteral("05"));

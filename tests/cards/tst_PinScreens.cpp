@@ -225,10 +225,22 @@ private slots:
                                 "<row nominal=\"14\" min=\"0\" max=\"30\" /></request>"));
         QCOMPARE(r.param(QStringLiteral("all_point")), QStringLiteral("1"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        // The quick-setting boxes take digits only.
-        QString typed = QStringLiteral("1a");
-        int pos = 0;
-        QCOMPARE(d.edtMin->validator()->validate(typed, pos), QValidator::Invalid);
+        // The quick-setting boxes take whole numbers only: anything else is refused naming the box, and no cell
+        // changes.
+        d.chkMin->setChecked(true);
+        const int cell = ReserveRow(d.sgReserve, QStringLiteral("11"));
+        const QString kept = d.sgReserve->Cell(cell, 6);
+        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("1a"), QString()}) {
+            d.edtMin->setText(typed);
+            t.messages->shown.clear();
+            d.SetClick();
+            QCOMPARE(d.sgReserve->Cell(cell, 6), kept);
+            QVERIFY2(t.boxes().size() == 1 && t.boxes().first().contains(QStringLiteral("\"Минимальный резерв\"")),
+                     qPrintable(t.boxes().join(u'|')));
+        }
+        d.edtMin->setText(QStringLiteral("1 500"));
+        d.SetClick();
+        QCOMPARE(d.sgReserve->Cell(cell, 6), QStringLiteral("1500"));
     }
 
     void summaryGroupsAndPrintText()

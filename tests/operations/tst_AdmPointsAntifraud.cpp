@@ -134,18 +134,30 @@ private slots:
         QVERIFY(dialog.lblUserName->text().isEmpty());
         QCOMPARE(s.Sent(QStringLiteral("sub_get_user_info")).size(), 1);
 
-        // Entering a zero clears it; leaving it empty puts the zero back; typed "." is the program's comma.
+        // Entering a zero clears it; leaving it empty puts the zero back.
         QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
         QCoreApplication::sendEvent(dialog.edtPoints, &in);
         QVERIFY(dialog.edtPoints->text().isEmpty());
         QCoreApplication::sendEvent(dialog.edtPoints, &out);
         QCOMPARE(dialog.edtPoints->text(), QStringLiteral("0"));
         dialog.edtPoints->clear();
-        QTest::keyClicks(dialog.edtPoints, QStringLiteral("-2x.5"));
-        QCOMPARE(dialog.edtPoints->text(), QStringLiteral("-2,5"));
+        QTest::keyClicks(dialog.edtPoints, QStringLiteral("-2,5"));
 
         dialog.edtUser->setText(QStringLiteral("100000000000021"));
         dialog.mmComment->setPlainText(QStringLiteral("Жалоба"));
+        // A text that is no number, typed or pasted, is refused naming the field; nothing goes and it stays.
+        s.messages->shown.clear();
+        for (const QString& bad : {QStringLiteral("1-5"), QStringLiteral("сто")}) {
+            const QString typed = dialog.edtPoints->text();
+            dialog.edtPoints->setText(bad);
+            dialog.btnSaveClick();
+            QCOMPARE(s.Sent(QStringLiteral("add_anti_fraud_points")).size(), 0);
+            QVERIFY2(s.Boxes().size() == 1 && s.Boxes().first().contains(QStringLiteral("\"Количество баллов\"")),
+                     qPrintable(s.Boxes().join(u'|')));
+            QCOMPARE(dialog.edtPoints->text(), bad);
+            s.messages->shown.clear();
+            dialog.edtPoints->setText(typed);
+        }
         dialog.btnSaveClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("add_anti_fraud_points")).last()),

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!w.gbBalance->isVisible());
         QVERIFY(w.pnlProtect->isVisible());
         QVERIFY(!w.edtProtectDays->isEnabled());
-        QCOMPARE(w.edtProtectDays->value(), 3);
+        QCOMPARE(w.edtProtectDays->Wire(), QStringLiteral("3"));
         QCOMPARE(w.edtProtectCode->maxLength(), 60);
         QVERIFY(!w.btnCancelOperation->isEnabled());
         QVERIFY(!w.lvParams->isVisible() && !w.lblParams->isVisible());

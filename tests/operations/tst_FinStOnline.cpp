@@ -159,7 +159,7 @@ void TestFinStOnline::loadParameters()
     screen.FTypeLocal.zenk.clear();
     screen.FTypeLocal.card_index = QStringLiteral("   ");
     screen.chkAllSubdealers->setChecked(true);
-    screen.edtLimit->setValue(1000);
+    screen.edtLimit->SetValue(*Decimal::fromInt(1000));
     QVERIFY(screen.Refresh());
     const auto sent = env.Requests(QStringLiteral("getlist_finoperation"));
     QCOMPARE(sent.size(), 1);

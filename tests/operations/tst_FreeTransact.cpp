@@ -9,6 +9,7 @@
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/operations/FreeTransactTestKit.h"
+#include "tests/support/TypedText.h"
 #include "tests/shell/WhenModal.h"
 
 #include <QCheckBox>
@@ -251,25 +252,44 @@ void TestFreeTransact::purposeOutside1251Refused()
 void TestFreeTransact::amountKeys_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    const QString sep = QString(DecimalSeparator());
-    QTest::newRow("point becomes the separator") << "1.5" << "1" + sep + "5";
-    QTest::newRow("comma becomes the separator") << "1,5" << "1" + sep + "5";
-    QTest::newRow("second separator dropped") << "1.5.2,7" << "1" + sep + "527";
-    QTest::newRow("leading separator dropped") << ",5" << "5";
-    QTest::newRow("letters and signs dropped") << "1a-2+b" << "12";
+    QTest::addColumn<QString>("sent");   // the posting's amount; empty: refused
+    QTest::newRow("groups and comma") << "1 500,50" << "1500.50";
+    QTest::newRow("point") << "1500.5" << "1500.5";
+    QTest::newRow("comma") << "1,5" << "1.5";
+    QTest::newRow("two marks") << "1 234,560,00" << QString();
+    QTest::newRow("a word") << "сто" << QString();
+    QTest::newRow("signs among digits") << "1a-2+b" << QString();
+    QTest::newRow("three decimals") << "1,555" << QString();
 }
 
+// Whatever is typed or pasted stays as it is; the save sends the amount meant or refuses naming the field.
 void TestFreeTransact::amountKeys()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, shown);
+    QFETCH(QString, sent);
     Env env;
     Editor e(env);
     QVERIFY(e.ok);
+    e.DateAndStatus();
+    e.Fill(0, QString(), QStringLiteral("Перевод"));
     QLineEdit* amount = e.C<QLineEdit>(0, QStringLiteral("amount_edit"));
-    QTest::keyClicks(amount, typed);
-    QCOMPARE(amount->text(), shown);
+    testsupport::TypeText(amount, typed);
+    QCOMPARE(amount->text(), typed);
+    env.messages->shown.clear();
+    e.dialog.btnSaveClick();
+    if (sent.isEmpty()) {
+        QVERIFY(env.Sent(QStringLiteral("create_free_transact")).isEmpty());
+        QCOMPARE(env.Boxes().size(), 1);
+        QVERIFY2(env.Boxes().first().startsWith(QStringLiteral("E:"))
+                     && env.Boxes().first().contains(QStringLiteral("\"Сумма\"")),
+                 qPrintable(env.Boxes().first()));
+        QCOMPARE(TfmFreeTransact::PanelColor(e.Band(0)), TfmFreeTransact::ErrorColor());
+        QCOMPARE(amount->text(), typed);
+        QVERIFY(e.dialog.result() != QDialog::Accepted);
+    } else {
+        QCOMPARE(env.Param(QStringLiteral("create_free_transact"), QStringLiteral("postings")),
+                 kRubDebit + ":" + kRubCredit + ":" + sent + ":z+Xw5eLu5A==:1");
+    }
 }
 
 void TestFreeTransact::amountTypedWithCommaSentWithPoint()

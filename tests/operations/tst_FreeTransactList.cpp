@@ -96,7 +96,7 @@ void TestFreeTransactList::creationBatchAndDefaults()
     QVERIFY(screen.FListPoints->GetCount() > 1);
     QVERIFY(screen.FListCMD->RecordCount() > 0);
     QVERIFY(screen.cbLimit->isChecked());
-    QCOMPARE(screen.edtLimit->value(), 100);
+    QCOMPARE(screen.edtLimit->Wire(), QStringLiteral("100"));
     QVERIFY(!screen.btnClone->isEnabled());
     QVERIFY(!screen.btnDetails->isEnabled());
     QVERIFY(!screen.btnResetFilters->isEnabled());

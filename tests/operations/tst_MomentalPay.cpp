@@ -13,6 +13,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/shell/DialogScript.h"
+#include "tests/support/AmountInputTable.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QAction>
@@ -448,6 +449,62 @@ private slots:
         QCOMPARE(checks[0].param(QStringLiteral("5_type")), QStringLiteral("1"));
         QVERIFY(!checks[0].has(QStringLiteral("2410")));
         QCOMPARE(m_messages->lastText(), m_f->api->LangMsg.GetMessage(QStringLiteral("need_input_amount")));
+    }
+
+    // The amount goes to the check and the payment as the number meant; a text that is none is refused naming
+    // the field, and neither the check nor the payment is sent.
+    void typedAmountsGoAsTheAmountMeant()
+    {
+        m_f->server->onCommand(QStringLiteral("check_momental"), [](const RecordedRequest&) {
+            Answer a;
+            a.resultText = QStringLiteral("Платеж возможен");
+            return a;
+        });
+        struct Row
+        {
+            QString typed, sent;   // sent empty: refused
+        };
+        const QList<Row> rows = {{QStringLiteral("1 500,50"), QStringLiteral("1500.50")},
+                                 {QStringLiteral("1500.5"), QStringLiteral("1500.5")},
+                                 {QStringLiteral("1,5"), QStringLiteral("1.5")},
+                                 {QStringLiteral("1 234,560,00"), QString()},
+                                 {QStringLiteral("сто"), QString()}};
+        QStringList faults;
+        DialogScript script;
+        script.then([](QDialog& d) {
+            static_cast<TfmMomental&>(d).btnCheckOperator->click();
+            return QDialog::Rejected;
+        });
+        script.then([&](QDialog& d) {
+            auto& w = static_cast<TfmMomentalReconducting&>(d);
+            // The script runs the dialog without showing it; typed keys reach only a window on the screen.
+            w.show();
+            if (!QTest::qWaitForWindowExposed(&w))
+                faults << QStringLiteral("not shown");
+            w.edtAmount->setFocus();
+            for (const Row& row : rows) {
+                const qsizetype before = RequestsOf(*m_f->server, QStringLiteral("check_momental")).size();
+                m_messages->shown.clear();
+                w.edtAmount->clear();
+                testsupport::TypeText(w.edtAmount, row.typed);
+                w.btnCheckPayment->click();
+                const auto checks = RequestsOf(*m_f->server, QStringLiteral("check_momental"));
+                const QString sent = checks.size() > before ? checks.last().param(QStringLiteral("amount")) : QString();
+                const bool refusedByName = m_messages->shown.size() == 1
+                                           && m_messages->lastText().contains(QStringLiteral("\"Сумма платежа\""));
+                if (sent != row.sent || (row.sent.isEmpty() && !refusedByName) || w.edtAmount->text() != row.typed)
+                    faults << row.typed + QStringLiteral(" -> ") + sent + QStringLiteral(" ") + m_messages->lastText();
+            }
+            // The payment reads the same field: a word stops it before anything is sent.
+            w.edtAmount->clear();
+            testsupport::TypeText(w.edtAmount, QStringLiteral("сто"));
+            w.btnPay->click();
+            if (!RequestsOf(*m_f->server, QStringLiteral("pay_momental")).isEmpty() || w.result() == QDialog::Accepted)
+                faults << QStringLiteral("the payment went with a word");
+            return QDialog::Rejected;
+        });
+        QVERIFY(!Repost(QString(), false));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'|')));
     }
 
 private:

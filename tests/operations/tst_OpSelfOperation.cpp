@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(r.param(QStringLiteral("num_limit")), QStringLiteral("100"));
 
         // A limit of one thousand is shown grouped and sent plain; the subdealers' IDs as typed.
-        s->edtLimit->setValue(1000);
+        s->edtLimit->SetValue(*Decimal::fromInt(1000));
         QVERIFY(s->edtLimit->text() != QStringLiteral("1000"));
         s->edtId->setText(QStringLiteral("100000000000011,100000000000012"));
         QVERIFY(s->Refresh());

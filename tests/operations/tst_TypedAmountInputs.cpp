@@ -5,7 +5,11 @@
 
 #include "core/text/ProgramLocale.h"
 #include "operations/antifraud/AdmAntifraud.h"
+#include "operations/actions/OpSelfOperation.h"
+#include "operations/antifraud/AdmPointsAntifraud.h"
 #include "operations/antifraud/AntifraudSettings.h"
+#include "operations/finstat/FinStOnline.h"
+#include "operations/management/FreeTransactList.h"
 #include "operations/reports/StNoPay.h"
 #include "operations/statistics/AdmStorage.h"
 #include "platform/MemTable.h"
@@ -37,7 +41,8 @@ struct Env : Session
         if (!f.LogInWithKeyFile(err) || !testsupport::LoadKeywords(f, err))
             qWarning("%s", qPrintable(err));
         for (const char* cmd : {"getlist_anti_fraud", "getparams_anti_fraud", "setparams_anti_fraud", "getlist_cmd",
-                                "getlist_nopay", "getlist_storage"})
+                                "getlist_nopay", "getlist_storage", "add_anti_fraud_points", "getlist_finoperation",
+                                "getlist_self_operation"})
             Fixture(QLatin1String(cmd));
         for (const auto& [cmd, folder] : {std::pair{"getlist_point", "dictionaries"}, std::pair{"getlist_how", "services"},
                                           std::pair{"getlist_level_trust", "users"},
@@ -94,6 +99,18 @@ TAmountInput StorageFilter(const char* name, const char* param, const QString& c
             }};
 }
 
+// The limit of a list screen: how many rows it asks for.
+template <class Screen>
+TAmountInput ListLimit(const char* name, const char* cmd)
+{
+    return {name, QLatin1String(cmd), QStringLiteral("num_limit"), QStringLiteral("Ограничение"), true, -1, [] {
+                auto d = std::make_unique<Screen>(nullptr);
+                d->resize(1100, 650);
+                Screen* p = d.get();
+                return Opened(std::move(d), p->edtLimit, [p] { p->ShowButton()->click(); });
+            }};
+}
+
 QList<TAmountInput> OperationInputs(Env& s)
 {
     return {
@@ -104,6 +121,17 @@ QList<TAmountInput> OperationInputs(Env& s)
         NoPayFilter("refused payments' count", "num_limit", QStringLiteral("Ограничение"), &TfmStNoPay::edtLimit),
         StorageFilter("storage error", "error", QStringLiteral("Ошибка"), &TfmAdmStorage::edtError),
         StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck),
+        {"antifraud points", QStringLiteral("add_anti_fraud_points"), QStringLiteral("number"),
+         QStringLiteral("Количество баллов"), false, -1,
+         [] {
+             auto d = std::make_unique<TFmAddAntifraudPoints>();
+             d->edtUser->setText(QStringLiteral("1"));
+             TFmAddAntifraudPoints* p = d.get();
+             return Opened(std::move(d), p->edtPoints, [p] { p->btnSave->click(); });
+         }},
+        ListLimit<TfmFinStOnline>("financial statistics' limit", "getlist_finoperation"),
+        ListLimit<TfmFreeTransactList>("free transactions' limit", "getlist_finoperation"),
+        ListLimit<TfmOpSelfOperation>("own operations' limit", "getlist_self_operation"),
     };
 }
 

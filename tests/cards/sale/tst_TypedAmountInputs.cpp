@@ -1,6 +1,8 @@
 // The card sale's amount inputs mean what was typed: the face value and the number of electronic cheques send
 // the amount meant after a click into their preset, or refuse the text with the field named and send nothing.
 #include "cards/sale/OpCreateEcheck.h"
+#include "cards/sale/OpListEcheck.h"
+#include "cards/sale/VarnelOrder.h"
 #include "core/text/ProgramLocale.h"
 #include "tests/cards/sale/SaleTesting.h"
 #include "tests/support/AmountInputTable.h"
@@ -41,6 +43,34 @@ QList<TAmountInput> ChequeInputs()
     };
 }
 
+// The written cheques' list: how many to show, and from which.
+TAmountInput ChequeList(const char* name, const char* param, const QString& caption,
+                        TAmountField* TfmOpListEcheck::*field)
+{
+    return {name, QStringLiteral("getlist_echeck"), QLatin1String(param), caption, true, -1, [field] {
+                auto d = std::make_unique<TfmOpListEcheck>();
+                TfmOpListEcheck* p = d.get();
+                return Opened(std::move(d), p->*field, [p] { p->btnRefresh->click(); });
+            }};
+}
+
+// The card order with a type, a delivery picked up at the office, and a variant.
+TAmountInput CardOrderCount()
+{
+    return {"ordered cards", QStringLiteral("add_varnelcard_order"), QStringLiteral("card_count"),
+            QStringLiteral("Количество"), true, -1, [] {
+                auto d = std::make_unique<TfmVarnelOrder>();
+                if (!d->Load())
+                    qWarning("the card order did not load");
+                d->cbCardType->setCurrentIndex(0);
+                d->cbTransport->setCurrentIndex(2);
+                d->cbVariant->setCurrentIndex(0);
+                d->cbTypeOut->setCurrentIndex(2);
+                TfmVarnelOrder* p = d.get();
+                return Opened(std::move(d), p->seCount, [p] { p->btnOrder->click(); });
+            }};
+}
+
 } // namespace
 
 class TestTypedAmountInputs : public QObject
@@ -56,6 +86,10 @@ private slots:
         // The written cheques' viewer is closed as it opens.
         ModalScript script;
         testsupport::WalkAmountInputs(s, ChequeInputs());
+        testsupport::WalkAmountInputs(
+            s, {ChequeList("cheques shown", "num_limit", QStringLiteral("Ограничение"), &TfmOpListEcheck::edtNumLimit),
+                ChequeList("first cheque shown", "from_limit", QStringLiteral("Начиная с"), &TfmOpListEcheck::seFromLimit),
+                CardOrderCount()});
     }
 };
 

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(d.edtPrice->text(), QStringLiteral("0"));
         QVERIFY(!d.cbZenk->isEnabled() && !d.reAddress->isEnabled());
         d.cbTypeOut->setCurrentIndex(2);
-        d.seCount->setValue(20);
+        d.seCount->setText(QStringLiteral("20"));
         d.btnOrder->click();
         const auto sent = t.sent(QStringLiteral("add_varnelcard_order"));
         QCOMPARE(sent.size(), 1);
@@ -103,9 +103,9 @@ private slots:
         QCOMPARE(d.cbVariant->currentIndex(), -1);
         press();
         d.cbVariant->setCurrentIndex(0);
-        d.seCount->setValue(0);
+        d.seCount->setText(QStringLiteral("0"));
         press();
-        d.seCount->setValue(5);
+        d.seCount->setText(QStringLiteral("5"));
         press();
         d.reAddress->setPlainText(QStringLiteral("г. Самара, ул. Ленина, 1"));
         press();

@@ -111,7 +111,7 @@ private slots:
         d.chkLimit->setChecked(false);
         QVERIFY(!d.pnlLimit->isEnabled());
         d.edtNumLimit->setText(QStringLiteral("50"));
-        d.seFromLimit->setValue(201);
+        d.seFromLimit->setText(QStringLiteral("201"));
         d.btnRefresh->click();
         const auto lists = t.sent(QStringLiteral("getlist_echeck"));
         QCOMPARE(lists.size(), 2);
