@@ -98,7 +98,6 @@ QPushButton* ProfileButton(QWidget* parent, const char* name, const char* text)
 std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditions, const Decimal& sum,
                                          const QTime& time, int* priority)
 {
-    const Decimal* s = &sum;
     if (!time.isValid())
         return std::nullopt;
     for (int i = 0; i < conditions.size(); ++i) {
@@ -107,9 +106,9 @@ std::optional<QString> ProfileCommission(const QList<TProfileCondition>& conditi
         const std::optional<Decimal> minSum = ReadProfileNumber(c.MinSum), maxSum = ReadProfileNumber(c.MaxSum), percent = ReadProfileNumber(c.Persent);
         if (!from.isValid() || !to.isValid() || !minSum || !maxSum || !percent)
             continue;
-        if (time < from || time > to || *s < *minSum || *s > *maxSum)
+        if (time < from || time > to || sum < *minSum || sum > *maxSum)
             continue;
-        __int128 raw = CommissionRaw(*s, *percent);
+        __int128 raw = CommissionRaw(sum, *percent);
         if (const std::optional<Decimal> low = ReadProfileNumber(c.MinComiss); low && raw < low->raw())
             raw = low->raw();
         else if (const std::optional<Decimal> high = ReadProfileNumber(c.MaxComiss); high && raw > high->raw())
