@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -37,7 +38,7 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
     dtpDate = bankentry::NewDate(this, "dtpDate");
     form->addRow(QStringLiteral("Дата проводки: *"), dtpDate);
-    edtSum = bankentry::NewAmount(this, "edtSum");
+    edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
     form->addRow(QStringLiteral("Сумма: *"), edtSum);
     root->addLayout(form);
 
@@ -72,6 +73,8 @@ bool TfmAdmBankIn::Execute()
 bool TfmAdmBankIn::CheckInput()
 {
     using bankentry::Blank;
+    if (!bankentry::AmountReads(edtSum))
+        return false;
     return !InputRuleFailed(
         {
             {cbBank->currentIndex() < 0, "message461", cbBank},
@@ -88,7 +91,7 @@ bool TfmAdmBankIn::CheckInput()
 uCMD_::TFormFields TfmAdmBankIn::EntryFields() const
 {
     return {{QStringLiteral("date_flow"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+            {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
             {QStringLiteral("corr_bik"), edtBik->text()},
             {QStringLiteral("corr_account"), edtAccount->text()},

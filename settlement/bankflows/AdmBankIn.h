@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class TAmountField;
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -32,7 +34,7 @@ public:
     QToolButton* btnRefreshBank = nullptr;
     QToolButton* btnDictBank = nullptr;
     QDateEdit* dtpDate = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QLineEdit* edtBik = nullptr;
     QLineEdit* edtAccount = nullptr;
     QLineEdit* edtDocNum = nullptr;

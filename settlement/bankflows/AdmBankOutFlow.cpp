@@ -7,6 +7,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -60,11 +61,13 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     form->addRow(chkDateEnd, dtpDateEnd);
     edtDocNum = bankentry::NewLine(this, "edtDocNum");
     form->addRow(QStringLiteral("№ документа: *"), edtDocNum);
-    edtSum = bankentry::NewAmount(this, "edtSum");
+    edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
     form->addRow(QStringLiteral("Сумма: *"), edtSum);
     chkComiss = new QCheckBox(QStringLiteral("Комиссия банка:"), this);
     chkComiss->setObjectName(QStringLiteral("chkComiss"));
-    edtComiss = bankentry::NewAmount(this, "edtComiss");
+    edtComiss = bankentry::NewAmount(this, "edtComiss", QStringLiteral("Комиссия банка"));
+    // A commission ticked is one the user means to give: an empty one is asked for, not sent as nothing.
+    edtComiss->SetOptional(false);
     edtComiss->setEnabled(false);
     form->addRow(chkComiss, edtComiss);
     root->addLayout(form);
@@ -213,7 +216,9 @@ bool TfmAdmBankOutFlow::CheckInput()
 {
     using bankentry::Blank;
     const bool gate = rbGate->isChecked(), provider = rbProvider->isChecked(), other = rbOther->isChecked();
-    return !InputRuleFailed(
+    if (!bankentry::AmountReads(edtSum))
+        return false;
+    const bool failed = InputRuleFailed(
         {
             {cbBank->currentIndex() < 0, "message447", cbBank},
             {bankentry::IsZero(edtSum), "message462", edtSum},
@@ -228,13 +233,14 @@ bool TfmAdmBankOutFlow::CheckInput()
             {Blank(memStatement->toPlainText()), "message473", memStatement},
         },
         this, nullptr, ui::MessageKind::Information);
+    return !failed && (!chkComiss->isChecked() || bankentry::AmountReads(edtComiss));
 }
 
 uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
 {
     return {{QStringLiteral("uid"), ProviderField("id")},
             {QStringLiteral("zenk"), ProviderField("zenk")},
-            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+            {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("description"), LangMessage(QStringLiteral("message474")) + edtDocNum->text() +
                                                 LangMessage(QStringLiteral("message475")) + dtpSend->text()},
             {QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf)}};
@@ -243,7 +249,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
 uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
 {
     uCMD_::TFormFields f{{QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
-                         {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+                         {QStringLiteral("sum"), edtSum->Wire()},
                          {QStringLiteral("poste_restante_num"), edtDocNum->text()},
                          {QStringLiteral("statement"), memStatement->toPlainText()},
                          {QStringLiteral("date_flow"), dtpSend->date().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -262,7 +268,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
         f.AddFormField(QStringLiteral("other_corr_name"), edtOtherName->text());
     }
     if (chkComiss->isChecked())
-        f.AddFormField(QStringLiteral("comiss"), DigitalToString(edtComiss->text()));
+        f.AddFormField(QStringLiteral("comiss"), edtComiss->Wire());
     return f;
 }
 

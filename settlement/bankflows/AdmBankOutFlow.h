@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class TAmountField;
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -43,9 +45,9 @@ public:
     QCheckBox* chkDateEnd = nullptr;
     QDateEdit* dtpDateEnd = nullptr;
     QLineEdit* edtDocNum = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QCheckBox* chkComiss = nullptr;
-    QLineEdit* edtComiss = nullptr;
+    TAmountField* edtComiss = nullptr;
     QGroupBox* gbCorr = nullptr;
     QRadioButton* rbGate = nullptr;
     QRadioButton* rbProvider = nullptr;

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -67,7 +68,7 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Тип: *"), cbType);
     cbGate = GateList(this);
     form->addRow(QStringLiteral("Шлюз: *"), cbGate);
-    edtSum = bankentry::NewAmount(this, "edtSum");
+    edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
     form->addRow(QStringLiteral("Сумма: *"), edtSum);
     memNote = bankentry::NewMemo(this, "memNote");
     form->addRow(QStringLiteral("Описание: *"), memNote);
@@ -88,6 +89,8 @@ bool TfmAdmGateFlow::Execute()
 
 bool TfmAdmGateFlow::CheckInput()
 {
+    if (!bankentry::AmountReads(edtSum))
+        return false;
     return !InputRuleFailed(
         {
             {cbType->currentIndex() < 0, "message519", cbType},
@@ -102,7 +105,7 @@ uCMD_::TFormFields TfmAdmGateFlow::EntryFields() const
 {
     return {{QStringLiteral("type"), ComboGetValue(cbType)},
             {QStringLiteral("gate"), ComboGetValue(cbGate)},
-            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+            {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("note"), memNote->toPlainText()}};
 }
 

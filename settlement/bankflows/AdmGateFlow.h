@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class TAmountField;
+
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -26,7 +28,7 @@ public:
 
     QComboBox* cbType = nullptr;
     QComboBox* cbGate = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QPlainTextEdit* memNote = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnClose = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/Decimal.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
 
@@ -240,15 +241,21 @@ void TfmAdmRepFloatingAssets::build()
     settingsForm->addRow(QStringLiteral("Процессор:"), cbProcessing);
     QGroupBox* active = group("gbOtherActive", QStringLiteral(" Прочие активы "));
     auto* activeForm = new QFormLayout(active);
-    edtOtherActive = line(active, "edtOtherActive");
-    edtOtherActive->setPlaceholderText(QStringLiteral("0,00"));
+    // An empty sum is none; either sign is taken, as the figures it joins have both.
+    auto sum = [](QWidget* parent, const char* name, const QString& caption) {
+        TAmountField* e = NewAmountField(parent, name, caption);
+        e->setPlaceholderText(QStringLiteral("0,00"));
+        e->SetOptional(true);
+        e->SetRange(std::nullopt, std::nullopt);
+        return e;
+    };
+    edtOtherActive = sum(active, "edtOtherActive", QStringLiteral("Прочие активы"));
     activeForm->addRow(QStringLiteral("Сумма:"), edtOtherActive);
     edtOtherActiveContent = line(active, "edtOtherActiveContent");
     activeForm->addRow(QStringLiteral("Основание:"), edtOtherActiveContent);
     QGroupBox* debt = group("gbOtherDebt", QStringLiteral(" Прочие задолженности "));
     auto* debtForm = new QFormLayout(debt);
-    edtOtherDebt = line(debt, "edtOtherDebt");
-    edtOtherDebt->setPlaceholderText(QStringLiteral("0,00"));
+    edtOtherDebt = sum(debt, "edtOtherDebt", QStringLiteral("Прочие задолженности"));
     debtForm->addRow(QStringLiteral("Сумма:"), edtOtherDebt);
     edtOtherDebtContent = line(debt, "edtOtherDebtContent");
     debtForm->addRow(QStringLiteral("Основание:"), edtOtherDebtContent);
@@ -320,15 +327,18 @@ void TfmAdmRepFloatingAssets::btnShowClick()
 {
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");
+    QString activeSum, debtSum;
+    if (!edtOtherActive->Take(activeSum) || !edtOtherDebt->Take(debtSum))
+        return;
     const QString processing = cbProcessing->currentIndex() < 0 ? QStringLiteral("-1") : ComboGetValue(cbProcessing);
     // A refusal shows its text and ends the build here; the last answer stays.
     uCMD_::TResultCMDPtr answer =
         dmApi->GetCMD_()->SendCMD({{QStringLiteral("processing"), processing}}, QStringLiteral("adm_get_floating_assets"));
     FAnswer = std::move(answer);
     TOther other;
-    other.activeSum = ServerAmount(DigitalToString(edtOtherActive->text()));
+    other.activeSum = ServerAmount(activeSum);
     other.activeContent = edtOtherActiveContent->text();
-    other.debtSum = ServerAmount(DigitalToString(edtOtherDebt->text()));
+    other.debtSum = ServerAmount(debtSum);
     other.debtContent = edtOtherDebtContent->text();
     const QString processingName = cbProcessing->currentText();
     BuildReport(TemplateName, [&](TBiffSheet& sheet) { return FillReport(sheet, *FAnswer, processingName, other); });

@@ -5,6 +5,7 @@
 #include "settlement/cashdesk/SheetReport.h"
 #include "settlement/cashdesk/SheetTable.h"
 
+class TAmountField;
 class QComboBox;
 class QLineEdit;
 
@@ -50,9 +51,9 @@ public:
     const uCMD_::TResultCMD* LastAnswer() const { return FAnswer.get(); }
 
     QComboBox* cbProcessing = nullptr;
-    QLineEdit* edtOtherActive = nullptr;
+    TAmountField* edtOtherActive = nullptr;
     QLineEdit* edtOtherActiveContent = nullptr;
-    QLineEdit* edtOtherDebt = nullptr;
+    TAmountField* edtOtherDebt = nullptr;
     QLineEdit* edtOtherDebtContent = nullptr;
 
 private:

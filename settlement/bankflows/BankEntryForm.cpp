@@ -3,6 +3,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OrderInput.h"
 
 #include <QBoxLayout>
@@ -33,10 +34,13 @@ QLineEdit* NewLine(QWidget* parent, const char* name)
     return e;
 }
 
-QLineEdit* NewAmount(QWidget* parent, const char* name)
+TAmountField* NewAmount(QWidget* parent, const char* name, const QString& caption)
 {
-    QLineEdit* e = NewLine(parent, name);
+    TAmountField* e = NewAmountField(parent, name, caption);
+    e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     e->setPlaceholderText(QStringLiteral("0,00"));
+    e->SetRange(std::nullopt, std::nullopt);
+    e->SetOptional(true);
     return e;
 }
 
@@ -122,9 +126,16 @@ bool Blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-bool IsZero(const QLineEdit* amount)
+bool AmountReads(TAmountField* amount)
 {
-    return Currency::parse(DigitalToString(amount->text())).value_or(Currency()) == Currency();
+    QString wire;
+    return amount->Take(wire);
+}
+
+bool IsZero(const TAmountField* amount)
+{
+    const std::optional<Decimal> value = amount->Value();
+    return !value || value->isZero();
 }
 
 } // namespace bankentry

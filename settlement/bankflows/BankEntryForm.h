@@ -13,14 +13,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class TAmountField;
 
 // The controls the bank, gateway and cash-out entry dialogs are made of.
 namespace bankentry {
 
 QLabel* Note(QWidget* parent, const QString& text);
 QLineEdit* NewLine(QWidget* parent, const char* name);
-// An amount field showing "0,00" until typed.
-QLineEdit* NewAmount(QWidget* parent, const char* name);
+// An amount field of either sign showing "0,00" until typed; left empty it reads as zero, which the dialogs'
+// own checks refuse in their words.
+TAmountField* NewAmount(QWidget* parent, const char* name, const QString& caption);
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height = 60);
 // A date field, today at first.
 QDateEdit* NewDate(QWidget* parent, const char* name);
@@ -47,7 +49,9 @@ uCMD_::TResultCMDPtr SendEntry(QDialog* dialog, const uCMD_::TFormFields& fields
                                const QCheckBox* closeBox);
 
 bool Blank(const QString& text);
-// The typed amount is zero or no number.
-bool IsZero(const QLineEdit* amount);
+// The typed amount reads by the amount rule; otherwise its error box, the field focused, and false.
+bool AmountReads(TAmountField* amount);
+// The typed amount is zero or empty (for a field that read).
+bool IsZero(const TAmountField* amount);
 
 } // namespace bankentry

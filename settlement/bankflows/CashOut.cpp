@@ -8,6 +8,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
@@ -43,7 +44,7 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     lblOwner->setObjectName(QStringLiteral("lblOwner"));
     lblOwner->setTextFormat(Qt::PlainText);
     form->addRow(QString(), lblOwner);
-    edtSum = bankentry::NewAmount(this, "edtSum");
+    edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма списания"));
     form->addRow(QStringLiteral("Сумма списания: *"), edtSum);
     memReason = bankentry::NewMemo(this, "memReason");
     memReason->setPlainText(QStringLiteral("Выдача наличных средств с субдилерского счета"));
@@ -108,7 +109,9 @@ bool TfmCashOut::CheckInput()
         return false;
     }
     using bankentry::Blank;
-    const Currency amount = Currency::parse(DigitalToString(edtSum->text())).value_or(Currency());
+    if (!bankentry::AmountReads(edtSum))
+        return false;
+    const std::optional<Decimal> amount = edtSum->Value();
     // The fields marked required are checked before the money moves.
     const struct
     {
@@ -116,7 +119,7 @@ bool TfmCashOut::CheckInput()
         const char* text;
         QWidget* focus;
     } rules[] = {
-        {amount <= Currency(), "Укажите сумму списания больше нуля", edtSum},
+        {!amount || *amount <= Decimal(), "Укажите сумму списания больше нуля", edtSum},
         {Blank(edtSerial->text()), "Укажите серийный номер чековой книжки", edtSerial},
         {Blank(edtPage->text()), "Укажите номер листка чековой книжки", edtPage},
         {Blank(edtSymbol->text()), "Укажите кассовый символ", edtSymbol},
@@ -132,7 +135,7 @@ bool TfmCashOut::CheckInput()
 uCMD_::TFormFields TfmCashOut::PayoutFields() const
 {
     return {{QStringLiteral("zenk"), edtZenk->text()},
-            {QStringLiteral("sum"), DigitalToString(edtSum->text())},
+            {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("description"), memReason->toPlainText()},
             {QStringLiteral("uid"), FOwner},
             {QStringLiteral("serial_number_checkbook"), edtSerial->text()},

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class TAmountField;
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,7 +40,7 @@ public:
     TSubdealerIdEdit* edtZenk = nullptr;
     QToolButton* btnLookUp = nullptr;
     QLabel* lblOwner = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QPlainTextEdit* memReason = nullptr;
     QLineEdit* edtSerial = nullptr;
     QLineEdit* edtPage = nullptr;

@@ -9,6 +9,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/BankFlowKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,13 +42,11 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text)
     return c;
 }
 
-QSpinBox* NewCount(QWidget* parent, const char* name, int value)
+TAmountField* NewCount(QWidget* parent, const char* name, const QString& caption, int value)
 {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(0, 1000000000);
-    s->setGroupSeparatorShown(true);
-    s->setValue(value);
+    TAmountField* s = NewAmountField(parent, name, caption, TAmountField::TKind::Whole);
+    s->SetRange(Decimal(), Decimal::fromInt(1000000000));
+    s->SetValue(*Decimal::fromInt(value));
     return s;
 }
 
@@ -273,8 +271,8 @@ void TfmSubReportDealerProc::build()
     chkWithSub = NewCheck(this, "chkWithSub", QStringLiteral("Включая субдилеров"));
     chkNotEmpty = NewCheck(this, "chkNotEmpty", QStringLiteral("Только не пустые"));
     chkLimit = NewCheck(this, "chkLimit", QStringLiteral("Ограничение:"));
-    seLimitCount = NewCount(this, "seLimitCount", 100);
-    seLimitFrom = NewCount(this, "seLimitFrom", 1);
+    seLimitCount = NewCount(this, "seLimitCount", QStringLiteral("Ограничение"), 100);
+    seLimitFrom = NewCount(this, "seLimitFrom", QStringLiteral("Начиная с"), 1);
     Filters()->addWidget(chkWithSub);
     Filters()->addWidget(chkNotEmpty);
     Filters()->addWidget(chkLimit);
@@ -305,8 +303,9 @@ uCMD_::TFormFields TfmSubReportDealerProc::ReportFields(bool& ok) const
     ok = PeriodFields(f);
     f.AddFormField(QStringLiteral("with_sub"), chkWithSub->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     f.AddFormField(QStringLiteral("is_limit"), chkLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    f.AddFormField(QStringLiteral("limit_from"), QString::number(seLimitFrom->value()));
-    f.AddFormField(QStringLiteral("limit_count"), QString::number(seLimitCount->value()));
+    // A limit switched off still goes, as the numbers read; one that does not read goes as none.
+    f.AddFormField(QStringLiteral("limit_from"), seLimitFrom->Wire());
+    f.AddFormField(QStringLiteral("limit_count"), seLimitCount->Wire());
     return f;
 }
 
@@ -362,6 +361,9 @@ bool TfmSubReportDealerProc::FillReport(TBiffSheet& sheet, const uCMD_::TResultC
 
 void TfmSubReportDealerProc::btnShowClick()
 {
+    QString wire;
+    if (chkLimit->isChecked() && (!seLimitCount->Take(wire) || !seLimitFrom->Take(wire)))
+        return;
     bool ok = false;
     const uCMD_::TFormFields fields = ReportFields(ok);
     if (!ok)

@@ -9,8 +9,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
-class QSpinBox;
 class QTreeWidget;
+class TAmountField;
 
 // The reports over the logged-in dealer's subdealers: a side panel with the subdealer tree and "Все
 // субдилеры", the period, and the report's own keyword pass over its fixed area.
@@ -100,8 +100,8 @@ public:
     QCheckBox* chkWithSub = nullptr;
     QCheckBox* chkNotEmpty = nullptr;
     QCheckBox* chkLimit = nullptr;
-    QSpinBox* seLimitCount = nullptr;
-    QSpinBox* seLimitFrom = nullptr;
+    TAmountField* seLimitCount = nullptr;
+    TAmountField* seLimitFrom = nullptr;
 
 private:
     void build();

@@ -9,6 +9,7 @@
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
@@ -144,9 +145,7 @@ void TfmAdmCashFlow::build()
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     form->addRow(QStringLiteral("Дата операции и приблизительное время: *"), dtpDate);
-    edtSum = new QLineEdit(this);
-    edtSum->setObjectName(QStringLiteral("edtSum"));
-    edtSum->setPlaceholderText(QStringLiteral("0,00"));
+    edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
     form->addRow(QStringLiteral("Сумма: *"), edtSum);
     auto* currRow = new QHBoxLayout;
     cbCurr = new QComboBox(this);
@@ -407,11 +406,12 @@ bool TfmAdmCashFlow::CheckInput()
     const bool other = page == tsOther;
     const bool bank = page == tsBank;
     const bool partner = page == tsPartner;
-    const Currency amount = Currency::parse(DigitalToString(edtSum->text())).value_or(Currency());
+    if (!bankentry::AmountReads(edtSum))
+        return false;
     return !InputRuleFailed(
         {
             {cbType->currentIndex() < 0, "message493", cbType},
-            {amount == Currency(), "message462", edtSum},
+            {bankentry::IsZero(edtSum), "message462", edtSum},
             {cbCurr->currentIndex() < 0, "message494", cbCurr},
             {in && Blank(memIncome->toPlainText()), "message505", memIncome},
             {out && cbPurpose->currentIndex() < 0, "message495", cbPurpose},
@@ -434,7 +434,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
     const QString type = ComboGetValue(cbType);
     f.AddFormField(QStringLiteral("type"), type);
     f.AddFormField(QStringLiteral("date_flow"), dtpDate->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    f.AddFormField(QStringLiteral("sum"), DigitalToString(edtSum->text()));
+    f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("curr"), ComboGetValue(cbCurr));
     if (type == QLatin1String("out")) {
         const QString purpose = PurposeValue();

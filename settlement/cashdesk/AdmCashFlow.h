@@ -3,6 +3,8 @@
 #include "core/channel/OlderCMD.h"
 
 #include <QDialog>
+
+class TAmountField;
 #include <QString>
 
 class QCheckBox;
@@ -48,7 +50,7 @@ public:
 
     QComboBox* cbType = nullptr;
     QDateTimeEdit* dtpDate = nullptr;
-    QLineEdit* edtSum = nullptr;
+    TAmountField* edtSum = nullptr;
     QComboBox* cbCurr = nullptr;
     QToolButton* btnAllCurr = nullptr;
     QToolButton* btnUpdateCurr = nullptr;

@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +47,32 @@ QLineEdit* NewEdit(const char* name, QWidget* parent, bool readOnly = false)
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(readOnly);
     return edit;
+}
+
+// The order's amounts; only the transfer sum must be there, the rest go empty when the order has none. Either
+// sign is taken: the recount itself gives a negative total when the commissions exceed a small sum.
+TAmountField* NewAmount(const char* name, const QString& caption, QWidget* parent, bool readOnly = false,
+                        bool optional = true)
+{
+    TAmountField* edit = NewAmountField(parent, name, caption);
+    edit->setReadOnly(readOnly);
+    edit->SetOptional(optional);
+    edit->SetRange(std::nullopt, std::nullopt);
+    return edit;
+}
+
+TAmountField* NewPercent(const char* name, const QString& caption, QWidget* parent)
+{
+    TAmountField* edit = NewAmount(name, caption, parent);
+    edit->SetRange(Decimal(), Decimal::fromInt(100));
+    return edit;
+}
+
+// The recount's operand: what the field reads, 0 while it does not.
+double Operand(const TAmountField* edit)
+{
+    const std::optional<Decimal> value = edit->Value();
+    return value ? double(value->raw()) / double(Decimal::Scale) : 0;
 }
 
 QComboBox* NewCombo(const char* name, QWidget* parent)
@@ -216,18 +243,18 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
     rbWhoDown->setObjectName(QStringLiteral("rbWhoDown"));
     rbWhoUp->setAutoExclusive(false);
     rbWhoDown->setAutoExclusive(false);
-    edtSum = NewEdit("edtSum", page);
-    edtRecipientTotal = NewEdit("edtRecipientTotal", page);
+    edtSum = NewAmount("edtSum", QStringLiteral("Сумма перевода"), page, false, false);
+    edtRecipientTotal = NewAmount("edtRecipientTotal", QStringLiteral("Итого получателю"), page);
     edtSumBlock = NewEdit("edtSumBlock", page, true);
     edtWesternTariff = NewEdit("edtWesternTariff", page);
-    edtWesternPercent = NewEdit("edtWesternPercent", page);
-    edtWesternFix = NewEdit("edtWesternFix", page);
-    edtWesternTotal = NewEdit("edtWesternTotal", page, true);
+    edtWesternPercent = NewPercent("edtWesternPercent", QStringLiteral("Комиссия системы, %"), page);
+    edtWesternFix = NewAmount("edtWesternFix", QStringLiteral("Комиссия системы, фикс."), page);
+    edtWesternTotal = NewAmount("edtWesternTotal", QStringLiteral("Итого комиссия системы"), page, true);
     cbOurTariff = NewCombo("cbOurTariff", page);
-    edtOurPercent = NewEdit("edtOurPercent", page);
-    edtOurFix = NewEdit("edtOurFix", page);
-    edtOurTotal = NewEdit("edtOurTotal", page, true);
-    for (QLineEdit* edit : {edtSum, edtRecipientTotal, edtSumBlock, edtWesternPercent, edtWesternFix, edtWesternTotal,
+    edtOurPercent = NewPercent("edtOurPercent", QStringLiteral("Комиссия сервиса, %"), page);
+    edtOurFix = NewAmount("edtOurFix", QStringLiteral("Комиссия сервиса, фикс."), page);
+    edtOurTotal = NewAmount("edtOurTotal", QStringLiteral("Итого комиссия сервиса"), page, true);
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{edtSum, edtRecipientTotal, edtSumBlock, edtWesternPercent, edtWesternFix, edtWesternTotal,
                             edtOurPercent, edtOurFix, edtOurTotal}) {
         edit->setAlignment(Qt::AlignRight);
         edit->setMinimumWidth(110);
@@ -391,7 +418,7 @@ QWidget* TfmAdmWesternOrderParams::buildReturnPage()
     dtpReturnDate = new QDateEdit(QDate::currentDate(), gbReturn);
     dtpReturnDate->setObjectName(QStringLiteral("dtpReturnDate"));
     dtpReturnDate->setCalendarPopup(true);
-    edtReturnSum = NewEdit("edtReturnSum", gbReturn);
+    edtReturnSum = NewAmount("edtReturnSum", QStringLiteral("Сумма возврата"), gbReturn);
     cbReturnCurr = NewCombo("cbReturnCurr", gbReturn);
     AddCurrencies(cbReturnCurr);
     mReturnComment = new QPlainTextEdit(gbReturn);
@@ -696,11 +723,9 @@ western::TWhoPays TfmAdmWesternOrderParams::WhoPays() const
 void TfmAdmWesternOrderParams::ReCount()
 {
     const western::TWhoPays who = WhoPays();
-    const western::TTariffs tariffs{western::ReadAmount(edtWesternPercent->text()),
-                                    western::ReadAmount(edtWesternFix->text()),
-                                    western::ReadAmount(edtOurPercent->text()), western::ReadAmount(edtOurFix->text())};
-    const double base = western::ReadAmount(who == western::TWhoPays::Recipient ? edtSum->text()
-                                                                                : edtRecipientTotal->text());
+    const western::TTariffs tariffs{Operand(edtWesternPercent), Operand(edtWesternFix), Operand(edtOurPercent),
+                                    Operand(edtOurFix)};
+    const double base = Operand(who == western::TWhoPays::Recipient ? edtSum : edtRecipientTotal);
     western::TCommissions c;
     if (!western::Recount(who, base, tariffs, c))
         return;
@@ -763,12 +788,26 @@ bool TfmAdmWesternOrderParams::WireDateOut(QString& wire) const
     return true;
 }
 
+bool TfmAdmWesternOrderParams::AmountsRead()
+{
+    QList<TAmountField*> fields{edtSum,        edtRecipientTotal, edtWesternPercent, edtWesternFix, edtWesternTotal,
+                                edtOurPercent, edtOurFix,         edtOurTotal};
+    if (chkReturn->isChecked())
+        fields.append(edtReturnSum);
+    QString wire;
+    for (TAmountField* field : fields)
+        if (!field->Take(wire))
+            return false;
+    return true;
+}
+
 uCMD_::TFormFields TfmAdmWesternOrderParams::SaveFields() const
 {
     const QString done = ComboGetValue(cbDone);
     uCMD_::TFormFields f;
     auto add = [&f](const char* name, const QString& value) { f.AddFormField(QLatin1String(name), value); };
-    auto amount = [](const QLineEdit* edit) { return DigitalToString(edit->text()); };
+    // Read after AmountsRead passed.
+    auto amount = [](const TAmountField* edit) { return edit->Wire(); };
     add("order", FOrder);
     add("done", done);
     if (done == QLatin1String("3"))
@@ -823,6 +862,8 @@ void TfmAdmWesternOrderParams::btnSaveClick()
         edtDateOut->setFocus();
         return;
     }
+    if (!AmountsRead())
+        return;
     uCMD_::TResultCMDPtr res =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_setparams_western_order"), false);
     if (!res)

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class TAmountField;
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -36,6 +38,8 @@ public:
     uCMD_::TFormFields SaveFields() const;
     // The typed completion date as the server writes it (empty when none is typed); false when it does not read.
     bool WireDateOut(QString& wire) const;
+    // Every amount to be saved reads; the first that does not is named in the error box and takes the focus.
+    bool AmountsRead();
     void btnSaveClick();
     void ReCount();
     void TariffChosen();
@@ -63,17 +67,17 @@ public:
     QLineEdit* edtResultText;
     QRadioButton* rbWhoUp;
     QRadioButton* rbWhoDown;
-    QLineEdit* edtSum;
-    QLineEdit* edtRecipientTotal;
+    TAmountField* edtSum;
+    TAmountField* edtRecipientTotal;
     QLineEdit* edtSumBlock;
     QLineEdit* edtWesternTariff;
-    QLineEdit* edtWesternPercent;
-    QLineEdit* edtWesternFix;
-    QLineEdit* edtWesternTotal;
+    TAmountField* edtWesternPercent;
+    TAmountField* edtWesternFix;
+    TAmountField* edtWesternTotal;
     QComboBox* cbOurTariff;
-    QLineEdit* edtOurPercent;
-    QLineEdit* edtOurFix;
-    QLineEdit* edtOurTotal;
+    TAmountField* edtOurPercent;
+    TAmountField* edtOurFix;
+    TAmountField* edtOurTotal;
 
     QLineEdit* edtSenderName;
     QLineEdit* edtPassportSerial;
@@ -105,7 +109,7 @@ public:
     QGroupBox* gbReturn;
     QComboBox* cbReturnInitiator;
     QDateEdit* dtpReturnDate;
-    QLineEdit* edtReturnSum;
+    TAmountField* edtReturnSum;
     QComboBox* cbReturnCurr;
     QPlainTextEdit* mReturnComment;
     QLineEdit* edtReturnTransact;

@@ -189,7 +189,7 @@ bool TfmInBank::BuildInvoice(TReport& report, QString& error) const
     // The invoice shows its sum as money ("1 500,00"), not as the server writes it.
     order.append({QStringLiteral("sum"), FormatAmountText(FInvoice->GetAnswerValue(QStringLiteral("sum")))});
     order.append({QStringLiteral("order_date"), FormatDate(QDate::currentDate())});
-    order.append({QStringLiteral("sum_words"), RealToRouble(western::ReadAmount(FInvoice->GetAnswerValue(QStringLiteral("sum"))))});
+    order.append({QStringLiteral("sum_words"), RealToRouble(western::WireAmount(FInvoice->GetAnswerValue(QStringLiteral("sum"))))});
     report.AddDataSource(TReportDataSource::FromValues(QStringLiteral("dsOrder"), order));
     QList<std::pair<QString, QVariant>> requisites;
     for (const char* name : {"recipient", "recipient_inn", "kpp", "org_jur_address", "bank_name", "settlaccount",

@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
@@ -53,7 +54,7 @@ QComboBox* NewCombo(const char* name, QWidget* parent, const QString& hint = QSt
 // "# ### ### ##0.00"
 QString BalanceText(const QString& received)
 {
-    return western::AmountText(western::ReadAmount(received));
+    return western::AmountText(western::WireAmount(received));
 }
 
 } // namespace
@@ -72,7 +73,9 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
     cbPayType = NewCombo("cbPayType", this, QStringLiteral("Вид платежа"));
     edtNumber = NewEdit("edtNumber", this, QString(), true);
     edtDate = NewEdit("edtDate", this, QString(), true);
-    edtSum = NewEdit("edtSum", this, QStringLiteral("Сумма платежа"));
+    edtSum = NewAmountField(this, "edtSum", QStringLiteral("Сумма платежа"));
+    edtSum->setToolTip(QStringLiteral("Сумма платежа"));
+    edtSum->setPlaceholderText(QStringLiteral("Сумма платежа"));
     edtSumWords = NewEdit("edtSumWords", this, QString(), true);
     edtOpKind = NewEdit("edtOpKind", this, QString(), true);
     edtOpKind->setText(QStringLiteral("01"));
@@ -194,10 +197,14 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
 
     connect(edtSum, &QLineEdit::textChanged, this, [this] {
-        double value = 0;
-        edtSumWords->setText(ReadDecimal(edtSum->text(), value) ? RealToRouble(value) : QString());
+        QString wire, error;
+        edtSumWords->setText(edtSum->Read(wire, error) ? RealToRouble(western::WireAmount(wire)) : QString());
     });
-    connect(btnCheck, &QPushButton::clicked, this, [this] { btnSend->setEnabled(true); });
+    // The order is checked with its sum: one that does not read is named in the error box.
+    connect(btnCheck, &QPushButton::clicked, this, [this] {
+        if (QString sum; edtSum->Take(sum))
+            btnSend->setEnabled(true);
+    });
     // Sending and templates have no command in this version: they say so instead of nothing.
     for (QPushButton* none : {btnSend, btnTemplate})
         connect(none, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });

@@ -8,6 +8,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TAmountField;
 
 // The payment order to a bank: a form laid out like a bank payment order, the payer filled from the centre's own
 // bank requisites, the recipient typed in, the budget fields 101 to 110 and a printable blank.
@@ -37,7 +38,7 @@ public:
     QComboBox* cbPayType;
     QLineEdit* edtNumber;
     QLineEdit* edtDate;
-    QLineEdit* edtSum;
+    TAmountField* edtSum;
     QLineEdit* edtSumWords;
     QLineEdit* edtOpKind;
     QLineEdit* edtPayerInn;

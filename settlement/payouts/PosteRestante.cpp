@@ -237,7 +237,7 @@ void TfmPosteRestante::btnPayClick()
     if (!edtSum->Take(sum))
         return;
     QString refusal;
-    if (!SumAllowed(western::ReadAmount(sum), western::ReadAmount(FAmount), FCanLess, FCanMore, refusal)) {
+    if (!SumAllowed(western::WireAmount(sum), western::WireAmount(FAmount), FCanLess, FCanMore, refusal)) {
         ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, MessageCaption(), edtSum);
         return;
     }

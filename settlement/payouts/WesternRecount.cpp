@@ -2,6 +2,7 @@
 
 #include "core/service/ServiceHelpers.h"
 #include "core/text/TextUtils.h"
+#include "platform/Decimal.h"
 
 #include <cmath>
 
@@ -51,10 +52,11 @@ QString LocalDecimal(const QString& received)
     return text;
 }
 
-double ReadAmount(const QString& text)
+double WireAmount(const QString& wire)
 {
-    double value = 0;
-    return ReadDecimal(text, value) ? value : 0;
+    const std::optional<Decimal> value = Decimal::parse(wire.trimmed());
+    // The nearest double to the exact decimal, as the text itself would give.
+    return value ? double(value->raw()) / double(Decimal::Scale) : 0;
 }
 
 } // namespace western

@@ -38,7 +38,8 @@ bool Recount(TWhoPays who, double amount, const TTariffs& tariffs, TCommissions&
 QString AmountText(double value);
 // A decimal as received ("." separator) shown with the program's separator.
 QString LocalDecimal(const QString& received);
-// A typed amount read as Recount reads it (blanks and groups ignored, "." or ","); 0 when it does not read.
-double ReadAmount(const QString& text);
+// An amount in the wire form, as the server writes it or an amount field hands it on ("1500.50"), as the
+// recount's double; 0 when it is none. Typed text goes through the amount field first.
+double WireAmount(const QString& wire);
 
 } // namespace western

@@ -7,17 +7,17 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
-#include "shell/dialogs/DialogKit.h"
-#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLocale>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,15 +61,12 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
                       bool percent = false) {
         auto* grid = static_cast<QGridLayout*>(p->layout());
         const int row = grid->rowCount();
-        auto* edit = new QDoubleSpinBox(p);
-        edit->setObjectName(QLatin1String(name));
-        edit->setRange(-1e13, 1e13);
-        edit->setDecimals(2);
-        edit->setGroupSeparatorShown(true);
-        // The program's amount rule ("125 000,00"), not the system locale's.
-        edit->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        TAmountField* edit = NewAmountField(p, name, caption);
+        edit->SetRange(percent ? std::optional(Decimal()) : std::nullopt,
+                       percent ? Decimal::fromInt(100) : std::nullopt);
+        edit->SetValue(Decimal());
         edit->setReadOnly(readOnly);
+        AmountFields.append(edit);
         Keyword(edit, field);
         auto* unit = new QLabel(percent ? QStringLiteral("%") : QString(), p);
         unit->setTextFormat(Qt::PlainText);
@@ -209,6 +206,9 @@ void TfmAdmPaySystem::LoadSystem()
                                                          QStringLiteral("adm_getparams_pay_system"));
     FPendingZenk = res->Table ? res->Table->GetFieldValue(QStringLiteral("zenk_sys"), 0) : QString();
     GridFill::SetComponentsValuesByField(res.get(), this, false);
+    // The fill writes the server's text ("125000.00"); the amounts are shown in the program's form.
+    for (TAmountField* field : AmountFields)
+        field->SetWireText(field->text());
     // "Система активна" is not among the answer's fields.
     chkActive->setChecked(true);
     AccountChanged();

@@ -5,7 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class TAmountField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,19 +36,19 @@ public:
 
     QLabel* lblHeader;
     QTabWidget* pcPages;
-    QDoubleSpinBox* edSumm;
-    QDoubleSpinBox* edOverdraft;
-    QDoubleSpinBox* edEtalon;
-    QDoubleSpinBox* edLimitOut;
-    QDoubleSpinBox* edLimitIncass;
+    TAmountField* edSumm;
+    TAmountField* edOverdraft;
+    TAmountField* edEtalon;
+    TAmountField* edLimitOut;
+    TAmountField* edLimitIncass;
     QLineEdit* edLastDay;
-    QDoubleSpinBox* edLimitDayIn;
-    QDoubleSpinBox* edTodayIn;
-    QDoubleSpinBox* edLimitDayOut;
-    QDoubleSpinBox* edTodayOut;
-    QDoubleSpinBox* edPersentIn;
-    QDoubleSpinBox* edMinComiss;
-    QDoubleSpinBox* edMaxComiss;
+    TAmountField* edLimitDayIn;
+    TAmountField* edTodayIn;
+    TAmountField* edLimitDayOut;
+    TAmountField* edTodayOut;
+    TAmountField* edPersentIn;
+    TAmountField* edMinComiss;
+    TAmountField* edMaxComiss;
     QCheckBox* chkActive;
     QLineEdit* edName;
     QLineEdit* edAccount;
@@ -60,6 +60,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
     QList<QLabel*> CurrLabels;
+    QList<TAmountField*> AmountFields;
 
 protected:
     void showEvent(QShowEvent* event) override;

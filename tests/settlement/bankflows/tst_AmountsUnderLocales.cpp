@@ -1,6 +1,7 @@
 // A typed amount means the same under every system locale: the cash-desk entry, the bank income and expense,
 // the gateway entry and the cash-out send what was typed by the program's own rule (blanks group digits,
-// "," and "." are decimal marks), and refuse a text with two marks with their own message instead of guessing.
+// "," and "." are decimal marks), and refuse a text with two marks, a word or a third decimal in the amount
+// field's box naming the field instead of guessing or calling it zero.
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
 #include "core/dictionaries/LocalData.h"
@@ -9,8 +10,10 @@
 #include "settlement/bankflows/AdmGateFlow.h"
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -36,15 +39,15 @@ struct TEntryDialog
 {
     const char* name;
     QString cmd;
-    QString refusal;   // the box a refused amount shows
+    QString caption;   // named by the box a refused amount shows
     TEnter enter;
+    QString param = QStringLiteral("sum");
 };
 
 QList<TEntryDialog> EntryDialogs()
 {
-    const QString zero = QStringLiteral("I:") + LangMessage(QStringLiteral("message462"));
     return {
-        {"cash-desk entry", QStringLiteral("adm_add_cashflow"), zero,
+        {"cash-desk entry", QStringLiteral("adm_add_cashflow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmCashFlow d;
              ComboSetValue(d.cbType, QStringLiteral("in"));
@@ -52,7 +55,7 @@ QList<TEntryDialog> EntryDialogs()
              d.memIncome->setPlainText(QStringLiteral("Взнос"));
              d.btnOk->click();
          }},
-        {"bank income", QStringLiteral("adm_bank_in_flow"), zero,
+        {"bank income", QStringLiteral("adm_bank_in_flow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmBankIn d;
              d.cbBank->setCurrentIndex(0);
@@ -65,7 +68,7 @@ QList<TEntryDialog> EntryDialogs()
              d.dtpDate->setDate(QDate(2024, 1, 15));
              d.btnOk->click();
          }},
-        {"bank expense", QStringLiteral("adm_bank_out_flow"), zero,
+        {"bank expense", QStringLiteral("adm_bank_out_flow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmBankOutFlow d;
              d.cbBank->setCurrentIndex(1);
@@ -76,7 +79,20 @@ QList<TEntryDialog> EntryDialogs()
              d.cbGate->setCurrentIndex(1);
              d.btnOk->click();
          }},
-        {"gateway entry", QStringLiteral("adm_add_adv_gateflow"), zero,
+        {"bank expense's commission", QStringLiteral("adm_bank_out_flow"), QStringLiteral("Комиссия банка"),
+         [](const QString& typed) {
+             TfmAdmBankOutFlow d;
+             d.cbBank->setCurrentIndex(1);
+             d.edtSum->setText(QStringLiteral("100"));
+             d.edtDocNum->setText(QStringLiteral("118"));
+             d.memStatement->setPlainText(QStringLiteral("Оплата по договору"));
+             d.cbGate->setCurrentIndex(1);
+             d.chkComiss->setChecked(true);
+             d.edtComiss->setText(typed);
+             d.btnOk->click();
+         },
+         QStringLiteral("comiss")},
+        {"gateway entry", QStringLiteral("adm_add_adv_gateflow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmGateFlow d;
              ComboSetValue(d.cbType, QStringLiteral("out"));
@@ -85,7 +101,7 @@ QList<TEntryDialog> EntryDialogs()
              d.memNote->setPlainText(QStringLiteral("Штраф"));
              d.btnOk->click();
          }},
-        {"cash-out", QStringLiteral("sub_pay_corr"), QStringLiteral("I:Укажите сумму списания больше нуля"),
+        {"cash-out", QStringLiteral("sub_pay_corr"), QStringLiteral("Сумма списания"),
          [](const QString& typed) {
              TfmCashOut d;
              d.edtZenk->setText(QStringLiteral("40702810000000000011"));
@@ -122,6 +138,10 @@ private slots:
              QStringLiteral("1234567.89")},
             {QStringLiteral("1,234.50"), QString()},
             {QStringLiteral("1.234,50"), QString()},
+            {QStringLiteral("1 500,50"), QStringLiteral("1500.50")},
+            {QStringLiteral("1,555"), QString()},
+            {QStringLiteral("1 234,560,00"), QString()},
+            {QStringLiteral("сто"), QString()},
         };
         for (const char* locale : {"C", "en_US", "de_DE", "ru_RU"}) {
             QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
@@ -135,13 +155,15 @@ private slots:
                     const auto sent = s.Sent(dialog.cmd);
                     if (amount.wire.isEmpty()) {
                         QVERIFY2(sent.size() == before, qPrintable(row + QStringLiteral(": was sent")));
-                        QVERIFY2(s.Boxes() == QStringList{dialog.refusal},
-                                 qPrintable(row + QStringLiteral(": ") + s.Boxes().join(u'|')));
+                        const QString boxes = s.Boxes().join(u'|');
+                        QVERIFY2(s.Boxes().size() == 1 && boxes.startsWith(QLatin1String("E:"))
+                                     && boxes.contains(u'"' + dialog.caption + u'"'),
+                                 qPrintable(row + QStringLiteral(": ") + boxes));
                     } else {
                         QVERIFY2(sent.size() == before + 1, qPrintable(row + QStringLiteral(": not sent ")
                                                                        + s.Boxes().join(u'|')));
-                        QVERIFY2(Param(sent.last(), QStringLiteral("sum")) == amount.wire,
-                                 qPrintable(row + QStringLiteral(": sum=") + Param(sent.last(), QStringLiteral("sum"))));
+                        const QString wire = Param(sent.last(), dialog.param);
+                        QVERIFY2(wire == amount.wire, qPrintable(row + QStringLiteral(": sent ") + wire));
                     }
                 }
         }

@@ -5,6 +5,7 @@
 
 #include "settlement/bankflows/AdmBankIn.h"
 #include "settlement/bankflows/AdmBankOutFlow.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/AdmBankReport.h"
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -264,6 +265,44 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Shot(screen, QStringLiteral("floating-assets.png"));
+    }
+
+    // The two typed sums of the report are read by the amount rule: the amount meant reaches its figure, and
+    // a text that is not one amount is refused naming its field before anything is asked of the server.
+    void floatingAssetsTypedSums()
+    {
+        Session s;
+        Session::Template(TfmAdmRepFloatingAssets::TemplateName);
+        TfmAdmRepFloatingAssets screen(nullptr);
+        screen.show();
+        const struct
+        {
+            const char* typed;
+            const char* figure;   // nullptr: refused
+        } cases[] = {{"1 500,50", "1 500,50"}, {"1500.5", "1 500,50"}, {"1,5", "1,50"}, {"", "0,00"},
+                     {"сто", nullptr},         {"1 234,560,00", nullptr}, {"1,555", nullptr}};
+        for (const bool debt : {false, true}) {
+            TAmountField* field = debt ? screen.edtOtherDebt : screen.edtOtherActive;
+            const QString caption = debt ? QStringLiteral("Прочие задолженности") : QStringLiteral("Прочие активы");
+            for (const auto& c : cases) {
+                const QString row = caption + QStringLiteral(", typed \"") + QString::fromUtf8(c.typed) + u'"';
+                field->setText(QString::fromUtf8(c.typed));
+                const qsizetype before = s.Sent(kAssets).size();
+                s.ClearBoxes();
+                screen.btnShow->click();
+                if (!c.figure) {
+                    QVERIFY2(s.Sent(kAssets).size() == before, qPrintable(row));
+                    QVERIFY2(s.Boxes().size() == 1 && s.Boxes().first().startsWith(QLatin1String("E:"))
+                                 && s.Boxes().first().contains(u'"' + caption + u'"'),
+                             qPrintable(row + QStringLiteral(": ") + s.Boxes().join(u'|')));
+                    QCOMPARE(field->text(), QString::fromUtf8(c.typed));
+                    continue;
+                }
+                QVERIFY2(s.Sent(kAssets).size() == before + 1, qPrintable(row + s.Boxes().join(u'|')));
+                QCOMPARE(FigureOf(screen.Book().Sheet(0), caption + QStringLiteral(" (")), Amount(c.figure));
+            }
+            field->clear();
+        }
     }
 
     // Figures round half to the even hundredth, the sums from unrounded values.

@@ -5,6 +5,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/CashOut.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>

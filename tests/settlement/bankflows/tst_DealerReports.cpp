@@ -5,6 +5,7 @@
 
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/SubReportDealer.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +182,46 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Shot(screen, QStringLiteral("dealer-turnover.png"));
+    }
+
+    // The limit's two counts are whole numbers read by the amount rule: the count meant goes out, anything else
+    // is refused naming the field and nothing is asked of the server.
+    void turnoverLimitIsWholeNumbers()
+    {
+        Session s;
+        Session::Template(TfmSubReportDealerProc::TemplateName);
+        TfmSubReportDealerProc screen(nullptr);
+        const struct
+        {
+            TAmountField* field;
+            const char* param;
+            const char* caption;
+        } fields[] = {{screen.seLimitCount, "limit_count", "Ограничение"}, {screen.seLimitFrom, "limit_from", "Начиная с"}};
+        const struct
+        {
+            const char* typed;
+            const char* sent;   // nullptr: refused
+        } cases[] = {{"1 500", "1500"}, {"2,5", nullptr}, {"1 500,50", nullptr}, {"1500.5", nullptr},
+                     {"1 234,560,00", nullptr}, {"сто", nullptr}, {"", nullptr}};
+        for (const auto& f : fields)
+            for (const auto& c : cases) {
+                const QString row = QString::fromUtf8(f.caption) + QStringLiteral(", typed ") + QString::fromUtf8(c.typed);
+                f.field->setText(QString::fromUtf8(c.typed));
+                const qsizetype before = s.Sent(kTurnover).size();
+                s.ClearBoxes();
+                screen.btnShow->click();
+                if (c.sent) {
+                    QVERIFY2(s.Sent(kTurnover).size() == before + 1, qPrintable(row));
+                    QCOMPARE(Param(s.Sent(kTurnover).last(), f.param), QString::fromUtf8(c.sent));
+                } else {
+                    QVERIFY2(s.Sent(kTurnover).size() == before, qPrintable(row));
+                    QVERIFY2(s.Boxes().size() == 1 && s.Boxes()[0].startsWith(QLatin1String("E:"))
+                                 && s.Boxes()[0].contains(u'"' + QString::fromUtf8(f.caption) + u'"'),
+                             qPrintable(row + s.Boxes().join(u'|')));
+                    QCOMPARE(f.field->text(), QString::fromUtf8(c.typed));
+                }
+                f.field->setText(QStringLiteral("1"));
+            }
     }
 
     void refusalBuildsNothing()

@@ -3,6 +3,7 @@
 #include "tests/settlement/bankflows/BankFlowsTesting.h"
 
 #include "settlement/bankflows/AdmGateFlow.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -4,6 +4,7 @@
 
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>

@@ -2,6 +2,8 @@
 // hundredths of the double nearest 0.01 with ties to even, and the fixed parts are added unrounded.
 #include "settlement/payouts/WesternRecount.h"
 
+#include "core/text/AmountFormat.h"
+
 #include <gtest/gtest.h>
 
 namespace WesternRecount_test {
@@ -70,9 +72,14 @@ TEST(WesternRecount, AmountsShownGroupedAndReadBack)
     EXPECT_EQ(AmountText(1234567.891), QStringLiteral("1 234 567,89"));
     EXPECT_EQ(AmountText(-0.001), QStringLiteral("0,00"));
     EXPECT_EQ(AmountText(-1500), QStringLiteral("-1 500,00"));
-    EXPECT_DOUBLE_EQ(ReadAmount(QStringLiteral("1 234 567,89")), 1234567.89);
-    EXPECT_DOUBLE_EQ(ReadAmount(QStringLiteral("20.00")), 20.0);
-    EXPECT_DOUBLE_EQ(ReadAmount(QStringLiteral("нет")), 0.0);
+    // Wire forms only: a typed text is the amount field's to read.
+    EXPECT_DOUBLE_EQ(WireAmount(QStringLiteral("1234567.89")), 1234567.89);
+    EXPECT_DOUBLE_EQ(WireAmount(QStringLiteral("20.00")), 20.0);
+    EXPECT_DOUBLE_EQ(WireAmount(QStringLiteral("нет")), 0.0);
+    // The recounted totals sit in amount fields: what they show must read back by the amount rule.
+    QString wire;
+    EXPECT_TRUE(ReadTypedAmount(AmountText(1234567.891), wire));
+    EXPECT_EQ(wire, QStringLiteral("1234567.89"));
 }
 
 } // namespace WesternRecount_test

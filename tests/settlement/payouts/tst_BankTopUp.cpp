@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/PayOrder.h"
+#include "shell/dialogs/AmountField.h"
 
 #include "tests/support/PdfText.h"
 
@@ -151,6 +152,21 @@ private slots:
         QCOMPARE(d.edtPayerInn->text(), QStringLiteral("7701000001"));
         QCOMPARE(d.edtPayerCorr->text(), QStringLiteral("30101810400000000225"));
         QCOMPARE(d.edtDate->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        // The sum is read by the amount rule: the words follow the amount meant, and a text that is not one
+        // amount is named by the check, the order left unchecked and the text kept.
+        for (const QString typed : {QStringLiteral("сто"), QStringLiteral("1 234,560,00"), QString()}) {
+            d.edtSum->setText(typed);
+            QVERIFY(d.edtSumWords->text().isEmpty());
+            s.ClearBoxes();
+            d.btnCheck->click();
+            QVERIFY(!d.btnSend->isEnabled());
+            QCOMPARE(s.Boxes().size(), 1);
+            QVERIFY2(s.Boxes()[0].startsWith(QLatin1String("E:")) && s.Boxes()[0].contains(u"\"Сумма платежа\""),
+                     qPrintable(s.Boxes()[0]));
+            QCOMPARE(d.edtSum->text(), typed);
+        }
+        d.edtSum->setText(QStringLiteral("1 500,50"));
+        QCOMPARE(d.edtSumWords->text(), RealToRouble(1500.5));
         d.edtSum->setText(QStringLiteral("100"));
         QCOMPARE(d.edtSumWords->text(), RealToRouble(100));
         QVERIFY(!d.btnSend->isEnabled());

@@ -10,6 +10,7 @@
 #include "settlement/payouts/AdmWesternOrderParams.h"
 #include "settlement/payouts/OrderStatusColors.h"
 #include "settlement/payouts/OutMCardList.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QTableWidget>

@@ -4,12 +4,14 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserKey.h"
 #include "core/text/ProgramLocale.h"
+#include "settlement/payouts/AdmWesternOrderParams.h"
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/OutBank.h"
 #include "settlement/payouts/PosteRestante.h"
 #include "shell/login/Authorization.h"
 #include "tests/standin/Demo.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/EmptyAmountInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +26,7 @@ namespace tst_TypedAmountInputs {
 
 using testsupport::Opened;
 using testsupport::TAmountInput;
+using testsupport::TOpenedInput;
 
 namespace {
 
@@ -85,6 +88,44 @@ QList<TAmountInput> PayoutInputs()
     };
 }
 
+// The money-transfer order editor on the demo order; `percent` is widened past 100 so that only the typed form
+// decides (the range has a test of its own).
+std::function<TOpenedInput()> WesternEditor(TAmountField* TfmAdmWesternOrderParams::*field)
+{
+    return [field] {
+        auto d = std::make_unique<TfmAdmWesternOrderParams>();
+        d->FOrder = QStringLiteral("5001");
+        if (!d->Fill())
+            qWarning("the demo order did not load");
+        TfmAdmWesternOrderParams* p = d.get();
+        for (TAmountField* percent : {p->edtWesternPercent, p->edtOurPercent})
+            percent->SetRange(Decimal(), std::nullopt);
+        return Opened(std::move(d), p->*field, [p] { p->btnSaveClick(); });
+    };
+}
+
+QList<TAmountInput> WesternInputs()
+{
+    const QString cmd = QStringLiteral("adm_setparams_western_order");
+    return {
+        {"transfer sum", cmd, QStringLiteral("sum"), QStringLiteral("Сумма перевода"), false, -1,
+         WesternEditor(&TfmAdmWesternOrderParams::edtSum)},
+        {"transfer system's percent", cmd, QStringLiteral("western_comiss_persent"),
+         QStringLiteral("Комиссия системы, %"), false, -1,
+         WesternEditor(&TfmAdmWesternOrderParams::edtWesternPercent)},
+        {"service's percent", cmd, QStringLiteral("our_comiss_persent"), QStringLiteral("Комиссия сервиса, %"), false,
+         -1, WesternEditor(&TfmAdmWesternOrderParams::edtOurPercent)},
+        {"service's fixed part", cmd, QStringLiteral("our_comiss_fix"), QStringLiteral("Комиссия сервиса, фикс."),
+         false, -1, WesternEditor(&TfmAdmWesternOrderParams::edtOurFix)},
+    };
+}
+
+bool LoadTerritories()
+{
+    QString err;
+    return TLocalData::UpdateCountries(err) && TLocalData::UpdateRegions(err) && TLocalData::UpdateCities(err);
+}
+
 } // namespace
 
 class TestTypedAmountInputs : public QObject
@@ -97,6 +138,35 @@ private slots:
     {
         Session s;
         testsupport::WalkAmountInputs(s, PayoutInputs());
+    }
+
+    void everyWesternOrderAmountSendsTheAmountMeant()
+    {
+        Session s;
+        QVERIFY(LoadTerritories());
+        testsupport::WalkAmountInputs(s, WesternInputs());
+        // Only the transfer sum must be given; an empty commission goes empty, as an order without one has it.
+        testsupport::RefuseEmptyInputs(s, WesternInputs().mid(0, 1));
+    }
+
+    // A percent above 100 is refused naming the field, and the order is not saved.
+    void westernPercentsStayWithinAHundred()
+    {
+        Session s;
+        QVERIFY(LoadTerritories());
+        TfmAdmWesternOrderParams e;
+        e.FOrder = QStringLiteral("5001");
+        QVERIFY(e.Fill());
+        for (TAmountField* percent : {e.edtWesternPercent, e.edtOurPercent}) {
+            const QString kept = percent->text();
+            percent->setText(QStringLiteral("100,01"));
+            s.messages->shown.clear();
+            e.btnSaveClick();
+            QVERIFY(s.Sent(QStringLiteral("adm_setparams_western_order")).isEmpty());
+            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:В поле \"%1\" должно быть число от 0,00 до 100,00.")
+                                                .arg(percent->Caption())});
+            percent->setText(kept);
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/local/ConfigColor.h"
 #include "settlement/payouts/AdmWesternOrder.h"
 #include "settlement/payouts/AdmWesternOrderParams.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/CellColorDelegate.h"
 
 #include <QCheckBox>

@@ -10,6 +10,7 @@
 #include "settlement/paysystems/AdmReestrDialogs.h"
 #include "settlement/paysystems/OpProgramOperation.h"
 #include "settlement/paysystems/PaySystemsOpeners.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
@@ -189,8 +190,13 @@ private slots:
         edit.LoadSystem();
         QCOMPARE(s.LastParams("adm_getparams_pay_system"), QStringList{"system_num=1"});
         QCOMPARE(edit.edName->text(), QStringLiteral("WebPay"));
-        QCOMPARE(edit.edSumm->value(), 125000.0);
+        QCOMPARE(edit.edSumm->Value(), Decimal::parse(u"125000"));
         QCOMPARE(edit.edSumm->text(), QStringLiteral("125") + QChar(0x00A0) + QStringLiteral("000,00"));
+        // A typed point is the decimal mark, not a group: the sum stays what was typed.
+        edit.edSumm->selectAll();
+        QTest::keyClicks(edit.edSumm, QStringLiteral("1500.5"));
+        QCOMPARE(edit.edSumm->text(), QStringLiteral("1500.5"));
+        QCOMPARE(edit.edSumm->Value(), Decimal::parse(u"1500.5"));
         QCOMPARE(edit.btnOk->text(), LangMessage("message315"));
         // Nothing saves a payment system: the button says so and sends nothing.
         const int sent = s.demo.f.server->requestCount();
