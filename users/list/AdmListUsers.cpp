@@ -15,6 +15,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/lists/ColumnChooser.h"
 #include "users/list/Partners.h"
@@ -51,7 +52,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -254,11 +254,9 @@ void TfmAdmListUsers::buildFilters()
     chkLimit = new QCheckBox(QStringLiteral("Ограничение:"), area);
     chkLimit->setObjectName(QStringLiteral("chkLimit"));
     chkLimit->setChecked(true);
-    edtLimit = new QSpinBox(area);
-    edtLimit->setObjectName(QStringLiteral("edtLimit"));
-    edtLimit->setRange(0, 999999999);
-    edtLimit->setGroupSeparatorShown(true);
-    edtLimit->setValue(100);
+    edtLimit = NewAmountField(area, "edtLimit", chkLimit->text(), TAmountField::TKind::Whole);
+    edtLimit->SetRange(Decimal(), Decimal::fromInt(999999999));
+    edtLimit->SetValue(*Decimal::fromInt(100));
     lblLimit = label("lblLimit", QStringLiteral("пользователей"));
     auto* limit = new QHBoxLayout;
     limit->addWidget(edtLimit, 1);
@@ -758,7 +756,8 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
                 p->SetItems(QLatin1String(kBlockFlags[flag]), QStringLiteral("-1"));
     }
     p->SetItems(QStringLiteral("reg_confirm"), ComboGetValue(cbRegConfirm));
-    p->SetItems(QStringLiteral("limit"), chkLimit->isChecked() ? QString::number(edtLimit->value()) : QStringLiteral("-1"));
+    // Read after BuildRequest's Take passed.
+    p->SetItems(QStringLiteral("limit"), chkLimit->isChecked() ? edtLimit->Wire() : QStringLiteral("-1"));
     p->SetItems(QStringLiteral("resident"), ComboGetValue(cbResident));
     p->SetItems(QStringLiteral("id_user"), OrMinusOne(edtId->text()));
     p->SetItems(QStringLiteral("mobilenumber"), OrMinusOne(edtPhone->text()));
@@ -781,6 +780,8 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
 
 bool TfmAdmListUsers::BuildRequest(TListRequest& request)
 {
+    if (QString limit; chkLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
     request.Title = QStringLiteral("Получение списка пользователей");
     request.Cmd = QStringLiteral("sub_getlist_users");
     request.Script = kScriptSubdealer;

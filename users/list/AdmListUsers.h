@@ -18,8 +18,8 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QWidget;
+class TAmountField;
 class TCheckListCombo;
 
 // How the users list is shown: as the tab screen, or as the modal picker of several users or of one.
@@ -113,7 +113,7 @@ public:
     QLabel* lblResident = nullptr;
     QComboBox* cbResident = nullptr;
     QCheckBox* chkLimit = nullptr;
-    QSpinBox* edtLimit = nullptr;
+    TAmountField* edtLimit = nullptr;
     QLabel* lblLimit = nullptr;
     QLabel* lblLevel = nullptr;
     QComboBox* cbLevel = nullptr;

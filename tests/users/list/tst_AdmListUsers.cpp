@@ -7,8 +7,11 @@
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/GridTree.h"
 #include "tests/shell/WhenModal.h"
+#include "tests/support/StandinRequests.h"
+#include "tests/support/TypedText.h"
 #include "tests/users/UsersListFixture.h"
 #include "users/UsersListOpeners.h"
 #include "users/list/AdmListUsers.h"
@@ -23,7 +26,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -135,7 +137,8 @@ private slots:
              {{"block_full", "0"}, {"block_fin", "0"}, {"block_balance", "0"}, {"block_output", "1"}, {"block_input", "0"}},
              {}},
             {"limit off", [](TfmAdmListUsers* s) { s->chkLimit->setChecked(false); }, {{"limit", "-1"}}, {}},
-            {"limit with groups", [](TfmAdmListUsers* s) { s->edtLimit->setValue(25000); }, {{"limit", "25000"}}, {}},
+            {"limit with groups", [](TfmAdmListUsers* s) { s->edtLimit->setText(QStringLiteral("25 000")); },
+             {{"limit", "25000"}}, {}},
             {"account of 24", [](TfmAdmListUsers* s) { s->edtZenk->setText(QStringLiteral("123456789012345678901234")); },
              {{"zenk", "56789012345678901234"}}, {}},
             {"searches untrimmed",
@@ -182,6 +185,46 @@ private slots:
             }
             QCOMPARE(OwnParams(fx.Last(kCmd)), expected);
             QVERIFY2(!s->ShowMarked(), c.name);
+        }
+    }
+
+    // The limit is a whole number read by the amount rule, typed over its preset: the count meant goes out, or
+    // nothing is asked and the box names the field, the text kept.
+    void limitIsAWholeNumber()
+    {
+        Fixture fx;
+        Screen s;
+        const struct
+        {
+            QString typed;
+            QString sent;   // empty: refused
+        } cases[] = {{QStringLiteral("1 500"), QStringLiteral("1500")}, {QStringLiteral("1 500,50"), QString()},
+                     {QStringLiteral("1500.5"), QString()},           {QStringLiteral("2,5"), QString()},
+                     {QStringLiteral("1 234,560,00"), QString()},      {QStringLiteral("сто"), QString()},
+                     {QString(), QString()}};
+        for (const auto& c : cases) {
+            s->edtLimit->SetValue(*Decimal::fromInt(100));
+            s->edtLimit->setFocus();
+            s->edtLimit->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(s->edtLimit, Qt::Key_Backspace);
+            else
+                testsupport::TypeText(s->edtLimit, c.typed);
+            QCOMPARE(s->edtLimit->text(), c.typed);
+            const qsizetype before = fx.Requests(kCmd).size();
+            fx.messages->shown.clear();
+            const bool fetched = s->Refresh();
+            if (!c.sent.isEmpty()) {
+                QVERIFY2(fetched, qPrintable(c.typed));
+                QCOMPARE(fx.Last(kCmd).param(QStringLiteral("limit")), c.sent);
+                continue;
+            }
+            QVERIFY2(!fetched && fx.Requests(kCmd).size() == before, qPrintable(c.typed));
+            const QStringList boxes = testsupport::Boxes(*fx.messages);
+            QVERIFY2(boxes.size() == 1 && boxes[0].startsWith(QLatin1String("E:"))
+                         && boxes[0].contains(QStringLiteral("\"Ограничение\"")),
+                     qPrintable(c.typed + boxes.join(u'|')));
+            QCOMPARE(s->edtLimit->text(), c.typed);
         }
     }
 
