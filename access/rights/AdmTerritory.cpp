@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/CellAmount.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
@@ -57,6 +58,12 @@ std::vector<TTerritoryColumn> columnsOf(TTerritoryPage::TPage page)
             {QStringLiteral("Название"), QStringLiteral("name"), K::Text, QString()},
             {QStringLiteral("Телефонный код"), QStringLiteral("phone_code"), K::Text, QString()},
             {QStringLiteral("Контроль"), QStringLiteral("control"), K::Check, QStringLiteral("1")}};
+}
+
+// A whole-number cell as the amount field reads it; only a territory's own code must be given.
+bool readCode(const TTerritoryColumn& column, int index, const QString& text, QString& wire, QString& error)
+{
+    return ReadCellAmount({column.Caption, TAmountField::TKind::Whole, -1, index != 0}, text, wire, error);
 }
 
 bool isTrue(const QString& value)
@@ -410,6 +417,10 @@ QString TTerritoryPage::cellValue(int row, int column) const
         return QString();
     if (FColumns[column].Kind == TTerritoryKind::Check)
         return item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    // A number goes in its wire form; a row only deleted keeps the server's value as it came.
+    QString wire, error;
+    if (FColumns[column].Kind == TTerritoryKind::Integer && readCode(FColumns[column], column, item->text(), wire, error))
+        return wire;
     return item->text();
 }
 
@@ -445,8 +456,31 @@ QString TTerritoryPage::SaveDocument(int* count) const
     return WriteMarkedRowRequest(rows, options);
 }
 
+bool TTerritoryPage::codesRead()
+{
+    for (int r = 0; r < DataRows(); ++r) {
+        if (Mark(r) != QLatin1String("*"))
+            continue;
+        for (int c = 0; c < int(FColumns.size()); ++c) {
+            if (FColumns[c].Kind != TTerritoryKind::Integer)
+                continue;
+            const QTableWidgetItem* item = FGrid->item(r, c + 1);
+            QString wire, error;
+            if (readCode(FColumns[c], c, item ? item->text() : QString(), wire, error))
+                continue;
+            ShowError(error);
+            FGrid->setCurrentCell(r, c + 1);
+            FGrid->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TTerritoryPage::Save()
 {
+    if (!codesRead())
+        return false;
     const QString document = SaveDocument();
     if (document.isEmpty()) {
         ShowMessage(Msg("message627"), TMsgDlgType::mtError);

@@ -79,6 +79,9 @@ private:
     void cellChanged(int row, int column);
     bool anyMarked() const;
     QString cellValue(int row, int column) const;
+    // Every number of a changed row reads as a whole number; the first that does not is named in the error box
+    // and made the current cell.
+    bool codesRead();
     void updateEmptyText();
     // A new choice in a territory list: with marked rows the user is asked first, and Cancel puts the previous
     // choice back; otherwise the page follows the choice and loads again.

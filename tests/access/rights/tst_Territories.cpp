@@ -80,6 +80,59 @@ private slots:
         QCOMPARE(page->Mark(1), QString());
     }
 
+    // The codes of a changed row are whole numbers read by the amount rule: the number meant goes in the
+    // document, anything else is refused naming the column, nothing is sent and the typed text stays.
+    void codesAreWholeNumbers()
+    {
+        Session t;
+        TfmAdmTerritory s(nullptr);
+        s.ShowPage(TTerritoryPage::Regions);
+        TTerritoryPage* countries = s.Page(TTerritoryPage::Countries);
+        TTerritoryPage* regions = s.Page(TTerritoryPage::Regions);
+        QVERIFY(countries->Refresh());
+        regions->CountryList()->setCurrentIndex(1);
+        const struct
+        {
+            TTerritoryPage* page;
+            int column;   // grid column
+            const char* typed;
+            const char* sent;   // the attribute written; nullptr: refused with `box`
+            const char* box;
+        } cases[] = {
+            {countries, 1, "1 500", "code=\"1500\"", nullptr},
+            {countries, 1, "сто", nullptr, "E:В поле \"Междунар. код\" должно быть целое число, а не \"сто\"."},
+            {countries, 1, "1,5", nullptr, "E:В поле \"Междунар. код\" должно быть целое число, а не \"1,5\"."},
+            {countries, 1, "1 234,560,00", nullptr,
+             "E:В поле \"Междунар. код\" должно быть целое число, а не \"1 234,560,00\"."},
+            {countries, 1, "", nullptr, "E:Заполните поле \"Междунар. код\"."},
+            {countries, 9, "1500.5", nullptr, "E:В поле \"ID ОМЦ\" должно быть целое число, а не \"1500.5\"."},
+            {countries, 9, "", "id_owner=\"\"", nullptr},
+            {regions, 5, "1 500,50", nullptr, "E:В поле \"Внутр.код\" должно быть целое число, а не \"1 500,50\"."},
+            {regions, 5, "79", "codes=\"79\"", nullptr},
+        };
+        for (const auto& c : cases) {
+            const QString row = QStringLiteral("column %1, typed \"%2\"").arg(c.column).arg(QString::fromUtf8(c.typed));
+            const QString cmd = c.page == countries ? QStringLiteral("adm_setlist_countries")
+                                                    : QStringLiteral("adm_setlist_region");
+            const qsizetype before = t.sent(cmd).size();
+            c.page->Grid()->item(0, c.column)->setText(QString::fromUtf8(c.typed));
+            QCOMPARE(c.page->Mark(0), QStringLiteral("*"));
+            t.messages->shown.clear();
+            const bool saved = c.page->Save();
+            if (c.sent) {
+                QVERIFY2(saved && t.sent(cmd).size() == before + 1, qPrintable(row + t.boxes().join(u'|')));
+                QVERIFY2(xmlField(t.sent(cmd).last(), "xml").contains(QString::fromUtf8(c.sent)), qPrintable(row));
+                continue;
+            }
+            QVERIFY2(!saved && t.sent(cmd).size() == before, qPrintable(row));
+            QCOMPARE(t.boxes(), QStringList{QString::fromUtf8(c.box)});
+            QCOMPARE(c.page->Grid()->item(0, c.column)->text(), QString::fromUtf8(c.typed));
+            QCOMPARE(c.page->Grid()->currentRow(), 0);
+            QCOMPARE(c.page->Grid()->currentColumn(), c.column);
+            c.page->UndoRow();
+        }
+    }
+
     void charactersOutsideTheCodePageArriveExactly()
     {
         Session t;
