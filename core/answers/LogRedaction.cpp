@@ -1,5 +1,7 @@
 #include "core/answers/LogRedaction.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -174,6 +176,100 @@ bool fileTypeName(QStringView type)
     const QStringView t = type.trimmed();
     return sameText(t, QLatin1String("file")) || sameText(t, QLatin1String("stream"))
            || sameText(t, QLatin1String("image"));
+}
+
+// ---- card numbers ---------------------------------------------------------------------------
+
+constexpr size_t kCardShortest = 13;
+constexpr size_t kCardLongest = 19;
+constexpr size_t kCardFirstShown = 6;
+constexpr size_t kCardLastShown = 4;
+
+template <typename Ch>
+bool isDigit(Ch c)
+{
+    return c >= '0' && c <= '9';
+}
+
+template <typename Ch>
+bool passesLuhn(const Ch* digits, size_t n)
+{
+    int sum = 0;
+    bool twice = false;
+    for (size_t k = n; k-- > 0;) {
+        int v = int(digits[k] - '0');
+        if (twice) {
+            v *= 2;
+            if (v > 9)
+                v -= 9;
+        }
+        sum += v;
+        twice = !twice;
+    }
+    return sum % 10 == 0;
+}
+
+// Hands [data, data + n) to `out` with every card number in it masked.
+template <typename Ch, typename Out>
+void appendMaskingCards(Out& out, const Ch* data, size_t n)
+{
+    static const std::basic_string<Ch> stars(kCardLongest, Ch('*'));
+    size_t plain = 0;
+    size_t k = 0;
+    while (k < n) {
+        if (!isDigit(data[k])) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < n && isDigit(data[end]))
+            ++end;
+        const size_t length = end - k;
+        if (length >= kCardShortest && length <= kCardLongest && passesLuhn(data + k, length)) {
+            if (k > plain)
+                out.append(data + plain, k - plain);
+            out.append(data + k, kCardFirstShown);
+            out.append(stars.data(), length - kCardFirstShown - kCardLastShown);
+            out.append(data + end - kCardLastShown, kCardLastShown);
+            plain = end;
+        }
+        k = end;
+    }
+    if (n > plain)
+        out.append(data + plain, n - plain);
+}
+
+// ---- file parameters of requests ------------------------------------------------------------
+
+struct FileParam
+{
+    QString cmd;
+    QString name;
+};
+
+// The parameters that carry a file or a document body whatever the server's file types say.
+const QList<FileParam>& knownFileParams()
+{
+    static const QList<FileParam> entries = {
+        // The free report's form, the credit contract's template, the registry and its signature.
+        {QStringLiteral("free_report"), QStringLiteral("file")},
+        {QStringLiteral("setparams_borrow_type"), QStringLiteral("template")},
+        {QStringLiteral("add_registry"), QStringLiteral("registry")},
+        {QStringLiteral("add_registry"), QStringLiteral("sign")},
+    };
+    return entries;
+}
+
+QMutex& declaredFileParamsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QList<FileParam>& declaredFileParams()
+{
+    static QList<FileParam> entries;
+    return entries;
 }
 
 // ---- the one-pass scanner ------------------------------------------------------------------
@@ -567,11 +663,13 @@ private:
         return secret;
     }
 
+    // Every copied part of the text is looked at for card numbers, so a number in any element, attribute or
+    // unnamed cell is caught.
     template <typename Out>
     void append(Out& out, size_t from, size_t to) const
     {
         if (to > from)
-            out.append(s.data() + from, to - from);
+            appendMaskingCards(out, s.data() + from, to - from);
     }
 
     template <typename Out>
@@ -634,6 +732,37 @@ bool IsSecretName(const QString& name, const QString& cmd)
     return false;
 }
 
+QString MaskCardNumbers(const QString& text)
+{
+    WholeText<char16_t, QString> out;
+    out.text.reserve(text.size());
+    appendMaskingCards(out, reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return out.text;
+}
+
+bool IsFileParam(const QString& name, const QString& cmd)
+{
+    const QString n = name.trimmed();
+    const QString c = cmd.trimmed();
+    const auto matches = [&](const FileParam& e) {
+        return c.compare(e.cmd, Qt::CaseInsensitive) == 0 && n.compare(e.name, Qt::CaseInsensitive) == 0;
+    };
+    if (std::any_of(knownFileParams().begin(), knownFileParams().end(), matches))
+        return true;
+    QMutexLocker lock(&declaredFileParamsLock());
+    return std::any_of(declaredFileParams().begin(), declaredFileParams().end(), matches);
+}
+
+void DeclareFileParams(const QList<QPair<QString, QString>>& pairs)
+{
+    QList<FileParam> entries;
+    for (const auto& [cmd, name] : pairs)
+        if (!cmd.trimmed().isEmpty() && !name.trimmed().isEmpty())
+            entries.append({cmd.trimmed(), name.trimmed()});
+    QMutexLocker lock(&declaredFileParamsLock());
+    declaredFileParams() = std::move(entries);
+}
+
 bool IsSecretParam(const QString& name, const QString& cmd)
 {
     if (IsSecretName(name, cmd))
@@ -656,10 +785,15 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
         const QVariant value = copy->GetItems(name);
         if (value.typeId() == QMetaType::QByteArray) {
             copy->SetItems(name, ByteCount(value.toByteArray().size()));
-        } else if (value.typeId() == QMetaType::QString) {
+        } else {
             const QString text = value.toString();
-            if (IsBulkValue(text))
+            if (IsBulkValue(text) || IsFileParam(name, cmd)) {
                 copy->SetItems(name, ByteCount(text.size()));
+            } else {
+                const QString masked = MaskCardNumbers(text);
+                if (masked != text)
+                    copy->SetItems(name, masked);
+            }
         }
         if (IsSecretParam(name, cmd))
             copy->SetItems(name, Mask());

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringView>
 
@@ -28,11 +30,23 @@ bool IsBulkValue(QStringView text);
 // "password" or "passwd", and for the names that are secret only in the command `cmd`.
 bool IsSecretName(const QString& name, const QString& cmd = QString());
 
+// Card numbers written as payment systems print them: every run of 13 to 19 digits that passes the Luhn check keeps
+// its first six and last four digits, the others become "*". Whatever field holds it, named or not.
+QString MaskCardNumbers(const QString& text);
+
+// True for a request parameter that carries a file or a document body in the command `cmd`: the log shows its
+// ByteCount whatever its length. The commands' own file parameters are known; those the server lists at the login
+// (the file types' table: a command and its file parameter) are declared with DeclareFileParams.
+bool IsFileParam(const QString& name, const QString& cmd);
+// Replaces the declared (command, parameter) pairs.
+void DeclareFileParams(const QList<QPair<QString, QString>>& pairs);
+
 // IsSecretName, and for a command whose request names its open parameters, every other name.
 bool IsSecretParam(const QString& name, const QString& cmd);
 
 // The plain form of a request set (HybridArrayToString with "=" and "&") with the value of
-// every secret entry replaced by the mask and every byte value and bulk value by its ByteCount. A set that names a secret in "alias" (or "param")
+// every secret entry replaced by the mask, every byte value, bulk value and file parameter by its ByteCount and
+// card numbers masked in the rest. A set that names a secret in "alias" (or "param")
 // has its "value" and "value_text" masked too.
 QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd = QString());
 

@@ -3,6 +3,7 @@
 #include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/answers/DataSet.h"
+#include "core/answers/LogRedaction.h"
 #include "core/answers/ResultCmdCollection.h"
 #include "core/channel/OlderCMD.h"
 #include "core/dictionaries/LoadDB.h"
@@ -252,9 +253,24 @@ void TdmApi::LoadLanguage(QMenu* Menu, const QString& Section, const std::functi
     }
 }
 
+void TdmApi::SetFilesInfo(IDataSetPtr table)
+{
+    FFilesInfo = std::move(table);
+    QList<QPair<QString, QString>> pairs;
+    if (FFilesInfo) {
+        const int cmd = FFilesInfo->GetHeader() ? FFilesInfo->GetHeader()->IndexOf(QStringLiteral("cmd")) : -1;
+        const int param =
+            FFilesInfo->GetHeader() ? FFilesInfo->GetHeader()->IndexOf(QStringLiteral("param_file")) : -1;
+        if (cmd >= 0 && param >= 0)
+            for (int row = 0; row < FFilesInfo->GetRowCount(); ++row)
+                pairs.append({FFilesInfo->GetItem(row, cmd).toString(), FFilesInfo->GetItem(row, param).toString()});
+    }
+    LogRedaction::DeclareFileParams(pairs);
+}
+
 void TdmApi::DataModuleDestroy()
 {
-    FFilesInfo.reset();
+    SetFilesInfo(nullptr);
     SetMessageLog(nullptr);
     if (ConfigKRV)
         ConfigKRV->SetProgramLog(nullptr);

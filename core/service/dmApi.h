@@ -147,7 +147,10 @@ public:
 
     // Answer tables the screens share.
     IDataSetPtr Keywords, KeywordsVal, CheckParam;
-    IDataSetPtr FFilesInfo;
+    // The file types the server accepts (a command and its file parameter a row). Set only here, so that the
+    // request log shows those parameters by their size.
+    void SetFilesInfo(IDataSetPtr table);
+    const IDataSetPtr& FilesInfo() const { return FFilesInfo; }
     IDataSetPtr FTablePassports, FTablePassportsGrps;
     IDataSetPtr FCommisType, FTableTransactForms, TableFormsTransact, TableHows, dbUserVer;
 
@@ -161,6 +164,7 @@ public:
     std::function<IDataSetPtr(QString& Err)> LoadTablePassports;
 
 private:
+    IDataSetPtr FFilesInfo;
     void DataModuleCreate();
     void DataModuleDestroy();
     void CreateVisualResources();

@@ -134,5 +134,5 @@ QString TFilesInfo::Filter(const QString& Cmd, const QString& ParamFile, const Q
 
 TFilesInfo SessionFilesInfo()
 {
-    return dmApi ? TFilesInfo(dmApi->FFilesInfo, dmApi->Log()) : TFilesInfo(nullptr, nullptr);
+    return dmApi ? TFilesInfo(dmApi->FilesInfo(), dmApi->Log()) : TFilesInfo(nullptr, nullptr);
 }

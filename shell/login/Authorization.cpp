@@ -199,7 +199,7 @@ struct TfmAuthorization::TSession
         dmApi->Keywords = Keywords;
         dmApi->KeywordsVal = KeywordsVal;
         dmApi->CheckParam = CheckParam;
-        dmApi->FFilesInfo = FilesInfo;
+        dmApi->SetFilesInfo(FilesInfo);
         dmApi->SetCMD(CMD);
         DropSharedSubdealerPicker();
     }
@@ -626,7 +626,7 @@ bool TfmAuthorization::GetFileInfo(IResultCMDPtr& Answer)
     IDataSetPtr table;
     if (!ReadFileInfo(Answer, session, table))
         return false;
-    dmApi->FFilesInfo = table;
+    dmApi->SetFilesInfo(table);
     return true;
 }
 

@@ -62,7 +62,7 @@ void LoadFileTypes()
     QString err;
     if (TLocalData::ReadDirect(standin::Server::fixturesFolder() + QStringLiteral("/standin/demo/getlist_files_info.xml"),
                                res, err))
-        dmApi->FFilesInfo = res->GetTables()->GetItemByName(QStringLiteral("type_files_info"));
+        dmApi->SetFilesInfo(res->GetTables()->GetItemByName(QStringLiteral("type_files_info")));
 }
 
 // A piece long enough to tell the body, short enough to be found in a log line.
@@ -212,6 +212,61 @@ private slots:
             }
         }
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
+    }
+
+    // A body too short to look like one is told by its parameter: the user's document field by its FILE type, the
+    // free report's form by its command. The server still gets it whole.
+    void ShortFileValuesOfRequestsGoAsTheirSize()
+    {
+        struct Short
+        {
+            const char* cmd;
+            const char* param;
+            QString body;
+            std::function<void(Session&, QTemporaryDir&)> drive;
+        };
+        const QList<Short> roads = {
+            {"sub_set_user_info", "scans", QStringLiteral("JVBERi0xLjQ=:7+Dx7+7w8i5wZGY="),
+             [](Session&, QTemporaryDir&) {
+                 const QString uid = QStringLiteral("U00000000000042");
+                 TFmRegData form;
+                 form.SetUser(uid, true);
+                 if (form.GetListUserZenk(uid)) {
+                     form.GetPassports(uid);
+                     if (form.GetData(uid))
+                         form.btnSave->click();
+                 }
+             }},
+            {"free_report", "file", QStringLiteral("<report><column>sum</column></report>"),
+             [](Session& s, QTemporaryDir& dir) {
+                 QString why;
+                 s.demo.LoadSessionDictionaries(why);
+                 const QString form = dir.filePath(QStringLiteral("form.xml"));
+                 WriteBytes(form, "<report><column>sum</column></report>");
+                 SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+                 TfmFormReportFree* d = TfmFormReportFree::Instance();
+                 d->RefillLists();
+                 d->edtFile->setText(form);
+                 d->cbCurr->setCurrentIndex(0);
+                 d->btnMakeReport->click();
+                 TfmFormReportFree::ReleaseInstance();
+             }},
+        };
+        for (const Short& road : roads) {
+            Session s;
+            LoadFileTypes();
+            QTemporaryDir dir;
+            s.demo.f.server->clearRequests();
+            road.drive(s, dir);
+            SetModalRunner({});
+            const QString sent = s.Sent(QLatin1String(road.cmd)).value(0).param(QLatin1String(road.param));
+            QVERIFY2(sent.startsWith(road.body), qPrintable(QLatin1String(road.cmd) + QStringLiteral(": ") + sent
+                                                            + QStringLiteral("; boxes: ") + s.Boxes().join(u'|')));
+            const QString log = LogFolderText();
+            QVERIFY2(log.contains(QStringLiteral("Post param buffer:[\r\tcmd=") + QLatin1String(road.cmd)), road.cmd);
+            QVERIFY2(!log.contains(road.body.left(12)), road.cmd);
+            QVERIFY2(log.contains(QLatin1String(road.param) + QStringLiteral("=<")), road.cmd);
+        }
     }
 };
 

@@ -99,7 +99,7 @@ struct DemoStatistics
                                    CreateHybridArray(), 1, 0, files, err)
             || !files->GetTableByName(QStringLiteral("type_files_info"), table, err))
             qFatal("files info: %s", qPrintable(err));
-        demo.f.api->FFilesInfo = table;
+        demo.f.api->SetFilesInfo(table);
         RegisterOperationsOpeners();
         owned = std::make_unique<TfmFinStOnline>(nullptr);
         owned->show();

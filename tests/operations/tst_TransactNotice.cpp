@@ -37,7 +37,7 @@ void LoadDictionaries(TdmApi& api)
     const QString keywords = QStringLiteral("dictionaries/getlist_keywords.xml");
     api.Keywords = FixtureTable(keywords, QStringLiteral("keywords_group"));
     api.KeywordsVal = FixtureTable(keywords, QStringLiteral("keywords_values"));
-    api.FFilesInfo = FixtureTable(QStringLiteral("demo/getlist_files_info.xml"), QStringLiteral("type_files_info"));
+    api.SetFilesInfo(FixtureTable(QStringLiteral("demo/getlist_files_info.xml"), QStringLiteral("type_files_info")));
 }
 
 QByteArray Read(const QString& path)

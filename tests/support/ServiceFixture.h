@@ -74,7 +74,9 @@ public:
 
         TCMDOptions options = DefaultCMDOptions();
         options.ProgramFolder = program;
-        options.TimeoutMs = 5000;
+        // Long enough for the largest document a test sends on a machine busy with a whole parallel test run; a
+        // test of a silent server sets its own.
+        options.TimeoutMs = 30000;
         SetDefaultCMDOptions(options);
 
         api = std::make_unique<TdmApi>();

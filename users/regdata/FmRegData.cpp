@@ -1467,7 +1467,12 @@ void TFmRegData::btnSaveClick()
                 value = Field(row, QStringLiteral("default_value"));
             if (value.isEmpty() && Same(Field(row, QStringLiteral("type_field")), QStringLiteral("BOOL")))
                 value = QStringLiteral("0");
-            params->SetItems(alias, value);
+            // A document field's value is Base64 only (content:name pairs), so its bytes go the same either way; as
+            // bytes the request log shows its size whatever its length, as the answer's FILE type does.
+            if (Same(Field(row, QStringLiteral("type_field")), QStringLiteral("FILE")))
+                params->SetItems(alias, value.toLatin1());
+            else
+                params->SetItems(alias, value);
             params->SetItems(QStringLiteral("unvisible_") + alias,
                              Field(row, QStringLiteral("visible")) == QLatin1String("0") ? QStringLiteral("1")
                                                                                          : QStringLiteral("0"));

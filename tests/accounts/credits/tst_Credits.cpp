@@ -579,7 +579,9 @@ void TestCredits::typeTemplateFileBytes()
     QString err;
     QVERIFY(picklists::Send(QString(), QStringLiteral("getlist_files_info"), QStringLiteral("semtra/options.py"),
                             CreateHybridArray(), 1, 0, info, err));
-    QVERIFY(info->GetTableByName(QStringLiteral("type_files_info"), env.f.api->FFilesInfo, err));
+    IDataSetPtr filesInfo;
+    QVERIFY(info->GetTableByName(QStringLiteral("type_files_info"), filesInfo, err));
+    env.f.api->SetFilesInfo(filesInfo);
     TFmCreditTypes dialog(QStringLiteral("1"), QStringLiteral("1"), otEdit);
     QVERIFY(dialog.Prepare());
     QCOMPARE(dialog.FTemplateFilter, QStringLiteral("*.rtf;*.doc;*.txt"));

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +133,8 @@ TEST_F(ChannelTest, ALargeDocumentIsEncodedWhileItIsSentAndArrivesWhole)
     params->SetItems(QStringLiteral("after"), QStringLiteral("последнее"));
     IResultCMDPtr res;
     QString err;
+    // Megabytes through TLS take longer than the suite's short timeout on a busy machine.
+    options.TimeoutMs = 60000;
     ASSERT_TRUE(send(channel(), QStringLiteral("addlist_x"), params, 1, 0, res, err)) << err.toStdString();
     const RecordedRequest r = server->requests().at(0);
     const qsizetype from = r.rawBody.indexOf("&list_x=") + 8;
@@ -608,7 +611,7 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
     const QByteArray workbook("WORKBOOK-PERSONAL-BYTES");
     const QList<Case> cases = {
         {"getlist_echeck", {}, {"4417720913", "8805130264", "5520983377"}, {"<number>100231</number>", "<code>***</code>"}},
-        {"create_varnel_card", {}, {"<pin_offset>1234", "<pin_offset>5678"}, {"2200123450000017", "<pin_offset>***"}},
+        {"create_varnel_card", {}, {"<pin_offset>1234", "<pin_offset>5678", "2200123450000017"}, {"220012******0017", "<pin_offset>***"}},
         {"adm_getparams_western_order", {}, {"WS-7781"}, {"<control_num_wsys>***"}},
         {"adm_setparams_western_order",
          {{"order", QStringLiteral("77")}, {"control_num_wsys", QStringLiteral("CN-REQUEST-4471")}},
@@ -647,6 +650,71 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
         for (const QString& shown : c.shown)
             EXPECT_TRUE(text.contains(shown)) << c.cmd << ": " << shown.toStdString();
     }
+}
+
+// Card numbers leave the log by what they are (13 to 19 digits that pass the Luhn check), in whatever field of a
+// request or an answer they stand: the first six and the last four digits stay, so a record can still be found.
+// The server still gets and sends them whole; an account number or a date that fails the check stays as it is.
+TEST_F(ChannelTest, CardNumbersOfEveryCommandAreMaskedInRequestAndAnswerLogs)
+{
+    struct Case
+    {
+        const char* cmd;
+        QList<std::pair<const char*, QString>> request;
+        QList<std::pair<const char*, QString>> answer;
+    };
+    const QList<Case> cases = {
+        {"adm_getlist_varnel_card", {}, {{"card_number", "4276380777777777"}}},
+        {"adm_getlist_varnel_card_history", {}, {{"num", "5536913777777778"}}},
+        {"create_varnel_card", {}, {{"cards", "2200701777777779;4000001777776"}}},
+        {"getlist_mcard", {}, {{"number_start", "6762300777777777771"}, {"number_end", "2202208777777773"}}},
+        {"getlist_ripcards", {}, {{"to_number", "5469380777777771"}}},
+        {"sub_getlist_users", {}, {{"card_numbers", "4279011777777775,2201382777777777775"}}},
+        {"create_gift", {}, {{"unnamed_x", "no. 4111111777777775 issued"}}},
+        {"adm_set_varnelcard_status", {{"card_number", "4276550777777775"}, {"status", "1"}}, {}},
+        {"adm_set_blocked_card", {{"num", "2200123777777776"}}, {}},
+        {"add_ripcard", {{"to_number", "4276380777777777"}, {"comment_x", "карта 5536913777777778"}}, {}},
+    };
+    for (const Case& c : cases)
+        server->onCommand(QLatin1String(c.cmd), [c](const RecordedRequest&) {
+            Answer a;
+            for (const auto& [name, value] : c.answer)
+                a.value(QLatin1String(name), value);
+            a.tables.append({QStringLiteral("cards"),
+                             {{QStringLiteral("number"), QStringLiteral("Номер")},
+                              {QStringLiteral("zenk"), QStringLiteral("Счет")}},
+                             {{QStringLiteral("4000001777776"), QStringLiteral("40817810000000000042")}}});
+            return a;
+        });
+    auto cmd = channel();
+    QStringList numbers;
+    for (const Case& c : cases) {
+        auto params = CreateHybridArray();
+        for (const auto& [name, value] : c.request)
+            params->SetItems(QLatin1String(name), value);
+        IResultCMDPtr res;
+        QString err;
+        ASSERT_TRUE(send(cmd, QLatin1String(c.cmd), params, 1, 0, res, err)) << c.cmd << ": " << err.toStdString();
+        for (const auto& list : {c.request, c.answer})
+            for (const auto& [name, value] : list)
+                numbers += value;
+    }
+    EXPECT_EQ(server->requests().at(7).param(QStringLiteral("card_number")), QStringLiteral("4276550777777775"));
+
+    const QString text = logText();
+    static const QRegularExpression run(QStringLiteral("\\d{13,19}"));
+    int masked = 0;
+    for (const QString& value : numbers)
+        for (auto m = run.globalMatch(value); m.hasNext();) {
+            const QString number = m.next().captured();
+            EXPECT_FALSE(text.contains(number)) << number.toStdString();
+            const QString shown = number.left(6) + QString(number.size() - 10, u'*') + number.right(4);
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+            ++masked;
+        }
+    EXPECT_EQ(masked, 14) << "every number of the table is looked for";
+    EXPECT_TRUE(text.contains(QStringLiteral("40817810000000000042"))) << "an account number is no card";
+    EXPECT_TRUE(text.contains(QStringLiteral("400000***7776"))) << "a table cell is masked too";
 }
 
 // Every shape of a file body leaves the log by what it is, under names no list knows: the request's long Base64

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(api.UserKey->GetPassportsCode(), QStringList({"1", "2"}));
         QCOMPARE(api.PathUser, api.PathSettings + QStringLiteral("users_cms/") + t.user.keyId + u'/');
         QVERIFY(std::abs(api.TimeDifference) < 60.0 / 86400);
-        QVERIFY(api.Keywords && api.KeywordsVal && api.CheckParam && api.FFilesInfo);
+        QVERIFY(api.Keywords && api.KeywordsVal && api.CheckParam && api.FilesInfo());
         QCOMPARE(SessionFilesInfo().Filter(QStringLiteral("register_user"), QStringLiteral("scan_passport")),
                  QStringLiteral("*.pdf;*.png;*.jpg"));
         QVERIFY(api.ConfigKRV->UserOpt);

@@ -736,7 +736,7 @@ private slots:
                        QStringLiteral(".pdf,.jpg")});
         files->AddRow({QStringLiteral("sub_set_user_info"), QStringLiteral("tc_statistics"), QString(), QString(),
                        QStringLiteral(".xlsx")});
-        f->api->FFilesInfo = files;
+        f->api->SetFilesInfo(files);
 
         QStringList notifyCalls, fileCalls;
         const QString threeFields = "7002:" + B64("Пётр") + ":" + B64("+79007654321") + ":" + B64("p@example.ru");
