@@ -216,7 +216,7 @@ private slots:
 
     // A body too short to look like one is told by its parameter: the user's document field by its FILE type, the
     // free report's form by its command. The server still gets it whole.
-    void ShortFileValuesOfRequestsGoAsTheirSize()
+    void shortFileValuesOfRequestsGoAsTheirSize()
     {
         struct Short
         {
