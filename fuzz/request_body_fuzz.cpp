@@ -2,7 +2,10 @@
 // character reference, or the request is refused with a message and nothing goes out. No character becomes "?".
 #include "fuzz/FuzzCheck.h"
 #include "core/answers/RequestBody.h"
+#include "core/answers/RequestNumbers.h"
 #include "platform/Codepage.h"
+
+#include <QRegularExpression>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,16 @@ using fuzz::Check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    // A number parameter takes the text exactly when it is a wire number, and names the field otherwise.
+    static const QRegularExpression wire(QStringLiteral("\\A-?[0-9]+(\\.[0-9]+)?\\z"));
+    const bool number = wire.match(text).hasMatch();
+    Check(RequestNumbers::IsWireNumber(text) == number);
+    IHybridArrayPtr limit = CreateHybridArray();
+    limit->SetItems(QStringLiteral("num_limit"), text);
+    QString numberRefusal;
+    Check(RequestNumbers::Check(QStringLiteral("getlist_echeck"), limit, numberRefusal) == number);
+    Check(numberRefusal.isEmpty() == number && (number || numberRefusal.contains(QStringLiteral("\"Ограничение\""))));
+
     IHybridArrayPtr bag = CreateHybridArray();
     bag->SetItems(QStringLiteral("v"), text);
     QByteArray body;

@@ -5,6 +5,7 @@
 #include "core/answers/AnswerText.h"
 #include "core/answers/LogRedaction.h"
 #include "core/answers/RequestBody.h"
+#include "core/answers/RequestNumbers.h"
 #include "core/local/UserFolders.h"
 #include "platform/Codepage.h"
 
@@ -514,9 +515,11 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     }
     auto body = std::make_shared<TFormBody>();
     QString refusal;
-    // A character the request cannot carry is the caller's to mend: nothing goes out, and sending again would
-    // change nothing. The body is encoded while it is sent, so a file or document in it is not held twice.
-    if (RequestFormBody(set, *body, refusal, 2, QLatin1Char('.'))) {
+    // A character the request cannot carry, or a number that is not one, is the caller's to mend: nothing goes
+    // out, and sending again would change nothing. The body is encoded while it is sent, so a file or document
+    // in it is not held twice.
+    if (RequestNumbers::Check(set->GetItems(QStringLiteral("cmd")).toString(), set, refusal)
+        && RequestFormBody(set, *body, refusal, 2, QLatin1Char('.'))) {
         request.BodySource = THttpPostRequest::TBodySource{
             body->Size(), [body] { body->Rewind(); },
             [body](char* out, qsizetype room) { return body->Read(out, room); }};

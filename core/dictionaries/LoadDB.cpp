@@ -126,7 +126,7 @@ IHybridArrayPtr ColumnMap(const IDataSetPtr& table, const QString& key, const QS
     return map;
 }
 
-IHybridArrayPtr Bag(std::initializer_list<std::pair<const char*, QString>> items)
+IHybridArrayPtr LoadParams(std::initializer_list<std::pair<const char*, QString>> items)
 {
     IHybridArrayPtr bag = CreateHybridArray();
     for (const auto& [name, value] : items)
@@ -207,7 +207,7 @@ bool TLoadDB::LoadZenkTypes(QComboBox* Combo, QString& Err, const QString& AllTe
 {
     IResultCMDPtr res;
     if (!Send(QStringLiteral("Получить список типов счетов"), QStringLiteral("getlist_typezenk"),
-              QStringLiteral("semtra/zenk.py"), Bag({{"sort", QStringLiteral("pref_descript")}}), 2, 100, res, Err))
+              QStringLiteral("semtra/zenk.py"), LoadParams({{"sort", QStringLiteral("pref_descript")}}), 2, 100, res, Err))
         return false;
     if (!Combo)
         return true;
@@ -231,7 +231,7 @@ void TLoadDB::LoadCurrencies(QComboBox* Combo, bool AddAll, const QString& AllTe
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка валют"), QStringLiteral("getlist_curr"),
                       QStringLiteral("semtra/direct.py"),
-                      Bag({{"active", QStringLiteral("1")}, {"full_name", QStringLiteral("-1")}}), 2, 100,
+                      LoadParams({{"active", QStringLiteral("1")}, {"full_name", QStringLiteral("-1")}}), 2, 100,
                       {QStringLiteral("small_name"), QStringLiteral("full_name"), QStringLiteral("code")}, table))
         return;
     if (!Combo)
@@ -251,7 +251,7 @@ void TLoadDB::LoadNumPoint(QComboBox* Combo, const QString& TypePoint, const QSt
     IResultCMDPtr res;
     QString err;
     if (!Send(QStringLiteral("Получение списка своих точек"), QStringLiteral("getlist_point"),
-              QStringLiteral("semtra/direct.py"), Bag({{"type_point", TypePoint}, {"accept", Accept}}), 2, 100, res,
+              QStringLiteral("semtra/direct.py"), LoadParams({{"type_point", TypePoint}, {"accept", Accept}}), 2, 100, res,
               err)) {
         ShowError(err);
         return;
@@ -303,7 +303,7 @@ bool TLoadDB::LoadStatus(QComboBox* Combo, const QString& TransactNum, const QSt
 {
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка статусов"), QStringLiteral("getlist_status_transact"),
-                      QStringLiteral("semtra/reg_transact.py"), Bag({{"transact_num", TransactNum}}), 2, 100,
+                      QStringLiteral("semtra/reg_transact.py"), LoadParams({{"transact_num", TransactNum}}), 2, 100,
                       {QStringLiteral("done"), QStringLiteral("text"), QStringLiteral("num")}, table))
         return false;
     if (Combo) {
@@ -319,7 +319,7 @@ bool TLoadDB::LoadResult(QComboBox* Combo, const QString& TransactNum)
 {
     IDataSetPtr table;
     if (!SendForTable(QStringLiteral("Получение списка результатов"), QStringLiteral("getlist_result"),
-                      QStringLiteral("semtra/direct.py"), Bag({{"transact_num", TransactNum}}), 1, 0,
+                      QStringLiteral("semtra/direct.py"), LoadParams({{"transact_num", TransactNum}}), 1, 0,
                       {QStringLiteral("text"), QStringLiteral("num")}, table))
         return false;
     if (Combo)
@@ -418,13 +418,13 @@ void TLoadDB::LoadCountriesNotSEMTRA(QComboBox* Combo)
 void TLoadDB::LoadRegionsNotSEMTRA(QComboBox* Combo, const QString& Country)
 {
     LoadRegistrationList(FApi, Combo, QStringLiteral("Получение списка регионов"), QStringLiteral("getregion"),
-                         Bag({{"country", Country}}), 1, 0, false);
+                         LoadParams({{"country", Country}}), 1, 0, false);
 }
 
 void TLoadDB::LoadCitiesNotSEMTRA(QComboBox* Combo, const QString& Country, const QString& Region)
 {
     LoadRegistrationList(FApi, Combo, QStringLiteral("Загрузка перечня городов"), QStringLiteral("getcity"),
-                         Bag({{"region", Region}, {"country", Country}}), 1, 0, false);
+                         LoadParams({{"region", Region}, {"country", Country}}), 1, 0, false);
 }
 
 // ---------------------------------------------------------------- check lists
@@ -495,7 +495,7 @@ void TLoadDB::LoadOperatorsGroup(QListWidget* CheckCombo, IResultCMDPtr& Answer)
     QString err;
     IDataSetPtr table;
     if (!Send(QStringLiteral("Чтение групп операторов"), QStringLiteral("getlist_group"),
-              QStringLiteral("semtra/direct.py"), Bag({{"visible", QStringLiteral("1")}}), 2, 100, Answer, err)
+              QStringLiteral("semtra/direct.py"), LoadParams({{"visible", QStringLiteral("1")}}), 2, 100, Answer, err)
         || !FirstTable(Answer, table, err) || !HasColumnCount(table, 3, err)) {
         ShowError(err);
         return;
@@ -636,7 +636,7 @@ QString TLoadDB::GetSubName(const QString& UID)
     IResultCMDPtr res;
     QString err;
     if (!Send(QStringLiteral("Получение параметров субдилера"), QStringLiteral("sub_getparams_id"),
-              QStringLiteral("semtra/subdealer.py"), Bag({{"uid", UID}}), 1, 0, res, err)) {
+              QStringLiteral("semtra/subdealer.py"), LoadParams({{"uid", UID}}), 1, 0, res, err)) {
         ShowError(err);
         return QString();
     }

@@ -826,6 +826,66 @@ TEST_F(ChannelTest, CharactersWithoutA1251ByteAreReferencedInDocumentsAndRefused
     EXPECT_EQ(server->requests().size(), 1);
 }
 
+// A parameter the command takes as a number goes only in the wire form: anything else is refused naming the
+// field before anything is sent, however many tries; the same text in a parameter that is no number goes.
+TEST_F(ChannelTest, NumbersOfACommandGoOnlyInTheWireForm)
+{
+    for (const char* c : {"check_momental", "create_echeck", "getlist_echeck", "getlist_card_pending"})
+        server->onCommand(QLatin1String(c), [](const RecordedRequest&) { return Answer(); });
+    struct Case
+    {
+        const char* cmd;
+        const char* param;
+        QString value;
+        QString caption;   // named in the refusal; empty: the value goes
+    };
+    const QString sum = QStringLiteral("Сумма платежа");
+    const QList<Case> cases = {
+        {"check_momental", "amount", QStringLiteral("1500.50"), QString()},
+        {"check_momental", "amount", QStringLiteral("-2.5"), QString()},
+        {"check_momental", "amount", QStringLiteral("0"), QString()},
+        {"check_momental", "amount", QStringLiteral("1 500,50"), sum},
+        {"check_momental", "amount", QStringLiteral("1500,50"), sum},
+        {"check_momental", "amount", QStringLiteral("сто"), sum},
+        {"check_momental", "amount", QStringLiteral("1234.560.00"), sum},
+        {"check_momental", "amount", QStringLiteral("1."), sum},
+        {"check_momental", "amount", QStringLiteral(".5"), sum},
+        {"check_momental", "amount", QStringLiteral("1e5"), sum},
+        {"check_momental", "amount", QStringLiteral(" 15"), sum},
+        {"check_momental", "amount", QStringLiteral("+15"), sum},
+        {"check_momental", "amount", QStringLiteral("١٥"), sum},
+        {"check_momental", "amount", QString(), sum},
+        {"create_echeck", "count", QStringLiteral("1,5"), QStringLiteral("Количество")},
+        // A name that carries a number in every command.
+        {"getlist_echeck", "num_limit", QStringLiteral("сто"), QStringLiteral("Ограничение")},
+        // "-1" is the list filter's "any".
+        {"getlist_card_pending", "sum", QStringLiteral("-1"), QString()},
+        // The same name in a command that takes it as text.
+        {"create_echeck", "amount", QStringLiteral("сто"), QString()},
+    };
+    auto cmd = channel();
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.cmd) + " " + c.param + "=" + c.value.toStdString();
+        server->clearRequests();
+        auto params = CreateHybridArray();
+        params->SetItems(QLatin1String(c.param), c.value);
+        IResultCMDPtr res;
+        QString err;
+        const bool sent = send(cmd, QLatin1String(c.cmd), params, 3, 0, res, err);
+        if (c.caption.isEmpty()) {
+            ASSERT_TRUE(sent) << what << ": " << err.toStdString();
+            ASSERT_EQ(server->requests().size(), 1) << what;
+            EXPECT_EQ(server->requests().at(0).param(QLatin1String(c.param)), c.value) << what;
+        } else {
+            EXPECT_FALSE(sent) << what;
+            EXPECT_TRUE(server->requests().isEmpty()) << what;
+            EXPECT_TRUE(err.contains(u'"' + c.caption + u'"')) << what << ": " << err.toStdString();
+            if (!c.value.isEmpty())
+                EXPECT_TRUE(err.contains(c.value)) << what << ": " << err.toStdString();
+        }
+    }
+}
+
 TEST_F(ChannelTest, CommandScopedSecretsAndAliasRowsAreMaskedInRequestAndAnswerLogs)
 {
     server->onCommand(QStringLiteral("end"), [](const RecordedRequest&) {
