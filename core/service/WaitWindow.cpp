@@ -116,10 +116,17 @@ void TfmWaitMini::paintEvent(QPaintEvent* event)
 void TfmWaitMini::refresh()
 {
     repaint();
+    // The window appears before the caller's own work holds the thread. Never inside itself: an update
+    // delivered by this turn of the loop must not run another turn, and so on without an end.
+    static bool turning = false;
+    if (turning)
+        return;
+    turning = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    turning = false;
 }
 
-void TfmWaitMini::FormWaitMiniStart(const QString& text, int)
+void TfmWaitMini::start(const QString& text)
 {
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - rect().center());
@@ -127,7 +134,27 @@ void TfmWaitMini::FormWaitMiniStart(const QString& text, int)
     lblState->clear();
     show();
     raise();
+}
+
+void TfmWaitMini::FormWaitMiniStart(const QString& text, int)
+{
+    start(text);
     refresh();
+}
+
+void TfmWaitMini::ShowStatus(const QString& text, bool anew)
+{
+    if (anew || !isVisible())
+        start(text);
+    else
+        lblStatus->setText(text);
+    update();
+}
+
+void TfmWaitMini::ShowState(const QString& state)
+{
+    lblState->setText(state);
+    update();
 }
 
 void TfmWaitMini::FormWaitMiniUpdateTitle(const QString& text, const QString&)

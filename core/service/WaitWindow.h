@@ -31,6 +31,11 @@ public:
     void FormWaitMiniUpdateProgress(const QString& text);
     void FormWaitMiniHide();
 
+    // The same for an update that the event loop delivers (a worker's progress): the window is painted by the
+    // loop that delivered it. `anew` shows it as FormWaitMiniStart does.
+    void ShowStatus(const QString& text, bool anew);
+    void ShowState(const QString& state);
+
     QString StatusText() const;
     QString StateText() const;
 
@@ -38,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void start(const QString& text);
+    // Paints at once and lets the window system show it, for the work on this thread that follows.
     void refresh();
 
     QPixmap m_background;

@@ -386,12 +386,50 @@ void TdmApi::CreateVisualResources()
     cxStyle4 = {italic, palette.color(QPalette::Text), palette.color(QPalette::Base)};
 }
 
-void TdmApi::OnGuiThread(std::function<void()> f)
+void TdmApi::ChangeWaitState(const std::function<void(TWaitState&)>& change)
 {
+    bool queue = false;
+    {
+        std::lock_guard lock(FWaitLock);
+        const TWaitState before = FWaitWanted;
+        change(FWaitWanted);
+        if (FWaitWanted == before)
+            return;
+        if (QThread::currentThread() != thread() && !FWaitQueued)
+            queue = FWaitQueued = true;
+    }
     if (QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+        ShowWaitState();
+    else if (queue)
+        // Dropped if the service object goes first.
+        QMetaObject::invokeMethod(this, [this] { ShowWaitState(); }, Qt::QueuedConnection);
+}
+
+void TdmApi::ShowWaitState()
+{
+    TWaitState wanted;
+    {
+        std::lock_guard lock(FWaitLock);
+        wanted = FWaitWanted;
+        FWaitQueued = false;
+    }
+    if (!fmWaitMiniApi) {
+        FWaitShown = wanted;
+        return;
+    }
+    try {
+        if (wanted.Shown && (!FWaitShown.Shown || wanted.Starts != FWaitShown.Starts))
+            fmWaitMiniApi->ShowStatus(wanted.Title, true);
+        else if (wanted.Shown && wanted.Title != FWaitShown.Title)
+            fmWaitMiniApi->ShowStatus(wanted.Title, false);
+        if (wanted.Shown && wanted.State != fmWaitMiniApi->StateText())
+            fmWaitMiniApi->ShowState(wanted.State);
+        if (!wanted.Shown && FWaitShown.Shown)
+            fmWaitMiniApi->FormWaitMiniHide();
+    } catch (const std::exception& e) {
+        WriteError(QStringLiteral("ShowWaitState : ") + QString::fromUtf8(e.what()));
+    }
+    FWaitShown = wanted;
 }
 
 void TdmApi::AttachHandlers(const ICMDPtr& channel)
@@ -425,37 +463,30 @@ void TdmApi::SetCMD(const ICMDPtr& channel)
     AttachHandlers(FCMD);
 }
 
-void TdmApi::OnWorkBegin(ICMD*, const QString& Title, qint64 Max, qint64)
+void TdmApi::OnWorkBegin(ICMD*, const QString& Title, qint64, qint64)
 {
-    OnGuiThread([this, Title, Max] {
-        if (fmWaitMiniApi)
-            fmWaitMiniApi->FormWaitMiniStart(Title, int(Max));
+    ChangeWaitState([&](TWaitState& w) {
+        w.Shown = true;
+        ++w.Starts;
+        w.Title = Title;
+        w.State.clear();
     });
 }
 
 void TdmApi::OnWorkStatusChange(ICMD*, TCMDStatus State, const QString&)
 {
     // The status keeps naming the operation; the state goes to the line under it.
-    OnGuiThread([this, State] {
-        if (fmWaitMiniApi)
-            fmWaitMiniApi->FormWaitMiniUpdateState(CMDStatusToString(State));
-    });
+    const QString text = CMDStatusToString(State);
+    ChangeWaitState([&](TWaitState& w) { w.State = text; });
 }
 
 void TdmApi::OnWorkEnd(ICMD* Sender)
 {
     // Asked here, on the sending thread, while the channel still stands at this attempt's end.
     // Between two tries the window stays up, so nothing is clicked into the pause.
-    const bool resend = Sender && Sender->ResendFollows();
-    OnGuiThread([this, resend] {
-        try {
-            if (fmWaitMiniApi && !resend)
-                fmWaitMiniApi->FormWaitMiniHide();
-        } catch (const std::exception& e) {
-            WriteError(QStringLiteral("OnWorkEnd : ") + QString::fromUtf8(e.what()) + QStringLiteral(" [ ")
-                       + QStringLiteral(" ] "));
-        }
-    });
+    if (Sender && Sender->ResendFollows())
+        return;
+    ChangeWaitState([](TWaitState& w) { w.Shown = false; });
 }
 
 void TdmApi::WriteError(const QString& Text)

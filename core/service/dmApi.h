@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class QAction;
@@ -170,8 +171,21 @@ private:
     void CreateVisualResources();
     void AttachHandlers(const ICMDPtr& channel);
     static void DetachHandlers(const ICMDPtr& channel);
-    // Runs f on the user-interface thread (at once when already there).
-    void OnGuiThread(std::function<void()> f);
+    // What the wait window should show, as the progress handlers last left it. A worker's handlers change it
+    // and queue one showing of it, only when none is waiting and only when it changed: a transfer that
+    // reports every block it receives queues one update, not one for every block.
+    struct TWaitState
+    {
+        bool Shown = false;
+        quint64 Starts = 0;   // one more for every start, so that a new try shows the window anew
+        QString Title;
+        QString State;
+        bool operator==(const TWaitState&) const = default;
+    };
+    void ChangeWaitState(const std::function<void(TWaitState&)>& change);
+    // Brings the wait window to the latest state; on the user-interface thread only. It never runs the
+    // event loop, so no other update is delivered inside it.
+    void ShowWaitState();
     IProxyParamsPtr SettingsProxy() const;
     // A failed write or read of the settings: the warning box and the log. Until the language and the log
     // are there, kept for them.
@@ -189,6 +203,10 @@ private:
     bool FBusy = false;
     bool FLangReady = false;
     QList<std::pair<QString, QString>> FPendingWarnings;
+    std::mutex FWaitLock;
+    TWaitState FWaitWanted;      // under FWaitLock
+    bool FWaitQueued = false;    // under FWaitLock
+    TWaitState FWaitShown;       // user-interface thread only
 };
 
 // The single instance; null before the start-up made it and after exit.

@@ -188,6 +188,7 @@ struct Server::Impl
     QByteArray normalBody(const RecordedRequest& r);
     void sendBody(const RecordedRequest& r, httplib::Response& res, const QByteArray& body);
     static void streamBody(httplib::Response& res, const Step& step);
+    static void bodyInBlocks(const httplib::Request& req, httplib::Response& res, const Step& step);
 };
 
 Server::Server(ServerOptions options)
@@ -487,6 +488,47 @@ void Server::Impl::streamBody(httplib::Response& res, const Step& step)
     }
 }
 
+void Server::Impl::bodyInBlocks(const httplib::Request& req, httplib::Response& res, const Step& step)
+{
+    const QByteArray body = step.body;
+    const size_t total = size_t(body.size()), block = size_t(step.block);
+    // Each write goes out as a record of its own, and so reaches the client as a read of its own.
+    auto send = [body, total, block](size_t offset, size_t room, httplib::DataSink& sink) {
+        return sink.write(body.constData() + offset, std::min({room, block, total - offset}));
+    };
+    switch (step.framing) {
+    case Step::Framing::Length:
+        res.set_content_provider(total, kContentType, [send](size_t offset, size_t length, httplib::DataSink& sink) {
+            return send(offset, length, sink);
+        });
+        return;
+    case Step::Framing::Chunked:
+    case Step::Framing::UntilClose: {
+        // The library hands the connection over as read-only; it is this thread's to close all the same.
+        SSL* ssl = step.framing == Step::Framing::UntilClose ? const_cast<SSL*>(req.ssl) : nullptr;
+        auto provider = [send, total, ssl](size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+                sink.done();
+                // The connection's end is the answer's end: closed here, not kept for another request.
+                if (ssl) {
+                    SSL_shutdown(ssl);
+                    ::shutdown(SSL_get_fd(ssl), SHUT_WR);
+                }
+                return true;
+            }
+            return send(offset, total - offset, sink);
+        };
+        if (step.framing == Step::Framing::Chunked) {
+            res.set_chunked_content_provider(kContentType, provider);
+        } else {
+            res.set_header("Connection", "close");
+            res.set_content_provider(kContentType, provider);
+        }
+        return;
+    }
+    }
+}
+
 void Server::Impl::handle(const httplib::Request& req, httplib::Response& res)
 {
     RecordedRequest r;
@@ -541,7 +583,10 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res)
     case Step::Raw:
         for (const auto& [k, v] : step.headers)
             res.set_header(k.toStdString(), v.toStdString());
-        res.set_content(step.body.toStdString(), kContentType);
+        if (step.block > 0)
+            bodyInBlocks(req, res, step);
+        else
+            res.set_content(step.body.toStdString(), kContentType);
         return;
     case Step::Stream:
         streamBody(res, step);

@@ -45,7 +45,8 @@ struct Step
         Stall,         // no answer for `ms` milliseconds, then the normal answer
         BadGzip,       // "Content-Encoding: gzip" over bytes that are not gzip
         MalformedXml,  // a body that is not well-formed XML
-        Raw,           // `body` as it is, with `headers`
+        Raw,           // `body` as it is, with `headers`; in writes of `block` bytes framed by `framing` when
+                       // `block` is above 0
         Stream         // a plain answer of `size` bytes made while it is sent (a valid beginning, then blanks),
                        // framed by `framing`: none of it is held by the server
     };
@@ -62,6 +63,7 @@ struct Step
     QList<QPair<QByteArray, QByteArray>> headers;
     qint64 size = 0;
     Framing framing = Framing::Length;
+    int block = 0;
 
     static Step normal() { return {}; }
     static Step retryCode(int code, const QString& text = QStringLiteral("Повторите запрос позже"))
@@ -73,6 +75,8 @@ struct Step
     static Step malformedXml() { Step s; s.kind = MalformedXml; return s; }
     static Step raw(const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers = {})
     { Step s; s.kind = Raw; s.body = body; s.headers = headers; return s; }
+    static Step inBlocks(const QByteArray& body, int block, Framing framing)
+    { Step s; s.kind = Raw; s.body = body; s.block = block; s.framing = framing; return s; }
     static Step stream(qint64 size, Framing framing)
     { Step s; s.kind = Stream; s.size = size; s.framing = framing; return s; }
 };

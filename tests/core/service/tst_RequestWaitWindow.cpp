@@ -192,6 +192,82 @@ private slots:
                  qPrintable(err));
     }
 
+    // A transfer reports every block it receives. However many blocks the answer takes, the wait window
+    // shows the latest state without one update running the next inside it, and the list comes through whole.
+    void progressUpdatesDoNotNestWhateverTheAnswersSize()
+    {
+        testsupport::ServiceFixture f;
+        f.LogIn();
+        constexpr int rows = 150000;
+        standin::AnswerTable table;
+        table.name = QStringLiteral("users");
+        table.columns = {{QStringLiteral("id"), QStringLiteral("Номер"), QStringLiteral("int")},
+                         {QStringLiteral("name"), QStringLiteral("Имя")},
+                         {QStringLiteral("note"), QStringLiteral("Примечание")}};
+        table.rows.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            table.rows.append({QString::number(i), QStringLiteral("Пользователь %1").arg(i),
+                               QStringLiteral("строка списка пользователей")});
+        standin::Answer answer;
+        answer.tables = {table};
+        const QByteArray body = standin::writeAnswer(answer);
+        table.rows.clear();
+        QVERIFY(body.size() > 16 * 1024 * 1024);
+
+        // Every update the service object has delivered runs through here, so its nesting shows.
+        struct DepthGauge : QObject
+        {
+            int depth = 0, peak = 0, delivered = 0;
+            bool shown = false;
+            TdmApi* api = nullptr;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (watched != api || event->type() != QEvent::MetaCall)
+                    return false;
+                ++delivered;
+                peak = std::max(peak, ++depth);
+                api->event(event);
+                shown = shown || (api->fmWaitMiniApi && api->fmWaitMiniApi->isVisible());
+                --depth;
+                return true;
+            }
+        };
+        using Framing = standin::Step::Framing;
+        const struct
+        {
+            const char* what;
+            Framing framing;
+        } cases[] = {{"stated length", Framing::Length}, {"chunked", Framing::Chunked},
+                     {"until close", Framing::UntilClose}};
+        for (const auto& c : cases) {
+            f.server->script(QStringLiteral("biglist"), {standin::Step::inBlocks(body, 1024, c.framing)});
+            DepthGauge gauge;
+            gauge.api = f.api.get();
+            f.api->installEventFilter(&gauge);
+            IResultCMDPtr res;
+            QString err;
+            const bool sent = f.api->SendCMDUI(QStringLiteral("Получение списка пользователей"),
+                                               QStringLiteral("biglist"), QStringLiteral("semtra/krv.py"),
+                                               CreateHybridArray(), 1, 0, res, err);
+            f.api->removeEventFilter(&gauge);
+            QVERIFY2(sent, qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + err));
+            QVERIFY2(gauge.delivered > 0, c.what);
+            QVERIFY2(gauge.peak <= 2, qPrintable(QStringLiteral("%1: %2 levels").arg(c.what).arg(gauge.peak)));
+            // Far fewer than the blocks: one update waits at a time, and an unchanged state queues none.
+            QVERIFY2(gauge.delivered < 100, qPrintable(QStringLiteral("%1: %2").arg(c.what).arg(gauge.delivered)));
+            QVERIFY2(gauge.shown, c.what);
+            QVERIFY(!f.api->fmWaitMiniApi->isVisible());
+
+            IDataSetPtr list = res->GetTables()->GetItemByName(QStringLiteral("users"));
+            QVERIFY(list);
+            QCOMPARE(list->GetRowCount(), rows);
+            QVERIFY(list->Last());
+            QCOMPARE(list->GetFieldByName(QStringLiteral("id")).toString(), QString::number(rows - 1));
+            QCOMPARE(list->GetFieldByName(QStringLiteral("note")).toString(),
+                     QStringLiteral("строка списка пользователей"));
+        }
+    }
+
 private:
     static qint64 PeakResidentKb()
     {
