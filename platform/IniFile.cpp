@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -310,14 +311,49 @@ void TIniDocument::EraseSection(const QString& section)
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
 {
-    QByteArray bytes;
-    if (ReadFile(bytes, FLoadError))
-        FDoc.Parse(bytes);
+    Load();
 }
 
-bool TIniFile::ReadFile(QByteArray& bytes, QString& reason) const
+TIniFile::TStamp TIniFile::StampOf(const QString& fileName)
+{
+    TStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = quint64(st.st_dev);
+    stamp.Inode = quint64(st.st_ino);
+    stamp.Size = qint64(st.st_size);
+    stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.ChangedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void TIniFile::Load()
+{
+    // Taken before the read: a change while it reads shows as a change at the next look at it.
+    FStamp = StampOf(FFileName);
+    FLoadError.clear();
+    FRefused = false;
+    QByteArray bytes;
+    if (ReadFile(bytes, FLoadError, FRefused))
+        FDoc.Parse(bytes);
+    else
+        FDoc = TIniDocument();
+}
+
+bool TIniFile::Refresh()
+{
+    if (StampOf(FFileName) == FStamp)
+        return false;
+    Load();
+    return true;
+}
+
+bool TIniFile::ReadFile(QByteArray& bytes, QString& reason, bool& refused) const
 {
     bytes.clear();
+    refused = false;
     QFile file(FFileName);
     if (!file.exists())
         return true;
@@ -325,9 +361,27 @@ bool TIniFile::ReadFile(QByteArray& bytes, QString& reason) const
         reason = QStringLiteral("Cannot read %1: %2").arg(FFileName, file.errorString());
         return false;
     }
-    bytes = file.readAll();
+    const QString untouched = QStringLiteral(" Программа работает с настройками по умолчанию и не меняет этот файл.");
+    // One byte past the bound tells a file over it, also one that grows while it is read.
+    bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         reason = QStringLiteral("Cannot read %1: %2").arg(FFileName, file.errorString());
+        bytes.clear();
+        return false;
+    }
+    if (bytes.size() > MaxFileBytes) {
+        reason = QStringLiteral("Файл %1 больше %2 МБ, наибольшего файла настроек, который читает программа.")
+                     .arg(FFileName)
+                     .arg(MaxFileBytes / (1024 * 1024))
+                 + untouched;
+        refused = true;
+    } else if (bytes.contains('\0')) {
+        reason = QStringLiteral("Файл %1 повреждён: в нём есть нулевые байты, а файл настроек — текст.").arg(FFileName)
+                 + untouched;
+        refused = true;
+    }
+    if (refused) {
+        bytes.clear();
         return false;
     }
     return true;
@@ -355,11 +409,13 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 
 template <typename Change> bool TIniFile::Update(Change&& change, QString& reason)
 {
-    // Another writer may have changed the file since it was read: start from what is there.
-    QByteArray bytes;
-    if (!ReadFile(bytes, reason))
+    // Another writer may have changed the file since it was read: then start from what is there.
+    Refresh();
+    if (!FLoadError.isEmpty()) {
+        reason = FLoadError;
         return false;
-    TIniDocument doc(bytes);
+    }
+    TIniDocument doc = FDoc;
     change(doc);
     const QByteArray out = doc.Serialize();
 
@@ -378,6 +434,7 @@ template <typename Change> bool TIniFile::Update(Change&& change, QString& reaso
         return false;
     }
     FDoc = std::move(doc);
+    FStamp = StampOf(FFileName);
     return true;
 }
 

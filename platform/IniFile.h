@@ -87,18 +87,27 @@ private:
     mutable bool FOpen = false;               // whether there is one
 };
 
-// An INI file on disk: read once when made; every write reads the file again, changes
-// one entry and replaces the file atomically (temporary file, then rename), so another
-// writer's entries are kept and a crash never leaves half a file. A missing file reads
-// as empty and the first write creates it. Written files are readable by the owner only.
+// An INI file on disk: read once when made; a write changes one entry and replaces the file atomically
+// (temporary file, then rename), so that a crash never leaves half a file. The file is read again only when it
+// changed on disk since this object last read or wrote it, so another writer's entries are kept without a
+// read and a parse at every write. A missing file reads as empty and the first write creates it. Written
+// files are readable by the owner only. A file larger than MaxFileBytes, or one with NUL bytes, is no
+// settings file: it reads as empty, with the reason in LoadError, and no write replaces it.
 class TIniFile
 {
 public:
     explicit TIniFile(const QString& fileName);
 
+    // A settings file holds kilobytes; reading a far larger one would cost the memory and time of its size.
+    static constexpr qint64 MaxFileBytes = qint64(16) * 1024 * 1024;
+
     const QString& FileName() const { return FFileName; }
     // Empty when the file was read or does not exist; otherwise why it could not be read.
     const QString& LoadError() const { return FLoadError; }
+    // Refused as no settings file (see above): the file stays as it is.
+    bool Refused() const { return FRefused; }
+    // Reads the file again when it changed on disk since it was last read or written; true when it did.
+    bool Refresh();
 
     bool SectionExists(const QString& section) const { return FDoc.SectionExists(section); }
     bool ValueExists(const QString& section, const QString& key) const { return FDoc.ValueExists(section, key); }
@@ -132,10 +141,24 @@ public:
     static bool ParseInteger(const QString& text, int& value);
 
 private:
+    // What tells one version of the file from another: a replace makes a new file, an edit in place
+    // changes the times or the size.
+    struct TStamp
+    {
+        bool Exists = false;
+        quint64 Device = 0, Inode = 0;
+        qint64 Size = 0, ModifiedNs = 0, ChangedNs = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    static TStamp StampOf(const QString& fileName);
     template <typename Change> bool Update(Change&& change, QString& reason);
-    bool ReadFile(QByteArray& bytes, QString& reason) const;
+    // False with the reason when the file cannot be read or is refused (`refused` set).
+    bool ReadFile(QByteArray& bytes, QString& reason, bool& refused) const;
+    void Load();
 
     QString FFileName;
     QString FLoadError;
+    bool FRefused = false;
+    TStamp FStamp;
     TIniDocument FDoc;
 };

@@ -36,15 +36,19 @@ TConfigSection::TConfigSection(TConfigKRV& owner, QString sectionName, QString w
 {
 }
 
-std::unique_ptr<TIniFile> TConfigSection::OpenForReading()
+const TIniFile* TConfigSection::OpenForReading()
 {
-    auto ini = std::make_unique<TIniFile>(FOwner.ConfigFileName);
-    if (!ini->LoadError().isEmpty()) {
+    TIniFile& ini = FOwner.Ini();
+    // Read again only when the file changed since: a section made later (the user's, at the login) sees
+    // what other screens wrote in the meantime.
+    ini.Refresh();
+    if (!ini.LoadError().isEmpty()) {
         // The same for every section: the service object shows it once.
-        FOwner.Warn(MsgReadFailed, ini->LoadError());
-        return nullptr;
+        FOwner.Warn(MsgReadFailed, ini.LoadError());
+        // A refused file reads as empty: the program starts on the defaults.
+        return ini.Refused() ? &ini : nullptr;
     }
-    return ini;
+    return &ini;
 }
 
 void TConfigSection::ReadFailed(const QString& detail)
@@ -54,10 +58,13 @@ void TConfigSection::ReadFailed(const QString& detail)
 
 bool TConfigSection::WriteString(const QString& key, const QString& value)
 {
-    TIniFile ini(FOwner.ConfigFileName);
+    TIniFile& ini = FOwner.Ini();
     QString reason;
     if (ini.WriteString(FWriteName, key, value, reason))
         return true;
+    // Said once at the start; the value holds for this run.
+    if (ini.Refused())
+        return false;
     FOwner.Warn(MsgWriteFailed, QStringLiteral("Options.ini: cannot write [%1] %2: %3").arg(FWriteName, key, reason));
     return false;
 }
@@ -456,9 +463,10 @@ void TGenerateCardOpt::SetExpiryYear(const QString& value)
 // ---- TConfigKRV ----------------------------------------------------------------------------
 
 TConfigKRV::TConfigKRV(const QString& dataFolder, TConfigEvents events)
-    : ConfigFileName(dataFolder + QStringLiteral("Options.ini")), FEvents(std::move(events))
+    : ConfigFileName(dataFolder + QStringLiteral("Options.ini")), FEvents(std::move(events)),
+      FIni(std::make_unique<TIniFile>(ConfigFileName))
 {
-    const TIniFile ini(ConfigFileName);
+    const TIniFile& ini = *FIni;
     const QString phrase = ini.ReadString(QStringLiteral("Cipher"), QStringLiteral("PassPhrase"), QString());
     FPassPhrase = phrase.isEmpty() ? GetXorPasswordHide() : phrase.toUtf8();
 

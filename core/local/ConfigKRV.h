@@ -37,8 +37,9 @@ public:
 protected:
     TConfigSection(TConfigKRV& owner, QString sectionName, QString writeName = QString());
 
-    // Null with "message656" shown when the file exists but cannot be read.
-    std::unique_ptr<TIniFile> OpenForReading();
+    // The settings file as last read; null with "message656" shown when it exists but cannot be read. A
+    // refused file gives the same message and reads as empty, so that every default is in force.
+    const TIniFile* OpenForReading();
     void ReadFailed(const QString& detail);
     bool WriteString(const QString& key, const QString& value);
     bool WriteInteger(const QString& key, int value);
@@ -353,6 +354,8 @@ public:
 
     std::unique_ptr<TAuthorization> Authorization;
     std::unique_ptr<TPlace> Place;
+    // The file, read once when the settings are made; every section reads from it and writes through it.
+    TIniFile& Ini() const { return *FIni; }
     std::unique_ptr<TMainOpt> Main;
     std::unique_ptr<TSignOpt> Sign;
     std::unique_ptr<TColors> Color;
@@ -366,3 +369,4 @@ private:
     QByteArray FPassPhrase;
     TThreadLog* FLog = nullptr;
 };
+    std::unique_ptr<TIniFile> FIni;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/FileHelpers.h"
+#include "tests/support/FileOpens.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,79 @@ TEST(IniFile, WriteStartsFromTheFileOnDiskSoOtherWritersAreKept)
     EXPECT_EQ(fresh.ReadString("Main", "Lang", ""), "en");
     // The writer's own view follows its write.
     EXPECT_EQ(second.ReadString("Servers", "1", ""), "host-a;A");
+}
+
+// Reads and writes work from the text read once; the file is read again only after someone else changed it.
+TEST(IniFile, TheFileIsReadAgainOnlyAfterItChangedOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Options.ini");
+    WriteAll(path, "[Main]\nLang=ru\n");
+    TFileOpens opens(dir.path(), "Options.ini");
+    ASSERT_TRUE(opens.IsValid());
+    TIniFile ini(path);
+    EXPECT_EQ(opens.Count(), 1);
+    QString reason;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ini.WriteInteger("Main", "AutoRate", i, reason)) << reason.toStdString();
+    EXPECT_FALSE(ini.Refresh());
+    EXPECT_EQ(ini.ReadString("Main", "Lang", ""), "ru");
+    EXPECT_EQ(opens.Count(), 1);
+
+    // Replaced by another writer, then edited in place: each is seen once.
+    TIniFile other(path);
+    ASSERT_TRUE(other.WriteString("Servers", "1", "host;A", reason));
+    EXPECT_EQ(opens.Count(), 2);
+    ASSERT_TRUE(ini.WriteString("Main", "Lang", "en", reason));
+    EXPECT_EQ(opens.Count(), 3);
+    EXPECT_EQ(ini.ReadString("Servers", "1", ""), "host;A");
+    QByteArray text = ReadAll(path);
+    text.replace("host;A", "host;Bb");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(text);
+    }
+    const int before = opens.Count();
+    EXPECT_TRUE(ini.Refresh());
+    EXPECT_EQ(ini.ReadString("Servers", "1", ""), "host;Bb");
+    EXPECT_FALSE(ini.Refresh());
+    EXPECT_EQ(opens.Count(), before + 1);
+}
+
+// A file too large for settings, or one with NUL bytes, reads as empty with the reason and is never replaced.
+TEST(IniFile, AnOversizedOrDamagedFileIsRefusedAndLeftAsItIs)
+{
+    QByteArray oversized;
+    oversized.reserve(TIniFile::MaxFileBytes + 16);
+    oversized += "[Main]\n";
+    while (oversized.size() <= TIniFile::MaxFileBytes)
+        oversized += "Lang=en\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"oversized", oversized, "больше 16 МБ"},
+        {"damaged", QByteArray("[Main]\nLang=en\n\0\0\x13\x88garbage", 26), "повреждён"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Options.ini");
+        WriteAll(path, c.bytes);
+        TIniFile ini(path);
+        EXPECT_TRUE(ini.Refused()) << c.what;
+        EXPECT_TRUE(ini.LoadError().contains(QString::fromUtf8(c.reason))) << ini.LoadError().toStdString();
+        EXPECT_TRUE(ini.LoadError().contains(path)) << c.what;
+        EXPECT_EQ(ini.ReadString("Main", "Lang", "ru"), "ru") << c.what;
+        QString reason;
+        EXPECT_FALSE(ini.WriteString("Main", "Lang", "de", reason)) << c.what;
+        EXPECT_FALSE(ini.EraseSection("Main", reason)) << c.what;
+        EXPECT_EQ(reason, ini.LoadError());
+        EXPECT_TRUE(ReadAll(path) == c.bytes) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Options.ini"})) << c.what;
+    }
 }
 
 TEST(IniFile, WriteFailureKeepsTheFileAndGivesAReason)

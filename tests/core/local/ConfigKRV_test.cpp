@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/FileHelpers.h"
+#include "tests/support/FileOpens.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,58 @@ TEST_F(ConfigKRVTest, ReadOnceAndEachSetterWritesItsKeyAtOnce)
     const auto again = Make();
     EXPECT_EQ(again->Place->RegionCode(), 50);
     EXPECT_FALSE(again->Main->ShowWelcomeDialog());
+}
+
+// Every section reads the one text read at the start, and every setter writes through it: however long the
+// file, it is read and parsed once, not once a section and twice a write.
+TEST_F(ConfigKRVTest, TheFileIsReadOnceForEverySectionAndWrite)
+{
+    WriteOptions("[Place]\nCountryCode=398\n[Main]\nLang=en\n");
+    TFileOpens opens(dir.path(), "Options.ini");
+    ASSERT_TRUE(opens.IsValid());
+    const auto config = Make();
+    EXPECT_EQ(opens.Count(), 1);
+    config->Place->SetRegionCode(50);
+    config->Main->SetAutoRate(3);
+    config->Proxy->SetPort(3128);
+    config->UserOpt = std::make_unique<TUserOpt>(*config, "42");
+    EXPECT_EQ(opens.Count(), 1);
+    EXPECT_EQ(config->Place->CountryCode(), 398);
+    const TIniFile now(file);
+    EXPECT_EQ(now.ReadString("Place", "RegionCode", ""), "50");
+    EXPECT_EQ(now.ReadString("Main", "AutoRate", ""), "3");
+    EXPECT_EQ(now.ReadString("Main", "Lang", ""), "en");
+    EXPECT_TRUE(warnings.isEmpty()) << details.join("; ").toStdString();
+}
+
+// A damaged or oversized file is said at the start; the program runs on the defaults and leaves it as it is.
+TEST_F(ConfigKRVTest, ARefusedFileGivesTheDefaultsAndIsNeverOverwritten)
+{
+    const QByteArray damaged("[Main]\nLang=en\nAutoRate=5\n\0\0\x7f\x01" "binary", 36);
+    QByteArray oversized = "[Place]\n";
+    while (oversized.size() <= TIniFile::MaxFileBytes)
+        oversized += "CountryCode=398\n";
+    for (const QByteArray& bytes : {damaged, oversized}) {
+        warnings.clear();
+        details.clear();
+        WriteOptions(bytes);
+        const auto config = Make();
+        ASSERT_FALSE(warnings.isEmpty());
+        EXPECT_EQ(warnings.count("message656"), warnings.size());
+        EXPECT_TRUE(details.front().contains("по умолчанию")) << details.front().toStdString();
+        EXPECT_EQ(config->Main->Lang(), "ru");
+        EXPECT_EQ(config->Main->AutoRate(), 0);
+        EXPECT_EQ(config->Place->CountryCode(), 643);
+        EXPECT_EQ(config->Sign->SignType(), "SimpleHash");
+        EXPECT_TRUE(config->Main->SaveLogs());
+
+        // A change holds for this run, without a box at every setter.
+        config->Main->SetAutoRate(7);
+        config->Place->SetCountryCode(112);
+        EXPECT_EQ(config->Main->AutoRate(), 7);
+        EXPECT_EQ(warnings.count("message655"), 0);
+        EXPECT_TRUE(ReadAll(file) == bytes);
+    }
 }
 
 TEST_F(ConfigKRVTest, ProtocolVersionFollowsTheRecommendedSwitch)
