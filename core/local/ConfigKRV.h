@@ -123,6 +123,10 @@ public:
     int MaxAttachmentMB() const { return fMaxAttachmentMB; }
     // MaxPinFileMB: the largest PIN import file the import wizard reads, in megabytes (64 unless set).
     int MaxPinFileMB() const { return fMaxPinFileMB; }
+    // MaxDocumentMB: the documents of one FILE field of the registration data together, in megabytes
+    // (DefaultMaxDocumentMB unless set).
+    static constexpr int DefaultMaxDocumentMB = 20;
+    int MaxDocumentMB() const { return fMaxDocumentMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -175,6 +179,7 @@ private:
     int fMaxAnswerMB = 512;
     int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
     int fMaxAttachmentMB = 20;
+    int fMaxDocumentMB = DefaultMaxDocumentMB;
     int fMaxPinFileMB = 64;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
@@ -349,13 +354,13 @@ public:
     TThreadLog* ProgramLog() const { return FLog; }
 
     void Warn(const QString& messageName, const QString& detail) const;
+    // The file, read once when the settings are made; every section reads from it and writes through it.
+    TIniFile& Ini() const { return *FIni; }
     // True without a handler.
     bool NotifyLangChanged(const QString& code) const;
 
     std::unique_ptr<TAuthorization> Authorization;
     std::unique_ptr<TPlace> Place;
-    // The file, read once when the settings are made; every section reads from it and writes through it.
-    TIniFile& Ini() const { return *FIni; }
     std::unique_ptr<TMainOpt> Main;
     std::unique_ptr<TSignOpt> Sign;
     std::unique_ptr<TColors> Color;
@@ -366,7 +371,7 @@ public:
 
 private:
     TConfigEvents FEvents;
+    std::unique_ptr<TIniFile> FIni;
     QByteArray FPassPhrase;
     TThreadLog* FLog = nullptr;
 };
-    std::unique_ptr<TIniFile> FIni;

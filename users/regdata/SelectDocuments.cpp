@@ -1,6 +1,8 @@
 #include "users/regdata/SelectDocuments.h"
 
+#include "core/local/ConfigKRV.h"
 #include "core/local/UserFolders.h"
+#include "core/service/dmApi.h"
 #include "core/service/MessageBoxes.h"
 #include "platform/Codepage.h"
 #include "platform/ui/MessageService.h"
@@ -393,23 +395,72 @@ void TFmSelectDocuments::SaveFile(TDocumentBlock* block)
 
 void TFmSelectDocuments::btnSaveClick()
 {
-    QString value;
-    int count = 0;
-    for (TDocumentBlock* block : FBlocks) {
+    // The value holds every document about three times over (in base64, as text), and the request that
+    // sends it more: the sizes are checked against the limit before a byte is read.
+    const int limitMb = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Main->MaxDocumentMB()
+                                                  : TMainOpt::DefaultMaxDocumentMB;
+    const qint64 limit = qint64(limitMb) << 20;
+    const auto tooLarge = [&](const TDocumentBlock* block, qint64 size) {
+        ShowError((size > limit ? QStringLiteral("Файл \"%1\" больше %2 МБ, наибольшего размера документов поля "
+                                                 "(настройка [Main] MaxDocumentMB).")
+                                : QStringLiteral("С файлом \"%1\" документы поля больше %2 МБ, наибольшего размера "
+                                                 "документов поля (настройка [Main] MaxDocumentMB)."))
+                      .arg(block->DocumentName())
+                      .arg(limitMb));
+    };
+    QList<TDocumentBlock*> filled;
+    qint64 total = 0;
+    for (TDocumentBlock* block : std::as_const(FBlocks)) {
         if (block->edtFileName->text().isEmpty())
             continue;
+        const QFileInfo info(block->FilePath());
+        if (!info.isFile()) {
+            ShowError(QStringLiteral("Файл не найден: ") + block->edtFileName->text());
+            return;
+        }
+        total += info.size();
+        if (total > limit) {
+            tooLarge(block, info.size());
+            return;
+        }
+        filled.append(block);
+    }
+    // Room for the whole value at once; each document is encoded straight into it.
+    qsizetype room = 0;
+    for (const TDocumentBlock* block : std::as_const(filled))
+        room += (QFileInfo(block->FilePath()).size() + 2) / 3 * 4 + 2 * block->DocumentName().size() + 8;
+    QString value;
+    value.reserve(room);
+    total = 0;
+    for (TDocumentBlock* block : std::as_const(filled)) {
         QFile file(block->FilePath());
         if (!file.open(QIODevice::ReadOnly)) {
             ShowError(QStringLiteral("Файл не найден: ") + block->edtFileName->text());
             return;
         }
-        if (count > 0)
+        QByteArray encoded;
+        {
+            // Read no further than the limit: a file that grew since it was measured.
+            const QByteArray content = file.read(limit - total + 1);
+            total += content.size();
+            if (total > limit) {
+                tooLarge(block, content.size());
+                return;
+            }
+            encoded = content.toBase64();
+        }
+        if (!value.isEmpty())
             value += QLatin1Char(';');
-        value += EncodeDocument(file.readAll(), block->DocumentName());
-        ++count;
+        value += QLatin1StringView(encoded);
+        encoded = QByteArray();
+        value += QLatin1Char(':');
+        QByteArray name;
+        if (!Cp1251::fromUnicode(block->DocumentName(), name))
+            name = block->DocumentName().toUtf8();
+        value += QLatin1StringView(name.toBase64());
     }
-    FParamDocBase64 = value;
-    FDocCount = count;
+    FParamDocBase64 = std::move(value);
+    FDocCount = int(filled.size());
     accept();
 }
 

@@ -1,5 +1,6 @@
 // The documents of a FILE field: the value format, the blocks of the dialog, the temporary copies and the
 // round trip of a value the stand-in server sends.
+#include "core/local/ConfigKRV.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -285,6 +286,77 @@ private slots:
         QCOMPARE(m_messages->lastText(), QStringLiteral("Файл не найден: заметка.txt"));
         QVERIFY(form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
+    // Documents beyond [Main] MaxDocumentMB, one file or several together, are refused before they are read:
+    // the dialog stays open with its documents. The files are sparse: no disk is spent.
+    void documentsOverTheLimitAreRefusedBeforeTheyAreRead()
+    {
+        QTemporaryDir dir;
+        const auto file = [&](const QString& name, qint64 size) {
+            QFile f(dir.filePath(name));
+            const bool made = f.open(QIODevice::WriteOnly) && f.resize(size);
+            return made ? f.fileName() : QString();
+        };
+        const qint64 mb = 1024 * 1024;
+        QCOMPARE(TMainOpt::DefaultMaxDocumentMB, 20);
+        const struct
+        {
+            QStringList files;
+            QString box;
+        } cases[] = {
+            {{file(QStringLiteral("скан.pdf"), 20 * mb + 1)},
+             QStringLiteral("Файл \"скан.pdf\" больше 20 МБ, наибольшего размера документов поля (настройка [Main] "
+                            "MaxDocumentMB).")},
+            {{file(QStringLiteral("a.pdf"), 12 * mb), file(QStringLiteral("b.pdf"), 9 * mb)},
+             QStringLiteral("С файлом \"b.pdf\" документы поля больше 20 МБ, наибольшего размера документов поля "
+                            "(настройка [Main] MaxDocumentMB).")},
+        };
+        for (const auto& c : cases) {
+            TFmSelectDocuments form(QString(), QStringLiteral("*.pdf"));
+            QString err;
+            QVERIFY(form.LoadValue(QString(), err));
+            form.show();
+            for (const QString& path : c.files) {
+                QVERIFY(!path.isEmpty());
+                m_messages->files.enqueue(path);
+                form.Blocks().last()->btnAdd->click();
+            }
+            m_messages->shown.clear();
+            form.btnSave->click();
+            QCOMPARE(m_messages->lastText(), c.box);
+            QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
+            QVERIFY(form.isVisible());
+            QCOMPARE(form.Value(), QString());
+            QCOMPARE(Names(form).size(), c.files.size() + 1);
+        }
+
+        // At the limit the documents go into the value whole, each once.
+        TFmSelectDocuments form(QString(), QStringLiteral("*.pdf"));
+        QString err;
+        QVERIFY(form.LoadValue(QString(), err));
+        form.show();
+        QByteArray first(12 * int(mb), 'a'), second(8 * int(mb), 'b');
+        first[0] = 'x';
+        second[second.size() - 1] = 'y';
+        const std::pair<QString, QByteArray> files[] = {{QStringLiteral("a.pdf"), first},
+                                                        {QStringLiteral("b.pdf"), second}};
+        for (const auto& [name, bytes] : files) {
+            const QString path = dir.filePath(QStringLiteral("whole-") + name);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+            f.close();
+            m_messages->files.enqueue(path);
+            form.Blocks().last()->btnAdd->click();
+        }
+        form.btnSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.Count(), 2);
+        const QList<TDocument> documents = Documents(form.Value());
+        QCOMPARE(documents.size(), 2);
+        QVERIFY(documents[0].Content == first);
+        QVERIFY(documents[1].Content == second);
+        QCOMPARE(documents[1].Name, QStringLiteral("whole-b.pdf"));
     }
 
     void unreadablePictureLeavesThePreviewEmpty()
