@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <exception>
@@ -77,7 +78,15 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
         t->tooLarge = true;
         return 0;
     }
-    t->result->Body.append(data, qsizetype(n));
+    QByteArray& body = t->result->Body;
+    const qint64 needed = qint64(body.size()) + qint64(n);
+    if (needed > body.capacity()) {
+        // Grown by doubling, as appending would, but never past the limit: an answer of unstated length that
+        // is refused at the limit must not have held twice the limit on the way.
+        const qint64 grown = std::max<qint64>(needed, 2 * qint64(body.capacity()));
+        body.reserve(qsizetype(std::min<qint64>(grown, t->request->MaxBodyBytes)));
+    }
+    body.append(data, qsizetype(n));
     t->bytesRead += qint64(n);
     return t->fire(THttpEvent::Read, QString::number(t->bytesRead)) ? n : 0;
 }
