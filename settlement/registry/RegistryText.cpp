@@ -114,12 +114,20 @@ private:
     QChar* FData;   // taken while the text was still unshared; writing through it never detaches
 };
 
-size_t LineBreaks(const QByteArray& bytes)
+// What ends a line: LF (a CR before it dropped), or CR alone in a file without a single LF.
+char LineBreak(const char* data, qsizetype size)
+{
+    if (std::memchr(data, '\n', size_t(size)))
+        return '\n';
+    return std::memchr(data, '\r', size_t(size)) ? '\r' : '\n';
+}
+
+size_t LineBreaks(const QByteArray& bytes, char lineBreak)
 {
     size_t n = 0;
     const char* at = bytes.constData();
     const char* const end = at + bytes.size();
-    while ((at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))) {
+    while ((at = static_cast<const char*>(std::memchr(at, lineBreak, size_t(end - at))))) {
         ++n;
         ++at;
     }
@@ -150,6 +158,8 @@ QString LocalNumber(const QString& field, QChar decimalSeparator)
 bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, QString& error)
 {
     out = {};
+    // CR and LF are the same bytes in 1251 as in the decoded text.
+    const char lineBreak = LineBreak(bytes.constData(), bytes.size());
     TTextBuffer text(Cp1251::toUnicode(bytes));
     const qsizetype size = text.Size();
     qsizetype pos = 0;
@@ -157,7 +167,7 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
     auto nextLine = [&](qsizetype& begin, qsizetype& end) {
         if (pos >= size)
             return false;
-        qsizetype lf = text.IndexOf(u'\n', pos, size);
+        qsizetype lf = text.IndexOf(char16_t(lineBreak), pos, size);
         if (lf < 0)
             lf = size;
         begin = pos;
@@ -184,7 +194,7 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
     // Short lines are padded to the columns; the cells are bounded by the file's size so that a wide column line
     // over many short lines cannot make the table many times larger than the file.
     const size_t cellLimit = size_t(bytes.size()) + width;
-    out.Cells.reserve(std::min(LineBreaks(bytes) * width, cellLimit));
+    out.Cells.reserve(std::min(LineBreaks(bytes, lineBreak) * width, cellLimit));
     int lineNo = 1;
     while (nextLine(begin, end)) {
         ++lineNo;
@@ -299,12 +309,13 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
     }
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
+    const char lineBreak = LineBreak(data, size);
     qsizetype pos = 0;
     // The next line as [begin, end) without its line break; `next` where the one after it begins.
     auto nextLine = [&](qsizetype& begin, qsizetype& end) {
         if (pos >= size)
             return false;
-        const void* lfAt = std::memchr(data + pos, '\n', size_t(size - pos));
+        const void* lfAt = std::memchr(data + pos, lineBreak, size_t(size - pos));
         const qsizetype lf = lfAt ? static_cast<const char*>(lfAt) - data : size;
         begin = pos;
         end = lf > begin && data[lf - 1] == '\r' ? lf - 1 : lf;

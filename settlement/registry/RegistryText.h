@@ -8,7 +8,8 @@
 
 #include <vector>
 
-// The tab-separated registry text of the exchange: code page 1251 lines, the first one naming the columns;
+// The tab-separated registry text of the exchange: code page 1251 lines (ended by LF or CR LF, or by CR alone in
+// a file without LF), the first one naming the columns;
 // TAB alone separates fields, a field in single quotes may hold a TAB; the data end at the first empty line or
 // at a line whose first field is "#END#".
 namespace regtext {

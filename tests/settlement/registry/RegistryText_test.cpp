@@ -156,6 +156,8 @@ TEST(RegistryText, ThePreviewTableReadsAsParseDoes)
         "a\tb\n'1\t2'\t3\n",
         "",
         "\r\nabc\n",
+        "a\tb\r1\t2\r\r5\t6\r",
+        "a\tb\r1\t2\r3",
     };
     for (const QByteArray& text : texts) {
         TRegistryText parsed;
@@ -171,6 +173,14 @@ TEST(RegistryText, ThePreviewTableReadsAsParseDoes)
         for (int r = 0; r < parsed.RowCount; ++r)
             EXPECT_EQ(table.Row(r), Row(parsed, r)) << text.constData();
     }
+
+    // Lines ended by CR alone are lines.
+    TRegistryText crOnly;
+    QString crErr;
+    ASSERT_TRUE(Parse("a\tb\r1\t2\r3\t4\r", u',', crOnly, crErr));
+    EXPECT_EQ(crOnly.Columns, QStringList({"a", "b"}));
+    ASSERT_EQ(crOnly.RowCount, 2);
+    EXPECT_EQ(Row(crOnly, 1), QStringList({"3", "4"}));
 
     // One-letter lines are the most a table can hold per byte of its file.
     QByteArray shortLines = "a\n";
