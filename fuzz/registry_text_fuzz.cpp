@@ -1,7 +1,8 @@
-// Registry text of any bytes: the reader never fails unexpectedly, every row holds exactly one cell a column,
-// each cell is what splitting its own line gives (the cells share one buffer, split in place), a cell outlives
-// the rest of the text, and a line split into fields gives them back when joined again without quotes or TABs
-// inside. The preview's table, which splits a line only when it is asked for, gives what the reader gives.
+// Registry text of any bytes (its lines ended by LF, or by CR alone in a file without LF): the reader never fails
+// unexpectedly, every row holds exactly one cell a column, each cell is what splitting its own line gives (the cells
+// share one buffer, split in place), a cell outlives the rest of the text, and a line split into fields gives them back
+// when joined again without quotes or TABs inside. The preview's table, which splits a line only when it is asked for,
+// gives what the reader gives.
 #include "fuzz/FuzzCheck.h"
 #include "settlement/registry/RegistryText.h"
 
@@ -52,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Check(text.RowCount >= 0);
         Check(text.Cells.size() == size_t(text.RowCount) * size_t(text.Columns.size()));
-        // No more rows than lines.
-        Check(text.RowCount <= bytes.count('\n') + 1);
-        const QStringList lines = Cp1251::toUnicode(bytes).split(u'\n');
+        // No more rows than lines, which CR alone ends in a file without LF.
+        const char lineBreak = !bytes.contains('\n') && bytes.contains('\r') ? '\r' : '\n';
+        Check(text.RowCount <= bytes.count(lineBreak) + 1);
+        const QStringList lines = Cp1251::toUnicode(bytes).split(QChar(lineBreak));
         const qsizetype width = text.Columns.size();
         for (int row = 0; row < text.RowCount; ++row) {
             QString line = lines[row + 1];
