@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 QColor TFmPreviewFiles::RowFill(int row, int currentRow)
 {
@@ -125,7 +126,12 @@ void TFmPreviewFiles::TitleClick(int column)
                                         && header->sortIndicatorOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
-    Model->sort(column, order);
+    {
+        std::optional<regexchange::TWaitScope> wait;
+        if (Model->rowCount() >= SortWaitRows)
+            wait.emplace(QStringLiteral("Сортировка реестра"));
+        Model->sort(column, order);
+    }
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, order);
 }

@@ -64,6 +64,8 @@ public:
     // more cells or a larger text is refused.
     static constexpr qint64 MaxPrintedCells = 500000;
     static constexpr qint64 MaxPrintedBytes = qint64(8) << 20;
+    // Sorting a registry of this many lines or more takes a moment: the wait window says so meanwhile.
+    static constexpr int SortWaitRows = 200000;
 
     // Each column's width for its title and the cells it shows from the row `first` on, the rows read once each.
     std::vector<int> ContentWidths(int first) const;

@@ -3,6 +3,7 @@
 // shown in the preview with the local decimal separator; "Открыть в редакторе" keeps a 20-digit account as text.
 #include "RegTesting.h"
 
+#include "core/service/WaitWindow.h"
 #include "settlement/registry/FmRegPreviewFiles.h"
 #include "settlement/registry/RegistryTableModel.h"
 #include "settlement/registry/FormRegSelectFiles.h"
@@ -304,6 +305,47 @@ private slots:
         p.TitleClick(1);
         QCOMPARE(column(1), QStringList({"1", "2", "3"}));
         QCOMPARE(header->sortIndicatorSection(), 1);
+    }
+
+    // Sorting a large registry shows the wait window while it runs; a small one sorts without it.
+    void aLargeRegistrySortsBehindTheWaitWindow()
+    {
+        Session s;
+        QVERIFY(dmApi && dmApi->fmWaitMiniApi);
+        struct ShowSeen : QObject
+        {
+            QStringList texts;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    texts << static_cast<TfmWaitMini*>(watched)->StatusText();
+                return false;
+            }
+        } seen;
+        dmApi->fmWaitMiniApi->installEventFilter(&seen);
+        for (const int rows : {TFmPreviewFiles::SortWaitRows, 3}) {
+            QByteArray text = "name\tcode\n";
+            text.reserve(rows * 10 + 16);
+            for (int i = rows; i > 0; --i)
+                text += QByteArray::number(i % 97) + '\t' + QByteArray::number(i) + '\n';
+            const QString file = s.folders.filePath(QStringLiteral("big.csv"));
+            QVERIFY(WriteBytes(file, text));
+            TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+            QString reason;
+            QVERIFY2(p.Load(reason), qPrintable(reason));
+            QCOMPARE(p.Model->rowCount(), rows);
+            seen.texts.clear();
+            p.TitleClick(1);
+            QCOMPARE(seen.texts, rows >= TFmPreviewFiles::SortWaitRows ? QStringList{"Сортировка реестра"}
+                                                                        : QStringList());
+            QVERIFY(!dmApi->fmWaitMiniApi->isVisible());
+            QCOMPARE(p.Model->Cell(0, 1), QStringLiteral("1"));
+            QString last;
+            for (int i = 1; i <= rows; ++i)
+                last = std::max(last, QString::number(i));
+            QCOMPARE(p.Model->Cell(rows - 1, 1), last);
+        }
+        dmApi->fmWaitMiniApi->removeEventFilter(&seen);
     }
 
     // A cell of any length shows its start and is copied whole; the column fitted to it stays a column.
