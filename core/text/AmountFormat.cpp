@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kGroup(0x00A0);
@@ -30,6 +32,16 @@ QString FormatAmountText(const QString& wire, int decimals)
         return QString();
     if (const auto d = Decimal::parse(trimmed))
         return FormatAmount(*d, decimals);
+    return wire;
+}
+
+QString FormatAmountText(const QString& wire, int minDecimals, int maxDecimals)
+{
+    const QString trimmed = wire.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (const auto d = Decimal::parse(trimmed))
+        return d->toString(minDecimals, std::max(minDecimals, maxDecimals), DecimalSeparator(), kGroup);
     return wire;
 }
 

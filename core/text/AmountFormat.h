@@ -13,6 +13,9 @@ QString FormatAmount(const Decimal& value, int decimals = 2);
 // An amount as the server writes it ("5000.5", "-12,30") shown by the same rule; a text that
 // does not read as a number comes back unchanged, an empty one stays empty.
 QString FormatAmountText(const QString& wire, int decimals = 2);
+// The same keeping the decimals the server wrote, at least `minDecimals` and at most `maxDecimals` (a percent of a
+// tariff: "15,00", "0,7525").
+QString FormatAmountText(const QString& wire, int minDecimals, int maxDecimals);
 
 // A typed number without the marks that group its digits (IsDigitGroupMark: every Unicode space separator),
 // trimmed. Only those group digits in this program; no other character is dropped.

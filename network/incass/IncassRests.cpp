@@ -1,4 +1,5 @@
 #include "network/incass/IncassRests.h"
+#include "core/text/AmountFormat.h"
 
 #include "core/Abort.h"
 #include "core/channel/SessionOlderCmd.h"
@@ -395,9 +396,9 @@ bool TfrmIncassRest::LoadOrderParams(const QString& order)
             {edtCashCount, "cash_count"}, {edtCashSum, "cash_sum"},
             {edtBankomatCashCount, "bankomat_cash_count"}, {edtBankomatCashSum, "bankomat_cash_sum"},
             {edtFactCashCount, "fact_cash_count"}, {edtFactCashSum, "fact_cash_sum"}};
-        // Sums come with "."; shown with the program's separator they go back unchanged through the save.
+        // Sums are shown in the program's form; the save reads them back by the amount rule.
         for (const auto& [edit, name] : edits)
-            edit->setText(QByteArray(name).endsWith("_sum") ? UnConv(value(name)) : value(name));
+            edit->setText(QByteArray(name).endsWith("_sum") ? FormatAmountText(value(name)) : value(name));
         mComment->setPlainText(value("comment"));
         ComboSetValue(cbStatus, value("status"));
     } catch (const EAbort&) {

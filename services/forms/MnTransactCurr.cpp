@@ -242,7 +242,9 @@ void TfmMnTransactCurr::LoadPairs()
             if (Grid->columnCount() < 5)
                 break;
             const QString rate = table.Cell(row, 2);
-            Grid->setItem(row + 1, 3, new QTableWidgetItem(UnConv(rate == QStringLiteral("None") ? QString() : rate)));
+            Grid->setItem(row + 1, 3, new QTableWidgetItem(rate == QStringLiteral("None")
+                                                               ? QString()
+                                                               : FormatAmountText(rate, 2, Decimal::Decimals)));
             const QString date = table.Cell(row, 3);
             auto* cell = new QTableWidgetItem;
             if (!date.isEmpty() && date != QStringLiteral("None")) {

@@ -777,11 +777,11 @@ void TfmTransactParams::GetDataTransact()
     const bool ext = AnswerValue(res, "ext_access") == QStringLiteral("1");
     gbExtAccess->setChecked(ext);
     if (ext) {
-        edtPersent->setText(UnConv(AnswerValue(res, "ext_persent")));
+        edtPersent->SetWireText(AnswerValue(res, "ext_persent"));
         const QString limit = AnswerValue(res, "ext_maxlimit");
         if (!limit.isEmpty()) {
             chkMaxLimit->setChecked(true);
-            edtMaxLimit->setText(UnConv(limit));
+            edtMaxLimit->SetWireText(limit);
         }
     }
     memNote->setPlainText(QStringLiteral("Нет данных"));

@@ -1,4 +1,5 @@
 #include "services/gateways/AdmHowFor.h"
+#include "core/text/AmountFormat.h"
 
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
@@ -30,24 +31,7 @@ namespace howfor {
 
 QString ShownMoney(const QString& wire)
 {
-    QString plain = wire.trimmed();
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (plain.isEmpty())
-        plain = QStringLiteral("0");
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return UnConv(wire);
-    const QString fixed = QString::number(std::fabs(v), 'f', 2);
-    const QString whole = fixed.left(fixed.size() - 3);
-    QString grouped;
-    for (int i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QChar(0x00A0);
-        grouped += whole.at(i);
-    }
-    return (v < 0 && std::round(v * 100) != 0 ? QStringLiteral("-") : QString()) + grouped + DecimalSeparator()
-           + fixed.right(2);
+    return FormatAmountText(wire.trimmed().isEmpty() ? QStringLiteral("0") : wire);
 }
 
 } // namespace howfor

@@ -1,4 +1,5 @@
 #include "services/gateways/TransactLimit.h"
+#include "core/text/AmountFormat.h"
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
@@ -74,8 +75,8 @@ bool nonZero(const QString& wire)
 
 QString shownSum(const QString& wire)
 {
-    return UnConv(howlimits::WireSum(wire) == QLatin1String("0") ? QStringLiteral("0")
-                                                                 : howlimits::WireSum(wire));
+    const QString sum = howlimits::WireSum(wire);
+    return sum == QLatin1String("0") ? sum : FormatAmountText(sum);
 }
 
 TAmountField* countEdit(QWidget* parent, const char* name, const QString& caption)

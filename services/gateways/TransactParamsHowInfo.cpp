@@ -1,5 +1,7 @@
 #include "services/gateways/TransactParamsHowInfo.h"
 
+#include "core/text/AmountFormat.h"
+
 #include "core/ThreadLog.h"
 #include "core/answers/GridTableCopy.h"
 #include "core/answers/SEMTRA.h"
@@ -124,7 +126,7 @@ THowAmountField::THowAmountField(const QString& caption, QWidget* parent, bool p
 
 void THowAmountField::SetWire(const QString& wire, const QString& empty)
 {
-    setText(UnConv(wire.isEmpty() ? empty : wire));
+    SetWireText(wire.isEmpty() ? empty : wire);
 }
 
 QString THowAmountField::WireNumber() const
@@ -681,15 +683,15 @@ void TfmTransactParamsHowInfo::loadSetting()
     edtOperatorId->setText(v("operator_id"));
     for (auto [column, box, edit] : {std::tuple<const char*, QCheckBox*, THowAmountField*>{"min_summ", chkMinSumm, edtMinSumm},
                                      {"max_summ", chkMaxSumm, edtMaxSumm}}) {
-        edit->setText(UnConv(v(column)));
+        edit->SetWireText(v(column));
         box->setChecked(number(v(column)) > 0);
     }
 
     ComboSetValue(cbCalcType, v("how_calculation_type"));
     updateHowBlocks();
     if (v("how_calculation_type") == QLatin1String("0")) {
-        edtHowPercent->setText(UnConv(QString::number(number(v("how_commission_percent")), 'g', 15)));
-        edtHowPlus->setText(UnConv(v("how_commission_plusmoney")));
+        edtHowPercent->SetWireText(QString::number(number(v("how_commission_percent")), 'g', 15));
+        edtHowPlus->SetWireText(v("how_commission_plusmoney"));
         for (auto [column, box, edit] :
              {std::tuple<const char*, QCheckBox*, THowAmountField*>{"how_commission_minlimit", chkHowMin, edtHowMin},
               {"how_commission_maxlimit", chkHowMax, edtHowMax}}) {
@@ -705,12 +707,15 @@ void TfmTransactParamsHowInfo::loadSetting()
         }
         ComboSetValue(cbHowPercentType, v("how_commission_percent_type"));
         ComboSetValue(cbHowRound, v("how_commission_rounding"));
-        edtCmpPercent->setText(UnConv(QString::number(number(v("how_compensation_percent")), 'g', 15)));
-        edtCmpPlus->setText(UnConv(v("how_compensation_plusmoney")));
-        edtCmpMin->setText(UnConv(v("how_compensation_minlimit").isEmpty() ? QStringLiteral("0.00")
-                                                                           : v("how_compensation_minlimit")));
-        edtCmpMax->setText(UnConv(v("how_compensation_maxlimit").isEmpty() ? QStringLiteral("0.00")
-                                                                           : v("how_compensation_maxlimit")));
+        // The compensation is shown, not typed: the program's form of the server's values.
+        const auto shown = [&](const char* column) {
+            return FormatAmountText(v(column).isEmpty() ? QStringLiteral("0.00") : v(column));
+        };
+        edtCmpPercent->setText(FormatAmountText(QString::number(number(v("how_compensation_percent")), 'g', 15), 2,
+                                                Decimal::Decimals));
+        edtCmpPlus->setText(shown("how_compensation_plusmoney"));
+        edtCmpMin->setText(shown("how_compensation_minlimit"));
+        edtCmpMax->setText(shown("how_compensation_maxlimit"));
         edtCmpPercentType->setText(v("how_compensation_percent_type"));
         edtCmpRound->setText(v("how_compensation_rounding"));
     }

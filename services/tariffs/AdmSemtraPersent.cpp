@@ -1,4 +1,5 @@
 #include "services/tariffs/AdmSemtraPersent.h"
+#include "core/text/AmountFormat.h"
 
 #include "core/Abort.h"
 #include "core/channel/OlderCMD.h"
@@ -52,11 +53,7 @@ constexpr int kFirstFlag = 13;
 
 QString Shown(const QString& value, bool twoDecimals)
 {
-    if (!twoDecimals || value.isEmpty())
-        return UnConv(value);
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? UnConv(QString::number(number, 'f', 2)) : UnConv(value);
+    return twoDecimals ? FormatAmountText(value) : FormatAmountText(value, 2, Decimal::Decimals);
 }
 
 } // namespace
@@ -223,7 +220,7 @@ void TfmAdmSemtraPersent::fillRow(int row, const uCMD_::TResultFields& table, in
             item->setText(unset ? QString() : Shown(value, c == kMinColumn));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         } else {
-            item->setText(UnConv(value));
+            item->setText(value);
         }
         Grid->setItem(row, c, item);
     }

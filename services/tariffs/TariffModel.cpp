@@ -1,4 +1,5 @@
 #include "services/tariffs/TariffModel.h"
+#include "core/text/AmountFormat.h"
 
 #include "core/answers/GridTableCopy.h"
 #include "core/answers/SEMTRA.h"
@@ -47,7 +48,7 @@ QString AmountToWire(double value)
 QString AmountFromWire(const QString& wire)
 {
     const QString text = wire.trimmed();
-    return UnConv(text.isEmpty() ? QStringLiteral("0.00") : text);
+    return FormatAmountText(text.isEmpty() ? QStringLiteral("0.00") : text);
 }
 
 // ---- Field-value condition -----------------------------------------------------------------------------------

@@ -51,7 +51,9 @@ void TAmountField::SetRange(std::optional<Decimal> minimum, std::optional<Decima
 
 QString TAmountField::Shown(const Decimal& value) const
 {
-    return value.toString(FDecimals, FDecimals, DecimalSeparator(), kGroup);
+    // A field that keeps more decimals than money (a percent of a tariff) shows those the value has, money's two at
+    // least, so that "15" reads "15,00" and "0.7525" stays whole.
+    return value.toString(std::min(FDecimals, 2), FDecimals, DecimalSeparator(), kGroup);
 }
 
 void TAmountField::SetValue(const Decimal& value)

@@ -70,7 +70,7 @@ TEST_P(TariffAmounts, WireAndShownForms)
     EXPECT_EQ(AmountToWire(1234.5), "1234.50");
     EXPECT_EQ(AmountToWire(0.005), "0.01");
     EXPECT_EQ(AmountToWire(-0.001), "0.00");
-    EXPECT_EQ(AmountFromWire("12.5"), QStringLiteral("12") + DecimalSeparator() + "5");
+    EXPECT_EQ(AmountFromWire("12.5"), QStringLiteral("12") + DecimalSeparator() + "50");
     EXPECT_EQ(AmountFromWire(""), QStringLiteral("0") + DecimalSeparator() + "00");
 }
 

@@ -249,7 +249,7 @@ private slots:
         TfmTransactLimit dialog(QStringLiteral("204"));
         dialog.Prepare(limits);
         QVERIFY(dialog.chkDay->isChecked() && dialog.edtDayAmount->isEnabled());
-        QCOMPARE(dialog.edtDayAmount->text(), QStringLiteral("1500,50"));
+        QCOMPARE(dialog.edtDayAmount->text(), QStringLiteral("1\u00A0500,50"));
         QCOMPARE(dialog.edtDayCount->text(), QStringLiteral("0"));
         QVERIFY(!dialog.chkMonth->isChecked() && !dialog.edtMonthAmount->isEnabled());
         QVERIFY(!dialog.chkUserDay->isChecked());

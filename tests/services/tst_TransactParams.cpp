@@ -228,7 +228,7 @@ private slots:
             QCOMPARE(e.edtName->text(), QStringLiteral("Водоканал"));
             QCOMPARE(e.edtCurator->text(), QStringLiteral("Петров"));
             QCOMPARE(e.Fields().FieldCount(), 3);
-            QCOMPARE(e.edtPersent->text(), QStringLiteral("2,5"));
+            QCOMPARE(e.edtPersent->text(), QStringLiteral("2,50"));
             QVERIFY(e.chkMaxLimit->isChecked());
             QVERIFY(e.edtMaxLimit->isEnabled());
             QCOMPARE(e.lblAccept->text(), QStringLiteral("Форма не акцептована"));
@@ -239,7 +239,7 @@ private slots:
         const RecordedRequest save = env.Last("register_transact");
         QCOMPARE(Names(save), kAddNames + QStringList({"lang"}));
         QCOMPARE(save.param(QStringLiteral("group")), QStringLiteral("2,4"));
-        QCOMPARE(save.param(QStringLiteral("ext_persent")), QStringLiteral("2.5"));
+        QCOMPARE(save.param(QStringLiteral("ext_persent")), QStringLiteral("2.50"));
         QCOMPARE(save.param(QStringLiteral("description")), QStringLiteral(R"({"ru":"Описание"})"));
         QVERIFY(save.param(QStringLiteral("form_fields")).contains(QStringLiteral("<f_field>3</f_field>")));
         QVERIFY(RequestsOf(*env.f.server, "setparams_transact").isEmpty());

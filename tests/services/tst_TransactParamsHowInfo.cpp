@@ -156,24 +156,24 @@ private slots:
         QVERIFY(dialog.chkMinSumm->isChecked() && dialog.chkMaxSumm->isChecked());
         QCOMPARE(dialog.edtMinSumm->text(), QStringLiteral("10,00"));
         QVERIFY(dialog.gbHowCommission->isEnabled());
-        QCOMPARE(dialog.edtHowPercent->text(), QStringLiteral("1,5"));
+        QCOMPARE(dialog.edtHowPercent->text(), QStringLiteral("1,50"));
         QVERIFY(dialog.chkHowMin->isChecked() && dialog.chkHowMax->isChecked());
         QCOMPARE(dialog.edtHowMax->text(), QStringLiteral("300,00"));
         // The reward shows what came and takes no input.
-        QCOMPARE(dialog.edtCmpPercent->text(), QStringLiteral("0,7"));
+        QCOMPARE(dialog.edtCmpPercent->text(), QStringLiteral("0,70"));
         QCOMPARE(dialog.edtCmpMin->text(), QStringLiteral("1,00"));
         for (QLineEdit* e : {dialog.edtCmpPercent, dialog.edtCmpPlus, dialog.edtCmpMin, dialog.edtCmpMax,
                              dialog.edtCmpPercentType, dialog.edtCmpRound})
             QVERIFY(e->isReadOnly());
         // Only the sum of the day pair is set; the count of the month pair only.
         QVERIFY(dialog.chkDay->isChecked() && dialog.edtDayCount->isEnabled() && dialog.edtDayAmount->isEnabled());
-        QCOMPARE(dialog.edtDayCount->text() + '|' + dialog.edtDayAmount->text(), QStringLiteral("0|1500,00"));
+        QCOMPARE(dialog.edtDayCount->text() + '|' + dialog.edtDayAmount->text(), QStringLiteral("0|1\u00A0500,00"));
         QVERIFY(dialog.chkMonth->isChecked());
-        QCOMPARE(dialog.edtMonthCount->text() + '|' + dialog.edtMonthAmount->text(), QStringLiteral("10|50000,00"));
+        QCOMPARE(dialog.edtMonthCount->text() + '|' + dialog.edtMonthAmount->text(), QStringLiteral("10|50\u00A0000,00"));
         QVERIFY(dialog.chkUserDay->isChecked() && !dialog.chkUserMonth->isChecked());
         QCOMPARE(Fields(dialog.lbFields, true), (QStringList{"1:Номер телефона", "3:Номер договора"}));
         QVERIFY(dialog.Commission.rbFormula->isChecked() && dialog.Compensation.rbAsHow->isChecked());
-        QCOMPARE(dialog.Commission.edtPercent->text(), QStringLiteral("12,5"));
+        QCOMPARE(dialog.Commission.edtPercent->text(), QStringLiteral("12,50"));
         QVERIFY(dialog.rbHowIncluded->isChecked() && dialog.rbExcessError->isChecked());
         QVERIFY(dialog.pnlExcess->isEnabled());
         QVERIFY(dialog.Commission.chkMin->isChecked() && !dialog.Commission.chkMax->isChecked());
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(Param(f, "limit_fields_count_day") + '|' + Param(f, "limit_fields_amount_day"),
                  QStringLiteral("0|1500.00"));
         QCOMPARE(Param(f, "limit_fields_count_day_from_user"), QStringLiteral("3"));
-        QCOMPARE(Param(f, "export_commission_percent"), QStringLiteral("12.5"));
+        QCOMPARE(Param(f, "export_commission_percent"), QStringLiteral("12.50"));
         QCOMPARE(Param(f, "export_commission_add_how_commission") + '|'
                      + Param(f, "export_commission_excess_how_commission"),
                  QStringLiteral("0|2"));

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(d.cbNumPoint->currentData().toString(), QStringLiteral("2001"));
         QCOMPARE(d.edtDateBankomat->text(), QStringLiteral("16.01.2024 10:15:00"));
         QVERIFY(d.edtNextDate->text().isEmpty());
-        QCOMPARE(d.edtBankomatCashSum->text(), QStringLiteral("85000") + DecimalSeparator() + QStringLiteral("00"));
+        QCOMPARE(d.edtBankomatCashSum->text(), QStringLiteral("85\u00A0000") + DecimalSeparator() + QStringLiteral("00"));
         QVERIFY(d.edtBankomatCashSum->isReadOnly());
         QVERIFY(!d.edtFactCashSum->isReadOnly());
         QCOMPARE(Column(d.lvCassettes, 0), (QStringList{"1", "2", "3", "4"}));
@@ -292,10 +292,10 @@ private slots:
         QCOMPARE(set->Value(2, QStringLiteral("mSumma")).toString(), QStringLiteral("2 000 000="));
         QCOMPARE(set->Value(0, QStringLiteral("mCurDate")).toString(), QStringLiteral("15.01.2024"));
         QCOMPARE(set->Value(0, QStringLiteral("mRejectFact")).toString(), QStringLiteral("4/3000"));
-        QCOMPARE(set->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("2/1500") + DecimalSeparator() + QStringLiteral("00"));
+        QCOMPARE(set->Value(0, QStringLiteral("mReject")).toString(), QStringLiteral("2/1\u00A0500") + DecimalSeparator() + QStringLiteral("00"));
         QCOMPARE(set->Value(0, QStringLiteral("mRetract")).toString(), QStringLiteral("1"));
         QCOMPARE(set->Value(0, QStringLiteral("mRetractFact")).toString(), QStringLiteral("1/700"));
-        QCOMPARE(set->Value(0, QStringLiteral("mCashDevice")).toString(), QStringLiteral("121/85000") + DecimalSeparator() + QStringLiteral("00"));
+        QCOMPARE(set->Value(0, QStringLiteral("mCashDevice")).toString(), QStringLiteral("121/85\u00A0000") + DecimalSeparator() + QStringLiteral("00"));
         QCOMPARE(sources.at(1)->Name(), QStringLiteral("frxUserDataSetCard"));
         QCOMPARE(sources.at(1)->RowCount(), 0);
 
