@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMap>
@@ -177,7 +178,49 @@ bool WriteWholeFile(const QString& path, QString& error, const std::function<boo
     return true;
 }
 
+std::shared_ptr<IReportProgress>& InstalledProgress()
+{
+    static std::shared_ptr<IReportProgress> progress;
+    return progress;
+}
+
+// The installed progress for one job, begun and ended once; the job keeps the one it began with.
+class TProgressScope
+{
+public:
+    TProgressScope(const QString& what, int pages) : FProgress(InstalledProgress())
+    {
+        if (FProgress)
+            FProgress->Begin(what, pages);
+    }
+    ~TProgressScope()
+    {
+        if (FProgress)
+            FProgress->End();
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+    // For PaintPages: false, and Stopped() from then on, when the user stopped the job.
+    bool Next(int page, int pages)
+    {
+        if (FProgress && !FProgress->Page(page, pages))
+            FStopped = true;
+        return !FStopped;
+    }
+    bool Stopped() const { return FStopped; }
+
+private:
+    std::shared_ptr<IReportProgress> FProgress;
+    bool FStopped = false;
+};
+
 } // namespace
+
+void SetReportProgress(std::shared_ptr<IReportProgress> progress)
+{
+    InstalledProgress() = std::move(progress);
+}
 
 bool TReport::LoadFromFile(const QString& path, QString& error)
 {
@@ -637,10 +680,13 @@ void TReport::SetUpPrinter(QPrinter& printer) const
         printer.setDocName(m_template.name);
 }
 
-bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device, int from, int to) const
+bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device, int from, int to,
+                         const std::function<bool(int, int)>& next) const
 {
     const int first = std::max(from, 0), last = to < 0 ? int(m_pages.size()) - 1 : std::min(to, int(m_pages.size()) - 1);
     for (int i = first; i <= last; ++i) {
+        if (next && !next(i - first + 1, last - first + 1))
+            return false;
         if (i > first && !device.newPage())
             return false;
         PaintPage(painter, i);
@@ -650,17 +696,31 @@ bool TReport::PaintPages(QPainter& painter, QPagedPaintDevice& device, int from,
 
 bool TReport::Print(QPrinter& printer, QString& error)
 {
+    m_stopped = false;
     if (!EnsurePrepared(error))
         return false;
     SetUpPrinter(printer);
+    // The pages the print dialog chose, every page when it chose none.
+    const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+    const int from = range ? printer.fromPage() - 1 : 0;
+    const int to = std::min(range ? printer.toPage() - 1 : PageCount() - 1, PageCount() - 1);
     QPainter painter;
     if (!painter.begin(&printer)) {
         error = QStringLiteral("Не удалось начать печать");
         return false;
     }
-    // The pages the print dialog chose, every page when it chose none.
-    const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
-    if (!PaintPages(painter, printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1)) {
+    TProgressScope progress(QStringLiteral("Печать"), std::max(0, to - from + 1));
+    if (!PaintPages(painter, printer, from, to, [&](int page, int pages) { return progress.Next(page, pages); })) {
+        if (progress.Stopped()) {
+            // The job goes as a whole: a printer drops what it was given, a file printed to goes.
+            printer.abort();
+            painter.end();
+            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
+            m_stopped = true;
+            error = QStringLiteral("Печать остановлена");
+            return false;
+        }
         error = QStringLiteral("Не удалось начать печать новой страницы");
         return false;
     }
@@ -673,6 +733,7 @@ bool TReport::Print(QPrinter& printer, QString& error)
 
 bool TReport::ExportToPdf(const QString& path, QString& error)
 {
+    m_stopped = false;
     if (!EnsurePrepared(error))
         return false;
     return WriteWholeFile(path, error, [&](QSaveFile& file, QString& reason) {
@@ -687,8 +748,15 @@ bool TReport::ExportToPdf(const QString& path, QString& error)
             reason = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
         }
-        const bool painted = PaintPages(painter, pdf);
+        TProgressScope progress(QStringLiteral("Сохранение в PDF"), PageCount());
+        const bool painted = PaintPages(painter, pdf, 0, -1, [&](int page, int pages) { return progress.Next(page, pages); });
         painter.end();
+        if (progress.Stopped()) {
+            // Not committed: the file saved over stays as it was, and no part of this one is left.
+            m_stopped = true;
+            reason = QStringLiteral("Сохранение остановлено, файл %1 не записан").arg(path);
+            return false;
+        }
         if (!painted) {
             reason = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
@@ -923,6 +991,7 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
 
 bool TReport::ExportToFile(const QString& path, QString& error)
 {
+    m_stopped = false;
     const QString suffix = fileSuffix(path);
     if (suffix == QLatin1String("pdf"))
         return ExportToPdf(path, error);

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
 class QPainter;
 class QPrinter;
 class TReportPreview;
@@ -43,6 +46,22 @@ struct TReportPage
     QList<TReportPageItem> items;
 };
 
+// How far a long print or PDF is, and the user's way to stop it. The program shows it in its wait window; without
+// one installed the pages go without a word.
+class IReportProgress
+{
+public:
+    virtual ~IReportProgress() = default;
+    // `what` goes on, `pages` pages in all.
+    virtual void Begin(const QString& what, int pages) = 0;
+    // Before the page `page` (from 1) of `pages`: false when the user stopped the job.
+    virtual bool Page(int page, int pages) = 0;
+    virtual void End() = 0;
+};
+
+// The one the outputs use from now on; null for none.
+void SetReportProgress(std::shared_ptr<IReportProgress> progress);
+
 // Fills a template from named data sources and variables, lays it out on pages and
 // gives the pages to the preview, the printer, PDF, HTML and spreadsheet files. The same
 // painting code draws every page on every device.
@@ -72,12 +91,15 @@ public:
     // The same for a page already filled.
     void PaintPage(QPainter& painter, const TReportPage& page) const;
     // The pages `from` to `to` (every page by default), each filled and drawn in turn, a new device page before
-    // each but the first; false when one cannot be started.
-    bool PaintPages(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = -1) const;
+    // each but the first; false when one cannot be started, or when `next` (asked before each page with its
+    // number from 1 and the count) says stop.
+    bool PaintPages(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = -1,
+                    const std::function<bool(int page, int pages)>& next = {}) const;
 
-    // The outputs prepare the report first when it has not been.
+    // The outputs prepare the report first when it has not been. Print and PDF show their progress
+    // (SetReportProgress) and can be stopped: then they give false and Stopped() says so.
     bool Print(QPrinter& printer, QString& error);
-    // Files are written whole under a temporary name and then replace `path`.
+    // Files are written whole under a temporary name and then replace `path`; a stopped one leaves none.
     bool ExportToPdf(const QString& path, QString& error);
     bool ExportToHtml(const QString& path, QString& error);
     bool ExportToXlsx(const QString& path, QString& error);
@@ -89,6 +111,9 @@ public:
     TReportPreview* CreatePreview(QPrinter& printer, QWidget* parent, QString& error);
     // Shows the preview modally; false with the reason when the report cannot be prepared.
     bool ShowPreview(QWidget* parent, QString& error);
+
+    // Whether the last print or PDF ended because the user stopped it.
+    bool Stopped() const { return m_stopped; }
 
     // Applies the template's paper, orientation and margins to a printer.
     void SetUpPrinter(QPrinter& printer) const;
@@ -134,4 +159,5 @@ private:
     QHash<QString, QVariant> m_variables;
     QList<TPagePlan> m_pages;
     bool m_prepared = false;
+    bool m_stopped = false;
 };

@@ -292,7 +292,8 @@ void TReportPreview::Print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (!FReport.Print(FPrinter, error))
+    // A job the user stopped needs no box.
+    if (!FReport.Print(FPrinter, error) && !FReport.Stopped())
         ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, this);
 }
 
@@ -306,6 +307,7 @@ void TReportPreview::Save()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     QString error;
-    if (!FReport.ExportToFile(path, error))
+    // Nor a save stopped.
+    if (!FReport.ExportToFile(path, error) && !FReport.Stopped())
         ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, this);
 }

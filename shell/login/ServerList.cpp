@@ -21,7 +21,7 @@ namespace {
 
 const QString ServerKeyPrefix = QStringLiteral("Server_");
 
-QString OptionsFile(const QString& given)
+QString ServerListOptionsFile(const QString& given)
 {
     if (!given.isEmpty())
         return given;
@@ -48,7 +48,7 @@ void AppendServers(QComboBox& combo, const TIniFile& Ini)
 }
 
 TFmServers::TFmServers(QWidget* parent, const QString& IniFileName)
-    : QDialog(parent), FIni(std::make_unique<TIniFile>(OptionsFile(IniFileName)))
+    : QDialog(parent), FIni(std::make_unique<TIniFile>(ServerListOptionsFile(IniFileName)))
 {
     setObjectName(QStringLiteral("FmServers"));
     setWindowTitle(QStringLiteral("Сервера"));

@@ -4,6 +4,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/ProgramLocale.h"
 #include "platform/ui/MessageService.h"
+#include "shell/export/ReportWait.h"
 #include "shell/mainwindow/FontPreload.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/StartForm.h"
@@ -68,6 +69,7 @@ bool TApplicationStart::Start()
         FApi = std::make_unique<TdmApi>();
         FSteps << QStringLiteral("service object");
         FApi->SetAbout(AboutText());
+        InstallReportWait();
     } catch (const std::exception& e) {
         FApi.reset();
         FMain.reset();

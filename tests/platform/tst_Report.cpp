@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 
 #include <optional>
 #include "tests/testmain/QtTestRegistry.h"
@@ -114,6 +115,29 @@ TReportDataSourcePtr anketa(const QString& address)
          {QStringLiteral("female"), QStringLiteral("0")},
          {QStringLiteral("mFactAddress"), address}});
 }
+
+// What a job told its progress, stopping it before the page `stopAt` (never at 0).
+struct RecordingProgress : IReportProgress
+{
+    int stopAt = 0;
+    QStringList begun;
+    QList<int> pages;
+    int total = -1;
+    int ended = 0;
+    void Begin(const QString& what, int count) override
+    {
+        begun << what;
+        total = count;
+    }
+    bool Page(int page, int count) override
+    {
+        if (count != total)
+            return false;
+        pages << page;
+        return page != stopAt;
+    }
+    void End() override { ++ended; }
+};
 
 } // namespace
 
@@ -467,6 +491,94 @@ private slots:
 
         preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    }
+
+    // Print and PDF count their pages to the progress and stop where it says, leaving no file behind; the
+    // preview shows no box for a stop, and a job finished after a stop writes its file.
+    void printAndPdfShowTheirPagesAndStop()
+    {
+        QTemporaryDir dir;
+        TReport report;
+        QString error;
+        QVERIFY2(report.LoadFromXml(kListTemplate, QString(), error), qPrintable(error));
+        fillList(report, 200);
+        QVERIFY2(report.Prepare(error), qPrintable(error));
+        const int count = report.PageCount();
+        QVERIFY(count > 5);
+        auto progress = std::make_shared<RecordingProgress>();
+        SetReportProgress(progress);
+        const auto cleanup = qScopeGuard([] { SetReportProgress(nullptr); });
+
+        struct Case
+        {
+            const char* name;
+            int stopAt;
+            bool pdf;     // saved to PDF, else printed to a PDF printer
+        };
+        const QByteArray before = "the file saved over";
+        for (const Case c : {Case{"pdf stopped", 3, true}, Case{"pdf whole", 0, true},
+                             Case{"print stopped", 1, false}, Case{"print whole", 0, false}}) {
+            *progress = RecordingProgress();
+            progress->stopAt = c.stopAt;
+            const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+            bool done = false;
+            if (c.pdf) {
+                QFile old(path);
+                QVERIFY(old.open(QIODevice::WriteOnly) && old.write(before) == before.size());
+                old.close();
+                done = report.ExportToPdf(path, error);
+            } else {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+                done = report.Print(printer, error);
+            }
+            QCOMPARE(progress->begun, QStringList{c.pdf ? QStringLiteral("Сохранение в PDF") : QStringLiteral("Печать")});
+            QCOMPARE(progress->total, count);
+            QCOMPARE(progress->ended, 1);
+            QList<int> asked;
+            for (int page = 1; page <= (c.stopAt ? c.stopAt : count); ++page)
+                asked << page;
+            QCOMPARE(progress->pages, asked);
+            QCOMPARE(done, !c.stopAt);
+            QCOMPARE(report.Stopped(), bool(c.stopAt));
+            QFile file(path);
+            if (c.stopAt) {
+                QVERIFY(!error.isEmpty());
+                if (c.pdf) {
+                    QVERIFY(file.open(QIODevice::ReadOnly));
+                    QCOMPARE(file.readAll(), before);
+                } else {
+                    QVERIFY(!file.exists());
+                }
+                QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromLatin1(c.name)).size(),
+                         c.pdf ? 1 : 0);
+            } else {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(file.readAll().startsWith("%PDF"));
+            }
+        }
+
+        // A page range asks for its own pages only.
+        *progress = RecordingProgress();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("range.pdf")));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 4);
+        QVERIFY2(report.Print(printer, error), qPrintable(error));
+        QCOMPARE(progress->total, 3);
+        QCOMPARE(progress->pages, (QList<int>{1, 2, 3}));
+
+        // The preview's "Сохранить" stopped: no box, no file.
+        *progress = RecordingProgress();
+        progress->stopAt = 2;
+        std::unique_ptr<TReportPreview> preview(report.CreatePreview(printer, nullptr, error));
+        QVERIFY2(preview, qPrintable(error));
+        messages->files.enqueue(dir.filePath(QStringLiteral("preview.pdf")));
+        preview->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
+        QVERIFY2(messages->shown.isEmpty(), qPrintable(messages->shown.value(0).text));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("preview.pdf"))));
     }
 
     // A long report's preview draws the pages in sight and no others, wherever it is moved to.
