@@ -285,6 +285,14 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
+    // A refused archive goes as a whole: the files it already gave are taken back.
+    QStringList done;
+    const auto refuse = [&done, &written] {
+        for (const QString& path : std::as_const(done))
+            QFile::remove(path);
+        written = 0;
+        return false;
+    };
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = EntryName(z.get(), zip_uint64_t(i));
         if (name.isEmpty() || !wanted.contains(name))
@@ -292,13 +300,13 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
         zip_file_t* entry = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
         if (!entry) {
             error = QString::fromLocal8Bit(zip_strerror(z.get()));
-            return false;
+            return refuse();
         }
         QSaveFile out(QDir(folder).filePath(name));
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(entry);
             error = out.errorString() + QStringLiteral(" (") + out.fileName() + u')';
-            return false;
+            return refuse();
         }
         zip_int64_t got = 0;
         qint64 size = 0;
@@ -326,8 +334,9 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
         if (!ok || !out.commit()) {
             if (error.isEmpty())
                 error = out.errorString();
-            return false;
+            return refuse();
         }
+        done << out.fileName();
         ++written;
     }
     return true;

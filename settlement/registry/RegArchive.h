@@ -42,8 +42,8 @@ bool IsArhiveCorrect(const QByteArray& archive, const TArchiveLimits& limits, QS
 bool EntryNames(const QString& archivePath, const TArchiveLimits& limits, QStringList& names, QString& error);
 
 // Writes the entries whose base names are listed into `folder` under those names, streaming each one; the
-// count written in `written`. False with the reason; an entry that grows beyond the limits while it is
-// unpacked leaves no file behind.
+// count written in `written`. False with the reason, and then no file of the call is left behind, 0 written:
+// an entry that grows beyond the limits while it is unpacked takes back the ones before it.
 bool Extract(const QString& archivePath, const QStringList& names, const QString& folder,
              const TArchiveLimits& limits, int& written, QString& error);
 

@@ -166,8 +166,9 @@ TEST(RegArchive, ArchivesBeyondTheLimitsOrWithRepeatedNamesAreRefusedBeforeAnyth
     }
 }
 
-// The sizes an archive declares may lie: what is unpacked is counted, and the file that outgrows its limit is
-// not left behind.
+// The sizes an archive declares may lie: what is unpacked is counted, and the refused archive leaves nothing
+// behind, neither the file that outgrows its limit nor the one unpacked before it; what the folder held before
+// stays.
 TEST(RegArchive, AnEntryThatOutgrowsTheSizeItDeclaresIsStoppedWhileUnpacking)
 {
     QByteArray bytes = RawArchive({{"small.csv", "ok"}, {"liar.csv", QByteArray(3 << 20, '0')}});
@@ -190,11 +191,12 @@ TEST(RegArchive, AnEntryThatOutgrowsTheSizeItDeclaresIsStoppedWhileUnpacking)
     ASSERT_TRUE(IsArhiveCorrect(bytes, limits, err)) << err.toStdString();
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
+    ASSERT_TRUE(Write(QDir(out).filePath(QStringLiteral("kept.txt")), "mine"));
     int written = 0;
     EXPECT_FALSE(Extract(zipPath, {QStringLiteral("small.csv"), QStringLiteral("liar.csv")}, out, limits, written, err));
     EXPECT_EQ(err, QStringLiteral("Файл liar.csv в контейнере реестров больше допустимого размера (1 МБ)"));
-    EXPECT_EQ(written, 1);
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"small.csv"});
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.txt"});
 }
 
 TEST(RegArchive, PackingTwoFilesOfOneNameFails)
