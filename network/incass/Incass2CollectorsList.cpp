@@ -350,7 +350,15 @@ TfmIncass2Collector::TfmIncass2Collector(QWidget* parent) : QDialog(parent)
         incass::ApplyCancelRow(this, QStringLiteral("Применить"), QStringLiteral("Отменить"));
     btnApply = buttons.Apply;
     btnCancel = buttons.Cancel;
-    connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        // A collector without a name could be told from no other in the order's list.
+        if (edtFio->text().trimmed().isEmpty()) {
+            ShowError(QStringLiteral("Не указано ФИО инкассатора."));
+            edtFio->setFocus();
+            return;
+        }
+        accept();
+    });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Идентификатор: "), edtId);
     form->addRow(QStringLiteral("ФИО: "), edtFio);

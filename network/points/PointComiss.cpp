@@ -525,6 +525,13 @@ uCMD_::TFormFields TfmPointComiss::SaveFields() const
 
 void TfmPointComiss::btnSaveClick()
 {
+    // "-1" is the "all points" entry and is meant; no choice at all would save the commission for no point.
+    const QString chosen = ComboGetValue(cbNumPoint);
+    if (chosen.isEmpty() || chosen == QLatin1String("0")) {
+        ShowError(QStringLiteral("Не выбрана точка: выберите точку, для которой сохраняется комиссия."));
+        cbNumPoint->setFocus();
+        return;
+    }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("set_formpoint"), false);
     // A refusal keeps the changes here, so that they can be corrected and sent again.
     if (res->result != 0) {

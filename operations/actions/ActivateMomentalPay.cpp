@@ -140,6 +140,23 @@ bool TfmMomental::LoadListMomentalPaymentOperators(QString& err)
     return ok;
 }
 
+bool TfmMomental::IsOperatorRow(int row) const
+{
+    const QString code = picklists::CellText(*FTable, row, QStringLiteral("code")).trimmed();
+    if (code == QLatin1String("0"))
+        return false;
+    if (FTable->FindField(QStringLiteral("type")) >= 0) {
+        const QString type = picklists::CellText(*FTable, row, QStringLiteral("type")).trimmed();
+        if (type == QLatin1String("0") || type.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    // A row others hang under is a group whatever its type says.
+    for (int other = 0; other < FTable->RecordCount(); ++other)
+        if (other != row && picklists::CellText(*FTable, other, QStringLiteral("root")).trimmed() == code)
+            return false;
+    return true;
+}
+
 void TfmMomental::GoToOldForm()
 {
     for (int row = 0; row < FTable->RecordCount(); ++row)
@@ -157,6 +174,12 @@ void TfmMomental::ASelectedForm()
     const QString code = picklists::CellText(*FTable, row, QStringLiteral("code"));
     if (code.isEmpty()) {
         ShowError(QStringLiteral("Номер платежной формы не определен."));
+        return;
+    }
+    // The tree's "all" row and its groups carry a code but are no payment form: only an operator can be posted to.
+    if (!IsOperatorRow(row)) {
+        ShowError(QStringLiteral("Выбрана группа операторов, а не оператор. Выберите оператора, на которого "
+                                 "перепроводится платеж."));
         return;
     }
     IHybridArrayPtr params = CreateHybridArray();

@@ -32,6 +32,8 @@ public:
     void GoToOldForm();
     // The row's form code matches the old one.
     bool IsOldFormRow(int row) const;
+    // A payment form: neither the "all" row nor a group of the tree.
+    bool IsOperatorRow(int row) const;
 
     TMemTable* Table() const { return FTable; }
 

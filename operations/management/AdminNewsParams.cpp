@@ -382,6 +382,13 @@ void TfmAdminNewsParams::btnPreviewClick()
 
 void TfmAdminNewsParams::SaveData()
 {
+    // The Russian subject is what the news list shows: an item without it would stand there as an empty line.
+    if (FTitles.Text(QStringLiteral("ru")).trimmed().isEmpty()) {
+        ShowError(QStringLiteral("Не заполнена тема новости на русском языке (\"Тема:\", язык RU)."));
+        if (FLang == QLatin1String("ru"))
+            edtTitle->setFocus();
+        return;
+    }
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otEdit)

@@ -989,6 +989,11 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Счет\" для Кредита проводки!"));
         return false;
     }
+    if (debit.compare(credit, Qt::CaseInsensitive) == 0) {
+        ShowErrorAbr(band, QStringLiteral("Счет кредита проводки совпадает со счетом дебета: выберите для кредита "
+                                          "другой счет!"));
+        return false;
+    }
     if (amountField->text().isEmpty()) {
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Сумма\"!"));
         return false;

@@ -302,6 +302,12 @@ void TfmUserPassport::apply()
     }
     if (!RequireFilled(mComment, QStringLiteral("Комментарий к изменению в списке паспортов")))
         return;
+    // An empty list takes every series away from the marked users: a mark forgotten must not do that unasked.
+    if (FMultySet && codes.isEmpty()
+        && !AskYesNo(QStringLiteral("Не отмечена ни одна серия цифрового паспорта. У выбранных пользователей будут "
+                                    "сняты все серии цифрового паспорта. Продолжить?"),
+                     QString(), TMsgDlgType::mtWarning, this))
+        return;
 
     TOneCommand c;
     c.Title = QStringLiteral("Редактирование уровня доверия к пользователю");
