@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfmPayGift::TfmPayGift(const QString& mode, QWidget* parent) : QDialog(parent)
@@ -102,6 +103,18 @@ TfmPayGift::TfmPayGift(const QString& mode, QWidget* parent) : QDialog(parent)
         if (FShown)
             NominalChanged();
     });
+    // The accounts arrive in the background with the combo's signals held: the price of the shown nominal is
+    // asked once the first account stands chosen.
+    connect(cbZenk->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (FPricePending)
+            return;
+        FPricePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FPricePending = false;
+            if (FShown)
+                PriceStep();
+        });
+    });
     if (dmApi)
         dmApi->SetFormLang(this);
     LoadOwnAccounts(cbZenk);
@@ -150,10 +163,17 @@ void TfmPayGift::NominalChanged()
 
 void TfmPayGift::PriceStep()
 {
+    // The price is the account's: without one chosen there is nothing to ask.
+    const QString zenk = cbZenk->isEditable() || cbZenk->currentIndex() < 0 ? QString() : cbZenk->currentData().toString();
+    if (zenk.isEmpty()) {
+        edtPrice->clear();
+        lblCurrName->clear();
+        return;
+    }
     uCMD_::TResultCMDPtr res;
     try {
         res = SessionOlderCmd().SendCMD({{QStringLiteral("nominal"), cbNominal->currentData().toString()},
-                                         {QStringLiteral("zenk"), cbZenk->currentData().toString()}},
+                                         {QStringLiteral("zenk"), zenk}},
                                         QStringLiteral("get_gift_price"));
     } catch (const EAbort&) {
         return;

@@ -51,4 +51,6 @@ private:
 
     QString FMode;
     bool FShown = false;
+    // A price step is queued for the accounts that are arriving.
+    bool FPricePending = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -34,6 +35,27 @@ bool Filled(const QDateTimeEdit* edit)
     return edit->dateTime() != edit->minimumDateTime();
 }
 
+// An empty field shows its blank special text, into which Qt takes no typed digit: the first digit typed
+// there gives the field today's date to type over, so that what the user types is kept.
+class TTypeIntoEmpty : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+        if (edit && event->type() == QEvent::KeyPress && !Filled(edit)) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).isDigit()) {
+                edit->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                edit->setCurrentSection(QDateTimeEdit::DaySection);
+                edit->setSelectedSection(QDateTimeEdit::DaySection);
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TfmAdmVarnelCardHistory::TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet) : TListScreen(owner, sheet)
@@ -54,8 +76,10 @@ TfmAdmVarnelCardHistory::TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet)
     dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
     grid->addWidget(dtpEnd, 0, 4);
     grid->setColumnStretch(5, 1);
+    auto* typing = new TTypeIntoEmpty(this);
     for (QDateTimeEdit* e : {dtpBegin, dtpEnd}) {
         MakeEmptyable(e);
+        e->installEventFilter(typing);
         e->setEnabled(false);
     }
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {

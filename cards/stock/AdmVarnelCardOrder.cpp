@@ -245,6 +245,11 @@ void TfmAdmVarnelCardOrder::btnAddClick()
         ShowError(QStringLiteral("Номера диапазона должны быть целыми числами: карты не добавлены."));
         return;
     }
+    // A reversed range appends nothing; the user is told so rather than left to wonder where the cards went.
+    if (first > last) {
+        ShowError(QStringLiteral("Первый номер диапазона больше последнего: карты не добавлены."));
+        return;
+    }
     QStringList numbers;
     if (!AppendCardRange(entry.Number, entry.LastNumber, numbers)) {
         ShowError(QStringLiteral("Диапазон больше %1 карт: карты не добавлены.").arg(kMaxCardRange));

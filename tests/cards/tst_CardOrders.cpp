@@ -242,7 +242,7 @@ private slots:
         QVERIFY(editor.edtAdded->text().isEmpty());
 
         dialog.add(QStringLiteral("0000000000000009"), QStringLiteral("0000000000000011"));   // three, padded
-        dialog.add(QStringLiteral("0000000000000011"), QStringLiteral("0000000000000009"));   // reversed: none
+        dialog.add(QStringLiteral("0000000000000011"), QStringLiteral("0000000000000009"));   // reversed: none, said
         dialog.add(QStringLiteral("2200000000000000"), QStringLiteral("2200000000100000"));   // 100,001: refused
         dialog.add(QStringLiteral("2200 single"));                                            // as typed
         dialog.add(QStringLiteral("22000000000000x1"), QStringLiteral("2200000000000005"));   // not a number
@@ -252,7 +252,8 @@ private slots:
         QCOMPARE(editor.CardNumbers().mid(2), (QStringList{"0000000000000009", "0000000000000010",
                                                            "0000000000000011", "2200 single"}));
         QCOMPARE(editor.edtCount->text(), QStringLiteral("6"));
-        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Диапазон больше 100000 карт: карты не добавлены."),
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Первый номер диапазона больше последнего: карты не добавлены."),
+                                         QStringLiteral("E:Диапазон больше 100000 карт: карты не добавлены."),
                                          QStringLiteral("E:Номера диапазона должны быть целыми числами: карты не добавлены.")}));
 
         // Editing keeps the range box off; deleting drops the current row.

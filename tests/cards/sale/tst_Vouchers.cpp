@@ -266,9 +266,12 @@ private slots:
         d.show();
         QCOMPARE(d.cbNominal->isEnabled(), editable);
         QVERIFY(d.imgCard->pixmap().isNull());
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("51,50"));   // the program's decimal rule, not the locale's
+        // The price is asked once the accounts have come, for the account chosen, never for none.
+        QTRY_COMPARE(d.edtPrice->text(), QStringLiteral("51,50"));   // the program's decimal rule, not the locale's
         QCOMPARE(d.lblCurrName->text(), QStringLiteral("VX"));
         QCOMPARE(t.sent(QStringLiteral("get_gift_price")).first().param(QStringLiteral("nominal")), nominal);
+        for (const auto& price : t.sent(QStringLiteral("get_gift_price")))
+            QCOMPARE(price.param(QStringLiteral("zenk")), d.cbZenk->itemData(0).toString());
         d.chkActiveIn->setChecked(false);
         d.chkActiveOut->setChecked(false);
         d.edtPassword->setText(QStringLiteral("secret5"));
@@ -297,6 +300,7 @@ private slots:
         TfmPayGift d(QStringLiteral("normal"));
         ShowAt(d, 460, 520);
         QVERIFY(d.imgCard->pixmap().isNull());
+        QVERIFY(WaitAccounts(*d.cbZenk));
         d.cbNominal->setCurrentIndex(4);
         QVERIFY(!d.imgCard->pixmap().isNull());
         QCOMPARE(t.sent(QStringLiteral("get_gift_price")).last().param(QStringLiteral("nominal")), QStringLiteral("100"));
