@@ -30,7 +30,6 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
     auto edit = [this](const char* name, bool editable) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->setToolTip(kHint);
         e->setReadOnly(!editable);
         if (!editable) {
             QPalette p = e->palette();
@@ -56,6 +55,8 @@ TfmIncass2RestCassete::TfmIncass2RestCassete(QWidget* parent) : QDialog(parent)
                                   TAmountField::TKind::Whole);
     edtCountFact->SetRange(Decimal(), Decimal::fromInt(std::numeric_limits<int>::max()));
     edtCountFact->setText(QStringLiteral("0"));
+    // Only the box that is typed into carries the hint; the figures shown read-only take no typing.
+    edtCountFact->setToolTip(kHint);
     edtAmountFact = edit("edtAmountFact", false);
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("mComment"));

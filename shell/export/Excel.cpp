@@ -258,9 +258,12 @@ bool TExcel::Release(QString& error)
                 RemoveWhenQuitting(path);
             } else {
                 // Nothing opens the workbook: offered for saving where the user wants it, never left behind.
-                const QString target = ui::messages().chooseFile(
+                QString target = ui::messages().chooseFile(
                     QStringLiteral("Сохранить книгу Excel"), QDir::homePath(), QStringLiteral("Книга Excel (*.xlsx)"),
                     true, nullptr);
+                // A name typed without its extension would give a file that no program takes for a workbook.
+                if (!target.isEmpty() && !target.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+                    target += QStringLiteral(".xlsx");
                 if (target.isEmpty()) {
                     m_releaseError = QStringLiteral("Книга не открыта: на компьютере нет программы, которая открывает "
                                                     "файлы .xlsx, и она не сохранена.");

@@ -181,6 +181,11 @@ private slots:
         WhenModal<TfmIncass2RestCassete>([](TfmIncass2RestCassete* c) {
             QCOMPARE(c->GetCasseteID(), QStringLiteral("2001.02"));
             QCOMPARE(c->GetCountDevice(), 148);
+            // The hint about typing is on the one box typed into, not on the figures shown.
+            QCOMPARE(c->edtCountFact->toolTip(), QStringLiteral("Допустимо использование % и ?"));
+            for (QLineEdit* shown : {c->edtCasseteID, c->edtCount, c->edtAmount, c->edtLastCount, c->edtLastAmount,
+                                     c->edtCountDevice, c->edtAmountDevice, c->edtAmountFact})
+                QVERIFY2(shown->isReadOnly() && shown->toolTip().isEmpty(), qPrintable(shown->objectName()));
             c->edtCountFact->setText(QStringLiteral("148"));
             c->btnApply->click();
         });

@@ -65,7 +65,7 @@ private slots:
     {
         TfmMnPostermReg d;
         d.show();
-        QCOMPARE(d.btnOk->text(), QStringLiteral("Добавить счет"));
+        QCOMPARE(d.btnOk->text(), QStringLiteral("Добавить"));
         QTRY_COMPARE(d.cbPptZenk->count(), 6);
         d.edtPptNamePoint->setText(QStringLiteral("Касса у входа"));
         d.edtPptPassword->setText(QStringLiteral("p1"));

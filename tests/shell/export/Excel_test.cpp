@@ -296,6 +296,19 @@ TEST_F(ExcelExport, FailureToOpenIsReported)
     EXPECT_FALSE(QFile::exists(written.last()));
     EXPECT_TRUE(messages->shown.isEmpty());
 
+    // A name chosen without its extension is saved as a workbook all the same.
+    messages->files.enqueue(chosen.filePath(QStringLiteral("Отчет")));
+    {
+        TExcel excel(QStringLiteral("Лист"));
+        excel.SetCell(QStringLiteral("A1"), 1);
+        QString error;
+        EXPECT_TRUE(excel.Release(error)) << error.toStdString();
+        EXPECT_EQ(excel.FileName(), chosen.filePath(QStringLiteral("Отчет.xlsx")));
+    }
+    EXPECT_TRUE(QFile::exists(chosen.filePath(QStringLiteral("Отчет.xlsx"))));
+    EXPECT_FALSE(QFile::exists(chosen.filePath(QStringLiteral("Отчет"))));
+    EXPECT_TRUE(messages->shown.isEmpty());
+
     {
         TExcel excel(QStringLiteral("Лист"));
     }
