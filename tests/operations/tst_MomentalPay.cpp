@@ -127,6 +127,15 @@ T* Field(QDialog& d, int i)
     return qobject_cast<T*>(w);
 }
 
+// Makes the operator `code` the tree's current row: the tree's first row is "all operators", no payment form.
+void ChooseOperator(TfmMomental& w, const char* code)
+{
+    const int field = w.Table()->FieldByName(QStringLiteral("code"));
+    for (int row = 0; row < w.Table()->RecordCount(); ++row)
+        if (w.Table()->Cell(row, field).toString() == QLatin1String(code))
+            w.Table()->SetRecNo(row);
+}
+
 bool Repost(const QString& oldForm, bool rePay = true)
 {
     return ActivatedMomentalPay(kOld, QStringLiteral("100000000000077"), QStringLiteral("МТС"),
@@ -315,6 +324,7 @@ private slots:
             current = w.Table()->Value(QStringLiteral("code")).toString();
             for (int row = 0; row < w.Table()->RecordCount(); ++row)
                 blue += w.IsOldFormRow(row) ? 1 : 0;
+            ChooseOperator(w, "101");
             w.btnCheckOperator->click();
             return w.result();
         });
@@ -386,6 +396,7 @@ private slots:
         QString toShop, payment, emptied, infoHeading, infoText, missingInfo;
         bool amountsEnabled = false, payformFetched = false;
         script.then([](QDialog& d) {
+            ChooseOperator(static_cast<TfmMomental&>(d), "101");
             static_cast<TfmMomental&>(d).btnCheckOperator->click();
             return QDialog::Rejected;
         });
