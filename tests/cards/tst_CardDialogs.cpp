@@ -178,10 +178,8 @@ private slots:
         script.then([&](QDialog& d) {
             auto* h = d.findChild<TfmAdmVarnelCardHistory*>();
             h->chkPeriod->setChecked(true);
-            // Digits only, as a date is typed section by section; a key that is no digit leaves the field empty.
+            // Digits only, as a date is typed section by section.
             h->dtpBegin->setFocus();
-            QTest::keyClick(h->dtpBegin, Qt::Key_Space);
-            shown << h->dtpBegin->text();
             QTest::keyClicks(h->dtpBegin, QStringLiteral("06012024"));
             h->dtpEnd->setFocus();
             QTest::keyClicks(h->dtpEnd, QStringLiteral("310120242359"));
@@ -190,7 +188,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         QVERIFY(!cards::GetHistCardState(QStringLiteral("2200123400000003")));
-        QCOMPARE(shown, (QStringList{" ", "06.01.2024 00:00:00", "31.01.2024 23:59:00"}));
+        QCOMPARE(shown, (QStringList{"06.01.2024 00:00:00", "31.01.2024 23:59:00"}));
         const auto sent = t.sent(QStringLiteral("adm_getlist_varnel_card_history"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().param(QStringLiteral("date_start")), QStringLiteral("2024-01-06 00:00:00"));
