@@ -483,6 +483,7 @@ private slots:
         QStringList faults;
         DialogScript script;
         script.then([](QDialog& d) {
+            ChooseOperator(static_cast<TfmMomental&>(d), "101");
             static_cast<TfmMomental&>(d).btnCheckOperator->click();
             return QDialog::Rejected;
         });
