@@ -35,7 +35,7 @@ bool Filled(const QDateTimeEdit* edit)
     return edit->dateTime() != edit->minimumDateTime();
 }
 
-// An empty field shows its blank special text, into which Qt takes no typed digit: the first digit typed
+// An empty field shows its blank special text, into which Qt takes nothing typed: the first character typed
 // there gives the field today's date to type over, so that what the user types is kept.
 class TTypeIntoEmpty : public QObject
 {
@@ -46,7 +46,7 @@ public:
         auto* edit = qobject_cast<QDateTimeEdit*>(watched);
         if (edit && event->type() == QEvent::KeyPress && !Filled(edit)) {
             const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.at(0).isDigit()) {
+            if (!text.isEmpty() && text.at(0).isPrint()) {
                 edit->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
                 edit->setCurrentSection(QDateTimeEdit::DaySection);
                 edit->setSelectedSection(QDateTimeEdit::DaySection);
