@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/ErrorTexts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -241,20 +243,20 @@ bool TIniDocument::CheckEntry(const QString& section, const QString& key, const 
                               QString& reason)
 {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) {
-        reason = QStringLiteral("Empty INI section or key name");
+        reason = QStringLiteral("Пустое имя раздела или ключа настроек");
         return false;
     }
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
-        reason = QStringLiteral("INI entry with a line break: [%1] %2").arg(section.simplified(), key.simplified());
+        reason = QStringLiteral("Перевод строки в настройке: [%1] %2").arg(section.simplified(), key.simplified());
         return false;
     }
     if (section.contains(u']')) {
-        reason = QStringLiteral("INI section name with \"]\": %1").arg(section);
+        reason = QStringLiteral("Знак \"]\" в имени раздела настроек: %1").arg(section);
         return false;
     }
     const QString k = key.trimmed();
     if (k.contains(u'=') || k.startsWith(u';') || k.startsWith(u'[')) {
-        reason = QStringLiteral("Not a valid INI key name: %1").arg(key);
+        reason = QStringLiteral("Недопустимое имя ключа настроек: %1").arg(key);
         return false;
     }
     return true;
@@ -358,14 +360,14 @@ bool TIniFile::ReadFile(QByteArray& bytes, QString& reason, bool& refused) const
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("Cannot read %1: %2").arg(FFileName, file.errorString());
+        reason = QStringLiteral("Файл %1 не читается: %2").arg(FFileName, FileErrorText(file));
         return false;
     }
     const QString untouched = QStringLiteral(" Программа работает с настройками по умолчанию и не меняет этот файл.");
     // One byte past the bound tells a file over it, also one that grows while it is read.
     bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        reason = QStringLiteral("Cannot read %1: %2").arg(FFileName, file.errorString());
+        reason = QStringLiteral("Файл %1 не читается: %2").arg(FFileName, FileErrorText(file));
         bytes.clear();
         return false;
     }
@@ -422,14 +424,14 @@ template <typename Change> bool TIniFile::Update(Change&& change, QString& reaso
     const QFileInfo info(FFileName);
     // A file marked read-only stays as it is even for a user the system would let replace it.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
-        reason = QStringLiteral("Cannot write %1: the file is read-only").arg(FFileName);
+        reason = QStringLiteral("Файл %1 не записывается: он только для чтения").arg(FFileName);
         return false;
     }
     QSaveFile file(FFileName);
     // Settings hold enciphered passwords: the owner's only, also over an older file others could read.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(out) != out.size() || !file.commit()) {
-        reason = QStringLiteral("Cannot write %1: %2").arg(FFileName, file.errorString());
+        reason = QStringLiteral("Файл %1 не записывается: %2").arg(FFileName, FileErrorText(file));
         file.cancelWriting();
         return false;
     }

@@ -260,7 +260,7 @@ bool TMemTable::toStored(TFieldType type, const QVariant& value, QVariant& out, 
             QDate date;
             QTime time;
             if (!parseDateTime(*text, date, time)) {
-                error = quoted(value) + QStringLiteral(" is not a valid date and time");
+                error = quoted(value) + QStringLiteral(" не является датой и временем");
                 return false;
             }
             out = wallClock(date, time);
@@ -360,7 +360,7 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
             v = d.raw() / Decimal::Scale;
         }
         if (!ok) {
-            error = quoted(value) + QStringLiteral(" is not a valid integer value");
+            error = quoted(value) + QStringLiteral(" не является целым числом");
             return false;
         }
         out = v;
@@ -380,7 +380,7 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
                  value.metaType() == QMetaType::fromType<float>())
             d = Decimal::parse(QString::number(value.toDouble(), 'f', Decimal::Decimals));
         if (!d) {
-            error = quoted(value) + QStringLiteral(" is not a valid decimal value");
+            error = quoted(value) + QStringLiteral(" не является числом");
             return false;
         }
         out = QVariant::fromValue(*d);
@@ -395,7 +395,7 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
         else if (text)
             parseDateTime(*text, dt);
         if (!dt.isValid()) {
-            error = quoted(value) + QStringLiteral(" is not a valid date and time");
+            error = quoted(value) + QStringLiteral(" не является датой и временем");
             return false;
         }
         out = dt;
@@ -421,7 +421,7 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
                 return true;
             }
         }
-        error = quoted(value) + QStringLiteral(" is not a valid Boolean value");
+        error = quoted(value) + QStringLiteral(" не является логическим значением");
         return false;
     }
     case TFieldType::String:
@@ -432,7 +432,7 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
         else if (value.canConvert<QString>())
             out = value.toString();
         else {
-            error = QStringLiteral("A value of type %1 is not a text").arg(QString::fromLatin1(value.typeName()));
+            error = QStringLiteral("Значение типа %1 не является текстом").arg(QString::fromLatin1(value.typeName()));
             return false;
         }
         return true;

@@ -190,7 +190,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
         heldKey[k] = held.FindField(name);
         freshKey[k] = fresh.FindField(name);
         if (heldKey[k] < 0 || freshKey[k] < 0) {
-            error = QStringLiteral("Field '%1' not found").arg(name);
+            error = QStringLiteral("Поле '%1' не найдено").arg(name);
             return false;
         }
         const TFieldType a = held.Field(heldKey[k]).DataType;

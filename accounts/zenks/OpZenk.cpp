@@ -228,7 +228,7 @@ void TfmOpZenk::TariffPercentsClick()
     bool ok = false;
     const int number = code.trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(code).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' не является целым числом").arg(code).toStdString());
     TfmOpTariff view(this);
     view.num_tariff = number;
     view.ShowModalView();
@@ -365,7 +365,7 @@ void TfmOpTariffList::PrintPercentsClick()
     bool ok = false;
     const int number = code.trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(code).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' не является целым числом").arg(code).toStdString());
     TfmOpTariff view(this);
     view.num_tariff = number;
     view.ShowModalView();

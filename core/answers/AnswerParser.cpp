@@ -3,6 +3,7 @@
 #include "core/answers/DataSetTextRow.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "platform/Utf8.h"
 
 #include <QDate>
@@ -132,7 +133,7 @@ qint32 toInt32(const QString& text, const char* what)
 {
     qint64 v = 0;
     if (!readInt64(text, v) || v < INT32_MIN || v > INT32_MAX)
-        throw EAnswerFormat(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, QLatin1String(what)));
+        throw EAnswerFormat(QStringLiteral("'%1' не является целым числом (%2)").arg(text, QLatin1String(what)));
     return qint32(v);
 }
 
@@ -156,7 +157,7 @@ QDateTime toAnswerDate(const QString& text)
         if (d.isValid() && tm.isValid())
             return QDateTime(d, tm);
     }
-    throw EAnswerFormat(QStringLiteral("'%1' is not a valid date").arg(text));
+    throw EAnswerFormat(QStringLiteral("'%1' не является датой").arg(text));
 }
 
 // Checks the declaration and every node from the root down; the texts themselves are
@@ -520,9 +521,7 @@ bool ParseXML(const QString& cmd, const IHybridArrayPtr& params, const QString& 
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.constData(), size_t(text.size()), options, pugi::encoding_utf8);
     if (!parsed && parsed.status != pugi::status_no_document_element)
-        throw EAnswerFormat(QStringLiteral("XML parse error: %1 at offset %2")
-                                .arg(QString::fromUtf8(parsed.description()))
-                                .arg(qint64(parsed.offset)));
+        throw EAnswerFormat(QStringLiteral("Ошибка разбора XML: ") + XmlErrorText(parsed));
 
     Decoder decode;
     if (!ConversationXMLDocumentToAnsi(doc, mayHoldOtherNodes(text), decode.source, err))

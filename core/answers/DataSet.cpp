@@ -4,6 +4,7 @@
 #include "core/answers/DataSetTextRow.h"
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
+#include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 
 #include <QFile>
@@ -656,7 +657,7 @@ private:
     {
         QFile f(fileName);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            error = "Cannot create file " + fileName + ": " + f.errorString();
+            error = QStringLiteral("Файл %1 не создаётся: %2").arg(fileName, FileErrorText(f));
             return false;
         }
         QByteArray data;
@@ -665,7 +666,7 @@ private:
             data += "\r\n";
         }
         if (f.write(data) != data.size()) {
-            error = "Cannot write file " + fileName + ": " + f.errorString();
+            error = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(f));
             return false;
         }
         return true;

@@ -136,7 +136,7 @@ QVariant CSVTextToCell(const QString& text, TColumnItemType type, bool encodeStr
         bool ok = false;
         const qlonglong v = text.trimmed().toLongLong(&ok);
         if (!ok)
-            throw std::runtime_error("'" + text.toStdString() + "' is not a valid integer value");
+            throw std::runtime_error("'" + text.toStdString() + "' не является целым числом");
         if (v >= INT32_MIN && v <= INT32_MAX)
             return QVariant(int(v));
         return QVariant(v);
@@ -152,7 +152,7 @@ QVariant CSVTextToCell(const QString& text, TColumnItemType type, bool encodeStr
             ++first;
         const auto r = std::from_chars(first, last, d);
         if (b.isEmpty() || r.ec != std::errc() || r.ptr != last)
-            throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
+            throw std::runtime_error("'" + text.toStdString() + "' не является числом");
         return QVariant(d);
     }
     case ctStream:
@@ -170,7 +170,7 @@ QVariant CSVTextToCell(const QString& text, TColumnItemType type, bool encodeStr
             return QVariant(true);
         if (SameText(text, QStringLiteral("False")))
             return QVariant(false);
-        throw std::runtime_error("'" + text.toStdString() + "' is not a valid boolean value");
+        throw std::runtime_error("'" + text.toStdString() + "' не является логическим значением");
     case ctNull:
         return Variant::null();
     case ctNone:

@@ -114,7 +114,7 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
 {
     error.clear();
     if (!table) {
-        error = QStringLiteral("No table to copy");
+        error = QStringLiteral("Нет таблицы для копирования");
         return false;
     }
     bool controlsDisabled = false;

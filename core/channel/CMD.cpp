@@ -53,7 +53,7 @@ bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes
     out.clear();
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK) {
-        err = QStringLiteral("Gzip decoding error: cannot initialise zlib");
+        err = QStringLiteral("Ошибка распаковки gzip: распаковщик не запускается");
         return false;
     }
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
@@ -89,10 +89,13 @@ bool gunzip(const QByteArray& in, QByteArray& out, QString& err, qint64 maxBytes
             continue;
         }
         if (rc != Z_OK) {
+            // zlib's own message is English: the user gets the kind of fault in words of the program.
             if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-                err = QStringLiteral("Gzip decoding error: unexpected end of data");
+                err = QStringLiteral("Ошибка распаковки gzip: данные оборваны");
+            else if (rc == Z_MEM_ERROR)
+                err = QStringLiteral("Ошибка распаковки gzip: не хватает памяти");
             else
-                err = QStringLiteral("Gzip decoding error: ") + QString::fromLatin1(zs.msg ? zs.msg : "data error");
+                err = QStringLiteral("Ошибка распаковки gzip: данные повреждены");
             inflateEnd(&zs);
             out.clear();
             return false;
@@ -483,7 +486,7 @@ bool TCMD::BuildURL(const QString& Cmd, const QString& Script, QString& Url, QSt
     Url = GetCMDScript(Cmd, FServerName);
     // The login and the hash go only where TLS protects them.
     if (!Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        Err = QStringLiteral("Command address refused, only https is allowed: [") + Url + QStringLiteral("]");
+        Err = QStringLiteral("Адрес команды отклонён, разрешён только протокол https: [") + Url + QStringLiteral("]");
         Url.clear();
         return false;
     }

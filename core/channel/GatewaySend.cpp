@@ -23,7 +23,7 @@ qint32 HeaderNumber(const QString& text, const char* what)
     bool ok = false;
     const qint64 value = s.toLongLong(&ok);
     if (!ok || value < INT32_MIN || value > INT32_MAX)
-        throw EConvertError(QStringLiteral("'") + text.left(100) + QStringLiteral("' is not a valid integer value (")
+        throw EConvertError(QStringLiteral("'") + text.left(100) + QStringLiteral("' не является целым числом (")
                             + QLatin1String(what) + QLatin1Char(')'));
     return qint32(value);
 }
@@ -80,5 +80,5 @@ QDateTime DateDecode(const QString& Text)
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
-    throw EConvertError(QStringLiteral("'") + Text.left(100) + QStringLiteral("' is not a valid date and time"));
+    throw EConvertError(QStringLiteral("'") + Text.left(100) + QStringLiteral("' не является датой и временем"));
 }

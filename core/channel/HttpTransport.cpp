@@ -344,7 +344,7 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
             result.BodyTooLarge = true;
             result.Body = QByteArray();
             result.SocketCode = int(code);
-            result.SocketDescr = QStringLiteral("The answer is larger than %1 bytes").arg(request.MaxBodyBytes);
+            result.SocketDescr = QStringLiteral("Ответ больше %1 байт").arg(request.MaxBodyBytes);
         } else if (code == CURLE_OK) {
             result.Completed = true;
             long status = 0;

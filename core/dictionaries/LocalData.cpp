@@ -11,6 +11,7 @@
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,11 +96,11 @@ bool WriteReplacing(const QString& fileName, const QByteArray& bytes, QString& e
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        err = QStringLiteral("Cannot write file ") + fileName + QStringLiteral(": ") + file.errorString();
+        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        err = QStringLiteral("Cannot write file ") + fileName + QStringLiteral(": ") + file.errorString();
+        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
         file.cancelWriting();
         return false;
     }
@@ -111,7 +112,7 @@ bool UpdateFile(const QString& caption, const QString& cmd, const QString& scrip
                 const QString& fileName, QString& err, IResultCMDPtr& res)
 {
     if (fileName.isEmpty()) {
-        err = QStringLiteral("Empty file name for ") + cmd;
+        err = QStringLiteral("Нет имени файла для ") + cmd;
         return false;
     }
     if (!Request(caption, cmd, script, params, res, err))
@@ -469,7 +470,7 @@ bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QSt
     }
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        Err = QStringLiteral("Cannot read file ") + FileName + QStringLiteral(": ") + file.errorString();
+        Err = QStringLiteral("Файл %1 не читается: %2").arg(FileName, FileErrorText(file));
         return false;
     }
     const QByteArray text = file.readAll();
@@ -484,7 +485,7 @@ bool TLocalData::_ReadDirect(const QString& FileName, IResultCMDPtr& Answer, QSt
     }
     if (!ok) {
         if (Err.isEmpty())
-            Err = QStringLiteral("Empty file: ") + FileName;
+            Err = QStringLiteral("Пустой файл: ") + FileName;
         return false;
     }
     Answer = res;

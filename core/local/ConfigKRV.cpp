@@ -53,7 +53,7 @@ const TIniFile* TConfigSection::OpenForReading()
 
 void TConfigSection::ReadFailed(const QString& detail)
 {
-    FOwner.Warn(MsgReadFailed, QStringLiteral("Options.ini: cannot read [%1]: %2").arg(SectionName, detail));
+    FOwner.Warn(MsgReadFailed, QStringLiteral("Options.ini: не читается [%1]: %2").arg(SectionName, detail));
 }
 
 bool TConfigSection::WriteString(const QString& key, const QString& value)
@@ -65,7 +65,7 @@ bool TConfigSection::WriteString(const QString& key, const QString& value)
     // Said once at the start; the value holds for this run.
     if (ini.Refused())
         return false;
-    FOwner.Warn(MsgWriteFailed, QStringLiteral("Options.ini: cannot write [%1] %2: %3").arg(FWriteName, key, reason));
+    FOwner.Warn(MsgWriteFailed, QStringLiteral("Options.ini: не записывается [%1] %2: %3").arg(FWriteName, key, reason));
     return false;
 }
 
@@ -370,7 +370,7 @@ TColors::TColors(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Colo
         if (!StringToColor(text, *e.field)) {
             // This colour and the ones after it stay black.
             *e.field = 0;
-            ReadFailed(QStringLiteral("%1 is not a colour: %2").arg(key, text));
+            ReadFailed(QStringLiteral("%1 не является цветом: %2").arg(key, text));
             return;
         }
     }
@@ -396,7 +396,7 @@ TUserOpt::TUserOpt(TConfigKRV& owner, const QString& userId) : TConfigSection(ow
     const QString text = ini->ReadString(SectionName, QStringLiteral("clrUserColor"), QStringLiteral("clBtnFace"));
     if (!StringToColor(text, fUserColor)) {
         fUserColor = 0;
-        ReadFailed(QStringLiteral("clrUserColor is not a colour: %1").arg(text));
+        ReadFailed(QStringLiteral("clrUserColor не является цветом: %1").arg(text));
         return;
     }
     fUserColorStandart = ini->ReadBool(SectionName, QStringLiteral("UserColorStandart"), true);

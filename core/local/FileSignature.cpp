@@ -77,11 +77,11 @@ bool TDigitalSignatureHashFunction::DoSignContent(const QByteArray& content, con
                                                   QByteArray& sign, QString& reason) const
 {
     if (FPrefix.size() != 7 || FSuffix.size() != 7) {
-        reason = QStringLiteral("Wrong SimpleHash hash_prefix or hash_suffix in the settings");
+        reason = QStringLiteral("В настройках SimpleHash неверны hash_prefix или hash_suffix");
         return false;
     }
     if (!FOnCalcHashEvent) {
-        reason = QStringLiteral("No hash function");
+        reason = QStringLiteral("Нет функции расчёта хэша");
         return false;
     }
     const QByteArray digest = FOnCalcHashEvent(AddNoise(content + key));

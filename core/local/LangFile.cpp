@@ -1,5 +1,6 @@
 #include "core/local/LangFile.h"
 
+#include "platform/ErrorTexts.h"
 #include "platform/ui/LocalizableGrid.h"
 #include "platform/ui/RadioGroup.h"
 
@@ -24,16 +25,14 @@ bool loadDocument(const QString& fileName, pugi::xml_document& doc, QString& err
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read the language file %1: %2").arg(fileName, f.errorString());
+        error = QStringLiteral("Языковой файл %1 не читается: %2").arg(fileName, FileErrorText(f));
         return false;
     }
     const QByteArray bytes = f.readAll();
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
                                                      pugi::parse_default, pugi::encoding_utf8);
     if (!r) {
-        error = QStringLiteral("The language file %1 is not valid XML: %2 at offset %3")
-                    .arg(fileName, QString::fromUtf8(r.description()))
-                    .arg(qint64(r.offset));
+        error = QStringLiteral("Языковой файл %1 повреждён: %2").arg(fileName, XmlErrorText(r));
         return false;
     }
     return true;
@@ -203,7 +202,7 @@ bool TLangMessages::Load(const QString& fileName, QString& error)
         return false;
     const pugi::xml_node messages = firstElement(doc, "messages");
     if (!messages) {
-        error = QStringLiteral("The language file %1 has no \"messages\" element").arg(fileName);
+        error = QStringLiteral("В языковом файле %1 нет элемента \"messages\"").arg(fileName);
         return false;
     }
     QStringList names;
@@ -214,7 +213,7 @@ bool TLangMessages::Load(const QString& fileName, QString& error)
         const pugi::xml_attribute name = item.attribute("name");
         const pugi::xml_attribute text = item.attribute("text");
         if (!name || !text) {
-            error = QStringLiteral("The language file %1 has a message without \"name\" or \"text\" (offset %2)")
+            error = QStringLiteral("В языковом файле %1 сообщение без \"name\" или \"text\" (смещение %2)")
                         .arg(fileName)
                         .arg(qint64(item.offset_debug()));
             return false;
@@ -269,7 +268,7 @@ bool SetFormLang(QWidget* form, const QString& langFileName, const TFormLangOpti
         return false;
     const pugi::xml_node forms = firstElement(doc, "forms");
     if (!forms) {
-        error = QStringLiteral("The language file %1 has no \"forms\" element").arg(langFileName);
+        error = QStringLiteral("В языковом файле %1 нет элемента \"forms\"").arg(langFileName);
         return false;
     }
     const QByteArray formName = form->objectName().toUtf8();
@@ -278,7 +277,7 @@ bool SetFormLang(QWidget* form, const QString& langFileName, const TFormLangOpti
         return true;
     const pugi::xml_attribute caption = formNode.attribute("caption");
     if (!caption) {
-        error = QStringLiteral("The form \"%1\" of the language file has no \"caption\"").arg(form->objectName());
+        error = QStringLiteral("У формы \"%1\" в языковом файле нет \"caption\"").arg(form->objectName());
         return false;
     }
     form->setWindowTitle(brandLatin(utf8(caption.value())));

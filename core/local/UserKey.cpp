@@ -3,6 +3,7 @@
 #include "core/ThreadLog.h"
 #include "core/local/UserFolders.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ template <size_t N> bool SetGroupText(TKeyShortString (&group)[N], const QByteAr
 {
     constexpr qsizetype capacity = qsizetype(N) * 255;
     if (text.size() > capacity) {
-        reason = QStringLiteral("The text of %1 characters does not fit its %2 characters").arg(text.size()).arg(capacity);
+        reason = QStringLiteral("Текст из %1 знаков не помещается в отведённые ему %2 знаков").arg(text.size()).arg(capacity);
         return false;
     }
     for (TKeyShortString& s : group)
@@ -56,7 +57,7 @@ bool ToGroupBytes(const QString& text, QByteArray& bytes, QString& reason)
 {
     for (QChar c : text) {
         if (c.unicode() > 0xFF) {
-            reason = QStringLiteral("Not a Base64 text: it holds the character U+%1")
+            reason = QStringLiteral("Это не текст Base64: в нём знак U+%1")
                          .arg(c.unicode(), 4, 16, QLatin1Char('0'));
             return false;
         }
@@ -81,16 +82,16 @@ bool WriteFileReplacing(const QString& path, const QByteArray& bytes, bool owner
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = FileErrorText(file);
         return false;
     }
     if (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        error = file.errorString();
+        error = FileErrorText(file);
         file.cancelWriting();
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
+        error = FileErrorText(file);
         file.cancelWriting();
         return false;
     }
@@ -213,14 +214,14 @@ bool TUserKey::Read(const QString& fileName, TOpenedKey& opened, QString& reason
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+        reason = FileErrorText(file);
         return false;
     }
     const QByteArray head = file.read(TParamsFileKey::Size);
     if (!opened.Record.FromBytes(head)) {
         reason = file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QStringLiteral("Read error: the file holds %1 of the %2 bytes of a key record")
+                     ? FileErrorText(file)
+                     : QStringLiteral("Ошибка чтения: в файле %1 из %2 байт записи ключа")
                            .arg(head.size())
                            .arg(TParamsFileKey::Size);
         return false;
@@ -238,7 +239,7 @@ bool TUserKey::Read(const QString& fileName, TOpenedKey& opened, QString& reason
         text[i] = char(uint8_t(text[i]) - KeyTextOffsets[size_t(i) % KeyTextOffsets.size()]);
 
     if (text.count('\n') < 3)
-        return fail(QStringLiteral("EKeyFormat"), QStringLiteral("the key text has fewer than three line feeds"));
+        return fail(QStringLiteral("EKeyFormat"), QStringLiteral("в тексте ключа меньше трёх переводов строки"));
     const qsizetype lf1 = text.indexOf('\n');
     const qsizetype lf2 = text.indexOf('\n', lf1 + 1);
     // A line feed that ends the text closes the key value's line.
@@ -247,7 +248,7 @@ bool TUserKey::Read(const QString& fileName, TOpenedKey& opened, QString& reason
 
     const QByteArray id = text.left(lf1).left(MaxKeyIdLength);
     if (!IsKeyId(id))
-        return fail(QStringLiteral("EKeyFormat"), QStringLiteral("the user ID must be Latin letters and digits"));
+        return fail(QStringLiteral("EKeyFormat"), QStringLiteral("ID пользователя должен состоять из латинских букв и цифр"));
     opened.ID = QString::fromLatin1(id);
     opened.NumberKey = Cp1251::toUnicode(text.mid(lf1 + 1, lf2 - lf1 - 1));
     // The name is kept in the file as it is, only its bounds come from the key text.
@@ -369,7 +370,7 @@ bool TUserKey::SaveCertificates(QString& reason)
 {
     reason.clear();
     if (FID.isEmpty()) {
-        reason = QStringLiteral("No key file is open");
+        reason = QStringLiteral("Файл ключа не открыт");
         return false;
     }
     const QString pathUser = MakeUserFolder(FID);

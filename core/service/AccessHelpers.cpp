@@ -81,7 +81,7 @@ QByteArray HexToStr(const QString& hex)
         bool ok = false;
         const int b = hex.mid(i, 2).toInt(&ok, 16);
         if (!ok || !hex.at(i).isLetterOrNumber() || !hex.at(i + 1).isLetterOrNumber())
-            throw std::invalid_argument(("'" + hex.mid(i, 2) + "' is not a valid hexadecimal byte").toStdString());
+            throw std::invalid_argument(("'" + hex.mid(i, 2) + "' не является шестнадцатеричным байтом").toStdString());
         out.append(char(b));
     }
     return out;

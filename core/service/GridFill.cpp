@@ -169,7 +169,7 @@ int StrictInteger(const QString& text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'") + text.left(100) + QStringLiteral("' is not a valid integer value"));
+        throw EConvertError(QStringLiteral("'") + text.left(100) + QStringLiteral("' не является целым числом"));
     return value;
 }
 

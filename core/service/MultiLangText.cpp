@@ -27,7 +27,7 @@ bool TMultiLangText::Parse(const QString& json, QString& error)
         return false;
     }
     if (!doc.isObject()) {
-        error = QStringLiteral("Not a JSON object");
+        error = QStringLiteral("Текст не является объектом JSON");
         return false;
     }
     FObject = doc.object();

@@ -198,7 +198,7 @@ QDateTime DateTimeFromMysqlformat(const QString& text)
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!read || !date.isValid() || !time.isValid())
-        throw std::invalid_argument("'" + text.toStdString() + "' is not a valid date and time");
+        throw std::invalid_argument("'" + text.toStdString() + "' не является датой и временем");
     return QDateTime(date, time);
 }
 
@@ -350,7 +350,7 @@ QList<int> SplitInteger(const QString& text, const QString& separator)
     for (const QString& piece : SplitString(text, separator)) {
         int value = 0;
         if (!readInt(piece, value))
-            throw std::invalid_argument("'" + piece.toStdString() + "' is not a valid integer value");
+            throw std::invalid_argument("'" + piece.toStdString() + "' не является целым числом");
         out.append(value);
     }
     return out;
@@ -526,7 +526,7 @@ bool TShellProcess::Start(const QString& program, const QStringList& arguments, 
 {
     error.clear();
     if (FProcess) {
-        error = QStringLiteral("The program has been started already");
+        error = QStringLiteral("Программа уже запущена");
         return false;
     }
     FProcess = new QProcess;

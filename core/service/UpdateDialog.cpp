@@ -272,9 +272,9 @@ TfmUpdateForm::Fetched TfmUpdateForm::Fetch(const QString& url, const QByteArray
         } catch (const CancelledTransfer&) {
             out.Cancelled = true;
         } catch (const std::exception& e) {
-            out.Error = QString::fromLocal8Bit(e.what());
+            out.Error = QString::fromUtf8(e.what());
         } catch (...) {
-            out.Error = QStringLiteral("unknown error");
+            out.Error = QStringLiteral("неизвестная ошибка");
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });

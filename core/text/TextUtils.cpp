@@ -109,7 +109,7 @@ double StrToFloating(const QString& text)
     }
     if (!digits || i != s.size())
         throw std::invalid_argument(
-            QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+            QStringLiteral("'%1' не является числом").arg(text).toStdString());
     return plain.toDouble(); // QString::toDouble reads the C form whatever the locale
 }
 

@@ -35,7 +35,7 @@ int64_t WholeNumber(const QString& text)
     bool ok = false;
     const int64_t n = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(text));
     return n;
 }
 

@@ -115,7 +115,7 @@ void TfmAdmIdCompensation::build()
     btnFind = button("btnFind", QStringLiteral("Найти"), QStringLiteral("Найти"));
     btnFindNext = button("btnFindNext", QStringLiteral("Далее"), QStringLiteral("Найти далее"));
     btnFindNext->setEnabled(false);
-    btnExcel = button("btnExcel", QStringLiteral("Excel"), QStringLiteral("Экспортировать в Excel"));
+    btnExcel = button("btnExcel", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспортировать в Excel"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("ID"), this));
     auto* idBox = new QHBoxLayout;

@@ -55,7 +55,7 @@ bool ToInt(const QString& text, int& value, QString& err)
     bool ok = false;
     value = text.trimmed().toInt(&ok);
     if (!ok)
-        err = QStringLiteral("\"%1\" is not a valid integer value").arg(text);
+        err = QStringLiteral("\"%1\" не является целым числом").arg(text);
     return ok;
 }
 
@@ -363,7 +363,7 @@ bool TfmMomentalReconducting::ReadFormValues(const IHybridArrayPtr& values, QStr
         }
         const std::optional<Currency> parsed = Currency::parse(value);
         if (!parsed) {
-            err = QStringLiteral("\"%1\" is not a valid floating point value (%2)").arg(value, QLatin1String(name));
+            err = QStringLiteral("\"%1\" не является числом (%2)").arg(value, QLatin1String(name));
             return false;
         }
         *target = *parsed;

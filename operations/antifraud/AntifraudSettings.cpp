@@ -54,7 +54,7 @@ qint64 EntryNumber(const QString& entry)
     bool ok = false;
     const qint64 n = entry.toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error(("\"" + entry + "\" is not a valid integer value").toStdString());
+        throw std::runtime_error(("\"" + entry + "\" не является целым числом").toStdString());
     return n;
 }
 

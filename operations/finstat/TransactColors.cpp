@@ -60,7 +60,7 @@ bool Load(const QString& path, IHybridArrayPtr& map, QString& reason)
 bool Save(const QString& path, const IHybridArrayPtr& map, QString& reason)
 {
     if (path.isEmpty()) {
-        reason = QStringLiteral("No file for the colours");
+        reason = QStringLiteral("Нет файла цветов");
         return false;
     }
     pugi::xml_document doc;

@@ -270,7 +270,7 @@ bool TTransactFields::Load(const IResultCMDPtr& answer, QString& error)
     error.clear();
     FLoaded = answer;
     if (!answer) {
-        error = QStringLiteral("No answer");
+        error = QStringLiteral("Нет ответа сервера");
         shapeEmpty(FFields);
         shapeEmpty(FChoices);
         return false;
@@ -395,7 +395,7 @@ bool TTransactFields::CurFieldsTransact(QString& text, QString& error, QStringLi
     const QByteArray source = EmptyFormTemplate().toUtf8();
     if (!doc.load_buffer(source.constData(), size_t(source.size()), pugi::parse_default | pugi::parse_declaration,
                          pugi::encoding_utf8)) {
-        error = QStringLiteral("Empty form template cannot be read");
+        error = QStringLiteral("Пустой шаблон формы не читается");
         return false;
     }
     if (FFields.IsEmpty()) {

@@ -1207,7 +1207,7 @@ bool TfmTransactParamsHowInfo::SaveFormHowFields(QString& reason)
         return false;
     const QString document = FieldsDocument();
     if (document.isEmpty()) {
-        reason = QStringLiteral("Empty document");
+        reason = QStringLiteral("Пустой документ полей");
         return false;
     }
     IHybridArrayPtr params = CreateHybridArray();

@@ -690,7 +690,8 @@ void TfmParams::btnOKClick()
     TIniFile ini(config.ConfigFileName);
     if (!ini.WriteString(QStringLiteral("AmmyProgram"), QStringLiteral("path"), edtRemoteDesktopProgram->text(),
                          reason))
-        config.Warn(QStringLiteral("message655"), QStringLiteral("[AmmyProgram] path: ") + reason);
+        config.Warn(QStringLiteral("message655"),
+                    QStringLiteral("Options.ini: не записывается [AmmyProgram] path: ") + reason);
 
     ShowInfo(QStringLiteral("Настройки успешно сохранены!"));
     accept();

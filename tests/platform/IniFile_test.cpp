@@ -333,7 +333,7 @@ TEST(IniFile, AFileMarkedReadOnlyIsNotReplaced)
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QString reason;
     EXPECT_FALSE(TIniFile(path).WriteString("Main", "Lang", "en", reason));
-    EXPECT_TRUE(reason.contains("read-only")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("только для чтения")) << reason.toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nLang=ru\n"));
 }
 

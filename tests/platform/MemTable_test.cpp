@@ -85,11 +85,11 @@ TEST(MemTable, RefusesTextsItsFieldCannotTake)
 {
     struct Case { int field; const char* text; const char* message; };
     const Case cases[] = {
-        {0, "12.5", "'12.5' is not a valid integer value"},
-        {1, "1.234,56", "'1.234,56' is not a valid decimal value"},
-        {2, "None", "'None' is not a valid date and time"},
-        {2, "2023-02-30", "'2023-02-30' is not a valid date and time"},
-        {3, "maybe", "'maybe' is not a valid Boolean value"},
+        {0, "12.5", "'12.5' не является целым числом"},
+        {1, "1.234,56", "'1.234,56' не является числом"},
+        {2, "None", "'None' не является датой и временем"},
+        {2, "2023-02-30", "'2023-02-30' не является датой и временем"},
+        {3, "maybe", "'maybe' не является логическим значением"},
     };
     TMemTable t;
     t.SetFieldDefs(fields());

@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void notANumber(const QString& text)
 {
-    throw FormulaConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw FormulaConvertError(QStringLiteral("'%1' не является числом").arg(text));
 }
 using formulamath::InvalidOp;
 
@@ -140,13 +140,13 @@ QString TArtFormula::ComputeStr(const QString& text, QStringList& paramValues, c
 
 void TArtFormula::StepLimitExceeded() const
 {
-    throw FormulaException(QStringLiteral("Computation stopped after %1 steps").arg(fsteplimit));
+    throw FormulaException(QStringLiteral("Вычисление остановлено после %1 шагов").arg(fsteplimit));
 }
 
 void TArtFormula::ChargeText(qsizetype length)
 {
     if (length > MaxTextLength)
-        throw FormulaException(QStringLiteral("Text longer than %1 characters").arg(MaxTextLength));
+        throw FormulaException(QStringLiteral("Текст длиннее %1 знаков").arg(MaxTextLength));
     ChargeWork(length);
 }
 
@@ -524,23 +524,23 @@ QString TArtFormula::Run()
                     if (b == 0) {
                         if (a == 0)
                             InvalidOp();
-                        throw FormulaMathError(QStringLiteral("Floating point division by zero"));
+                        throw FormulaMathError(QStringLiteral("Деление на ноль"));
                     }
                     v = Checked(a / b);
                     break;
                 case FOp::Pow:
                     if (a == 0 && b < 0)
-                        throw FormulaMathError(QStringLiteral("Floating point division by zero"));
+                        throw FormulaMathError(QStringLiteral("Деление на ноль"));
                     v = Checked(std::pow(a, b));
                     break;
                 case FOp::IDiv:
                 case FOp::Mod: {
                     const int64_t x = Whole(a), y = Whole(b);
                     if (y == 0)
-                        throw FormulaMathError(QStringLiteral("Division by zero"));
+                        throw FormulaMathError(QStringLiteral("Деление на ноль в целых числах"));
                     if (x == INT64_MIN && y == -1) {
                         if (in.op == FOp::IDiv)
-                            throw FormulaMathError(QStringLiteral("Integer overflow"));
+                            throw FormulaMathError(QStringLiteral("Переполнение целого числа"));
                         v = 0;
                     } else {
                         v = double(in.op == FOp::IDiv ? x / y : x % y);

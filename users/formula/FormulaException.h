@@ -65,8 +65,8 @@ public:
 // The arithmetic checks that the evaluator and the functions share.
 namespace formulamath {
 
-[[noreturn]] inline void InvalidOp() { throw FormulaMathError(QStringLiteral("Invalid floating point operation")); }
-[[noreturn]] inline void Overflow() { throw FormulaMathError(QStringLiteral("Floating point overflow")); }
+[[noreturn]] inline void InvalidOp() { throw FormulaMathError(QStringLiteral("Недопустимая арифметическая операция")); }
+[[noreturn]] inline void Overflow() { throw FormulaMathError(QStringLiteral("Переполнение при вычислении")); }
 
 // A result that is not a number or is infinite fails as the arithmetic that made it.
 inline double Checked(double r)

@@ -14,7 +14,7 @@ namespace {
 using F = TArtFormula;
 
 using formulamath::InvalidOp;
-[[noreturn]] void zeroDivide() { throw FormulaMathError(QStringLiteral("Floating point division by zero")); }
+[[noreturn]] void zeroDivide() { throw FormulaMathError(QStringLiteral("Деление на ноль")); }
 using formulamath::Overflow;
 
 using formulamath::Checked;
@@ -271,7 +271,7 @@ FormulaDate::Parts decoded(F& f, const TCalcItem& i)
     const double d = num(f, i);
     FormulaDate::Parts p;
     if (!FormulaDate::decode(d, p))
-        throw FormulaConvertError(QStringLiteral("'%1' is not a valid date").arg(FormulaText::fromNumber(d)));
+        throw FormulaConvertError(QStringLiteral("'%1' не является датой").arg(FormulaText::fromNumber(d)));
     return p;
 }
 
@@ -280,7 +280,7 @@ void fnDate(F& f, TCalcItem* a, int, TCalcItem& r)
     const QString s = txt(f, a[0]);
     double d = 0;
     if (!FormulaDate::parse(s, f.Now().date().year(), d))
-        throw FormulaConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw FormulaConvertError(QStringLiteral("'%1' не является датой и временем").arg(s));
     setNum(r, d);
 }
 void fnNow(F& f, TCalcItem*, int, TCalcItem& r) { setNum(r, FormulaDate::fromDateTime(f.Now())); }
@@ -301,7 +301,7 @@ void fnEncodeDate(F& f, TCalcItem* a, int, TCalcItem& r)
     const int64_t y = Whole(num(f, a[0])), m = Whole(num(f, a[1])), d = Whole(num(f, a[2]));
     double date = 0;
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || !FormulaDate::encode(int(y), int(m), int(d), date))
-        throw FormulaConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw FormulaConvertError(QStringLiteral("Недопустимые части даты"));
     setNum(r, date);
 }
 
@@ -317,7 +317,7 @@ void fnFormatF(F& f, TCalcItem* a, int, TCalcItem& r)
     f.ChargeWork(fmt.size());
     QString out;
     if (!FormulaFormat::formatReal(fmt, num(f, a[1]), out, TArtFormula::MaxTextLength))
-        throw FormulaConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
+        throw FormulaConvertError(QStringLiteral("Формат '%1' неверен или не подходит к значению").arg(fmt));
     setText(f, r, std::move(out));
 }
 void fnFormatDate(F& f, TCalcItem* a, int, TCalcItem& r)
@@ -327,7 +327,7 @@ void fnFormatDate(F& f, TCalcItem* a, int, TCalcItem& r)
     const double d = num(f, a[1]);
     QString out;
     if (!FormulaDate::format(picture, d, out))
-        throw FormulaConvertError(QStringLiteral("'%1' is not a valid date").arg(FormulaText::fromNumber(d)));
+        throw FormulaConvertError(QStringLiteral("'%1' не является датой").arg(FormulaText::fromNumber(d)));
     setText(f, r, std::move(out));
 }
 
@@ -411,7 +411,7 @@ void fnHex(F& f, TCalcItem* a, int, TCalcItem& r)
         v = (v << 4) | uint64_t(d);
     }
     if (!ok)
-        throw FormulaConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        throw FormulaConvertError(QStringLiteral("'%1' не является целым числом").arg(s));
     setNum(r, double(int64_t(v)));
 }
 

@@ -64,8 +64,9 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
     edtUid = field("edtUid", QStringLiteral("ID пользователя: *"), values.Uid);
     edtPersent = number("edtPersent", QStringLiteral("Системная комиссия"),
                         QStringLiteral("Системная комиссия (sys_pay_present): *"), values.Persent);
-    edtPlusMoney = number("edtPlusMoney", QStringLiteral("sys_pay_plusmoney"), QStringLiteral("(sys_pay_plusmoney): *"),
-                          values.PlusMoney);
+    // The label is the wire name, as the other labels carry theirs; a refusal names the field in words.
+    edtPlusMoney = number("edtPlusMoney", QStringLiteral("Фиксированная комиссия"),
+                          QStringLiteral("(sys_pay_plusmoney): *"), values.PlusMoney);
     edtMinLimit = number("edtMinLimit", QStringLiteral("Минимальная сумма"),
                          QStringLiteral("Минимальная сумма (sys_pay_minlimit): *"), values.MinLimit);
     edtMaxLimit = number("edtMaxLimit", QStringLiteral("Максимальная сумма"),

@@ -330,7 +330,7 @@ void TestHistoryBalance::mergeKeepsOneRowPerKey()
     noKey->SetFieldDefs({Def("transact", TFieldType::Largeint)});
     noKey->Open();
     QVERIFY(!history::MergeEntries(*held, *noKey, err));
-    QCOMPARE(err, QStringLiteral("Field 'entry_code' not found"));
+    QCOMPARE(err, QStringLiteral("Поле 'entry_code' не найдено"));
     QCOMPARE(held->RecordCount(), 4);
 }
 

@@ -301,10 +301,10 @@ void TestOpZenk::tariffScreensStop()
     });
     QVERIFY(screen.Refresh());
     for (const Case& c : {Case{"40817810000000000001", "E:Code not implement."},
-                          Case{"40817810000000000002", "E:'x1' is not a valid integer value"}}) {
+                          Case{"40817810000000000002", "E:'x1' не является целым числом"}}) {
         screen.DataSet()->SetRecNo(RowOf(screen, QLatin1String(c.code)));
         TListScreen::Guard([&] { screen.TariffPercentsClick(); });
-        QCOMPARE(testsupport::Boxes(*env.messages).last(), QLatin1String(c.said));
+        QCOMPARE(testsupport::Boxes(*env.messages).last(), QString::fromUtf8(c.said));
     }
 
     // The tariff list: fetched on show, four columns; choosing and the rates are not there yet.

@@ -89,7 +89,7 @@ TEST(DataSetText, ReadErrors)
     const Case cases[] = {
         {{}, "Empty rows data"},
         {{"a:Text,b:Text", "1,2", "3,4", "5"}, "Wrong column structure. Row ID:3"},
-        {{"a:Integer", "abc"}, "'abc' is not a valid integer value"},
+        {{"a:Integer", "abc"}, "'abc' не является целым числом"},
         {{"nocolon"}, "Wrong column head format:[nocolon]"},
         {{"|cap:Text"}, "Empty column name value"},
     };

@@ -69,9 +69,9 @@ TEST(GridTableCopy, ConvertsEachTypeTextsCells)
 TEST(GridTableCopy, StopsAtTheFirstCellItsFieldCannotTakeAndKeepsTheRowsBefore)
 {
     for (const auto& [type, bad, message] :
-         {std::tuple{"decimal", "1.234,56", "'1.234,56' is not a valid decimal value"},
-          std::tuple{"int", "12a", "'12a' is not a valid integer value"},
-          std::tuple{"datetime", "13.09.2023", "'13.09.2023' is not a valid date and time"}}) {
+         {std::tuple{"decimal", "1.234,56", "'1.234,56' не является числом"},
+          std::tuple{"int", "12a", "'12a' не является целым числом"},
+          std::tuple{"datetime", "13.09.2023", "'13.09.2023' не является датой и временем"}}) {
         TMemTable mem;
         QString error;
         const QString good = QString(type) == "datetime" ? "2023-09-13" : "1";

@@ -31,9 +31,9 @@ TEST(DecodeHTTPData, ByContentEncoding)
          QStringLiteral("Compress method not implemented: deflate")},
         {"other", {{"Content-Encoding", "br"}}, packed, false, {}, QStringLiteral("Unknown compress method: br")},
         {"not gzip", {{"Content-Encoding", "gzip"}}, text, false, {},
-         QStringLiteral("Gzip decoding error: incorrect header check")},
+         QStringLiteral("Ошибка распаковки gzip: данные повреждены")},
         {"truncated", {{"Content-Encoding", "gzip"}}, packed.left(packed.size() / 2), false, {},
-         QStringLiteral("Gzip decoding error: unexpected end of data")},
+         QStringLiteral("Ошибка распаковки gzip: данные оборваны")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

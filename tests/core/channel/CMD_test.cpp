@@ -389,7 +389,7 @@ TEST_F(ChannelTest, TransportFailuresGiveTheirSocketTexts)
         {"reset", Step::reset(), QStringLiteral("Socket code:10054.Drscr.:[")},
         {"stall", Step::stall(2000), connectFailed + QStringLiteral("10060.Drscr.:[")},
         {"http 500", Step::http(500), QStringLiteral("HTTP code:[500].Descr.[Internal Server Error]")},
-        {"bad gzip", Step::badGzip(), QStringLiteral("Gzip decoding error: ")},
+        {"bad gzip", Step::badGzip(), QStringLiteral("Ошибка распаковки gzip: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1120,7 +1120,7 @@ TEST_F(ChannelTest, CommandMapLaterEntryWinsAndOnlyHttpsUrlsAreUsed)
     res.reset();
     EXPECT_FALSE(cmd->SendCMDUI(QStringLiteral("T"), QStringLiteral("c"), QString(), CreateHybridArray(), 1, 0, res,
                                 err, cmd->GetExtTransact()));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Command address refused, only https is allowed: [http://")))
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Адрес команды отклонён, разрешён только протокол https: [http://")))
         << err.toStdString();
     EXPECT_EQ(server->requestCount(), 2);
 }

@@ -117,7 +117,7 @@ TEST_F(UserKeyTest, OnlyTheRecordIsReadWhateverThePadding)
     ASSERT_TRUE(testkey::WriteKeyFile(shortFile, testkey::Record({}), 0, 39423));
     const IUserKeyPtr cut = Key();
     EXPECT_FALSE(cut->Open(shortFile, reason));
-    EXPECT_EQ(reason, "Read error: the file holds 39423 of the 39424 bytes of a key record");
+    EXPECT_EQ(reason, "Ошибка чтения: в файле 39423 из 39424 байт записи ключа");
 }
 
 TEST_F(UserKeyTest, KeyTextLinesAndTheirEdges)
@@ -153,7 +153,7 @@ TEST_F(UserKeyTest, KeyTextLinesAndTheirEdges)
         const IUserKeyPtr key = Key();
         QString reason;
         EXPECT_FALSE(key->Open(Write("few.dat", fields), reason));
-        EXPECT_EQ(reason, "EKeyFormat : the key text has fewer than three line feeds. File:" + dir.filePath("few.dat"));
+        EXPECT_EQ(reason, "EKeyFormat : в тексте ключа меньше трёх переводов строки. File:" + dir.filePath("few.dat"));
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(UserKeyTest, AnIdThatIsNoFolderNameFailsBeforeTheFileSystem)
         const IUserKeyPtr key = Key();
         QString reason;
         EXPECT_FALSE(key->Open(Write("bad.dat", fields), reason)) << id.toStdString();
-        EXPECT_TRUE(reason.startsWith("EKeyFormat : the user ID must be Latin letters and digits")) << reason.toStdString();
+        EXPECT_TRUE(reason.startsWith("EKeyFormat : ID пользователя должен состоять из латинских букв и цифр")) << reason.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(data + "users_cms"));
     EXPECT_TRUE(pathUser.isEmpty());
@@ -300,7 +300,7 @@ TEST_F(UserKeyTest, AddFillsShortStringsInTurnAndRefusesWhatDoesNotFit)
 
     ASSERT_TRUE(key->AddKEY(QString(11730, u'k'), reason));
     EXPECT_FALSE(key->AddKEY(QString(11731, u'k'), reason));
-    EXPECT_EQ(reason, "The text of 11731 characters does not fit its 11730 characters");
+    EXPECT_EQ(reason, "Текст из 11731 знаков не помещается в отведённые ему 11730 знаков");
     EXPECT_EQ(key->GetKEY(key->GetParamsFileKey()).size(), 11730);  // left as it was
     EXPECT_FALSE(key->AddDEKEY(QByteArray(4081, 'd'), reason));
     ASSERT_TRUE(key->AddDEKEY(QByteArray(4080, '\xFF'), reason));

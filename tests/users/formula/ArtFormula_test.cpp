@@ -355,14 +355,14 @@ TEST(ArtFormula, UserConstants)
 TEST(ArtFormula, EveryComputationIsBounded)
 {
     EditorFormula e;
-    EXPECT_EQ(errorOf(e.f, "WHILE 1 DO 1 WEND"), "Computation stopped after 1000000 steps");
-    EXPECT_EQ(errorOf(e.f, "REPEAT 0 UNTIL 0 END"), "Computation stopped after 1000000 steps");
+    EXPECT_EQ(errorOf(e.f, "WHILE 1 DO 1 WEND"), "Вычисление остановлено после 1000000 шагов");
+    EXPECT_EQ(errorOf(e.f, "REPEAT 0 UNTIL 0 END"), "Вычисление остановлено после 1000000 шагов");
     EXPECT_EQ(errorOf(e.f, "BEGIN DEFINE('s', 'ab'); WHILE 1 DO $s := $s @ $s WEND END"),
-              "Text longer than 1048576 characters");
-    EXPECT_EQ(errorOf(e.f, "STRINGOFCHAR('a', 1e12)"), "Text longer than 1048576 characters");
-    EXPECT_EQ(errorOf(e.f, "WHILE 1 DO DEFINE('v' @ RND, 0) WEND"), "Computation stopped after 1000000 steps");
+              "Текст длиннее 1048576 знаков");
+    EXPECT_EQ(errorOf(e.f, "STRINGOFCHAR('a', 1e12)"), "Текст длиннее 1048576 знаков");
+    EXPECT_EQ(errorOf(e.f, "WHILE 1 DO DEFINE('v' @ RND, 0) WEND"), "Вычисление остановлено после 1000000 шагов");
     e.f.SetStepLimit(50);
-    EXPECT_EQ(errorOf(e.f, "BEGIN DEFINE('i', 0); WHILE $i < 100 DO $i++ WEND END"), "Computation stopped after 50 steps");
+    EXPECT_EQ(errorOf(e.f, "BEGIN DEFINE('i', 0); WHILE $i < 100 DO $i++ WEND END"), "Вычисление остановлено после 50 шагов");
 
     // Nesting deeper than any condition needs is refused at compilation, not by a stack overflow.
     const QString deep = QString(5000, u'(') + "1" + QString(5000, u')');

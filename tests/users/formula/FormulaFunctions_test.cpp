@@ -77,19 +77,19 @@ TEST_F(FormulaFunctions, Mathematics)
         {u"HEX('ff') + HEX('0A')", u"265"},
         {u"HEX('FFFFFFFFFFFFFFFF')", u"-1"},
     });
-    expectError<FormulaMathError>("IFF(1, 2, 1 / 0)", "Floating point division by zero");
-    expectError<FormulaMathError>("0 / 0", "Invalid floating point operation");
-    expectError<FormulaMathError>("7 \\ 0", "Division by zero");
-    expectError<FormulaMathError>("7 % 0", "Division by zero");
-    expectError<FormulaMathError>("SQRT(-1)", "Invalid floating point operation");
-    expectError<FormulaMathError>("LOG(0)", "Floating point division by zero");
-    expectError<FormulaMathError>("ASIN(2)", "Invalid floating point operation");
-    expectError<FormulaMathError>("EXP(1000)", "Floating point overflow");
-    expectError<FormulaMathError>("1e300 * 1e300", "Floating point overflow");
-    expectError<FormulaMathError>("1e30 \\ 1", "Invalid floating point operation");
-    expectError<FormulaConvertError>("HEX('xyz')", "'xyz' is not a valid integer value");
-    expectError<FormulaConvertError>("'abc' * 2", "'abc' is not a valid floating point value");
-    expectError<FormulaConvertError>("IF 'abc' THEN 1 ENDIF", "'abc' is not a valid floating point value");
+    expectError<FormulaMathError>("IFF(1, 2, 1 / 0)", "Деление на ноль");
+    expectError<FormulaMathError>("0 / 0", "Недопустимая арифметическая операция");
+    expectError<FormulaMathError>("7 \\ 0", "Деление на ноль в целых числах");
+    expectError<FormulaMathError>("7 % 0", "Деление на ноль в целых числах");
+    expectError<FormulaMathError>("SQRT(-1)", "Недопустимая арифметическая операция");
+    expectError<FormulaMathError>("LOG(0)", "Деление на ноль");
+    expectError<FormulaMathError>("ASIN(2)", "Недопустимая арифметическая операция");
+    expectError<FormulaMathError>("EXP(1000)", "Переполнение при вычислении");
+    expectError<FormulaMathError>("1e300 * 1e300", "Переполнение при вычислении");
+    expectError<FormulaMathError>("1e30 \\ 1", "Недопустимая арифметическая операция");
+    expectError<FormulaConvertError>("HEX('xyz')", "'xyz' не является целым числом");
+    expectError<FormulaConvertError>("'abc' * 2", "'abc' не является числом");
+    expectError<FormulaConvertError>("IF 'abc' THEN 1 ENDIF", "'abc' не является числом");
 }
 
 TEST_F(FormulaFunctions, Aggregates)
@@ -110,7 +110,7 @@ TEST_F(FormulaFunctions, Aggregates)
         {u"COUNT('a', '', 'c')", u"2"},
         {u"MAX()", u"0"},
     });
-    expectError<FormulaMathError>("VARIANCE(5)", "Invalid floating point operation");
+    expectError<FormulaMathError>("VARIANCE(5)", "Недопустимая арифметическая операция");
     // In the editor an outside variable cannot stand for a list of values.
     expectError<FormulaException>("SUM(x, 1)", "GetVarsCount or GetVarValue not set!");
 
@@ -170,10 +170,10 @@ TEST_F(FormulaFunctions, Dates)
         {u"DATE('18:00')", u"0,75"},
         {u"YEAR(NOW) @ HOUR(NOW)", u"20264"},
     });
-    expectError<FormulaConvertError>("ENCODEDATE(2023, 2, 29)", "Invalid argument to date encode");
-    expectError<FormulaConvertError>("DATE('31.02.2024')", "'31.02.2024' is not a valid date and time");
-    expectError<FormulaConvertError>("DATE('x')", "'x' is not a valid date and time");
-    expectError<FormulaConvertError>("YEAR(1e9)", "'1000000000' is not a valid date");
+    expectError<FormulaConvertError>("ENCODEDATE(2023, 2, 29)", "Недопустимые части даты");
+    expectError<FormulaConvertError>("DATE('31.02.2024')", "'31.02.2024' не является датой и временем");
+    expectError<FormulaConvertError>("DATE('x')", "'x' не является датой и временем");
+    expectError<FormulaConvertError>("YEAR(1e9)", "'1000000000' не является датой");
 }
 
 TEST_F(FormulaFunctions, FormatPictures)
@@ -218,7 +218,7 @@ TEST_F(FormulaFunctions, FormatFDirectives)
     });
     for (const char* bad : {"%d", "%s", "%x", "%f %f", "%1:f", "%*f", "%.*f", "%", "%q"})
         expectError<FormulaConvertError>(QStringLiteral("FORMATF('%1', 1)").arg(bad),
-                                         QStringLiteral("Format '%1' invalid or incompatible with argument").arg(bad));
+                                         QStringLiteral("Формат '%1' неверен или не подходит к значению").arg(bad));
 }
 
 TEST_F(FormulaFunctions, FormatDatePictures)
@@ -252,7 +252,7 @@ TEST_F(FormulaFunctions, FormatDatePictures)
     }
     EXPECT_EQ(e.run("FORMATDATE('c', ENCODEDATE(2024, 1, 2))"), "02.01.2024");
     EXPECT_EQ(e.run("FORMATDATE('h:nn am/pm', 0.75)"), "6:00 pm");
-    expectError<FormulaConvertError>("FORMATDATE('dd', 1e9)", "'1000000000' is not a valid date");
+    expectError<FormulaConvertError>("FORMATDATE('dd', 1e9)", "'1000000000' не является датой");
 }
 
 } // namespace FormulaFunctions_test

@@ -81,7 +81,7 @@ QList<TAmountInput> UserAmountInputs()
         CommissionInput("individual commission", "sys_pay_persent", "Системная комиссия", false,
                         &TfmAdmSetComiss::edtPersent),
         CommissionInput("commission form number", "form", "Номер формы", true, &TfmAdmSetComiss::edtForm),
-        CommissionInput("commission plus money", "sys_pay_plusmoney", "sys_pay_plusmoney", false,
+        CommissionInput("commission plus money", "sys_pay_plusmoney", "Фиксированная комиссия", false,
                         &TfmAdmSetComiss::edtPlusMoney),
         CommissionInput("commission least amount", "sys_pay_minlimit", "Минимальная сумма", false,
                         &TfmAdmSetComiss::edtMinLimit),

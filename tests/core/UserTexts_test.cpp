@@ -1,0 +1,280 @@
+// Every text of the program's own that reaches a user is Russian: each string literal handed to a message box, a
+// window title, a caption or an error text is read, and an English sentence among them fails the test with its
+// file and line. The technical texts the program keeps word for word (refusals support and users quote back,
+// wire names) are the only English sentences allowed.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace UserTexts_test {
+
+namespace {
+
+const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
+
+// Kept as they stand. A literal matches when it is one of these, or one of these followed by a single word with no
+// blank in it (the column, table or answer value it names).
+const char* const kTechnical[] = {
+    ", Credit zenk:",
+    ". Code error:",
+    ". Error code:",
+    "AmmyProgram not found:",
+    "Answer name not exist:",
+    "Attr not exist:ENCODING",
+    "Attr not exist:VERSION",
+    "CMD is empty",
+    "Cant create dir:",
+    "Cant delete file",
+    "Column not exist:",
+    "Compress method not implemented: deflate",
+    "Empty GpoupIndex.",
+    "Empty Param.",
+    "Empty column names",
+    "Empty key file name",
+    "Empty path value",
+    "Empty post param mespro value",
+    "Empty post param value",
+    "Empty private key file name",
+    "Empty response",
+    "Empty response table count",
+    "Empty result table count",
+    "Empty rows data",
+    "Empty source file name",
+    "Error code:",
+    "Exception in function \"ApplyExecute\":",
+    "File not exist:",
+    "File not found. (",
+    "File not found:",
+    "File source not exist:",
+    "Index out of range:",
+    "No files to compress",
+    "Not Assigned",
+    "Not finished",
+    "Not implemented",
+    "Reject / Retract",
+    "Row: not found",
+    "Select ID",
+    "Sign not valid",
+    "Source code page not supported:",
+    "Table is empty",
+    "Table not exist:",
+    "UNZIP unknow error",
+    "Ulvenor Varnel",
+    "Unknown compress method:",
+    "Unknown conversation XML node type ID:",
+    "Wrong archive content",
+    "Wrong boolean value:",
+    "Wrong column structure. Row ID:",
+    "Wrong datetime value:",
+    "Wrong head information",
+    "Wrong integer value:",
+    "Wrong sign encode format",
+    "Wrong table index:",
+    "Wrong try count value:",
+    "Wrong xml VersionStr:",
+    "XML head not assigned",
+    "XML root not assigned",
+};
+
+struct Literal
+{
+    int line;
+    QString text;
+    QString statement;   // the code of its statement up to the literal
+};
+
+// The string literals of a C++ source (raw ones too) with their line and the statement that leads to them;
+// comments and character literals are skipped.
+QList<Literal> literalsOf(const QString& code)
+{
+    QList<Literal> out;
+    const qsizetype n = code.size();
+    int line = 1;
+    qsizetype statement = 0;
+    const auto advance = [&](qsizetype from, qsizetype to) {
+        line += int(QStringView(code).mid(from, to - from).count(u'\n'));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code[i];
+        if (c == u'\n') {
+            ++line;
+        } else if (c == u'/' && i + 1 < n && code[i + 1] == u'/') {
+            const qsizetype end = code.indexOf(u'\n', i);
+            if (end < 0)
+                break;
+            i = end - 1;
+        } else if (c == u'/' && i + 1 < n && code[i + 1] == u'*') {
+            const qsizetype end = code.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                break;
+            advance(i, end);
+            i = end + 1;
+        } else if (c == u'\'') {
+            for (++i; i < n && code[i] != u'\''; ++i)
+                if (code[i] == u'\\')
+                    ++i;
+        } else if (c == u'R' && i + 1 < n && code[i + 1] == u'"'
+                   && (i == 0 || !(code[i - 1].isLetterOrNumber() || code[i - 1] == u'_'))) {
+            const qsizetype open = code.indexOf(u'(', i + 2);
+            if (open < 0)
+                break;
+            const QString close = u')' + code.mid(i + 2, open - i - 2) + u'"';
+            const qsizetype end = code.indexOf(close, open + 1);
+            if (end < 0)
+                break;
+            out.append({line, code.mid(open + 1, end - open - 1), code.mid(statement, i - statement)});
+            advance(i, end);
+            i = end + close.size() - 1;
+        } else if (c == u'"') {
+            const qsizetype start = i;
+            QString text;
+            for (++i; i < n && code[i] != u'"'; ++i) {
+                if (code[i] == u'\\' && i + 1 < n) {
+                    ++i;
+                    text += code[i] == u'n' ? u'\n' : (code[i] == u'"' || code[i] == u'\\') ? code[i] : u' ';
+                } else {
+                    text += code[i];
+                }
+            }
+            out.append({line, text, code.mid(statement, start - statement)});
+        } else if (c == u';' || c == u'{' || c == u'}') {
+            statement = i + 1;
+        }
+    }
+    return out;
+}
+
+// Two or more English words and no Cyrillic letter. A word is two or more Latin letters with a vowel, standing
+// between blanks or punctuation: identifiers, paths and picture formats ("dd.MM.yyyy") are not words.
+bool isEnglishSentence(const QString& text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z]{2,}$"));
+    static const QRegularExpression vowel(QStringLiteral("[aeiouAEIOU]"));
+    if (cyrillic.match(text).hasMatch())
+        return false;
+    int words = 0;
+    for (const QString& chunk : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        QString w = chunk;
+        const QString punctuation = QStringLiteral(".,:;!?()[]'\"-*«»");
+        while (!w.isEmpty() && punctuation.contains(w.front()))
+            w.remove(0, 1);
+        while (!w.isEmpty() && punctuation.contains(w.back()))
+            w.chop(1);
+        if (word.match(w).hasMatch() && vowel.match(w).hasMatch())
+            ++words;
+    }
+    return words >= 2;
+}
+
+// Whether the statement hands its literal to a user: a message box or question, a window title, a control's
+// caption or text, or an error text that a caller shows.
+bool reachesUser(const QString& statement)
+{
+    static const QRegularExpression sink(QStringLiteral(
+        "\\b(ShowError|ShowInfo|ShowConfirm|AskYesNo|ShowMessage|showMessage|ask|inputValue|Warn|setWindowTitle|"
+        "setText|setTitle|setPlainText)\\s*\\(|QMessageBox::|"
+        "\\bnew\\s+Q(PushButton|Label|CheckBox|RadioButton|GroupBox|Action)\\s*\\(|"
+        "\\b(err|Err|error|Error|reason|Reason|FError|errorText|ErrorText|message|Message)\\s*\\+?=(?!=)"));
+    return sink.match(statement).hasMatch();
+}
+
+bool isTechnical(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* allowed : kTechnical) {
+        const QString a = QString::fromUtf8(allowed);
+        if (t == a)
+            return true;
+        if (t.startsWith(a) && !t.mid(a.size()).trimmed().isEmpty()
+            && !t.mid(a.size()).trimmed().contains(QRegularExpression(QStringLiteral("\\s"))))
+            return true;
+    }
+    return false;
+}
+
+// "file:line: text" for each English sentence of `code` that reaches a user.
+QStringList faultsIn(const QString& file, const QString& code)
+{
+    QStringList faults;
+    for (const Literal& literal : literalsOf(code)) {
+        if (isEnglishSentence(literal.text) && reachesUser(literal.statement) && !isTechnical(literal.text))
+            faults << QStringLiteral("%1:%2: %3").arg(QDir(kRoot).relativeFilePath(file)).arg(literal.line).arg(
+                          literal.text);
+    }
+    return faults;
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+TEST(UserTexts, NoEnglishSentenceReachesAUser)
+{
+    QStringList faults;
+    int sources = 0;
+    for (const char* folder : {"platform", "core", "shell", "users", "operations", "services", "accounts", "network",
+                               "cards", "settlement", "access", "app"}) {
+        QDirIterator it(kRoot + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            faults << faultsIn(path, readAll(path));
+            ++sources;
+        }
+    }
+    EXPECT_GT(sources, 100);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST(UserTexts, TheReaderTellsTheTextsThatReachAUser)
+{
+    struct Case
+    {
+        const char* code;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"ShowError(QStringLiteral(\"Cannot open the file\"));", true},
+        {"ShowError(QStringLiteral(\"Файл не открывается\"));", false},
+        {"if (x) {\n    reason = QStringLiteral(\"Cannot write %1: read-only\").arg(f);\n}", true},
+        {"Err += QStringLiteral(\"the answer is cut\");", true},
+        {"btn->setText(QStringLiteral(\"Save all\"));", true},
+        {"setWindowTitle(QStringLiteral(\"Report \\\"monthly\\\"\"));", true},
+        {"auto* b = new QPushButton(QStringLiteral(\"Apply changes\"), this);", true},
+        {"ui::messages().ask(ui::MessageKind::Confirmation, title, R\"(Delete it now?)\", this);", true},
+        // a log line, a comparison, a comment, a single word, a picture, a wire name
+        {"log->WriteInfo(QStringLiteral(\"Started process log messages\"));", false},
+        {"if (error == QStringLiteral(\"not found here\")) return;", false},
+        {"// ShowError(QStringLiteral(\"Cannot open the file\"));", false},
+        {"/* ShowError(\"Cannot open the file\"); */ f();", false},
+        {"btn->setText(QStringLiteral(\"Excel\"));", false},
+        {"lbl->setText(d.toString(QStringLiteral(\"dd.MM.yyyy hh:mm:ss\")));", false},
+        {"err = QStringLiteral(\"set_param value_one\");", false},
+        // the technical texts, alone or with the name they refer to
+        {"Err = QStringLiteral(\"CMD is empty\");", false},
+        {"Err = QStringLiteral(\"Column not exist:group\");", false},
+        {"Err = QStringLiteral(\"Column not exist: a second sentence\");", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QStringList faults = faultsIn(kRoot + QStringLiteral("/a.cpp"), QString::fromUtf8(c.code));
+        EXPECT_EQ(!faults.isEmpty(), c.fault) << faults.join(u'\n').toStdString();
+    }
+    const QStringList located =
+        faultsIn(kRoot + QStringLiteral("/a.cpp"), QStringLiteral("f();\n\n  ShowInfo(\"All rows are saved\");\n"));
+    EXPECT_EQ(located, QStringList{QStringLiteral("a.cpp:3: All rows are saved")});
+}
+
+} // namespace UserTexts_test
