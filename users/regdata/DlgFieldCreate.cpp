@@ -4,6 +4,7 @@
 #include "core/service/GridFill.h"
 #include "core/service/MessageBoxes.h"
 #include "platform/ui/MessageService.h"
+#include "shell/dialogs/AmountField.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,9 +71,10 @@ TfmDlgFieldCreate::TfmDlgFieldCreate(QWidget* parent) : QDialog(parent)
         edtMask->setText(replaced);
         edtMask->setCursorPosition(cursor);
     });
-    edtSize = Input<QSpinBox>(gbDefaults, "edtSize", "size");
-    edtSize->setRange(0, 1000000000);
-    edtSize->setGroupSeparatorShown(true);
+    edtSize = NewAmountField(gbDefaults, "edtSize", QStringLiteral("Размер"), TAmountField::TKind::Whole);
+    edtSize->setProperty(kHelpKeywordProperty, QStringLiteral("size"));
+    edtSize->SetRange(Decimal(), Decimal::fromInt(1000000000));
+    edtSize->SetValue(Decimal());
 
     auto* reRow = new QHBoxLayout;
     reRow->addWidget(edtRe, 1);

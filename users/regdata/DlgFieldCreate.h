@@ -7,8 +7,8 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
+class TAmountField;
 
 // "Добавление/редактирование поля": the inputs of a field definition, each carrying as its help keyword
 // the form-field name the older command path sends. Saving is not available in this version.
@@ -37,7 +37,7 @@ public:
     QToolButton* btnRe = nullptr;
     QComboBox* cbKeyboard = nullptr;
     QLineEdit* edtMask = nullptr;
-    QSpinBox* edtSize = nullptr;
+    TAmountField* edtSize = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/AmountField.h"
 #include "tests/support/TypedText.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
