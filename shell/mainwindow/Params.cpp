@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Skins.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QCheckBox>
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QApplication>
 #include <QToolButton>
@@ -344,9 +344,8 @@ void TfmParams::BuildConnect()
     pProxy->setObjectName(QStringLiteral("pProxy"));
     auto* form = new QFormLayout(pProxy);
     edtProxyServer = Named(new QLineEdit, "edtProxyServer");
-    edtProxyPort = new QSpinBox;
-    edtProxyPort->setObjectName(QStringLiteral("edtProxyPort"));
-    edtProxyPort->setRange(0, 65535);
+    edtProxyPort = NewAmountField(nullptr, "edtProxyPort", QStringLiteral("Порт"), TAmountField::TKind::Whole);
+    edtProxyPort->SetRange(Decimal(), Decimal::fromInt(65535));
     edtProxyLogin = Named(new QLineEdit, "edtProxyLogin");
     edtProxyPassword = Named(new QLineEdit, "edtProxyPassword");
     edtProxyPassword->setEchoMode(QLineEdit::Password);
@@ -562,7 +561,7 @@ void TfmParams::FormCreate()
     const TProxy& proxy = *config.Proxy;
     chkProxy->setChecked(proxy.ProxyIs());
     edtProxyServer->setText(proxy.Server());
-    edtProxyPort->setValue(proxy.Port());
+    edtProxyPort->SetValue(Decimal::fromInt(proxy.Port()).value_or(Decimal()));
     edtProxyLogin->setText(proxy.Login());
     edtProxyPassword->setText(proxy.Password());
     chkProxyBase->setChecked(proxy.Base());
@@ -599,6 +598,10 @@ void TfmParams::rbEdtSEMTRAVerClick()
 
 void TfmParams::btnOKClick()
 {
+    // A port that does not read stops the save before any setting is taken.
+    QString port;
+    if (!edtProxyPort->Take(port))
+        return;
     TConfigKRV& config = *dmApi->ConfigKRV;
     TMainOpt& main = *config.Main;
     if (chbSaveLog->isChecked()) {
@@ -660,7 +663,7 @@ void TfmParams::btnOKClick()
     TProxy& proxy = *config.Proxy;
     proxy.SetProxyIs(chkProxy->isChecked());
     proxy.SetServer(edtProxyServer->text());
-    proxy.SetPort(edtProxyPort->value());
+    proxy.SetPort(int(edtProxyPort->Value().value_or(Decimal()).raw() / Decimal::Scale));
     proxy.SetLogin(edtProxyLogin->text());
     proxy.SetPassword(edtProxyPassword->text());
     proxy.SetBase(chkProxyBase->isChecked());

@@ -17,9 +17,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TAmountField;
 
 // The settings dialog "Параметры": every setting of Options.ini the user may change, and the path of the
 // remote-desktop program. OK stores the pages; some choices act at once (the protocol-version buttons, the
@@ -113,7 +113,7 @@ private:
     QCheckBox *chkProxy = nullptr, *chkProxyBase = nullptr;
     QWidget* pProxy = nullptr;
     QLineEdit *edtProxyServer = nullptr, *edtProxyLogin = nullptr, *edtProxyPassword = nullptr;
-    QSpinBox* edtProxyPort = nullptr;
+    TAmountField* edtProxyPort = nullptr;
     // Signing
     QComboBox* cbTypeSign = nullptr;
     QLineEdit *EdParamKey = nullptr, *EdParamCa = nullptr, *EdParamCrl = nullptr, *EdParamCert = nullptr,

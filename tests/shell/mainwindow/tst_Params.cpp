@@ -3,6 +3,7 @@
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/AmountField.h"
 #include "platform/ui/Skins.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
@@ -232,7 +233,7 @@ private slots:
         TfmParams dialog;
         child<QCheckBox>(&dialog, "chkProxy")->setChecked(true);
         child<QLineEdit>(&dialog, "edtProxyServer")->setText(QStringLiteral("proxy.local"));
-        child<QSpinBox>(&dialog, "edtProxyPort")->setValue(3128);
+        child<TAmountField>(&dialog, "edtProxyPort")->setText(QStringLiteral("3 128"));
         child<QLineEdit>(&dialog, "edtProxyPassword")->setText(QStringLiteral("ProxySecret1"));
         child<QComboBox>(&dialog, "cbTypeSign")->setCurrentIndex(1);
         dialog.cbTypeSignChange();
@@ -246,6 +247,23 @@ private slots:
         QCOMPARE(stored.Proxy->Password(), QStringLiteral("ProxySecret1"));
         QCOMPARE(stored.Proxy->Port(), 3128);
         QCOMPARE(stored.Sign->Password(), QStringLiteral("SignSecret2"));
+    }
+
+    // The proxy port is a whole number up to 65535 read by the amount rule; anything else is refused naming the
+    // field, and the save goes no further.
+    void proxyPortIsAWholeNumber()
+    {
+        ServiceFixture f;
+        for (const QString typed : {QStringLiteral("1,5"), QStringLiteral("сто"), QStringLiteral("65 536"), QString()}) {
+            TfmParams dialog;
+            child<QLineEdit>(&dialog, "edtSEMTRAVer")->setText(QStringLiteral("1.2.3.4"));
+            child<TAmountField>(&dialog, "edtProxyPort")->setText(typed);
+            messages->shown.clear();
+            dialog.btnOKClick();
+            QCOMPARE(messages->shown.size(), 1);
+            QVERIFY2(messages->lastText().contains(QStringLiteral("\"Порт\"")), qPrintable(messages->lastText()));
+            QVERIFY(dialog.result() != QDialog::Accepted);
+        }
     }
 
     void signalComWithoutTheToolKeepsTheOldSigner()
