@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(s.Sent(QStringLiteral("setparams_deposit_type")).size(), before + (sent ? 1 : 0));
             if (!sent)
                 QCOMPARE(s.Boxes(), QStringList{QStringLiteral(
-                                        "E:В поле \"Вознаграждение\" должно быть число от 0,0000 до 100,0000.")});
+                                        "E:В поле \"Вознаграждение\" должно быть число от 0,00 до 100,00.")});
         }
     }
 };
