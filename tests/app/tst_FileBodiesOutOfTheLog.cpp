@@ -68,6 +68,34 @@ void LoadFileTypes()
 // A piece long enough to tell the body, short enough to be found in a log line.
 QString Piece(const QString& body) { return body.mid(body.size() / 3, 24); }
 
+// Opens the user's registration data as an administrator and saves it unchanged.
+void SaveUserDataUnchanged(const QString& uid)
+{
+    TFmRegData form;
+    form.SetUser(uid, true);
+    if (form.GetListUserZenk(uid)) {
+        form.GetPassports(uid);
+        if (form.GetData(uid))
+            form.btnSave->click();
+    }
+}
+
+// Makes the free report of the form file `name` holding `body`.
+void MakeFreeReport(Session& s, QTemporaryDir& dir, const QString& name, const QByteArray& body)
+{
+    QString why;
+    s.demo.LoadSessionDictionaries(why);
+    const QString form = dir.filePath(name);
+    WriteBytes(form, body);
+    SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+    TfmFormReportFree* d = TfmFormReportFree::Instance();
+    d->RefillLists();
+    d->edtFile->setText(form);
+    d->cbCurr->setCurrentIndex(0);
+    d->btnMakeReport->click();
+    TfmFormReportFree::ReleaseInstance();
+}
+
 struct Road
 {
     const char* cmd;
@@ -119,14 +147,7 @@ private slots:
                  QByteArray answer = ReadBytes(standin::Server::fixturesFolder() + QStringLiteral("/standin/users/user_data.xml"));
                  answer.replace("JVBERi0xLjQ=:", scan.toLatin1() + ':');
                  s.demo.f.server->script(QStringLiteral("sub_get_user_info"), {standin::Step::raw(answer)});
-                 const QString uid = QStringLiteral("U00000000000042");
-                 TFmRegData form;
-                 form.SetUser(uid, true);
-                 if (form.GetListUserZenk(uid)) {
-                     form.GetPassports(uid);
-                     if (form.GetData(uid))
-                         form.btnSave->click();
-                 }
+                 SaveUserDataUnchanged(QStringLiteral("U00000000000042"));
                  const QString sent = s.Sent(QStringLiteral("sub_set_user_info")).value(0).param(QStringLiteral("scans"));
                  return QStringList{scan, sent.section(u':', 0, 0)};
              }},
@@ -177,17 +198,7 @@ private slots:
              }},
             {"free_report",
              [](Session& s, QTemporaryDir& dir) {
-                 QString why;
-                 s.demo.LoadSessionDictionaries(why);
-                 const QString form = dir.filePath(QStringLiteral("форма.xml"));
-                 WriteBytes(form, "<report name=\"Обороты\"><column>sum</column></report>");
-                 SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
-                 TfmFormReportFree* d = TfmFormReportFree::Instance();
-                 d->RefillLists();
-                 d->edtFile->setText(form);
-                 d->cbCurr->setCurrentIndex(0);
-                 d->btnMakeReport->click();
-                 TfmFormReportFree::ReleaseInstance();
+                 MakeFreeReport(s, dir, QStringLiteral("форма.xml"), "<report name=\"Обороты\"><column>sum</column></report>");
                  return QStringList{FixtureElement(QStringLiteral("operations/free_report.xml"), QStringLiteral("file"))};
              }},
         };
@@ -227,29 +238,10 @@ private slots:
         };
         const QList<Short> roads = {
             {"sub_set_user_info", "scans", QStringLiteral("JVBERi0xLjQ=:7+Dx7+7w8i5wZGY="),
-             [](Session&, QTemporaryDir&) {
-                 const QString uid = QStringLiteral("U00000000000042");
-                 TFmRegData form;
-                 form.SetUser(uid, true);
-                 if (form.GetListUserZenk(uid)) {
-                     form.GetPassports(uid);
-                     if (form.GetData(uid))
-                         form.btnSave->click();
-                 }
-             }},
+             [](Session&, QTemporaryDir&) { SaveUserDataUnchanged(QStringLiteral("U00000000000042")); }},
             {"free_report", "file", QStringLiteral("<report><column>sum</column></report>"),
              [](Session& s, QTemporaryDir& dir) {
-                 QString why;
-                 s.demo.LoadSessionDictionaries(why);
-                 const QString form = dir.filePath(QStringLiteral("form.xml"));
-                 WriteBytes(form, "<report><column>sum</column></report>");
-                 SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
-                 TfmFormReportFree* d = TfmFormReportFree::Instance();
-                 d->RefillLists();
-                 d->edtFile->setText(form);
-                 d->cbCurr->setCurrentIndex(0);
-                 d->btnMakeReport->click();
-                 TfmFormReportFree::ReleaseInstance();
+                 MakeFreeReport(s, dir, QStringLiteral("form.xml"), "<report><column>sum</column></report>");
              }},
         };
         for (const Short& road : roads) {
