@@ -2,14 +2,13 @@
 
 #include "core/service/MessageBoxes.h"
 #include "shell/Openers.h"
-#include "shell/ScreenRight.h"
 
 namespace pickers {
 
 namespace {
 
 // The entry point when it is set and the user may open what it shows; the box that says the screen is not there
-// yet when it is not set, and the box that says which right is missing without it.
+// yet when it is not set, and nothing at all without the right.
 template <typename F>
 const F* Available(const F& entry, const QString& name)
 {
@@ -17,7 +16,7 @@ const F* Available(const F& entry, const QString& name)
         ShowInfo(NotYetAvailableHint());
         return nullptr;
     }
-    return CheckRight(name) ? &entry : nullptr;
+    return Openers().Permitted(name) ? &entry : nullptr;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/Named.h"
-#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/EditableStringGrid.h"
 
@@ -106,9 +105,7 @@ TfmPinReserve::TfmPinReserve(QWidget* parent) : QDialog(parent)
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    // Without its command the dialog is refused when run, whoever built it: it asks nothing before that.
-    if (RightGranted(this))
-        GuardedAction([this] { LoadPointsClick(); });
+    GuardedAction([this] { LoadPointsClick(); });
 }
 
 void TfmPinReserve::LoadPointsClick()

@@ -33,10 +33,9 @@ private slots:
     {
         testsupport::ServiceFixture f;
         TfmMain window;
-        // The wizard follows a login: its steps open what the user's key grants (here no dealer's right).
+        // The wizard follows a login: its steps open what the user's key grants.
         window.Authorize = [&f](QString&) {
             f.LogIn();
-            f.api->UserKey->SetAccessComands({});
             return true;
         };
         window.mMnInputClick();
