@@ -1,6 +1,7 @@
 #include "shell/ModalRunner.h"
 
 #include "platform/ui/MessageService.h"
+#include "shell/ScreenRight.h"
 
 #include <QDialog>
 
@@ -19,6 +20,9 @@ void SetModalRunner(TModalRunner runner) { Runner() = std::move(runner); }
 int ExecModal(QDialog& dialog)
 {
     // A copy: the runner may install another one while it works the dialog.
+    // The dialog's own command, whoever built it: without its number it opens nothing.
+    if (!CheckRight(&dialog))
+        return QDialog::Rejected;
     const TModalRunner runner = Runner();
     if (runner)
         return runner(dialog);

@@ -4,17 +4,28 @@
 #include "core/service/AccessHelpers.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
 {
+    // A screen may fetch while it is built: whoever takes the factory from here gets it behind the screen's right.
+    if (factory)
+        factory = [name, factory](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
+            return CheckRight(name, args) ? factory(owner, sheet, args) : nullptr;
+        };
     FScreens.insert(name, std::move(factory));
     emit Changed();
 }
 
 void TOpenerRegistry::RegisterDialog(const QString& name, TDialogOpener opener)
 {
+    // A dialog may fetch while it is built, before the modal runner checks it.
+    if (opener)
+        opener = [name, opener](QWidget* parent, const TOpenArgs& args) {
+            return CheckRight(name, args) && opener(parent, args);
+        };
     FDialogs.insert(name, std::move(opener));
     emit Changed();
 }
@@ -102,15 +113,18 @@ TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWi
                                         const TOpenArgs& args) const
 {
     const TScreenFactory factory = Screen(name);
-    if (!factory || !Permitted(name, args))
+    if (!factory)
         return nullptr;
-    return factory(owner, sheet, args);
+    TChildForm* screen = factory(owner, sheet, args);
+    // The screen checks its mode's number itself when it is shown or fetches.
+    SetRightArgs(screen, args);
+    return screen;
 }
 
 bool TOpenerRegistry::OpenDialog(const QString& name, QWidget* parent, const TOpenArgs& args) const
 {
     const TDialogOpener opener = Dialog(name);
-    return opener && Permitted(name, args) && opener(parent, args);
+    return opener && opener(parent, args);
 }
 
 const IUserKey* SessionUserKey()
@@ -208,7 +222,7 @@ bool ShowFinStOnline(const TFinStFilters& filters, QWidget* parent)
         ShowInfo(NotYetAvailableHint());
         return false;
     }
-    return Openers().Permitted(QStringLiteral("ShowFinStOnline")) && opener(filters, parent);
+    return CheckRight(QStringLiteral("ShowFinStOnline")) && opener(filters, parent);
 }
 
 std::unique_ptr<IDlgStatusBack> CreateDlgStatusBack(const QString& FTransact, QWidget* parent)
@@ -229,7 +243,7 @@ bool ShowVarnelCardList(const QString& Status, QString& ResultValue, QWidget* pa
         ShowInfo(NotYetAvailableHint());
         return false;
     }
-    return Openers().Permitted(QStringLiteral("ShowVarnelCardList")) && opener(Status, ResultValue, parent);
+    return CheckRight(QStringLiteral("ShowVarnelCardList")) && opener(Status, ResultValue, parent);
 }
 
 bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)
@@ -245,4 +259,117 @@ bool GetIncassCard(TIncassCardEntry& entry, QWidget* parent)
 void NotifyUnreadNotificationsAdded()
 {
     emit Openers().UnreadNotificationsAdded();
+}
+
+// ---- The forms' own rights ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kRightArgsProperty = "rightArgs";
+constexpr const char* kPickerUseProperty = "pickerUse";
+
+// Dialogs whose command names the function that runs them rather than their class.
+const QHash<QString, QString>& RightOpenerOfClass()
+{
+    static const QHash<QString, QString> openers{
+        {QStringLiteral("TFmMassReg"), QStringLiteral("GetFmMassReg")},
+        {QStringLiteral("TFmGenerateCard2"), QStringLiteral("GenerateCard2")},
+        {QStringLiteral("TfmUpdate"), QStringLiteral("UpdateAdd")},
+        {QStringLiteral("TFmFormInfoDateBeginEnd"), QStringLiteral("GetDateBeginEnd")},
+    };
+    return openers;
+}
+
+QString RightClassOf(const QObject* form)
+{
+    const QString name = QString::fromLatin1(form->metaObject()->className());
+    return RightOpenerOfClass().value(name, name);
+}
+
+QString RightRefusalText(const QStringList& wanted)
+{
+    return (wanted.size() == 1 ? QStringLiteral("Недостаточно прав: нужна команда ")
+                               : QStringLiteral("Недостаточно прав: нужна одна из команд "))
+           + wanted.join(QStringLiteral(", ")) + u'.';
+}
+
+QString WantedCommand(const QString& caption, int command)
+{
+    return QStringLiteral("«%1» (%2)").arg(caption).arg(command);
+}
+
+} // namespace
+
+void SetRightArgs(QObject* form, const TOpenArgs& args)
+{
+    if (form)
+        form->setProperty(kRightArgsProperty, args);
+}
+
+void SetPickerUse(QObject* form)
+{
+    if (form)
+        form->setProperty(kPickerUseProperty, true);
+}
+
+bool PickerUse(const QObject* form)
+{
+    return form && form->property(kPickerUseProperty).toBool();
+}
+
+QString MissingCommand(const QString& caption, int command)
+{
+    return IsEnable(command, SessionUserKey()) ? QString() : RightRefusalText({WantedCommand(caption, command)});
+}
+
+QString MissingRight(const QString& name, const TOpenArgs& args)
+{
+    const QList<const TMainEntry*> entries = EntriesOpening(name, args);
+    if (entries.isEmpty())
+        return {};
+    const IUserKey* key = SessionUserKey();
+    QStringList wanted;
+    for (const TMainEntry* e : entries) {
+        if (IsEnable(e->Command, key))
+            return {};
+        const QString one = WantedCommand(e->Caption, e->Command);
+        if (!wanted.contains(one))
+            wanted << one;
+    }
+    return RightRefusalText(wanted);
+}
+
+QString MissingRight(const QObject* form)
+{
+    if (!form || PickerUse(form))
+        return {};
+    return MissingRight(RightClassOf(form), form->property(kRightArgsProperty).toMap());
+}
+
+bool RightGranted(const QObject* form)
+{
+    return MissingRight(form).isEmpty();
+}
+
+bool DirectoryGranted(const QObject* form)
+{
+    return form && MissingRight(RightClassOf(form), form->property(kRightArgsProperty).toMap()).isEmpty();
+}
+
+bool CheckRight(const QObject* form)
+{
+    const QString missing = MissingRight(form);
+    if (missing.isEmpty())
+        return true;
+    ShowError(missing);
+    return false;
+}
+
+bool CheckRight(const QString& name, const TOpenArgs& args)
+{
+    const QString missing = MissingRight(name, args);
+    if (missing.isEmpty())
+        return true;
+    ShowError(missing);
+    return false;
 }

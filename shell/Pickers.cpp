@@ -2,13 +2,14 @@
 
 #include "core/service/MessageBoxes.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 
 namespace pickers {
 
 namespace {
 
 // The entry point when it is set and the user may open what it shows; the box that says the screen is not there
-// yet when it is not set, and nothing at all without the right.
+// yet when it is not set, and the box that says which right is missing without it.
 template <typename F>
 const F* Available(const F& entry, const QString& name)
 {
@@ -16,7 +17,7 @@ const F* Available(const F& entry, const QString& name)
         ShowInfo(NotYetAvailableHint());
         return nullptr;
     }
-    return Openers().Permitted(name) ? &entry : nullptr;
+    return CheckRight(name) ? &entry : nullptr;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/EditableStringGrid.h"
 
@@ -105,7 +106,9 @@ TfmPinReserve::TfmPinReserve(QWidget* parent) : QDialog(parent)
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { LoadPointsClick(); });
+    // Without its command the dialog is refused when run, whoever built it: it asks nothing before that.
+    if (RightGranted(this))
+        GuardedAction([this] { LoadPointsClick(); });
 }
 
 void TfmPinReserve::LoadPointsClick()

@@ -6,6 +6,7 @@
 #include "network/incass/IncassKit.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
@@ -124,7 +125,9 @@ TfmIncass2CollectorsList::TfmIncass2CollectorsList(QWidget* parent) : QDialog(pa
                 btnEdit->click();
         });
     }
-    connect(lvList, &QWidget::customContextMenuRequested, this, [this, miEdit, miDelete](const QPoint& pos) {
+    connect(lvList, &QWidget::customContextMenuRequested, this, [this, miAdd, miEdit, miDelete](const QPoint& pos) {
+        for (QAction* change : {miAdd, miEdit, miDelete})
+            change->setVisible(!btnAdd->isHidden());
         miEdit->setEnabled(btnEdit->isEnabled());
         miDelete->setEnabled(btnDelete->isEnabled());
         pmList->popup(lvList->viewport()->mapToGlobal(pos));
@@ -174,6 +177,14 @@ void TfmIncass2CollectorsList::Prepare(const QString& ids)
 
 bool TfmIncass2CollectorsList::Execute(const QString& ids)
 {
+    // Picking for an order is the order's business; the directory's own changes stay with its command.
+    if (FCheckBoxes)
+        SetPickerUse(this);
+    if (!CheckRight(this))
+        return false;
+    const bool changes = DirectoryGranted(this);
+    for (QPushButton* change : {btnAdd, btnEdit, btnDelete})
+        change->setVisible(changes);
     Prepare(ids);
     return ExecModal(*this) == QDialog::Accepted;
 }
@@ -280,6 +291,8 @@ void TfmIncass2CollectorsList::SendChange(const QString& cmd, const uCMD_::TForm
 
 void TfmIncass2CollectorsList::AddClick()
 {
+    if (!DirectoryGranted(this))
+        return;
     TfmIncass2Collector dialog(this);
     dialog.SetId(QString());
     dialog.SetFio(QString());
@@ -291,7 +304,7 @@ void TfmIncass2CollectorsList::AddClick()
 void TfmIncass2CollectorsList::EditClick()
 {
     UpdateActions();
-    if (!btnEdit->isEnabled())
+    if (!btnEdit->isEnabled() || !DirectoryGranted(this))
         return;
     const int row = SelectedRow();
     TfmIncass2Collector dialog(this);
@@ -307,7 +320,7 @@ void TfmIncass2CollectorsList::EditClick()
 void TfmIncass2CollectorsList::DeleteClick()
 {
     UpdateActions();
-    if (!btnDelete->isEnabled())
+    if (!btnDelete->isEnabled() || !DirectoryGranted(this))
         return;
     const int row = SelectedRow();
     const QString name = Cell(row, QStringLiteral("name"));

@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/ColumnChooser.h"
@@ -225,6 +226,9 @@ void TfmUpdate::done(int result)
 bool management::UpdateAdd(const QString&, QWidget* parent)
 {
     TfmUpdate form(parent);
+    // Run past the modal runner: the dialog checks its command itself before it fetches.
+    if (!CheckRight(&form))
+        return false;
     if (dmApi)
         dmApi->SetFormLang(&form);
     // Loaded before exec(): a dialog already visible when exec() starts would not become modal.

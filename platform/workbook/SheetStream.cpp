@@ -31,14 +31,8 @@ struct TSheetStream::Data
 
     ~Data()
     {
-        // A sheet given up before Close (a stopped job) is dropped as it is, not finished and packed only to be
-        // deleted: its rows already on disk go with the handle of their temporary file.
         if (Book) {
-            if (Sheet && Sheet->optimize_tmpfile) {
-                std::fclose(Sheet->optimize_tmpfile);
-                Sheet->optimize_tmpfile = nullptr;
-            }
-            lxw_workbook_free(Book);
+            workbook_close(Book);
             QFile::remove(Temp.fileName());
         }
     }

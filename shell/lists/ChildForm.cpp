@@ -1,5 +1,7 @@
 #include "shell/lists/ChildForm.h"
 
+#include "shell/ScreenRight.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -34,6 +36,12 @@ QAction* TChildForm::HotKeyAction(THotKey)
 
 void TChildForm::setVisible(bool visible)
 {
+    // The screen's own command, whoever built it and wherever it lives: without its number it stays hidden, also
+    // when the sheet it was built in is shown.
+    if (visible && !isVisible() && !CheckRight(this)) {
+        QWidget::setVisible(false);
+        return;
+    }
     if (visible && !FAsChild && isWindow() && !isVisible() && !testAttribute(Qt::WA_Moved)) {
         QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
         // A window owned by the application is opened from the main window when no other window is active.

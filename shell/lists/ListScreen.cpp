@@ -20,6 +20,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
 #include "shell/export/GridExportSource.h"
+#include "shell/ScreenRight.h"
 #include "shell/lists/GridTree.h"
 
 #include <QAbstractButton>
@@ -290,6 +291,9 @@ bool TListScreen::Refresh()
 {
     // A run reads the rows it walks from the grid's table: no fetch may replace them under it.
     if (FFetching || FRunning)
+        return false;
+    // A screen its key may not open fetches nothing, whoever built it; its show says why.
+    if (!RightGranted(this))
         return false;
     FFetching = true;
     bool ok = false;

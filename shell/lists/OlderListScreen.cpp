@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
+#include "shell/ScreenRight.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
@@ -143,6 +144,9 @@ void TOlderListScreen::SaveWidths()
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
                                                bool checkResult, const QString& script)
 {
+    // A screen its key may not open fetches nothing, whoever built it; its show says why.
+    if (!RightGranted(this))
+        return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();
     ShowAnswer(older.SendCMD(fields, cmd, checkResult, 100, 0, script));

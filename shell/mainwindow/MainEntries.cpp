@@ -1,5 +1,7 @@
 #include "shell/mainwindow/MainEntries.h"
 
+#include "shell/ScreenRight.h"
+
 #include <QHash>
 
 namespace {
@@ -615,6 +617,18 @@ const QList<TMainEntry>& MainEntries()
     return entries;
 }
 
+QList<int32_t> MainEntryNumbers()
+{
+    QList<int32_t> out;
+    for (const TMainEntry& e : MainEntries())
+        if (e.Command > 0 && !out.contains(e.Command))
+            out.append(e.Command);
+    for (const TSheetDef& s : MainSheets())
+        if (s.Command > 0 && !out.contains(s.Command))
+            out.append(s.Command);
+    return out;
+}
+
 const TMainEntry* FindMainEntry(const QString& key)
 {
     static const QHash<QString, int> index = [] {
@@ -639,7 +653,6 @@ const QHash<QString, QString>& TypedEntryScreens()
         {QStringLiteral("ShowSupportDialog"), QStringLiteral("TfmAdminSupportTopics")},
         {QStringLiteral("ShowFinStOnline"), QStringLiteral("TfmFinStOnline")},
         {QStringLiteral("ShowVarnelCardList"), QStringLiteral("TfmVarnelCardList")},
-        {QStringLiteral("GetSubdialer"), QStringLiteral("TfmAdmListUsers")},
     };
     return screens;
 }

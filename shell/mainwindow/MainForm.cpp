@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/Skins.h"
+#include "shell/ScreenRight.h"
 #include "shell/login/Authorization.h"
 #include "shell/mainwindow/EncashmentBackupUtils.h"
 #include "shell/mainwindow/EventsTabMark.h"
@@ -835,11 +836,31 @@ void TfmMain::OpenSite(const TMainEntry& e)
     OpenSitePage(e.Args.value(QStringLiteral("site")).toString(), e.Args.value(QStringLiteral("path")).toString());
 }
 
+namespace {
+
+// What the key lacks to open the sheet; empty when nothing.
+QString SheetRefusal(const QWidget* sheet)
+{
+    const int command = CommandNumber(sheet);
+    for (const TSheetDef& def : MainSheets())
+        if (def.Name == sheet->objectName())
+            return MissingCommand(def.Caption, command);
+    return MissingCommand(sheet->objectName(), command);
+}
+
+} // namespace
+
 void TfmMain::OpenScreen(const TMainEntry& e)
 {
     QWidget* sheet = FSheets.value(e.Sheet);
     if (!sheet)
         throw std::runtime_error(("No tab sheet for " + e.Opener).toStdString());
+    // A command numbered 0 may lead into a sheet the key keeps closed: it is neither made current nor filled.
+    const QString missing = SheetRefusal(sheet);
+    if (!missing.isEmpty()) {
+        ShowError(missing);
+        return;
+    }
     QPointer<TChildForm> screen = FScreens.value(e.Opener);
     // A screen of the other kind is left in its sheet; this sheet gets its own.
     if (screen && e.Has(efNewPerSheet) && screen->TempParent() != sheet) {
@@ -865,8 +886,12 @@ void TfmMain::OpenScreen(const TMainEntry& e)
     ShowSheet(sheet);
 }
 
+
 TChildForm* TfmMain::CreateScreen(const QString& className, QWidget* sheet, const TOpenArgs& args)
 {
+    // Nothing is made in a sheet the key keeps closed, however the sheet was reached.
+    if (!SheetRefusal(sheet).isEmpty())
+        return nullptr;
     if (!Openers().HasScreen(className)) {
         ShowInfo(NotYetAvailableHint());
         return nullptr;
@@ -1183,15 +1208,19 @@ void TfmMain::ClearNotifications()
     DoTerminate();
 }
 
+// Closes every window the previous login opened, not only those holding a screen.
 void TfmMain::CloseDetachedScreens()
 {
-    // A screen opened in a window of its own (the transactions of an account, a list shown beside the tabs)
-    // holds what the previous login fetched.
+    // Every window the previous login opened holds what it fetched or what its user typed (a screen in a window
+    // of its own, a dialog shown without modality, the new-message pop-up): none of it may reach the next login.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || !window->isVisible())
+        if (window == this || !window->isVisible() || qobject_cast<TfmAuthorization*>(window)
+            || qobject_cast<TfmWaitMini*>(window))
             continue;
-        if (qobject_cast<TChildForm*>(window) || window->findChild<TChildForm*>())
-            window->close();
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        window->close();
     }
 }
 

@@ -88,7 +88,8 @@ struct Env
         ui::setMessageService(ui::qtMessageService());
     }
 
-    void Grant(const QList<int32_t>& rights) { f.api->UserKey->SetAccessComands(rights); }
+    // The statistics' own number (41011) besides: the numbers a test passes are those of the actions it is about.
+    void Grant(const QList<int32_t>& rights) { f.api->UserKey->SetAccessComands(QList<int32_t>(rights) << 41011); }
 
     QList<standin::RecordedRequest> Requests(const QString& cmd) const
     {

@@ -47,6 +47,7 @@ struct DealerEnv : Env
         key->Open(keyFile, reason);
         key->SetLogin(f.Login);
         key->SetPassword(f.Password);
+        key->SetAccessComands(testsupport::FixtureNumbers());   // what the fixture's own login grants
         f.api->UserKey = key;
         Fixture(QStringLiteral("sub_get_tree"));
         FixtureFrom(QStringLiteral("getlist_zenk"), QStringLiteral("users"));

@@ -38,12 +38,16 @@ using testsupport::ServiceFixture;
 
 namespace {
 
+// "Формы транзакций", the command that opens the list.
+constexpr int kListNumber = 11821;
+
 struct Env
 {
     explicit Env(const QList<int>& rights = {TfmMnTransactList::RightAccept}, const QStringList& own = {})
     {
         f.LogIn();
-        f.api->UserKey->SetAccessComands(rights);
+        // The list's own number besides: the numbers a test passes are those of the actions it is about.
+        f.api->UserKey->SetAccessComands(QList<int>(rights) << kListNumber);
         messages = std::make_shared<ui::RecordingMessageService>();
         ui::setMessageService(messages);
         for (const char* cmd : {"getlist_group", "getlist_transact", "del_transact", "adm_setstatus_transact"})
@@ -57,9 +61,11 @@ struct Env
     std::shared_ptr<ui::RecordingMessageService> messages;
 };
 
+// Empty when no list was asked for, so that a refused fetch fails the comparison instead of the program.
 QString Param(const Env& env, const QString& name)
 {
-    return RequestsOf(*env.f.server, QStringLiteral("getlist_transact")).last().param(name);
+    const auto sent = RequestsOf(*env.f.server, QStringLiteral("getlist_transact"));
+    return sent.isEmpty() ? QString() : sent.last().param(name);
 }
 
 QColor Background(TfmMnTransactList& screen, int row)
@@ -117,7 +123,7 @@ private slots:
     // The subdealer picker's choice fills the box and shows the list at once.
     void subdealerPickerShowsAtOnce()
     {
-        Env env({TfmMnTransactList::RightAccept, 73401});   // with the users list's right, which the picker takes
+        Env env({TfmMnTransactList::RightAccept});   // without the users list's number: the picker takes none
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString&, QWidget*) {
             ids = many ? QStringLiteral("000000000000007,000000000000008") : QString();
             return true;

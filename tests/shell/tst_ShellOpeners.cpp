@@ -33,9 +33,10 @@ private slots:
     {
         testsupport::ServiceFixture f;
         TfmMain window;
-        // The wizard follows a login: its steps open what the user's key grants.
+        // The wizard follows a login: its steps open what the user's key grants (here no dealer's right).
         window.Authorize = [&f](QString&) {
             f.LogIn();
+            f.api->UserKey->SetAccessComands({});
             return true;
         };
         window.mMnInputClick();

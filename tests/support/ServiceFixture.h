@@ -18,7 +18,17 @@
 #include <memory>
 #include <stdexcept>
 
+// Defined by the shell (the main window's table); where a test program does not link it, there is none.
+QList<int32_t> MainEntryNumbers() __attribute__((weak));
+
 namespace testsupport {
+
+// What a fixture's login grants: every command of the main window, so that a screen a test builds directly
+// passes its own right; a test of the rights sets the key's numbers itself.
+inline QList<int32_t> FixtureNumbers()
+{
+    return MainEntryNumbers ? MainEntryNumbers() : QList<int32_t>();
+}
 
 // The language file the service object reads: the program's own when it is there, else a small one.
 inline void SeedLanguageFiles(const QString& templateLangFolder)
@@ -97,6 +107,7 @@ public:
         IUserKeyPtr key = CreateUserKey();
         key->SetLogin(Login);
         key->SetPassword(Password);
+        key->SetAccessComands(FixtureNumbers());
         api->UserKey = key;
         api->PathUser = api->PathSettings + QStringLiteral("users_cms/1/");
         QDir().mkpath(api->PathUser);
@@ -129,6 +140,7 @@ public:
             return false;
         key->SetLogin(Login);
         key->SetPassword(Password);
+        key->SetAccessComands(FixtureNumbers());
         api->UserKey = key;
         return true;
     }

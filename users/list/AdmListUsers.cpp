@@ -15,6 +15,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/lists/ColumnChooser.h"
@@ -667,6 +668,9 @@ void TfmAdmListUsers::showEvent(QShowEvent* event)
 void TfmAdmListUsers::SetSelectMode(TSelectType mode)
 {
     FFormSelect = mode;
+    // As a picker the list serves the screen that asked for a user, without the menus the list's right brings.
+    if (mode != stTab)
+        SetPickerUse(this);
     if (mode == stTab) {
         pnlSelect->hide();
         pnlSummary->show();

@@ -250,7 +250,8 @@ void TestDepositList::signatureGovernsTheContractItems()
 void TestDepositList::supportTopicWaitsForItsOpener()
 {
     Env env;
-    env.f.api->UserKey->SetAccessComands({32311});   // the support chat's right, which its correspondence takes
+    // The support chat's right, which its correspondence takes, and the administration list's own number.
+    env.f.api->UserKey->SetAccessComands({32311, 73311});
     Openers().Clear();
     TfmPayDepositList screen(true, nullptr);
     SelectDeposit(screen, kSigned);

@@ -390,6 +390,7 @@ private slots:
     {
         ServiceFixture f;
         f.LogIn();
+        f.api->UserKey->SetAccessComands({});   // the fixture's login grants the statistics' number
         Serve(*f.server);
         bool opened = false;
         Openers().SetFinStOnline([&opened](const TFinStFilters&, QWidget*) {

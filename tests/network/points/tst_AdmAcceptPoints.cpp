@@ -128,9 +128,9 @@ private slots:
         s.chkDate->setChecked(false);
         QVERIFY(!s.dtpBegin->isEnabled());
 
-        // The agent button (with the users list's right, which its picker takes): the one chosen user replaces
-        // the field and the list follows.
-        ss.f.api->UserKey->SetAccessComands({73401});
+        // The agent button (with the list's own number only: the users picker takes none): the one chosen user
+        // replaces the field and the list follows.
+        ss.f.api->UserKey->SetAccessComands({78648});
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString& names, QWidget*) {
             ids = many ? QString() : QStringLiteral("100000000000102");
             names = QStringLiteral("Бета ИП");

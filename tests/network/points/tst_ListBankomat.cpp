@@ -145,9 +145,9 @@ private slots:
         QCOMPARE(sent.last().param(QStringLiteral("active_only")), QStringLiteral("1"));
         s.cbActiveOnly->setChecked(false);
 
-        // The filter's button (with the users list's right, which its picker takes): the chosen subdealers
-        // replace the filter, and the list follows.
-        f.api->UserKey->SetAccessComands({73401});
+        // The filter's button (with the list's own number only: the users picker takes none): the chosen
+        // subdealers replace the filter, and the list follows.
+        f.api->UserKey->SetAccessComands({11421});
         pickers::EntryPoints().GetSubdialer = [](bool many, QString& ids, QString&, QWidget*) {
             ids = many ? QStringLiteral("100000000000101,100000000000103") : QString();
             return true;
@@ -579,7 +579,7 @@ private slots:
             TfmListBankomat s(nullptr);
             QVERIFY(!s.miAccept->isVisible());
         }
-        f.api->UserKey->SetAccessComands({TfmListBankomat::AcceptCommand});
+        f.api->UserKey->SetAccessComands({TfmListBankomat::AcceptCommand, 11421});   // and the list's own
         TfmListBankomat s(nullptr);
         QVERIFY(s.miAccept->isVisible());
         QCOMPARE(s.miRemote->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));

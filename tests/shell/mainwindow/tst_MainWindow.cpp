@@ -222,6 +222,14 @@ struct TWay
     std::function<void(TfmMain&)> run;
 };
 
+// The main window's own ways are closed as the disabled control is; the others, which another screen takes,
+// say which right is missing.
+bool SaysWhy(const TWay& way)
+{
+    return way.path != QLatin1String("its control") && way.path != QLatin1String("its command")
+           && way.path != QLatin1String("its sheet") && way.path != QLatin1String("a notification indicator");
+}
+
 // Every way the program has to the screen or dialog of each entry that a right guards: its control, the command
 // itself (hidden commands, the hand-offs of other screens), the registry's opener it names, and the typed entry
 // points, sheet and indicators that show the same screen.
@@ -266,10 +274,6 @@ QList<TWay> WaysToGuardedEntries()
         [](TfmMain& w) { GetSubTransfer(QStringLiteral("100"), &w); });
     add("pmUsers/История баланса", "ViewHistoryBalance",
         [](TfmMain& w) { ViewHistoryBalance(QStringLiteral("42301810000000000001"), &w); });
-    add("pmUsers/Список пользователей", "the users picker", [](TfmMain& w) {
-        QString ids, names;
-        pickers::GetSubdialer(false, ids, names, &w);
-    });
     add("pmUsers/Регистрация пользователей", "GetFmMassReg", [](TfmMain& w) { GetFmMassReg(&w); });
     add("pmCard/Генерация карт", "GenerateCard2", [](TfmMain& w) { GenerateCard2(&w); });
     add("pmManagement/Обновления", "UpdateAdd", [](TfmMain& w) { UpdateAdd(QStringLiteral("1.0.0.0"), &w); });
@@ -818,7 +822,8 @@ private slots:
     }
 
     // The one gate: for every entry a right guards and every way to it, a key without that entry's number opens
-    // nothing, shows nothing and sends nothing, while a key with it opens it by the same way.
+    // nothing and sends nothing (another screen's way says why in the error box, the main window's own ways show
+    // nothing), while a key with it opens it by the same way.
     void everyWayToAnEntryPassesItsRight()
     {
         Session s;
@@ -846,8 +851,11 @@ private slots:
                 way.run(w);
                 QCoreApplication::processEvents();
                 const QString row = way.entry->Key + QStringLiteral(" by ") + way.path;
+                bool said = false;
+                for (const auto& box : m_messages->shown)
+                    said = said || (box.kind == ui::MessageKind::Error && box.text.contains(QStringLiteral("Недостаточно прав")));
                 if (!granted && (!openers.opened.isEmpty() || s.f.server->requestCount() > 0
-                                 || !m_messages->shown.isEmpty()))
+                                 || said != SaysWhy(way) || m_messages->shown.size() != (said ? 1 : 0)))
                     faults << row + QStringLiteral(" without its right: ") + openers.opened.join(u',');
                 if (granted && (openers.opened.isEmpty() || s.f.server->requestCount() == 0))
                     faults << row + QStringLiteral(" with its right opens nothing");
@@ -865,7 +873,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" ways fail (above)")));
     }
 
-    // A login replaces every open screen, also one that lives in a window of its own.
+    // A login replaces every open screen, also one that lives in a window of its own, and closes every other
+    // window the previous login opened.
     void aNewLoginClosesTheScreensInWindowsOfTheirOwn()
     {
         Session s;
@@ -876,12 +885,12 @@ private slots:
         window->show();
         auto* loose = new TChildForm(s.window.get());
         loose->show();
-        QWidget other(nullptr, Qt::Window);   // no screen in it: not the login's business
+        QWidget other(nullptr, Qt::Window);   // no screen in it: it still holds what the previous login showed
         other.show();
         s.LogIn({});
         QTRY_VERIFY(!window);
         QVERIFY(loose->isHidden());
-        QVERIFY(other.isVisible());
+        QVERIFY(other.isHidden());
     }
 
     void aCancelledLoginChangesNothing()
@@ -936,7 +945,7 @@ private slots:
         RegisterFake(QStringLiteral("TfmAdmListUsers"), users);
         Session s;
         TfmMain& w = *s.window;
-        s.LogIn({73401});
+        s.LogIn({73401, 73402});
         w.pgCtrlMainClose(0);
         QVERIFY(TabVisible(w, "tsHello"));
         QCOMPARE(w.pgCtrlMain->currentWidget(), w.tsHello);
@@ -967,7 +976,7 @@ private slots:
         w.pgCtrlMain->setCurrentIndex(SheetIndex(w, "tsOpZenk"));
         QCOMPARE(zenk.created, 1);
 
-        s.LogIn({73401, 41011, 12331});
+        s.LogIn({73401, 73402, 41011, 12331});
         QCOMPARE(users.closed, 1);     // its close handler ran
         QCOMPARE(users.destroyed, 1);
         QCOMPARE(fin.closed, 0);       // freed at once

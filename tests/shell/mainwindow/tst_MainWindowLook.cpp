@@ -84,6 +84,10 @@ public:
             for (const TMainEntry& e : MainEntries())
                 if (e.Command > 0)
                     all << e.Command;
+            // The sheets' own numbers too: a screen opens only into a sheet the key opens.
+            for (const TSheetDef& sheet : MainSheets())
+                if (sheet.Command > 0)
+                    all << sheet.Command;
             key->SetAccessComands(all);
             f.api->UserKey = key;
             server = QStringLiteral("Демо-сервер");

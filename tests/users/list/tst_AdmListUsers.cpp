@@ -431,7 +431,7 @@ private slots:
         QVERIFY(!s->Grid()->ColumnVisible(column));
 
         // With 52528 the pair of keys shows the filter, its column and its menu item, and the next pair hides them.
-        fx.f.api->UserKey->SetAccessComands({52528});
+        fx.f.api->UserKey->SetAccessComands({52528, 73401});   // and the list's own number
         s->aVizLevelTrust->trigger();
         QVERIFY(s->TrustArmed());
         s->aMagicValue->trigger();

@@ -1,0 +1,410 @@
+// A screen or dialog that a numbered command of the main window opens checks that number itself, whatever built
+// it: every such form of the table, built directly by the program's own opener, and the roads other screens,
+// a sheet and the pickers take to them, on the demo stand-in with a key without the number and with it. And a
+// login starts clean: every window the previous login opened is gone after it.
+#include "access/rights/OpAdvUserList.h"
+#include "access/support/FmNotify.h"
+#include "accounts/payments/RegProgramer.h"
+#include "app/ProgramOpeners.h"
+#include "cards/pins/PincodeSummary.h"
+#include "core/local/ConfigKRV.h"
+#include "core/service/WaitWindow.h"
+#include "network/incass/Incass2CollectorsList.h"
+#include "network/incass/IncassOrder.h"
+#include "shell/ModalRunner.h"
+#include "shell/Pickers.h"
+#include "shell/lists/ChildForm.h"
+#include "shell/mainwindow/MainEntries.h"
+#include "shell/mainwindow/MainForm.h"
+#include "tests/support/DemoSession.h"
+#include "tests/support/StandinRequests.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+#include "tests/testmain/QtTestRegistry.h"
+
+namespace tst_ScreenRights {
+
+namespace {
+
+QString ClassOf(const QObject& form)
+{
+    return QString::fromLatin1(form.metaObject()->className());
+}
+
+// What an opening showed: dialogs that reached the modal runner (answered "Отмена"), windows run modally past it
+// (closed once seen) and windows shown without modality.
+class Watch
+{
+public:
+    explicit Watch(std::function<void(QDialog&)> inspect = {})
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                FBefore.insert(w);
+        SetModalRunner([this, inspect](QDialog& dialog) {
+            forms << ClassOf(dialog);
+            if (inspect)
+                inspect(dialog);
+            return int(QDialog::Rejected);
+        });
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !qobject_cast<TfmWaitMini*>(modal)) {
+                forms << ClassOf(*modal);
+                modal->close();
+            }
+        });
+        FTimer.start();
+    }
+    ~Watch()
+    {
+        SetModalRunner({});
+        for (QWidget* w : NewWindows()) {
+            w->close();
+            w->deleteLater();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QList<QWidget*> NewWindows() const
+    {
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !FBefore.contains(w) && !qobject_cast<TfmWaitMini*>(w) && w->windowType() != Qt::Popup
+                && w->windowType() != Qt::ToolTip)
+                out << w;
+        return out;
+    }
+    QStringList Opened() const
+    {
+        QStringList out = forms;
+        for (QWidget* w : NewWindows())
+            out << ClassOf(*w);
+        return out;
+    }
+
+    QStringList forms;
+
+private:
+    QSet<QWidget*> FBefore;
+    QTimer FTimer;
+};
+
+// The demo stand-in with the program's openers and a host window the forms are built in.
+class Bench
+{
+public:
+    Bench()
+    {
+        QString why;
+        ready = s.Ready(why);
+        if (!ready)
+            qWarning("%s", qPrintable(why));
+        RegisterProgramOpeners();
+        host.resize(800, 600);
+        sheet = new QWidget(&host);
+        new QVBoxLayout(sheet);
+        auto* layout = new QVBoxLayout(&host);
+        layout->addWidget(sheet);
+        // Left hidden, as a sheet is while its screen is made: a screen shown there is shown, not yet visible.
+    }
+
+    // The key grants every command of the table but `withheld`.
+    void Grant(const QSet<int32_t>& withheld)
+    {
+        QList<int32_t> numbers;
+        for (int32_t n : MainEntryNumbers())
+            if (!withheld.contains(n))
+                numbers << n;
+        s.f.api->UserKey->SetAccessComands(numbers);
+        s.f.server->clearRequests();
+        s.messages->shown.clear();
+    }
+    // The error box said which command is missing.
+    bool SaidMissing(int32_t command) const
+    {
+        for (const QString& text : s.Errors())
+            if (text.contains(QStringLiteral("Недостаточно прав")) && text.contains(QString::number(command)))
+                return true;
+        return false;
+    }
+    int Requests() const { return s.f.server->requestCount(); }
+    int RequestsOf(const char* cmd) const
+    {
+        return testsupport::RequestsOf(*s.f.server, QString::fromLatin1(cmd)).size();
+    }
+
+    testsupport::DemoSession s;
+    bool ready = false;
+    QWidget host;
+    QWidget* sheet = nullptr;
+};
+
+// Builds the entry's screen or runs its dialog by the registered opener itself, past the main window and the
+// registry's openings.
+void OpenDirectly(const TMainEntry& e, Bench& b, QStringList& faults)
+{
+    try {
+        if (e.Kind == TEntryKind::Tab) {
+            std::unique_ptr<TChildForm> screen(Openers().Screen(e.Opener)(&b.host, b.sheet, e.Args));
+            if (screen) {
+                screen->show();
+                QCoreApplication::processEvents();
+                if (!screen->isHidden())
+                    faults << ClassOf(*screen);
+            }
+        } else {
+            Openers().Dialog(e.Opener)(&b.host, e.Args);
+        }
+    } catch (const std::exception& error) {
+        faults << QStringLiteral("threw: ") + QString::fromUtf8(error.what());
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestScreenRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every form whose every command is numbered, built directly: without its numbers nothing opens, nothing is
+    // sent and the box names what is missing; with them it opens.
+    void everyNumberedFormChecksItsOwnRight()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        QSet<QString> walked;
+        QStringList faults;
+        for (const TMainEntry& e : MainEntries()) {
+            if ((e.Kind != TEntryKind::Tab && e.Kind != TEntryKind::Dialog) || e.Command < 1
+                || walked.contains(e.Opener))
+                continue;
+            walked.insert(e.Opener);
+            // A form another command opens for everybody is no one's to guard.
+            QSet<int32_t> own;
+            bool guarded = true;
+            for (const TMainEntry* other : EntriesOpening(e.Opener, {})) {
+                guarded = guarded && other->Command > 0;
+                own.insert(other->Command);
+            }
+            if (!guarded)
+                continue;
+            for (const bool granted : {false, true}) {
+                b.Grant(granted ? QSet<int32_t>() : own);
+                QStringList shown;
+                QStringList opened;
+                {
+                    Watch watch;
+                    OpenDirectly(e, b, shown);
+                    opened = watch.Opened() + shown;
+                }
+                const QString row = e.Opener + QStringLiteral(" (") + QString::number(e.Command) + u')';
+                if (!granted && (!opened.isEmpty() || b.Requests() > 0 || !b.SaidMissing(e.Command)))
+                    faults << row + QStringLiteral(" without its number: opened ") + opened.join(u',')
+                                  + QStringLiteral(", sent ") + QString::number(b.Requests())
+                                  + QStringLiteral(", boxes ") + b.s.Errors().join(QStringLiteral(" | "));
+                if (granted && opened.isEmpty())
+                    faults << row + QStringLiteral(" with its number opens nothing");
+            }
+        }
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" forms fail (above)")));
+        QVERIFY(walked.contains(QStringLiteral("TfmPinReserve")));
+    }
+
+    // The PIN summary's "Резерв терминала" builds the reserve itself.
+    void theSummarysReserveChecksTheReservesNumber()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        for (const bool granted : {false, true}) {
+            b.Grant(granted ? QSet<int32_t>() : QSet<int32_t>{37151});
+            std::unique_ptr<TChildForm> summary(
+                Openers().Screen(QStringLiteral("TfmPincodeSummary"))(&b.host, b.sheet, {}));
+            summary->show();
+            b.s.f.server->clearRequests();
+            Watch watch;
+            summary->findChild<QPushButton*>(QStringLiteral("btnReserve"))->click();
+            QCoreApplication::processEvents();
+            if (granted) {
+                QCOMPARE(watch.Opened(), QStringList{QStringLiteral("TfmPinReserve")});
+                QCOMPARE(b.RequestsOf("getlist_point"), 1);
+            } else {
+                QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u',')));
+                QCOMPARE(b.Requests(), 0);
+                QVERIFY(b.SaidMissing(37151));
+            }
+        }
+    }
+
+    // The order editor's collectors picker offers the choice; the directory's changes only with its number.
+    void theCollectorsPickerChangesNothingWithoutTheDirectorysNumber()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        for (const bool granted : {false, true}) {
+            b.Grant(granted ? QSet<int32_t>() : QSet<int32_t>{41101});
+            TfmIncass2Order order(&b.host);
+            b.s.f.server->clearRequests();
+            bool changesOffered = false;
+            Watch watch([&changesOffered](QDialog& dialog) {
+                auto* list = qobject_cast<TfmIncass2CollectorsList*>(&dialog);
+                if (!list)
+                    return;
+                changesOffered = !list->btnAdd->isHidden() || !list->btnEdit->isHidden() || !list->btnDelete->isHidden();
+                list->AddClick();
+                list->DeleteClick();
+            });
+            order.btnCollectors->click();
+            QCoreApplication::processEvents();
+            QVERIFY(watch.forms.contains(QStringLiteral("TfmIncass2CollectorsList")));
+            QVERIFY(b.RequestsOf("getlist_collectors") > 0);
+            QCOMPARE(changesOffered, granted);
+            // "Добавить" opens the collector's editor only with the number.
+            QCOMPARE(watch.forms.contains(QStringLiteral("TfmIncass2Collector")), granted);
+            QVERIFY(b.s.Errors().filter(QStringLiteral("Недостаточно прав")).isEmpty());
+        }
+    }
+
+    // The persons list's "Регистрация" builds the registration itself.
+    void thePersonsRegistrationChecksItsNumber()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        for (const bool granted : {false, true}) {
+            b.Grant(granted ? QSet<int32_t>() : QSet<int32_t>{89104});
+            auto* list = static_cast<TfmOpAdvUserList*>(
+                Openers().Screen(QStringLiteral("TfmOpAdvUserList"))(&b.host, b.sheet, {}));
+            std::unique_ptr<TChildForm> owner(list);
+            list->show();
+            b.s.f.server->clearRequests();
+            b.s.messages->shown.clear();
+            Watch watch;
+            list->btnRegister->click();
+            QCoreApplication::processEvents();
+            if (granted) {
+                QCOMPARE(watch.Opened(), QStringList{QStringLiteral("TfmRegAdvUser")});
+            } else {
+                QVERIFY(watch.Opened().isEmpty());
+                QCOMPARE(b.Requests(), 0);
+                QVERIFY(b.SaidMissing(89104));
+            }
+        }
+    }
+
+    // "Счета" is numbered 0 but opens into the sheet of 12331: without it the sheet is not made current and nothing
+    // is fetched into it, neither by the entry nor by the sheet itself; the entry says why.
+    void aSheetTheKeyLacksIsNeitherCurrentNorFilled()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        for (const bool granted : {false, true}) {
+            TfmMain window;
+            window.Authorize = [&b, granted](QString& server) {
+                b.Grant(granted ? QSet<int32_t>() : QSet<int32_t>{12331});
+                b.s.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+                server = QStringLiteral("Демо-сервер");
+                return true;
+            };
+            window.mMnInputClick();
+            QVERIFY(window.LoggedIn());
+            b.s.f.server->clearRequests();
+            b.s.messages->shown.clear();
+            QWidget* zenk = window.Sheet(QStringLiteral("tsOpZenk"));
+            QVERIFY(window.Trigger(QStringLiteral("pmStat/Счета")));
+            QCoreApplication::processEvents();
+            QCOMPARE(window.pgCtrlMain->currentWidget() == zenk, granted);
+            QCOMPARE(window.Screen(QStringLiteral("TfmOpZenk")) != nullptr, granted);
+            if (!granted) {
+                QVERIFY(b.SaidMissing(12331));
+                window.pgCtrlMain->setCurrentWidget(zenk);
+                QCoreApplication::processEvents();
+                QVERIFY(!window.Screen(QStringLiteral("TfmOpZenk")));
+                QCOMPARE(b.Requests(), 0);
+            } else {
+                QVERIFY(b.Requests() > 0);
+            }
+        }
+    }
+
+    // The users picker has no number of its own: every "…" that picks a subdealer opens it with a key without the
+    // users list's number, without the list's menus.
+    void theSubdealerPickerOpensWithoutTheUsersListsNumber()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        b.Grant({73401, 73402});
+        Watch watch;
+        QString ids, names;
+        QVERIFY(!pickers::GetSubdialer(false, ids, names, &b.host));
+        QCOMPARE(watch.forms, QStringList{QStringLiteral("TfmAdmListUsers")});
+        QVERIFY(b.s.Errors().filter(QStringLiteral("Недостаточно прав")).isEmpty());
+    }
+
+    // A successful login closes every window the previous one opened: a screen in a window of its own, a dialog
+    // shown without modality with what its user typed, the new-message pop-up and a plain window; none of them
+    // sends anything afterwards.
+    void aLoginClosesEveryWindowOfTheOneBefore()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        TfmMain window;
+        window.Authorize = [&b](QString& server) {
+            b.Grant({});
+            b.s.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Демо-сервер");
+            return true;
+        };
+        window.mMnInputClick();
+        window.show();
+
+        Openers().Dialog(QStringLiteral("TfmRegProgramer"))(&window, {});   // shown without modality
+        QPointer<TfmRegProgramer> partner;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TfmRegProgramer*>(w); p && p->isVisible())
+                partner = p;
+        QVERIFY(partner);
+        partner->edtEmail->setText(QStringLiteral("first@example.org"));
+        ShowNotify(QStringLiteral("Новое сообщение"));
+        QPointer<QWidget> notice;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (ClassOf(*w) == QLatin1String("TFmNotify") && w->isVisible())
+                notice = w;
+        QVERIFY(notice);
+        QPointer<TChildForm> loose = new TChildForm(&window);
+        loose->show();
+        QPointer<QWidget> plain = new QWidget(nullptr, Qt::Window);
+        plain->setAttribute(Qt::WA_DeleteOnClose);
+        plain->show();
+
+        window.mMnInputClick();
+        b.s.f.server->clearRequests();
+        QTRY_VERIFY(!partner);
+        QTRY_VERIFY(!notice);
+        QTRY_VERIFY(!plain);
+        QVERIFY(!loose || loose->isHidden());
+        delete loose.data();
+        QCOMPARE(b.RequestsOf("setparams_partner_programer"), 0);
+        QCOMPARE(b.Requests(), 0);
+    }
+};
+
+BREVANTO_QTEST(TestScreenRights)
+
+} // namespace tst_ScreenRights
+
+#include "tst_ScreenRights.moc"
