@@ -139,6 +139,28 @@ bool canEncode(const QString& text)
     return true;
 }
 
+QString firstUnencodable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2);
+        if (!canEncode(QString(ch)))
+            return QString(ch);
+    }
+    return {};
+}
+
+QString unencodableText(const QString& what, const QString& character)
+{
+    QString code;
+    for (const char32_t c : character.toUcs4())
+        code += QStringLiteral("U+") + QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 содержит символ \"%2\" (%3), которого нет в кодировке windows-1251. "
+                          "Замените или удалите этот символ.")
+        .arg(what, character, code);
+}
+
 const unsigned char* fromUnicodeTable()
 {
     return tables().fromUnicode.data();

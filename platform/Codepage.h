@@ -13,6 +13,11 @@ bool fromUnicode(const QString& text, QByteArray& bytes);
 QByteArray fromUnicodeLossy(const QString& text);
 // True when every character of the text has a 1251 byte.
 bool canEncode(const QString& text);
+// The first character of the text without a 1251 byte, a surrogate pair as one; empty when there is none.
+QString firstUnencodable(const QString& text);
+// The message that `what` (a field's caption, "Шаблон") holds `character`, which code page 1251 has no byte for:
+// the character and its code ("U+0151"), and that it must be replaced or removed.
+QString unencodableText(const QString& what, const QString& character);
 // For XML text sent in 1251: each character without a 1251 byte becomes its character reference ("&#244;",
 // one reference for a surrogate pair), which an XML reader gives back exactly; the rest is left as it stands.
 QString withCharacterReferences(const QString& text);

@@ -29,16 +29,89 @@ namespace {
 // the client's own code page are read as 1251.
 enum class Source { Utf8, Cp1251 };
 
+// The character a reference "&#N;" / "&#xH;" names, or 0 when it names none (zero, a surrogate, past U+10FFFF).
+char32_t referencedCharacter(QStringView digits, bool hex)
+{
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    char32_t code = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d = -1;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f')
+            d = u - u'a' + 10;
+        else if (hex && u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        if (d < 0)
+            return 0;
+        code = code * (hex ? 16 : 10) + char32_t(d);
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    return (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) ? 0 : code;
+}
+
+// The entity and character references of a text read with them left in place: the five named ones and the
+// numbered ones become their characters; anything else stays as it stands, as the parser leaves it.
+QString expandReferences(const QString& text)
+{
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (; amp >= 0; amp = text.indexOf(u'&', from)) {
+        out.append(QStringView(text).mid(from, amp - from));
+        from = amp + 1;
+        const qsizetype semi = text.indexOf(u';', amp + 1);
+        if (semi < 0 || semi - amp > 12) {
+            out.append(u'&');
+            continue;
+        }
+        const QStringView name = QStringView(text).mid(amp + 1, semi - amp - 1);
+        char32_t code = 0;
+        if (name == u"lt")
+            code = u'<';
+        else if (name == u"gt")
+            code = u'>';
+        else if (name == u"amp")
+            code = u'&';
+        else if (name == u"quot")
+            code = u'"';
+        else if (name == u"apos")
+            code = u'\'';
+        else if (name.startsWith(u"#x"))
+            code = referencedCharacter(name.mid(2), true);
+        else if (name.startsWith(u'#'))
+            code = referencedCharacter(name.mid(1), false);
+        if (code == 0) {
+            out.append(u'&');
+            continue;
+        }
+        out.append(QString::fromUcs4(&code, 1));
+        from = semi + 1;
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
+}
+
 struct Decoder
 {
     Source source = Source::Utf8;
+    // Set when a 1251 document was parsed with its references left in place: a reference to a character 1251
+    // lacks would otherwise become UTF-8 bytes inside 1251 text, read back as other letters.
+    bool references = false;
 
     QString operator()(const char* s) const { return (*this)(s, std::strlen(s)); }
     QString operator()(const char* s, size_t n) const
     {
         if (source == Source::Utf8)
             return QString::fromUtf8(s, qsizetype(n));
-        return Cp1251::toUnicode(QByteArray::fromRawData(s, qsizetype(n)));
+        const QString text = Cp1251::toUnicode(QByteArray::fromRawData(s, qsizetype(n)));
+        return references ? expandReferences(text) : text;
     }
 };
 
@@ -526,6 +599,16 @@ bool ParseXML(const QString& cmd, const IHybridArrayPtr& params, const QString& 
     Decoder decode;
     if (!ConversationXMLDocumentToAnsi(doc, mayHoldOtherNodes(text), decode.source, err))
         return false;
+    // A 1251 answer with character references is read again with them left in place, for the decoder to turn
+    // into characters after the bytes became text. Only such answers pay for the second reading.
+    if (decode.source == Source::Cp1251 && text.contains("&#")) {
+        doc.reset();
+        const pugi::xml_parse_result again =
+            doc.load_buffer(text.constData(), size_t(text.size()), options & ~pugi::parse_escapes, pugi::encoding_utf8);
+        if (!again && again.status != pugi::status_no_document_element)
+            throw EAnswerFormat(QStringLiteral("Ошибка разбора XML: ") + XmlErrorText(again));
+        decode.references = true;
+    }
     const pugi::xml_node root = doc.document_element();
     if (!root) {
         err = QStringLiteral("Not Assigned");

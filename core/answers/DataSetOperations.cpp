@@ -162,6 +162,13 @@ QVariant CSVTextToCell(const QString& text, TColumnItemType type, bool encodeStr
                 throw std::runtime_error("'" + text.toStdString() + "' is not valid Base64 data");
             return QVariant(*decoded);
         }
+        {
+            // The cell is the text's 1251 bytes: a character without one would be stored as "?".
+            const QString character = Cp1251::firstUnencodable(QString(text).remove(QChar::ReplacementCharacter));
+            if (!character.isEmpty())
+                throw std::runtime_error(
+                    Cp1251::unencodableText(QStringLiteral("Ячейка двоичного столбца"), character).toStdString());
+        }
         return StringToVariantArray(text);
     case ctBoolean:
         if (text.isEmpty())
@@ -187,4 +194,14 @@ QString VariantArrayToString(const QVariant& bytes)
     return Cp1251::toUnicode(bytes.toByteArray());
 }
 
-QVariant StringToVariantArray(const QString& text) { return QVariant(Cp1251::fromUnicodeLossy(text)); }
+QVariant StringToVariantArray(const QString& text)
+{
+    // The one byte 1251 leaves undefined (0x98) is read as U+FFFD: it is given back, so that bytes written as text
+    // and read again are the same bytes.
+    QByteArray bytes = Cp1251::fromUnicodeLossy(text);
+    if (text.contains(QChar::ReplacementCharacter) && bytes.size() == text.size())
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i) == QChar::ReplacementCharacter)
+                bytes[i] = char(0x98);
+    return QVariant(bytes);
+}

@@ -35,6 +35,7 @@ struct Transfer
     bool connectedSent = false;
     bool waitingSent = false;
     bool tooLarge = false;
+    bool sinkFailed = false;
     std::exception_ptr error;
 
     bool bodyExpected() const { return request->Method != "HEAD"; }
@@ -78,6 +79,14 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
         t->tooLarge = true;
         return 0;
     }
+    if (const auto& sink = t->request->BodySink) {
+        if (!sink(data, qsizetype(n))) {
+            t->sinkFailed = true;
+            return 0;
+        }
+        t->bytesRead += qint64(n);
+        return t->fire(THttpEvent::Read, QString::number(t->bytesRead)) ? n : 0;
+    }
     QByteArray& body = t->result->Body;
     const qint64 needed = qint64(body.size()) + qint64(n);
     if (needed > body.capacity()) {
@@ -117,7 +126,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
                 return 0;
             }
             // Room for the stated body at once, rather than a chain of growing copies of it.
-            if (ok && length > 0 && t->result->Body.isEmpty())
+            if (ok && length > 0 && t->result->Body.isEmpty() && !t->request->BodySink)
                 t->result->Body.reserve(qsizetype(length));
         }
         t->result->Headers.append({line.left(colon), value});
@@ -345,6 +354,10 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
             result.Body = QByteArray();
             result.SocketCode = int(code);
             result.SocketDescr = QStringLiteral("Ответ больше %1 байт").arg(request.MaxBodyBytes);
+        } else if (t.sinkFailed) {
+            result.SinkFailed = true;
+            result.SocketCode = int(code);
+            result.SocketDescr = QStringLiteral("Ответ не удалось сохранить");
         } else if (code == CURLE_OK) {
             result.Completed = true;
             long status = 0;

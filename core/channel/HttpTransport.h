@@ -50,6 +50,9 @@ struct THttpPostRequest
     // The most body bytes an answer may bring; a larger one is stopped while it is received (its stated
     // length already refuses it) and the call ends with BodyTooLarge. The length a HEAD states is not a body.
     qint64 MaxBodyBytes = DefaultMaxBodyBytes;
+    // Where the body goes as it arrives, in place of the result's Body (a download kept on disk): false stops the
+    // call with SinkFailed.
+    std::function<bool(const char* data, qsizetype size)> BodySink;
     // Read: detail is the running total of body bytes of this call.
     std::function<void(THttpEvent event, const QString& detail, qint64 bytesRead)> OnEvent;
 };
@@ -72,6 +75,7 @@ struct THttpPostResult
     THttpHeaders Headers;     // of the final answer, values untrimmed but without the line end
     QByteArray Body;
     bool BodyTooLarge = false; // stopped at the request's MaxBodyBytes; Body is then empty
+    bool SinkFailed = false;   // the request's BodySink refused a block
     int CurlCode = 0;
     int SocketCode = 0;       // 0 when completed; otherwise a socket code above or curl's own code
     QString SocketDescr;

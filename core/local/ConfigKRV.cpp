@@ -174,6 +174,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
         fMaxPinFileMB = mb;
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxDocumentMB"), fMaxDocumentMB); mb > 0)
         fMaxDocumentMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxInstallerMB"), fMaxInstallerMB); mb > 0)
+        fMaxInstallerMB = mb;
     fCmdDictUid = ini->ReadString(SectionName, QStringLiteral("CmdDictUid"), fCmdDictUid);
     fCmdDictVer = ini->ReadString(SectionName, QStringLiteral("CmdDictVer"), fCmdDictVer);
     fRootUserID = ini->ReadString(SectionName, QStringLiteral("RootUserID"), QString());

@@ -127,6 +127,10 @@ public:
     // (DefaultMaxDocumentMB unless set).
     static constexpr int DefaultMaxDocumentMB = 20;
     int MaxDocumentMB() const { return fMaxDocumentMB; }
+    // MaxInstallerMB: the largest program update installer that is fetched, in megabytes (DefaultMaxInstallerMB
+    // unless set); it goes to the disk as it arrives, so it is not held to MaxAnswerMB.
+    static constexpr int DefaultMaxInstallerMB = 2048;
+    int MaxInstallerMB() const { return fMaxInstallerMB; }
     // The identity the background command-map refresh sends as "uid" and "ver".
     const QString& CmdDictUid() const { return fCmdDictUid; }
     const QString& CmdDictVer() const { return fCmdDictVer; }
@@ -180,6 +184,7 @@ private:
     int fMaxRegistryMB = 256, fMaxRegistryArchiveMB = 1024;
     int fMaxAttachmentMB = 20;
     int fMaxDocumentMB = DefaultMaxDocumentMB;
+    int fMaxInstallerMB = DefaultMaxInstallerMB;
     int fMaxPinFileMB = 64;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");

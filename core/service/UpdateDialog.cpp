@@ -26,6 +26,7 @@
 #include <openssl/x509.h>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -70,8 +71,11 @@ bool IsOldVersion(const QString& Version, const QString& NewVersion)
     return versionNumbers(Version) < versionNumbers(NewVersion);
 }
 
-bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& signature, const QString& publicKeyPem,
-                             QString& Err)
+namespace {
+
+// Verifies signature over the bytes that feed hands over, block by block (false from feed: unreadable).
+bool verifySignature(const std::function<bool(EVP_MD_CTX*)>& feed, const QByteArray& signature,
+                     const QString& publicKeyPem, QString& Err)
 {
     // The key may be stored with its lines joined, so read the base64 body ourselves.
     static const QRegularExpression pem(
@@ -95,14 +99,42 @@ bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& signature
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     const bool ok = ctx && !signature.isEmpty()
                     && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1
-                    && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                        size_t(signature.size()),
-                                        reinterpret_cast<const unsigned char*>(data.constData()),
-                                        size_t(data.size()))
+                    && feed(ctx.get())
+                    && EVP_DigestVerifyFinal(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                             size_t(signature.size()))
                            == 1;
     if (!ok)
         Err = QStringLiteral("Подпись файла обновления неверна");
     return ok;
+}
+
+} // namespace
+
+bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& signature, const QString& publicKeyPem,
+                             QString& Err)
+{
+    return verifySignature(
+        [&](EVP_MD_CTX* ctx) { return EVP_DigestVerifyUpdate(ctx, data.constData(), size_t(data.size())) == 1; },
+        signature, publicKeyPem, Err);
+}
+
+bool VerifyDetachedSignature(QIODevice& file, const QByteArray& signature, const QString& publicKeyPem,
+                             QString& Err)
+{
+    // Read in blocks: an installer of gigabytes is never held whole.
+    const auto feed = [&](EVP_MD_CTX* ctx) {
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = file.read(block.data(), block.size());
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return file.atEnd();
+            if (EVP_DigestVerifyUpdate(ctx, block.constData(), size_t(n)) != 1)
+                return false;
+        }
+    };
+    return verifySignature(feed, signature, publicKeyPem, Err);
 }
 
 struct TfmUpdateForm::Fetched
@@ -234,7 +266,8 @@ void TfmUpdateForm::Status(qint64 bytes)
         ProgressBar->setValue(int(qMin<qint64>(FDownload, ProgressBar->maximum())));
 }
 
-TfmUpdateForm::Fetched TfmUpdateForm::Fetch(const QString& url, const QByteArray& method, bool countProgress)
+TfmUpdateForm::Fetched TfmUpdateForm::Fetch(const QString& url, const QByteArray& method, bool countProgress,
+                                            QIODevice* sink, qint64 maxBytes)
 {
     Fetched out;
     THttpPostRequest request;
@@ -242,27 +275,45 @@ TfmUpdateForm::Fetched TfmUpdateForm::Fetch(const QString& url, const QByteArray
     request.Method = method;
     request.TimeoutMs = FSource.TimeoutMs;
     request.CAFile = FSource.CAFile;
+    if (maxBytes > 0)
+        request.MaxBodyBytes = maxBytes;
+    if (sink)
+        // Only the worker touches the file while the transfer runs; this thread waits in its loop.
+        request.BodySink = [sink](const char* data, qsizetype size) { return sink->write(data, size) == size; };
     if (request.CAFile.isEmpty()) {
         QString err;
         GetUserKeyCAFile(QString(), request.CAFile, err);
     }
-    // The worker reports through queued calls, so nothing of this window is touched off its thread.
+    // The worker reports through queued calls, so nothing of this window is touched off its thread; the bar
+    // shows the latest total, with at most one report on its way, however many blocks arrive.
     QPointer<TfmUpdateForm> self(this);
-    auto reported = std::make_shared<qint64>(0);
+    struct Progress
+    {
+        std::atomic<qint64> total{0};
+        std::atomic<bool> queued{false};
+        qint64 reported = 0;
+    };
+    auto progress = std::make_shared<Progress>();
     const std::atomic<bool>* cancel = &FCancel;
-    request.OnEvent = [self, cancel, countProgress, reported](THttpEvent event, const QString&, qint64 total) {
+    request.OnEvent = [self, cancel, countProgress, progress](THttpEvent event, const QString&, qint64 total) {
         if (*cancel)
             throw CancelledTransfer{};
-        if (event == THttpEvent::Read && countProgress)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, reported, total] {
-                    if (self) {
-                        self->Status(total - *reported);
-                        *reported = total;
-                    }
-                },
-                Qt::QueuedConnection);
+        if (event != THttpEvent::Read || !countProgress)
+            return;
+        progress->total = total;
+        if (progress->queued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, progress] {
+                progress->queued = false;
+                const qint64 now = progress->total;
+                if (self) {
+                    self->Status(now - progress->reported);
+                    progress->reported = now;
+                }
+            },
+            Qt::QueuedConnection);
     };
 
     QEventLoop loop;
@@ -280,6 +331,11 @@ TfmUpdateForm::Fetched TfmUpdateForm::Fetch(const QString& url, const QByteArray
     });
     loop.exec();
     worker.join();
+    // A report still queued would come after the window has moved on: its last total is taken here.
+    if (countProgress && progress->total != progress->reported) {
+        Status(progress->total - progress->reported);
+        progress->reported = progress->total;
+    }
     if (FCancel)
         out.Cancelled = true;
     return out;
@@ -314,13 +370,25 @@ bool TfmUpdateForm::Download(QString& target)
                   this);
         return false;
     }
+    const qint64 maxBytes = qint64(qMax(1, FSource.MaxInstallerMB)) * 1024 * 1024;
+    const auto tooLarge = [&] {
+        showError(QStringLiteral("Файл обновления больше %1 МБ, он не загружен (настройка [Main] MaxInstallerMB): ")
+                          .arg(qMax(1, FSource.MaxInstallerMB))
+                      + url,
+                  this);
+    };
 
     ProgressBar->setVisible(true);
     FDownload = 0;
-    ProgressBar->setMaximum(int(qBound(qint64(0), GetLength(url), qint64(std::numeric_limits<int>::max()))));
+    const qint64 length = GetLength(url);
+    ProgressBar->setMaximum(int(qBound(qint64(0), length, qint64(std::numeric_limits<int>::max()))));
     ProgressBar->setValue(0);
     if (FCancel)
         return false;
+    if (length > maxBytes) {
+        tooLarge();
+        return false;
+    }
 
     const auto failedText = [](const QString& address, const Fetched& f) {
         const int code = f.Result.Completed ? f.Result.Status : f.Result.SocketCode;
@@ -330,15 +398,36 @@ bool TfmUpdateForm::Download(QString& target)
         return QStringLiteral("Не удалось получить файл: ") + address + QLatin1Char('\r') + QStringLiteral("Ошибка: ")
                + QString::number(code) + QStringLiteral(" - ") + text;
     };
-    const Fetched file = Fetch(url, "GET", true);
+    // Written under a passing name as it arrives and checked from the disk; only a verified file gets the
+    // installer's name, and anything refused or stopped is removed with the temporary file.
+    QTemporaryFile temp(QDir(FSource.DataFolder).filePath(QStringLiteral("Setup-update-XXXXXX.part")));
+    const auto writeFailed = [&] {
+        showError(QStringLiteral("Не удалось записать файл обновления: ") + temp.fileName() + QStringLiteral(": ")
+                      + temp.errorString(),
+                  this);
+    };
+    if (!temp.open()) {
+        writeFailed();
+        return false;
+    }
+    const Fetched file = Fetch(url, "GET", true, &temp, maxBytes);
     if (file.Cancelled)
         return false;
+    if (file.Result.BodyTooLarge) {
+        tooLarge();
+        return false;
+    }
+    if (file.Result.SinkFailed || !temp.flush()) {
+        writeFailed();
+        return false;
+    }
     if (!file.Result.Completed || file.Result.Status != 200) {
         showError(failedText(url, file), this);
         return false;
     }
     const QString sigUrl = url + QStringLiteral(".sig");
-    const Fetched sig = Fetch(sigUrl, "GET", false);
+    // A signature is a few hundred bytes; a megabyte leaves room for any key.
+    const Fetched sig = Fetch(sigUrl, "GET", false, nullptr, qint64(1024) * 1024);
     if (sig.Cancelled)
         return false;
     if (!sig.Result.Completed || sig.Result.Status != 200) {
@@ -347,20 +436,11 @@ bool TfmUpdateForm::Download(QString& target)
         return false;
     }
 
-    // Written under a passing name and checked from the disk; only a verified file gets the
-    // installer's name, and anything refused is removed with the temporary file.
-    QTemporaryFile temp(QDir(FSource.DataFolder).filePath(QStringLiteral("Setup-update-XXXXXX.part")));
-    if (!temp.open() || temp.write(file.Result.Body) != file.Result.Body.size() || !temp.flush()) {
-        showError(QStringLiteral("Не удалось записать файл обновления: ") + temp.fileName() + QStringLiteral(": ")
-                      + temp.errorString(),
-                  this);
-        return false;
-    }
-    temp.seek(0);
-    const QByteArray written = temp.readAll();
     QString err;
-    if (!VerifyDetachedSignature(written, sig.Result.Body, FSource.PublicKey, err)) {
-        showError(err + QStringLiteral(": ") + url, this);
+    if (!temp.seek(0) || !VerifyDetachedSignature(temp, sig.Result.Body, FSource.PublicKey, err)) {
+        showError((err.isEmpty() ? QStringLiteral("Подпись файла обновления неверна") : err) + QStringLiteral(": ")
+                      + url,
+                  this);
         return false;
     }
     target = InstallerPath();

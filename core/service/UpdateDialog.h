@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/local/ConfigKRV.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <atomic>
 
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,6 +31,8 @@ struct TUpdateSource
     QString CAFile;         // the server is verified against it; empty: ca.crt beside the program
     QString PublicKey;      // the publisher's public key, PEM (lines may be joined into one)
     int TimeoutMs = 30 * 60 * 1000;
+    // The largest installer fetched, in megabytes ([Main] MaxInstallerMB).
+    int MaxInstallerMB = TMainOpt::DefaultMaxInstallerMB;
 };
 
 // True when the program's version is older than the offered one: both split at "." into four
@@ -36,6 +41,9 @@ bool IsOldVersion(const QString& Version, const QString& NewVersion);
 
 // True when signature is a valid SHA-256 signature of data by the key (PEM). False with the reason.
 bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& signature, const QString& publicKeyPem,
+                             QString& Err);
+// The same for the bytes of file from its current position to its end, read in blocks.
+bool VerifyDetachedSignature(QIODevice& file, const QByteArray& signature, const QString& publicKeyPem,
                              QString& Err);
 
 // The installer's name in the data folder.
@@ -73,7 +81,9 @@ public:
 private:
     struct Fetched;
     // url's answer, fetched off this thread while a local event loop keeps the window alive.
-    Fetched Fetch(const QString& url, const QByteArray& method, bool countProgress);
+    // With a sink the body goes there as it arrives, bounded by maxBytes, instead of into the result.
+    Fetched Fetch(const QString& url, const QByteArray& method, bool countProgress, QIODevice* sink = nullptr,
+                  qint64 maxBytes = 0);
     void Status(qint64 bytes);
     void FormShow();
     // False with the reason shown; the target is then absent.

@@ -610,6 +610,7 @@ bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPt
     TUpdateSource source;
     source.DataFolder = PathSettings;
     source.PublicKey = ConfigKRV->Main->UpdatePublicKey();
+    source.MaxInstallerMB = ConfigKRV->Main->MaxInstallerMB();
     TfmUpdateForm form(data, source, Window);
     if (form.exec() != QDialog::Accepted)
         return false;

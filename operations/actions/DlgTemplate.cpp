@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "operations/actions/CheckReceipt.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DialogLanguage.h"
@@ -141,10 +142,17 @@ void TfmDlgTemplate::btnDefClick()
 
 bool TfmDlgTemplate::WriteFile()
 {
+    // The file is 1251: a character it has no byte for would be written as "?", so nothing is written and the
+    // text stays as typed for the user to mend.
+    const QString text = SynMemo->text();
+    QByteArray bytes;
+    if (!Cp1251::fromUnicode(text, bytes)) {
+        ShowError(Cp1251::unencodableText(QStringLiteral("Шаблон"), Cp1251::firstUnencodable(text)));
+        return false;
+    }
     QFile f(FFileName);
-    QByteArray bytes = Cp1251::fromUnicodeLossy(SynMemo->text());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        ShowError(FFileName + QStringLiteral(": ") + f.errorString());
+        ShowError(QStringLiteral("Файл %1 не записан: %2").arg(FFileName, FileErrorText(f)));
         return false;
     }
     f.close();

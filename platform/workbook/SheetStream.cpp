@@ -31,8 +31,14 @@ struct TSheetStream::Data
 
     ~Data()
     {
+        // A sheet given up before Close (a stopped job) is dropped as it is, not finished and packed only to be
+        // deleted: its rows already on disk go with the handle of their temporary file.
         if (Book) {
-            workbook_close(Book);
+            if (Sheet && Sheet->optimize_tmpfile) {
+                std::fclose(Sheet->optimize_tmpfile);
+                Sheet->optimize_tmpfile = nullptr;
+            }
+            lxw_workbook_free(Book);
             QFile::remove(Temp.fileName());
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/workbook/Workbook.h"
 #include "settlement/registry/RegExchangeUtils.h"
 #include "settlement/registry/RegStorage.h"
+#include "settlement/registry/RegistryJob.h"
 #include "settlement/registry/RegistryTableModel.h"
 #include "settlement/registry/SizeLimitText.h"
 #include "shell/ModalRunner.h"
@@ -100,7 +101,8 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
     connect(btnSaveXls, &QPushButton::clicked, this, guard([this] { SaveXlsClick(); }));
     connect(btnEditor, &QPushButton::clicked, this, guard([this] {
                 QString reason;
-                if (!OpenInEditor(reason))
+                // A stop asked for by the user needs no box.
+                if (!OpenInEditor(reason) && !reason.isEmpty())
                     ShowError(reason);
             }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -298,12 +300,15 @@ bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
         return false;
     }
     const QString path = EditorPath();
-    regexchange::TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
+    // Fed to the file in small steps from the event loop, so that the wait window repaints and can stop it:
+    // a stopped file is dropped, the one written before (if any) and the registry stay as they were.
+    TRegistryJob job(QStringLiteral("Открытие реестра в редакторе"));
     // Row after row, each row read once and gone to disk before the next: what is held stays near a row.
     TSheetStream sheet;
     if (!sheet.Open(path, QFileInfo(FPath).completeBaseName(), reason))
         return false;
     QString why;
+    bool writeFailed = false;
     const auto failed = [&reason, &path, &why] {
         reason = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + why;
         return false;
@@ -317,21 +322,42 @@ bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
             return failed();
     }
     const QChar decimal = DecimalSeparator();
-    for (int r = 0; r < rows; ++r) {
+    const QString total = QString::number(rows);
+    int r = 0;
+    const bool finished = job.RunInSteps([&] {
+        if (r >= rows)
+            return false;
         const QStringList cells = Model->ShownRow(r);
         for (int f = 0; f < fields && f < cells.size(); ++f) {
             bool kept = false;
-            if (!WriteEditorCell(sheet, r + 1, f, cells[f], decimal, kept, why))
-                return failed();
+            if (!WriteEditorCell(sheet, r + 1, f, cells[f], decimal, kept, why)) {
+                writeFailed = true;
+                return false;
+            }
             if (kept)
                 keptText[size_t(f)] = true;
             if (r < WidthRows)
                 widths[size_t(f)] = std::max(widths[size_t(f)], int(cells[f].size()));
         }
+        ++r;
+        if (r % 1000 == 0 || r == rows)
+            job.SetState(QStringLiteral("Строка %1 из %2").arg(r).arg(total));
+        return r < rows;
+    });
+    if (writeFailed)
+        return failed();
+    if (!finished) {
+        reason.clear();
+        return false;
     }
     for (int f = 0; f < fields; ++f)
         sheet.SetColumn(f, std::min(60, widths[size_t(f)] + 2), keptText[size_t(f)]);
-    if (!sheet.Close(reason))
+    // Packing the workbook takes a moment of its own; the window stays painted meanwhile. Past this point the
+    // file is finished whatever is pressed.
+    job.SetState(QStringLiteral("Сохранение файла"));
+    bool closed = false;
+    job.RunOnWorker([&](const std::atomic<bool>&) { closed = sheet.Close(reason); });
+    if (!closed)
         return false;
     if (written)
         *written = path;

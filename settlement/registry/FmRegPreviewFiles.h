@@ -37,7 +37,8 @@ public:
     void RealSizeToggled(bool on);
     void PrintClick();
     void SaveXlsClick();
-    // Writes the ".xlsx" workbook of the table and opens it; false with the reason.
+    // Writes the ".xlsx" workbook of the table behind the wait window and opens it; false with the reason, or with
+    // none when the user stopped it (no file is then left).
     bool OpenInEditor(QString& reason, QString* written = nullptr);
 
     // The page header of the print: the caption, "за " and the day.

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +163,22 @@ private slots:
         w.btnSave->click();
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown[0].kind, ui::MessageKind::Error);
+        QCOMPARE(w.result(), 0);
+        QVERIFY2(m_messages->shown[0].text.contains(QStringLiteral("no-such-folder/check_ru.dat")),
+                 qPrintable(m_messages->shown[0].text));
+
+        // A character the 1251 file has no byte for is refused before anything is written, naming it; the text stays.
+        w.FFileName = m_file;
+        QDir().mkpath(QFileInfo(m_file).path());
+        const QString typed = QStringLiteral("Łukasz <%chek%>");
+        w.SynMemo->setText(typed);
+        m_messages->answers.append({ui::Answer::Ok});
+        w.btnSave->click();
+        QCOMPARE(m_messages->shown.size(), 2);
+        QCOMPARE(m_messages->shown[1].kind, ui::MessageKind::Error);
+        QVERIFY2(m_messages->shown[1].text.contains(QStringLiteral("\"Ł\" (U+0141)")), qPrintable(m_messages->shown[1].text));
+        QVERIFY(!QFile::exists(m_file));
+        QCOMPARE(w.SynMemo->text(), typed);
         QCOMPARE(w.result(), 0);
         m_messages->answers.append({ui::Answer::Discard});
         w.reject();

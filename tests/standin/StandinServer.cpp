@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <httplib.h>
 #include <iconv.h>
@@ -185,6 +186,7 @@ struct Server::Impl
     void handle(const httplib::Request& req, httplib::Response& res);
     QHash<QString, QString> fixtures;
     QHash<QString, QByteArray> files;
+    QSet<QString> chunkedFiles;
     QByteArray normalBody(const RecordedRequest& r);
     void sendBody(const RecordedRequest& r, httplib::Response& res, const QByteArray& body);
     static void streamBody(httplib::Response& res, const Step& step);
@@ -302,7 +304,20 @@ bool Server::start(QString* error)
             res.set_content("not found", "text/plain");
             return;
         }
-        res.set_content(it->toStdString(), "application/octet-stream");
+        if (!d->chunkedFiles.contains(r.path)) {
+            res.set_content(it->toStdString(), "application/octet-stream");
+            return;
+        }
+        const QByteArray content = *it;
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [content](size_t offset, httplib::DataSink& sink) {
+                                             if (offset >= size_t(content.size())) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return sink.write(content.constData() + offset,
+                                                               std::min<size_t>(64 * 1024, content.size() - offset));
+                                         });
     });
 
     if (d->options.port > 0) {
@@ -395,10 +410,14 @@ int Server::requestCount() const
     return int(d->recorded.size());
 }
 
-void Server::serveFile(const QString& path, const QByteArray& content)
+void Server::serveFile(const QString& path, const QByteArray& content, Step::Framing framing)
 {
     std::lock_guard g(d->lock);
     d->files.insert(path, content);
+    if (framing == Step::Framing::Chunked)
+        d->chunkedFiles.insert(path);
+    else
+        d->chunkedFiles.remove(path);
 }
 
 void Server::clearRequests()

@@ -134,8 +134,9 @@ public:
     // Logins the server knows, with their passwords. A request with a known login is
     // checked; a wrong hash or an unknown login is refused with result 1.
     void addUser(const QString& login, const QString& password);
-    // GET (and HEAD) of path answers these bytes; other GET paths answer 404. Recorded too.
-    void serveFile(const QString& path, const QByteArray& content);
+    // GET (and HEAD) of path answers these bytes; other GET paths answer 404. Recorded too. Framed by a stated
+    // length, or chunked without one (UntilClose is not offered for files).
+    void serveFile(const QString& path, const QByteArray& content, Step::Framing framing = Step::Framing::Length);
 
     QList<RecordedRequest> requests() const;
     int requestCount() const;

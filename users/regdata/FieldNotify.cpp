@@ -39,7 +39,7 @@ QString MakeNotifyValue(const QString& form, const QStringList& fieldValues)
 {
     QStringList parts;
     for (const QString& v : fieldValues)
-        parts.append(QString::fromLatin1(Cp1251::fromUnicodeLossy(v).toBase64()));
+        parts.append(QString::fromLatin1(Cp1251::fromUnicodeLossy(v).toBase64())); // checked by the dialog first
     return parts.isEmpty() ? form : form + QLatin1Char(':') + parts.join(QLatin1Char(':'));
 }
 
@@ -228,6 +228,14 @@ void TFmFieldNotify::btnOkClick()
         QLineEdit* edit = FBlocks[i]->edtField;
         SetFieldColor(edit, QColor());
         if (!edit->text().isEmpty()) {
+            // A field value goes as the Base64 of its 1251 bytes: a character without one would become "?".
+            const QString character = Cp1251::firstUnencodable(edit->text());
+            if (!character.isEmpty()) {
+                SetFieldColor(edit, kEmptyFieldColor);
+                edit->setFocus();
+                ShowError(Cp1251::unencodableText(QStringLiteral("Поле \"%1\"").arg(edit->placeholderText()), character));
+                return;
+            }
             values.append(edit->text());
             continue;
         }

@@ -622,8 +622,10 @@ QString TFmRegData::NotifyDisplayText(const QString& Value)
     return shown.join(QLatin1Char(':'));
 }
 
-QString TFmRegData::NotifyValueFromText(const QString& Text, const QString& Previous)
+QString TFmRegData::NotifyValueFromText(const QString& Text, const QString& Previous, QString* Unencodable)
 {
+    if (Unencodable)
+        Unencodable->clear();
     const qsizetype cut = Text.indexOf(QLatin1Char(':'));
     if (cut < 0)
         return Text;
@@ -634,8 +636,15 @@ QString TFmRegData::NotifyValueFromText(const QString& Text, const QString& Prev
     if (shownCut >= 0 && storedCut >= 0 && shown.mid(shownCut) == Text.mid(cut))
         return Text.left(cut) + Previous.mid(storedCut);
     QStringList parts{Text.left(cut)};
-    for (const QString& part : Text.mid(cut + 1).split(QLatin1Char(':')))
-        parts.append(QString::fromLatin1(Cp1251::fromUnicodeLossy(part).toBase64()));
+    for (const QString& part : Text.mid(cut + 1).split(QLatin1Char(':'))) {
+        QByteArray bytes;
+        if (!Cp1251::fromUnicode(part, bytes)) {
+            if (Unencodable)
+                *Unencodable = Cp1251::firstUnencodable(part);
+            return Previous;
+        }
+        parts.append(QString::fromLatin1(bytes.toBase64()));
+    }
     return parts.join(QLatin1Char(':'));
 }
 
@@ -931,7 +940,8 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
         lineEdit(edit, ReadDecimal(text, number) ? text : QString());
     } else if (type == QLatin1String("NOTIFY")) {
         auto* box = new TButtonEdit;
-        box->setText(NotifyDisplayText(shown));
+        const auto refused = FUnencodableNotify.constFind(alias);
+        box->setText(refused != FUnencodableNotify.cend() ? refused->second : NotifyDisplayText(shown));
         InstallKeyFilter(box, [](QLineEdit& edit, QChar& key) { OnKeyPress(edit, key); });
         connect(box, &QLineEdit::textEdited, this, [this, box] { Guarded([&] { OnTypedNotify(box); }); });
         addressBox(box);
@@ -1296,7 +1306,13 @@ void TFmRegData::OnTypedNotify(TButtonEdit* Box)
         return;
     FUData->GotoIndex(row);
     const QString previous = ShownValue(row);
-    const QString value = NotifyValueFromText(Box->text(), previous);
+    QString unencodable;
+    const QString value = NotifyValueFromText(Box->text(), previous, &unencodable);
+    if (!unencodable.isEmpty()) {
+        FUnencodableNotify.insert(KeywordOf(Box), {unencodable, Box->text()});
+        return;
+    }
+    FUnencodableNotify.remove(KeywordOf(Box));
     SetField(row, QStringLiteral("value"), value);
     SetField(row, QStringLiteral("value_text"), value);
     if (!value.isEmpty())
@@ -1446,6 +1462,17 @@ void TFmRegData::btnSaveClick()
                 button->setEnabled(true);
         }
     } enable{btnSave};
+
+    for (auto it = FUnencodableNotify.cbegin(); it != FUnencodableNotify.cend(); ++it) {
+        const int row = RowOf(it.key());
+        if (row < 0)
+            continue;
+        if (QWidget* box = FindControl(it.key()))
+            box->setFocus(Qt::OtherFocusReason);
+        ShowError(Cp1251::unencodableText(QStringLiteral("Поле \"%1\"").arg(Field(row, QStringLiteral("name"))),
+                                          it.value().first));
+        return;
+    }
 
     IHybridArrayPtr params = CreateHybridArray();
     IResultCMDPtr res;

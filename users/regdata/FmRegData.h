@@ -120,8 +120,9 @@ public:
     // The text of a notification value as shown: the form number and its decoded field values.
     static QString NotifyDisplayText(const QString& Value);
     // The value of a shown text: the form number as typed and the field values encoded again; field values
-    // whose shown part is as `Previous` showed them are kept as they were stored.
-    static QString NotifyValueFromText(const QString& Text, const QString& Previous);
+    // whose shown part is as `Previous` showed them are kept as they were stored. A field value is 1251 bytes:
+    // one holding a character without a 1251 byte gives `Previous`, with the character in `Unencodable`.
+    static QString NotifyValueFromText(const QString& Text, const QString& Previous, QString* Unencodable = nullptr);
 
     // Designed controls.
     QTreeWidget* NavBar = nullptr;
@@ -169,6 +170,10 @@ private:
     QWidget* FScrollContent = nullptr;
     QVBoxLayout* FScrollLayout = nullptr;
     QHash<QString, int> FRowByAlias;
+    // Notification boxes whose typed text holds a character their value cannot carry, by alias, with the
+    // character and the text: the save is refused until it is mended, and the box shows the text again when its
+    // group is shown again.
+    QHash<QString, std::pair<QString, QString>> FUnencodableNotify;
     // The value and public-data flag of each row as loaded.
     QList<std::pair<QString, QString>> FLoaded;
     QString FCaption;

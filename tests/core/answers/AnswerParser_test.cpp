@@ -234,6 +234,20 @@ TEST(AnswerParser, CodePages)
     EXPECT_EQ(t->GetHeader()->GetItemByIndex(0)->GetCaption(), QString::fromUtf8("Имя"));
     EXPECT_EQ(t->GetItem(0, 0).toString(), QString::fromUtf8("да"));
 
+    // A 1251 answer carries a character it lacks as a reference: shown whole, in every kind of text, beside the
+    // named references; one that names no character stays as it came.
+    const Parsed ref = parse("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r><result_text>&#321;ukasz "
+                             "&#x151; \xe4\xe0 &amp;&lt;&#128512;</result_text><advanced><n>&#200;</n></advanced>"
+                             "<table name=\"&#321;\" col=\"&#49;\" row=\"1\"><colnames><a>&#xC8;\xec\xff</a></colnames>"
+                             "<colvalues><a>&#321;<i>&#337;</i> &#0; &#xD800; &#99999999; &#12 &nbsp;</a></colvalues>"
+                             "</table></r>");
+    ASSERT_TRUE(ref.ok) << ref.err.toStdString();
+    EXPECT_EQ(ref.res->GetResult_text(), QString::fromUtf8("Łukasz ő да &<😀"));
+    EXPECT_EQ(ref.res->GetAnswer()->GetItems(0)->GetValue(), QString::fromUtf8("È"));
+    ASSERT_TRUE(ref.res->GetTableByName(QString::fromUtf8("Ł"), t, err)) << err.toStdString();
+    EXPECT_EQ(t->GetHeader()->GetItemByIndex(0)->GetCaption(), QString::fromUtf8("Èмя"));
+    EXPECT_EQ(t->GetItem(0, 0).toString(), QString::fromUtf8("Łő &#0; &#xD800; &#99999999; &#12 &nbsp;"));
+
     // Characters beyond 1251 are kept rather than lost.
     const Parsed u = parseBody("<result_text>€ 中 😀</result_text>");
     ASSERT_TRUE(u.ok);

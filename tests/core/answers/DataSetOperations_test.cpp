@@ -227,6 +227,24 @@ TEST(DataSetOps, ByteArrays)
     EXPECT_EQ(v.toByteArray(), QByteArray("\xc6" "a"));
     EXPECT_EQ(VariantArrayToString(v), QString::fromUtf8("Жa"));
     EXPECT_EQ(VariantArrayToString(QVariant(5)), "");
+    // Every byte comes back as it went, the one 1251 leaves undefined (0x98) among them.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(StringToVariantArray(VariantArrayToString(QVariant(all))).toByteArray(), all);
+}
+
+// A stream column kept as text is 1251 bytes: a cell with a character 1251 lacks stops the reading with a message
+// that names it, instead of a "?" stored in its place.
+TEST(DataSetText, StreamCellWithACharacterWithout1251ByteIsRefused)
+{
+    IDataSetPtr t = CreateDataSet(0, 0, "");
+    QString err;
+    EXPECT_FALSE(t->LoadFromCSVBuffer(CommaTextJoin({"s:Stream", QString::fromUtf8("Łukasz")}), err));
+    EXPECT_TRUE(err.contains(QString::fromUtf8("\"Ł\" (U+0141)"))) << err.toStdString();
+    ASSERT_TRUE(t->LoadFromCSVBuffer(CommaTextJoin({"s:Stream", QString::fromUtf8("Жa\xef\xbf\xbd")}), err))
+        << err.toStdString();
+    EXPECT_EQ(t->GetItem(0, 0).toByteArray(), QByteArray("\xc6" "a\x98"));
 }
 
 } // namespace

@@ -120,6 +120,14 @@ private slots:
         server->serveFile("/alien/Setup.exe", installer);
         server->serveFile("/alien/Setup.exe.sig", sign(stranger.get(), installer));
         server->serveFile("/nosig/Setup.exe", installer);
+        server->serveFile("/chunked/Setup.exe", installer, standin::Step::Framing::Chunked);
+        server->serveFile("/chunked/Setup.exe.sig", sign(publisher.get(), installer));
+        const QByteArray big = QByteArray("MZ big ") + QByteArray(1536 * 1024, 'y');
+        for (const auto framing : {standin::Step::Framing::Length, standin::Step::Framing::Chunked}) {
+            const QString dir = framing == standin::Step::Framing::Length ? "/big" : "/bigchunked";
+            server->serveFile(dir + "/Setup.exe", big, framing);
+            server->serveFile(dir + "/Setup.exe.sig", sign(publisher.get(), big));
+        }
     }
 
     void init()
@@ -202,6 +210,53 @@ private slots:
         for (const auto& r : server->requests())
             seen << r.path;
         QCOMPARE(seen, (QStringList{"/upd/Setup.exe", "/upd/Setup.exe", "/upd/Setup.exe.sig"}));
+    }
+
+    void chunkedInstallerGoesToDiskWhole()
+    {
+        TfmUpdateForm form(offer(url("/chunked/Setup.exe")), source());
+        form.show();
+        form.btnUpdateClick();
+        QVERIFY2(messages->shown.isEmpty(), qPrintable(messages->lastText()));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QFile f(QDir(dataDir->path()).filePath("Setup-update.exe"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), installer);
+        QCOMPARE(form.Downloaded(), qint64(installer.size()));
+    }
+
+    void installerOverItsLimitIsRefused_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QStringList>("requests");
+        // A stated length refuses it before the body is asked for; without one, the transfer stops at the limit.
+        QTest::newRow("stated length") << "/big" << QStringList{"/big/Setup.exe"};
+        QTest::newRow("chunked") << "/bigchunked" << QStringList{"/bigchunked/Setup.exe", "/bigchunked/Setup.exe"};
+    }
+
+    void installerOverItsLimitIsRefused()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QStringList, requests);
+        TUpdateSource s = source();
+        s.MaxInstallerMB = 1;
+        const QString address = url(dir + "/Setup.exe");
+        TfmUpdateForm form(offer(address), s);
+        form.show();
+        form.btnUpdateClick();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(messages->shown.size(), 1);
+        QCOMPARE(messages->shown[0].kind, ui::MessageKind::Error);
+        QCOMPARE(messages->lastText(),
+                 "Файл обновления больше 1 МБ, он не загружен (настройка [Main] MaxInstallerMB): " + address);
+        QVERIFY(runner->started.isEmpty());
+        QVERIFY2(dataFiles().isEmpty(), qPrintable(dataFiles().join(',')));
+        QStringList seen;
+        for (const auto& r : server->requests())
+            seen << r.path;
+        QCOMPARE(seen, requests);
+        // The default leaves room for an installer larger than any answer.
+        QCOMPARE(TUpdateSource{}.MaxInstallerMB, 2048);
     }
 
     void missingFileGivesHttpError()

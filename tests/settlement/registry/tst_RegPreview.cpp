@@ -18,6 +18,10 @@
 #include <QTableView>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QDir>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -240,6 +244,79 @@ private slots:
                               written),
                      QStringLiteral("%1 (%2, 'x')").arg(TWorkbook::MaxRows).arg(c.rows));
         }
+    }
+
+    // "Открыть в редакторе" of a long registry keeps the wait window painted with the line it is at; "Прервать"
+    // stops it with no box, nothing opened and the file written before kept as it was. Unstopped, it ends whole.
+    void theEditorShowsTheLineItIsAtAndStops()
+    {
+        Session s;
+        TfmWaitMini* wait = dmApi->fmWaitMiniApi.data();
+        QVERIFY(wait);
+        const int rows = 60000;
+        QByteArray text = "n\tname\n";
+        for (int r = 1; r <= rows; ++r)
+            text += QByteArray::number(r) + "\tx\n";
+        const QString file = s.folders.filePath(QStringLiteral("long.csv"));
+        QVERIFY(WriteBytes(file, text));
+        TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+        QString reason, written;
+        QVERIFY2(p.Load(reason), qPrintable(reason));
+        QVERIFY(WriteBytes(p.EditorPath(), "earlier"));
+
+        struct PaintSeen : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } seen;
+        wait->installEventFilter(&seen);
+        const QRegularExpression atLine(QStringLiteral("^Строка \\d+ из %1$").arg(rows));
+        QStringList states;
+        int paintsAtStop = 0;
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, wait, [&] {
+            if (!wait->isVisible())
+                return;
+            states << wait->StateText();
+            if (!atLine.match(states.last()).hasMatch() || seen.paints < 2)
+                return;
+            poll.stop();
+            paintsAtStop = seen.paints;
+            auto* stop = wait->findChild<QPushButton*>(QStringLiteral("btnStop"));
+            QVERIFY(stop && stop->isVisible());
+            QCOMPARE(stop->text(), QStringLiteral("Прервать"));
+            stop->click();
+        });
+        poll.start();
+        QVERIFY(!p.OpenInEditor(reason, &written));
+        poll.stop();
+        wait->removeEventFilter(&seen);
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QVERIFY2(paintsAtStop >= 2, qPrintable(states.join(u'|')));
+        QCOMPARE(wait->StatusText(), QStringLiteral("Открытие реестра в редакторе"));
+        QVERIFY(!wait->isVisible());
+        QVERIFY(!wait->findChild<QPushButton*>(QStringLiteral("btnStop")));
+        QVERIFY(s.desktop->opened.isEmpty());
+        QVERIFY(s.Boxes().isEmpty());
+        QFile earlier(p.EditorPath());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        earlier.close();
+        QCOMPARE(QDir(QFileInfo(p.EditorPath()).path()).entryList({QStringLiteral(".*.xlsx.*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(p.Model->rowCount(), rows);
+
+        QVERIFY2(p.OpenInEditor(reason, &written), qPrintable(reason));
+        QCOMPARE(s.desktop->opened, QStringList{written});
+        QCOMPARE(ReadBack(QStringLiteral("ws=openpyxl.load_workbook(sys.argv[1],read_only=True).active\n"
+                                         "print(ws.max_row)"),
+                          written),
+                 QString::number(rows + 1));
     }
 
     // The print lays out every cell before its first page: more cells, or a larger text, than it takes are refused

@@ -196,8 +196,20 @@ private slots:
         QVERIFY(form.Blocks()[2]->edtField->hasFocus());
         QVERIFY(form.result() != QDialog::Accepted);
 
-        // An empty last field is left out.
+        // A character 1251 has no byte for is refused naming the field as shown, before a "?" could stand for it.
         form.Blocks()[2]->edtField->setText(QStringLiteral("в"));
+        form.Blocks()[1]->edtField->setText(QStringLiteral("Łódź"));
+        form.btnOk->click();
+        QVERIFY(form.result() != QDialog::Accepted);
+        QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("Поле \"") + Placeholders(form)[1]
+                                                   + QStringLiteral("\" содержит символ \"Ł\" (U+0141)")),
+                 qPrintable(m_messages->lastText()));
+        QCOMPARE(form.Blocks()[1]->edtField->palette().color(QPalette::Base), QColor(255, 255, 196));
+        QVERIFY(form.Blocks()[1]->edtField->hasFocus());
+        QCOMPARE(form.Blocks()[1]->edtField->text(), QStringLiteral("Łódź"));
+        form.Blocks()[1]->edtField->setText(QStringLiteral("б"));
+
+        // An empty last field is left out.
         form.btnOk->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.Value(), QStringLiteral("7002:") + B64("а") + ":" + B64("б") + ":" + B64("в"));

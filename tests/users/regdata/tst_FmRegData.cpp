@@ -11,7 +11,9 @@
 #include "users/regdata/FmRegData.h"
 #include "users/regdata/RegDataControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -793,6 +795,39 @@ private slots:
         QCOMPARE(CallerParams(last("sub_set_user_info")).value("notify"), "7009" + fields);
     }
 
+    // A pasted field value with a character 1251 has no byte for: the save is refused naming the field as the
+    // form shows it, nothing is sent, and the pasted text is still there when its group is shown again.
+    void pastedNotifyCharacterWithout1251ByteIsRefused()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        showGroup(*form, "Документы и уведомления");
+        auto* notify = control<TButtonEdit>(*form, "notify");
+        const QString stored = form->Field(form->RowOf("notify"), "value");
+        const QString pasted = QStringLiteral("7009:Łukasz");
+        QApplication::clipboard()->setText(pasted);
+        notify->selectAll();
+        notify->paste();
+        QCOMPARE(notify->text(), pasted);
+        QCOMPARE(form->Field(form->RowOf("notify"), "value"), stored);
+        const int before = int(f->server->requests().size());
+        form->btnSave->click();
+        QCOMPARE(int(f->server->requests().size()), before);
+        QVERIFY2(errors().value(0).startsWith(QStringLiteral("Поле \"Уведомления\" содержит символ \"Ł\" (U+0141)")),
+                 qPrintable(errors().join(u'|')));
+        QVERIFY(form->result() != QDialog::Accepted);
+        showGroup(*form, "Документы и уведомления");
+        QCOMPARE(control<TButtonEdit>(*form, "notify")->text(), pasted);
+
+        // Mended, the value goes.
+        notify = control<TButtonEdit>(*form, "notify");
+        notify->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("7009:Lukasz"));
+        notify->paste();
+        form->btnSave->click();
+        QCOMPARE(CallerParams(last("sub_set_user_info")).value("notify"), "7009:" + B64("Lukasz"));
+    }
+
     void notifyTextBecomesItsValue_data()
     {
         QTest::addColumn<QString>("previous");
@@ -811,6 +846,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, value);
         QCOMPARE(TFmRegData::NotifyValueFromText(text, previous), value);
+        // A character without a 1251 byte in a field value keeps the value as it was and names the character.
+        if (!text.contains(u':'))
+            return;
+        QString unencodable;
+        QCOMPARE(TFmRegData::NotifyValueFromText(text + QStringLiteral("ő"), previous, &unencodable), previous);
+        QCOMPARE(unencodable, QStringLiteral("ő"));
     }
 
     void notifyValuesAreShownDecoded_data()
