@@ -24,10 +24,10 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 QColor TFmPreviewFiles::RowFill(int row, int currentRow)
 {
@@ -128,11 +128,26 @@ void TFmPreviewFiles::TitleClick(int column)
                                         && header->sortIndicatorOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
-    {
-        std::optional<regexchange::TWaitScope> wait;
-        if (Model->rowCount() >= SortWaitRows)
-            wait.emplace(QStringLiteral("Сортировка реестра"));
+    if (Model->rowCount() < SortWaitRows) {
         Model->sort(column, order);
+    } else {
+        // Ordered on a worker behind the wait window, how far it is shown; a stop leaves the registry as it was.
+        TRegistryJob job(QStringLiteral("Сортировка реестра"));
+        std::vector<int> sorted;
+        std::atomic<double> done{0};
+        QTimer told;
+        told.setInterval(TRegistryJob::ShowEveryMs / 2);
+        connect(&told, &QTimer::timeout, &told, [&] {
+            job.SetState(QStringLiteral("Выполнено %1%").arg(int(done * 100)));
+        });
+        told.start();
+        const TRegistryTableModel* model = Model;
+        const bool finished = job.RunOnWorker([&](const std::atomic<bool>& stop) {
+            sorted = model->SortedOrder(column, order, &stop, &done);
+        });
+        if (!finished || sorted.empty())
+            return;
+        Model->ApplyOrder(std::move(sorted));
     }
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, order);

@@ -1,6 +1,7 @@
 #include "settlement/registry/RegistryTableModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 TRegistryTableModel::TRegistryTableModel(QObject* parent) : QAbstractTableModel(parent), FRows(256) {}
@@ -67,20 +68,57 @@ void TRegistryTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
+    ApplyOrder(SortedOrder(column, order));
+}
+
+namespace {
+
+struct SortStopped
+{
+};
+
+} // namespace
+
+std::vector<int> TRegistryTableModel::SortedOrder(int column, Qt::SortOrder order, const std::atomic<bool>* stop,
+                                                  std::atomic<double>* done) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
     std::vector<int> sorted(FOrder);
     if (sorted.empty()) {
         sorted.resize(size_t(rowCount()));
         std::iota(sorted.begin(), sorted.end(), 0);
     }
-    {
-        const std::vector<regtext::TRegistryTable::TCellSpan> cells = FTable.ColumnSpans(column);
-        std::stable_sort(sorted.begin(), sorted.end(), [this, &cells, order](int a, int b) {
+    const std::vector<regtext::TRegistryTable::TCellSpan> cells = FTable.ColumnSpans(column);
+    // A merge sort compares some n log2 n times: how far it is, told and the stop read every few thousand.
+    const double expected = std::max(1.0, double(sorted.size()) * std::log2(std::max<double>(2, double(sorted.size()))));
+    qint64 compared = 0;
+    constexpr qint64 CheckEvery = 1 << 14;
+    try {
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            if (++compared % CheckEvery == 0 && (stop || done)) {
+                if (stop && *stop)
+                    throw SortStopped{};
+                if (done)
+                    *done = std::min(0.99, double(compared) / expected);
+            }
             const int c = FTable.CompareCells(cells[size_t(a)], cells[size_t(b)]);
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
+    } catch (const SortStopped&) {
+        return {};
     }
+    if (stop && *stop)
+        return {};
+    return sorted;
+}
+
+void TRegistryTableModel::ApplyOrder(std::vector<int> sorted)
+{
+    if (sorted.size() != size_t(rowCount()))
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
         std::vector<int> rowOfLine(sorted.size());
         for (size_t r = 0; r < sorted.size(); ++r)

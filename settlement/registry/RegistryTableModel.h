@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QCache>
 
+#include <atomic>
 #include <vector>
 
 // The preview's grid over a registry text: one column per registry column, the lines decoded as they are shown
@@ -33,6 +34,12 @@ public:
     // Text order of the column's cells, equal cells keeping their order; the cells are compared where they lie in
     // the file, so the sort holds a few numbers a row and no copy of the column.
     void sort(int column, Qt::SortOrder order) override;
+    // The same in two parts, so that the first can run off the window's thread: the order sort() would give (the
+    // model untouched; empty when `stop` was set meanwhile, `done` says how far it is from 0 to 1 on the way), and
+    // the order taken and shown.
+    std::vector<int> SortedOrder(int column, Qt::SortOrder order, const std::atomic<bool>* stop = nullptr,
+                                 std::atomic<double>* done = nullptr) const;
+    void ApplyOrder(std::vector<int> sorted);
 
 private:
     const QStringList& Row(int row) const;

@@ -425,6 +425,49 @@ private slots:
         dmApi->fmWaitMiniApi->removeEventFilter(&seen);
     }
 
+    // "Прервать" in the sort's wait window leaves the registry in its order and the titles unmarked.
+    void aStoppedSortLeavesTheRegistryAsItWas()
+    {
+        Session s;
+        TfmWaitMini* wait = dmApi->fmWaitMiniApi.data();
+        QVERIFY(wait);
+        const int rows = TFmPreviewFiles::SortWaitRows;
+        QByteArray text = "name\tcode\n";
+        for (int i = rows; i > 0; --i)
+            text += QByteArray::number(i % 97) + '\t' + QByteArray::number(i) + '\n';
+        const QString file = s.folders.filePath(QStringLiteral("big.csv"));
+        QVERIFY(WriteBytes(file, text));
+        TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+        QString reason;
+        QVERIFY2(p.Load(reason), qPrintable(reason));
+        QTimer poll;
+        poll.setInterval(0);
+        bool clicked = false;
+        connect(&poll, &QTimer::timeout, wait, [&] {
+            auto* stop = wait->findChild<QPushButton*>(QStringLiteral("btnStop"));
+            if (!wait->isVisible() || !stop)
+                return;
+            poll.stop();
+            QCOMPARE(stop->text(), QStringLiteral("Прервать"));
+            stop->click();
+            clicked = true;
+        });
+        poll.start();
+        p.TitleClick(1);
+        poll.stop();
+        QVERIFY(clicked);
+        QVERIFY(!wait->isVisible());
+        QVERIFY(!wait->findChild<QPushButton*>(QStringLiteral("btnStop")));
+        QCOMPARE(p.Model->Cell(0, 1), QString::number(rows));
+        QCOMPARE(p.Model->Cell(rows - 1, 1), QStringLiteral("1"));
+        QVERIFY(!p.View->horizontalHeader()->isSortIndicatorShown());
+        QVERIFY(s.Boxes().isEmpty());
+        // Unstopped, the same click sorts.
+        p.TitleClick(1);
+        QCOMPARE(p.Model->Cell(0, 1), QStringLiteral("1"));
+        QVERIFY(p.View->horizontalHeader()->isSortIndicatorShown());
+    }
+
     // A cell of any length shows its start and is copied whole; the column fitted to it stays a column.
     void aLongCellIsShownCutAndCopiedWhole()
     {
