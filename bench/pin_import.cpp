@@ -182,8 +182,7 @@ void PrintImportPeak()
         TXMLResult r = Mapping();
         if (ParseXMLUtf8(QByteArray(Utf8().constData(), Utf8().size()), true, file, err) && EndXML(file, r, err)) {
             // As the wizard does: the parsed file goes once the PINs are read.
-            file.Parsed.reset();
-            r.XMLFile.Parsed.reset();
+            ReleaseParsed(file, r);
             const QByteArray doc = WritePinLoadBytes(r, true);
             benchmark::DoNotOptimize(doc.size());
         }
@@ -192,7 +191,8 @@ void PrintImportPeak()
     const double fileBytes = double(Utf8().size());
     if (before > 0 && peak > 0)
         std::printf("import peak memory: %.1f MB over the %.1f MB held before, %.1f x the file (the bytes handed "
-                    "over, the parsed file and the PINs at once; the wizard's road, goal <= 5, is bench_pin_wizard)\n",
+                    "over, the parsed file and the PINs at once, then the PINs and the load document; goal <= 5; the "
+                    "wizard's road is bench_pin_wizard)\n",
                     double(peak - before) / 1e6, double(before) / 1e6, double(peak - before) / fileBytes);
 }
 

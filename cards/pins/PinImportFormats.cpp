@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <malloc.h>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -960,6 +961,17 @@ bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err)
     }
     result.nominals = nominals;
     return true;
+}
+
+void ReleaseParsed(TXMLFile& file, TXMLResult& result)
+{
+    const std::weak_ptr<const pugi::xml_document> parsed = file.Parsed ? file.Parsed : result.XMLFile.Parsed;
+    file.Parsed.reset();
+    result.XMLFile.Parsed.reset();
+    // The parse lies in many small blocks the C library would keep for later: handed back now, the load document
+    // written next takes pages of its own without the parse's still counted.
+    if (parsed.expired())
+        malloc_trim(0);
 }
 
 bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)

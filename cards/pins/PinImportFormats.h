@@ -88,6 +88,10 @@ bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err);
 // `pins` built from every PIN element and `XMLFile` set to `file`. False with "message265" when an
 // attribute-layout PIN lacks a mapped attribute; `result` is left as it was then.
 bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err);
+// Lets the parsed file go once the PINs are read (both the file's and the result's hold on it), its memory given
+// back to the system at once, so that what comes after the PINs (the load document) is not added on top of it.
+// The next step that needs the file parses it again.
+void ReleaseParsed(TXMLFile& file, TXMLResult& result);
 // Never throws: a failure is Ok false with its text.
 TParseTemplate ParseTemplate(const QString& document);
 

@@ -824,8 +824,7 @@ bool TfmPinLoadWizard::FieldsNext()
     }
     // The PINs are read: the parsed file is given back before the load is written, and read again when the
     // user comes back to this step.
-    ResParseXML.Parsed.reset();
-    XMLResult.XMLFile.Parsed.reset();
+    ReleaseParsed(ResParseXML, XMLResult);
     FillPreview();
     return true;
 }
