@@ -4,7 +4,8 @@
 // against the file's size. Then, each in a fresh process, the reading of 10,000,000 one-letter lines, and the
 // roads a user takes from the preview, with its time and its peak over what the open preview held, against the
 // file: "Открыть в редакторе" and a title click (the sort) on the same file, the sort on 1,880,000 short lines,
-// the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines).
+// the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines);
+// and the preview opened on short lines: 4,000,000 at the bound of lines it shows, 10,000,000 one-letter ones past it.
 #include "BenchLoop.h"
 #include "PeakMemory.h"
 
@@ -92,6 +93,18 @@ QString oneLetterFile(int lines, const QString& folder)
     return p;
 }
 
+// Lines of TFmPreviewFiles::BytesPerShownLine bytes: as many short lines as the preview shows of a file that size.
+QString boundFile(int lines, const QString& folder)
+{
+    const QString p = QDir(folder).filePath(QStringLiteral("bound-%1.csv").arg(lines));
+    if (!QFileInfo::exists(p)) {
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("n\n" + QByteArray("x").repeated(int(TFmPreviewFiles::BytesPerShownLine) - 1).append('\n').repeated(lines));
+    }
+    return p;
+}
+
 // A wide registry: `columns` short fields on each of `lines` lines.
 QString wideFile(int columns, int lines, const QString& folder)
 {
@@ -160,6 +173,7 @@ const char* const kRoad = "--road";
 // As many lines as a 21 MB registry of short lines holds.
 constexpr int kShortLines = 1880000;
 constexpr int kLetterLines = 10000000;
+constexpr int kBoundLines = 4000000;
 // The print's registry: as many cells as the print takes.
 constexpr int kPrintLines = int(TFmPreviewFiles::MaxPrintedCells / 10);
 
@@ -186,7 +200,7 @@ int RunRoad(const QString& road, const QString& folder)
     const int lines = road == QLatin1String("print") ? kPrintLines : kLines;
     const QString file = wide ? wideFile(256, 1000, folder)
                               : road == QLatin1String("sort-short") ? shortFile(kShortLines, folder)
-                              : road == QLatin1String("letters")    ? oneLetterFile(kLetterLines, folder)
+                              : road.startsWith(QLatin1String("letters")) ? oneLetterFile(kLetterLines, folder)
                                                                     : registryFile(lines, folder);
     QString reason;
     if (road == QLatin1String("letters")) {
@@ -197,6 +211,24 @@ int RunRoad(const QString& road, const QString& folder)
         if (!table.Load(file, qint64(1) << 30, u',', reason))
             return 1;
         Report("reading 10,000,000 one-letter lines", file, peak, Ms(t0), "line starts sized once");
+        return 0;
+    }
+    if (road == QLatin1String("letters-preview") || road == QLatin1String("bound-preview")) {
+        // The preview opened, the view's rows with it: shown at the bound, refused past it before the view has one.
+        const bool letters = road == QLatin1String("letters-preview");
+        const QString shortLines = letters ? file : boundFile(kBoundLines, folder);
+        const bench::PeakOver peak;
+        const auto t0 = std::chrono::steady_clock::now();
+        TFmPreviewFiles shown(shortLines, QStringLiteral("15.01.2024"), QStringLiteral("Реестр"));
+        const bool opened = shown.Load(reason);
+        if (opened == letters) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(road), opened ? "shown past the bound" : qPrintable(reason));
+            return 1;
+        }
+        shown.show();
+        QApplication::processEvents();
+        Report(letters ? "preview, 10,000,000 one-letter lines" : "preview, 4,000,000 lines at the bound", shortLines,
+               peak, Ms(t0), letters ? "refused, held <= 3 x" : "<= 3 x");
         return 0;
     }
     std::unique_ptr<TFmPreviewFiles> preview;
@@ -284,9 +316,11 @@ void RunRoads(const char* self)
     wideFile(256, 1000, folder.path());
     shortFile(kShortLines, folder.path());
     oneLetterFile(kLetterLines, folder.path());
+    boundFile(kBoundLines, folder.path());
     std::printf("\nThe roads from the preview, each in a fresh process:\n");
     std::fflush(stdout);
-    for (const char* road : {"letters", "editor", "sort", "sort-short", "print", "wide-editor", "wide-fit"}) {
+    for (const char* road : {"letters", "letters-preview", "bound-preview", "editor", "sort", "sort-short", "print", "wide-editor",
+                             "wide-fit"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kRoad), QString::fromLatin1(road), folder.path()});

@@ -2,7 +2,7 @@
 // unexpectedly, every row holds exactly one cell a column, each cell is what splitting its own line gives (the cells
 // share one buffer, split in place), a cell outlives the rest of the text, and a line split into fields gives them back
 // when joined again without quotes or TABs inside. The preview's table, which splits a line only when it is asked for,
-// gives what the reader gives.
+// gives what the reader gives, and a bound of its lines holds exactly.
 #include "fuzz/FuzzCheck.h"
 #include "settlement/registry/RegistryText.h"
 
@@ -28,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool tableRead = table.Read(bytes, separator, tableError);
     Check(tableRead || !tableError.isEmpty());
     Check(table.HeldBytes() <= 3 * qint64(bytes.size()) + 64);
+    if (tableRead) {
+        // A bound of lines takes exactly as many and refuses one more, leaving nothing held.
+        regtext::TRegistryTable bounded;
+        QString boundedError;
+        Check(bounded.Read(bytes, separator, boundedError, table.RowCount()) && bounded.RowCount() == table.RowCount());
+        if (table.RowCount() > 0) {
+            Check(!bounded.Read(bytes, separator, boundedError, table.RowCount() - 1) && !boundedError.isEmpty());
+            Check(bounded.RowCount() == 0 && bounded.HeldBytes() == 0);
+        }
+    }
     if (tableRead && table.RowCount() > 0) {
         // The sort's comparison where the cells lie orders them as their shown texts, whatever they hold.
         const int column = int((data[0] >> 1) % uint8_t(std::min<qsizetype>(table.Columns().size(), 255)));

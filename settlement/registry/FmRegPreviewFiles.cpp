@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 QColor TFmPreviewFiles::RowFill(int row, int currentRow)
 {
@@ -109,11 +110,19 @@ TFmPreviewFiles::TFmPreviewFiles(const QString& path, const QString& dayText, co
     resize(900, 560);
 }
 
+qint64 TFmPreviewFiles::MaxShownLines(qint64 fileBytes, int rowHeight)
+{
+    // The view places its rows by a pixel count of int.
+    const qint64 placed = std::numeric_limits<int>::max() / std::max(rowHeight, 1) - 1;
+    return std::min(placed, std::max(AlwaysShownLines, fileBytes / BytesPerShownLine));
+}
+
 bool TFmPreviewFiles::Load(QString& reason)
 {
     // Finding the lines of a large file takes a while.
     regexchange::TWaitScope wait(QStringLiteral("Подождите пожалуйста"));
-    if (!Model->Load(FPath, regstorage::RegistryLimits().EntryBytes, DecimalSeparator(), reason))
+    const qint64 maxRows = MaxShownLines(QFileInfo(FPath).size(), View->verticalHeader()->defaultSectionSize());
+    if (!Model->Load(FPath, regstorage::RegistryLimits().EntryBytes, DecimalSeparator(), reason, maxRows))
         return false;
     if (Model->rowCount() > 0)
         View->setCurrentIndex(Model->index(0, 0));

@@ -65,6 +65,13 @@ public:
     // more cells or a larger text is refused.
     static constexpr qint64 MaxPrintedCells = 500000;
     static constexpr qint64 MaxPrintedBytes = qint64(8) << 20;
+    // The view keeps a row header and a line start of its own for every line, some 12 bytes: a registry of more
+    // lines than one in BytesPerShownLine bytes of its file (and more than AlwaysShownLines) is refused, so that
+    // the open preview holds no more than some 3 times its file; nor more lines than the view can place.
+    static constexpr qint64 BytesPerShownLine = 8;
+    static constexpr qint64 AlwaysShownLines = 1000000;
+    // The most lines shown of a file of `fileBytes` in rows `rowHeight` pixels high.
+    static qint64 MaxShownLines(qint64 fileBytes, int rowHeight);
     // Sorting a registry of this many lines or more takes a moment: the wait window says so meanwhile.
     static constexpr int SortWaitRows = 200000;
 

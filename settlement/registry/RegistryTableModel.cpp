@@ -6,12 +6,13 @@
 
 TRegistryTableModel::TRegistryTableModel(QObject* parent) : QAbstractTableModel(parent), FRows(256) {}
 
-bool TRegistryTableModel::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error)
+bool TRegistryTableModel::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error,
+                               qint64 maxRows)
 {
     beginResetModel();
     FOrder.clear();
     FRows.clear();
-    const bool ok = FTable.Load(path, maxBytes, decimalSeparator, error);
+    const bool ok = FTable.Load(path, maxBytes, decimalSeparator, error, maxRows);
     endResetModel();
     return ok;
 }

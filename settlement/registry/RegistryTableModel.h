@@ -17,8 +17,9 @@ class TRegistryTableModel : public QAbstractTableModel
 public:
     explicit TRegistryTableModel(QObject* parent = nullptr);
 
-    // Reads the file into the model; false with the reason, the model then empty.
-    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error);
+    // Reads the file into the model; false with the reason, the model then empty. A registry of more than `maxRows`
+    // lines (when given) is refused before any view sees its rows: a view keeps a few bytes of its own a row.
+    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error, qint64 maxRows = -1);
 
     const regtext::TRegistryTable& Table() const { return FTable; }
     // The cell of a shown row.

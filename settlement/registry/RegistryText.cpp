@@ -283,7 +283,8 @@ bool IsEndMark(QByteArrayView field)
 
 } // namespace
 
-bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error)
+bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error,
+                          qint64 maxLines)
 {
     *this = {};
     QFile f(path);
@@ -296,10 +297,10 @@ bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSep
                 + QStringLiteral(" больше допустимого для просмотра размера (") + SizeLimitText(maxBytes) + u')';
         return false;
     }
-    return Read(f.readAll(), decimalSeparator, error);
+    return Read(f.readAll(), decimalSeparator, error, maxLines);
 }
 
-bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& error)
+bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& error, qint64 maxLines)
 {
     *this = {};
     // A cell's place in the file is kept in 31 bits.
@@ -356,6 +357,13 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
         }
         ++lines;
         lineStart = pos;
+    }
+    if (maxLines >= 0 && qint64(lines) > maxLines) {
+        error = QStringLiteral("Реестр слишком велик для просмотра: строк ") + QString::number(lines)
+                + QStringLiteral(", а в файле такого размера показывается не больше ") + QString::number(maxLines)
+                + QStringLiteral(" строк.");
+        *this = {};
+        return false;
     }
     FStarts.reserve(lines + 1);
     pos = dataStart;

@@ -42,10 +42,11 @@ bool Parse(const QByteArray& bytes, QChar decimalSeparator, TRegistryText& out, 
 class TRegistryTable
 {
 public:
-    // Reads the file; false with the reason: a file larger than `maxBytes`, or as Parse refuses the text.
-    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error);
-    // Takes the text; false with the reason as Parse, the table then empty.
-    bool Read(QByteArray bytes, QChar decimalSeparator, QString& error);
+    // Reads the file; false with the reason: a file larger than `maxBytes`, or as Parse refuses the text, or (when
+    // `maxLines` is given) more data lines than it, refused once they are counted and before their starts are kept.
+    bool Load(const QString& path, qint64 maxBytes, QChar decimalSeparator, QString& error, qint64 maxLines = -1);
+    // Takes the text; false with the reason as Parse or for more data lines than `maxLines`, the table then empty.
+    bool Read(QByteArray bytes, QChar decimalSeparator, QString& error, qint64 maxLines = -1);
 
     const QStringList& Columns() const { return FColumns; }
     int RowCount() const { return FStarts.empty() ? 0 : int(FStarts.size()) - 1; }

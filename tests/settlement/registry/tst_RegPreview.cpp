@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QDir>
 #include <QtTest>
+
+#include <limits>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_RegPreview {
@@ -317,6 +319,36 @@ private slots:
                                          "print(ws.max_row)"),
                           written),
                  QString::number(rows + 1));
+    }
+
+    // A registry of very short lines is shown up to one line in TFmPreviewFiles::BytesPerShownLine bytes of its
+    // file (and always up to AlwaysShownLines): one line more is refused with the limit named, before the view
+    // keeps a row of it.
+    void aRegistryOfMoreLinesThanItsSizeShowsIsRefusedWithTheLimitNamed()
+    {
+        Session s;
+        const qint64 always = TFmPreviewFiles::AlwaysShownLines;
+        QCOMPARE(TFmPreviewFiles::MaxShownLines(100, 20), always);
+        QCOMPARE(TFmPreviewFiles::MaxShownLines(qint64(80) << 20, 20), (qint64(80) << 20) / 8);
+        QCOMPARE(TFmPreviewFiles::MaxShownLines(qint64(4) << 30, 22), qint64(std::numeric_limits<int>::max() / 22 - 1));
+        for (const qint64 lines : {always, always + 1}) {
+            const QString file = s.folders.filePath(QStringLiteral("letters-%1.csv").arg(lines));
+            QVERIFY(WriteBytes(file, "n\n" + QByteArray("x\n").repeated(lines)));
+            TFmPreviewFiles p(file, QStringLiteral("15.01.2024"), QString());
+            QString reason;
+            const bool shown = p.Load(reason);
+            QCOMPARE(shown, lines == always);
+            if (shown) {
+                QCOMPARE(p.Model->rowCount(), int(lines));
+                continue;
+            }
+            QCOMPARE(reason, QStringLiteral("Реестр слишком велик для просмотра: строк %1, а в файле такого размера "
+                                            "показывается не больше %2 строк.")
+                                 .arg(lines)
+                                 .arg(always));
+            QCOMPARE(p.Model->rowCount(), 0);
+            QCOMPARE(p.View->verticalHeader()->count(), 0);
+        }
     }
 
     // The print lays out every cell before its first page: more cells, or a larger text, than it takes are refused
