@@ -1,7 +1,6 @@
 #include "settlement/registry/RegistryTableModel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 TRegistryTableModel::TRegistryTableModel(QObject* parent) : QAbstractTableModel(parent), FRows(256) {}
@@ -74,9 +73,45 @@ void TRegistryTableModel::sort(int column, Qt::SortOrder order)
 
 namespace {
 
-struct SortStopped
+// A stable merge sort of runs merged pass after pass, so that how far it is follows the work done and a stop is
+// read between two merges: false when stopped, `order` then in no useful state.
+template <typename Less>
+bool StableSortInPasses(std::vector<int>& order, Less less, const std::atomic<bool>* stop, std::atomic<double>* done)
 {
-};
+    const size_t n = order.size();
+    constexpr size_t Run = 32;
+    size_t passes = 0;
+    for (size_t width = Run; width < n; width *= 2)
+        ++passes;
+    const double work = double(passes + 1) * double(std::max<size_t>(n, 1));
+    double worked = 0;
+    const auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
+    const auto tell = [&](size_t elements) {
+        worked += double(elements);
+        if (done)
+            done->store(std::min(1.0, worked / work), std::memory_order_relaxed);
+    };
+    for (size_t lo = 0; lo < n; lo += Run) {
+        if (lo % (Run * 1024) == 0 && stopped())
+            return false;
+        const size_t hi = std::min(n, lo + Run);
+        std::stable_sort(order.begin() + qsizetype(lo), order.begin() + qsizetype(hi), less);
+        tell(hi - lo);
+    }
+    std::vector<int> merged(n);
+    for (size_t width = Run; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            if (stopped())
+                return false;
+            const size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::merge(order.begin() + qsizetype(lo), order.begin() + qsizetype(mid), order.begin() + qsizetype(mid),
+                       order.begin() + qsizetype(hi), merged.begin() + qsizetype(lo), less);
+            tell(hi - lo);
+        }
+        order.swap(merged);
+    }
+    return !stopped();
+}
 
 } // namespace
 
@@ -91,25 +126,11 @@ std::vector<int> TRegistryTableModel::SortedOrder(int column, Qt::SortOrder orde
         std::iota(sorted.begin(), sorted.end(), 0);
     }
     const std::vector<regtext::TRegistryTable::TCellSpan> cells = FTable.ColumnSpans(column);
-    // A merge sort compares some n log2 n times: how far it is, told and the stop read every few thousand.
-    const double expected = std::max(1.0, double(sorted.size()) * std::log2(std::max<double>(2, double(sorted.size()))));
-    qint64 compared = 0;
-    constexpr qint64 CheckEvery = 1 << 14;
-    try {
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            if (++compared % CheckEvery == 0 && (stop || done)) {
-                if (stop && *stop)
-                    throw SortStopped{};
-                if (done)
-                    *done = std::min(0.99, double(compared) / expected);
-            }
-            const int c = FTable.CompareCells(cells[size_t(a)], cells[size_t(b)]);
-            return order == Qt::AscendingOrder ? c < 0 : c > 0;
-        });
-    } catch (const SortStopped&) {
-        return {};
-    }
-    if (stop && *stop)
+    const auto less = [&](int a, int b) {
+        const int c = FTable.CompareCells(cells[size_t(a)], cells[size_t(b)]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    };
+    if (!StableSortInPasses(sorted, less, stop, done))
         return {};
     return sorted;
 }
