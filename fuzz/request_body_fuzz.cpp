@@ -3,6 +3,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "core/answers/RequestBody.h"
 #include "core/answers/RequestNumbers.h"
+#include "core/text/AmountFormat.h"
 #include "platform/Codepage.h"
 
 #include <QRegularExpression>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A number parameter takes the text exactly when it is a wire number, and names the field otherwise.
     static const QRegularExpression wire(QStringLiteral("\\A-?[0-9]+(\\.[0-9]+)?\\z"));
     const bool number = wire.match(text).hasMatch();
-    Check(RequestNumbers::IsWireNumber(text) == number);
+    Check(IsWireNumber(text) == number);
     IHybridArrayPtr limit = CreateHybridArray();
     limit->SetItems(QStringLiteral("num_limit"), text);
     QString numberRefusal;

@@ -16,11 +16,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,7 +94,9 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     auto* fb = new QFormLayout(borrower);
     const TContractClient client = AddContractClientRows(fb, borrower);
     edtIDClient = client.Id;
-    edtIDClient->installEventFilter(this);
+    // The borrower's ID is an identifier that goes as typed, never read as a number: digits only, pasted or typed.
+    edtIDClient->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,15}")),
+                                                              edtIDClient));
     btnPickClient = client.Pick;
     lblClientNameVal = client.Name;
     mmComment = Named(new QPlainTextEdit(borrower), "mmComment");
@@ -432,20 +434,6 @@ void TfmPayCreditParams::edtIDClientChange()
     lblClientNameVal->clear();
     if (!text.isEmpty())
         edtIDClient->clear();
-}
-
-bool TfmPayCreditParams::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtIDClient && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy))
-            return false;
-        const QString text = key->text();
-        // Digits and Backspace; keys that type nothing (arrows, Delete) stay as they are.
-        if (!text.isEmpty() && text.at(0).unicode() >= 32 && !(text.at(0).isDigit() && text.at(0).unicode() < 128))
-            return true;
-    }
-    return TEditorDialog::eventFilter(watched, event);
 }
 
 bool ViewCredit(const QString& Credit, const QString& Caption, const IDataSetPtr&, TOperationType Mode, bool Admin,

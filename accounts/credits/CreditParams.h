@@ -67,9 +67,6 @@ public slots:
     void btnPickClientClick();
     void edtIDClientChange();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool LoadTypes();
     bool GetCreditParam();

@@ -1,5 +1,7 @@
 #include "core/answers/RequestNumbers.h"
 
+#include "core/text/AmountFormat.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QVariant>
@@ -67,25 +69,6 @@ constexpr TNumberParam kNumbers[] = {
 }   // namespace
 
 namespace RequestNumbers {
-
-bool IsWireNumber(QStringView value)
-{
-    qsizetype i = value.startsWith(u'-') ? 1 : 0;
-    const auto digits = [&] {
-        const qsizetype from = i;
-        while (i < value.size() && value[i] >= u'0' && value[i] <= u'9')
-            ++i;
-        return i > from;
-    };
-    if (!digits())
-        return false;
-    if (i < value.size() && value[i] == u'.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    return i == value.size();
-}
 
 bool Check(const QString& cmd, const IHybridArrayPtr& bag, QString& refusal)
 {

@@ -3,7 +3,6 @@
 #include "core/answers/HybridArray.h"
 
 #include <QString>
-#include <QStringView>
 
 // The last line before a request goes out: the parameters a command takes as an amount, a percent or a count
 // hold a number in the wire form, or nothing is sent. A screen reads what was typed through its amount field;
@@ -12,11 +11,8 @@
 // carries a number in every command.
 namespace RequestNumbers {
 
-// An optional "-", digits, and optionally "." with more digits: "1500.50", "-2.5", "0".
-bool IsWireNumber(QStringView value);
-
-// True when every listed parameter of `cmd` in `bag` holds a wire number (or is empty where the command takes
-// none); false with `refusal` naming the first field that does not, by its caption when the list gives one.
+// True when every listed parameter of `cmd` in `bag` holds a wire number (IsWireNumber of core/text), or is
+// empty where the command takes none; false with `refusal` naming the first field that does not, by its caption when the list gives one.
 // A value held as bytes (a file) is never a listed number and is not looked at.
 bool Check(const QString& cmd, const IHybridArrayPtr& bag, QString& refusal);
 

@@ -3,7 +3,6 @@
 #include "core/text/TextUtils.h"
 #include "platform/DigitGroups.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -66,11 +65,36 @@ QString DigitalToString(const QString& text)
     return s;
 }
 
+bool IsWireNumber(QStringView value)
+{
+    qsizetype i = value.startsWith(u'-') ? 1 : 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < value.size() && value[i] >= u'0' && value[i] <= u'9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < value.size() && value[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == value.size();
+}
+
 bool ReadTypedAmount(const QString& typed, QString& wire)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
     wire = DigitalToString(typed);
-    if (plain.match(wire).hasMatch())
+    // Typed, a mark may stand without digits on one side: "5," is 5 and ",5" is 0,5.
+    const qsizetype sign = wire.startsWith(u'-') ? 1 : 0;
+    QString whole = wire;
+    if (whole.endsWith(u'.'))
+        whole.chop(1);
+    else if (QStringView(whole).mid(sign).startsWith(u'.'))
+        whole.insert(sign, u'0');
+    if (IsWireNumber(whole))
         return true;
     wire.clear();
     return false;

@@ -4,6 +4,7 @@
 #include "platform/Decimal.h"
 
 #include <QString>
+#include <QStringView>
 
 // How the program shows an amount on screen, in sheets and prints: its own decimal separator
 // (DecimalSeparator()) and a no-break space between groups of three digits ("5 000,00"),
@@ -25,6 +26,9 @@ QString WithoutDigitGroups(const QString& text);
 // are written as ".". Nothing else is read or guessed: a text with two marks comes out with two points,
 // so that the field's check (Currency::parse, Decimal::parse) refuses it.
 QString DigitalToString(const QString& text);
+// A number in the wire form, as the server takes it and the typed rule writes it: an optional "-", digits, and
+// optionally "." with more digits ("1500.50", "-2.5", "0"). No blank, group mark, "," or exponent.
+bool IsWireNumber(QStringView value);
 // A typed amount read by that rule, the one reader of what users type into amount, percent and count fields:
 // digits with group marks, at most one decimal mark ("," or "."), an optional leading "-". True with the
 // wire form ("1500.50") in `wire`; false, with `wire` empty, for any other text ("сто", "1.500,50", "1e5",

@@ -172,16 +172,18 @@ void TfrmIncassRestCassete::SetNominal(int nominal)
     UpdateSums();
 }
 
-#define REST_COUNT(Getter, Setter, edit)                                                                          \
-    int TfrmIncassRestCassete::Getter() const { return StrToInteger(edit->text()); }                             \
+// The given counts come back as they were given: the read-only fields only show them.
+#define REST_COUNT(Getter, Setter, edit, member)                                                                  \
+    int TfrmIncassRestCassete::Getter() const { return member; }                                                 \
     void TfrmIncassRestCassete::Setter(int value)                                                                \
     {                                                                                                            \
+        member = value;                                                                                          \
         edit->setText(QString::number(value));                                                                   \
         UpdateSums();                                                                                            \
     }
-REST_COUNT(Count, SetCount, edtCount)
-REST_COUNT(LastCount, SetLastCount, edtLastCount)
-REST_COUNT(CountDevice, SetCountDevice, edtCountDevice)
+REST_COUNT(Count, SetCount, edtCount, FCount)
+REST_COUNT(LastCount, SetLastCount, edtLastCount, FLastCount)
+REST_COUNT(CountDevice, SetCountDevice, edtCountDevice, FCountDevice)
 #undef REST_COUNT
 
 // The hand count as the field reads it, 0 while it holds no whole number ("Применить" refuses it then).

@@ -55,6 +55,8 @@ public:
 
 private:
     void UpdateSums();
+
+    int FCount = 0, FLastCount = 0, FCountDevice = 0;
 };
 
 class TfrmIncassRest : public QDialog

@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,13 +70,13 @@ QComboBox* MonthList(QWidget* parent, const char* name)
     return c;
 }
 
-QSpinBox* YearField(QWidget* parent, const char* name)
+TAmountField* YearField(QWidget* parent, const char* name)
 {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(2000, 3000);
-    s->setValue(QDate::currentDate().year());
-    return s;
+    auto* year = NewAmountField(parent, name, QStringLiteral("Год"), TAmountField::TKind::Whole);
+    year->SetRange(Decimal::fromInt(2000), Decimal::fromInt(3000));
+    // A year reads without a group blank ("2024", not "2 024").
+    year->setText(QString::number(QDate::currentDate().year()));
+    return year;
 }
 
 QToolButton* Tool(QWidget* parent, const char* name, const QString& hint, const QString& text)
@@ -96,9 +95,9 @@ QLabel* Note(QWidget* parent, const QString& text)
     return l;
 }
 
-QString MonthYear(const QComboBox* month, const QSpinBox* year)
+QString MonthYear(const QComboBox* month, const TAmountField* year)
 {
-    return ComboGetValue(month) + u'-' + QString::number(year->value());
+    return ComboGetValue(month) + u'-' + year->Wire();
 }
 
 bool Blank(const QString& text)
@@ -408,7 +407,7 @@ bool TfmAdmCashFlow::CheckInput()
     const bool partner = page == tsPartner;
     if (!bankentry::AmountReads(edtSum))
         return false;
-    return !InputRuleFailed(
+    const bool failed = InputRuleFailed(
         {
             {cbType->currentIndex() < 0, "message493", cbType},
             {bankentry::IsZero(edtSum), "message462", edtSum},
@@ -426,6 +425,10 @@ bool TfmAdmCashFlow::CheckInput()
             {other && Blank(memDescription->toPlainText()), "message504", memDescription},
         },
         this, nullptr, ui::MessageKind::Information);
+    if (failed)
+        return false;
+    QString year;
+    return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year));
 }
 
 uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const

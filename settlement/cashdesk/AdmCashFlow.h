@@ -16,7 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QAction;
@@ -72,14 +71,14 @@ public:
     QAction* miDelEmployee = nullptr;
     QRadioButton* rbMonth = nullptr;
     QComboBox* cbMonth = nullptr;
-    QSpinBox* seYear = nullptr;
+    TAmountField* seYear = nullptr;
     QLabel* lblYear = nullptr;
     QRadioButton* rbBonus = nullptr;
     QLineEdit* edtBonus = nullptr;
     // rent
     QLineEdit* edtRoom = nullptr;
     QComboBox* cbRentMonth = nullptr;
-    QSpinBox* seRentYear = nullptr;
+    TAmountField* seRentYear = nullptr;
     // other
     QPlainTextEdit* memDescription = nullptr;
     // bank

@@ -28,7 +28,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,7 +38,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -180,10 +178,6 @@ void TListScreen::WatchFilter(QWidget* control)
         connect(button, &QAbstractButton::toggled, this, mark);
     else if (auto* date = qobject_cast<QDateTimeEdit*>(control))
         connect(date, &QDateTimeEdit::dateTimeChanged, this, mark);
-    else if (auto* spin = qobject_cast<QSpinBox*>(control))
-        connect(spin, &QSpinBox::valueChanged, this, mark);
-    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(control))
-        connect(dspin, &QDoubleSpinBox::valueChanged, this, mark);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         connect(list, &QListWidget::itemChanged, this, mark);
 }

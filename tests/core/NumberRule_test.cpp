@@ -3,12 +3,14 @@
 // for in every source of the screen folders, and each place is named by file and line, so that a screen
 // written later cannot bring one back unnoticed. Digit-only validators stay allowed: they guard identifiers
 // and codes (card numbers, user IDs, cheque codes), whose text goes as typed and is never read as a number.
+// The few places that keep a reader the rule names are listed below by file, rule and line, each with why.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -19,14 +21,57 @@ namespace {
 
 const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
 
-// The screen folders the rule holds in; accounts, network, settlement, users and shell join as soon as the last
-// of their own readers is gone (adding one here names what is left).
-const char* const kFolders[] = {"access", "cards", "operations", "services"};
+// Every folder of the program's sources but core/, whose text rule is what the field reads with; a folder added
+// later is held to the rule without being listed. The tests, benchmarks and fuzz drivers are no screens.
+QStringList Folders()
+{
+    static const QStringList notScreens = {QStringLiteral("core"), QStringLiteral("tests"), QStringLiteral("bench"),
+                                           QStringLiteral("fuzz")};
+    QStringList out;
+    for (const QString& folder : QDir(kRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!folder.startsWith(u'.') && !notScreens.contains(folder))
+            out << folder;
+    return out;
+}
 
 // The one field that reads typed numbers, and what it reads them with.
 bool IsTheField(const QString& relative)
 {
     return relative.startsWith(QLatin1String("shell/dialogs/AmountField."));
+}
+
+struct TException
+{
+    const char* file;     // relative to the source root
+    const char* rule;     // the rule's `what`
+    const char* line;     // a text the line found holds; empty: any line of the file
+    const char* reason;
+};
+
+// Each exception holds for its file, its rule and, where given, its line alone.
+const TException kExceptions[] = {
+    {"platform/report/ReportPreview.cpp", "a spin box", "",
+     "the preview's page spinner moves the view among its own pages and sends nothing; platform/ lies below the "
+     "shell's field"},
+    {"platform/report/ReportPreview.h", "a spin box", "", "the preview's page spinner, as above"},
+    {"cards/stock/FmGenerateCard2.cpp", "a number read from a control's text", "toLongLong(&ok",
+     "the ends of the card-number range are card numbers that go as typed; their difference only shows how many "
+     "cards the range makes"},
+    {"network/incass/Incass2CardRest.cpp", "a loose reader of a control's text", "cbCardType->currentText()",
+     "a card type typed in place of a listed one is a type code, not an amount: its Part gives its number, 0 "
+     "when it is none"},
+    {"users/regdata/FmRegData.cpp", "a digits key filter", "OnKeyPress(edit, key)",
+     "the notification box takes the shared key filter its screen is given; its text is stored as text, never "
+     "read as a number"},
+};
+
+const TException* ExceptionFor(const QString& relative, const char* rule, const QString& line)
+{
+    for (const TException& e : kExceptions)
+        if (relative == QLatin1String(e.file) && qstrcmp(rule, e.rule) == 0
+            && line.contains(QLatin1String(e.line)))
+            return &e;
+    return nullptr;
 }
 
 QString ReadAll(const QString& path)
@@ -94,7 +139,7 @@ bool IsItem(const QString& code, const QString& name)
 
 const QList<TRule>& Rules()
 {
-    static const QString text = QStringLiteral("\\b(text|toPlainText)\\s*\\(\\s*\\)");
+    static const QString text = QStringLiteral("\\b(text|toPlainText|currentText|cleanText)\\s*\\(\\s*\\)");
     static const QList<TRule> rules = {
         {"a spin box", QRegularExpression(QStringLiteral("\\bQ(Double)?SpinBox\\b")), false},
         {"a number validator", QRegularExpression(QStringLiteral("\\bQ(Int|Double)Validator\\b")), false},
@@ -112,60 +157,69 @@ const QList<TRule>& Rules()
          false},
         {"a number read from a control's text",
          QRegularExpression(QStringLiteral("(\\w+)\\s*(->|\\.)\\s*") + text + QStringLiteral("(\\s*\\.\\s*(trimmed|simplified)\\s*\\(\\s*\\))*\\s*\\.\\s*"
-                                                  "to(Int|UInt|Double|Float|Long|Short)\\s*\\(")),
+                                                  "to(Int|UInt|Double|Float|Long|LongLong|ULong|ULongLong|Short)\\s*\\(")),
          false, true},
     };
     return rules;
 }
 
 // A key-press handler that lets digits through: "isDigit" within the lines after a key press is looked at.
-QStringList KeyFilters(const QString& relative, const QString& code)
+QList<int> KeyFilterLines(const QStringList& lines)
 {
     static const QRegularExpression press(QStringLiteral("\\bKeyPress\\b|\\bkeyPressEvent\\b"));
     static const QRegularExpression digit(QStringLiteral("\\.isDigit\\s*\\(|\\bisAsciiDigit\\s*\\("));
-    QStringList out;
-    const QStringList lines = code.split(u'\n');
+    QList<int> out;
     int until = -1;
     for (int i = 0; i < lines.size(); ++i) {
         if (press.match(lines[i]).hasMatch())
             until = i + 25;
         if (i <= until && digit.match(lines[i]).hasMatch())
-            out << QStringLiteral("%1:%2: a digits key filter").arg(relative).arg(i + 1);
+            out << i + 1;
     }
     return out;
 }
 
-QStringList OffendersIn(const QString& relative, const QString& source)
+// The places of `source` the rules name, but those an exception excuses (which go into `used`).
+QStringList OffendersIn(const QString& relative, const QString& source, QSet<const TException*>* used = nullptr)
 {
     const QString withStrings = CodeOf(source, false);
     const QString bare = CodeOf(source, true);
+    const QStringList lines = bare.split(u'\n');
     QStringList out;
+    auto found = [&](int line, const char* what) {
+        if (const TException* e = ExceptionFor(relative, what, lines.value(line - 1))) {
+            if (used)
+                used->insert(e);
+            return;
+        }
+        out << QStringLiteral("%1:%2: %3").arg(relative).arg(line).arg(QLatin1String(what));
+    };
     for (const TRule& rule : Rules()) {
         const QString& code = rule.onStrings ? withStrings : bare;
         for (auto it = rule.pattern.globalMatch(code); it.hasNext();) {
             const auto m = it.next();
             if (rule.ofAControl && IsItem(code, m.captured(1)))
                 continue;
-            out << QStringLiteral("%1:%2: %3").arg(relative).arg(LineAt(code, m.capturedStart()))
-                       .arg(QLatin1String(rule.what));
+            found(LineAt(code, m.capturedStart()), rule.what);
         }
     }
-    out << KeyFilters(relative, bare);
+    for (const int line : KeyFilterLines(lines))
+        found(line, "a digits key filter");
     return out;
 }
 
-QStringList Offenders()
+QStringList Offenders(QSet<const TException*>& used)
 {
     QStringList out;
     const QDir root(kRoot);
-    for (const char* folder : kFolders) {
-        QDirIterator it(root.filePath(QLatin1String(folder)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    for (const QString& folder : Folders()) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = root.relativeFilePath(path);
             if (!IsTheField(relative))
-                out << OffendersIn(relative, ReadAll(path));
+                out << OffendersIn(relative, ReadAll(path), &used);
         }
     }
     out.sort();
@@ -204,6 +258,8 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
         {"toInt of a text", "const int month = edtMonth->text().toInt(&ok);", true},
         {"toDouble of a trimmed text", "double v = e.text().trimmed().toDouble();", true},
         {"toInt of a memo", "int v = m->toPlainText().toInt();", true},
+        {"toLongLong of a text", "const qint64 n = edtFirst->text().toLongLong(&ok);", true},
+        {"a combo's typed text", "return StrToInteger(cbType->currentText());", true},
         {"key filter helper", "edtDoubleKeyPress(*edtPoints, typed);", true},
         {"digits in a key press", "if (event->type() == QEvent::KeyPress) {\n auto c = key->text().at(0);\n"
                                   " if (c.isDigit()) return false;\n}",
@@ -220,14 +276,31 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
         EXPECT_EQ(!OffendersIn(QStringLiteral("x.cpp"), QString::fromUtf8(c.code)).isEmpty(), c.offends) << c.what;
     const QStringList lines = OffendersIn(QStringLiteral("a/b.cpp"), QStringLiteral("int a;\n\nQSpinBox* s;\n"));
     EXPECT_EQ(lines, QStringList{QStringLiteral("a/b.cpp:3: a spin box")});
+
+    // An exception excuses its file, its rule and its line, nothing beside them.
+    const QString notify = QStringLiteral("InstallKeyFilter(box, [](QLineEdit& edit, QChar& key) { OnKeyPress(edit, key); });");
+    const QString regdata = QStringLiteral("users/regdata/FmRegData.cpp");
+    EXPECT_TRUE(OffendersIn(regdata, notify).isEmpty());
+    EXPECT_FALSE(OffendersIn(QStringLiteral("users/regdata/FieldNotify.cpp"), notify).isEmpty());
+    EXPECT_FALSE(OffendersIn(regdata, QStringLiteral("InstallKeyFilter(e, [](QLineEdit& l, QChar& k) { OnKeyPress(l, k); });"))
+                     .isEmpty());
+    EXPECT_FALSE(OffendersIn(regdata, QStringLiteral("auto* s = new QSpinBox(this);")).isEmpty());
+    EXPECT_TRUE(OffendersIn(QStringLiteral("platform/report/ReportPreview.cpp"), QStringLiteral("FPage = new QSpinBox(bar);"))
+                    .isEmpty());
+    EXPECT_FALSE(OffendersIn(QStringLiteral("platform/report/ReportPreview.cpp"), QStringLiteral("int n = e->text().toInt();"))
+                     .isEmpty());
 }
 
 TEST(NumberRule, NoScreenReadsATypedNumberAroundTheAmountField)
 {
     ASSERT_TRUE(QFileInfo::exists(kRoot + QStringLiteral("/shell/dialogs/AmountField.cpp"))) << kRoot.toStdString();
-    const QStringList offenders = Offenders();
+    QSet<const TException*> used;
+    const QStringList offenders = Offenders(used);
     EXPECT_TRUE(offenders.isEmpty()) << "Read typed numbers through TAmountField (shell/dialogs/AmountField.h):\n"
                                      << offenders.join(u'\n').toStdString();
+    // An exception whose place is gone goes too, so that none stays to excuse a reader written there later.
+    for (const TException& e : kExceptions)
+        EXPECT_TRUE(used.contains(&e)) << "no longer needed: " << e.file << " (" << e.rule << ")";
 }
 
 }   // namespace NumberRule_test

@@ -274,6 +274,9 @@ void TestCredits::paramsNewSignedSendsWrite()
     QVERIFY(env.Sent(QStringLiteral("sub_setparams_borrow")).isEmpty());
     QCOMPARE(Boxes(*env.messages), QStringList{"W:Заполните поле \"ID клиента\"."});
     env.messages->shown.clear();
+    // The borrower's ID is an identifier of digits: whatever else is typed does not get in.
+    QTest::keyClicks(dialog.edtIDClient, QStringLiteral("7a2 0,5-"));
+    QCOMPARE(dialog.edtIDClient->text(), QStringLiteral("7205"));
     dialog.edtIDClient->setText(kUid);
     QCOMPARE(dialog.lblClientNameVal->text(), QStringLiteral("ООО Ромашка"));
     ComboSetValue(dialog.cbType, QStringLiteral("1"));

@@ -91,8 +91,27 @@ TEST_P(AmountsShownUnderLocale, OneSetOfGroupMarks)
     QString wire;
     EXPECT_TRUE(ReadTypedAmount(QStringLiteral(" 15,5\n"), wire));
     EXPECT_EQ(wire, QStringLiteral("15.5"));
-    for (const char* refused : {"1 234,560,00", "1.500,50", "сто", "1e5", "--5", "5-", "+5", ",", ""})
+    for (const char* refused : {"1 234,560,00", "1.500,50", "сто", "1e5", "--5", "5-", "+5", ",", "-,", ""})
         EXPECT_FALSE(ReadTypedAmount(QString::fromUtf8(refused), wire)) << refused;
+    // A mark with digits on one side only is still one typed number.
+    for (const char* taken : {"5,", ",5", "-,5", "1 500."}) {
+        EXPECT_TRUE(ReadTypedAmount(QString::fromUtf8(taken), wire)) << taken;
+        EXPECT_TRUE(Decimal::parse(wire).has_value()) << taken;
+    }
+}
+
+// The wire form the requests check is what the typed rule writes, and nothing looser.
+TEST(AmountFormat, WireNumbers)
+{
+    for (const char* wire : {"0", "1500.50", "-2.5", "007"})
+        EXPECT_TRUE(IsWireNumber(QString::fromLatin1(wire))) << wire;
+    for (const char* text : {"", "-", "5.", ".5", "1 500", "1,5", "1.5.0", "+5", "1e5", " 5", "сто"})
+        EXPECT_FALSE(IsWireNumber(QString::fromUtf8(text))) << text;
+    QString wire;
+    for (const char* typed : {"1 500,50", "1500.5", "1,5", "-300,5", "0"}) {
+        ASSERT_TRUE(ReadTypedAmount(QString::fromUtf8(typed), wire)) << typed;
+        EXPECT_TRUE(IsWireNumber(wire)) << typed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AmountsShownUnderLocale,

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -83,7 +82,8 @@ private slots:
         QCOMPARE(d.cbEmployee->count(), 3);
         QCOMPARE(d.cbBank->count(), 2);
         QCOMPARE(d.cbMonth->currentIndex(), -1);
-        QCOMPARE(d.seYear->value(), QDate::currentDate().year());
+        QCOMPARE(d.seYear->text(), QString::number(QDate::currentDate().year()));
+        QCOMPARE(d.seRentYear->text(), QString::number(QDate::currentDate().year()));
         QVERIFY(d.chkClose->isChecked());
         QCOMPARE(s.Sent(QStringLiteral("getlist_respons_person")).size(), 1);
         ComboSetValue(d.cbType, QStringLiteral("out"));
@@ -194,7 +194,7 @@ private slots:
                  d.edtSum->setText("-300,5");
                  d.cbEmployee->setCurrentIndex(1);
                  d.cbMonth->setCurrentIndex(2);
-                 d.seYear->setValue(2024);
+                 d.seYear->setText("2024");
                  d.memComment->setPlainText("аванс");
              },
              {"purpose=salary", "purpose_2=Петров Сергей Иванович", "purpose_3=march-2024", "comment=аванс"}},
@@ -228,6 +228,60 @@ private slots:
         QCOMPARE(Param(sent.at(1), "sum"), QStringLiteral("-300.5"));
         QCOMPARE(Param(sent.at(0), "curr"), ComboGetValue(TfmAdmCashFlow().cbCurr));
         QLocale::setDefault(was);
+    }
+
+    // The year of a salary or a rent is a whole number from 2000 to 3000: anything else is refused naming the
+    // field, nothing is sent and the form keeps what was typed.
+    void theYearIsAWholeNumberInItsRange()
+    {
+        Session s;
+        struct Case
+        {
+            const char* typed;
+            const char* sent;   // purpose_3, or empty when refused
+            const char* box;
+        };
+        const Case cases[] = {
+            {"2 024", "march-2024", ""},
+            {"2025", "march-2025", ""},
+            {"2,5", "", "E:В поле \"Год\" должно быть целое число, а не \"2,5\"."},
+            {"сто", "", "E:В поле \"Год\" должно быть целое число, а не \"сто\"."},
+            {"1999", "", "E:В поле \"Год\" должно быть число от 2\u00A0000 до 3\u00A0000."},
+            {"", "", "E:Заполните поле \"Год\"."},
+        };
+        for (const char* purpose : {"salary", "rent"}) {
+            for (const Case& c : cases) {
+                TfmAdmCashFlow d;
+                Expense(d, QString::fromLatin1(purpose));
+                d.cbEmployee->setCurrentIndex(0);
+                d.cbMonth->setCurrentIndex(2);
+                d.edtRoom->setText(QStringLiteral("склад"));
+                d.cbRentMonth->setCurrentIndex(2);
+                TAmountField* year = QLatin1String(purpose) == QLatin1String("salary") ? d.seYear : d.seRentYear;
+                year->setText(QString::fromUtf8(c.typed));
+                s.ClearBoxes();
+                const qsizetype before = s.Sent(kCmd).size();
+                d.btnOk->click();
+                const QString what = QStringLiteral("%1 %2").arg(QLatin1String(purpose), QString::fromUtf8(c.typed));
+                if (*c.sent) {
+                    QVERIFY2(d.result() == QDialog::Accepted, qPrintable(what));
+                    QCOMPARE(Param(s.Sent(kCmd).last(), "purpose_3"), QString::fromUtf8(c.sent));
+                } else {
+                    QCOMPARE(s.Boxes(), QStringList{QString::fromUtf8(c.box)});
+                    QCOMPARE(s.Sent(kCmd).size(), before);
+                    QCOMPARE(year->text(), QString::fromUtf8(c.typed));
+                }
+            }
+        }
+        // With a bonus the year is not used, and not read.
+        TfmAdmCashFlow d;
+        Expense(d, QStringLiteral("salary"));
+        d.cbEmployee->setCurrentIndex(0);
+        d.rbBonus->setChecked(true);
+        d.edtBonus->setText(QStringLiteral("за квартал"));
+        d.seYear->setText(QStringLiteral("сто"));
+        d.btnOk->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
     void partnerPickedOrLookedUp()
