@@ -1,9 +1,17 @@
 #include "platform/ErrorTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonParseError>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
+#include <xlsxwriter.h>
+
+#include <cerrno>
 
 QString FileErrorText(const QFileDevice& file)
 {
@@ -20,10 +28,18 @@ QString FileErrorText(const QFileDevice& file)
         return QStringLiteral("не хватает места на диске или памяти");
     case QFileDevice::OpenError: {
         const QFileInfo info(file.fileName());
-        if (!file.fileName().isEmpty() && !info.exists())
-            return QStringLiteral("файл не найден");
         if (info.isDir())
             return QStringLiteral("это папка, а не файл");
+        if (!file.fileName().isEmpty() && !info.exists()) {
+            // A file to be written fails where its folder does: the user must know which of the two to mend.
+            const QFileInfo folder(info.absolutePath());
+            if (!folder.isDir())
+                return QStringLiteral("папка %1 не найдена").arg(QDir::toNativeSeparators(info.absolutePath()));
+            if (!folder.isWritable())
+                return QStringLiteral("файл не найден или папка %1 закрыта для записи")
+                    .arg(QDir::toNativeSeparators(info.absolutePath()));
+            return QStringLiteral("файл не найден");
+        }
         return QStringLiteral("файл не открывается: нет доступа");
     }
     case QFileDevice::AbortError:
@@ -103,4 +119,165 @@ QString XmlErrorText(const pugi::xml_parse_result& result)
     if (what.isEmpty())
         what = QStringLiteral("ошибка разбора");
     return QStringLiteral("%1, смещение %2").arg(what).arg(qint64(result.offset));
+}
+
+QString DeviceErrorText(const QIODevice& device)
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device))
+        return FileErrorText(*file);
+    return QStringLiteral("ошибка чтения или записи данных");
+}
+
+QString FileErrorWithName(const QFileDevice& file)
+{
+    return QStringLiteral("%1 (%2)").arg(FileErrorText(file), QDir::toNativeSeparators(file.fileName()));
+}
+
+QString TemporaryDirErrorText(const QTemporaryDir& dir)
+{
+    if (dir.isValid())
+        return QStringLiteral("нет ошибки");
+    return QStringLiteral("временная папка не создаётся в %1 (нет доступа или нет места на диске)")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()));
+}
+
+QString ProcessErrorText(const QProcess& process)
+{
+    const QString program = process.program();
+    QString what;
+    switch (process.error()) {
+    case QProcess::FailedToStart:
+        what = QStringLiteral("программа не запускается: нет файла или прав на его запуск");
+        break;
+    case QProcess::Crashed:
+        what = QStringLiteral("программа завершилась аварийно");
+        break;
+    case QProcess::Timedout:
+        what = QStringLiteral("истекло время ожидания программы");
+        break;
+    case QProcess::WriteError:
+        what = QStringLiteral("ошибка передачи данных программе");
+        break;
+    case QProcess::ReadError:
+        what = QStringLiteral("ошибка чтения данных программы");
+        break;
+    case QProcess::UnknownError:
+        what = QStringLiteral("неизвестная ошибка программы");
+        break;
+    }
+    return program.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, QDir::toNativeSeparators(program));
+}
+
+QString JsonErrorText(const QJsonParseError& error)
+{
+    QString what;
+    switch (error.error) {
+    case QJsonParseError::NoError:
+        return QStringLiteral("нет ошибки");
+    case QJsonParseError::UnterminatedObject:
+        what = QStringLiteral("объект не закрыт");
+        break;
+    case QJsonParseError::MissingNameSeparator:
+        what = QStringLiteral("нет двоеточия после имени");
+        break;
+    case QJsonParseError::UnterminatedArray:
+        what = QStringLiteral("массив не закрыт");
+        break;
+    case QJsonParseError::MissingValueSeparator:
+        what = QStringLiteral("нет запятой между значениями");
+        break;
+    case QJsonParseError::IllegalValue:
+        what = QStringLiteral("недопустимое значение");
+        break;
+    case QJsonParseError::TerminationByNumber:
+        what = QStringLiteral("текст оборван на числе");
+        break;
+    case QJsonParseError::IllegalNumber:
+        what = QStringLiteral("недопустимое число");
+        break;
+    case QJsonParseError::IllegalEscapeSequence:
+        what = QStringLiteral("недопустимая escape-последовательность");
+        break;
+    case QJsonParseError::IllegalUTF8String:
+        what = QStringLiteral("недопустимый текст UTF-8");
+        break;
+    case QJsonParseError::UnterminatedString:
+        what = QStringLiteral("строка не закрыта");
+        break;
+    case QJsonParseError::MissingObject:
+        what = QStringLiteral("ожидался объект");
+        break;
+    case QJsonParseError::DeepNesting:
+        what = QStringLiteral("слишком глубокая вложенность");
+        break;
+    case QJsonParseError::DocumentTooLarge:
+        what = QStringLiteral("документ слишком велик");
+        break;
+    case QJsonParseError::GarbageAtEnd:
+        what = QStringLiteral("лишний текст после документа");
+        break;
+    }
+    if (what.isEmpty())
+        what = QStringLiteral("ошибка разбора JSON");
+    return QStringLiteral("%1, смещение %2").arg(what).arg(error.offset);
+}
+
+QString RegexErrorText(const QRegularExpression& expression)
+{
+    if (expression.isValid())
+        return QStringLiteral("нет ошибки");
+    return QStringLiteral("ошибка в позиции %1").arg(expression.patternErrorOffset() + 1);
+}
+
+QString SystemErrorText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("нет ошибки");
+    case ENOENT: return QStringLiteral("файл или папка не найдены");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет доступа");
+    case ENOSPC: return QStringLiteral("нет места на диске");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("превышена квота диска");
+#endif
+    case EROFS: return QStringLiteral("диск только для чтения");
+    case ENOTDIR: return QStringLiteral("на месте папки стоит файл");
+    case EISDIR: return QStringLiteral("это папка, а не файл");
+    case EEXIST: return QStringLiteral("файл уже существует");
+    case EBUSY: return QStringLiteral("файл занят другой программой");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("открыто слишком много файлов");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя файла");
+    case EIO: return QStringLiteral("ошибка ввода-вывода");
+    case ENOMEM: return QStringLiteral("не хватает памяти");
+    case EXDEV: return QStringLiteral("файл нельзя перенести на другой диск");
+    case ESRCH: return QStringLiteral("процесс не найден");
+    case EINVAL: return QStringLiteral("недопустимый параметр");
+    default: break;
+    }
+    return QStringLiteral("системная ошибка %1").arg(code);
+}
+
+QString WorkbookErrorText(int code)
+{
+    switch (lxw_error(code)) {
+    case LXW_NO_ERROR: return QStringLiteral("нет ошибки");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("не хватает памяти");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("файл книги не создаётся: нет доступа или нет папки");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("временный файл не создаётся");
+    case LXW_ERROR_READING_TMPFILE: return QStringLiteral("временный файл не читается");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("ошибка записи архива книги (нет места на диске или нет доступа)");
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: return QStringLiteral("внутренняя ошибка архива книги");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("текст ячейки длиннее 32767 символов");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return QStringLiteral("ячейка за пределами листа");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED: return QStringLiteral("имя листа длиннее 31 символа");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER: return QStringLiteral("недопустимый символ в имени листа");
+    case LXW_ERROR_SHEETNAME_ALREADY_USED: return QStringLiteral("лист с таким именем уже есть");
+    default: break;
+    }
+    return QStringLiteral("ошибка записи книги (код %1)").arg(code);
 }

@@ -5,6 +5,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -101,7 +102,7 @@ TfmRegExpInput::TfmRegExpInput(QWidget* parent) : QDialog(parent)
     resize(420, 130);
     connect(edtExpression, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QRegularExpression re(text);
-        lblCheck->setText(re.isValid() ? QString() : QStringLiteral("Ошибка в выражении: ") + re.errorString());
+        lblCheck->setText(re.isValid() ? QString() : QStringLiteral("Ошибка в выражении: ") + RegexErrorText(re));
         btnOk->setEnabled(re.isValid());
     });
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

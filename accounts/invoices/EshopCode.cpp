@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "platform/ErrorTexts.h"
 #include "platform/IniFile.h"
 #include "platform/ui/DesktopService.h"
 #include "shell/ModalRunner.h"
@@ -256,7 +257,7 @@ bool TfmHtmlCode::btnPreviewClick()
     const QByteArray text = mHtml->toPlainText().split(u'\n').join(kCrLf).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         ShowError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(name) + QStringLiteral(": ")
-                  + file.errorString());
+                  + FileErrorText(file));
         return false;
     }
     TfmWebBrowser browser(name, this);

@@ -13,6 +13,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -425,7 +426,7 @@ bool TfmPinLoadWizard::LoadFile(const QString& path)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, FileErrorText(file)));
         return false;
     }
     // The whole file is read through, so that a byte it cannot hold is said now; a large one keeps only its
@@ -481,7 +482,7 @@ bool TfmPinLoadWizard::SourceText(QByteArray& utf8)
     }
     QFile file(FLargeFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(FLargeFile, file.errorString()));
+        ShowError(QStringLiteral("Не удалось открыть файл %1: %2").arg(FLargeFile, FileErrorText(file)));
         return false;
     }
     utf8.reserve(qsizetype(file.size()) + 16);

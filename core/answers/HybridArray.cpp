@@ -557,6 +557,34 @@ QString UnencodableCharacterMessage(const QString& field, const QString& charact
         .arg(field, character, code);
 }
 
+bool FirstUnsendableCharacter(const IHybridArrayPtr& bag, QString& field, QString& value, QString& character)
+{
+    if (!bag)
+        return false;
+    const IHybridArrayPtr copy = CreateHybridArray(bag);
+    const TArrayOfNames names = copy->GetNames();
+    for (int i = 0; i < int(names.size()); ++i) {
+        const QString name = TrimControls(names.at(i));
+        const QVariant item = copy->GetItems(i);
+        QString sent;
+        if (!RequestText1251(name, sent, character)) {
+            field = name;
+            value = name;
+            return true;
+        }
+        if (isUtf8Value(item))
+            continue;
+        // As the body writes it: the wire form of a number does not matter here, only its characters.
+        const QString text = VarToStrFixed(item, QLatin1Char('.'), 2);
+        if (!RequestText1251(text, sent, character)) {
+            field = name;
+            value = text;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {

@@ -53,3 +53,7 @@ bool RequestText1251(const QString& text, QString& sent, QString& character);
 
 // The message of a request refused for a character: names the field and the character with its code.
 QString UnencodableCharacterMessage(const QString& field, const QString& character);
+
+// The first parameter of `bag` that RequestBody would refuse for a character: its name, its text and the
+// character. False when every name and text value can go.
+bool FirstUnsendableCharacter(const IHybridArrayPtr& bag, QString& field, QString& value, QString& character);

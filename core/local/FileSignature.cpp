@@ -1,6 +1,7 @@
 #include "core/local/FileSignature.h"
 
 #include "core/local/ConfigKRV.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,12 @@ bool ReadWhole(const QString& fileName, QByteArray& bytes, QString& reason)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+        reason = FileErrorWithName(file);
         return false;
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
+        reason = FileErrorWithName(file);
         return false;
     }
     return true;
@@ -146,7 +147,7 @@ bool TDigitalSignatureHashFunction::SignFile(const QString& fileName, const QStr
         return false;
     QSaveFile out(signFileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(sign) != sign.size() || !out.commit()) {
-        reason = out.errorString();
+        reason = FileErrorWithName(out);
         out.cancelWriting();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/service/MultiLangText.h"
 
 #include "core/service/ServiceHelpers.h"
+#include "platform/ErrorTexts.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -23,7 +24,7 @@ bool TMultiLangText::Parse(const QString& json, QString& error)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        error = parseError.errorString();
+        error = JsonErrorText(parseError);
         return false;
     }
     if (!doc.isObject()) {

@@ -5,6 +5,7 @@
 #include "core/service/DateFilter.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "platform/IniFile.h"
 #include "platform/grid/Grid.h"
 
@@ -495,7 +496,7 @@ namespace {
 QString systemError(int code)
 {
     return QStringLiteral("Error code: ") + QString::number(code) + QStringLiteral(" (")
-        + QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
+        + SystemErrorText(code) + QLatin1Char(')');
 }
 
 constexpr int kWaitStepMs = 500;
@@ -535,7 +536,7 @@ bool TShellProcess::Start(const QString& program, const QStringList& arguments, 
     FProcess->setStandardInputFile(QProcess::nullDevice());
     FProcess->start(program, arguments);
     if (FProcess->state() == QProcess::NotRunning) {
-        error = QStringLiteral("Error code: ") + FProcess->errorString();
+        error = QStringLiteral("Error code: ") + ProcessErrorText(*FProcess);
         return false;
     }
     return true;
@@ -563,7 +564,7 @@ TShellProcess::TStartState TShellProcess::WaitStarted(int ms, QString& error)
     // Not running: either it never could, or it ran and has ended already.
     if (FProcess->error() != QProcess::FailedToStart)
         return TStartState::Started;
-    error = QStringLiteral("Error code: ") + FProcess->errorString();
+    error = QStringLiteral("Error code: ") + ProcessErrorText(*FProcess);
     return TStartState::Failed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/channel/CMD.h"
 #include "core/channel/HttpTransport.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ProcessRunner.h"
 
@@ -403,7 +404,7 @@ bool TfmUpdateForm::Download(QString& target)
     QTemporaryFile temp(QDir(FSource.DataFolder).filePath(QStringLiteral("Setup-update-XXXXXX.part")));
     const auto writeFailed = [&] {
         showError(QStringLiteral("Не удалось записать файл обновления: ") + temp.fileName() + QStringLiteral(": ")
-                      + temp.errorString(),
+                      + FileErrorText(temp),
                   this);
     };
     if (!temp.open()) {
@@ -453,7 +454,7 @@ bool TfmUpdateForm::Download(QString& target)
     temp.setAutoRemove(false);
     if (!temp.rename(target)) {
         showError(QStringLiteral("Не удалось записать файл обновления: ") + target + QStringLiteral(": ")
-                      + temp.errorString(),
+                      + FileErrorText(temp),
                   this);
         QFile::remove(temp.fileName());
         return false;

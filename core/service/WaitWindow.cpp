@@ -1,6 +1,7 @@
 #include "core/service/WaitWindow.h"
 
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ bool TfmWaitMini::LoadBackground(const QString& pathLang, const QString& lang, c
         return true;
     QFile source(seed);
     if (!source.copy(target)) {
-        error = QStringLiteral("Ошибка: %1\rНе удалось загрузить файл: %2").arg(source.errorString(), target);
+        error = QStringLiteral("Ошибка: %1\rНе удалось загрузить файл: %2").arg(FileErrorText(source), target);
         return false;
     }
     return true;

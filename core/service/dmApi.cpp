@@ -4,12 +4,14 @@
 #include "core/ThreadLog.h"
 #include "core/answers/DataSet.h"
 #include "core/answers/LogRedaction.h"
+#include "core/answers/RequestBody.h"
 #include "core/answers/ResultCmdCollection.h"
 #include "core/channel/OlderCMD.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserFolders.h"
+#include "core/service/FieldCaption.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/PrintDataSources.h"
@@ -515,6 +517,17 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     if (FBusy) {
         Err = QStringLiteral("Предыдущий запрос к серверу ещё не завершён");
         return false;
+    }
+    // A character the request cannot carry is the user's to mend: the refusal names the input as the window
+    // shows it, where one holds it, rather than the parameter's wire name.
+    {
+        QString field, value, character;
+        if (FirstUnsendableCharacter(Params, field, value, character)) {
+            const QString caption = ShownInputCaption(value, character);
+            Err = UnencodableCharacterMessage(caption.isEmpty() ? field : caption, character);
+            WriteError(Err);
+            return false;
+        }
     }
     const ICMDPtr channel = FCMD;
     const QString mark = ExtTransact.isEmpty() ? channel->GetExtTransact() : ExtTransact;

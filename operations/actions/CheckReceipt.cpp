@@ -1,6 +1,7 @@
 #include "operations/actions/CheckReceipt.h"
 
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ bool FillCheck(const QString& file, const TLastPayment& last, QString& value, QS
     }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        err = f.errorString();
+        err = FileErrorWithName(f);
         return false;
     }
     QStringList lines = Cp1251::toUnicode(f.readAll()).split(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "operations/finstat/TransactColors.h"
 
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ bool Load(const QString& path, IHybridArrayPtr& map, QString& reason)
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + file.errorString();
+        reason = QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + FileErrorText(file);
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -81,7 +82,7 @@ bool Save(const QString& path, const IHybridArrayPtr& map, QString& reason)
     const std::string text = out.str();
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
         || !file.commit()) {
-        reason = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + file.errorString();
+        reason = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + FileErrorText(file);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
@@ -62,7 +63,7 @@ bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error
     const QString path = WithXlsSuffix(chosen);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + file.errorString();
+        error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
         return false;
     }
     if (written)
@@ -248,7 +249,7 @@ void TfmFormReportFree::btnMakeReportClick()
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("Не удалось прочитать файл ") + fileName + QStringLiteral(": ") + file.errorString());
+        ShowError(QStringLiteral("Не удалось прочитать файл ") + fileName + QStringLiteral(": ") + FileErrorText(file));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/workbook/Workbook.h"
@@ -166,13 +167,13 @@ bool WriteWholeFile(const QString& path, QString& error, const std::function<boo
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, FileErrorText(file));
         return false;
     }
     if (!write(file, error))
         return false;
     if (!file.commit()) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, FileErrorText(file));
         return false;
     }
     return true;
@@ -890,7 +891,7 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
         w.writeEndElement();  // html
         w.writeEndDocument();
         if (w.hasError()) {
-            reason = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+            reason = QStringLiteral("Не удалось записать файл %1: %2").arg(path, FileErrorText(file));
             return false;
         }
         return true;

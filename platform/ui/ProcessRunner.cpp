@@ -1,5 +1,7 @@
 #include "platform/ui/ProcessRunner.h"
 
+#include "platform/ErrorTexts.h"
+
 #include <QMutex>
 #include <QProcess>
 
@@ -18,7 +20,7 @@ public:
             p.setWorkingDirectory(workingFolder);
         p.start(program, arguments);
         if (!p.waitForStarted()) {
-            r.errorText = p.errorString();
+            r.errorText = ProcessErrorText(p);
             return r;
         }
         r.started = true;
@@ -26,14 +28,14 @@ public:
             r.timedOut = p.state() != QProcess::NotRunning;
             p.kill();
             p.waitForFinished(5000);
-            r.errorText = r.timedOut ? QStringLiteral("Timeout") : p.errorString();
+            r.errorText = r.timedOut ? QStringLiteral("Timeout") : ProcessErrorText(p);
         }
         r.output = p.readAllStandardOutput();
         r.errors = p.readAllStandardError();
         if (!r.timedOut) {
             r.exitCode = p.exitCode();
             if (p.exitStatus() == QProcess::CrashExit)
-                r.errorText = p.errorString();
+                r.errorText = ProcessErrorText(p);
         }
         return r;
     }
@@ -47,7 +49,7 @@ public:
         if (!workingFolder.isEmpty())
             p.setWorkingDirectory(workingFolder);
         if (!p.startDetached()) {
-            error = p.errorString();
+            error = ProcessErrorText(p);
             return false;
         }
         error.clear();

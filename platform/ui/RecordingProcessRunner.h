@@ -19,7 +19,7 @@ public:
 
     QList<Started> started;
     bool succeed = true;             // false: every start fails with `failure`
-    QString failure = QStringLiteral("No such file or directory");
+    QString failure = QStringLiteral("программа не запускается: нет файла или прав на его запуск");
 
     ProcessResult run(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       int) override

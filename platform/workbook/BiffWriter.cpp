@@ -1,4 +1,5 @@
 #include "platform/workbook/BiffInternal.h"
+#include "platform/ErrorTexts.h"
 #include "platform/workbook/BiffRecords.h"
 
 #include <QHash>
@@ -297,7 +298,7 @@ bool TBiffWriter::Write(QIODevice& device, const TBiffSheet::StylePool& pool,
         w.Eof();
     }
     if (w.Failed()) {
-        error = device.errorString().isEmpty() ? QStringLiteral("Не удалось записать файл.") : device.errorString();
+        error = QStringLiteral("Не удалось записать файл: ") + DeviceErrorText(device);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/workbook/CompoundFile.h"
 
+#include "platform/ErrorTexts.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QRandomGenerator>
@@ -236,7 +238,7 @@ bool ReadWorkbookStreamFromFile(const QString& fileName, QByteArray& stream, QSt
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, f.errorString());
+        error = QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, FileErrorText(f));
         return false;
     }
     return ReadWorkbookStream(f.readAll(), stream, error);

@@ -1,5 +1,6 @@
 #include "platform/workbook/SheetStream.h"
 
+#include "platform/ErrorTexts.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ bool TSheetStream::Open(const QString& path, const QString& sheetName, QString& 
     const QFileInfo info(path);
     d->Temp.setFileTemplate(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
     if (!d->Temp.open()) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, d->Temp.errorString());
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, FileErrorText(d->Temp));
         return false;
     }
     d->Temp.close();
@@ -87,7 +88,7 @@ bool Written(lxw_error e, QString& error)
 {
     if (e == LXW_NO_ERROR)
         return true;
-    error = QString::fromUtf8(lxw_strerror(e));
+    error = WorkbookErrorText(int(e));
     return false;
 }
 
@@ -166,7 +167,7 @@ bool TSheetStream::Close(QString& error)
     d->Sheet = nullptr;
     if (e != LXW_NO_ERROR) {
         QFile::remove(temp);
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(d->Path, QString::fromUtf8(lxw_strerror(e)));
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(d->Path, WorkbookErrorText(int(e)));
         return false;
     }
     const QString path = d->Path;
@@ -174,7 +175,7 @@ bool TSheetStream::Close(QString& error)
                                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                           | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrorText(errno));
         QFile::remove(temp);
         return false;
     }

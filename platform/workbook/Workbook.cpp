@@ -1,6 +1,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include "platform/Decimal.h"
+#include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 
 #include <QDate>
@@ -111,7 +112,7 @@ lxw_datetime toLxw(const QDate& date, const QTime& time)
 
 QString lxwError(lxw_error err)
 {
-    return QString::fromUtf8(lxw_strerror(err));
+    return WorkbookErrorText(int(err));
 }
 
 } // namespace
@@ -278,7 +279,7 @@ bool TWorkbook::SaveAs(const QString& path, QString& error) const
     const QFileInfo info(path);
     QTemporaryFile temp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
     if (!temp.open()) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, temp.errorString());
+        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, FileErrorText(temp));
         return false;
     }
     temp.close();
@@ -290,7 +291,7 @@ bool TWorkbook::SaveAs(const QString& path, QString& error) const
                                                                : QFile::ReadOwner | QFile::WriteOwner
                                                                      | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrorText(errno));
         return false;
     }
     temp.setAutoRemove(false);

@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "platform/ErrorTexts.h"
 #include "services/tariffs/CommissionBlock.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -501,7 +502,7 @@ QString TfmMultiprocessingParams::writeTempFile(const QString& base64, const QSt
         FTempDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("gateway-XXXXXX"));
     }
     if (!FTempDir->isValid()) {
-        ShowError(QStringLiteral("Не удалось создать папку временных файлов: ") + FTempDir->errorString());
+        ShowError(QStringLiteral("Не удалось создать папку временных файлов: ") + TemporaryDirErrorText(*FTempDir));
         return QString();
     }
     // The server's code and filter name the file: only plain letters, digits, "_" and "-" reach the name.

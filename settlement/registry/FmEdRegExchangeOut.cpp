@@ -3,6 +3,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/registry/FormRegSendFiles.h"
 #include "settlement/registry/RegArchive.h"
@@ -216,7 +217,7 @@ bool TFmEdRegExchangeOut::SendRegistry(const QStringList& files, QString& reason
             return false;
         QFile signFile(tempSign);
         if (!signFile.open(QIODevice::ReadOnly)) {
-            reason = signFile.errorString();
+            reason = FileErrorWithName(signFile);
             return false;
         }
         const QByteArray sign = signFile.readAll();

@@ -1,5 +1,6 @@
 #include "settlement/registry/RegArchive.h"
 
+#include "platform/ErrorTexts.h"
 #include "settlement/registry/SizeLimitText.h"
 
 #include <QDir>
@@ -25,9 +26,33 @@ struct TZipCloser
 };
 using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
 
+// libzip tells only in English: the common faults by name, the system's part through the program's own texts.
 QString ZipErrorText(zip_error_t* error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    QString what;
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_OK: return QStringLiteral("нет ошибки");
+    case ZIP_ER_NOENT: what = QStringLiteral("файл не найден"); break;
+    case ZIP_ER_EXISTS: what = QStringLiteral("файл уже существует"); break;
+    case ZIP_ER_OPEN: what = QStringLiteral("файл не открывается"); break;
+    case ZIP_ER_TMPOPEN: what = QStringLiteral("временный файл не создаётся"); break;
+    case ZIP_ER_WRITE: what = QStringLiteral("ошибка записи"); break;
+    case ZIP_ER_READ: what = QStringLiteral("ошибка чтения"); break;
+    case ZIP_ER_SEEK: what = QStringLiteral("ошибка позиционирования в файле"); break;
+    case ZIP_ER_CLOSE: what = QStringLiteral("архив не закрывается"); break;
+    case ZIP_ER_RENAME: what = QStringLiteral("временный файл не переименовывается"); break;
+    case ZIP_ER_REMOVE: what = QStringLiteral("файл не удаляется"); break;
+    case ZIP_ER_NOZIP: what = QStringLiteral("файл не является архивом ZIP"); break;
+    case ZIP_ER_INCONS: what = QStringLiteral("архив поврежден"); break;
+    case ZIP_ER_CRC: what = QStringLiteral("контрольная сумма не совпадает: архив поврежден"); break;
+    case ZIP_ER_ZLIB: what = QStringLiteral("данные архива не распаковываются"); break;
+    case ZIP_ER_COMPNOTSUPP: what = QStringLiteral("метод сжатия не поддерживается"); break;
+    case ZIP_ER_MEMORY: what = QStringLiteral("не хватает памяти"); break;
+    default: what = QStringLiteral("ошибка архива (код %1)").arg(zip_error_code_zip(error)); break;
+    }
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        what += QStringLiteral(": ") + SystemErrorText(zip_error_code_system(error));
+    return what;
 }
 
 // Opens the archive bytes for reading; the source belongs to the archive once opened.
@@ -166,7 +191,7 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
     for (const TPackItem& item : items) {
         QFile f(item.Path);
         if (!f.open(QIODevice::ReadOnly)) {
-            error = f.errorString() + QStringLiteral(" (") + item.Path + u')';
+            error = FileErrorText(f) + QStringLiteral(" (") + item.Path + u')';
             return false;
         }
         contents.append(f.readAll());
@@ -199,17 +224,17 @@ bool Pack(const QList<TPackItem>& items, QByteArray& archive, QString& error)
         const QString name = EntryBaseName(items[i].Name);
         zip_source_t* src = zip_source_buffer(z, contents[i].constData(), zip_uint64_t(contents[i].size()), 0);
         if (!src)
-            return fail(QString::fromLocal8Bit(zip_strerror(z)));
+            return fail(ZipErrorText(zip_get_error(z)));
         const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
-            return fail(QString::fromLocal8Bit(zip_strerror(z)));
+            return fail(ZipErrorText(zip_get_error(z)));
         }
         if (zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
-            return fail(QString::fromLocal8Bit(zip_strerror(z)));
+            return fail(ZipErrorText(zip_get_error(z)));
     }
     if (zip_close(z) != 0) {
-        error = QString::fromLocal8Bit(zip_strerror(z));
+        error = ZipErrorText(zip_get_error(z));
         zip_discard(z);
         zip_source_free(out);
         return false;
@@ -299,13 +324,13 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
             continue;
         zip_file_t* entry = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
         if (!entry) {
-            error = QString::fromLocal8Bit(zip_strerror(z.get()));
+            error = ZipErrorText(zip_get_error(z.get()));
             return refuse();
         }
         QSaveFile out(QDir(folder).filePath(name));
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(entry);
-            error = out.errorString() + QStringLiteral(" (") + out.fileName() + u')';
+            error = FileErrorWithName(out);
             return refuse();
         }
         zip_int64_t got = 0;
@@ -325,15 +350,15 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
             }
         }
         if (got < 0) {
-            error = QStringLiteral("Контейнер реестров поврежден: ") + QString::fromLocal8Bit(zip_file_strerror(entry));
+            error = QStringLiteral("Контейнер реестров поврежден: ") + ZipErrorText(zip_file_get_error(entry));
             ok = false;
         } else if (!ok && error.isEmpty()) {
-            error = out.errorString();
+            error = FileErrorWithName(out);
         }
         zip_fclose(entry);
         if (!ok || !out.commit()) {
             if (error.isEmpty())
-                error = out.errorString();
+                error = FileErrorWithName(out);
             return refuse();
         }
         done << out.fileName();

@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "settlement/registry/FmShowDialog.h"
 #include "settlement/registry/RegArchive.h"
@@ -47,7 +48,7 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        error = f.errorString() + QStringLiteral(" (") + path + u')';
+        error = FileErrorText(f) + QStringLiteral(" (") + path + u')';
         return false;
     }
     return true;

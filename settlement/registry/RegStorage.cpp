@@ -4,6 +4,7 @@
 #include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "platform/ErrorTexts.h"
 #include "platform/IniFile.h"
 
 #include <QDateTime>
@@ -254,11 +255,11 @@ bool ReplaceFiles(const QList<TStoredPart>& parts, QString& error)
         QTemporaryFile file(parts[i].Path + QStringLiteral(".XXXXXX"));   // made owner-only
         file.setAutoRemove(false);
         if (!file.open())
-            return fail(file.errorString() + QStringLiteral(" (") + parts[i].Path + u')');
+            return fail(FileErrorText(file) + QStringLiteral(" (") + parts[i].Path + u')');
         steps[size_t(i)].Temporary = file.fileName();
         const QByteArray& bytes = *parts[i].Bytes;
         if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
-            return fail(file.errorString() + QStringLiteral(" (") + parts[i].Path + u')');
+            return fail(FileErrorText(file) + QStringLiteral(" (") + parts[i].Path + u')');
     }
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& path = parts[i].Path;
@@ -275,7 +276,7 @@ bool ReplaceFiles(const QList<TStoredPart>& parts, QString& error)
         if (parts[i].Bytes) {
             if (!Rename(step.Temporary, path))
                 return fail(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ")
-                            + QString::fromLocal8Bit(std::strerror(errno)));
+                            + SystemErrorText(errno));
             step.Temporary.clear();
         } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
             return fail(QStringLiteral("Не удалось удалить файл ") + path);

@@ -1,6 +1,7 @@
 #include "settlement/registry/RegistryText.h"
 
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "settlement/registry/SizeLimitText.h"
 
 #include <QByteArrayView>
@@ -289,7 +290,7 @@ bool TRegistryTable::Load(const QString& path, qint64 maxBytes, QChar decimalSep
     *this = {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString() + QStringLiteral(" (") + path + u')';
+        error = FileErrorText(f) + QStringLiteral(" (") + path + u')';
         return false;
     }
     if (f.size() > maxBytes) {

@@ -8,6 +8,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ bool WriteList(const QString& folder, const QString& fileName, const QByteArray&
     {
         QFile f(part);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(list) != list.size() || !f.flush()) {
-            reason = f.errorString() + QStringLiteral(" (") + part + u')';
+            reason = FileErrorText(f) + QStringLiteral(" (") + part + u')';
             f.close();
             QFile::remove(part);
             return false;

@@ -1,6 +1,7 @@
 #include "shell/dialogs/DocumentFile.h"
 
 #include "core/service/MessageBoxes.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 
@@ -37,7 +38,7 @@ bool WriteDocumentFile(const QString& path, const QByteArray& body, QString& err
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        err = file.errorString();
+        err = FileErrorWithName(file);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
+#include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 #include "platform/workbook/BiffRecords.h"
 #include "platform/workbook/BiffWorkbook.h"
@@ -238,7 +239,7 @@ bool TDBGridEhExportAsXLS8::Export(QIODevice& stream, const Plan& plan, QString&
 
     const bool ok = !writer.Failed();
     if (!ok)
-        error = stream.errorString().isEmpty() ? QStringLiteral("Не удалось записать файл.") : stream.errorString();
+        error = QStringLiteral("Не удалось записать файл: ") + DeviceErrorText(stream);
     Fsst.Clear();
     FooterValues.clear();
     FShownLength.clear();

@@ -1,5 +1,6 @@
 #include "shell/export/Excel.h"
 
+#include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 
@@ -245,7 +246,7 @@ bool TExcel::Release(QString& error)
     file.setAutoRemove(false);
     if (!file.open()) {
         m_releaseError = QStringLiteral("Не удалось создать файл во временной папке %1: %2")
-                             .arg(QDir::tempPath(), file.errorString());
+                             .arg(QDir::tempPath(), FileErrorText(file));
     } else {
         const QString path = file.fileName();
         file.close();

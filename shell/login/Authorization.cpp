@@ -14,6 +14,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "platform/ErrorTexts.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
@@ -669,7 +670,7 @@ bool TfmAuthorization::DoAuthorizate(const QString& Login, const QString& Passwo
     // key with the same ID.
     QTemporaryDir attempt(QDir::tempPath() + QStringLiteral("/brevanto-login-XXXXXX"));
     if (!attempt.isValid()) {
-        Err = QStringLiteral("Не удалось создать временную папку для ключа: ") + attempt.errorString();
+        Err = QStringLiteral("Не удалось создать временную папку для ключа: ") + TemporaryDirErrorText(attempt);
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "shell/registration/KeyFileWriter.h"
 
+#include "platform/ErrorTexts.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -17,11 +19,11 @@ public:
     bool Open(QString& reason)
     {
         if (!FFile.open(QIODevice::WriteOnly)) {
-            reason = FFile.errorString() + QStringLiteral(": ") + FFile.fileName();
+            reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
             return false;
         }
         if (!FFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            reason = FFile.errorString() + QStringLiteral(": ") + FFile.fileName();
+            reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
             FFile.cancelWriting();
             return false;
         }
@@ -31,7 +33,7 @@ public:
     {
         if (FFile.write(bytes) == bytes.size())
             return true;
-        reason = FFile.errorString() + QStringLiteral(": ") + FFile.fileName();
+        reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
         FFile.cancelWriting();
         return false;
     }
@@ -39,7 +41,7 @@ public:
     {
         if (FFile.commit())
             return true;
-        reason = FFile.errorString() + QStringLiteral(": ") + FFile.fileName();
+        reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
         return false;
     }
 

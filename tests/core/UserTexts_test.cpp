@@ -23,6 +23,7 @@ const char* const kTechnical[] = {
     ", Credit zenk:",
     ". Code error:",
     ". Error code:",
+    "AmmyAdmin ID:",
     "AmmyProgram not found:",
     "Answer name not exist:",
     "Attr not exist:ENCODING",
@@ -178,9 +179,11 @@ bool reachesUser(const QString& statement)
 {
     static const QRegularExpression sink(QStringLiteral(
         "\\b(ShowError|ShowInfo|ShowConfirm|AskYesNo|ShowMessage|showMessage|ask|inputValue|Warn|setWindowTitle|"
-        "setText|setTitle|setPlainText)\\s*\\(|QMessageBox::|"
-        "\\bnew\\s+Q(PushButton|Label|CheckBox|RadioButton|GroupBox|Action)\\s*\\(|"
-        "\\b(err|Err|error|Error|reason|Reason|FError|errorText|ErrorText|message|Message)\\s*\\+?=(?!=)"));
+        "setText|setTitle|setPlainText|setPlaceholderText|setToolTip|addRow|addTab|addAction|setTabText|"
+        "setHeaderLabels|setHorizontalHeaderLabels|fail|refuse)\\s*\\(|QMessageBox::|"
+        "\\bnew\\s+Q(PushButton|Label|CheckBox|RadioButton|GroupBox|Action|ToolButton)\\s*\\(|"
+        "\\b(err|Err|error|Error|reason|Reason|FError|errorText|ErrorText|message|Message|refusal|problem|"
+        "why)\\s*\\+?=(?!=)"));
     return sink.match(statement).hasMatch();
 }
 
@@ -238,6 +241,80 @@ TEST(UserTexts, NoEnglishSentenceReachesAUser)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+namespace {
+
+// The code of a source with its comments and literals blanked, lines kept.
+QString codeOnly(const QString& code)
+{
+    QString out = code;
+    const qsizetype n = code.size();
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < n; ++k)
+            if (out[k] != u'\n')
+                out[k] = u' ';
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code[i];
+        qsizetype end = -1;
+        if (c == u'/' && i + 1 < n && code[i + 1] == u'/') {
+            end = code.indexOf(u'\n', i);
+            if (end < 0)
+                end = n;
+        } else if (c == u'/' && i + 1 < n && code[i + 1] == u'*') {
+            end = code.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+        } else if (c == u'"' || c == u'\'') {
+            for (end = i + 1; end < n && code[end] != c; ++end)
+                if (code[end] == u'\\')
+                    ++end;
+            ++end;
+        }
+        if (end > i) {
+            blank(i, end);
+            i = end - 1;
+        }
+    }
+    return out;
+}
+
+// "file:line" of each call of Qt's errorString() or of a library's or the system's error text (strerror and the
+// archive and workbook writers' own): their texts are English or follow the machine's locale, so the program says
+// why a file, a folder, a program or a document failed through platform/ErrorTexts.
+QStringList qtErrorTextsIn(const QString& file, const QString& code)
+{
+    static const QRegularExpression call(QStringLiteral(
+        "\\b(errorString|strerror|lxw_strerror|zip_strerror|zip_error_strerror|zip_file_strerror)\\s*\\("));
+    QStringList out;
+    const QString bare = codeOnly(code);
+    for (auto it = call.globalMatch(bare); it.hasNext();) {
+        const auto m = it.next();
+        out << QStringLiteral("%1:%2").arg(QDir(kRoot).relativeFilePath(file)).arg(
+            QStringView(bare).left(m.capturedStart()).count(u'\n') + 1);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(UserTexts, NoQtErrorTextReachesAUser)
+{
+    EXPECT_EQ(qtErrorTextsIn(kRoot + QStringLiteral("/a.cpp"),
+                             QStringLiteral("// f.errorString()\nx = \"errorString()\";\nerr = f.errorString();\n"
+                                            "e = std::strerror(errno);")),
+              (QStringList{QStringLiteral("a.cpp:3"), QStringLiteral("a.cpp:4")}));
+    QStringList faults;
+    for (const char* folder : {"platform", "core", "shell", "users", "operations", "services", "accounts", "network",
+                               "cards", "settlement", "access", "app"}) {
+        QDirIterator it(kRoot + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            faults << qtErrorTextsIn(path, readAll(path));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 TEST(UserTexts, TheReaderTellsTheTextsThatReachAUser)
 {
     struct Case
@@ -253,6 +330,10 @@ TEST(UserTexts, TheReaderTellsTheTextsThatReachAUser)
         {"btn->setText(QStringLiteral(\"Save all\"));", true},
         {"setWindowTitle(QStringLiteral(\"Report \\\"monthly\\\"\"));", true},
         {"auto* b = new QPushButton(QStringLiteral(\"Apply changes\"), this);", true},
+        {"form->addRow(QStringLiteral(\"User name:\"), edit);", true},
+        {"edit->setPlaceholderText(QStringLiteral(\"Type the code\"));", true},
+        {"return fail(QStringLiteral(\"Cannot read the part\"));", true},
+        {"refusal = QStringLiteral(\"Not a number here\");", true},
         {"ui::messages().ask(ui::MessageKind::Confirmation, title, R\"(Delete it now?)\", this);", true},
         // a log line, a comparison, a comment, a single word, a picture, a wire name
         {"log->WriteInfo(QStringLiteral(\"Started process log messages\"));", false},

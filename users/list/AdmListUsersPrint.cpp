@@ -1,6 +1,7 @@
 // The users list's exports and printed forms: the spreadsheet and "personal.conf" exports, the
 // reconciliation act, the notice and certificate of an opened account, and the questionnaires.
 #include "core/text/DateText.h"
+#include "platform/ErrorTexts.h"
 #include "users/list/AdmListUsers.h"
 
 #include "core/local/ConfigKRV.h"
@@ -206,7 +207,7 @@ void TfmAdmListUsers::miFnsNoticeClick()
     const QString path = QDir(folder).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
-        ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+        ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, FileErrorText(file)));
         return;
     }
     file.close();

@@ -1,6 +1,7 @@
 #include "users/list/PersonalConf.h"
 
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -50,7 +51,7 @@ bool WritePersonalConf(const QString& path, const QByteArray& text, QString& err
 {
     const QByteArray target = QFile::encodeName(path);
     auto fail = [&](const QByteArray& temp, int code) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrorText(code));
         if (!temp.isEmpty())
             ::unlink(temp.constData());
         return false;

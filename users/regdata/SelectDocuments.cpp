@@ -2,9 +2,10 @@
 
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserFolders.h"
-#include "core/service/dmApi.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/dmApi.h"
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 
 #include <algorithm>
@@ -303,7 +304,7 @@ void TFmSelectDocuments::LayoutBlocks()
 bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
 {
     if (!FTempDir->isValid()) {
-        err = QStringLiteral("Не удалось создать временную папку: ") + FTempDir->errorString();
+        err = QStringLiteral("Не удалось создать временную папку: ") + TemporaryDirErrorText(*FTempDir);
         return false;
     }
     const QStringList documents = Value.split(QLatin1Char(';'), Qt::SkipEmptyParts);

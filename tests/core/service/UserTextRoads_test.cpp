@@ -4,8 +4,11 @@
 
 #include "core/answers/AnswerParser.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/FileSignature.h"
 #include "core/local/UserKey.h"
+#include "core/service/MultiLangText.h"
 #include "core/service/dmApi.h"
+#include "platform/workbook/Workbook.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/support/FileHelpers.h"
@@ -156,6 +159,35 @@ TEST(UserTextRoads, EveryOrdinaryFaultIsToldInRussian)
              return r.last();
          },
          "bad.xml"},
+        {"a workbook saved where no folder can hold it",
+         [](ServiceFixture& f, RecordedBoxes&) {
+             TWorkbook book;
+             QString error;
+             // The settings file stands where the folder would have to be: no user, root included, can write there.
+             const QString path = f.api->ConfigKRV->ConfigFileName + QStringLiteral("/report.xlsx");
+             return book.SaveAs(path, error) ? QStringLiteral("(saved)") : error;
+         },
+         "report.xlsx"},
+        {"a signature written where no folder can hold it",
+         [](ServiceFixture& f, RecordedBoxes&) {
+             const QString key = f.api->PathSettings + QStringLiteral("sign.key");
+             const QString registry = f.api->PathSettings + QStringLiteral("registry.txt");
+             WriteAll(key, "key");
+             WriteAll(registry, "registry");
+             TDigitalSignatureHashFunction signer(key, QString(), [](const QByteArray& b) { return b; },
+                                                  TDigitalSignatureEncodeType::dsetPEM);
+             QString reason;
+             const QString sign = f.api->ConfigKRV->ConfigFileName + QStringLiteral("/registry.sign");
+             return signer.SignFile(registry, sign, reason) ? QStringLiteral("(signed)") : reason;
+         },
+         "registry.sign"},
+        {"a settings text that is no JSON",
+         [](ServiceFixture&, RecordedBoxes&) {
+             TMultiLangText text;
+             QString error;
+             return text.Parse(QStringLiteral("{\"ru\": "), error) ? QStringLiteral("(parsed)") : error;
+         },
+         "смещение"},
         {"a language file without messages",
          [](ServiceFixture& f, RecordedBoxes& r) {
              WriteAll(f.api->PathLang + QStringLiteral("none.xml"), "<lang><languages/></lang>");

@@ -339,7 +339,7 @@ private slots:
         form.btnUpdateClick();
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(messages->shown.size(), 1);
-        QVERIFY(messages->lastText().contains("No such file or directory"));
+        QVERIFY2(messages->lastText().contains(QStringLiteral("программа не запускается")), qPrintable(messages->lastText()));
         // The verified file stays; the next update check removes it.
         QCOMPARE(dataFiles(), QStringList{"Setup-update.exe"});
     }

@@ -1,0 +1,178 @@
+#include "core/service/FieldCaption.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+QString cleaned(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = text.simplified();
+    for (;;) {
+        const qsizetype before = text.size();
+        if (text.endsWith(QLatin1Char('*')) || text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        text = text.trimmed();
+        if (text.size() == before)
+            return text;
+    }
+}
+
+QString labelText(const QLayoutItem* item)
+{
+    if (!item)
+        return {};
+    const auto* label = qobject_cast<const QLabel*>(item->widget());
+    return label ? cleaned(label->text()) : QString();
+}
+
+// The layout, somewhere under `layout`, that holds `widget` as one of its own items.
+QLayout* holderOf(QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return layout;
+        if (QLayout* inner = holderOf(item->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The label that stands beside the input in its layout, or right above it.
+QString layoutCaption(const QWidget* input)
+{
+    const QWidget* parent = input->parentWidget();
+    QLayout* layout = parent ? holderOf(parent->layout(), input) : nullptr;
+    if (!layout)
+        return {};
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        if (QWidget* label = form->labelForField(const_cast<QWidget*>(input)))
+            if (auto* l = qobject_cast<QLabel*>(label))
+                return cleaned(l->text());
+        return {};
+    }
+    const int index = layout->indexOf(const_cast<QWidget*>(input));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            const QLayoutItem* item = grid->itemAtPosition(row, c);
+            if (!item)
+                continue;
+            const QString text = labelText(item);
+            if (!text.isEmpty())
+                return text;
+            break;
+        }
+        return row > 0 ? labelText(grid->itemAtPosition(row - 1, column)) : QString();
+    }
+    return index > 0 ? labelText(layout->itemAt(index - 1)) : QString();
+}
+
+QString inputText(const QWidget* w)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    return {};
+}
+
+bool isInput(const QWidget* w)
+{
+    // A combo box's and a spin box's own line edit is the box's text: the box is the input.
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QComboBox*>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget());
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+QString sameLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.trimmed();
+}
+
+} // namespace
+
+QString InputCaption(const QWidget* input)
+{
+    if (!input)
+        return {};
+    const QVariant own = input->property("caption");
+    if (own.isValid() && !own.toString().isEmpty())
+        return cleaned(own.toString());
+    if (const QWidget* window = input->window())
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == input && !cleaned(label->text()).isEmpty())
+                return cleaned(label->text());
+    QString caption = layoutCaption(input);
+    if (caption.isEmpty()) {
+        if (const auto* box = qobject_cast<const QGroupBox*>(input->parentWidget())) {
+            int inputs = 0;
+            for (const QWidget* w : box->findChildren<QWidget*>())
+                inputs += isInput(w) ? 1 : 0;
+            if (inputs == 1)
+                caption = cleaned(box->title());
+        }
+    }
+    if (caption.isEmpty()) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(input))
+            caption = cleaned(edit->placeholderText());
+        else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input))
+            caption = cleaned(plain->placeholderText());
+        else if (const auto* rich = qobject_cast<const QTextEdit*>(input))
+            caption = cleaned(rich->placeholderText());
+    }
+    return caption;
+}
+
+QString ShownInputCaption(const QString& value, const QString& character)
+{
+    if (character.isEmpty() || !qApp)
+        return {};
+    QList<QWidget*> windows;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows.append(modal);
+    else if (QWidget* active = QApplication::activeWindow())
+        windows.append(active);
+    else
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                windows.append(top);
+    const QString wanted = sameLines(value);
+    QList<const QWidget*> holding, same;
+    for (QWidget* window : windows) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (const QWidget* w : widgets) {
+            if (!isInput(w) || !w->isVisibleTo(window))
+                continue;
+            const QString text = inputText(w);
+            if (!text.contains(character))
+                continue;
+            holding.append(w);
+            if (sameLines(text) == wanted)
+                same.append(w);
+        }
+    }
+    const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
+    return found.size() == 1 ? InputCaption(found.first()) : QString();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the user calls the input a value was typed into, for a message about it: a request knows a parameter by its
+// wire name ("comment"), the user by the caption beside the input ("Комментарий").
+
+// The caption of an input: its "caption" property when set, the label that names it as its
+// buddy, the label beside it or above it in its layout, the title of a group box it is the only input of, or its
+// placeholder; the mnemonic mark, a trailing ":" and a required-field "*" left out. Empty when nothing names it.
+QString InputCaption(const QWidget* input);
+
+// The caption of the one shown input, in the active dialog or else any shown window, whose text holds `character`,
+// preferring the one whose text is `value`; empty when there is none or it cannot be told which.
+QString ShownInputCaption(const QString& value, const QString& character);
