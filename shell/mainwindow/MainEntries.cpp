@@ -1,5 +1,6 @@
 #include "shell/mainwindow/MainEntries.h"
 
+#include "core/service/AccessHelpers.h"
 #include "shell/ScreenRight.h"
 
 #include <QHash>
@@ -173,6 +174,11 @@ QList<TSheetDef> BuildSheets()
     QList<TSheetDef> out;
     for (const Row& r : rows)
         out.append({QString::fromLatin1(r.name), QString::fromUtf8(r.caption), r.command, QString::fromLatin1(r.screen)});
+    // The deposits list's own description lets "Список вкладов" (53311) open its own mode in "Вклады", whose
+    // number is that of the administration's "Вклады" (73311): either number opens the sheet.
+    for (TSheetDef& s : out)
+        if (s.Name == QLatin1String("tsPayDepositList"))
+            s.AlsoCommand = 53311;
     return out;
 }
 
@@ -324,7 +330,8 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Регистрация/Регистрация дополнительных пользователей/Наборы прав", 0, K::Tab, "TfmOpAdvRightSet");
     b.hidden("Регистрация/Регистрация в Mirvex", 0, K::Nothing);
     b.hidden("Регистрация/Терминалы оплаты", 0, K::Tab, "TfmListPayterm", "tsPayterm").args(Arg("CodeGroup", 313));
-    b.hidden("Регистрация/Точки по приему платежей", 0, K::Tab, "TfmMnPointList", "tsPoint");
+    // The point list's own description numbers its commands other than "Список точек" as its sheet.
+    b.hidden("Регистрация/Точки по приему платежей", 11521, K::Tab, "TfmMnPointList", "tsPoint");
     b.hidden("Регистрация/Электронные магазины", 0, K::Tab, "TfmOpEshopList");
     b.hidden("Регистрация/POS-терминалы/Регистрация POS-терминала", 0, K::Dialog, "TfmMnPostermReg");
     b.hidden("Регистрация/POS-терминалы/Список POS-терминалов", 0, K::Nothing);
@@ -455,7 +462,8 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("Статистика/Архив финансовых операций", 0, K::Nothing);
     b.hidden("Статистика/Отказанные платежи", 0, K::Tab, "TfmStNoPay");
     b.hidden("Статистика/Ошибочные платежи", 51211, K::Tab, "TfmAdmStorage").keys("F6").args(Arg("FSub", false));
-    b.hidden("Статистика/Журнал инкассации терминала", 0, K::Tab, "TfmIncass2OrderList");
+    // Numbered by the order list's own description.
+    b.hidden("Статистика/Журнал инкассации терминала", 41051, K::Tab, "TfmIncass2OrderList");
     b.hidden("Статистика/Коммунальные платежи/Реестры по типу 01", 0, K::Tab, "TfmStMunicipal");
     b.hidden("Статистика/Коммунальные платежи/Реестры в формате DBF", 0, K::Dialog, "TfmStMunicipalDBF");
     b.hidden("Статистика/Отчет агента", 42012, K::Tab, "TfmStRepDealer");
@@ -563,7 +571,7 @@ void AddHiddenCommands(TBuilder& b)
     b.hidden("pmBtnTerm/Список банкоматов", 11421, K::Tab, "TfmListBankomat").args(Arg("FCodeGroup", 313));
     b.hidden("pmBtnTerm/Терминалы оплаты", 0, K::Tab, "TfmListPayterm", "tsPayterm").args(Arg("CodeGroup", 313));
     b.hidden("pmBtnTerm/Зарегистрировать новый терминал", 0, K::Dialog, "TfmRegPayterm").args(Arg("FAct", 4));
-    b.hidden("pmBtnTerm/Список точек", 11522, K::Tab, "TfmMnPointList");
+    b.hidden("pmBtnTerm/Список дилерских точек", 11521, K::Tab, "TfmMnPointList");
     b.hidden("pmBtnTerm/Зарегистрировать новую точку", 0, K::Dialog, "TfmRegisterPoint").args(Arg("CreationForm", 1));
     b.hidden("pmBtnTransact/Поставщики услуг", 0, K::Tab, "TfmMnProviderList");
     b.hidden("pmBtnTransact/Регистрация поставщика услуг", 0, K::Dialog, "TfmRegProvider")
@@ -624,9 +632,15 @@ QList<int32_t> MainEntryNumbers()
         if (e.Command > 0 && !out.contains(e.Command))
             out.append(e.Command);
     for (const TSheetDef& s : MainSheets())
-        if (s.Command > 0 && !out.contains(s.Command))
-            out.append(s.Command);
+        for (const int command : {s.Command, s.AlsoCommand})
+            if (command > 0 && !out.contains(command))
+                out.append(command);
     return out;
+}
+
+bool SheetGranted(const TSheetDef& sheet, const IUserKey* key)
+{
+    return IsEnable(sheet.Command, key) || (sheet.AlsoCommand > 0 && IsEnable(sheet.AlsoCommand, key));
 }
 
 const TMainEntry* FindMainEntry(const QString& key)
@@ -673,8 +687,9 @@ QList<const TMainEntry*> EntriesOpening(const QString& opener, const TOpenArgs& 
 {
     static const QHash<QString, QList<const TMainEntry*>> byOpener = [] {
         QHash<QString, QList<const TMainEntry*>> out;
+        // A handler bound to nothing opens nothing: its 0 would open the screen for every key.
         for (const TMainEntry& e : MainEntries())
-            if (e.Kind == TEntryKind::Tab || e.Kind == TEntryKind::Dialog)
+            if ((e.Kind == TEntryKind::Tab || e.Kind == TEntryKind::Dialog) && e.Parent != QLatin1String("unbound"))
                 out[e.Opener].append(&e);
         return out;
     }();

@@ -6,6 +6,8 @@
 
 #include "shell/Openers.h"
 
+class IUserKey;
+
 #include <QList>
 #include <QString>
 
@@ -61,7 +63,11 @@ struct TSheetDef
     QString Caption;
     int Command = 0;
     QString Screen;     // the screen class it holds; empty for a sheet that never holds one
+    int AlsoCommand = 0; // a second number that opens the sheet as well; 0 when there is none
 };
+
+// Whether the key opens the sheet: its number, or its second one.
+bool SheetGranted(const TSheetDef& sheet, const IUserKey* key);
 
 // Every command of the main window, toolbar first, in the order the controls show them.
 const QList<TMainEntry>& MainEntries();

@@ -682,6 +682,27 @@ bool TfmMain::IsLive(const TMainEntry& e) const
     }
 }
 
+namespace {
+
+const TSheetDef* SheetDefOf(const QWidget* sheet)
+{
+    for (const TSheetDef& def : MainSheets())
+        if (def.Name == sheet->objectName())
+            return &def;
+    return nullptr;
+}
+
+// What the key lacks to open the sheet; empty when nothing.
+QString SheetRefusal(const QWidget* sheet)
+{
+    const TSheetDef* def = SheetDefOf(sheet);
+    if (!def)
+        return MissingCommand(sheet->objectName(), CommandNumber(sheet));
+    return SheetGranted(*def, SessionUserKey()) ? QString() : MissingCommand(def->Caption, def->Command);
+}
+
+} // namespace
+
 void TfmMain::ApplyAccess()
 {
     const IUserKey* key = SessionUserKey();
@@ -706,7 +727,7 @@ void TfmMain::ApplyAccess()
         }
     }
     for (const QPointer<QWidget>& sheet : pgCtrlMain->Sheets())
-        pgCtrlMain->SetSheetEnabled(sheet, IsEnable(CommandNumber(sheet), key));
+        pgCtrlMain->SetSheetEnabled(sheet, SheetRefusal(sheet).isEmpty());
 }
 
 void TfmMain::EnableTransactInterface()
@@ -836,19 +857,6 @@ void TfmMain::OpenSite(const TMainEntry& e)
     OpenSitePage(e.Args.value(QStringLiteral("site")).toString(), e.Args.value(QStringLiteral("path")).toString());
 }
 
-namespace {
-
-// What the key lacks to open the sheet; empty when nothing.
-QString SheetRefusal(const QWidget* sheet)
-{
-    const int command = CommandNumber(sheet);
-    for (const TSheetDef& def : MainSheets())
-        if (def.Name == sheet->objectName())
-            return MissingCommand(def.Caption, command);
-    return MissingCommand(sheet->objectName(), command);
-}
-
-} // namespace
 
 void TfmMain::OpenScreen(const TMainEntry& e)
 {

@@ -123,6 +123,7 @@ public:
     // The key grants every command of the table but `withheld`.
     void Grant(const QSet<int32_t>& withheld)
     {
+        Settle();
         QList<int32_t> numbers;
         for (int32_t n : MainEntryNumbers())
             if (!withheld.contains(n))
@@ -130,6 +131,16 @@ public:
         s.f.api->UserKey->SetAccessComands(numbers);
         s.f.server->clearRequests();
         s.messages->shown.clear();
+    }
+    // What the form before left going in the background (a worker, a deferred fetch) arrives before the count
+    // starts again.
+    void Settle()
+    {
+        int last = -1;
+        for (int round = 0; round < 50 && s.f.server->requestCount() != last; ++round) {
+            last = s.f.server->requestCount();
+            QTest::qWait(20);
+        }
     }
     // The error box said which command is missing.
     bool SaidMissing(int32_t command) const
@@ -140,6 +151,13 @@ public:
         return false;
     }
     int Requests() const { return s.f.server->requestCount(); }
+    QStringList Sent() const
+    {
+        QStringList out;
+        for (const auto& r : s.f.server->requests())
+            out << r.cmd();
+        return out;
+    }
     int RequestsOf(const char* cmd) const
     {
         return testsupport::RequestsOf(*s.f.server, QString::fromLatin1(cmd)).size();
@@ -214,7 +232,7 @@ private slots:
                 const QString row = e.Opener + QStringLiteral(" (") + QString::number(e.Command) + u')';
                 if (!granted && (!opened.isEmpty() || b.Requests() > 0 || !b.SaidMissing(e.Command)))
                     faults << row + QStringLiteral(" without its number: opened ") + opened.join(u',')
-                                  + QStringLiteral(", sent ") + QString::number(b.Requests())
+                                  + QStringLiteral(", sent ") + b.Sent().join(u',')
                                   + QStringLiteral(", boxes ") + b.s.Errors().join(QStringLiteral(" | "));
                 if (granted && opened.isEmpty())
                     faults << row + QStringLiteral(" with its number opens nothing");
@@ -341,6 +359,76 @@ private slots:
         }
     }
 
+    // Where an entry's number and its sheet's differ, the screen's own description decides: the deposits' own mode
+    // opens by 53311 alone, while the users list, the ATMs, the points and the incassation orders keep their sheets'
+    // numbers as well; the hidden commands of the points and orders carry the numbers those descriptions give.
+    void theScreensOwnNumbersDecideBetweenEntryAndSheet_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QList<int>>("withheld");
+        QTest::addColumn<int>("missing");   // 0: it opens
+        QTest::newRow("own deposits without the administration's number")
+            << "Операции/Депозиты и вклады/Список вкладов" << "TfmPayDepositList" << QList<int>{73311} << 0;
+        QTest::newRow("administration's deposits without the own mode's number")
+            << "pmDepositAndCredit/Вклады" << "TfmPayDepositList" << QList<int>{53311} << 0;
+        QTest::newRow("administration's deposits without theirs")
+            << "pmDepositAndCredit/Вклады" << "TfmPayDepositList" << QList<int>{73311} << 73311;
+        QTest::newRow("users list without its sheet's number")
+            << "pmUsers/Список пользователей" << "TfmAdmListUsers" << QList<int>{73402} << 73402;
+        QTest::newRow("ATMs without their sheet's number")
+            << "pmAtm/Список банкоматов" << "TfmListBankomat" << QList<int>{15421} << 15421;
+        QTest::newRow("points of the registration menu without 11521")
+            << "Регистрация/Точки по приему платежей" << "TfmMnPointList" << QList<int>{11521} << 11521;
+        QTest::newRow("points by 11521 without 11522")
+            << "pmBtnTerm/Список дилерских точек" << "TfmMnPointList" << QList<int>{11522} << 0;
+        QTest::newRow("incassation journal without 41051")
+            << "Статистика/Журнал инкассации терминала" << "TfmIncass2OrderList" << QList<int>{41051} << 41051;
+        QTest::newRow("incassation journal without the orders item's number")
+            << "Статистика/Журнал инкассации терминала" << "TfmIncass2OrderList" << QList<int>{41091} << 0;
+    }
+    void theScreensOwnNumbersDecideBetweenEntryAndSheet()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, screen);
+        QFETCH(QList<int>, withheld);
+        QFETCH(int, missing);
+        Bench b;
+        QVERIFY(b.ready);
+        TfmMain window;
+        window.Authorize = [&b, &withheld](QString& server) {
+            b.Grant(QSet<int32_t>(withheld.begin(), withheld.end()));
+            b.s.f.api->ConfigKRV->Authorization->SetIsAuth(true);
+            server = QStringLiteral("Демо-сервер");
+            return true;
+        };
+        window.mMnInputClick();
+        QVERIFY(window.LoggedIn());
+        b.Settle();
+        b.s.f.server->clearRequests();
+        b.s.messages->shown.clear();
+        const TMainEntry* e = FindMainEntry(entry);
+        QVERIFY(e);
+        // A command whose own number is withheld is closed as its disabled control is, and says nothing.
+        const bool entryOpen = !withheld.contains(e->Command);
+        QCOMPARE(window.Trigger(entry), entryOpen);
+        QCoreApplication::processEvents();
+        QWidget* sheet = window.Sheet(e->Sheet);
+        QVERIFY(sheet);
+        const bool opens = missing == 0;
+        QCOMPARE(window.Screen(screen) != nullptr, opens);
+        QCOMPARE(window.pgCtrlMain->currentWidget() == sheet, opens);
+        if (opens) {
+            QVERIFY(window.pgCtrlMain->IsSheetEnabled(sheet));
+            QVERIFY(b.Requests() > 0);
+        } else if (entryOpen) {
+            QVERIFY(!window.pgCtrlMain->IsSheetEnabled(sheet));
+            QVERIFY2(b.SaidMissing(missing), qPrintable(b.s.Errors().join(u'|')));
+        }
+        if (!opens)
+            QCOMPARE(b.Requests(), 0);
+    }
+
     // The users picker has no number of its own: every "…" that picks a subdealer opens it with a key without the
     // users list's number, without the list's menus.
     void theSubdealerPickerOpensWithoutTheUsersListsNumber()
@@ -399,7 +487,12 @@ private slots:
         QVERIFY(!loose || loose->isHidden());
         delete loose.data();
         QCOMPARE(b.RequestsOf("setparams_partner_programer"), 0);
-        QCOMPARE(b.Requests(), 0);
+        // The new login's own notifications feed may come in while the windows close; nothing else may.
+        QStringList sent;
+        for (const auto& r : b.s.f.server->requests())
+            if (r.cmd() != QLatin1String("getlist_informator"))
+                sent << r.cmd();
+        QCOMPARE(sent, QStringList());
     }
 };
 
