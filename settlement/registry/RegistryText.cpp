@@ -496,7 +496,23 @@ int TRegistryTable::CompareCells(const TCellSpan& a, const TCellSpan& b) const
 {
     const std::array<char16_t, 256>& units = Units();
     const char16_t decimal = FDecimal.unicode();
-    TFieldReader ra(FBytes.constData() + a.Offset, a.Length), rb(FBytes.constData() + b.Offset, b.Length);
+    const char* pa = FBytes.constData() + a.Offset;
+    const char* pb = FBytes.constData() + b.Offset;
+    const qsizetype la = qsizetype(a.Length), lb = qsizetype(b.Length);
+    // Two fields without quotes, their "." read alike: equal bytes are equal characters, so the common start is
+    // passed over as bytes and only the first differing byte is decoded.
+    if (a.LocalNumber == b.LocalNumber && (la == 0 || *pa != '\'') && (lb == 0 || *pb != '\'')) {
+        const qsizetype n = std::min(la, lb);
+        const qsizetype i = std::mismatch(pa, pa + n, pb).first - pa;
+        if (i == n)
+            return int(la > n) - int(lb > n);
+        const auto ca = static_cast<unsigned char>(pa[i]), cb = static_cast<unsigned char>(pb[i]);
+        const char16_t ua = a.LocalNumber && ca == '.' ? decimal : units[ca];
+        const char16_t ub = b.LocalNumber && cb == '.' ? decimal : units[cb];
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+    }
+    TFieldReader ra(pa, la), rb(pb, lb);
     unsigned char ca = 0, cb = 0;
     while (true) {
         const bool moreA = ra.Next(ca), moreB = rb.Next(cb);
