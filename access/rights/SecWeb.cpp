@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -55,6 +56,7 @@ TfmSecWeb::TfmSecWeb(QWidget* parent) : QDialog(parent)
 
     grpLogin = Named<QGroupBox>(this, "grpLogin", QStringLiteral("Данные для входа"));
     edtPhone = Named<QLineEdit>(grpLogin, "edtPhone");
+    SetPhoneInput(edtPhone);
     edtEmail = Named<QLineEdit>(grpLogin, "edtEmail");
     auto* loginForm = new QFormLayout(grpLogin);
     auto* phone = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "access/support/InformatorSettings.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include "core/channel/OlderCMD.h"
 #include "core/channel/SessionOlderCmd.h"
@@ -49,6 +50,8 @@ TfmInformatorSettings::TfmInformatorSettings(QWidget* parent) : TOneCommandDialo
     edtPhone2 = edit("edtPhone2", QStringLiteral("Номер телефона 2:"));
     edtPhone3 = edit("edtPhone3", QStringLiteral("Номер телефона 3:"));
     edtPhone3->setPlaceholderText(QStringLiteral("Например, +79001234567"));
+    for (QLineEdit* phone : {edtPhone1, edtPhone2, edtPhone3})
+        SetPhoneInput(phone);
     chkEmail = new QCheckBox(QStringLiteral("Присылать уведомления на электронную почту:"), setup);
     chkEmail->setObjectName(QStringLiteral("chkEmail"));
     edtEmail = new QLineEdit(setup);

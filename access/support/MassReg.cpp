@@ -102,11 +102,11 @@ TFmMassReg::TFmMassReg(QWidget* parent) : QDialog(parent)
     btnPassport->setText(QStringLiteral("..."));
     grid->addWidget(btnPassport, 1, 2);
     layout->addLayout(grid);
-    rbAuto = new QRadioButton(QStringLiteral("Автоматически подтверждать регистрацию (телефоны и электронные адреса "
+    rbAuto = new QRadioButton(QStringLiteral("Автоматически подтверждать регистрацию\n(телефоны и электронные адреса "
                                              "всех пользователей будут считаться подтвержденными)"),
                               this);
     rbAuto->setObjectName(QStringLiteral("rbAuto"));
-    rbClient = new QRadioButton(QStringLiteral("Самостоятельное подтверждение регистрации клиентом (на email/телефон "
+    rbClient = new QRadioButton(QStringLiteral("Самостоятельное подтверждение регистрации клиентом\n(на email/телефон "
                                                "каждого пользователя будет отправлена информация для подтверждения)"),
                                 this);
     rbClient->setObjectName(QStringLiteral("rbClient"));

@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ TfmRegDealer::TfmRegDealer(int codeGroup, const QString& subdealer, QWidget* par
     edtTrademark = edit("trademark", QStringLiteral("Торговая марка: *"), 1);
     edtContactName = edit("contact_name", QStringLiteral("ФИО контактного лица: *"), 2);
     edtTel = edit("tel", QStringLiteral("Телефон: *"), 3);
+    SetPhoneInput(edtTel);
     edtEmail = edit("email", QStringLiteral("E-mail: *"), 4);
     edtUrl = edit("url", QStringLiteral("Адрес сайта:"), 5);
     grid->addWidget(new QLabel(QStringLiteral("Текущий статус\nрегистрации:"), pnlDetails), 6, 0);

@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,11 +28,16 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmRegVelmora"));
     setWindowTitle(QStringLiteral("Регистрация пайщика Velmora"));
     auto* layout = new QVBoxLayout(this);
+    const auto phoneField = [this](const char* key) {
+        QLineEdit* e = TextField(key);
+        SetPhoneInput(e);
+        return e;
+    };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Фамилия, имя, отчество: *"), TextField("name"));
     form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth"));
     form->addRow(QStringLiteral("Адрес местожительства: *"), TextField("jur_address"));
-    form->addRow(QStringLiteral("Телефон: *"), TextField("tel"));
+    form->addRow(QStringLiteral("Телефон: *"), phoneField("tel"));
     cbMiritalStatus = new QComboBox(this);
     cbMiritalStatus->setObjectName(QStringLiteral("cbMiritalStatus"));
     for (const QString& s : {QStringLiteral("Женат/замужем"), QStringLiteral("Холост/не замужем"),
@@ -52,7 +58,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     auto* wf = new QFormLayout(work);
     wf->addRow(QStringLiteral("Название организации: *"), TextField("work_name"));
     wf->addRow(QStringLiteral("Должность: *"), TextField("work_post"));
-    wf->addRow(QStringLiteral("Телефон: *"), TextField("work_tel"));
+    wf->addRow(QStringLiteral("Телефон: *"), phoneField("work_tel"));
     layout->addWidget(work);
 
     auto* buttons = new QHBoxLayout;

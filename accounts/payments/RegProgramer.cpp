@@ -1,4 +1,5 @@
 #include "accounts/payments/RegProgramer.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/Abort.h"
@@ -61,6 +62,7 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
         return e;
     };
     edtTel = edit("edtTel");
+    SetPhoneInput(edtTel);
     edtEmail = edit("edtEmail");
     edtUrl = edit("edtUrl");
     mAdvanced = Memo(this, "mAdvanced");

@@ -30,7 +30,11 @@ TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const T
     btnId = Named(new QToolButton(gbSub), "btnId");
     btnId->setText(QStringLiteral("..."));
     lblId = Named(new QLabel(texts.IdPrompt, gbSub), "lblId");
+    // The chosen subdealer's name and accounts fill the room the dialog opened with instead of widening it.
+    lblId->setWordWrap(true);
     cbZenk = Named(new QComboBox(gbSub), "cbZenk");
+    cbZenk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbZenk->setMinimumContentsLength(30);
     lblOver = Named(new QLabel(gbSub), "lblOver");
 
     SubGrid = new QGridLayout(gbSub);

@@ -294,7 +294,8 @@ QWizardPage* TfmPinLoadWizard::MappingPage()
     };
     auto list = [page](const char* name) {
         auto* c = Named(new QComboBox(page), name);
-        c->setMinimumWidth(240);
+        // Both controls of a row may show side by side: narrow enough that the wizard fits a small screen.
+        c->setMinimumWidth(160);
         // A long name picked later is cut rather than widening the wizard past its pickers.
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return c;

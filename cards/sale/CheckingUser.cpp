@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -87,6 +88,7 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
                                             "фамилию и один из предложенных уникальных идентификаторов."));
     edtSurname = Edit("edtSurname", FSearchPage);
     edtPhone = Edit("edtPhone", FSearchPage);
+    SetPhoneInput(edtPhone);
     edtEmail = Edit("edtEmail", FSearchPage);
     edtId = Edit("edtId", FSearchPage);
     edtZenk = Edit("edtZenk", FSearchPage);

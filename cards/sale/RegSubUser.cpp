@@ -18,6 +18,7 @@
 #include "shell/dialogs/OrderInput.h"
 #include "shell/mainwindow/SitePages.h"
 #include "shell/registration/RegCommands.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -169,6 +170,7 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     btnAllCurr->hide();
     edtEmail = Line("edtEmail", QStringLiteral("email"), main);
     edtMobile = Line("edtMobile", QStringLiteral("user_phone"), main);
+    SetPhoneInput(edtMobile);
     cbRegion = Combo("cbRegion", QStringLiteral("jur_region"), main);
     edtPassword = Line("edtPassword", QStringLiteral("user_password"), main, true);
     edtRePassword = Line("edtRePassword", QStringLiteral("re_password"), main, true);

@@ -331,7 +331,7 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     dispenser->addLayout(casButtons);
     dispenser->addWidget(chkRR);
     dispenser->addWidget(mRRComment);
-    grdCassettes->setMinimumHeight(150);
+    grdCassettes->setMinimumHeight(130);
 
     auto* gbValidator = new QGroupBox(QStringLiteral(" Купюроприемник "), this);
     chkValidator = new QCheckBox(QStringLiteral("Заменить кассету купюроприемника."), gbValidator);
@@ -387,13 +387,19 @@ TfmIncass2Order::TfmIncass2Order(QWidget* parent) : QDialog(parent)
     btnSave = buttons.Apply;
     btnCancel = buttons.Cancel;
 
+    // The bill validator beside the dispenser, so that the whole order fits a 768 pixels high screen.
+    auto* devices = new QHBoxLayout;
+    devices->addWidget(gbDispenser, 2);
+    auto* validatorColumn = new QVBoxLayout;
+    validatorColumn->addWidget(gbValidator);
+    validatorColumn->addStretch();
+    devices->addLayout(validatorColumn, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
-    layout->addWidget(gbDispenser, 1);
-    layout->addWidget(gbValidator);
+    layout->addLayout(devices, 1);
     layout->addWidget(gbCards);
     layout->addLayout(buttons.Row);
-    resize(820, 760);
+    resize(820, 700);
 
     const auto guarded = [this](void (TfmIncass2Order::*slot)()) {
         return [this, slot] { GuardedAction([this, slot] { (this->*slot)(); }); };
@@ -581,7 +587,7 @@ void TfmIncass2Order::ApplyCardCount()
     if (!OrderCountOf(*edtCardCount, count))
         return;
     const bool none = count == 0;
-    gbCards->setFixedHeight(none ? 140 : 250);
+    gbCards->setFixedHeight(none ? 140 : 215);
     for (QWidget* w : std::initializer_list<QWidget*>{grdCards, btnCardList, btnCardAdd, btnCardEdit, btnCardDelete})
         w->setVisible(!none);
     if (none) {

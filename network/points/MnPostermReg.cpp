@@ -8,6 +8,7 @@
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/WorkSchedule.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,7 @@ TfmMnPostermReg::TfmMnPostermReg(QWidget* parent) : QDialog(parent)
     cbPptZenk = Keyed(new QComboBox, "cbPptZenk", "zenk");
     cbPptZenk->setMinimumWidth(360);
     edtPptSupportTel = Keyed(new QLineEdit, "edtPptSupportTel", "support_tel");
+    SetPhoneInput(edtPptSupportTel);
     edtPptLogin = Keyed(new QLineEdit, "edtPptLogin", "term_login");
     edtPptPassword = Keyed(new QLineEdit, "edtPptPassword", "term_password");
     edtPptRePassword = Keyed(new QLineEdit, "edtPptRePassword", "term_password");

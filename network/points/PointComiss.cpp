@@ -196,12 +196,10 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     gvComiss->setColumnWidth(colName, 200);
     gvComiss->setColumnWidth(colProfile, 130);
     const int numbers[] = {76, 88, 64, 76, 88, 74};
-    int width = 44 + 64 + 200 + 130 + 24;
-    for (int c = colMinSum; c <= colSysPersent; ++c) {
+    for (int c = colMinSum; c <= colSysPersent; ++c)
         gvComiss->setColumnWidth(c, numbers[c - colMinSum]);
-        width += numbers[c - colMinSum];
-    }
-    gvComiss->setMinimumWidth(width);
+    // The columns scroll sideways, so that the dialog fits a small screen beside the quick settings.
+    gvComiss->setMinimumWidth(420);
 
     auto* quick = new QGroupBox(QStringLiteral(" Быстрая настройка для всех "), this);
     quick->setObjectName(QStringLiteral("gbQuick"));
@@ -277,7 +275,7 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
-    resize(1340, 560);
+    resize(1000, 560);
 
     connect(cbNumPoint, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { LoadTable(); }); });
     connect(chkProfile, &QCheckBox::toggled, this, [this] { updateQuickState(); });

@@ -218,21 +218,24 @@ void TfmAdmIdCompensation::build()
         {kAboveTariff, QStringLiteral("Процентная ставка выше тарифного процента")},
         {kBelowTariff, QStringLiteral("Процентная ставка ниже тарифного процента")},
         {kAboveMax, QStringLiteral("Процентная ставка выше максимального")}};
+    // Two by two under the settings, so that the dialog fits a small screen.
     for (int i = 0; i < legendItems.size(); ++i) {
-        legend->addWidget(Swatch(legendItems.at(i).first, this), i, 0, Qt::AlignTop);
-        legend->addWidget(new QLabel(legendItems.at(i).second, this), i, 1);
+        legend->addWidget(Swatch(legendItems.at(i).first, this), i / 2, (i % 2) * 2, Qt::AlignTop);
+        legend->addWidget(new QLabel(legendItems.at(i).second, this), i / 2, (i % 2) * 2 + 1);
     }
-    legend->setRowStretch(int(legendItems.size()), 1);
+    legend->setColumnStretch(1, 1);
+    legend->setColumnStretch(3, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(quick);
     bottom->addLayout(save);
-    bottom->addLayout(legend, 1);
+    bottom->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(sgForm, 1);
     layout->addLayout(bottom);
+    layout->addLayout(legend);
     resize(980, 620);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, [this](const QString& id) { guarded([&] { loadList(id); }); });

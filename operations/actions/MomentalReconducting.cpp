@@ -370,6 +370,8 @@ bool TfmMomentalReconducting::ReadFormValues(const IHybridArrayPtr& values, QStr
     }
     FRates.NumPoint = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Place->NumPoint() : -1;
     FLinked = true;
+    // An amount given before the rates came is counted now, so that its commissions show from the start.
+    onAmountChanged();
     return true;
 }
 

@@ -33,7 +33,7 @@ TfmUpdate::TfmUpdate(QWidget* parent) : QDialog(parent), FDataSet(std::make_uniq
 {
     setObjectName(QStringLiteral("fmUpdate"));
     setWindowTitle(QStringLiteral("Обновления"));
-    resize(1040, 640);
+    resize(980, 640);
 
     auto* caption = new QLabel(QStringLiteral("Список доступных обновлений"), this);
     QFont bold = caption->font();
@@ -55,6 +55,11 @@ TfmUpdate::TfmUpdate(QWidget* parent) : QDialog(parent), FDataSet(std::make_uniq
     DBGridEh1->SetTable(FDataSet.get());
     DBGridEh1->SetSearchPanelVisible(true);
     connect(DBGridEh1->View(), &QTableView::clicked, this, &TfmUpdate::CellClick);
+    // The form below shows the row the grid highlights, however it became current.
+    connect(FDataSet.get(), &TMemTable::currentChanged, this, [this](int row) {
+        if (row >= 0)
+            CellClick();
+    });
 
     cbCodeProgram = new QComboBox(this);
     cbCodeProgram->setObjectName(QStringLiteral("cbCodeProgram"));
@@ -152,6 +157,8 @@ void TfmUpdate::btnShowClick()
         TFace::SetColumnsNames(*DBGridEh1, QString(), table);
         DBGridEh1->FitColumnsToContents(320);
         TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
+        if (FDataSet->RecNo() >= 0)
+            CellClick();
     }
     btnShow->setEnabled(true);
     btnShow->setDown(false);

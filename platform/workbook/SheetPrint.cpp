@@ -3,6 +3,7 @@
 #include "platform/workbook/BiffWorkbook.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -209,7 +210,56 @@ int SheetUsedColumns(const TBiffSheet& sheet)
 
 double SheetColumnPoints(const TBiffSheet& sheet, int col) { return pixelsOfWidth(sheet.ColumnWidth(col)) * 0.75; }
 
-double SheetRowPoints(const TBiffSheet& sheet, int row) { return sheet.RowHeight(row); }
+double SheetRowPoints(const TBiffSheet& sheet, int row)
+{
+    const double set = sheet.RowHeight(row);
+    const int length = sheet.RowLength(row);
+    if (length == 0)
+        return set;
+    // A cell whose style wraps its text takes as many lines as its column needs: the row grows to show them,
+    // as a spreadsheet fits its rows. A merge over several rows takes what its rows give.
+    QList<TCellRange> merges;
+    bool mergesRead = false;
+    double needed = set;
+    for (int col = 0; col < length; ++col) {
+        if (sheet.Kind(row, col) == TBiffCellKind::Empty)
+            continue;
+        const TBiffStyle s = sheet.Style(row, col);
+        if (!s.wrap)
+            continue;
+        const QString text = SheetCellText(sheet, row, col);
+        if (text.isEmpty())
+            continue;
+        if (!mergesRead) {
+            merges = sheet.Merges();
+            mergesRead = true;
+        }
+        int lastCol = col;
+        bool severalRows = false;
+        for (const TCellRange& m : merges)
+            if (row >= m.firstRow && row <= m.lastRow && col >= m.firstCol && col <= m.lastCol) {
+                severalRows = m.firstRow != m.lastRow;
+                lastCol = m.lastCol;
+                break;
+            }
+        if (severalRows)
+            continue;
+        double width = -2 * CellPad;
+        for (int c = col; c <= lastCol; ++c)
+            width += SheetColumnPoints(sheet, c);
+        QFont font(s.fontName.isEmpty() ? TBiffWorkbook::DefaultFontName() : s.fontName);
+        font.setPixelSize(std::max(1, int(std::lround(s.fontSize * Unit))));
+        font.setBold(s.bold);
+        font.setItalic(s.italic);
+        const QFontMetricsF metrics(font);
+        const double height =
+            metrics.boundingRect(QRectF(0, 0, std::max(1.0, width) * Unit, 1e9), Qt::TextWordWrap, text).height();
+        // One line fits the row it has.
+        if (height > metrics.height() * 1.5)
+            needed = std::max(needed, height / Unit + CellPad);
+    }
+    return needed;
+}
 
 void ApplyPageSetup(QPrinter& printer, const TSheetPageSetup& setup)
 {

@@ -232,11 +232,13 @@ void TBiffSheetView::ShowSheet(int index)
         return;
     QHeaderView* rows = m_table->verticalHeader();
     QHeaderView* cols = m_table->horizontalHeader();
-    rows->setDefaultSectionSize(pixelsOfPoints(sheet->StandardRowHeight(), this));
-    // Only rows of their own height are set one by one: a long sheet of default rows stays cheap.
+    const double standard = sheet->StandardRowHeight();
+    rows->setDefaultSectionSize(pixelsOfPoints(standard, this));
+    // Only rows of their own height, or grown to their wrapped texts, are set one by one: a long sheet of
+    // default rows stays cheap.
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (sheet->HasRowHeight(r))
-            rows->resizeSection(r, pixelsOfPoints(sheet->RowHeight(r), this));
+        if (const double points = SheetRowPoints(*sheet, r); sheet->HasRowHeight(r) || points != standard)
+            rows->resizeSection(r, pixelsOfPoints(points, this));
     for (int c = 0; c < m_model->columnCount(); ++c)
         cols->resizeSection(c, int(std::lround(SheetColumnPoints(*sheet, c) * logicalDpiX() / 72.0)));
     for (const TCellRange& m : sheet->Merges())

@@ -20,6 +20,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/GridExportSource.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -211,6 +212,7 @@ QWidget* TfmTransactParams::buildInfoTab()
     edtInn = Named(new QLineEdit(ref), "edtInn");
     edtCurator = Named(new QLineEdit(ref), "edtCurator");
     edtTel = Named(new QLineEdit(ref), "edtTel");
+    SetPhoneInput(edtTel);
     edtEmail = Named(new QLineEdit(ref), "edtEmail");
     form->addWidget(Label(QStringLiteral("Сайт поставщика услуг:"), ref), 0, 0);
     form->addWidget(edtSite, 0, 1);

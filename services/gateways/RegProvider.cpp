@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,6 +128,7 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     edtContactName = lineEdit(tsContacts, "edtContactName");
     edtEmail = lineEdit(tsContacts, "edtEmail");
     edtTel = lineEdit(tsContacts, "edtTel");
+    SetPhoneInput(edtTel);
     mAddress = memo(tsContacts, "mAddress");
     auto combo = [](QWidget* parent, const char* name) {
         auto* c = new QComboBox(parent);

@@ -391,12 +391,14 @@ void TfmStDiagram::LoadPayforms()
     IResultCMDPtr answer;
     IDataSetPtr table;
     QString err;
-    if (!QFileInfo::exists(file) || !TLocalData::ReadDirect(file, answer, err)
-        || !listload::FirstTable(answer, table, err)
+    // A fresh data folder has no cached forms yet: reading fetches them from the server first.
+    if (!TLocalData::ReadDirect(file, answer, err) || !listload::FirstTable(answer, table, err)
         || !listload::HasColumns(table, {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("root")},
                                  err)) {
-        ShowMessage(QStringLiteral("Справочник платежных форм не загружен (") + file
-                        + (err.isEmpty() ? QString() : QStringLiteral(": ") + err) + QStringLiteral(")"),
+        // The user's own data folder is no news to them: the file goes by its name.
+        err.replace(file, QFileInfo(file).fileName());
+        ShowMessage(QStringLiteral("Справочник платежных форм не загружен, выбор платежной формы недоступен.")
+                        + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
                     TMsgDlgType::mtWarning);
         return;
     }

@@ -11,6 +11,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -37,6 +38,8 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     lblCountryCurr = new QLabel(this);
     lblCountryCurr->setObjectName(QStringLiteral("lblCountryCurr"));
     lblCountryCurr->setTextFormat(Qt::PlainText);
+    // The chosen country's currency takes room kept for it from the start: the dialog does not widen.
+    lblCountryCurr->setMinimumWidth(lblCountryCurr->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")));
     pnlRequisites = new QWidget(this);
     pnlRequisites->setObjectName(QStringLiteral("pnlRequisites"));
     pnlRequisites->setFixedHeight(132);
@@ -94,6 +97,7 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     BindAccountCurrencyLabel(cbZenk, lblCurr);
     if (dmApi)
         dmApi->SetFormLang(this);
+    KeepSteadySize(*this);
 }
 
 TfmOutBank::~TfmOutBank() = default;

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 
 namespace {
@@ -48,4 +50,12 @@ bool RequireDigits(QWidget* input, const QString& caption, int digits, bool opti
     if (allDigits)
         return true;
     return Refuse(input, QStringLiteral("Поле \"%1\" должно содержать %2 цифр.").arg(caption).arg(digits));
+}
+
+void SetPhoneInput(QLineEdit* edit, bool wildcards)
+{
+    if (!edit)
+        return;
+    const QString signs = wildcards ? QStringLiteral("[0-9+() %?\\-]*") : QStringLiteral("[0-9+() \\-]*");
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(signs), edit));
 }

@@ -16,3 +16,8 @@ bool RequireFilled(QWidget* input, const QString& caption);
 // True when `input` holds exactly `digits` digits (or nothing, when `optional`); otherwise the warning
 // "Поле "<caption>" должно содержать <digits> цифр.".
 bool RequireDigits(QWidget* input, const QString& caption, int digits, bool optional = false);
+
+class QLineEdit;
+// A telephone number is typed as people write one: digits, "+", blanks, "-" and brackets; a letter or any
+// other sign is not taken, typed or pasted. A search field may keep the wildcards "%" and "?" besides.
+void SetPhoneInput(QLineEdit* edit, bool wildcards = false);

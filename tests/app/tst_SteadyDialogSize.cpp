@@ -4,6 +4,7 @@
 #include "cards/pins/PinPickers.h"
 #include "core/dictionaries/LocalData.h"
 #include "settlement/payouts/InBank.h"
+#include "settlement/payouts/OutBank.h"
 #include "settlement/payouts/PosteRestante.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 #include "tests/support/SessionKit.h"
@@ -138,6 +139,24 @@ TSteadyRun BankTopUp()
     return run;
 }
 
+TSteadyRun BankPayout()
+{
+    auto d = std::make_unique<TfmOutBank>();
+    TfmOutBank* b = d.get();
+    b->Prepare();
+    TSteadyRun run;
+    run.choices.append({"a country picked", [b] {
+                            b->cbCountry->setCurrentIndex(0);
+                            return !b->lblCountryCurr->text().isEmpty();
+                        }});
+    run.choices.append({"another country picked", [b] {
+                            b->cbCountry->setCurrentIndex(b->cbCountry->count() - 1);
+                            return b->cbCountry->count() > 1;
+                        }});
+    run.dialog = std::move(d);
+    return run;
+}
+
 TSteadyRun PinLoadWizardPages()
 {
     auto d = std::make_unique<TfmPinLoadWizard>();
@@ -222,6 +241,7 @@ private slots:
         QTest::newRow("a dialog made for the test") << TMakeRun(ChoiceDialog);
         QTest::newRow("poste restante payment") << TMakeRun(PosteRestante);
         QTest::newRow("bank top-up") << TMakeRun(BankTopUp);
+        QTest::newRow("bank payout") << TMakeRun(BankPayout);
         QTest::newRow("PIN load wizard, page to page") << TMakeRun(PinLoadWizardPages);
     }
     void aChoiceNeitherGrowsNorWidensTheDialog()

@@ -200,7 +200,11 @@ private slots:
         form.LoadPrograms();
         form.btnShowClick();
         QCOMPARE(form.DataSet()->RecordCount(), 2);
-        QCOMPARE(form.cbCodeProgram->currentIndex(), -1);
+        // The form shows the row the list highlights from the start.
+        QCOMPARE(form.DataSet()->RecNo(), 0);
+        QCOMPARE(form.edtVersion->text(),
+                 form.DataSet()->Cell(0, form.DataSet()->FindField(QStringLiteral("version"))).toString());
+        QVERIFY(form.cbCodeProgram->currentIndex() >= 0);
         form.DataSet()->SetRecNo(1);
         form.CellClick();
         QCOMPARE(form.edtVersion->text(), QStringLiteral("3.0.1.0007"));

@@ -19,6 +19,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/lists/ColumnChooser.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/list/Partners.h"
 #include "users/operations/AdmBPAInfo.h"
 #include "users/operations/AdmBlockSumm.h"
@@ -275,6 +276,7 @@ void TfmAdmListUsers::buildFilters()
     // Column 2-3: the searches.
     lblPhone = label("lblPhone", QStringLiteral("Поиск по телефону"));
     edtPhone = edit("edtPhone");
+    SetPhoneInput(edtPhone, true);
     lblEmail = label("lblEmail", QStringLiteral("Поиск по e-mail"));
     edtEmail = edit("edtEmail");
     lblId = label("lblId", QStringLiteral("Поиск по ID"));

@@ -24,6 +24,7 @@ TfmAdmSendSMS::TfmAdmSendSMS(QWidget* parent) : TOneCommandDialog(parent)
     lblPhone->setObjectName(QStringLiteral("lblPhone"));
     edtPhone = new QLineEdit(this);
     edtPhone->setObjectName(QStringLiteral("edtPhone"));
+    SetPhoneInput(edtPhone);
     lblPhone->setBuddy(edtPhone);
     auto* lblText = new QLabel(QStringLiteral("Текст сообщения: *"), this);
     lblText->setObjectName(QStringLiteral("lblText"));

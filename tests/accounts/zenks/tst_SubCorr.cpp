@@ -217,6 +217,24 @@ private slots:
         QVERIFY(s.Sent(QStringLiteral("sub_pay_transfer")).isEmpty());
     }
 
+    // The chosen subdealer's name and accounts fit in the size the dialog opened with.
+    void choosingTheSubdealerKeepsTheSize()
+    {
+        Session s;
+        TfmSubTransfer d;
+        QVERIFY(d.GetData());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QSize opened = d.size();
+        d.edtId->setText(kUid);
+        const QString prompt = d.lblId->text();
+        // The accounts come with the ID, the name from a worker of its own.
+        QVERIFY(QTest::qWaitFor([&] { return d.cbZenk->count() > 0 && d.lblId->text() != prompt; }, 5000));
+        QApplication::processEvents();
+        QCOMPARE(d.size(), opened);
+        QVERIFY(d.minimumSizeHint().width() <= opened.width());
+    }
+
     void creditIntoOverdraftSendsTypeFour()
     {
         Session s;

@@ -5,6 +5,7 @@
 
 #include "core/local/ConfigKRV.h"
 #include "core/text/TextUtils.h"
+#include "platform/workbook/SheetPrint.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
@@ -18,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
@@ -284,6 +286,54 @@ private slots:
         QCOMPARE(book.Sheet(0).Text(0, 0), QStringLiteral("<date_start>"));
         QCOMPARE(s.Value(5, 4).toDouble(), 1.0);
         QCOMPARE(s.Value(6, 4).toDouble(), 1.0);
+    }
+
+    // The dates, the cashier, the purposes and the accounts wrap in their columns as the template's styles say,
+    // and their rows grow to show every line: on screen and on the printed page.
+    void wrappedColumnsShowTheirWholeTexts()
+    {
+        Session s;
+        Session::Template(TfmAdmCashBook::TemplateName);
+        TfmAdmCashBook screen(nullptr);
+        screen.dtpBegin->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(0, 0, 0)));
+        screen.dtpEnd->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(23, 59, 59)));
+        ComboSetValue(screen.cbType, QStringLiteral("-1"));
+        screen.btnShow->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        screen.resize(1300, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const TBiffSheet& sheet = screen.Book().Sheet(0);
+        const QTableView& table = *screen.ssReport->Table();
+        QStringList cut;
+        int wrapped = 0;
+        for (int r = kFirstRow; r < kFirstRow + 6; ++r)
+            for (int c : {2, 3, 8, 9, 10, 11}) {
+                const QString text = SheetCellText(sheet, r, c);
+                if (text.isEmpty())
+                    continue;
+                QVERIFY(sheet.Style(r, c).wrap);
+                const QFont font = table.model()->index(r, c).data(Qt::FontRole).value<QFont>();
+                const QFontMetrics screenMetrics(font);
+                const int width = table.columnWidth(c) - 8;
+                if (screenMetrics.horizontalAdvance(text) > width)
+                    ++wrapped;
+                const int onScreen = screenMetrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+                // The page in points: the font at its size in points, the column less its padding.
+                QFont printed = font;
+                printed.setPixelSize(int(font.pointSizeF() * 100));
+                const QFontMetricsF pageMetrics(printed);
+                const double onPage = pageMetrics
+                                          .boundingRect(QRectF(0, 0, (SheetColumnPoints(sheet, c) - 4) * 100, 1e9),
+                                                        Qt::TextWordWrap, text)
+                                          .height() / 100;
+                if (onScreen > table.rowHeight(r) || onPage > SheetRowPoints(sheet, r) + 0.01)
+                    cut << QStringLiteral("%1%2 \"%3\" (%4 px in %5, %6 pt in %7)")
+                               .arg(QChar(u'A' + c)).arg(r + 1).arg(text).arg(onScreen).arg(table.rowHeight(r))
+                               .arg(onPage).arg(SheetRowPoints(sheet, r));
+            }
+        QVERIFY2(wrapped > 0, "the demo's entries have texts longer than their columns");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // A thousand entries of 0.10 add up to exactly 100 in each total, as a sum of doubles would not.

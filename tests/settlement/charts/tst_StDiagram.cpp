@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -208,13 +209,27 @@ private slots:
         QCOMPARE(screen.btnTable->text(), LangMessage("message409"));
     }
 
-    void aMissingPaymentFormCacheLeavesTheTreesEmpty()
+    // A fresh install has no cached forms: they are fetched when the charts open and fill both trees; when the
+    // server cannot give them, the warning says so in words, without the data folder's path.
+    void aMissingPaymentFormCacheIsFetched()
     {
         Session s;
         QFile::remove(TLocalData::PayformFile());
+        {
+            TfmStDiagram screen(nullptr);
+            QCOMPARE(s.Boxes(), QStringList());
+            QVERIFY(screen.tvPeriodPayform->topLevelItemCount() > 0);
+            QVERIFY(screen.tvIncomePayform->topLevelItemCount() > 0);
+            QVERIFY(QFileInfo::exists(TLocalData::PayformFile()));
+        }
+        QFile::remove(TLocalData::PayformFile());
+        s.demo.f.server->onCommandFixture(QStringLiteral("get_tree_momental"),
+                                          QStringLiteral("standin/settlement/variants/get_chart_provider_refused.xml"));
         TfmStDiagram screen(nullptr);
         QCOMPARE(screen.tvPeriodPayform->topLevelItemCount(), 0);
-        QVERIFY(s.Boxes().join('\n').contains(TLocalData::PayformFile()));
+        const QString box = s.Boxes().join('\n');
+        QVERIFY2(box.contains(QStringLiteral("Справочник платежных форм не загружен")), qPrintable(box));
+        QVERIFY2(!box.contains(QFileInfo(TLocalData::PayformFile()).path()), qPrintable(box));
     }
 };
 
