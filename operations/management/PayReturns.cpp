@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -39,6 +40,9 @@ QTableWidget* MakeList(const QStringList& captions, QWidget* parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
+    // Each column at least as wide as its caption before anything is loaded.
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->setColumnWidth(c, std::max(list->columnWidth(c), list->horizontalHeader()->sectionSizeHint(c)));
     return list;
 }
 

@@ -5,12 +5,15 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -99,11 +102,22 @@ public:
 
     bool inputValue(const QString& title, const QString& prompt, QString& value, QWidget* parent) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(ownerWindow(parent), title, prompt, QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = text;
-        return ok;
+        QInputDialog dialog(ownerWindow(parent));
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(value);
+        // A short prompt would leave the window narrower than its title: the title bar, with its buttons, shows
+        // the title whole.
+        const int width = std::min(dialog.fontMetrics().horizontalAdvance(title) * 5 / 4 + 120, 900);
+        // The dialog keeps its layout's minimum: the field takes the width, and the window follows it.
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            edit->setMinimumWidth(width - 40);
+        dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.textValue();
+        return true;
     }
 
     QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save,

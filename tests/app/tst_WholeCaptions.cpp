@@ -3,6 +3,7 @@
 // and the fields sized by the dialog kit show a whole ID.
 #include "accounts/invoices/AdmRates.h"
 #include "cards/sale/MCardList.h"
+#include "operations/management/PayReturns.h"
 #include "platform/grid/Grid.h"
 #include "settlement/paysystems/AdmPaySystem.h"
 #include "settlement/paysystems/AdmPaySystemList.h"
@@ -99,6 +100,13 @@ private slots:
                  QStringList cut = CutColumns(*d.sgShow, {TfmAdmRates::ColInnerRate, TfmAdmRates::ColInnerRateP});
                  if (d.sgShow->Cell(0, TfmAdmRates::ColInnerRate) == d.sgShow->Cell(0, TfmAdmRates::ColInnerRateP))
                      cut << QStringLiteral("two columns captioned \"%1\"").arg(d.sgShow->Cell(0, TfmAdmRates::ColInnerRate));
+                 return cut;
+             }},
+            {"payment-order returns' captions before anything is loaded",
+             [] {
+                 TfmPayReturns d;
+                 QStringList cut = CutColumns(*d.lvReturns, {0, 1, 2, 3});
+                 cut << CutColumns(*d.lvReturned, {0, 1, 2, 3});
                  return cut;
              }},
             {"money transfer points' captions before any point is loaded",

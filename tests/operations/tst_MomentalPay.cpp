@@ -290,6 +290,34 @@ private slots:
         QCOMPARE(m_messages->shown[1].kind, ui::MessageKind::Confirmation);
     }
 
+    // The amount the re-posting brings is counted with the form's rates at once: its "i" shows it and what goes
+    // to the shop, not zeros.
+    void aBroughtAmountShowsItsCommissions()
+    {
+        DialogScript script;
+        QString toShop, infoText;
+        script.then([](QDialog& d) {
+            static_cast<TfmMomental&>(d).btnCheckOperator->click();
+            return d.result();
+        });
+        script.then([&](QDialog& d) {
+            auto& w = static_cast<TfmMomentalReconducting&>(d);
+            toShop = w.edtAmountWithComiss->text();
+            w.RzToolbarButton1->click();
+            return QDialog::Rejected;
+        });
+        script.then([&](QDialog& d) {
+            infoText = static_cast<TfmDlgShowInfo&>(d).mInfo->toPlainText();
+            return QDialog::Accepted;
+        });
+        QVERIFY(!Repost(QStringLiteral("55001234")));
+        QVERIFY2(!toShop.isEmpty(), "the amount with commission is counted");
+        const QStringList lines = infoText.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 8);
+        QVERIFY2(lines[0].endsWith(QStringLiteral(": 1200 Rur")), qPrintable(lines[0]));
+        QVERIFY2(!lines[7].endsWith(QStringLiteral(": 0 Rur")), qPrintable(lines[7]));
+    }
+
     // A field the form marks required ("Телефон*") left blank is named, focused and nothing is paid.
     void aBlankRequiredFieldIsRefusedBeforeThePayment()
     {

@@ -35,7 +35,10 @@ TfmAdmComissList::TfmAdmComissList(const QString& uid, QWidget* parent)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetTable(FDataSet.get());
     DBGridEh1->View()->verticalHeader()->show();   // row numbers
-    DBGridEh1->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its caption and its values (a whole ID, "Системная комиссия"); the last takes the
+    // rest, and a list wider than the window scrolls.
+    DBGridEh1->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DBGridEh1->View()->horizontalHeader()->setStretchLastSection(true);
 
     btnRefresh = new QPushButton(QStringLiteral("Обновить"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));

@@ -9,7 +9,9 @@
 #include "users/operations/AdmSetComiss.h"
 
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -92,6 +94,20 @@ private slots:
         QCOMPARE(list.DBGridEh1->ColumnCaption(list.DataSet()->FieldByName("form")), QStringLiteral("FORM"));
         QVERIFY(list.btnEdit->isEnabled());
         QVERIFY(list.btnDelete->isEnabled());
+        // Every caption and value reads whole, the user's ID among them.
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QTableView& view = *list.DBGridEh1->View();
+        for (int c = 0; c < view.model()->columnCount(); ++c) {
+            if (view.isColumnHidden(c))
+                continue;
+            int needed = view.horizontalHeader()->sectionSizeHint(c);
+            for (int r = 0; r < view.model()->rowCount(); ++r)
+                needed = qMax(needed, view.fontMetrics().horizontalAdvance(view.model()->index(r, c).data().toString()) + 6);
+            QVERIFY2(view.columnWidth(c) >= needed,
+                     qPrintable(view.model()->headerData(c, Qt::Horizontal).toString() + QStringLiteral(": %1 < %2")
+                                    .arg(view.columnWidth(c)).arg(needed)));
+        }
         if (qEnvironmentVariableIsSet("BREVANTO_SHOTS")) {
             list.show();
             QApplication::processEvents();
