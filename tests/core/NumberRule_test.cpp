@@ -149,6 +149,10 @@ const QList<TRule>& Rules()
                                            "(QStringLiteral\\s*\\(\\s*)?\"(?=[^\"]*(\\\\\\\\d|0-9))"
                                            "(?=[^\"]*(\\[[^\\]]*[.,][^\\]]*\\]|\\\\\\\\\\.|x00A0|\\\\\\\\s| |-\\?))")),
          true},
+        // A validator's pattern is written where the validator is made, so that the rule above can read it.
+        {"a validator of a pattern held elsewhere",
+         QRegularExpression(QStringLiteral("\\bQRegularExpressionValidator\\s*\\((?!\\s*QRegularExpression\\s*\\()")),
+         false},
         {"a digits key filter", QRegularExpression(QStringLiteral("\\b(edtDoubleKeyPress|OnKeyPress)\\s*\\(")), false},
         {"a loose reader of a control's text",
          QRegularExpression(QStringLiteral("\\b(Conv|DigitalToString|StrToInteger|StrToInt|StrToBigInt|StrToFloat|"
@@ -249,6 +253,9 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
          true},
         {"digits of an identifier", "e->setValidator(new QRegularExpressionValidator(QRegularExpression("
                                     "QStringLiteral(\"[0-9]{0,18}\")), e));",
+         false},
+        {"a pattern held elsewhere", "setValidator(new QRegularExpressionValidator(pattern, this));", true},
+        {"a pattern on the next line", "setValidator(new QRegularExpressionValidator(\n QRegularExpression(\"[a-z]*\"), e));",
          false},
         {"letters and digits", "new QRegularExpressionValidator(QRegularExpression(QStringLiteral(\"[0-9A-Za-z]*\")), e);",
          false},

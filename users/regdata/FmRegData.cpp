@@ -8,11 +8,13 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/FileTypes.h"
 #include "users/formula/ArtFormula.h"
 #include "users/regdata/RegDataControls.h"
@@ -41,6 +43,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -65,6 +68,17 @@ QString KeywordOf(const QObject* o)
 void SetKeyword(QObject* o, const QString& keyword)
 {
     o->setProperty(kRegHelpKeyword, keyword);
+}
+
+// The number field of an INT (whole) or DECIMAL row: any sign, no range, empty allowed (the default goes then).
+TAmountField* NumberField(const QString& name, bool whole)
+{
+    auto* field = new TAmountField(name, nullptr, whole ? TAmountField::TKind::Whole : TAmountField::TKind::Amount);
+    if (!whole)
+        field->SetDecimals(Decimal::Decimals);
+    field->SetRange(std::nullopt, std::nullopt);
+    field->SetOptional(true);
+    return field;
 }
 
 bool Same(const QString& a, const QString& b)
@@ -749,6 +763,13 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
     caption->setObjectName(QStringLiteral("lbl_") + alias);
     Panel->Place(caption, QRect(0, 1, panelWidth - 16, 16), A::akLeft | A::akRight);
 
+    // A typed text that is no number comes back as it was typed; a number in the program's form.
+    const auto ShowNumber = [this](TAmountField* edit, const QString& alias, const QString& value, bool reads) {
+        if (FTypedNumbers.contains(alias) && !IsWireNumber(value.trimmed()))
+            edit->setText(value);
+        else if (reads)
+            edit->SetWireText(value.trimmed());
+    };
     QWidget* control = nullptr;
     QRect geometry(0, kControlTop, controlWidth, kEditHeight);
     std::function<void()> connectChange;  // made after the value is set, so filling sends no change
@@ -824,11 +845,12 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
         if (lines > 0)
             panelHeight = std::max(kPanelHeight, kControlTop + lines * 14 + 5);
     } else if (type == QLatin1String("INT")) {
-        auto* edit = new TNumericEdit(false);
+        auto* edit = NumberField(name, true);
         edit->setPlaceholderText(example);
         bool whole = false;
         shown.trimmed().toLongLong(&whole);
-        lineEdit(edit, whole ? shown.trimmed() : QString());
+        lineEdit(edit, QString());
+        ShowNumber(edit, alias, shown, whole);
     } else if (type == QLatin1String("7")) {
         auto* radio = new QRadioButton;
         radio->setChecked(shown == QLatin1String("1"));
@@ -933,11 +955,10 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
         AddDataToComboBox(combo, alias, type, shown);
         list(combo, true);
     } else if (type == QLatin1String("DECIMAL")) {
-        auto* edit = new TNumericEdit(true);
+        auto* edit = NumberField(name, false);
         edit->setPlaceholderText(example);
-        const QString text = QString(shown).replace(QLatin1Char('.'), DecimalSeparator());
-        double number = 0;
-        lineEdit(edit, ReadDecimal(text, number) ? text : QString());
+        lineEdit(edit, QString());
+        ShowNumber(edit, alias, shown, Decimal::parse(shown.trimmed()).has_value());
     } else if (type == QLatin1String("NOTIFY")) {
         auto* box = new TButtonEdit;
         const auto refused = FUnencodableNotify.constFind(alias);
@@ -1176,8 +1197,12 @@ void TFmRegData::OnChange(QWidget* Control)
     } else if (auto* date = qobject_cast<TDateMaskEdit*>(Control)) {
         const QString text = date->MaskedText();
         SetField(row, value, text == TDateMaskEdit::EmptyMask() ? QString() : text);
-    } else if (auto* number = qobject_cast<TNumericEdit*>(Control)) {
-        SetField(row, value, number->text().replace(DecimalSeparator(), QLatin1Char('.')));
+    } else if (auto* number = qobject_cast<TAmountField*>(Control)) {
+        // A text that is no number is kept as typed: the field shows it again when its group comes back, and the
+        // save refuses it naming the field.
+        const QString wire = number->Wire();
+        SetField(row, value, wire.isEmpty() ? number->text().trimmed() : wire);
+        FTypedNumbers.insert(alias);
     } else if (auto* edit = qobject_cast<QLineEdit*>(Control)) {
         const QString previous = Field(row, value);
         SetField(row, value, edit->text());
@@ -1471,6 +1496,27 @@ void TFmRegData::btnSaveClick()
             box->setFocus(Qt::OtherFocusReason);
         ShowError(Cp1251::unencodableText(QStringLiteral("Поле \"%1\"").arg(Field(row, QStringLiteral("name"))),
                                           it.value().first));
+        return;
+    }
+
+    // A typed number is read by its field's rule, also where its group is not shown now.
+    for (int row = 0; FUData && row < FUData->GetRowCount(); ++row) {
+        const QString alias = Field(row, QStringLiteral("alias"));
+        if (!FTypedNumbers.contains(alias))
+            continue;
+        const std::unique_ptr<TAmountField> check(
+            NumberField(Field(row, QStringLiteral("name")),
+                        Same(Field(row, QStringLiteral("type_field")), QStringLiteral("INT"))));
+        check->setText(Field(row, QStringLiteral("value")));
+        QString wire, error;
+        if (check->Read(wire, error))
+            continue;
+        if (QWidget* box = FindControl(alias)) {
+            box->setFocus(Qt::OtherFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(box))
+                edit->selectAll();
+        }
+        ShowError(error);
         return;
     }
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -174,6 +175,8 @@ private:
     // character and the text: the save is refused until it is mended, and the box shows the text again when its
     // group is shown again.
     QHash<QString, std::pair<QString, QString>> FUnencodableNotify;
+    // The INT and DECIMAL rows whose number was typed: the save reads each by its field's rule.
+    QSet<QString> FTypedNumbers;
     // The value and public-data flag of each row as loaded.
     QList<std::pair<QString, QString>> FLoaded;
     QString FCaption;

@@ -4,8 +4,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -72,14 +70,6 @@ TButtonEdit::TButtonEdit(QWidget* parent) : QLineEdit(parent)
     FButton = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     FButton->setObjectName(QStringLiteral("actButton"));
     connect(FButton, &QAction::triggered, this, &TButtonEdit::ButtonClicked);
-}
-
-// ---- TNumericEdit ----------------------------------------------------------------------------
-
-TNumericEdit::TNumericEdit(bool decimals, QWidget* parent) : QLineEdit(parent), FDecimals(decimals)
-{
-    const QRegularExpression pattern(decimals ? QStringLiteral("[+-]?\\d*([.,]\\d*)?") : QStringLiteral("[+-]?\\d*"));
-    setValidator(new QRegularExpressionValidator(pattern, this));
 }
 
 // ---- TDateMaskEdit ---------------------------------------------------------------------------

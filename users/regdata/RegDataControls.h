@@ -69,18 +69,6 @@ private:
     QAction* FButton;
 };
 
-// A numeric edit: a sign, digits and, for decimal edits, one "." or ",".
-class TNumericEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    TNumericEdit(bool decimals, QWidget* parent = nullptr);
-    bool Decimals() const { return FDecimals; }
-
-private:
-    bool FDecimals;
-};
-
 // A date edit over the mask "  .  .    " (day, month, year).
 class TDateMaskEdit : public QLineEdit
 {

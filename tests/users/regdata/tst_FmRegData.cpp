@@ -280,8 +280,8 @@ private slots:
         QTest::newRow("BOOL 0") << main << "is_company" << "QCheckBox" << "unchecked" << true;
         QTest::newRow("BOOL empty") << main << "agree" << "QCheckBox" << "unchecked" << true;
         QTest::newRow("DATE") << main << "birth_date" << "TDateMaskEdit" << "15.04.1985" << true;
-        QTest::newRow("INT") << main << "children" << "TNumericEdit" << "2" << true;
-        QTest::newRow("DECIMAL") << main << "income" << "TNumericEdit" << "1500,5" << true;
+        QTest::newRow("INT") << main << "children" << "TAmountField" << "2" << true;
+        QTest::newRow("DECIMAL") << main << "income" << "TAmountField" << "1\u00A0500,50" << true;
         QTest::newRow("10") << main << "doc_type" << "QComboBox" << "Паспорт гражданина РФ" << true;
         QTest::newRow("SELECT") << main << "sex" << "QComboBox" << "Мужской" << true;
         QTest::newRow("7") << main << "resident" << "QRadioButton" << "checked" << true;
@@ -451,6 +451,57 @@ private slots:
         QCOMPARE(sent.keys(), expected.keys());
         QCOMPARE(messages->lastText(), QStringLiteral("Данные пользователя сохранены."));
         QCOMPARE(form->result(), int(QDialog::Accepted));
+    }
+
+    // The whole and the decimal fields read what was typed by the one number rule: the number meant goes, any
+    // other text is refused naming the field, nothing is sent, and the text is still there after a group change.
+    void typedNumbersGoInTheWireForm()
+    {
+        struct Case
+        {
+            const char* alias;
+            const char* typed;
+            const char* sent;   // empty: refused with `error`
+            const char* error;
+        };
+        const Case cases[] = {
+            {"income", "1 500,50", "1500.50", ""},
+            {"income", "1500.5", "1500.5", ""},
+            {"income", "-1,5", "-1.5", ""},
+            {"income", "1 234,560,00", "", "В поле \"Доход в месяц\" должно быть число, а не \"1 234,560,00\"."},
+            {"income", "сто", "", "В поле \"Доход в месяц\" должно быть число, а не \"сто\"."},
+            {"children", "1 500", "1500", ""},
+            {"children", "2,5", "", "В поле \"Количество детей\" должно быть целое число, а не \"2,5\"."},
+        };
+        for (const Case& c : cases) {
+            auto form = open(true);
+            QVERIFY(form);
+            const QString alias = QString::fromLatin1(c.alias);
+            const QString typed = QString::fromUtf8(c.typed);
+            auto* field = control<QLineEdit>(*form, alias);
+            QVERIFY2(field, c.alias);
+            // Typed over the preset as the field selects it on entry (a key click takes no Cyrillic).
+            field->selectAll();
+            field->insert(typed);
+            messages->shown.clear();
+            const qsizetype saves = commands().count(QStringLiteral("sub_set_user_info"));
+            form->btnSave->click();
+            if (*c.sent) {
+                QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+                QCOMPARE(CallerParams(last("sub_set_user_info")).value(alias), QString::fromLatin1(c.sent));
+                continue;
+            }
+            QCOMPARE(errors(), QStringList{QString::fromUtf8(c.error)});
+            QCOMPARE(commands().count(QStringLiteral("sub_set_user_info")), saves);
+            showGroup(*form, "Адреса");
+            showGroup(*form, "Основные сведения");
+            field = control<QLineEdit>(*form, alias);
+            QVERIFY2(field, c.alias);
+            QCOMPARE(field->text(), typed);
+            messages->shown.clear();
+            form->btnSave->click();
+            QCOMPARE(errors(), QStringList{QString::fromUtf8(c.error)});
+        }
     }
 
     void ownSaveGoesWithoutUid()
