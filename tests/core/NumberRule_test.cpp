@@ -60,6 +60,8 @@ const TException kExceptions[] = {
     {"network/incass/Incass2CardRest.cpp", "a loose reader of a control's text", "cbCardType->currentText()",
      "a card type typed in place of a listed one is a type code, not an amount: its Part gives its number, 0 "
      "when it is none"},
+    {"users/operations/SecIp.cpp", "a number pattern validator", "",
+     "an IP address: groups of digits between points that go as typed, never read as a number"},
     {"users/regdata/FmRegData.cpp", "a digits key filter", "OnKeyPress(edit, key)",
      "the notification box takes the shared key filter its screen is given; its text is stored as text, never "
      "read as a number"},
@@ -146,8 +148,8 @@ const QList<TRule>& Rules()
         // A pattern of digits that takes a decimal mark, a group blank or a sign is a number's.
         {"a number pattern validator",
          QRegularExpression(QStringLiteral("QRegularExpressionValidator\\s*\\(\\s*QRegularExpression\\s*\\(\\s*"
-                                           "(QStringLiteral\\s*\\(\\s*)?\"(?=[^\"]*(\\\\\\\\d|0-9))"
-                                           "(?=[^\"]*(\\[[^\\]]*[.,][^\\]]*\\]|\\\\\\\\\\.|x00A0|\\\\\\\\s| |-\\?))")),
+                                           "(QStringLiteral\\s*\\(\\s*)?R?\"(?=[^\"]*(\\\\\\\\?d|0-9))"
+                                           "(?=[^\"]*(\\[[^\\]]*[.,][^\\]]*\\]|\\\\\\\\?\\.|x00A0|\\\\\\\\?s| |-\\?))")),
          true},
         // A validator's pattern is written where the validator is made, so that the rule above can read it.
         {"a validator of a pattern held elsewhere",
@@ -253,6 +255,12 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
          true},
         {"digits of an identifier", "e->setValidator(new QRegularExpressionValidator(QRegularExpression("
                                     "QStringLiteral(\"[0-9]{0,18}\")), e));",
+         false},
+        {"raw decimal pattern",
+         "e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R\"(\\d*[.,]\\d*)\")), e));",
+         true},
+        {"raw digits of an identifier",
+         "e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R\"(\\d{0,15})\")), e));",
          false},
         {"a pattern held elsewhere", "setValidator(new QRegularExpressionValidator(pattern, this));", true},
         {"a pattern on the next line", "setValidator(new QRegularExpressionValidator(\n QRegularExpression(\"[a-z]*\"), e));",
