@@ -133,14 +133,7 @@ QString InputCaption(const QWidget* input)
                 caption = cleaned(box->title());
         }
     }
-    if (caption.isEmpty()) {
-        if (const auto* edit = qobject_cast<const QLineEdit*>(input))
-            caption = cleaned(edit->placeholderText());
-        else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input))
-            caption = cleaned(plain->placeholderText());
-        else if (const auto* rich = qobject_cast<const QTextEdit*>(input))
-            caption = cleaned(rich->placeholderText());
-    }
+    // A placeholder is no caption: it is as often an example or a search hint.
     return caption;
 }
 

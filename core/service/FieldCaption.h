@@ -8,8 +8,8 @@ class QWidget;
 // wire name ("comment"), the user by the caption beside the input ("Комментарий").
 
 // The caption of an input: its "caption" property when set, the label that names it as its
-// buddy, the label beside it or above it in its layout, the title of a group box it is the only input of, or its
-// placeholder; the mnemonic mark, a trailing ":" and a required-field "*" left out. Empty when nothing names it.
+// buddy, the label beside it or above it in its layout, or the title of a group box it is the only input of; the
+// mnemonic mark, a trailing ":" and a required-field "*" left out. Empty when nothing names it.
 QString InputCaption(const QWidget* input);
 
 // The caption of the one shown input, in the active dialog or else any shown window, whose text holds `character`,

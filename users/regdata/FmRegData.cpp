@@ -976,6 +976,8 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
     control->setToolTip(name);
     SetKeyword(control, alias);
     control->setProperty(kFieldControl, true);
+    // A refusal about what was typed here names the field by this caption, not by its alias.
+    caption->setBuddy(control);
     Panel->Place(control, geometry, A::akLeft | A::akRight);
     // Apartments are edited through the address dialog only.
     const bool apartment =

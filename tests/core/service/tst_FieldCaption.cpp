@@ -22,7 +22,7 @@ class TestFieldCaption : public QObject
 {
     Q_OBJECT
 private slots:
-    // Each way a caption stands beside its input, and the inputs nothing names.
+    // Each way a caption stands beside its input, and the inputs nothing names (a placeholder does not).
     void captionsAsLaidOut()
     {
         QDialog dialog;
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(InputCaption(rowCombo), QStringLiteral("Город"));
         QCOMPARE(InputCaption(buddyEdit), QStringLiteral("Фамилия"));
         QCOMPARE(InputCaption(boxEdit), QStringLiteral("Примечание"));
-        QCOMPARE(InputCaption(hinted), QStringLiteral("Телефон"));
+        QCOMPARE(InputCaption(hinted), QString()); // an example or a hint, not a caption
         QCOMPARE(InputCaption(named), QStringLiteral("Код"));
         QCOMPARE(InputCaption(bare), QString());
 

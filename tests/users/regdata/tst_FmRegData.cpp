@@ -846,6 +846,24 @@ private slots:
         QCOMPARE(CallerParams(last("sub_set_user_info")).value("notify"), "7009" + fields);
     }
 
+    // A typed value the request cannot carry is refused naming the field as the form shows it, not its alias.
+    void typedCharacterWithout1251ByteNamesTheFieldCaption()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        form->show();
+        showGroup(*form, "Основные сведения");
+        auto* edit = control<QLineEdit>(*form, "middle_name");
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("Łukasz"));
+        const int before = int(f->server->requests().size());
+        form->btnSave->click();
+        QCOMPARE(int(f->server->requests().size()), before);
+        QVERIFY2(errors().value(0).startsWith(QStringLiteral("Поле \"Отчество\" содержит символ \"Ł\"")),
+                 qPrintable(errors().join(u'|')));
+        QCOMPARE(edit->text(), QStringLiteral("Łukasz"));
+    }
+
     // A pasted field value with a character 1251 has no byte for: the save is refused naming the field as the
     // form shows it, nothing is sent, and the pasted text is still there when its group is shown again.
     void pastedNotifyCharacterWithout1251ByteIsRefused()
