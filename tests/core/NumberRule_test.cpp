@@ -141,7 +141,7 @@ bool IsItem(const QString& code, const QString& name)
 
 const QList<TRule>& Rules()
 {
-    static const QString text = QStringLiteral("\\b(text|toPlainText|currentText|cleanText)\\s*\\(\\s*\\)");
+    static const QString text = QStringLiteral("\\b(text|toPlainText|currentText|cleanText|displayText)\\s*\\(\\s*\\)");
     static const QList<TRule> rules = {
         {"a spin box", QRegularExpression(QStringLiteral("\\bQ(Double)?SpinBox\\b")), false},
         {"a number validator", QRegularExpression(QStringLiteral("\\bQ(Int|Double)Validator\\b")), false},
