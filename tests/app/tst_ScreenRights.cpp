@@ -3,7 +3,21 @@
 // a sheet and the pickers take to them, on the demo stand-in with a key without the number and with it. And a
 // login starts clean: every window the previous login opened is gone after it.
 #include "access/rights/OpAdvUserList.h"
+#include "access/support/AdminSupportTopics.h"
 #include "access/support/FmNotify.h"
+#include "accounts/deposits/DepositList.h"
+#include "accounts/deposits/HandlingList.h"
+#include "cards/stock/AdmVarnelCardList.h"
+#include "cards/stock/AdmVarnelCardOrderList.h"
+#include "cards/stock/CardOperationList.h"
+#include "network/points/AdmAcceptPoints.h"
+#include "network/points/ListBankomat.h"
+#include "network/points/ListPayterm.h"
+#include "operations/antifraud/AdmPointsAntifraud.h"
+#include "operations/finstat/FinStOnline.h"
+#include "operations/management/FreeTransactList.h"
+#include "operations/reports/StNoPay.h"
+#include "services/forms/MnTransactList.h"
 #include "accounts/payments/RegProgramer.h"
 #include "app/ProgramOpeners.h"
 #include "cards/pins/PincodeSummary.h"
@@ -441,6 +455,70 @@ private slots:
         QVERIFY(!pickers::GetSubdialer(false, ids, names, &b.host));
         QCOMPARE(watch.forms, QStringList{QStringLiteral("TfmAdmListUsers")});
         QVERIFY(b.s.Errors().filter(QStringLiteral("Недостаточно прав")).isEmpty());
+    }
+
+    // The same through each screen's own "…": built by its opener with its own number but without the users list's,
+    // the button opens the picker and no box refuses it.
+    void everySubdealerButtonOpensThePicker()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        struct Row
+        {
+            const char* screen;
+            TOpenArgs args;
+            std::function<void(TChildForm&)> click;
+        };
+        const QList<Row> rows{
+            {"TfmPayDepositList", {{QStringLiteral("FAdmin"), true}},
+             [](TChildForm& s) { static_cast<TfmPayDepositList&>(s).btnPickUsersClick(); }},
+            {"TfmHandlingList", {}, [](TChildForm& s) { static_cast<TfmHandlingList&>(s).btnPickUsersClick(); }},
+            {"TfmListPayterm", {}, [](TChildForm& s) { static_cast<TfmListPayterm&>(s).FilterButtonClick(); }},
+            {"TfmListBankomat", {}, [](TChildForm& s) { static_cast<TfmListBankomat&>(s).SubdealerFilterClick(); }},
+            {"TfmAdmAcceptPoints", {}, [](TChildForm& s) { static_cast<TfmAdmAcceptPoints&>(s).FindUserClick(); }},
+            {"TfmAdminSupportTopics", {},
+             [](TChildForm& s) { static_cast<TfmAdminSupportTopics&>(s).SearchUserClick(); }},
+            {"TfmCardOperationList", {},
+             [](TChildForm& s) { static_cast<TfmCardOperationList&>(s).SearchUserClick(); }},
+            {"TfmAdmVarnelCardOrderList", {},
+             [](TChildForm& s) { static_cast<TfmAdmVarnelCardOrderList&>(s).SearchUserClick(); }},
+            {"TfmAdmVarnelCardList", {},
+             [](TChildForm& s) { static_cast<TfmAdmVarnelCardList&>(s).SearchUserClick(); }},
+            {"TfmStNoPay", {}, [](TChildForm& s) { static_cast<TfmStNoPay&>(s).btnSubdealersClick(); }},
+            {"TfmFinStOnline", {}, [](TChildForm& s) { static_cast<TfmFinStOnline&>(s).btnSubdealersClick(); }},
+            {"TfmFreeTransactList", {},
+             [](TChildForm& s) { static_cast<TfmFreeTransactList&>(s).btnSubdealersClick(); }},
+            {"TfmMnTransactList", {}, [](TChildForm& s) { static_cast<TfmMnTransactList&>(s).btnSubdealerClick(); }},
+            {"TfmAdmPointsAntifraud", {}, [](TChildForm& s) {
+                 TFmAddAntifraudPoints add(&s);
+                 add.btnUserClick();
+             }},
+        };
+        QStringList faults;
+        for (const Row& row : rows) {
+            b.Grant({73401, 73402});
+            const QString name = QString::fromLatin1(row.screen);
+            std::unique_ptr<TChildForm> screen(Openers().Screen(name)(&b.host, b.sheet, row.args));
+            if (!screen) {
+                faults << name + QStringLiteral(": not built");
+                continue;
+            }
+            screen->show();
+            QCoreApplication::processEvents();
+            b.s.messages->shown.clear();
+            QStringList forms;
+            {
+                Watch watch;
+                row.click(*screen);
+                QCoreApplication::processEvents();
+                forms = watch.forms;
+            }
+            if (!forms.contains(QStringLiteral("TfmAdmListUsers"))
+                || !b.s.Errors().filter(QStringLiteral("Недостаточно прав")).isEmpty())
+                faults << name + QStringLiteral(": opened ") + forms.join(u',') + QStringLiteral(", boxes ")
+                              + b.s.Errors().join(u'|');
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // A successful login closes every window the previous one opened: a screen in a window of its own, a dialog
