@@ -1,5 +1,7 @@
 #include "platform/MemTableModel.h"
 
+#include "platform/WireDate.h"
+
 #include <QDateTime>
 
 namespace {
@@ -156,13 +158,18 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
 {
     if (!value.isValid())
         return QString();
+    const TStyle* s = style(field);
     const QMetaType t = value.metaType();
     if (t == QMetaType::fromType<QString>()) {
         // A text field under a number format ("#,##0.00…", an answer that sends its amounts as text) shows a text
-        // that reads as a number as the decimal fields do; any other text as it is.
-        if (const TStyle* s = style(field); s && s->Format.startsWith(u'#'))
+        // that reads as a number as the decimal fields do; under a date format one that reads as the server's date
+        // as the date fields do; any other text as it is.
+        if (s && s->Format.startsWith(u'#')) {
             if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
                 return number->toString(2, 8, FDecimalSeparator, GroupSeparator());
+        } else if (s && !s->Format.isEmpty()) {
+            return WireDateShown(value.toString());
+        }
         return value.toString();
     }
     if (t == QMetaType::fromType<Decimal>())

@@ -225,7 +225,7 @@ bool TfmPayCreditParams::GetCreditParam()
                   signedText = v("system_write"), comment = v("comment");
     const QSignalBlocker sumBlock(edtSum), periodBlock(edtPeriod), dateBlock(dtpBegin);
     edtzenkNum->setText(FCredit);
-    edtSum->setText(UnConv(amount));
+    edtSum->SetWireText(amount);
     edtPeriod->setText(period);
     {
         const QSignalBlocker typeBlock(cbType);

@@ -217,12 +217,12 @@ bool TFmCreditTypes::LoadType()
     };
     const QString name = v("name");
     edtName->setText(name);
-    edtAmountMax->setText(UnConv(v("amount_max")));
-    edtAmountMin->setText(UnConv(v("amount_min")));
-    edtPeriodMin->setText(UnConv(v("period_min")));
-    edtPeriodMax->setText(UnConv(v("period_max")));
-    edtPenalty->setText(UnConv(v("penalty")));
-    edtPersent->setText(UnConv(v("percent")));
+    edtAmountMax->SetWireText(v("amount_max"));
+    edtAmountMin->SetWireText(v("amount_min"));
+    edtPeriodMin->SetWireText(v("period_min"));
+    edtPeriodMax->SetWireText(v("period_max"));
+    edtPenalty->SetWireText(v("penalty"));
+    edtPersent->SetWireText(v("percent"));
     {
         const QSignalBlocker blocker(cbCurrType);
         ComboSetValue(cbPeriodType, v("period_type"));

@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "shell/Named.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -155,7 +156,7 @@ bool TfmPayDepositParams::LoadDeposit()
         ComboSetValue(cbType, v("deposit_type"));
     }
     lblPeriodVal->setText(v("period_text"));
-    lblPercentCompensation->setText(v("persent") + kPerYear);
+    lblPercentCompensation->setText(FormatAmountText(v("persent"), 2, 4) + kPerYear);
     const QString start = v("date_start");
     if (!start.isEmpty()) {
         const QDateTime at = QDateTime::fromString(start.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -164,8 +165,8 @@ bool TfmPayDepositParams::LoadDeposit()
             dtTime->setTime(at.time());
         }
     }
-    lblEndDate->setText(v("date_end"));
-    edtSumDeposit->setText(UnConv(v("sum_planned")));
+    lblEndDate->setText(FormatDateText(v("date_end")));
+    edtSumDeposit->SetWireText(v("sum_planned"));
     ComboSetValue(cbTypeCurr, v("curr_code"));
     lblCompensationSize->setText(FormatAmountText(v("summ_compensation")) + u' ' + v("curr"));
     lblDepositState->setText(v("status_text"));
@@ -215,7 +216,7 @@ void TfmPayDepositParams::cbTypeChange()
         return;
     lblPeriodVal->setText(FirstRowValue(t, QStringLiteral("period")) + QStringLiteral(" (") + periodText
                           + QStringLiteral(")"));
-    lblPercentCompensation->setText(FirstRowValue(t, QStringLiteral("percent")) + kPerYear);
+    lblPercentCompensation->setText(FormatAmountText(FirstRowValue(t, QStringLiteral("percent")), 2, 4) + kPerYear);
 }
 
 void TfmPayDepositParams::btnCalculateClick()

@@ -48,11 +48,6 @@ QString MonthName(int month)
     return QLocale().standaloneMonthName(month, QLocale::LongFormat);
 }
 
-QString ToLocaleNumber(const QString& text)
-{
-    return UnConv(text);
-}
-
 void FillCombo(QComboBox* combo, const IHybridArrayPtr& bag)
 {
     combo->clear();
@@ -522,8 +517,8 @@ TfmTypeHandling::TCurrencyRow& TfmTypeHandling::AddCurrencyRow(const QString& cu
     h->addWidget(r.Delete);
     if (given && Given()) {
         ComboSetValue(r.Curr, curr);
-        r.AmountMin->setText(ToLocaleNumber(min));
-        r.AmountMax->setText(ToLocaleNumber(max));
+        r.AmountMin->SetWireText(min);
+        r.AmountMax->SetWireText(max);
         r.Active->setChecked(active);
     }
     FCurrencyLayout->addWidget(r.Row);
@@ -582,7 +577,7 @@ TfmTypeHandling::TReferralRow& TfmTypeHandling::AddReferralRow(const QString& le
         r.Path->setEnabled(passport != QLatin1String("0"));
         if (r.Path->isEnabled())
             ComboSetValue(r.Path, path);
-        r.Bonus->setText(ToLocaleNumber(bonus));
+        r.Bonus->SetWireText(bonus);
     }
     QComboBox* pass = r.Passport;
     QComboBox* routing = r.Path;
@@ -717,16 +712,16 @@ void TfmTypeHandling::LoadType()
     }
     auto value = [&](const char* name) { return res->GetAnswerValue(QLatin1String(name)); };
     edtName->setText(value("name"));
-    edtBonusDayPercent->setText(ToLocaleNumber(value("bonus_day_percent")));
+    edtBonusDayPercent->SetWireText(value("bonus_day_percent"));
     const QStringList weekdays = value("bonus_day_weekdays").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QPushButton* b : FWeekdayButtons)
         b->setChecked(weekdays.contains(b->property("code").toString()));
-    edtEndCount->setText(ToLocaleNumber(value("end_count")));
-    edtEndPeriod->setText(ToLocaleNumber(value("end_period")));
+    edtEndCount->SetWireText(value("end_count"));
+    edtEndPeriod->SetWireText(value("end_period"));
     ComboSetValue(cbEndPeriodType, value("end_period_type"));
-    edtStabilizationFundContributionPercent->setText(ToLocaleNumber(value("stabilization_fund_contribution_percent")));
+    edtStabilizationFundContributionPercent->SetWireText(value("stabilization_fund_contribution_percent"));
     ComboSetValue(cbStabilizationFundContributionPercentType, value("stabilization_fund_contribution_percent_type"));
-    edtStabilizationFundCoverage->setText(ToLocaleNumber(value("stabilization_fund_coverage")));
+    edtStabilizationFundCoverage->SetWireText(value("stabilization_fund_coverage"));
     chkActive->setChecked(value("active") == QLatin1String("1"));
     chbAutoActiveBonus->setChecked(value("auto_activate_bonuses") == QLatin1String("1"));
     chbReturnInvestment->setChecked(value("return_investment") == QLatin1String("1"));

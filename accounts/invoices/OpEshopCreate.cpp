@@ -374,7 +374,7 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     mDescription->setPlainText(value("description"));
     (value("comiss_shop") == QLatin1String("1") ? rbComissShop : rbComissPay)->setChecked(true);
     check(chTerminal, "terminal");
-    edtComissTerm->setText(UnConv(value("terminal_comiss")));
+    edtComissTerm->SetWireText(value("terminal_comiss"));
     check(chMirvex, "mirvex");
     check(chActive, "active");
     edtSKeys->setText(value("skeys"));

@@ -7,6 +7,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
@@ -277,15 +279,15 @@ void TfmOpPayrequestCreate::ShowInvoice(const uCMD_::TResultCMD& a)
     if (date.isValid())
         dDate->setDate(date);
     stDate->setCurrentWidget(date.isValid() ? static_cast<QWidget*>(dDate) : edtNoDate);
-    edtSum->setText(UnConv(value("sum_shop")));
+    edtSum->SetWireText(value("sum_shop"));
     mDescription->setPlainText(value("description"));
     lblPayrequestNum->setText(value("payrequest_num"));
-    lblSumPay->setText(value("sum_pay"));
-    lblRealSumPay->setText(value("real_sum_pay"));
+    lblSumPay->setText(FormatAmountText(value("sum_pay")));
+    lblRealSumPay->setText(FormatAmountText(value("real_sum_pay")));
     chkCanMore->setChecked(value("can_more") == QLatin1String("1"));
     chkCanLess->setChecked(value("can_less") == QLatin1String("1"));
-    lblDateIn->setText(NoNone(value("date_in")));
-    lblDateOut->setText(NoNone(value("date_out")));
+    lblDateIn->setText(FormatDateText(NoNone(value("date_in"))));
+    lblDateOut->setText(FormatDateText(NoNone(value("date_out"))));
     lblStatus->setText(value("status_text"));
     lblResult->setText(value("result_text"));
     cbZenk->clear();
@@ -420,7 +422,7 @@ void TfmOpPayrequestPay::Prepare()
     auto value = [t](const char* name) { return t ? t->GetFieldValue(QLatin1String(name), 0) : QString(); };
     lblCanMore->setVisible(value("can_more") == QLatin1String("1"));
     lblCanLess->setVisible(value("can_less") == QLatin1String("1"));
-    edtSum->setText(UnConv(value("sum_pay")));
+    edtSum->SetWireText(value("sum_pay"));
     btnRefuse->setVisible(value("status") == QLatin1String("1") && value("result") == QLatin1String("23"));
 }
 

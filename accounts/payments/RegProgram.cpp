@@ -221,7 +221,7 @@ bool TfmRegProgram::Prepare()
         const QString price = res->GetAnswerValue(QStringLiteral("price"));
         if (!IsFreePrice(price)) {
             chPrice->setChecked(true);
-            edtPrice->setText(UnConv(price.trimmed()));
+            edtPrice->SetWireText(price.trimmed());
             ComboSetValue(cbCurr, res->GetAnswerValue(QStringLiteral("curr")));
             edtPeriod->setText(res->GetAnswerValue(QStringLiteral("period")));
         }

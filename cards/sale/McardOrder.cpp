@@ -105,7 +105,7 @@ void TfmMcardOrder::TypeChanged()
     const QString num = cbType->currentData().toString();
     const uCMD_::TResultFields& t = *FTypes->Table;
     reAdminText->setHtml(t.FindFieldValue(QStringLiteral("num"), QStringLiteral("admin_text"), num));
-    edtPrice->setText(cardsale::LocalDecimal(t.FindFieldValue(QStringLiteral("num"), QStringLiteral("price"), num)));
+    edtPrice->setText(cardsale::WholePriceText(t.FindFieldValue(QStringLiteral("num"), QStringLiteral("price"), num)));
     lblCurr->setText(t.FindFieldValue(QStringLiteral("num"), QStringLiteral("curr_text"), num));
 }
 

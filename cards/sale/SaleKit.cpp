@@ -4,6 +4,7 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
+#include "core/text/AmountFormat.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
@@ -54,9 +55,13 @@ void UpperCase(QLineEdit* edit)
     });
 }
 
-QString LocalDecimal(const QString& wire)
+QString WholePriceText(const QString& wire)
 {
-    return UnConv(wire);
+    const std::optional<Currency> amount = Currency::parse(wire);
+    if (!amount)
+        return wire.trimmed().isEmpty() ? QString() : wire;
+    const QString shown = FormatAmount(amount->raw() < 0 ? -*amount : *amount, 0);
+    return amount->raw() < 0 && shown != QLatin1String("0") ? QLatin1Char('(') + shown + QLatin1Char(')') : shown;
 }
 
 } // namespace cardsale

@@ -31,7 +31,8 @@ struct TRequiredField
 };
 bool RequiredFilled(std::initializer_list<TRequiredField> fields);
 
-// A decimal as the server sends it ("." separator) in the workstation's form, for showing.
-QString LocalDecimal(const QString& wire);
+// A price as the server sends it shown as a whole number, rounded, with a negative one in parentheses ("1 235",
+// "(150)"); a text that does not read as an amount is shown as it came.
+QString WholePriceText(const QString& wire);
 
 } // namespace cardsale

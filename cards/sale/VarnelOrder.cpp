@@ -1,6 +1,7 @@
 #include "cards/sale/VarnelOrder.h"
 
 #include "cards/sale/OrderDialogLayout.h"
+#include "cards/sale/SaleKit.h"
 #include "cards/stock/CardModel.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
@@ -20,15 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The price as a whole number, rounded, with a negative one in parentheses ("1 235", "(150)").
-QString WholePriceText(const std::optional<Currency>& amount)
-{
-    if (!amount)
-        return QString();
-    const QString shown = FormatAmount(amount->raw() < 0 ? -*amount : *amount, 0);
-    return amount->raw() < 0 && shown != QLatin1String("0") ? QLatin1Char('(') + shown + QLatin1Char(')') : shown;
-}
 
 QString Text(const IDataSetPtr& table, int row, const QString& field)
 {
@@ -197,7 +189,7 @@ void TfmVarnelOrder::VariantChanged()
     reTransportInfo->setHtml(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("note")));
     const std::optional<Currency> amount = Currency::parse(price);
     // A price that does not read is shown as it came; it is not taken for a free delivery.
-    edtPrice->setText(amount || price.trimmed().isEmpty() ? WholePriceText(amount) : price);
+    edtPrice->setText(cardsale::WholePriceText(price));
     lblPriceCurr->setText(row < 0 ? QString() : Text(FVariants, row, QStringLiteral("price_curr_text")));
     // A free delivery charges no account and needs no address.
     const bool paid = amount ? amount->raw() != 0 : !price.trimmed().isEmpty();

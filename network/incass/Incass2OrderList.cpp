@@ -16,6 +16,7 @@
 #include "network/incass/IncassRest.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -38,6 +40,30 @@ namespace {
 
 const QString kScript = QStringLiteral("semtra/incass.py");
 const QString kAll = QStringLiteral("-1");
+
+// The view's own painter of the list: the status column shows a status as the screen names it; the cell keeps the
+// code that the colours and the totals read.
+class TStatusNameDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TStatusNameDelegate(const TfmIncass2OrderList* form, QObject* parent)
+        : QStyledItemDelegate(parent), FForm(form)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+        const TMemTable* table = model ? model->Table() : nullptr;
+        if (table && TMemTableModel::FieldOfColumn(index.column()) == table->FindField(QStringLiteral("status")))
+            option->text = FForm->StatusShown(option->text);
+    }
+
+private:
+    const TfmIncass2OrderList* FForm;
+};
 
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -193,6 +219,9 @@ void TfmIncass2OrderList::build()
         background = colour;
         foreground = Qt::black;
     });
+    Grid()->View()->setItemDelegate(new TStatusNameDelegate(this, Grid()->View()));
+    // The server sends the order's date as a text; it is shown as the program's dates are.
+    Grid()->Model()->SetDisplayFormat(QStringLiteral("date_order"), QStringLiteral("dd.MM.yyyy"));
     InstallRowColorDelegate(*Grid());
 
     QGridLayout* grid = FilterGrid();
@@ -347,6 +376,11 @@ void TfmIncass2OrderList::LoadStatuses()
                 ComboAddItem(cbStatus, s.Name, s.Code);
         cbStatus->setCurrentIndex(0);
     });
+    FStatusNames.clear();
+    if (ok)
+        for (const incass::TIncassStatus& s : statuses)
+            FStatusNames.insert(s.Code, s.Name);
+    Grid()->View()->viewport()->update();
 }
 
 void TfmIncass2OrderList::LoadAtms()

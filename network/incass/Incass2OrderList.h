@@ -5,6 +5,7 @@
 #include "shell/lists/ListScreen.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,9 @@ public:
     QList<QPair<QString, QVariant>> PrintVariables() const;
 
     const TIncassOrderTotals& Totals() const { return FTotals; }
+    // A status code as the list shows it: by its name in the status dictionary, or as it came when the dictionary
+    // lacks it.
+    QString StatusShown(const QString& code) const { return FStatusNames.value(code.trimmed(), code); }
 
     QComboBox* cbStatus = nullptr;
     QToolButton* btnRefreshStatus = nullptr;
@@ -112,4 +116,5 @@ private:
     QMenu* FPopup = nullptr;
     TIncassOrderTotals FTotals;
     std::vector<TIncassRowFigure> FFigures;
+    QHash<QString, QString> FStatusNames;
 };

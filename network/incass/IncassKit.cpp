@@ -121,8 +121,7 @@ QString FormatMoneyTotal(Currency amount)
 
 QString FigureText(QLatin1String field, const QString& value)
 {
-    const bool sum = field.endsWith(QLatin1String("_sum")) && !field.endsWith(QLatin1String("_fact_sum"));
-    return sum ? FormatAmountText(value) : value;
+    return field.endsWith(QLatin1String("_sum")) ? FormatAmountText(value) : value;
 }
 
 QString WholeAmountText(int64_t nominal, int64_t count)

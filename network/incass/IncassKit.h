@@ -89,8 +89,8 @@ QString RestCassettePrefix(int row);
 Currency CassetteMoney(int64_t nominal, int64_t count);
 // A total as the program shows amounts (FormatAmount).
 QString FormatMoneyTotal(Currency amount);
-// A figure of the server or the device as its box shows it: the sums (a field named "…_sum", the typed
-// "…_fact_sum" aside) by the program's amount rule, counts and texts as they came.
+// A figure of the server, the device or the hand count as its box shows it: the sums (a field named "…_sum") by the
+// program's amount rule, which the amount fields of the hand count read back; counts and texts as they came.
 QString FigureText(QLatin1String field, const QString& value);
 // A whole amount with the locale's group separator; "-" when nominal or count is 0.
 QString WholeAmountText(int64_t nominal, int64_t count);

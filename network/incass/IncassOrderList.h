@@ -103,6 +103,7 @@ private:
     void build();
     void SaveWidths();
     void FitUnstoredWidths();
+    void ShowOrderDates();
     void PaintRows();
     void UpdateActions();
     void ShowTotals();

@@ -9,6 +9,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
 
@@ -106,7 +107,7 @@ public:
             const QString number = FForm->RecordProfile(index.row());
             combo->setCurrentIndex(std::max(0, combo->findData(number)));
         } else if (auto* edit = qobject_cast<TAmountField*>(editor)) {
-            edit->SetWireText(index.data().toString());
+            edit->SetWireText(index.data(TfmPointComiss::WireRole).toString());
             edit->setProperty(kShownText, edit->text());
         }
     }
@@ -124,7 +125,7 @@ public:
             QString wire, error;
             if (!edit->Read(wire, error))
                 ShowMessage(error, TMsgDlgType::mtError);
-            else if (edit->Value() != Decimal::parse(index.data().toString()))
+            else if (edit->Value() != Decimal::parse(index.data(TfmPointComiss::WireRole).toString()))
                 FForm->SetRecordValue(index.row(), index.column(), wire);
         }
     }
@@ -306,7 +307,7 @@ QString TfmPointComiss::SimpleName() const { return Lang("message295"); }
 QString TfmPointComiss::cell(int row, int column) const
 {
     const QTableWidgetItem* item = gvComiss->item(row, column);
-    return item ? item->text() : QString();
+    return item ? item->data(WireRole).toString() : QString();
 }
 
 void TfmPointComiss::setCell(int row, int column, const QString& text)
@@ -316,8 +317,11 @@ void TfmPointComiss::setCell(int row, int column, const QString& text)
         item = new QTableWidgetItem;
         gvComiss->setItem(row, column, item);
     }
-    item->setText(text);
-    if (IsNumberColumn(column) || column == colSysPersent)
+    item->setData(WireRole, text);
+    const bool figure = IsNumberColumn(column) || column == colSysPersent;
+    // A figure keeps the decimals the server wrote, up to a percent's four ("1,125"), money's two at least.
+    item->setText(figure ? FormatAmountText(text, 2, 4) : text);
+    if (figure)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -32,6 +32,9 @@ public:
     };
     // The role of the profile cell that holds the profile number; the cell's text is only its name.
     static constexpr int ProfileRole = Qt::UserRole + 1;
+    // The role of every cell that holds its value as the server writes it and as it is sent; the figures show it in
+    // the program's form.
+    static constexpr int WireRole = Qt::UserRole + 2;
     static inline const QString ChangeMark = QStringLiteral("*");
     static inline const QString SimpleProfile = QStringLiteral("0");
 

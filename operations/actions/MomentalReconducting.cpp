@@ -6,6 +6,8 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/report/Report.h"
 #include "platform/ui/MessageService.h"
@@ -48,7 +50,9 @@ const char kCheckReport[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </report>
 )";
 
-QString Plain(Currency c) { return c.toPlainString(DecimalSeparator()); }
+QString Shown(Currency c) { return FormatAmount(c); }
+// A percent keeps the decimals it has, up to the four of the fixed-point value.
+QString ShownPercent(Currency c) { return FormatAmountText(c.toPlainString(), 2, 4); }
 
 bool ToInt(const QString& text, int& value, QString& err)
 {
@@ -441,7 +445,7 @@ void TfmMomentalReconducting::onAmountChanged()
     if (p)
         FPreview = *p;
     with_comiss_change = true;
-    edtAmountWithComiss->setText(p ? Plain(p->SumToShop) : QString());
+    edtAmountWithComiss->setText(p ? Shown(p->SumToShop) : QString());
     with_comiss_change = false;
 }
 
@@ -457,7 +461,7 @@ void TfmMomentalReconducting::onAmountWithComissChanged()
     if (p)
         FPreview = *p;
     amount_change = true;
-    edtAmount->setText(p ? Plain(p->SumPayment) : QString());
+    edtAmount->setText(p ? Shown(p->SumPayment) : QString());
     amount_change = false;
 }
 
@@ -475,19 +479,19 @@ void TfmMomentalReconducting::RzToolbarButton1Click()
     info->lblInfo->setText(LangText(QStringLiteral("info_about_comiss")));
     const QString rur = QStringLiteral(" Rur");
     const QStringList lines = {
-        LangText(QStringLiteral("payment_amount")) + QStringLiteral(": ") + Plain(p.SumPayment) + rur,
-        LangText(QStringLiteral("payment_transfer")) + QStringLiteral(": ") + Plain(p.SumFromPayer) + rur,
+        LangText(QStringLiteral("payment_amount")) + QStringLiteral(": ") + Shown(p.SumPayment) + rur,
+        LangText(QStringLiteral("payment_transfer")) + QStringLiteral(": ") + Shown(p.SumFromPayer) + rur,
         QString(),
-        LangText(QStringLiteral("dealer_comiss")) + QStringLiteral(": ") + Plain(p.ExtComiss) + rur + QStringLiteral(" (")
-            + Plain(FRates.ExtPersent) + QStringLiteral("%, ") + LangText(QStringLiteral("not_mean"))
-            + Plain(FRates.ExtMinLimit) + rur + QLatin1Char(')'),
-        LangText(QStringLiteral("system_comiss")) + QStringLiteral(": ") + Plain(p.SysComiss) + QLatin1Char(' ') + curr
-            + QStringLiteral(" (") + Plain(FRates.SysPersent) + QStringLiteral("%, ")
-            + LangText(QStringLiteral("not_mean")) + Plain(FRates.SysMinLimit) + rur + QLatin1Char(')'),
-        LangText(QStringLiteral("how_comiss")) + QStringLiteral(": ") + Plain(p.HowComiss) + QLatin1Char(' ') + curr
-            + QStringLiteral(" (") + Plain(FRates.HowPersent) + QStringLiteral("%)"),
+        LangText(QStringLiteral("dealer_comiss")) + QStringLiteral(": ") + Shown(p.ExtComiss) + rur + QStringLiteral(" (")
+            + ShownPercent(FRates.ExtPersent) + QStringLiteral("%, ") + LangText(QStringLiteral("not_mean"))
+            + Shown(FRates.ExtMinLimit) + rur + QLatin1Char(')'),
+        LangText(QStringLiteral("system_comiss")) + QStringLiteral(": ") + Shown(p.SysComiss) + QLatin1Char(' ') + curr
+            + QStringLiteral(" (") + ShownPercent(FRates.SysPersent) + QStringLiteral("%, ")
+            + LangText(QStringLiteral("not_mean")) + Shown(FRates.SysMinLimit) + rur + QLatin1Char(')'),
+        LangText(QStringLiteral("how_comiss")) + QStringLiteral(": ") + Shown(p.HowComiss) + QLatin1Char(' ') + curr
+            + QStringLiteral(" (") + ShownPercent(FRates.HowPersent) + QStringLiteral("%)"),
         QString(),
-        LangText(QStringLiteral("income_amount")) + QStringLiteral(": ") + Plain(p.SumToShop) + rur,
+        LangText(QStringLiteral("income_amount")) + QStringLiteral(": ") + Shown(p.SumToShop) + rur,
     };
     info->mInfo->setPlainText(lines.join(QLatin1Char('\n')));
     ExecModal(*info);
@@ -578,15 +582,16 @@ void TfmMomentalReconducting::btnPayClick()
     }
     FLast.Transact = QString::number(res->GetTransact());
     FLast.ExtTransact = QString::number(res->GetExt_transact());
-    FLast.SummPay = res->GetAnswerValue(QStringLiteral("summ_pay"));
-    FLast.SummEnd = res->GetAnswerValue(QStringLiteral("itogo"));
-    FLast.Comiss = res->GetAnswerValue(QStringLiteral("dealer_comiss"));
-    FLast.Persent = res->GetAnswerValue(QStringLiteral("dealer_persent"));
-    FLast.SysComiss = res->GetAnswerValue(QStringLiteral("sys_comiss"));
-    FLast.SysPersent = res->GetAnswerValue(QStringLiteral("sys_persent"));
+    // The receipt shows its amounts, percents and date in the program's form.
+    FLast.SummPay = FormatAmountText(res->GetAnswerValue(QStringLiteral("summ_pay")));
+    FLast.SummEnd = FormatAmountText(res->GetAnswerValue(QStringLiteral("itogo")));
+    FLast.Comiss = FormatAmountText(res->GetAnswerValue(QStringLiteral("dealer_comiss")));
+    FLast.Persent = FormatAmountText(res->GetAnswerValue(QStringLiteral("dealer_persent")), 2, 4);
+    FLast.SysComiss = FormatAmountText(res->GetAnswerValue(QStringLiteral("sys_comiss")));
+    FLast.SysPersent = FormatAmountText(res->GetAnswerValue(QStringLiteral("sys_persent")), 2, 4);
     FLast.Oper = lblCaption->text();
     FLast.Params.clear();
-    FLast.Date = params->GetItems(QStringLiteral("date_pay")).toString();
+    FLast.Date = FormatDateText(params->GetItems(QStringLiteral("date_pay")).toString());
     FLast.Curr = lblCurrShop->text();
     FHasLast = true;
     mCheckPrint->setEnabled(true);

@@ -461,10 +461,10 @@ void TfmAntifraudSettings::SetAntifraudData(const IResultCMDPtr& answer, const I
     chkForm->setChecked(!forms.isEmpty());
 
     const QString minSum = value("min_sum"), maxSum = value("max_sum");
-    edtMinSum->setText(UnConv(minSum));
+    edtMinSum->SetWireText(minSum);
     chkMinSum->setChecked(!minSum.isEmpty());
     ComboSetValue(cbMinSumRule, value("min_sum_rule"));
-    edtMaxSum->setText(UnConv(maxSum));
+    edtMaxSum->SetWireText(maxSum);
     chkMaxSum->setChecked(!maxSum.isEmpty());
     ComboSetValue(cbMaxSumRule, value("max_sum_rule"));
 

@@ -8,6 +8,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -34,10 +36,10 @@ constexpr int kFullHeight = 682;
 constexpr int kProtectHeight = 107;
 constexpr int kBalanceHeight = 80;
 
-// An amount as the answer gives it, with the program's decimal separator; nothing reads as zero.
+// An amount as the answer gives it, in the program's form; nothing reads as zero.
 QString Money(const QString& text)
 {
-    return UnConv(text.isEmpty() ? QStringLiteral("0.00") : text);
+    return FormatAmountText(text.isEmpty() ? QStringLiteral("0.00") : text);
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
@@ -238,7 +240,7 @@ void TfmFinParams::ShowAnswer()
     lblOperation->setText(value("code_text"));
     lblCorr->setText(QStringLiteral("ID:") + value("id_corr") + QStringLiteral(" (") + value("name_corr")
                      + u')');
-    lblDate->setText(value("date"));
+    lblDate->setText(FormatDateText(value("date")));
     lblSumm->setText(Money(value("itogo")) + u' ' + curr);
     lblComiss->setText(Money(value("comiss")) + u' ' + curr);
     lblResult->setText(value("result_text"));

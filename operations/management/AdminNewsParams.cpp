@@ -331,7 +331,7 @@ void TfmAdminNewsParams::SetAudience(const QString& codes)
         // widen who sees the item at the next save.
         QString name = seriesName(code);
         if (name.isEmpty())
-            name = code;
+            name = QStringLiteral("серия %1 (нет в справочнике)").arg(code);
         FAudience.append({code, name});
         shown.append(name);
     }

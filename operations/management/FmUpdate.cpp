@@ -25,6 +25,18 @@
 namespace {
 
 const QString kGridKey = QStringLiteral("getlist_program_updates");
+
+// The answer into the list; the update's "active" (1 or 0) is a yes-or-no, shown as a check as the lists' other
+// yes-or-no columns are.
+bool CopyShown(const IDataSetPtr& table, TMemTable& list, QString& err)
+{
+    const IColumnHeadCollectionPtr header = table->GetHeader();
+    if (const int column = header->IndexOf(QStringLiteral("active")); column >= 0) {
+        header->GetItemByIndex(column)->SetProcType(QString());
+        header->GetItemByIndex(column)->SetTypeOf(ctBoolean);
+    }
+    return CopyTo(table, list, nullptr, err);
+}
 const QString kScript = QStringLiteral("semtra/updates.py");
 
 } // namespace
@@ -143,7 +155,7 @@ void TfmUpdate::btnShowClick()
     IDataSetPtr table;
     if (!picklists::Send(QStringLiteral("Получение списка текущих обновлений"), QStringLiteral("getlist_program_updates"),
                          kScript, CreateHybridArray(), 2, 100, res, err) ||
-        !(table = picklists::AnswerTable(res, QString(), err)) || !CopyTo(table, *FDataSet, nullptr, err)) {
+        !(table = picklists::AnswerTable(res, QString(), err)) || !CopyShown(table, *FDataSet, err)) {
         ShowError(err);
     } else {
         FTable = table;
@@ -177,7 +189,8 @@ void TfmUpdate::CellClick()
     const int row = FDataSet->RecNo();
     auto cell = [&](const char* field) { return picklists::CellText(*FDataSet, row, QLatin1String(field)); };
     edtVersion->setText(cell("version"));
-    cbActive->setChecked(cell("active") == QLatin1String("1"));
+    const int active = FDataSet->FindField(QStringLiteral("active"));
+    cbActive->setChecked(active >= 0 && row >= 0 && FDataSet->Cell(row, active).toBool());
     cbCodeProgram->setCurrentIndex(cbCodeProgram->findData(cell("program_code")));
     mmDescription->setPlainText(cell("description"));
     edtSEMTRAVer->setText(cell("semtra_protocol_version"));

@@ -194,11 +194,12 @@ TReportDataSourcePtr TfmBookFSFM::PrintSource() const
     if (!WasShow() || !DataSet()->Active())
         return source;
 
-    QStringList fields;
+    // The printed columns as the grid shows them: amounts and dates in the program's form.
+    QList<int> fields;
     for (const TGridPrintColumn& c : GridPrintColumns(*Grid())) {
         const int field = TMemTableModel::FieldOfColumn(c.Column);
         if (field >= 0 && field < DataSet()->FieldCount())
-            fields << DataSet()->Field(field).Name;
+            fields << field;
         if (fields.size() == kPrintColumns)
             break;
     }
@@ -207,7 +208,7 @@ TReportDataSourcePtr TfmBookFSFM::PrintSource() const
     for (int row : GridPrintRows(*Grid())) {
         QVariantList cells;
         for (int i = 0; i < kPrintColumns; ++i)
-            cells << (i < fields.size() ? Value(row, fields[i]) : QString());
+            cells << (i < fields.size() ? Grid()->Model()->DisplayText(row, fields[i]) : QString());
         for (const QString& name : named)
             cells << Value(row, name);
         cells << from << to;

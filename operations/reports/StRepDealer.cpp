@@ -11,6 +11,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
@@ -38,7 +39,7 @@ namespace {
 
 using picklists::LangText;
 
-// Figures of the answer shown with the program's decimal separator.
+// Figures of the answer shown in the program's form.
 const QStringList kAmountNames{
     QStringLiteral("itogo_sum"),     QStringLiteral("itogo_comiss"),      QStringLiteral("itogo_comiss_nds"),
     QStringLiteral("itogo_comiss_without_nds"), QStringLiteral("sum_outcome"), QStringLiteral("sum_income"),
@@ -63,6 +64,13 @@ QString Key(const QString& name)
 QString WithLocalSeparator(QString text)
 {
     return text.replace(u'.', DecimalSeparator());
+}
+
+// A figure of the report's table in the program's form with the decimals it has; a whole number (a count) and a
+// text as they came.
+QString ShownFigure(const QString& text)
+{
+    return text.contains(u'.') ? FormatAmountText(text, 2, 8) : text;
 }
 
 QString ShortDate(const QDate& date)
@@ -249,7 +257,7 @@ void TfmStRepDealer::KeywordValues(const uCMD_::TResultCMD& answer, const QDate&
         values << value;
     };
     for (const QString& name : kAmountNames)
-        add(name, WithLocalSeparator(answer.GetAnswerValue(name)));
+        add(name, FormatAmountText(answer.GetAnswerValue(name)));
     for (const QString& name : kPlainNames)
         add(name, answer.GetAnswerValue(name));
     add(QStringLiteral("date_start"), ShortDate(begin));
@@ -284,7 +292,8 @@ TfmStRepDealer::TFill TfmStRepDealer::FillTable(TBiffSheet& sheet, const uCMD_::
     for (int i = 0; i < rows; ++i) {
         const int row = markerRow + i;
         for (int col = kFirstCol; col <= kLastCol; ++col) {
-            sheet.SetText(row, col, WithLocalSeparator(table->Cell(i, col - kFirstCol)));
+            const QString cell = table->Cell(i, col - kFirstCol);
+            sheet.SetText(row, col, col == kFirstCol ? WithLocalSeparator(cell) : ShownFigure(cell));
             TBiffStyle style = sheet.Style(row, col);
             style.left = style.right = style.top = style.bottom = TCellBorder::Thin;
             style.hAlign = TCellHAlign::Right;

@@ -23,7 +23,7 @@ public:
 };
 
 QMutex g_desktopMutex;
-IDesktopServicePtr g_service;
+IDesktopServicePtr g_desktop;
 
 } // namespace
 
@@ -36,15 +36,15 @@ bool isHttpsUrl(const QUrl& url)
 IDesktopService& desktop()
 {
     QMutexLocker lock(&g_desktopMutex);
-    if (!g_service)
-        g_service = std::make_shared<QtDesktopService>();
-    return *g_service;
+    if (!g_desktop)
+        g_desktop = std::make_shared<QtDesktopService>();
+    return *g_desktop;
 }
 
 void setDesktopService(IDesktopServicePtr service)
 {
     QMutexLocker lock(&g_desktopMutex);
-    g_service = std::move(service);
+    g_desktop = std::move(service);
 }
 
 } // namespace ui

@@ -140,7 +140,7 @@ public:
 };
 
 QMutex g_messageMutex;
-IMessageServicePtr g_service;
+IMessageServicePtr g_messages;
 
 } // namespace
 
@@ -192,15 +192,15 @@ IMessageServicePtr qtMessageService()
 IMessageService& messages()
 {
     QMutexLocker lock(&g_messageMutex);
-    if (!g_service)
-        g_service = qtMessageService();
-    return *g_service;
+    if (!g_messages)
+        g_messages = qtMessageService();
+    return *g_messages;
 }
 
 void setMessageService(IMessageServicePtr service)
 {
     QMutexLocker lock(&g_messageMutex);
-    g_service = std::move(service);
+    g_messages = std::move(service);
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
@@ -259,5 +260,5 @@ QString TSheetReportScreen::NowText(const QDateTime& now)
 
 QString TSheetReportScreen::LocalAmount(QString serverText)
 {
-    return serverText.replace(u'.', DecimalSeparator());
+    return FormatAmountText(serverText);
 }

@@ -87,7 +87,7 @@ public:
     static QString Keyword(const char* name);
 
     // Texts of the keyword values: a period bound "dd.mm.yyyy hh:nn:ss", the moment of building, a server
-    // amount with the local decimal separator.
+    // amount in the program's form ("15 000,00").
     static QString PeriodText(const QDateTime& moment);
     static QString NowText(const QDateTime& now);
     static QString LocalAmount(QString serverText);

@@ -5,6 +5,8 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "settlement/payouts/AdmBankOut.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/dialogs/DialogKit.h"
@@ -177,12 +179,12 @@ bool TfmAdmBankOutParams::Fill()
     lblHeading->setText(QStringLiteral("Заказ на вывод по банку ") + value("code"));
     lblId->setText(value("id"));
     lblZenk->setText(value("zenk"));
-    lblSum->setText(value("summ_order") + u' ' + curr);
-    lblComiss->setText(value("comiss_order") + u' ' + curr);
-    lblTotal->setText(value("itogo_order") + u' ' + curr);
-    lblDateOrder->setText(value("date_order"));
+    lblSum->setText(FormatAmountText(value("summ_order")) + u' ' + curr);
+    lblComiss->setText(FormatAmountText(value("comiss_order")) + u' ' + curr);
+    lblTotal->setText(FormatAmountText(value("itogo_order")) + u' ' + curr);
+    lblDateOrder->setText(FormatDateText(value("date_order")));
     const QString end = value("date_end");
-    lblDateEnd->setText(end == QLatin1String("None") ? LangMessage(QStringLiteral("Not finished")) : end);
+    lblDateEnd->setText(end == QLatin1String("None") ? LangMessage(QStringLiteral("Not finished")) : FormatDateText(end));
     lblStatement->setText(value("full_statement"));
     lblTransact->setText(value("transact"));
     lblStatus->setText(value("status"));

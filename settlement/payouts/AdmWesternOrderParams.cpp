@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 
@@ -491,7 +492,7 @@ bool TfmAdmWesternOrderParams::Fill()
         edtOrder->setText(value("order"));
         SetLookupValue(cbDone, value("done"));
         StatusChosen();
-        edtDateIn->setText(value("date_in"));
+        edtDateIn->setText(FormatDateText(value("date_in")));
         const QString dateOut = value("date_out");
         const QDateTime out = DateTimeFromMysqlformat(dateOut);
         // With its time: a re-save sends back the completion moment the server holds.
@@ -513,26 +514,26 @@ bool TfmAdmWesternOrderParams::Fill()
         edtResultText->setText(value("result_text"));
 
         SetWhoPays(value("who_comiss"));
-        edtSum->setText(western::LocalDecimal(value("sum")));
-        edtRecipientTotal->setText(western::LocalDecimal(value("recipient_total")));
+        edtSum->SetWireText(value("sum"));
+        edtRecipientTotal->SetWireText(value("recipient_total"));
         edtSumBlock->setText(BlockedText(value("sum_block")));
         edtWesternTariff->setText(value("western_tariff"));
-        edtWesternPercent->setText(western::LocalDecimal(value("western_comiss_persent")));
-        edtWesternFix->setText(western::LocalDecimal(value("western_comiss_fix")));
-        edtWesternTotal->setText(western::LocalDecimal(value("western_comiss_total")));
+        edtWesternPercent->SetWireText(value("western_comiss_persent"));
+        edtWesternFix->SetWireText(value("western_comiss_fix"));
+        edtWesternTotal->SetWireText(value("western_comiss_total"));
 
         LoadTariffs(value("processing"));
         SetLookupValue(cbOurTariff, value("our_tariff"));
-        edtOurPercent->setText(western::LocalDecimal(value("our_comiss_persent")));
-        edtOurFix->setText(western::LocalDecimal(value("our_comiss_fix")));
-        edtOurTotal->setText(western::LocalDecimal(value("our_comiss_total")));
+        edtOurPercent->SetWireText(value("our_comiss_persent"));
+        edtOurFix->SetWireText(value("our_comiss_fix"));
+        edtOurTotal->SetWireText(value("our_comiss_total"));
 
         TResultFields* sender = res->GetNamedTable(QStringLiteral("sender"), true);
         auto senderValue = [sender](const char* name) { return sender->GetFieldValue(QLatin1String(name), 0); };
         edtSenderName->setText(senderValue("name"));
         edtPassportSerial->setText(senderValue("passport_serial"));
         edtPassportNumber->setText(senderValue("passport_number"));
-        edtPassportDate->setText(NoneEmpty(senderValue("pasport_date_delivery")));
+        edtPassportDate->setText(FormatDateText(NoneEmpty(senderValue("pasport_date_delivery"))));
         edtPassportPlace->setText(senderValue("pasport_place_delivery"));
         edtSenderId->setText(senderValue("id"));
         edtSenderZenk->setText(senderValue("zenk"));
@@ -575,7 +576,7 @@ bool TfmAdmWesternOrderParams::Fill()
             chkReturn->setChecked(true);
             ComboSetValue(cbReturnInitiator, returnValue("initiator"));
             dtpReturnDate->setDate(DateFromMysqlformat(returnValue("date_return")));
-            edtReturnSum->setText(western::LocalDecimal(returnValue("sum")));
+            edtReturnSum->SetWireText(returnValue("sum"));
             ComboSetValue(cbReturnCurr, returnValue("curr"));
             mReturnComment->setPlainText(returnValue("comment"));
             edtReturnTransact->setText(returnValue("transact"));
@@ -740,8 +741,8 @@ void TfmAdmWesternOrderParams::TariffChosen()
     if (!FTariffs || row < 0 || row >= FTariffs->RowCount)
         return;
     const bool russia = ComboGetValue(cbCountry) == QLatin1String("643");
-    edtOurPercent->setText(western::LocalDecimal(
-        FTariffs->GetFieldValue(russia ? QStringLiteral("persent_ru") : QStringLiteral("persent_other"), row)));
+    edtOurPercent->SetWireText(
+        FTariffs->GetFieldValue(russia ? QStringLiteral("persent_ru") : QStringLiteral("persent_other"), row));
     const QString curr = ComboGetValue(cbCurr);
     QString fix;
     if (curr == QLatin1String("810"))
@@ -751,7 +752,7 @@ void TfmAdmWesternOrderParams::TariffChosen()
     else if (curr == QLatin1String("978"))
         fix = QStringLiteral("fix_eur");
     if (!fix.isEmpty())
-        edtOurFix->setText(western::LocalDecimal(FTariffs->GetFieldValue(fix, row)));
+        edtOurFix->SetWireText(FTariffs->GetFieldValue(fix, row));
     ReCount();
 }
 

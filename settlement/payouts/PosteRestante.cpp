@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
@@ -210,7 +211,7 @@ void TfmPosteRestante::btnSearchClick()
     edtDateIn->setText(issued.isValid() ? FormatDate(issued) : value("date_in"));
     edtActualDay->setText(value("actual_day"));
     FAmount = value("sum_pay");
-    edtAmount->setText(western::LocalDecimal(FAmount));
+    edtAmount->setText(FormatAmountText(FAmount));
     edtDescription->setText(value("description"));
     lblAmountCurr->setText(value("curr_shop_text"));
     FNumber = number;
@@ -222,7 +223,7 @@ void TfmPosteRestante::btnSearchClick()
 
 void TfmPosteRestante::btnGoPayClick()
 {
-    edtSum->setText(edtAmount->text());
+    edtSum->SetWireText(FAmount);
     lblSumCurr->setText(lblAmountCurr->text());
     SetPanelShown(pnlPay, true);
 }

@@ -45,13 +45,6 @@ QString AmountText(double value)
     return (negative ? QStringLiteral("-") : QString()) + whole + DecimalSeparator() + digits.mid(point + 1);
 }
 
-QString LocalDecimal(const QString& received)
-{
-    QString text = received;
-    text.replace(u'.', DecimalSeparator());
-    return text;
-}
-
 double WireAmount(const QString& wire)
 {
     const std::optional<Decimal> value = Decimal::parse(wire.trimmed());

@@ -36,8 +36,6 @@ bool Recount(TWhoPays who, double amount, const TTariffs& tariffs, TCommissions&
 
 // Two decimals, the program's decimal separator and blanks between groups of three digits.
 QString AmountText(double value);
-// A decimal as received ("." separator) shown with the program's separator.
-QString LocalDecimal(const QString& received);
 // An amount in the wire form, as the server writes it or an amount field hands it on ("1500.50"), as the
 // recount's double; 0 when it is none. Typed text goes through the amount field first.
 double WireAmount(const QString& wire);

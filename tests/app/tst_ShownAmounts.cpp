@@ -1,11 +1,15 @@
-// Amounts as the screens show and print them on the demo set: every list, label, box and print below shows the
-// server's "1500.00" by the program's own rule ("1 500,00"), whichever painter its grid keeps.
+// Amounts and dates as the screens show and print them on the demo set: every list, label, box and print below shows
+// the server's "1500.00" by the program's own rule ("1 500,00") and its "2024-06-15 10:30:00" as "15.06.2024
+// 10:30:00", whichever painter its grid keeps; a code is shown by its name.
 #include "accounts/deposits/DepositParams.h"
 #include "cards/stock/CardOperationList.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/service/dmApi.h"
+#include "network/incass/Incass2OrderList.h"
+#include "network/incass/IncassOrderList.h"
 #include "network/incass/IncassRest.h"
 #include "network/points/ListBankomat.h"
+#include "operations/finstat/FinParams.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
@@ -13,6 +17,9 @@
 #include "settlement/paysystems/AdmReestr.h"
 #include "shell/lists/CellFillDelegate.h"
 #include "tests/support/DemoSession.h"
+#include "users/list/AdmListUsers.h"
+#include "users/operations/AdmBlockSumm.h"
+#include "users/operations/AdmComissList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include "tests/testmain/QtTestRegistry.h"
@@ -41,6 +49,13 @@ QString CellShown(const TGrid& grid, int row, const QString& field)
 {
     const QAbstractItemModel* model = grid.View()->model();
     return model->index(row, TMemTableModel::ColumnOfField(grid.Table()->FindField(field))).data().toString();
+}
+
+// A date's shape with its digits hidden ("99.99.9999 99:99:99"), for dates the stand-in moves to today.
+QString Shape(QString text)
+{
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    return text.replace(digit, QStringLiteral("9"));
 }
 
 } // namespace
@@ -116,6 +131,65 @@ private slots:
              },
              Shown("6 000,00|Заряжено: 3 700 000,00 руб., Сервер: 520 000,00 руб., Банкомат: 519 800,00 руб., "
                    "Факт: 0,00руб.")},
+            {"blocking dialog: the account's balance beside the picker's",
+             [] {
+                 TfmAdmBlockSumm dialog(QStringLiteral("710000000000022"));
+                 dialog.FormShow();
+                 dialog.cbZenk->setCurrentIndex(0);
+                 return dialog.edtSumm->text();
+             },
+             Shown("1 000,00")},
+            {"operation parameters: amount and date",
+             [] {
+                 TfmFinParams dialog;
+                 dialog.FTransactNum = QStringLiteral("1000000000000101");
+                 dialog.Load();
+                 return dialog.lblSumm->text() + u'|' + Shape(dialog.lblDate->text());
+             },
+             Shown("1 507,50 RUB") + QStringLiteral("|99.99.9999 99:99:99")},
+            {"deposit: its end date",
+             [] {
+                 TfmPayDepositParams dialog(QStringLiteral("42303840000000000517"), QStringLiteral("720000000000042"),
+                                            otEdit);
+                 return dialog.Prepare() ? dialog.lblEndDate->text() : QString();
+             },
+             QStringLiteral("15.06.2024")},
+            {"users list: the deferred recall's date",
+             [] {
+                 QWidget sheet;
+                 auto* list = new TfmAdmListUsers(&sheet, &sheet);
+                 if (!list->Refresh())
+                     return QString();
+                 const int row = list->FindRow(QStringLiteral("uid"), QStringLiteral("710000000000012"));
+                 return CellShown(*list->Grid(), row, QStringLiteral("recall_date_need"));
+             },
+             QStringLiteral("30.06.2024")},
+            {"ATM incassation orders: the status by its name and the order's date",
+             [] {
+                 TfmIncass2OrderList screen(nullptr);
+                 const int row = screen.FindRow(QStringLiteral("code"), QStringLiteral("502"));
+                 if (row < 0)
+                     return QStringLiteral("<no order 502>");
+                 return screen.StatusShown(screen.Value(row, QStringLiteral("status"))) + u'|'
+                        + CellShown(*screen.Grid(), row, QStringLiteral("date_order"));
+             },
+             QStringLiteral("Отклонена|15.01.2024 10:00:00")},
+            {"older ATM incassation orders: the order's date",
+             [] {
+                 TfmIncassOrderList screen(nullptr);
+                 const QTreeWidgetItem* first = screen.lvList->topLevelItem(0);
+                 return first ? first->text(3) : QString();
+             },
+             QStringLiteral("15.01.2024 09:30:00")},
+            {"a user's commissions: percent and maximum",
+             [] {
+                 TfmAdmComissList list(QStringLiteral("710000000000022"));
+                 if (!list.Refresh())
+                     return QString();
+                 return CellShown(*list.DBGridEh1, 0, QStringLiteral("sys_pay_persent")) + u'|'
+                        + CellShown(*list.DBGridEh1, 0, QStringLiteral("sys_pay_maxlimit"));
+             },
+             Shown("0,60|10 000,00")},
             {"account picker",
              [] {
                  QComboBox combo;

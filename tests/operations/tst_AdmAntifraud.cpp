@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(Param(sent, "name"), QStringLiteral("Крупные платежи ночью"));
             QCOMPARE(Param(sent, "cmd_code"), QStringLiteral("2001,9999,2003"));
             QCOMPARE(Param(sent, "how"), QStringLiteral("101,104"));
-            QCOMPARE(Param(sent, "min_sum"), QStringLiteral("1500.5"));
+            QCOMPARE(Param(sent, "min_sum"), QStringLiteral("1500.50"));   // shown "1 500,50"
             QCOMPARE(Param(sent, "max_sum_rule"), QStringLiteral("3"));
             QCOMPARE(Param(sent, "num_point"), QStringLiteral("1002"));
             QCOMPARE(Param(sent, "form"), QStringLiteral("501,502"));
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(e.edtPoint->text(), QStringLiteral("Терминал ТЦ Орбита"));
             QCOMPARE(e.edtFormField->text(), QStringLiteral("1111,2222"));
             QVERIFY(e.chkFormField->isChecked());
-            QCOMPARE(e.edtMinSum->text(), QStringLiteral("1500,5"));
+            QCOMPARE(e.edtMinSum->text(), QStringLiteral("1\u00A0500,50"));
             QCOMPARE(ComboGetValue(e.cbStage), QStringLiteral("2"));
             QVERIFY(e.Pay.Group->isChecked() && !e.Shop.Group->isChecked());
             if (!typed.isEmpty())

@@ -244,8 +244,8 @@ private slots:
         QCOMPARE(form.dtpDepublication->text(), QStringLiteral("2024-01-21 00:00:00"));
         QCOMPARE(form.cbImportance->currentText(), QStringLiteral("Важная"));
         QVERIFY(form.chkActive->isChecked());
-        // Series 97 is not among the active ones: it stays, shown by its code.
-        QCOMPARE(form.edtPassports->text(), QStringLiteral("Дилер, 97, Субдилер"));
+        // Series 97 is not among the active ones: it stays, named as a series the dictionary lacks.
+        QCOMPARE(form.edtPassports->text(), QStringLiteral("Дилер, серия 97 (нет в справочнике), Субдилер"));
 
         // A changed date survives a switch of language.
         form.dtpDepublication->setDateTime(QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
@@ -287,7 +287,7 @@ private slots:
         preset.sort();
         QCOMPARE(preset, (QStringList{"21", "22"}));
         QCOMPARE(form.AudienceCodes(), QStringLiteral("97,11"));
-        QCOMPARE(form.edtPassports->text(), QStringLiteral("97, Администратор системы"));
+        QCOMPARE(form.edtPassports->text(), QStringLiteral("серия 97 (нет в справочнике), Администратор системы"));
 
         // A cancelled picker changes nothing.
         WhenModal<TfmAdmPassportCheck>([](TfmAdmPassportCheck* picker) { picker->reject(); });
@@ -462,7 +462,7 @@ private slots:
                 form->reject();
             });
             screen.btnEdit->click();
-            QCOMPARE(audience, QStringLiteral("Дилер, 97, Субдилер"));
+            QCOMPARE(audience, QStringLiteral("Дилер, серия 97 (нет в справочнике), Субдилер"));
         }
         QCOMPARE(testsupport::Boxes(*messages), QStringList());
     }

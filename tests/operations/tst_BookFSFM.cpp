@@ -168,6 +168,8 @@ private slots:
         QCOMPARE(source->RowCount(), 3);
         QCOMPARE(source->Value(0, QStringLiteral("col_1")).toString(), QStringLiteral("1"));
         QCOMPARE(source->Value(0, QStringLiteral("col_6")).toString(), QStringLiteral("Смирнов Алексей Петрович"));
+        // The sum as the grid shows it, in the program's form.
+        QCOMPARE(source->Value(0, QStringLiteral("col_5")).toString(), QStringLiteral("650\u00A0000,00"));
         QCOMPARE(source->Value(0, QStringLiteral("col_10")).toString(), QStringLiteral("Крупная сумма"));
         QCOMPARE(source->Value(2, QStringLiteral("code")).toString(), QStringLiteral("6001"));
         QCOMPARE(source->Value(2, QStringLiteral("zenk")).toString(), QStringLiteral("40817810000000000303"));

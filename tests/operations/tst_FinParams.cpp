@@ -133,7 +133,7 @@ private slots:
 
         QCOMPARE(w.lblCaption->text(), Lang(f, "message697") + ", " + Lang(f, "message698") + " " + kTransact);
         QCOMPARE(w.lblCorr->text(), QStringLiteral("ID:100000000000077 (МТС)"));
-        QVERIFY(w.lblSumm->text().startsWith(QStringLiteral("1507")));
+        QVERIFY(w.lblSumm->text().startsWith(QStringLiteral("1\u00A0507")));
         QVERIFY(w.lblSumm->text().endsWith(QStringLiteral(" RUB")));
         QVERIFY(w.lblBalanceEnd->text().startsWith(QStringLiteral("0")));   // an empty amount reads as zero
         QVERIFY(w.gbBalance->isVisible());

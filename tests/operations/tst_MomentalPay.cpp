@@ -3,6 +3,7 @@
 // the window, the check, the payment and its receipt.
 #include "core/local/ConfigKRV.h"
 #include "core/service/PrintDataSources.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "operations/actions/ActivateMomentalPay.h"
 #include "operations/actions/MomentalReconducting.h"
@@ -406,9 +407,12 @@ private slots:
         });
         QVERIFY(Repost(QStringLiteral("55001234")));
         m_f->api->Print->ShowReport = nullptr;
-        const QString date = RequestsOf(*m_f->server, QStringLiteral("repay_momental")).last().param(QStringLiteral("date_pay"));
+        // The receipt's date and amount in the program's form.
+        const QString date = FormatDateText(
+            RequestsOf(*m_f->server, QStringLiteral("repay_momental")).last().param(QStringLiteral("date_pay")));
+        QVERIFY(date.contains(u'.'));
         QCOMPARE(printed.join(QString()), QStringLiteral("Чек 880001\n1000000000000901/1000000000000901 <%Transact%>\n")
-                                              + date + QStringLiteral("|RUB|1200.00\n"));
+                                              + date + QStringLiteral("|RUB|1\u00A0200,00\n"));
     }
 
     // A plain instant payment: the preview both ways, a failure emptying the other field, the
@@ -474,15 +478,16 @@ private slots:
         QCOMPARE(infoHeading, m_f->api->LangMsg.GetMessage(QStringLiteral("info_about_comiss")));
         const QStringList lines = infoText.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 8);
-        QVERIFY(lines[0].endsWith(QStringLiteral(": 100 Rur")));
+        // The amounts and percents in the program's form; " Rur" is the box's own text.
+        QVERIFY2(lines[0].endsWith(QStringLiteral(": 100") + DecimalSep() + QStringLiteral("00 Rur")), qPrintable(lines[0]));
         QVERIFY(lines[2].isEmpty() && lines[6].isEmpty());
-        QVERIFY(lines[5].contains(QStringLiteral(" RUB (0") + DecimalSep() + QStringLiteral("2%)")));
-        QVERIFY(lines[7].endsWith(QStringLiteral(": 98") + DecimalSep() + QStringLiteral("8 Rur")));
+        QVERIFY(lines[5].contains(QStringLiteral(" RUB (0") + DecimalSep() + QStringLiteral("20%)")));
+        QVERIFY(lines[7].endsWith(QStringLiteral(": 98") + DecimalSep() + QStringLiteral("80 Rur")));
 
         const QList<RecordedRequest> checks = RequestsOf(*m_f->server, QStringLiteral("check_momental"));
         QCOMPARE(checks.size(), 1);
         QCOMPARE(checks[0].param(QStringLiteral("form")), kOld);
-        QCOMPARE(checks[0].param(QStringLiteral("amount")), QStringLiteral("100"));
+        QCOMPARE(checks[0].param(QStringLiteral("amount")), QStringLiteral("100.00"));
         QCOMPARE(checks[0].param(QStringLiteral("date_pay")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(checks[0].param(QStringLiteral("5")), QStringLiteral("своё"));
         QCOMPARE(checks[0].param(QStringLiteral("5_type")), QStringLiteral("1"));

@@ -74,11 +74,6 @@ QTreeWidgetItem* NodeOf(QTreeWidget* tree, const QString& id)
     return found.value(0);
 }
 
-QString Local(QString text)
-{
-    return text.replace(u'.', DecimalSeparator());
-}
-
 uCMD_::TResultFields Rows(int count)
 {
     uCMD_::TResultFields t;
@@ -144,8 +139,8 @@ void TestStRepDealer::markerRowsInsertedAndFormatted()
     for (int i = 0; i < 4; ++i) {
         const int row = 12 + i;
         QCOMPARE(s.Text(row, 1), QStringLiteral("Услуга %1").arg(i + 1));
-        QCOMPARE(s.Text(row, 3), Local(QStringLiteral("%1.50").arg(100 * (i + 1))));
-        QCOMPARE(s.Text(row, 5), Local(QStringLiteral("0.95")));
+        QCOMPARE(s.Text(row, 3), QStringLiteral("%1,50").arg(100 * (i + 1)));
+        QCOMPARE(s.Text(row, 5), QStringLiteral("0,95"));
         for (int col = 1; col <= 5; ++col) {
             const TBiffStyle st = s.Style(row, col);
             QCOMPARE(st.top, TCellBorder::Thin);
@@ -244,15 +239,15 @@ void TestStRepDealer::reportBuiltSavedAndPrinted()
     // The table at the marker (row 12), the total moved below the four rows.
     QCOMPARE(s.Text(11, 1), QStringLiteral("Мобильная связь"));
     QCOMPARE(s.Text(14, 1), QStringLiteral("Переводы"));
-    QCOMPARE(s.Text(12, 3), Local(QStringLiteral("87500.50")));
+    QCOMPARE(s.Text(12, 3), QStringLiteral("87\u00A0500,50"));
     QCOMPARE(s.Text(15, 1), QStringLiteral("Итого"));
-    QCOMPARE(s.Text(15, 3), Local(QStringLiteral("171500.50")));
-    QCOMPARE(s.Text(15, 5), Local(QStringLiteral("1457.76")));
+    QCOMPARE(s.Text(15, 3), QStringLiteral("171\u00A0500,50"));
+    QCOMPARE(s.Text(15, 5), QStringLiteral("1\u00A0457,76"));
     QCOMPARE(s.Text(0, 1), QStringLiteral("Платежная система «Бреванто»"));
     QCOMPARE(s.Text(1, 1), QStringLiteral("Отчет агента ООО «Ромашка» за период с 01.01.2024 по 31.01.2024"));
     QCOMPARE(s.Text(3, 1), QStringLiteral("Агент: Общество с ограниченной ответственностью «Ромашка», ID 710000000000002, "
                                           "регион: Республика Татарстан"));
-    QCOMPARE(s.Text(5, 1), Local(QStringLiteral("Остаток на начало периода: 10000.00")) + QStringLiteral(" (десять тысяч рублей 00 копеек)"));
+    QCOMPARE(s.Text(5, 1), QStringLiteral("Остаток на начало периода: 10\u00A0000,00") + QStringLiteral(" (десять тысяч рублей 00 копеек)"));
     QCOMPARE(s.Text(19, 1), QStringLiteral("Вознаграждение агента без НДС: одна тысяча четыреста пятьдесят семь рублей 76 копеек"));
     QCOMPARE(s.Text(25, 1), QStringLiteral("Дата составления: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     for (int r = 0; r < s.RowCount(); ++r)
@@ -278,7 +273,7 @@ void TestStRepDealer::reportBuiltSavedAndPrinted()
     QCOMPARE(last.value(QStringLiteral("borders")).toArray(), (QJsonArray{1, 2, 1, 1}));
     QCOMPARE(last.value(QStringLiteral("halign")).toInt(), 3);    // right
     QCOMPARE(last.value(QStringLiteral("format")).toString(), QStringLiteral("0.00"));
-    QCOMPARE(reportkit::XlrdCell(book, 0, 15, 3).value(QStringLiteral("v")).toString(), Local(QStringLiteral("171500.50")));
+    QCOMPARE(reportkit::XlrdCell(book, 0, 15, 3).value(QStringLiteral("v")).toString(), QStringLiteral("171\u00A0500,50"));
 
     // The sheet's print.
     QPrinter printer(QPrinter::HighResolution);
@@ -316,7 +311,7 @@ void TestStRepDealer::keywordsOutOfReachAndAbsent()
     screen.btnShow->click();
     QCOMPARE(env.Boxes(), QStringList());
     const TBiffSheet& out = screen.Book().Sheet(0);
-    QCOMPARE(out.Text(44, 1), QStringLiteral("сумма ") + Local(QStringLiteral("12.50")) + QStringLiteral(", регион «»"));
+    QCOMPARE(out.Text(44, 1), QStringLiteral("сумма ") + QStringLiteral("12,50") + QStringLiteral(", регион «»"));
     QCOMPARE(out.Text(45, 5), QStringLiteral("<itogo_sum>"));
     QCOMPARE(out.Text(46, 6), QStringLiteral("<itogo_sum>"));
 }

@@ -114,8 +114,8 @@ void TfmAdmBlockSumm::cbZenkChange()
 {
     const QString zenk = ComboGetValue(cbZenk);
     const int row = zenk.isEmpty() ? -1 : AnswerRow(FTableKey, QStringLiteral("zenk"), zenk);
-    edtSumm->setText(AnswerCell(FTableKey, row, QStringLiteral("summ")));
-    edtBlock->setText(AnswerCell(FTableKey, row, QStringLiteral("block")));
+    edtSumm->setText(FormatAmountText(AnswerCell(FTableKey, row, QStringLiteral("summ"))));
+    edtBlock->setText(FormatAmountText(AnswerCell(FTableKey, row, QStringLiteral("block"))));
 }
 
 void TfmAdmBlockSumm::btnBlockClick()

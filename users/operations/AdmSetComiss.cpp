@@ -55,7 +55,7 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
                                      const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
         TAmountField* edit = NewAmountField(this, name, caption, kind);
         edit->SetDecimals(4);
-        edit->setText(value);
+        edit->SetWireText(value);
         form->addRow(label, edit);
         return edit;
     };

@@ -246,7 +246,7 @@ void TestCredits::paramsEditLoadsAndKeepsName()
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_getparams_borrow")).first()),
              QStringList{QStringLiteral("zenk=") + kCredit});
     QCOMPARE(dialog.edtzenkNum->text(), kCredit);
-    QCOMPARE(dialog.edtSum->text(), QStringLiteral("100000,00"));
+    QCOMPARE(dialog.edtSum->text(), QStringLiteral("100\u00A0000,00"));
     QCOMPARE(dialog.edtPeriod->text(), QStringLiteral("3"));
     QCOMPARE(ComboGetValue(dialog.cbType), QStringLiteral("1"));
     // The 15-digit ID is a whole number: the subdealer list's name stays.
@@ -519,8 +519,8 @@ void TestCredits::typeFixedTerms()
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getparams_borrow_type")).first()), QStringList{"type=1"});
     QCOMPARE(dialog.edtName->text(), QStringLiteral("Потребительский"));
-    QCOMPARE(dialog.edtAmountMin->text(), QStringLiteral("10000,00"));
-    QCOMPARE(dialog.edtPersent->text(), QStringLiteral("18,5"));
+    QCOMPARE(dialog.edtAmountMin->text(), QStringLiteral("10\u00A0000,00"));
+    QCOMPARE(dialog.edtPersent->text(), QStringLiteral("18,50"));
     QCOMPARE(ComboGetValue(dialog.cbCurrType), QStringLiteral("810"));
     QCOMPARE(ComboGetValue(dialog.cbPayType), QStringLiteral("annuity"));
     QCOMPARE(dialog.lblTypeMaxPeriod->text(), QStringLiteral("месяцев"));
@@ -542,7 +542,7 @@ void TestCredits::typeUnchangedSendsServerTemplate()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(OwnParams(saved.first()),
              (QStringList{"active=1", "amount_max=500000.00", "amount_min=10000.00", "curr=810",
-                          "name=Потребительский", "num=1", "pay_type=annuity", "penalty=0.1", "percent=18.5",
+                          "name=Потребительский", "num=1", "pay_type=annuity", "penalty=0.10", "percent=18.50",
                           "period_max=36", "period_min=3", "period_pay=month", "period_type=month",
                           "template={\\rtf1 Договор кредита №[contract_number]}"}));
     QCOMPARE(Boxes(*env.messages), QStringList{"I:Тип кредита сохранен"});

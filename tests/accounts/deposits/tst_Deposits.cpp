@@ -199,11 +199,11 @@ void TestDeposits::paramsEditShowsAndSaves()
         QCOMPARE(dialog.edtDepositNum->text(), kDeposit);
         QCOMPARE(dialog.edtOrderNum->text(), QStringLiteral("В-2024/017"));
         QCOMPARE(dialog.lblClientNameVal->text(), QStringLiteral("Соколова Анна Петровна"));
-        QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("7.00% годовых"));
+        QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("7,00% годовых"));
         QCOMPARE(dialog.dtpBegin->text(), QStringLiteral("15.03.2024"));
         QCOMPARE(dialog.dtTime->time(), QTime(10, 30));
-        QCOMPARE(dialog.lblEndDate->text(), QStringLiteral("2024-06-15"));
-        QCOMPARE(dialog.edtSumDeposit->text(), QStringLiteral("1500,5"));   // "1500.5" from the server
+        QCOMPARE(dialog.lblEndDate->text(), QStringLiteral("15.06.2024"));
+        QCOMPARE(dialog.edtSumDeposit->text(), QStringLiteral("1\u00A0500,50"));   // "1500.5" from the server
         QCOMPARE(ComboGetValue(dialog.cbTypeCurr), QStringLiteral("840"));
         QCOMPARE(dialog.lblCompensationSize->text(), QStringLiteral("26,26 USD"));
         QCOMPARE(dialog.lblDepositState->text(), QStringLiteral("Действует"));
@@ -238,11 +238,11 @@ void TestDeposits::paramsClearedStartSendsNoDate()
     dialog.dtpBegin->clear();
     dialog.btnSaveClick();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_setparams_deposit")).last()),
-             (QStringList{"contract_number=В-2024/017", "deposit=" + kDeposit, "sum_planned=1500.5"}));
+             (QStringList{"contract_number=В-2024/017", "deposit=" + kDeposit, "sum_planned=1500.50"}));
     // Refused: the error box, the dialog and its values stay.
     QCOMPARE(Boxes(*env.messages).last(), QStringLiteral("E:Вклад закрыт"));
     QVERIFY(!dialog.Saved());
-    QCOMPARE(dialog.edtSumDeposit->text(), QStringLiteral("1500,5"));
+    QCOMPARE(dialog.edtSumDeposit->text(), QStringLiteral("1\u00A0500,50"));
 }
 
 void TestDeposits::paramsCalculatedRewardInRoubles()
@@ -274,7 +274,7 @@ void TestDeposits::paramsCreateSendsTheNewDeposit()
     dialog.cbType->setCurrentIndex(0);
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getparams_deposit_type")).last()), QStringList{"num=1"});
     QCOMPARE(dialog.lblPeriodVal->text(), QStringLiteral("12 (месяцев)"));
-    QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("12.5% годовых"));
+    QCOMPARE(dialog.lblPercentCompensation->text(), QStringLiteral("12,50% годовых"));
     QVERIFY(IsHotTrackBtn(dialog.btnCalculate));
 
     // The client from the users pick-list (with the users list's right, which it takes), one user; the name on

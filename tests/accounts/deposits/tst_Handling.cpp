@@ -390,8 +390,8 @@ void TestHandling::loadedTypeKeepsItsValues()
     const bool saved = RunEditor(otEdit, QStringLiteral("1"), [&](TfmTypeHandling& e) {
         if (e.edtCode->text() != QLatin1String("1") || e.FCurrencyRows.size() != 2 || e.FReferralRows.size() != 2)
             return int(QDialog::Rejected);
-        // Amounts shown with the locale's separator; the inactive currency stays unticked.
-        if (e.FCurrencyRows.at(1).AmountMax->text() != QLatin1String("20000,00") || e.FCurrencyRows.at(1).Active->isChecked()
+        // Amounts shown in the program's form; the inactive currency stays unticked.
+        if (e.FCurrencyRows.at(1).AmountMax->text() != QStringLiteral("20\u00A0000,00") || e.FCurrencyRows.at(1).Active->isChecked()
             || !e.FCurrencyRows.at(0).Active->isChecked())
             return int(QDialog::Rejected);
         // The routing box follows the passport: on with its value for a series, off for "Любой".
@@ -426,10 +426,11 @@ void TestHandling::loadedTypeKeepsItsValues()
     const auto save = SaveOf(env);
     QCOMPARE(save.value(QStringLiteral("code")), QStringLiteral("1"));
     QCOMPARE(save.value(QStringLiteral("currencies")), QStringLiteral("840:100.00:20000.00:0;810:1000.00:1500000.50:1"));
-    QCOMPARE(save.value(QStringLiteral("referral_deductions")), QStringLiteral("0:0::1;1:11:2:5.5"));
+    // The figures go as their fields show them, with money's two decimals at least.
+    QCOMPARE(save.value(QStringLiteral("referral_deductions")), QStringLiteral("0:0::1.00;1:11:2:5.50"));
     QCOMPARE(save.value(QStringLiteral("bonus_day_weekdays")), QStringLiteral("1,2,3,4,5"));
-    QCOMPARE(save.value(QStringLiteral("bonus_day_percent")), QStringLiteral("0.5"));
-    QCOMPARE(save.value(QStringLiteral("stabilization_fund_contribution_percent")), QStringLiteral("2.5"));
+    QCOMPARE(save.value(QStringLiteral("bonus_day_percent")), QStringLiteral("0.50"));
+    QCOMPARE(save.value(QStringLiteral("stabilization_fund_contribution_percent")), QStringLiteral("2.50"));
     QCOMPARE(save.value(QStringLiteral("end_period_type")), QStringLiteral("2"));
     QCOMPARE(save.value(QStringLiteral("continue_after_end_period")), QStringLiteral("1"));
     QCOMPARE(save.value(QStringLiteral("active")), QStringLiteral("1"));

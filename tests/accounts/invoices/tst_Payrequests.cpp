@@ -292,7 +292,7 @@ private slots:
         QVERIFY(d.edtZenkPay->text().remove(u' ').isEmpty());
         QCOMPARE(d.stDate->currentWidget(), d.edtNoDate);
         QVERIFY(d.edtNoDate->text().isEmpty() && d.edtNoDate->isVisible());
-        QCOMPARE(d.edtSum->text(), QStringLiteral("1500,00"));
+        QCOMPARE(d.edtSum->text(), QStringLiteral("1\u00A0500,00"));
         QCOMPARE(d.lblDateOut->text(), QString());
         QCOMPARE(d.lblStatus->text(), QStringLiteral("Не обработан"));
         QVERIFY(d.chkCanMore->isChecked() && !d.chkCanLess->isChecked());
@@ -458,7 +458,7 @@ private slots:
         d.show();
         QVERIFY(WaitAccounts(*d.cbZenk, 3));
         QVERIFY(d.lblCanMore->isVisible() && !d.lblCanLess->isVisible() && d.btnRefuse->isVisible());
-        QCOMPARE(d.edtSum->text(), QStringLiteral("1500,00"));
+        QCOMPARE(d.edtSum->text(), QStringLiteral("1\u00A0500,00"));
         d.edtSum->setText(QStringLiteral("1 600,00"));
         d.btnPay->click();
         QCOMPARE(s.Boxes(), QStringList{"E:Недостаточно средств"});

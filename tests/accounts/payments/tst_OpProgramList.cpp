@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(d.cbType->currentText(), QStringLiteral("Веб-сервис"));
         QVERIFY(d.chPrice->isChecked());
         QVERIFY(d.edtPrice->isEnabled());
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("1500,00"));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("1\u00A0500,00"));
         QCOMPARE(d.cbCurr->currentData().toString(), QStringLiteral("810"));
         QCOMPARE(d.edtPeriod->text(), QStringLiteral("365"));
         QVERIFY(d.pRight->isVisible());

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Выберите тип карты")});
         QVERIFY(t.sent(QStringLiteral("order_mcard")).isEmpty());
         d.cbType->setCurrentIndex(1);
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("450,00"));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("450"));   // a whole-number price, as the variants of delivery show theirs
         QCOMPARE(d.lblCurr->text(), QStringLiteral("RUB"));
         QVERIFY(d.reAdminText->toPlainText().startsWith(QStringLiteral("Выпуск 450")));
         QVERIFY(WaitAccounts(*d.cbZenk));

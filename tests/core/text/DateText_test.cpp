@@ -25,6 +25,27 @@ TEST_P(DatesShownUnderLocale, FollowTheProgramsFormNotTheLocale)
     }
 }
 
+// The server's dates as a label or a cell shows them: its time only when it wrote one, anything else as it came.
+TEST_P(DatesShownUnderLocale, ServerDatesShowInTheSameForm)
+{
+    const struct
+    {
+        const char* wire;
+        const char* shown;
+    } cases[] = {
+        {"2024-06-15 10:30:00", "15.06.2024 10:30:00"},
+        {"2024-06-15", "15.06.2024"},
+        {"2024-06-15 00:00:00", "15.06.2024 00:00:00"},
+        {"2024-06-15 10:30", "15.06.2024 10:30:00"},
+        {"None", "None"},
+        {"", ""},
+        {"2024-13-40", "2024-13-40"},
+        {"15.06.2024", "15.06.2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateText(QString::fromUtf8(c.wire)), QString::fromUtf8(c.shown)) << c.wire;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, DatesShownUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"));
 

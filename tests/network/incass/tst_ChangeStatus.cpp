@@ -46,7 +46,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("row");
         QTest::newRow("known") << "30" << 2;
-        QTest::newRow("unknown keeps the first") << "35" << 0;
+        QTest::newRow("unknown keeps the first") << "37" << 0;
         QTest::newRow("prefix is not a match") << "3" << 0;
     }
     void preselection()
@@ -57,7 +57,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncassChangeStatus d;
-        QCOMPARE(d.lbStatus->count(), 5);
+        QCOMPARE(d.lbStatus->count(), 10);
         QCOMPARE(d.lbStatus->item(2)->text(), QStringLiteral("Передана инкассаторам"));
         d.Prepare(status, QStringLiteral("501"));
         QCOMPARE(d.lbStatus->currentRow(), row);

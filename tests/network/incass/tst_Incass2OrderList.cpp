@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(r.param(QStringLiteral("num_point")), QStringLiteral("-1"));
         QCOMPARE(s.DataSet()->RecordCount(), 12);
         QCOMPARE(s.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
-        QCOMPARE(s.cbStatus->count(), 6);
+        QCOMPARE(s.cbStatus->count(), 11);
 
         s.chkPeriod->setChecked(false);
         s.chkNoArchive->setChecked(false);

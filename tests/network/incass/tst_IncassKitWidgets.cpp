@@ -96,7 +96,7 @@ private slots:
                                    QStringLiteral("standin/network/getlist_incass_status.xml"));
         incass::TIncassStatuses statuses;
         QVERIFY(incass::LoadIncassStatuses(statuses));
-        QCOMPARE(statuses.size(), 5);
+        QCOMPARE(statuses.size(), 10);
         QCOMPARE(statuses.at(2).Code, QStringLiteral("30"));
         QCOMPARE(statuses.at(2).Name, QStringLiteral("Передана инкассаторам"));
 

@@ -397,7 +397,7 @@ private slots:
         QVERIFY(d.LoadRecord(QStringLiteral("9100")));
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("getparams_incass_atm_rest")).first().param(QStringLiteral("code_rest")),
                  QStringLiteral("9100"));
-        QCOMPARE(d.edtFactCashSum->text(), QStringLiteral("52500.00"));
+        QCOMPARE(d.edtFactCashSum->text(), QStringLiteral("52\u00A0500,00"));
         QCOMPARE(d.edtDeviceRetractCount->text(), QStringLiteral("1"));
         QCOMPARE(d.edtFactCRCount->text(), QStringLiteral("3"));
         QCOMPARE(d.DataSet().RecordCount(), 2);

@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(sent.first().param(QStringLiteral("no_canceled")), QStringLiteral("1"));
         QCOMPARE(sent.first().param(QStringLiteral("num_point")), QStringLiteral("-1"));
         QCOMPARE(s.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
-        QCOMPARE(s.cbStatus->count(), 6);
+        QCOMPARE(s.cbStatus->count(), 11);
         QCOMPARE(s.cbNumPoint->itemText(s.cbNumPoint->count() - 1), QStringLiteral("== Обновить список =="));
 
         // The shown columns are the answer's "only_fields", after the row numbers.

@@ -39,11 +39,17 @@ void Serve(standin::Server& server, const QStringList& scripted = {})
             server.onCommandFixture(QLatin1String(cmd), QStringLiteral("standin/network/") + QLatin1String(cmd) + QStringLiteral(".xml"));
 }
 
+// The values the cells hold and send, as the server writes them.
+QString Held(const QTableWidget& t, int row, int column)
+{
+    return t.item(row, column) ? t.item(row, column)->data(TfmPointComiss::WireRole).toString() : QString();
+}
+
 QStringList Column(const QTableWidget& t, int column)
 {
     QStringList out;
     for (int r = 0; r < t.rowCount(); ++r)
-        out.append(t.item(r, column) ? t.item(r, column)->text() : QString());
+        out.append(Held(t, r, column));
     return out;
 }
 
@@ -51,7 +57,7 @@ QStringList Row(const QTableWidget& t, int row, int from, int to)
 {
     QStringList out;
     for (int c = from; c <= to; ++c)
-        out.append(t.item(row, c) ? t.item(row, c)->text() : QString());
+        out.append(Held(t, row, c));
     return out;
 }
 
@@ -131,6 +137,11 @@ private slots:
         QCOMPARE(Row(t, 2, TfmPointComiss::colMinSum, TfmPointComiss::colMaxComiss), QStringList(5, QString()));
         QCOMPARE(Row(t, 1, TfmPointComiss::colMinSum, TfmPointComiss::colMaxComiss),
                  (QStringList{"12.0000", "50000.00", "1.125", "0.00", "300.00"}));
+        // Shown in the program's form, a percent with the decimals it has.
+        QStringList shown;
+        for (int c = TfmPointComiss::colMinSum; c <= TfmPointComiss::colSysPersent; ++c)
+            shown << t.item(1, c)->text();
+        QCOMPARE(shown, (QStringList{"12,00", "50\u00A0000,00", "1,125", "0,00", "300,00", "4,00"}));
         QVERIFY(Editable(t, 0, TfmPointComiss::colPersent));
         QVERIFY(!Editable(t, 2, TfmPointComiss::colPersent));
         QVERIFY(Editable(t, 2, TfmPointComiss::colProfile));
@@ -271,17 +282,17 @@ private slots:
 
         // The cell takes what its pattern takes in full; anything else keeps the value and the mark.
         EditCell<QLineEdit>(t, 4, TfmPointComiss::colPersent, [](QLineEdit& e) { e.setText("12.345"); });
-        QCOMPARE(t.item(4, TfmPointComiss::colPersent)->text(), QStringLiteral("0.00"));
+        QCOMPARE(Held(t, 4, TfmPointComiss::colPersent), QStringLiteral("0.00"));
         QCOMPARE(t.item(4, TfmPointComiss::colMark)->text(), QStringLiteral("Нет"));
         EditCell<QLineEdit>(t, 4, TfmPointComiss::colPersent, [](QLineEdit& e) { e.setText("12.34"); });
-        QCOMPARE(t.item(4, TfmPointComiss::colPersent)->text(), QStringLiteral("12.34"));
+        QCOMPARE(Held(t, 4, TfmPointComiss::colPersent), QStringLiteral("12.34"));
         QCOMPARE(t.item(4, TfmPointComiss::colMark)->text(), QStringLiteral("*"));
         QVERIFY(!d.CommissionText().contains("f=\"102\""));
 
         // A cell holding the server's million, opened and left as it was, keeps it without a word.
         m_messages->shown.clear();
         EditCell<QLineEdit>(t, 2, TfmPointComiss::colMaxSum, [](QLineEdit&) {});
-        QCOMPARE(t.item(2, TfmPointComiss::colMaxSum)->text(), QStringLiteral("1000000"));
+        QCOMPARE(Held(t, 2, TfmPointComiss::colMaxSum), QStringLiteral("1000000"));
         QVERIFY(m_messages->shown.isEmpty());
     }
 
@@ -348,7 +359,7 @@ private slots:
         });
         QVERIFY(!d.Execute());
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Комиссия выше системного лимита"});
-        QCOMPARE(d.gvComiss->item(0, TfmPointComiss::colPersent)->text(), QStringLiteral("9.00"));
+        QCOMPARE(Held(*d.gvComiss, 0, TfmPointComiss::colPersent), QStringLiteral("9.00"));
         QCOMPARE(d.gvComiss->item(0, TfmPointComiss::colMark)->text(), QStringLiteral("*"));
     }
 

@@ -28,11 +28,6 @@ namespace {
 const QString kFlow = QStringLiteral("adm_getlist_bank_flow");
 const QString kAssets = QStringLiteral("adm_get_floating_assets");
 
-QString Local(QString text)
-{
-    return text.replace(u'.', DecimalSeparator());
-}
-
 // A figure of the summary as the program shows amounts, written with plain blanks between the digit groups.
 QString Amount(const char* shown)
 {
@@ -169,7 +164,7 @@ private slots:
                               "settlaccount=-1", "type_corr=-1"}));
         const TBiffSheet& sheet = screen.Book().Sheet(0);
         QCOMPARE(sheet.Text(1, 0), "Расчетный счет: " + LangMessage("message230"));
-        QCOMPARE(sheet.Text(5, 0), "Остаток на начало периода: " + Local("120000.00"));
+        QCOMPARE(sheet.Text(5, 0), "Остаток на начало периода: " + QStringLiteral("120\u00A0000,00"));
         const int R = 8, n = 5;
         QCOMPARE(sheet.Text(R, 1), LangMessage("input"));
         QCOMPARE(sheet.Text(R + 1, 1), LangMessage("output"));
@@ -179,7 +174,7 @@ private slots:
         for (int i = 0; i < n; ++i)
             QCOMPARE(sheet.Text(R + i, 7), corr.at(i));
         QVERIFY(LangMessage("message479") != QStringLiteral("message479"));
-        QCOMPARE(sheet.Text(R + n + 3, 0), "Остаток на конец периода: " + Local("131840.50"));
+        QCOMPARE(sheet.Text(R + n + 3, 0), "Остаток на конец периода: " + QStringLiteral("131\u00A0840,50"));
 
         QTemporaryDir dir;
         s.demo.messages->files.enqueue(dir.filePath(QStringLiteral("bank")));

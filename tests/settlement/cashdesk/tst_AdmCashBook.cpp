@@ -34,11 +34,6 @@ const QString kCmd = QStringLiteral("adm_getlist_cashflow");
 // The shipped template's table part starts at row 8 (index 7).
 constexpr int kFirstRow = 7;
 
-QString Local(QString text)
-{
-    return text.replace(u'.', DecimalSeparator());
-}
-
 const QStringList kColumns{"type",  "date_flow", "date_write", "sum",       "curr_text", "sum_start",
                            "sum_end", "user",    "purpose",    "purpose_2", "purpose_3", "comment"};
 
@@ -83,7 +78,7 @@ private slots:
         const TBiffSheet& sheet = screen.Book().Sheet(0);
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("Кассовая книга: ") + LangMessage("message492"));
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("за период с 15.01.2024 00:00:00 по 15.01.2024 23:59:59"));
-        QCOMPARE(sheet.Text(4, 0), QStringLiteral("Остаток в кассе на начало периода: ") + Local("15000.00"));
+        QCOMPARE(sheet.Text(4, 0), QStringLiteral("Остаток в кассе на начало периода: ") + QStringLiteral("15\u00A0000,00"));
         // Six entries from the marker's row on; the purposes by their texts, an unknown one as received.
         const int n = 6;
         QCOMPARE(sheet.Value(kFirstRow, 0).toDouble(), 1.0);
@@ -101,7 +96,7 @@ private slots:
         QCOMPARE(sheet.Value(kFirstRow + n, 4).toDouble(), 6000.0);
         QCOMPARE(sheet.Text(kFirstRow + n + 1, 0), QStringLiteral("Итого расход:"));
         QCOMPARE(sheet.Value(kFirstRow + n + 1, 4).toDouble(), 4265.60);
-        QCOMPARE(sheet.Text(kFirstRow + n + 3, 0), QStringLiteral("Остаток в кассе на конец периода: ") + Local("16734.40"));
+        QCOMPARE(sheet.Text(kFirstRow + n + 3, 0), QStringLiteral("Остаток в кассе на конец периода: ") + QStringLiteral("16\u00A0734,40"));
 
         QTemporaryDir dir;
         s.demo.messages->files.enqueue(dir.filePath(QStringLiteral("cash")));
@@ -253,7 +248,7 @@ private slots:
         QCOMPARE(Param(s.Sent(kCmd).last(), "type"), QStringLiteral("out"));
         const TBiffSheet& sheet = screen.Book().Sheet(0);
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("Кассовая книга: ") + LangMessage("message102"));
-        QCOMPARE(sheet.Text(11, 0), QStringLiteral("Остаток в кассе на конец периода: ") + Local("700.00"));
+        QCOMPARE(sheet.Text(11, 0), QStringLiteral("Остаток в кассе на конец периода: ") + QStringLiteral("700,00"));
         // No row inserted, no total written.
         QCOMPARE(sheet.Text(kFirstRow, 0), QStringLiteral("<TablePart>"));
         QCOMPARE(sheet.Text(kFirstRow + 1, 0), QStringLiteral("Итого приход:"));
@@ -280,7 +275,7 @@ private slots:
                                            QStringLiteral("in"), begin));
         QCOMPARE(s.Text(0, 0), QStringLiteral("01.03.2024 08:05:00 … 01.03.2024 08:05:00"));
         QCOMPARE(s.Text(1, 0), QStringLiteral("<Date_start>"));
-        QCOMPARE(s.Text(2, 20), Local("20.50"));
+        QCOMPARE(s.Text(2, 20), QStringLiteral("20,50"));
         QCOMPARE(s.Text(2, 21), QStringLiteral("<sum_end>"));
         QCOMPARE(s.Text(21, 0), QStringLiteral("<sum_end>"));
         QCOMPARE(book.Sheet(0).Text(0, 0), QStringLiteral("<date_start>"));

@@ -168,7 +168,7 @@ private slots:
         view.FCode = QStringLiteral("6001");
         QVERIFY(view.Fill());
         QCOMPARE(view.lblHeading->text(), QStringLiteral("Заказ на вывод по банку 6001"));
-        QCOMPARE(view.lblTotal->text(), QStringLiteral("14850.00 RUB"));
+        QCOMPARE(view.lblTotal->text(), QStringLiteral("14\u00A0850,00 RUB"));
         QCOMPARE(view.lblDateEnd->text(), LangMessage(QStringLiteral("Not finished")));
         QCOMPARE(view.FRequisites.size(), 5);
         QLabel* bik = view.FRequisites.first().second;

@@ -72,7 +72,7 @@ private slots:
         QVERIFY(!d.pnlPay->isVisible());
         QApplication::processEvents();
         QCOMPARE(d.size(), opened);
-        QCOMPARE(d.edtAmount->text(), QStringLiteral("1250,50"));
+        QCOMPARE(d.edtAmount->text(), QStringLiteral("1\u00A0250,50"));
         // The invoice's currency is the server's text, never markup.
         QCOMPARE(d.lblAmountCurr->textFormat(), Qt::PlainText);
         QCOMPARE(d.lblSumCurr->textFormat(), Qt::PlainText);
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(d.FCanLess, 0);
         d.btnGoPayClick();
         QVERIFY(d.pnlPay->isVisible());
-        QCOMPARE(d.edtSum->text(), QStringLiteral("1250,50"));
+        QCOMPARE(d.edtSum->text(), QStringLiteral("1\u00A0250,50"));
         QApplication::processEvents();
         QVERIFY(d.sizeHint().height() > small);
         QCOMPARE(d.size(), opened);

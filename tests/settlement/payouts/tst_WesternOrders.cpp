@@ -105,7 +105,9 @@ private slots:
         QVERIFY(e->rbWhoDown->isChecked());
         QVERIFY(e->edtRecipientTotal->isReadOnly());
         QVERIFY(!e->edtSum->isReadOnly());
-        QCOMPARE(e->edtSum->text(), QStringLiteral("1000,00"));
+        QCOMPARE(e->edtSum->text(), QStringLiteral("1\u00A0000,00"));
+        QCOMPARE(e->edtDateIn->text(), QStringLiteral("15.01.2024 09:10:00"));
+        QCOMPARE(e->edtPassportDate->text(), QStringLiteral("12.05.2010"));
         QCOMPARE(e->edtSumBlock->text(), QStringLiteral("(1043)"));
         QCOMPARE(e->cbCity->currentText(), QStringLiteral("Москва"));
         QCOMPARE(s.LastParams(QStringLiteral("adm_getlist_western_bank")),

@@ -282,8 +282,8 @@ private slots:
         QVERIFY(RequestsOf(*f.server, QStringLiteral("adm_set_balance_block")).isEmpty());
 
         dialog.cbZenk->setCurrentIndex(1);
-        QCOMPARE(dialog.edtSumm->text(), QStringLiteral("20.50"));
-        QCOMPARE(dialog.edtBlock->text(), QStringLiteral("10.00"));
+        QCOMPARE(dialog.edtSumm->text(), QStringLiteral("20,50"));
+        QCOMPARE(dialog.edtBlock->text(), QStringLiteral("10,00"));
 
         // A refusal keeps the dialog with its input; then the default amount lifts the block, no reason given.
         f.server->script(QStringLiteral("adm_set_balance_block"), {Step::retryCode(12, QStringLiteral("Счет закрыт"))});
