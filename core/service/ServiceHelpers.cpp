@@ -136,13 +136,6 @@ QString Conv(const QString& text)
     return s;
 }
 
-QString UnConv(const QString& text)
-{
-    QString s = text;
-    s.replace(u'.', DecimalSeparator());
-    return s;
-}
-
 bool ReadDecimal(const QString& text, double& value)
 {
     QString plain;

@@ -27,8 +27,6 @@ class TThreadLog;
 // Amount text for the server: non-breaking spaces removed, the program's decimal separator
 // replaced by ".".
 QString Conv(const QString& text);
-// Every "." replaced by the program's decimal separator.
-QString UnConv(const QString& text);
 
 // The decimal reader of edits and imported amounts: blanks (U+00A0 and U+202F included) are
 // ignored anywhere, "." or "," is the decimal separator, an optional leading sign, at least

@@ -5,6 +5,8 @@
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/ProgramLocale.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
@@ -85,6 +87,13 @@ QString Formatted(double value)
 {
     const std::optional<Decimal> exact = Decimal::parse(QString::number(value, 'f', 3));
     return exact ? exact->toString(0, 3, DecimalSeparator(), QChar(0x00A0)) : QString::number(value);
+}
+
+// A figure of the side table in the program's form with the decimals it has; whole numbers (points, counts) and texts
+// as they came.
+QString TableFigure(const QString& text)
+{
+    return text.contains(u'.') ? FormatAmountText(text, 2, 8) : text;
 }
 
 QButtonGroup* PeriodGroup(QWidget* parent, QVBoxLayout* layout, const char* name)
@@ -170,6 +179,9 @@ void TfmStDiagram::build()
 
     chart = new QChart;
     chart->setTitle(QStringLiteral("Аналитика статистических данных"));
+    // The axes' and the bars' numbers by the program's form: "," and blanks between the thousands.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(ProgramLocale());
     chart->legend()->setAlignment(Qt::AlignBottom);
     // Under a skin the chart takes the skin's window colour.
     if (ui::SkinManager::Active())
@@ -646,6 +658,8 @@ void TfmStDiagram::DrawPoints()
         bars->append(set);
         bars->setLabelsVisible(true);
         bars->setLabelsFormat(QStringLiteral("@value"));
+        // Whole sums stay whole ("15 400"), never in the exponent form of six digits.
+        bars->setLabelsPrecision(15);
         attach(bars);
         return;
     }
@@ -688,7 +702,7 @@ void TfmStDiagram::FillTable(const uCMD_::TResultFields* t)
         caption->setFont(bold);
         tblData->setItem(0, c, caption);
         for (int row = 0; row < rows; ++row)
-            tblData->setItem(row + 1, c, new QTableWidgetItem(t->Cell(row, c)));
+            tblData->setItem(row + 1, c, new QTableWidgetItem(TableFigure(t->Cell(row, c))));
     }
     if (columns > 0)
         tblData->setColumnWidth(0, 120);

@@ -315,8 +315,10 @@ private slots:
         QVERIFY2(!toShop.isEmpty(), "the amount with commission is counted");
         const QStringList lines = infoText.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 8);
-        QVERIFY2(lines[0].endsWith(QStringLiteral(": 1200 Rur")), qPrintable(lines[0]));
-        QVERIFY2(!lines[7].endsWith(QStringLiteral(": 0 Rur")), qPrintable(lines[7]));
+        // The viewer's plain text gives the no-break blank between the thousands as a plain one.
+        QVERIFY2(lines[0].endsWith(QStringLiteral(": 1 200") + DecimalSep() + QStringLiteral("00 Rur")),
+                 qPrintable(lines[0]));
+        QVERIFY2(!lines[7].endsWith(QStringLiteral(": 0") + DecimalSep() + QStringLiteral("00 Rur")), qPrintable(lines[7]));
     }
 
     // A field the form marks required ("Телефон*") left blank is named, focused and nothing is paid.

@@ -57,11 +57,10 @@ TEST_P(DecimalUnderLocale, ReadsPointCommaAndEveryBlank)
     }
 }
 
-TEST_P(DecimalUnderLocale, ConvSendsAmountsWithPointAndUnConvShowsComma)
+TEST_P(DecimalUnderLocale, ConvSendsAmountsWithPoint)
 {
     EXPECT_EQ(Conv(QString::fromUtf16(u"1\u00A0234\u00A0567,89")), "1234567.89");
     EXPECT_EQ(Conv("12.5"), "12.5");
-    EXPECT_EQ(UnConv("1234.5"), "1234,5");
 }
 
 TEST_P(DecimalUnderLocale, DigitalToStringDropsBlanksAndGroupSeparators)

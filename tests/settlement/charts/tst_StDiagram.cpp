@@ -182,6 +182,9 @@ private slots:
         QCOMPARE(screen.btnTable->text(), LangMessage("message408"));
         QCOMPARE(screen.tblData->rowCount(), 5);
         QCOMPARE(screen.tblData->item(0, 1)->text(), QStringLiteral("Провайдер"));
+        // The sums in the program's form, the numbers as they came.
+        QCOMPARE(screen.tblData->item(1, 2)->text(), QStringLiteral("15\u00A0400,50"));
+        QCOMPARE(screen.tblData->item(1, 0)->text(), QStringLiteral("1"));
         QVERIFY(screen.tblData->item(0, 1)->font().bold());
         QVERIFY(!screen.tblData->item(1, 1)->font().bold());
         QCOMPARE(screen.tblData->columnWidth(0), 120);
