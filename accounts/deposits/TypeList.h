@@ -26,7 +26,7 @@ struct TTypeListSetup
     QString Command;
     QString Script;
     // The stored column widths; without one the columns fit their contents.
-    QString GridKey;
+    QString GridKey{};
     QList<const char*> HiddenColumns;
     // A copy that stops half way still shows its rows (else the list counts as not loaded).
     bool PartialRowsShown = false;
@@ -35,8 +35,8 @@ struct TTypeListSetup
     // The type editor: the type's number (empty for a new one), its "edit" flag and the mode; true when saved.
     std::function<bool(const QString& num, const QString& editable, TOperationType mode, QWidget* parent)> EditType;
     // "Удалить" sends this command with the type's number; no button when it is empty.
-    QString DeleteTitle;
-    QString DeleteCommand;
+    QString DeleteTitle{};
+    QString DeleteCommand{};
 };
 
 // The types of deposits or credits, added and edited (and, for credits, deleted) here.

@@ -85,7 +85,7 @@ private slots:
                  TfmMCardList d;
                  d.resize(760, 360);
                  d.show();
-                 QTest::qWaitForWindowExposed(&d);
+                 (void)QTest::qWaitForWindowExposed(&d);
                  testsupport::ScreenShot(QStringLiteral("own-cards"));
                  return CutColumns(*d.sgList);
              }},
@@ -129,7 +129,7 @@ private slots:
                  TfmAdmPaySystem d;
                  d.SetSystemNum(QStringLiteral("1"));
                  d.show();
-                 QTest::qWaitForWindowExposed(&d);
+                 (void)QTest::qWaitForWindowExposed(&d);
                  const QString id = d.edId->text();
                  const int needed = d.edId->fontMetrics().horizontalAdvance(id);
                  // The cursor moves the text's whole width from its start to its end only when nothing scrolls.

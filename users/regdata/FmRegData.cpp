@@ -526,7 +526,8 @@ void TFmRegData::reject()
     case ui::Answer::Discard:
         QDialog::reject();
         break;
-    case ui::Answer::Cancel:
+    default:
+        // "Отмена" and the close box keep the editor open with the edits.
         break;
     }
 }

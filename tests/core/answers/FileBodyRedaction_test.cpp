@@ -88,8 +88,9 @@ TEST(FileBodyRedaction, EveryShapeOfAFileBodyGoesAsItsSize)
             EXPECT_TRUE(text.contains(shown)) << s.what << ": " << shown.toStdString() << "\n"
                                               << text.left(300).toStdString();
         // The bytes' form counts bytes, which differ from characters only where the text is not ASCII.
-        if (utf8.size() == s.answer.size())
+        if (utf8.size() == s.answer.size()) {
             EXPECT_EQ(fromBytes, text) << s.what;
+        }
     }
 }
 

@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(d.edtDate->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         // The sum is read by the amount rule: the words follow the amount meant, and a text that is not one
         // amount is named by the check, the order left unchecked and the text kept.
-        for (const QString typed : {QStringLiteral("сто"), QStringLiteral("1 234,560,00"), QString()}) {
+        for (const QString& typed : {QStringLiteral("сто"), QStringLiteral("1 234,560,00"), QString()}) {
             d.edtSum->setText(typed);
             QVERIFY(d.edtSumWords->text().isEmpty());
             s.ClearBoxes();

@@ -255,7 +255,7 @@ private slots:
         QVERIFY(!e.chkResident->isChecked());
 
         const int saves = s.Sent(QStringLiteral("adm_setparams_western_order")).size();
-        for (const QString typed : {QStringLiteral("31.02.2024"), QStringLiteral("16.01.2024 25:00:00"),
+        for (const QString& typed : {QStringLiteral("31.02.2024"), QStringLiteral("16.01.2024 25:00:00"),
                                     QStringLiteral("завтра")}) {
             e.edtDateOut->setText(typed);
             s.ClearBoxes();

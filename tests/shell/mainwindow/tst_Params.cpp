@@ -254,7 +254,7 @@ private slots:
     void proxyPortIsAWholeNumber()
     {
         ServiceFixture f;
-        for (const QString typed : {QStringLiteral("1,5"), QStringLiteral("сто"), QStringLiteral("65 536"), QString()}) {
+        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("сто"), QStringLiteral("65 536"), QString()}) {
             TfmParams dialog;
             child<QLineEdit>(&dialog, "edtSEMTRAVer")->setText(QStringLiteral("1.2.3.4"));
             child<TAmountField>(&dialog, "edtProxyPort")->setText(typed);
