@@ -11,6 +11,7 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/ModalCloser.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -104,9 +105,8 @@ class FieldWalker
 public:
     FieldWalker()
     {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
-        FTimer.start();
+        FCloser.StillTicks = 5;
+        FCloser.Inspect = [this](QWidget& w) { Inspect(w, met); };
     }
     void Run(const std::function<void()>& operation, QWidget& keep)
     {
@@ -125,32 +125,7 @@ public:
     QMap<QString, QStringList> met;
 
 private:
-    void tick()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmWaitMini*>(w)) {
-            FStill = 0;
-            return;
-        }
-        if (w != FSeen) {
-            FSeen = w;
-            FStill = 0;
-            return;
-        }
-        if (++FStill < 5)
-            return;
-        FSeen = nullptr;
-        FStill = 0;
-        Inspect(*w, met);
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-
-    QTimer FTimer;
-    QPointer<QWidget> FSeen;
-    int FStill = 0;
+    testsupport::ModalCloser FCloser;
 };
 
 // The typed entry points of the shell that open a window of their own under a name no command carries.

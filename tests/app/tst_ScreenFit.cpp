@@ -75,9 +75,8 @@ class FitWatcher
 public:
     FitWatcher()
     {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { tick(); });
-        FTimer.start();
+        FCloser.StillTicks = 5;
+        FCloser.Inspect = [this](QWidget& w) { measure(w); };
     }
     // Runs `operation`, then measures and closes what it left open beside `keep`.
     void Run(const QString& label, const std::function<void()>& operation, QWidget* keep = nullptr)
@@ -113,32 +112,7 @@ private:
         if (!fault.isEmpty())
             faults << FLabel + QStringLiteral(" → ") + fault;
     }
-    void tick()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmWaitMini*>(w)) {
-            FStill = 0;
-            return;
-        }
-        if (w != FSeen) {
-            FSeen = w;
-            FStill = 0;
-            return;
-        }
-        if (++FStill < 5)
-            return;
-        FSeen = nullptr;
-        FStill = 0;
-        measure(*w);
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-
-    QTimer FTimer;
-    QPointer<QWidget> FSeen;
-    int FStill = 0;
+    testsupport::ModalCloser FCloser;
     QString FLabel;
 };
 

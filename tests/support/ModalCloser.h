@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace testsupport {
 
 // The button that confirms a dialog: its default button, else one named as the forms name it.
@@ -29,8 +31,8 @@ inline QPushButton* ConfirmButton(QWidget* dialog)
 }
 
 // Works each modal window an operation opens once it has stood still for a while (its first fetches done:
-// the wait window of a request is left alone): with Confirm set, its confirming button is pressed once
-// first; then it is closed. Remembers which windows it met.
+// the wait window of a request is left alone): Inspect, when set, sees it first; with Confirm set, its
+// confirming button is pressed once; then it is closed. Remembers which windows it met.
 class ModalCloser
 {
 public:
@@ -41,6 +43,9 @@ public:
         FTimer.start();
     }
     bool Confirm = false;
+    // How many ticks of 20 ms a window must stand still.
+    int StillTicks = 8;
+    std::function<void(QWidget&)> Inspect;
     QStringList Met;
 
 private:
@@ -56,10 +61,12 @@ private:
             FStill = 0;
             return;
         }
-        if (++FStill < 8)
+        if (++FStill < StillTicks)
             return;
         FSeen = nullptr;
         FStill = 0;
+        if (Inspect && !FConfirmed.contains(w))
+            Inspect(*w);
         if (Confirm && !FConfirmed.contains(w)) {
             FConfirmed.append(w);
             if (QPushButton* ok = ConfirmButton(w)) {
