@@ -83,19 +83,6 @@ QString layoutCaption(const QWidget* input)
     return index > 0 ? labelText(layout->itemAt(index - 1)) : QString();
 }
 
-QString inputText(const QWidget* w)
-{
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return edit->text();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return plain->toPlainText();
-    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
-        return rich->toPlainText();
-    if (const auto* combo = qobject_cast<const QComboBox*>(w))
-        return combo->currentText();
-    return {};
-}
-
 bool isInput(const QWidget* w)
 {
     // A combo box's and a spin box's own line edit is the box's text: the box is the input.
@@ -158,7 +145,7 @@ QString ShownInputCaption(const QString& value, const QString& character)
         for (const QWidget* w : widgets) {
             if (!isInput(w) || !w->isVisibleTo(window))
                 continue;
-            const QString text = inputText(w);
+            const QString text = InputText(w);
             if (!text.contains(character))
                 continue;
             holding.append(w);
@@ -168,4 +155,17 @@ QString ShownInputCaption(const QString& value, const QString& character)
     }
     const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
     return found.size() == 1 ? InputCaption(found.first()) : QString();
+}
+
+QString InputText(const QWidget* input)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(input))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input))
+        return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(input))
+        return rich->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(input))
+        return combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
+    return QString();
 }

@@ -12,6 +12,10 @@ class QWidget;
 // mnemonic mark, a trailing ":" and a required-field "*" left out. Empty when nothing names it.
 QString InputCaption(const QWidget* input);
 
+// The text an input holds: a line, a multi-line text, or a drop-down's chosen entry (empty when none is; an
+// editable drop-down's typed text).
+QString InputText(const QWidget* input);
+
 // The caption of the one shown input, in the active dialog or else any shown window, whose text holds `character`,
 // preferring the one whose text is `value`; empty when there is none or it cannot be told which.
 QString ShownInputCaption(const QString& value, const QString& character);

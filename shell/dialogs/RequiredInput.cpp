@@ -19,19 +19,6 @@ bool Refuse(QWidget* input, const QString& text)
 
 } // namespace
 
-QString InputText(const QWidget* input)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(input))
-        return line->text();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input))
-        return plain->toPlainText();
-    if (const auto* rich = qobject_cast<const QTextEdit*>(input))
-        return rich->toPlainText();
-    if (const auto* combo = qobject_cast<const QComboBox*>(input))
-        return combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
-    return QString();
-}
-
 bool RequireFilled(QWidget* input, const QString& caption)
 {
     if (!InputText(input).trimmed().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service/FieldCaption.h"
+
 #include <QString>
 
 class QWidget;
@@ -8,9 +10,6 @@ class QWidget;
 // empty or malformed is named in a warning, the focus goes to it, and the caller sends nothing. The screen's
 // other input stays as the user typed it.
 
-// The text an input holds: a line, a multi-line text, or a drop-down's chosen entry (empty when none is; an
-// editable drop-down's typed text).
-QString InputText(const QWidget* input);
 // True when `input` holds more than blanks; otherwise the warning "Заполните поле "<caption>"."
 bool RequireFilled(QWidget* input, const QString& caption);
 // True when `input` holds exactly `digits` digits (or nothing, when `optional`); otherwise the warning
