@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/ProgramLocale.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
 
@@ -45,7 +46,7 @@ constexpr int kRowHeight = 54;
 
 QString MonthName(int month)
 {
-    return QLocale().standaloneMonthName(month, QLocale::LongFormat);
+    return ProgramLocale().standaloneMonthName(month, QLocale::LongFormat);
 }
 
 void FillCombo(QComboBox* combo, const IHybridArrayPtr& bag)
@@ -76,7 +77,8 @@ TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& capti
     TAmountField* e = NewAmountField(parent, name, caption, kind);
     e->SetDecimals(4);
     e->SetOptional(true);
-    e->setMaximumWidth(90);
+    // Wide enough for a sum of millions with its decimals, which a squeezed row would otherwise cut.
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00 000 000,00")) + 12);
     return e;
 }
 
@@ -323,7 +325,7 @@ QWidget* TfmTypeHandling::buildMainTab()
     rbStop = new QRadioButton(QStringLiteral("Останавливать начисления"), after);
     rbStop->setObjectName(QStringLiteral("rbStop"));
     rbContinue = new QRadioButton(
-        QStringLiteral("Продолжать начислять ежедневные бонусы до того, как пользователь заберет тело вклада, но не "
+        QStringLiteral("Продолжать начислять ежедневные бонусы до того, как пользователь заберет тело вклада,\nно не "
                        "более максимального количества начислений"),
         after);
     rbContinue->setObjectName(QStringLiteral("rbContinue"));
@@ -497,7 +499,10 @@ TfmTypeHandling::TCurrencyRow& TfmTypeHandling::AddCurrencyRow(const QString& cu
     r.Row->setObjectName(QStringLiteral("pnlCurrency%1").arg(FCurrencyRows.size()));
     r.Row->setFrameShape(QFrame::StyledPanel);
     r.Row->setFixedHeight(kRowHeight);
-    auto* h = new QHBoxLayout(r.Row);
+    // Two lines, as the referral rows have: on one line the row is wider than the dialog and its end is cut.
+    auto* g = new QGridLayout(r.Row);
+    g->setContentsMargins(6, 2, 6, 2);
+    g->setVerticalSpacing(2);
     r.Curr = new QComboBox(r.Row);
     FillCombo(r.Curr, FCurr);
     r.Curr->setCurrentIndex(-1);
@@ -505,16 +510,19 @@ TfmTypeHandling::TCurrencyRow& TfmTypeHandling::AddCurrencyRow(const QString& cu
     r.AmountMax = NumberEdit(r.Row, "edtAmountMax", QStringLiteral("Максимальный вклад"));
     r.Active = new QCheckBox(QStringLiteral("Валюта активна"), r.Row);
     r.Delete = new QPushButton(QStringLiteral("Удалить"), r.Row);
-    h->addWidget(new QLabel(QStringLiteral("Валюта:"), r.Row));
-    h->addWidget(r.Curr);
-    h->addWidget(new QLabel(QStringLiteral("Минимальный вклад:"), r.Row));
-    h->addWidget(r.AmountMin);
-    h->addWidget(new QLabel(QStringLiteral("Максимальный вклад:"), r.Row));
-    h->addWidget(r.AmountMax);
-    h->addWidget(new QLabel(QStringLiteral("Прием вкладов в данной валюте разрешен:"), r.Row));
-    h->addWidget(r.Active);
-    h->addStretch();
-    h->addWidget(r.Delete);
+    g->addWidget(new QLabel(QStringLiteral("Валюта:"), r.Row), 0, 0);
+    g->addWidget(r.Curr, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Минимальный вклад:"), r.Row), 0, 2);
+    g->addWidget(r.AmountMin, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Максимальный вклад:"), r.Row), 0, 4);
+    g->addWidget(r.AmountMax, 0, 5);
+    g->addWidget(r.Delete, 0, 7);
+    auto* activeLine = new QHBoxLayout;
+    activeLine->addWidget(new QLabel(QStringLiteral("Прием вкладов в данной валюте разрешен:"), r.Row));
+    activeLine->addWidget(r.Active);
+    activeLine->addStretch();
+    g->addLayout(activeLine, 1, 0, 1, 6);
+    g->setColumnStretch(6, 1);
     if (given && Given()) {
         ComboSetValue(r.Curr, curr);
         r.AmountMin->SetWireText(min);

@@ -8,6 +8,7 @@
 #include "core/answers/AnswerParser.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/service/PrintDataSources.h"
+#include "core/text/ProgramLocale.h"
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -32,6 +33,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
@@ -170,6 +173,7 @@ private slots:
     void newTypeCurrenciesLastFirst();
     void loadedTypeKeepsItsValues();
     void excludedDatesByMonthAndDay();
+    void everyPageFitsTheEditorsWidth();
     void missingRoutingStopsTheSave();
     void typesListFailureAndRowMenu();
     void refusedSaveKeepsTheEditor();
@@ -445,7 +449,7 @@ void TestHandling::excludedDatesByMonthAndDay()
     const bool saved = RunEditor(otEdit, QStringLiteral("1"), [&](TfmTypeHandling& e) {
         // Loaded as sent: the month's name, ", " and the day as it came.
         if (e.listBonusDayIgnore->count() != 2
-            || e.listBonusDayIgnore->item(0)->text() != QLocale().standaloneMonthName(3) + QStringLiteral(", 5"))
+            || e.listBonusDayIgnore->item(0)->text() != ProgramLocale().standaloneMonthName(3) + QStringLiteral(", 5"))
             return int(QDialog::Rejected);
         SetModalRunner([&](QDialog& dialog) {
             auto* picker = qobject_cast<TFmInputDate*>(&dialog);
@@ -465,7 +469,7 @@ void TestHandling::excludedDatesByMonthAndDay()
         pick = QDate(2025, 12, 31);
         e.btnAddDateClick();
         if (e.listBonusDayIgnore->count() != 3
-            || e.listBonusDayIgnore->item(2)->text() != QLocale().standaloneMonthName(12) + QStringLiteral(", 31"))
+            || e.listBonusDayIgnore->item(2)->text() != ProgramLocale().standaloneMonthName(12) + QStringLiteral(", 31"))
             return int(QDialog::Rejected);
         // Editing onto another entry's day keeps the list as it is; onto a free day replaces the item.
         e.listBonusDayIgnore->setCurrentRow(2);
@@ -502,7 +506,9 @@ void TestHandling::excludedDatesByMonthAndDay()
     date = QStringLiteral("05.03.2024");
     QVERIFY(GetStrDate(date, display));
     QCOMPARE(date, QStringLiteral("05.03.2024"));
-    QCOMPARE(display, QLocale().standaloneMonthName(3) + QStringLiteral(", 05"));
+    QCOMPARE(display, ProgramLocale().standaloneMonthName(3) + QStringLiteral(", 05"));
+    // Russian whatever the machine's locale, as the rest of the program.
+    QCOMPARE(display, QStringLiteral("март, 05"));
     // A given text that is no date: nothing is shown and both outputs end empty.
     int opened = 0;
     SetModalRunner([&](QDialog&) { return ++opened, int(QDialog::Accepted); });
@@ -510,6 +516,33 @@ void TestHandling::excludedDatesByMonthAndDay()
     QVERIFY(!GetStrDate(date, display));
     QCOMPARE(opened, 0);
     QVERIFY(date.isEmpty() && display.isEmpty());
+}
+
+void TestHandling::everyPageFitsTheEditorsWidth()
+{
+    Env env;
+    QStringList wide;
+    RunEditor(otEdit, QStringLiteral("1"), [&](TfmTypeHandling& e) {
+        e.show();
+        if (!QTest::qWaitForWindowExposed(&e))
+            wide << QStringLiteral("not shown");
+        // The pages scroll up and down; a row or caption wider than the page would be cut at its right end.
+        auto* pages = e.findChild<QTabWidget*>();
+        for (int i = 0; pages && i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (QScrollArea* area : pages->currentWidget()->findChildren<QScrollArea*>()
+                                         << qobject_cast<QScrollArea*>(pages->currentWidget())) {
+                if (!area || !area->isVisible())
+                    continue;
+                const int needed = area->widget()->minimumSizeHint().width();
+                if (needed > area->viewport()->width())
+                    wide << QStringLiteral("%1: %2 of %3 px").arg(pages->tabText(i)).arg(needed).arg(area->viewport()->width());
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    QVERIFY2(wide.isEmpty(), qPrintable(wide.join(QStringLiteral(", "))));
 }
 
 void TestHandling::missingRoutingStopsTheSave()
