@@ -146,6 +146,10 @@ void TfmListPayterm::build()
     });
 
     InstallCellColorDelegate(sgList, [this](int row, int col) { return CellColor(row, col); });
+    // "-1" is the server's mark of a terminal bound to no device, which the row actions read; the user sees none.
+    ShowFieldAs(QStringLiteral("num_term"), [](QTableWidgetItem& cell, const QString& value) {
+        cell.setText(value.trimmed() == QLatin1String("-1") ? QString() : value);
+    });
 
     if (dmApi)
         dmApi->SetFormLang(this);

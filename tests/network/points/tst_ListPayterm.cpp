@@ -262,8 +262,14 @@ private slots:
             Choose(s, QLatin1String(terminal));
             s.miCommission->trigger();
         }
-        // 3003 is not bound to a device ("-1"): nothing opens.
+        // 3003 is not bound to a device ("-1"): nothing opens, and its device cell shows no number.
         QCOMPARE(opened.size(), 2);
+        const QStringList titles = s.GridCells().first();
+        const int device = titles.indexOf(QStringLiteral("Терминал"));
+        QVERIFY2(device >= 0, qPrintable(titles.join(u',')));
+        QCOMPARE(s.GridCells().at(RowOf(s, QStringLiteral("3003"))).at(device), QString());
+        Choose(s, QStringLiteral("3003"));
+        QCOMPARE(s.CurrentValue(QStringLiteral("num_term")), QStringLiteral("-1"));
         QCOMPARE(opened[0], (TOpenArgs{{"point", "3001"}}));
         QCOMPARE(opened[1], (TOpenArgs{{"id", kSubId}, {"point", "3101"}}));
     }
