@@ -531,8 +531,9 @@ void TestHandling::everyPageFitsTheEditorsWidth()
         for (int i = 0; pages && i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            for (QScrollArea* area : pages->currentWidget()->findChildren<QScrollArea*>()
-                                         << qobject_cast<QScrollArea*>(pages->currentWidget())) {
+            QList<QScrollArea*> areas = pages->currentWidget()->findChildren<QScrollArea*>();
+            areas << qobject_cast<QScrollArea*>(pages->currentWidget());
+            for (QScrollArea* area : areas) {
                 if (!area || !area->isVisible())
                     continue;
                 const int needed = area->widget()->minimumSizeHint().width();
