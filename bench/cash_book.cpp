@@ -2,6 +2,7 @@
 // shipped template and shown in the sheet view, first painted. Prints what that adds at its peak to the memory
 // held with the answer's bytes in hand, against those bytes (goal <= 5), and the peak after each step.
 #include "bench/AnswerGenerator.h"
+#include "bench/BenchFiles.h"
 #include "bench/PeakMemory.h"
 #include "core/answers/AnswerParser.h"
 #include "core/answers/AnswerText.h"
@@ -60,13 +61,7 @@ int main(int argc, char** argv)
     // The service object without a session: the program's language files, the template in its data folder,
     // boxes recorded rather than shown.
     QTemporaryDir program, appData;
-    const QDir languages(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG"));
-    QDir().mkpath(program.filePath(QStringLiteral("Template/LANG")));
-    for (const QString& name : languages.entryList({QStringLiteral("*.xml")}, QDir::Files))
-        QFile::copy(languages.filePath(name), program.filePath(QStringLiteral("Template/LANG/")) + name);
-    InitGlobalVars(program.path() + QLatin1Char('/'), appData.path());
-    auto messages = std::make_shared<ui::RecordingMessageService>();
-    ui::setMessageService(messages);
+    auto messages = bench::InitProgramFolders(program.path(), appData.path());
     TdmApi api;
     QDir().mkpath(api.PathSettings + QStringLiteral("report"));
     if (!QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/report/CashBook_ru.xls"),

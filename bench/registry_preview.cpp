@@ -6,6 +6,7 @@
 // file: "Открыть в редакторе" and a title click (the sort) on the same file, the sort on 1,880,000 short lines,
 // the print's report of a registry the print takes, and the editor and "Установить реальный размер колонок" on a wide registry (256 columns x 1,000 lines);
 // and the preview opened on short lines: 4,000,000 at the bound of lines it shows, 10,000,000 one-letter ones past it.
+#include "BenchFiles.h"
 #include "BenchLoop.h"
 #include "PeakMemory.h"
 
@@ -45,40 +46,12 @@ constexpr int kLines = 200000;
 QString registryFile(int lines = kLines, const QString& folder = QString())
 {
     static QTemporaryDir dir;
-    const QString p = QDir(folder.isEmpty() ? dir.path() : folder).filePath(QStringLiteral("registry-%1.csv").arg(lines));
-    if (QFileInfo::exists(p))
-        return p;
-    QByteArray text = "account\tpayer\tsum\tdate\tpurpose\tcode\trate\tnote\tbranch\tsign\r\n";
-    text.reserve(qsizetype(lines) * 110);
-    const QByteArray payer = QByteArray::fromHex("c8e2e0edeee220c82ec82e");   // "Иванов И.И." in 1251
-    for (int i = 0; i < lines; ++i) {
-        // The account numbers out of order, so that the sort moves rows.
-        const int n = int((quint64(i) * 7919) % quint64(lines));
-        text += "408178100000" + QByteArray::number(10000000 + n) + '\t' + payer + '\t'
-                + QByteArray::number(i % 100000) + '.' + QByteArray::number(10 + i % 90) + "\t2024-01-15\t"
-                + "'Оплата\tуслуг'\t" + QByteArray::number(i % 977) + "\t1.2.3\tнет\t" + QByteArray::number(i % 12)
-                + "\tOK\r\n";
-    }
-    QFile f(p);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
-    return p;
+    return bench::WideRegistryFile(lines, folder.isEmpty() ? dir.path() : folder);
 }
 
-// A registry of many short lines (two short fields each), the sort's worst case for a copy a row.
 QString shortFile(int lines, const QString& folder)
 {
-    const QString p = QDir(folder).filePath(QStringLiteral("short-%1.csv").arg(lines));
-    if (QFileInfo::exists(p))
-        return p;
-    QByteArray text = "n\tc\r\n";
-    text.reserve(qsizetype(lines) * 12);
-    for (int l = 0; l < lines; ++l)
-        text += QByteArray::number(int((quint64(l) * 7919) % quint64(lines))) + "\tab\r\n";
-    QFile f(p);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
-    return p;
+    return bench::ShortRegistryFile(lines, folder);
 }
 
 // One-letter lines: the most line starts a file's bytes can ask for.

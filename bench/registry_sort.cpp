@@ -3,6 +3,7 @@
 // lines: a 22 MB registry of 200,000 lines x 10 fields by its out-of-order first column, and 1,880,000 short lines.
 // Both alternate in one loop; prints the best time of each, their ratio, and the sort's peak over what the open
 // preview held against the file.
+#include "BenchFiles.h"
 #include "BenchLoop.h"
 #include "PeakMemory.h"
 
@@ -31,41 +32,6 @@ namespace {
 
 QString gFolder;
 
-QString wideFile(int lines)
-{
-    const QString p = QDir(gFolder).filePath(QStringLiteral("registry-%1.csv").arg(lines));
-    if (QFileInfo::exists(p))
-        return p;
-    QByteArray text = "account\tpayer\tsum\tdate\tpurpose\tcode\trate\tnote\tbranch\tsign\r\n";
-    text.reserve(qsizetype(lines) * 110);
-    const QByteArray payer = QByteArray::fromHex("c8e2e0edeee220c82ec82e");   // "Иванов И.И." in 1251
-    for (int i = 0; i < lines; ++i) {
-        const int n = int((quint64(i) * 7919) % quint64(lines));
-        text += "408178100000" + QByteArray::number(10000000 + n) + '\t' + payer + '\t'
-                + QByteArray::number(i % 100000) + '.' + QByteArray::number(10 + i % 90) + "\t2024-01-15\t"
-                + "'Оплата\tуслуг'\t" + QByteArray::number(i % 977) + "\t1.2.3\tнет\t" + QByteArray::number(i % 12)
-                + "\tOK\r\n";
-    }
-    QFile f(p);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
-    return p;
-}
-
-QString shortFile(int lines)
-{
-    const QString p = QDir(gFolder).filePath(QStringLiteral("short-%1.csv").arg(lines));
-    if (QFileInfo::exists(p))
-        return p;
-    QByteArray text = "n\tc\r\n";
-    text.reserve(qsizetype(lines) * 12);
-    for (int l = 0; l < lines; ++l)
-        text += QByteArray::number(int((quint64(l) * 7919) % quint64(lines))) + "\tab\r\n";
-    QFile f(p);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
-    return p;
-}
 
 struct TCase
 {
@@ -142,18 +108,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The service object without a session, for its wait window.
     QTemporaryDir program, appData, out;
-    const QDir languages(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG"));
-    QDir().mkpath(program.filePath(QStringLiteral("Template/LANG")));
-    for (const QString& name : languages.entryList({QStringLiteral("*.xml")}, QDir::Files))
-        QFile::copy(languages.filePath(name), program.filePath(QStringLiteral("Template/LANG/")) + name);
-    InitGlobalVars(program.path() + QLatin1Char('/'), appData.path());
-    ui::setMessageService(std::make_shared<ui::RecordingMessageService>());
+    bench::InitProgramFolders(program.path(), appData.path());
     TdmApi api;
     gFolder = out.path();
     gCases[0].name = "200,000 lines x 10 fields";
-    gCases[0].file = wideFile(200000);
+    gCases[0].file = bench::WideRegistryFile(200000, gFolder);
     gCases[1].name = "1,880,000 short lines";
-    gCases[1].file = shortFile(1880000);
+    gCases[1].file = bench::ShortRegistryFile(1880000, gFolder);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // "Сохранить" to PDF of a long report behind the wait window (its page shown, the loop turned for its paint and
 // its stop) against the floor of the same pages painted bare into a PDF: 300 pages of a list. Both alternate in
 // one loop; prints the best time of each and their ratio. The floor is the goal: the wait window adds little.
+#include "BenchFiles.h"
 #include "BenchLoop.h"
 
 #include "core/local/UserFolders.h"
@@ -93,12 +94,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The service object without a session, for its wait window.
     QTemporaryDir program, appData, out;
-    const QDir languages(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG"));
-    QDir().mkpath(program.filePath(QStringLiteral("Template/LANG")));
-    for (const QString& name : languages.entryList({QStringLiteral("*.xml")}, QDir::Files))
-        QFile::copy(languages.filePath(name), program.filePath(QStringLiteral("Template/LANG/")) + name);
-    InitGlobalVars(program.path() + QLatin1Char('/'), appData.path());
-    ui::setMessageService(std::make_shared<ui::RecordingMessageService>());
+    bench::InitProgramFolders(program.path(), appData.path());
     TdmApi api;
     InstallReportWait();
 

@@ -11,6 +11,7 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
 #include <QApplication>
@@ -128,10 +129,6 @@ private:
     testsupport::ModalCloser FCloser;
 };
 
-// The typed entry points of the shell that open a window of their own under a name no command carries.
-const char* const kEntryPoints[] = {"CreateSpecialKey", "GetSubTransfer",   "ViewHistoryBalance", "GetFmMassReg",
-                                    "GenerateCard2",    "UpdateAdd",        "GetDateBeginEnd"};
-
 } // namespace
 
 class TestEveryAmountField : public QObject
@@ -165,17 +162,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         FieldWalker walker;
-        QSet<QString> opened;
-        for (const TMainEntry& e : MainEntries()) {
-            if ((e.Kind != TEntryKind::Dialog && e.Kind != TEntryKind::Tab) || opened.contains(e.Opener)
-                || !window.EntryAvailable(e.Key))
-                continue;
-            opened << e.Opener;
-            walker.Run([&] { window.Trigger(e.Key); }, window);
-        }
-        for (const char* name : kEntryPoints)
-            if (!opened.contains(QLatin1String(name)))
-                walker.Run([&] { Openers().OpenDialog(QLatin1String(name), &window, {}); }, window);
+        testsupport::OpenEveryEntry(window, {TEntryKind::Dialog, TEntryKind::Tab},
+                                    [&](const QString&, const std::function<void()>& open) { walker.Run(open, window); });
 
         std::setlocale(LC_ALL, "C");
         QLocale::setDefault(QLocale::c());

@@ -6,6 +6,7 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
+#include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
 #include <QApplication>
@@ -116,10 +117,6 @@ private:
     QString FLabel;
 };
 
-// The typed entry points of the shell that open a window of their own under a name no command carries.
-const char* const kEntryPoints[] = {"CreateSpecialKey", "GetSubTransfer",   "ViewHistoryBalance", "GetFmMassReg",
-                                    "GenerateCard2",    "UpdateAdd",        "GetDateBeginEnd"};
-
 } // namespace
 
 class TestScreenFit : public QObject
@@ -162,16 +159,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         FitWatcher watcher;
-        QSet<QString> opened;
-        for (const TMainEntry& e : MainEntries()) {
-            if (e.Kind != TEntryKind::Dialog || opened.contains(e.Opener) || !window.EntryAvailable(e.Key))
-                continue;
-            opened << e.Opener;
-            watcher.Run(e.Key, [&] { window.Trigger(e.Key); }, &window);
-        }
-        for (const char* name : kEntryPoints)
-            if (!opened.contains(QLatin1String(name)))
-                watcher.Run(QLatin1String(name), [&] { Openers().OpenDialog(QLatin1String(name), &window, {}); }, &window);
+        testsupport::OpenEveryEntry(window, {TEntryKind::Dialog},
+                                    [&](const QString& label, const std::function<void()>& open) {
+                                        watcher.Run(label, open, &window);
+                                    });
         // Dialogs that screens open, at their largest.
         {
             TfmIncass2Order order;
