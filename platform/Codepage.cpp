@@ -151,11 +151,17 @@ QString firstUnencodable(const QString& text)
     return {};
 }
 
-QString unencodableText(const QString& what, const QString& character)
+QString codePoints(const QString& character)
 {
     QString code;
     for (const char32_t c : character.toUcs4())
         code += QStringLiteral("U+") + QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return code;
+}
+
+QString unencodableText(const QString& what, const QString& character)
+{
+    const QString code = codePoints(character);
     return QStringLiteral("%1 содержит символ \"%2\" (%3), которого нет в кодировке windows-1251. "
                           "Замените или удалите этот символ.")
         .arg(what, character, code);

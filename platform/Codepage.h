@@ -18,6 +18,8 @@ QString firstUnencodable(const QString& text);
 // The message that `what` (a field's caption, "Шаблон") holds `character`, which code page 1251 has no byte for:
 // the character and its code ("U+0151"), and that it must be replaced or removed.
 QString unencodableText(const QString& what, const QString& character);
+// The code of each code point of `character` as a message names it ("U+0151").
+QString codePoints(const QString& character);
 // For XML text sent in 1251: each character without a 1251 byte becomes its character reference ("&#244;",
 // one reference for a surrogate pair), which an XML reader gives back exactly; the rest is left as it stands.
 QString withCharacterReferences(const QString& text);

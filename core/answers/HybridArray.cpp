@@ -549,9 +549,7 @@ bool RequestText1251(const QString& text, QString& sent, QString& character)
 
 QString UnencodableCharacterMessage(const QString& field, const QString& character)
 {
-    QString code;
-    for (const char32_t c : character.toUcs4())
-        code += QStringLiteral("U+") + QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    const QString code = Cp1251::codePoints(character);
     return QStringLiteral("Поле \"%1\" содержит символ \"%2\" (%3), который нельзя передать серверу: "
                           "кодировка windows-1251 его не содержит. Замените или удалите этот символ.")
         .arg(field, character, code);

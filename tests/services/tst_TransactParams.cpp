@@ -331,7 +331,7 @@ private slots:
         Env env;
         standin::installServicesHandlers(*env.f.server);
         QStringList names;
-        for (const QString code : {QStringLiteral("102"), QStringLiteral("105")}) {
+        for (const QString& code : {QStringLiteral("102"), QStringLiteral("105")}) {
             env.f.server->clearRequests();
             SetModalRunner([&names](QDialog& dialog) {
                 auto& e = dynamic_cast<TfmTransactParams&>(dialog);

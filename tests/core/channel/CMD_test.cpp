@@ -880,8 +880,9 @@ TEST_F(ChannelTest, NumbersOfACommandGoOnlyInTheWireForm)
             EXPECT_FALSE(sent) << what;
             EXPECT_TRUE(server->requests().isEmpty()) << what;
             EXPECT_TRUE(err.contains(u'"' + c.caption + u'"')) << what << ": " << err.toStdString();
-            if (!c.value.isEmpty())
+            if (!c.value.isEmpty()) {
                 EXPECT_TRUE(err.contains(c.value)) << what << ": " << err.toStdString();
+            }
         }
     }
 }
