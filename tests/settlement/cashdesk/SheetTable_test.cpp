@@ -163,8 +163,9 @@ TEST(SheetTable, WholeNumbersLongerThanASheetNumberStayText)
         TBiffSheet& s = book.AddSheet();
         SetTCText(s, 0, 0, QString::fromLatin1(c.text), TCellFormat::Integer, TCellHAlign::Center, false, {});
         EXPECT_EQ(s.Kind(0, 0), c.number ? TBiffCellKind::Number : TBiffCellKind::Text) << c.text;
-        if (!c.number)
+        if (!c.number) {
             EXPECT_EQ(s.Text(0, 0), QString::fromLatin1(c.text));
+        }
     }
 }
 
