@@ -3,6 +3,7 @@
 #include "app/ProgramOpeners.h"
 #include "network/incass/IncassOrder.h"
 #include "shell/Openers.h"
+#include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
@@ -117,6 +118,26 @@ private:
     QString FLabel;
 };
 
+// Screens whose layout still needs more than the 1024×768 screen gives; each leaves the list when it fits.
+const QSet<QString> kNotYetFitting = {
+    QStringLiteral("TfmAdminSupportTopics"),
+    QStringLiteral("TfmAdmTerritory"),
+    QStringLiteral("TfmIncass2OrderList"),
+    QStringLiteral("TfmIncassOrderList"),
+    QStringLiteral("TfmMultiprocessingGo"),
+    QStringLiteral("TfmAdmHowOperators"),
+    QStringLiteral("TfmOpSelfOperation"),
+    QStringLiteral("TfmFinStOnline"),
+    QStringLiteral("TfmStRepDealer"),
+    QStringLiteral("TfmPayDepositList"),
+    QStringLiteral("TfmStDiagram"),
+    QStringLiteral("TfmAdmWesternBankpoint"),
+    QStringLiteral("TfmAdmBankReport"),
+    QStringLiteral("TfmAdmCashBook"),
+    QStringLiteral("TfmSubReportDealerIn"),
+    QStringLiteral("TfmSubReportDealerProc"),
+};
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -174,6 +195,52 @@ private slots:
         for (const QString& fault : watcher.faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(watcher.faults.isEmpty(), qPrintable(QString::number(watcher.faults.size()) + QStringLiteral(" do not fit")));
+    }
+
+    void everyScreenFitsTheMainWindow()
+    {
+        testsupport::DemoSession demo;
+        QString why;
+        QVERIFY2(demo.Ready(why), qPrintable(why));
+        RegisterProgramOpeners();
+        TfmMain window;
+        demo.SignIn(window);
+        QVERIFY(window.LoggedIn());
+        window.setGeometry(QRect(QPoint(0, 0), Room()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        FitWatcher watcher;
+        QStringList faults;
+        QSet<QString> measured;
+        for (const TMainEntry& e : MainEntries()) {
+            if (e.Kind != TEntryKind::Tab || measured.contains(e.Opener) || !window.EntryAvailable(e.Key))
+                continue;
+            watcher.Run(e.Key, [&] { window.Trigger(e.Key); }, &window);
+            QApplication::processEvents();
+            if (TChildForm* screen = window.Screen(e.Opener)) {
+                measured << e.Opener;
+                const QSize least = Smallest(window);
+                const bool fits = least.width() <= Room().width() && least.height() <= Room().height();
+                if (!fits && !kNotYetFitting.contains(e.Opener)) {
+                    faults << QStringLiteral("%1 (%2): the main window cannot shrink below %3×%4 (the screen %5×%6)")
+                                  .arg(e.Key, e.Opener)
+                                  .arg(least.width())
+                                  .arg(least.height())
+                                  .arg(Smallest(*screen).width())
+                                  .arg(Smallest(*screen).height());
+                    DumpWide(*screen);
+                } else if (fits && kNotYetFitting.contains(e.Opener)) {
+                    faults << QStringLiteral("%1 fits now: take it off the list of screens that do not").arg(e.Opener);
+                }
+            }
+            if (QWidget* sheet = window.Sheet(e.Sheet))
+                window.pgCtrlMainClose(window.pgCtrlMain->indexOf(sheet));
+        }
+        faults << watcher.faults;
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" do not fit")));
     }
 };
 
