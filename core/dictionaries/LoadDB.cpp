@@ -10,8 +10,12 @@
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +82,38 @@ bool ZenkTable(const IResultCMDPtr& res, IDataSetPtr& table, QString& err)
 void SelectFirst(QComboBox* combo)
 {
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+// An account's item ends in its name, the part a user tells accounts by. The closed box keeps room for a usual
+// item from the start, so a dialog keeps its size when the list arrives after it opened; names longer still are
+// read whole in the open list and in the box's tip.
+constexpr int kAccountItemChars = 44;
+const char* const kWholeTipProperty = "brevantoWholeTip";
+
+void KeepRoomForAccounts(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kAccountItemChars);
+    if (combo->property(kWholeTipProperty).toBool())
+        return;
+    combo->setProperty(kWholeTipProperty, true);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo] { combo->setToolTip(combo->currentText()); });
+}
+
+void ShowAccountsWhole(QComboBox* combo)
+{
+    QAbstractItemView* list = combo->view();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    // The item's own margins and the scroll bar of a long list come on top of the text.
+    int width = widest + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 16;
+    if (const QScreen* screen = combo->screen())
+        width = std::min(width, screen->availableGeometry().width() - 20);
+    list->setMinimumWidth(width);
+    combo->setToolTip(combo->currentText());
 }
 
 // Clear, the all item when asked, one item per row, the first selected.
@@ -176,6 +212,7 @@ bool TLoadDB::LoadZenks(QComboBox* Combo, QString& Err, const QString& Summ, con
     const TZenkRequest request = ZenkRequest(Summ, StatCode, UID);
     {
         const QSignalBlocker blocker(Combo);
+        KeepRoomForAccounts(Combo);
         Combo->setEditable(true);
         Combo->clear();
         if (AddAll)
@@ -200,6 +237,7 @@ bool TLoadDB::LoadZenks(QComboBox* Combo, QString& Err, const QString& Summ, con
         ComboAddItem(Combo, text, zenk);
     Combo->setEditable(false);
     SelectFirst(Combo);
+    ShowAccountsWhole(Combo);
     return true;
 }
 
@@ -725,4 +763,5 @@ void TThreadListZenk::Deliver()
         combo->setEditable(false);
     }
     SelectFirst(combo);
+    ShowAccountsWhole(combo);
 }

@@ -1,6 +1,7 @@
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLayout>
 #include <QList>
 #include <QPointer>
@@ -33,6 +34,40 @@ QSize FullSize(QWidget& widget, QLayout& layout)
     return full.expandedTo(widget.minimumSize());
 }
 
+void FitToFullSize(QDialog& dialog, QLayout& layout)
+{
+    const QSize full = FullSize(dialog, layout);
+    dialog.setMinimumSize(full);
+    dialog.resize(full);
+}
+
+// What a dialog's opener prepares between building it and showing it (the account boxes a loader gives room
+// for a usual account) counts too: the size is taken again as the dialog first shows, before it is seen.
+class TMeasureOnFirstShow : public QObject
+{
+public:
+    explicit TMeasureOnFirstShow(QDialog& dialog) : QObject(&dialog), FDialog(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &FDialog && event->type() == QEvent::Show) {
+            FDialog.removeEventFilter(this);
+            if (QLayout* layout = FDialog.layout()) {
+                // A size given since (a remembered one) stays where it is large enough.
+                const QSize full = FullSize(FDialog, *layout);
+                FDialog.setMinimumSize(full);
+                FDialog.resize(FDialog.size().expandedTo(full));
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QDialog& FDialog;
+};
+
 } // namespace
 
 void KeepSteadySize(QDialog& dialog)
@@ -43,9 +78,9 @@ void KeepSteadySize(QDialog& dialog)
     // A fixed-size layout would fit the dialog to every part shown or hidden later, undoing the steady size.
     if (layout->sizeConstraint() == QLayout::SetFixedSize)
         layout->setSizeConstraint(QLayout::SetDefaultConstraint);
-    const QSize full = FullSize(dialog, *layout);
-    dialog.setMinimumSize(full);
-    dialog.resize(full);
+    FitToFullSize(dialog, *layout);
+    if (!dialog.isVisible())
+        new TMeasureOnFirstShow(dialog);
 }
 
 void KeepSteadySize(QWidget& part)

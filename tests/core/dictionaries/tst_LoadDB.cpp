@@ -220,6 +220,40 @@ private slots:
         QVERIFY(m_messages->shown.isEmpty());
     }
 
+    // A box keeps its size when the accounts arrive, whatever their names; the open list and the tip carry the
+    // longest name whole.
+    void longAccountNamesAreReadWhole_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("at once") << false;
+        QTest::newRow("in the background") << true;
+    }
+    void longAccountNamesAreReadWhole()
+    {
+        QFETCH(bool, background);
+        const QString longName =
+            QStringLiteral("Расчетный счет общества с ограниченной ответственностью «Северные платежные линии»");
+        serveAccounts({{"R100", "RUB", "150.00", "Основной"}, {"R300", "RUB", "1234567.89", longName}});
+        QWidget dialog;
+        auto* combo = new QComboBox(&dialog);
+        QString err;
+        QVERIFY(loader().LoadZenks(combo, err, QString(), QStringLiteral("-1"), QString(), QString(), false,
+                                   background));
+        dialog.show();
+        const QSize opened = combo->sizeHint();
+        QTRY_VERIFY_WITH_TIMEOUT(!combo->isEditable(), 20000);
+        QCOMPARE(combo->sizeHint(), opened);
+        QVERIFY2(opened.width() >= combo->fontMetrics().horizontalAdvance(combo->itemText(0)),
+                 "a usual account item fits the closed box");
+
+        const QString longItem = combo->itemText(1);
+        QVERIFY(longItem.endsWith(longName));
+        QVERIFY(combo->view()->minimumWidth() > combo->view()->fontMetrics().horizontalAdvance(longItem));
+        QCOMPARE(combo->toolTip(), combo->itemText(0));
+        combo->setCurrentIndex(1);
+        QCOMPARE(combo->toolTip(), longItem);
+    }
+
     void backgroundAnswerWithoutRowsStaysEditable_data()
     {
         QTest::addColumn<bool>("addAll");
