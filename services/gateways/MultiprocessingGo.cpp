@@ -769,8 +769,9 @@ void TfmMultiprocessingGo::btnMassSetClick()
     const QString d = ComboGetValue(cbMassDelay);
     const int current = FTable->RecNo();
     Grid->View()->setUpdatesEnabled(false);
-    for (int row = 0; row < FTable->RecordCount(); ++row)
-        SetRowMarked(row, false);
+    // A mark stands for a row the next save sends: the rows a user edited or ticked before keep theirs, or their
+    // edits, still shown, would be left out of the save without a word.
+    int changedRows = 0;
     for (int row = 0; row < FTable->RecordCount(); ++row) {
         const QStringList list = splitList(Value(row, QStringLiteral("how_list")));
         auto holds = [&list](const QString& code) {
@@ -812,15 +813,17 @@ void TfmMultiprocessingGo::btnMassSetClick()
             if (!d.isEmpty())
                 change("delay", d);
         }
-        if (changed)
+        if (changed) {
             SetRowMarked(row, true);
+            ++changedRows;
+        }
     }
     if (current >= 0 && current < FTable->RecordCount())
         FTable->SetRecNo(current);
     Grid->View()->setUpdatesEnabled(true);
     Grid->View()->viewport()->update();
     afterMarksCounted();
-    if (MarkedCount() == 0)
+    if (changedRows == 0)
         ShowError(kNoMarks);
     else
         ShowInfo(QStringLiteral("Операция выполнена. Не забудьте сохранить настройки"));

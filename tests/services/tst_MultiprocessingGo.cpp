@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Операция выполнена. Не забудьте сохранить настройки"});
         QVERIFY(IsHotTrackBtn(screen.btnSave));
 
-        // Only "Без задержки": "0" on every row with a gateway list; the marks of the run before are cleared.
+        // Only "Без задержки": "0" on every row with a gateway list; the marks of the run before stay.
         screen.cbMassHow->setCurrentIndex(0);
         screen.cbMassRecommend->setCurrentIndex(0);
         ComboSetValue(screen.cbMassDelay, QStringLiteral("0"));
@@ -476,16 +476,21 @@ private slots:
         QVERIFY(screen.IsRowMarked(3));
         QVERIFY(!screen.IsRowMarked(4));
 
-        // Nothing to apply anywhere.
+        // Nothing to apply anywhere: the error box, and the marks made before are still there to be saved.
         m_messages->shown.clear();
         for (QComboBox* c : {screen.cbMassHow, screen.cbMassPriority, screen.cbMassRecommend, screen.cbMassDelay})
             c->setCurrentIndex(0);
+        screen.SetRowMarked(0, false);
+        screen.SetRowMarked(1, false);
         ComboSetValue(screen.cbMassRecommend, QStringLiteral("106"));
         screen.btnMassSetClick();
-        QCOMPARE(screen.MarkedCount(), 1);   // 203 lists 106
+        QCOMPARE(screen.Value(2, "recommend_how_code"), QStringLiteral("106"));   // 203 lists 106
+        QCOMPARE(screen.MarkedCount(), 2);
+        QCOMPARE(Boxes(*m_messages).last(), QStringLiteral("I:Операция выполнена. Не забудьте сохранить настройки"));
         ComboSetValue(screen.cbMassRecommend, QStringLiteral("104"));
         screen.btnMassSetClick();
-        QCOMPARE(screen.MarkedCount(), 0);
+        QCOMPARE(screen.MarkedCount(), 2);
+        QVERIFY(screen.IsRowMarked(2) && screen.IsRowMarked(3));
         QCOMPARE(Boxes(*m_messages).last(),
                  QStringLiteral("E:Необходимо отметить один или несколько шлюзов для применения настроек к ним."));
         QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).isEmpty());
