@@ -5,10 +5,10 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
-#include "core/text/AmountFormat.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/CellAmount.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/CellFillDelegate.h"
@@ -187,15 +187,17 @@ void TfmCardOperationList::PartialClick()
     if (!HasRows())
         return;
     QString typed, amount;
-    // A text that is not one amount is asked again with what was typed, so the operator corrects it.
+    // A text that is not one amount is refused as the amount field refuses it and asked again with what was
+    // typed, so the operator corrects it.
     for (;;) {
         const QString before = typed;
         if (!GetValueWithOld(QStringLiteral("Частичное проведение"), QStringLiteral("Укажите сумму"), false, typed,
                              QString(), before))
             return;
-        if (ReadTypedAmount(typed, amount) && !amount.startsWith(QLatin1Char('-')))
+        QString refusal;
+        if (ReadCellAmount({QStringLiteral("Сумма")}, typed, amount, refusal))
             break;
-        ShowError(QStringLiteral("Сумма указана неверно: \"%1\"").arg(typed));
+        ShowError(refusal);
     }
     SendDecision(true, amount);
 }

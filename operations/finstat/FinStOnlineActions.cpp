@@ -11,8 +11,9 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
-#include "shell/lists/ListScreen.h"
+#include "shell/dialogs/CellAmount.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/lists/ListScreen.h"
 #include "shell/export/GridPrintPreview.h"
 
 #include <QAction>
@@ -242,18 +243,22 @@ void TFinStOnlineActions::AnnulAboveClick()
         ShowInfo(QStringLiteral("Недостаточно прав для совершения операции."));
         return;
     }
-    QString typed;
-    if (!ui::messages().inputValue(QStringLiteral("Аннулирование всего что больше"), QStringLiteral("Введите сумму"),
-                                   typed, &FScreen)
-        || !FScreen.HasRows())
-        return;
-    // An amount that does not read would otherwise become a bound of 0, and every positive operation of the
-    // list would be annulled.
-    const std::optional<Currency> bound = typed.trimmed().isEmpty() ? std::nullopt : Currency::parse(typed);
-    if (!bound) {
-        ShowError(QStringLiteral("Сумма \"%1\" не распознана: введите число, например 100.50.").arg(typed));
-        return;
+    // A bound that does not read is refused as the amount field refuses it and asked for again with what was
+    // typed: taken for 0, it would annul every positive operation of the list.
+    QString typed, wire;
+    for (;;) {
+        if (!ui::messages().inputValue(QStringLiteral("Аннулирование всего что больше"), QStringLiteral("Введите сумму"),
+                                       typed, &FScreen)
+            || !FScreen.HasRows())
+            return;
+        QString refusal;
+        if (ReadCellAmount({QStringLiteral("Сумма")}, typed, wire, refusal))
+            break;
+        ShowError(refusal);
     }
+    const std::optional<Currency> bound = Currency::parse(wire);
+    if (!bound)
+        return;
     // Nothing to annul: saying so beats a comment asked for nothing.
     if (AnnulCandidates(*FScreen.DataSet(), *bound).empty()) {
         ShowInfo(QStringLiteral("В списке нет успешных операций на сумму больше %1.").arg(typed.trimmed()));

@@ -5,8 +5,8 @@
 #include <QString>
 
 // A number typed into a cell of a grid, read as the amount field reads one: the same rule, the same refusals
-// and messages, the cell named by `Caption`. For the grids whose cells are edited in place, where no field of
-// its own stands for each value.
+// and messages, the cell named by `Caption`. For the grids whose cells are edited in place and the one-value
+// boxes that ask for an amount, where no field of its own stands for the value.
 struct TCellAmount
 {
     QString Caption;

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.last().param(QStringLiteral("transact")), QStringLiteral("90012003"));
         QCOMPARE(sent.last().param(QStringLiteral("amount")), QStringLiteral("1250.5"));
-        QCOMPARE(t.boxes(), (QStringList{"E:Сумма указана неверно: \"сто\"", "I:Транзакция проведена"}));
+        QCOMPARE(t.boxes(), (QStringList{"E:В поле \"Сумма\" должно быть число, а не \"сто\".", "I:Транзакция проведена"}));
         QCOMPARE(t.sent(QStringLiteral("getlist_card_pending")).size(), 2);
     }
 

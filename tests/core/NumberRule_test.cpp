@@ -156,6 +156,9 @@ const QList<TRule>& Rules()
          QRegularExpression(QStringLiteral("\\bQRegularExpressionValidator\\s*\\((?!\\s*QRegularExpression\\s*\\()")),
          false},
         {"a digits key filter", QRegularExpression(QStringLiteral("\\b(edtDoubleKeyPress|OnKeyPress)\\s*\\(")), false},
+        // The field's own rule, called beside the field, reads without its refusals and messages.
+        {"the amount rule called around the field", QRegularExpression(QStringLiteral("\\bReadTypedAmount\\s*\\(")),
+         false},
         {"a loose reader of a control's text",
          QRegularExpression(QStringLiteral("\\b(Conv|DigitalToString|StrToInteger|StrToInt|StrToBigInt|StrToFloat|"
                                            "ReadDecimal)\\s*\\([^;]*")
@@ -181,6 +184,56 @@ QList<int> KeyFilterLines(const QStringList& lines)
             until = i + 25;
         if (i <= until && digit.match(lines[i]).hasMatch())
             out << i + 1;
+    }
+    return out;
+}
+
+// The top-level arguments of the call whose opening parenthesis is at `open`.
+QStringList ArgumentsAt(const QString& code, qsizetype open)
+{
+    QStringList out;
+    int depth = 0;
+    qsizetype start = open + 1;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'(' || c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u')' || c == u'}' || c == u']') {
+            if (--depth == 0) {
+                out << code.mid(start, i - start).trimmed();
+                break;
+            }
+        } else if (c == u',' && depth == 1) {
+            out << code.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+// What a one-value box hands back is typed text: the places where it is read as a number by another reader than
+// the field's. The boxes are the message service's question and the shell's one-value dialog.
+QList<int> AskedNumberLines(const QString& code)
+{
+    static const QRegularExpression ask(QStringLiteral("\\b(inputValue|GetValue|GetValueWithOld)\\s*\\("));
+    QList<int> out;
+    for (auto it = ask.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        const QStringList args = ArgumentsAt(code, m.capturedEnd() - 1);
+        const int index = m.captured(1) == QLatin1String("inputValue") ? 2 : 3;
+        static const QRegularExpression name(QStringLiteral("^\\w+$"));
+        if (args.size() <= index || !name.match(args[index]).hasMatch())
+            continue;
+        const QString value = QRegularExpression::escape(args[index]);
+        const QRegularExpression read(
+            QStringLiteral("\\b(Currency|Decimal)::parse\\s*\\(\\s*") + value + QStringLiteral("\\b|\\b") + value
+            + QStringLiteral("(\\s*\\.\\s*(trimmed|simplified)\\s*\\(\\s*\\))*\\s*\\.\\s*"
+                             "to(Int|UInt|Double|Float|Long|LongLong|ULong|ULongLong|Short)\\s*\\(|"
+                             "\\b(Conv|DigitalToString|StrToInteger|StrToInt|StrToBigInt|StrToFloat|ReadDecimal)"
+                             "\\s*\\(\\s*")
+            + value + QStringLiteral("\\b"));
+        for (auto use = read.globalMatch(code, m.capturedEnd()); use.hasNext();)
+            out << LineAt(code, use.next().capturedStart());
     }
     return out;
 }
@@ -211,6 +264,8 @@ QStringList OffendersIn(const QString& relative, const QString& source, QSet<con
     }
     for (const int line : KeyFilterLines(lines))
         found(line, "a digits key filter");
+    for (const int line : AskedNumberLines(bare))
+        found(line, "a number read from a one-value box");
     return out;
 }
 
@@ -283,6 +338,14 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
         {"a wire value", "const int month = monthWire.toInt();", false},
         {"a server value", "StrToInteger(a->Table->GetFieldValue(QStringLiteral(\"field\"), r));", false},
         {"a grid's item", "const QTableWidgetItem* number = sgList->item(row, 0);\nint n = number->text().toInt(&ok);",
+         false},
+        {"the amount rule beside the field", "if (ReadTypedAmount(typed, amount)) send(amount);", true},
+        {"an asked amount parsed", "ui::messages().inputValue(t, p, typed, this);\nconst auto b = Currency::parse(typed);",
+         true},
+        {"an asked count", "if (!GetValueWithOld(c, h, false, n, QString(), old)) return;\nint k = n.trimmed().toInt(&ok);",
+         true},
+        {"an asked name", "if (!ui::messages().inputValue(t, p, name, this)) return;\nrename(name);", false},
+        {"an asked amount read by the field", "inputValue(t, p, typed, this);\nReadCellAmount({c}, typed, wire, e);",
          false},
         {"in a comment", "// once a QSpinBox read Conv(edt->text())\n/* QDoubleValidator */", false},
         {"in a message", "ShowError(QStringLiteral(\"QSpinBox\"));", false},

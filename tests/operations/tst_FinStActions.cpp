@@ -257,7 +257,7 @@ void TestFinStActions::annulAboveBound_data()
         QTest::addRow("%s comma", locale) << l << QStringLiteral("100,50") << qint64(1005000);
         QTest::addRow("%s point", locale) << l << QStringLiteral("100.50") << qint64(1005000);
         QTest::addRow("%s grouped", locale) << l << QStringLiteral(" 1 000,5 ") << qint64(10005000);
-        QTest::addRow("%s five decimals", locale) << l << QStringLiteral("0.00005") << qint64(1);
+        QTest::addRow("%s five decimals", locale) << l << QStringLiteral("0.00005") << qint64(-1);
         QTest::addRow("%s letters", locale) << l << QStringLiteral("abc") << qint64(-1);
         QTest::addRow("%s empty", locale) << l << QStringLiteral("") << qint64(-1);
         QTest::addRow("%s blanks", locale) << l << QStringLiteral("   ") << qint64(-1);
@@ -295,8 +295,13 @@ void TestFinStActions::annulAboveBound()
         QCOMPARE(env.messages->lastText(),
                  QStringLiteral("В списке нет успешных операций на сумму больше 1000000."));
     } else if (raw < 0) {
+        // Refused as the amount field refuses it, naming the field, and asked again with what was typed.
         QVERIFY(bounds.isEmpty());
-        QCOMPARE(env.messages->shown.last().kind, ui::MessageKind::Error);
+        const auto& shown = env.messages->shown;
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].kind, ui::MessageKind::Error);
+        QVERIFY2(shown[1].text.contains(QStringLiteral("\"Сумма\"")), qPrintable(shown[1].text));
+        QCOMPARE(shown[2].title, QStringLiteral("Аннулирование всего что больше"));
     } else {
         QCOMPARE(bounds, QList<qint64>{raw});
         QCOMPARE(kinds, QList<TAnulateType>{TAnulateType::atManyTransact});
