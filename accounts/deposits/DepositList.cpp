@@ -14,6 +14,7 @@
 #include "shell/Pickers.h"
 #include "shell/dialogs/PickListSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,9 +23,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -41,6 +44,18 @@ void FillStatus(QComboBox* combo, TItems items)
     for (const auto& [text, value] : items)
         ComboAddItem(combo, QString::fromUtf8(text), QString::fromLatin1(value));
     combo->setCurrentIndex(0);
+}
+
+// A list field as wide as a short entry and at most as its longest one, which shows in full in the list that
+// drops down.
+void Compact(QComboBox* combo)
+{
+    const int longest = combo->sizeHint().width();
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+    combo->setMaximumWidth(std::max(longest, combo->minimumSizeHint().width()));
+    QAbstractItemView* list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
 }
 
 } // namespace
@@ -67,31 +82,37 @@ void TfmPayDepositList::build()
     setWindowTitle(QStringLiteral("Вклады"));
     SetUpContractList(GridKeyName, QStringLiteral("Тип вклада:"));
 
+    // Three rows of two filters each, so that the long status lists fit a small screen; the lists' fields
+    // widen with the screen, and each drops down as wide as its longest entry.
     QGridLayout* grid = FilterGrid();
     FilterAt<QLabel>(1, 0, "lblStatus", QStringLiteral("Статус вклада:"));
     cbStatus = FilterAt<QComboBox>(1, 1, "cbStatus");
     FilterAt<QLabel>(0, 2, "lblStatusOutput", QStringLiteral("Статус вывода средств:"));
     cbStatusOutput = FilterAt<QComboBox>(0, 3, "cbStatusOutput");
-    cbStatusOutput->setMinimumWidth(260);
     FilterAt<QLabel>(1, 2, "lblStatusCompensation", QStringLiteral("Статус выплаты вознаграждения:"));
     cbStatusCompensation = FilterAt<QComboBox>(1, 3, "cbStatusCompensation");
-    FilterAt<QLabel>(0, 4, "lblNumDeposit", QStringLiteral("Номер вклада:"));
-    edtNumDeposit = FilterAt<QLineEdit>(0, 5, "edtNumDeposit");
+    FilterAt<QLabel>(2, 0, "lblNumDeposit", QStringLiteral("Номер вклада:"));
+    edtNumDeposit = FilterAt<QLineEdit>(2, 1, "edtNumDeposit");
     edtNumDeposit->setMaxLength(20);
     edtNumDeposit->setMinimumWidth(170);
-    lblId = FilterAt<QLabel>(1, 4, "lblId", QStringLiteral("ID:"));
-    pnlId = FilterAt<QWidget>(1, 5, "pnlId");
+    lblId = FilterAt<QLabel>(2, 2, "lblId", QStringLiteral("ID:"));
+    pnlId = FilterAt<QWidget>(2, 3, "pnlId");
     auto* idRow = new QHBoxLayout(pnlId);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(2);
     edtId = new QLineEdit(pnlId);
     edtId->setObjectName(QStringLiteral("edtId"));
+    edtId->setMaximumWidth(edtNumDeposit->minimumWidth());
     btnPickUsers = new QToolButton(pnlId);
     btnPickUsers->setObjectName(QStringLiteral("btnPickUsers"));
     btnPickUsers->setText(QStringLiteral("..."));
     idRow->addWidget(edtId);
     idRow->addWidget(btnPickUsers);
-    grid->setColumnStretch(6, 1);
+    idRow->addStretch();
+    // The fields take the room first; the empty column on the right only what is left once they are whole.
+    grid->setColumnStretch(1, 10);
+    grid->setColumnStretch(3, 20);
+    grid->setColumnStretch(4, 1);
     lblId->setVisible(Admin());
     pnlId->setVisible(Admin());
 
@@ -111,11 +132,18 @@ void TfmPayDepositList::build()
                                       {"Ожидается выплата вознаграждения за досрочно прерванный вклад", "2"},
                                       {"Вознаграждение выплачено за завершенный вклад", "3"},
                                       {"Вознаграждение выплачено за досрочно прерванный вклад", "4"}});
+    for (QComboBox* combo : {cbStatus, cbStatusOutput, cbStatusCompensation})
+        Compact(combo);
+    // The types come from the server: their field keeps one width, as wide as the status field below it.
+    cbType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbType->setMinimumContentsLength(20);
+    cbType->setMaximumWidth(cbStatus->maximumWidth());
+    edtNumDeposit->setMaximumWidth(cbStatus->maximumWidth());
 
     // The deposit's actions stand in a row under the filters.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(4);
-    grid->addLayout(actions, 2, 0, 1, 7);
+    grid->addLayout(actions, 3, 0, 1, 4);
     auto button = [this, actions](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));

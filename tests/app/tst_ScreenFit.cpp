@@ -129,7 +129,6 @@ const QSet<QString> kNotYetFitting = {
     QStringLiteral("TfmOpSelfOperation"),
     QStringLiteral("TfmFinStOnline"),
     QStringLiteral("TfmStRepDealer"),
-    QStringLiteral("TfmPayDepositList"),
     QStringLiteral("TfmStDiagram"),
     QStringLiteral("TfmAdmWesternBankpoint"),
     QStringLiteral("TfmAdmBankReport"),
