@@ -267,7 +267,7 @@ void TfmOpSelfOperation::buildFilters()
     ids->addWidget(btnId);
     ids->addWidget(chkId);
     grid->addWidget(label("lblId", QStringLiteral("ID:")), 4, 0);
-    grid->addLayout(ids, 4, 1, 1, 3);
+    grid->addLayout(ids, 4, 1, 1, 2);
 
     cbLimit = FilterControl<QCheckBox>("cbLimit", QStringLiteral("Ограничение:"));
     cbLimit->setChecked(true);
@@ -277,9 +277,11 @@ void TfmOpSelfOperation::buildFilters()
     auto* limit = new QHBoxLayout;
     limit->addWidget(cbLimit);
     limit->addWidget(new QLabel(QStringLiteral("показать"), area));
-    limit->addWidget(edtLimit, 1);
+    limit->addWidget(edtLimit);
     limit->addWidget(new QLabel(QStringLiteral("последних операций"), area));
-    grid->addLayout(limit, 4, 4, 1, 2);
+    limit->addStretch(1);
+    // From the middle column on: in the last two alone the line would widen the screen beyond 1024 pixels.
+    grid->addLayout(limit, 4, 3, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);

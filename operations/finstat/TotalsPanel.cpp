@@ -38,18 +38,20 @@ QGridLayout* BuildTotalsGrid(QWidget* panel, std::array<QLabel*, 8>& totals, std
                                QStringLiteral("Комиссия системы:"), QStringLiteral("Списано со счета:"),
                                QStringLiteral("Итого получателю:"), QStringLiteral("Сумма поступлений:"),
                                QStringLiteral("Комиссия системы:"), QStringLiteral("Итого на счет:")};
+    // The inputs' block stands under the outputs' one: side by side the two are wider than a 1024-pixel screen.
     grid->addWidget(bold(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО РАСХОДУ")), 0, 0, 1, 4);
-    grid->addWidget(bold(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ")), 0, 5, 1, 4);
+    QLabel* inputs = bold(QStringLiteral("СВОДНЫЕ ДАННЫЕ ПО ПРИХОДУ"));
+    grid->addWidget(inputs, 6, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
     for (int i = 0; i < 8; ++i) {
-        const int row = 1 + (i < 5 ? i : i - 5);
-        const int col = i < 5 ? 0 : 5;
+        const int row = i < 5 ? 1 + i : 2 + i;
         totals[size_t(i)] = value(QStringLiteral("lblTotal%1").arg(i));
         unsuccessful[size_t(i)] = value(QStringLiteral("lblTotalFail%1").arg(i));
-        grid->addWidget(caption(captions[i]), row, col);
-        grid->addWidget(totals[size_t(i)], row, col + 1);
-        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, col + 2);
-        grid->addWidget(unsuccessful[size_t(i)], row, col + 3);
+        grid->addWidget(caption(captions[i]), row, 0);
+        grid->addWidget(totals[size_t(i)], row, 1);
+        grid->addWidget(caption(QStringLiteral("+ по неуспешным операциям:")), row, 2);
+        grid->addWidget(unsuccessful[size_t(i)], row, 3);
     }
+    grid->setRowMinimumHeight(6, inputs->sizeHint().height() + 8);
     grid->setColumnMinimumWidth(4, 24);
     return grid;
 }

@@ -126,8 +126,6 @@ const QSet<QString> kNotYetFitting = {
     QStringLiteral("TfmIncassOrderList"),
     QStringLiteral("TfmMultiprocessingGo"),
     QStringLiteral("TfmAdmHowOperators"),
-    QStringLiteral("TfmOpSelfOperation"),
-    QStringLiteral("TfmFinStOnline"),
     QStringLiteral("TfmStRepDealer"),
     QStringLiteral("TfmStDiagram"),
     QStringLiteral("TfmAdmWesternBankpoint"),
