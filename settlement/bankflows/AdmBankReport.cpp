@@ -70,7 +70,6 @@ void TfmAdmBankReport::build()
 {
     setObjectName(QStringLiteral("fmAdmBankReport"));
     setWindowTitle(QStringLiteral("Отчет по банкам"));
-    QHBoxLayout* row = Filters();
     AddPeriodAndMovements(dtpBegin, dtpEnd, cbType);
     cbCorrType = new QComboBox(this);
     cbCorrType->setObjectName(QStringLiteral("cbCorrType"));
@@ -93,6 +92,9 @@ void TfmAdmBankReport::build()
     cbFindGate->setObjectName(QStringLiteral("cbFindGate"));
     cbFindProvider = new QComboBox;
     cbFindProvider->setObjectName(QStringLiteral("cbFindProvider"));
+    // Long gateway and provider names may be cut on a small screen rather than widen it; the popup shows them whole.
+    for (QComboBox* names : {cbFindGate, cbFindProvider})
+        names->setMinimumContentsLength(30);
     edtFindOther = new QLineEdit;
     edtFindOther->setObjectName(QStringLiteral("edtFindOther"));
     pcSearch->addWidget(SearchPage(pcSearch, "tsSubdealer", QStringLiteral("Поиск корреспондента по ID субдилера"),
@@ -105,12 +107,15 @@ void TfmAdmBankReport::build()
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
 
+    // The correspondent and the account below the period, and the search, when it shows, in a row of its own.
+    NextFilterRow();
     AddLabel("lblCorrType", QStringLiteral("Тип корреспондента"));
-    row->addWidget(cbCorrType);
+    Filters()->addWidget(cbCorrType);
     AddLabel("lblBank", QStringLiteral("Расчетный счет"));
-    row->addLayout(bank.layout);
-    row->addWidget(pcSearch);
-    row->addWidget(cbPeriod);
+    Filters()->addLayout(bank.layout);
+    Filters()->addWidget(cbPeriod);
+    NextFilterRow();
+    Filters()->addWidget(pcSearch);
     AddButtons([this] { btnShowClick(); });
     connect(cbCorrType, &QComboBox::currentIndexChanged, this, [this] { GuardedAction([this] { CorrTypeChanged(); }); });
     if (dmApi)

@@ -184,6 +184,7 @@ void TfmSubReportDealerIn::build()
     cbType->setCurrentIndex(1);
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+    NextFilterRow();
     AddLabel("lblType", QStringLiteral("Тип зачислений"));
     Filters()->addWidget(cbType);
     Filters()->addWidget(cbPeriod);
@@ -273,6 +274,7 @@ void TfmSubReportDealerProc::build()
     chkLimit = NewCheck(this, "chkLimit", QStringLiteral("Ограничение:"));
     seLimitCount = NewCount(this, "seLimitCount", QStringLiteral("Ограничение"), 100);
     seLimitFrom = NewCount(this, "seLimitFrom", QStringLiteral("Начиная с"), 1);
+    NextFilterRow();
     Filters()->addWidget(chkWithSub);
     Filters()->addWidget(chkNotEmpty);
     Filters()->addWidget(chkLimit);

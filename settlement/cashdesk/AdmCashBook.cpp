@@ -39,8 +39,9 @@ void TfmAdmCashBook::build()
 {
     setObjectName(QStringLiteral("fmAdmCashBook"));
     setWindowTitle(QStringLiteral("Кассовая книга"));
-    QHBoxLayout* row = Filters();
     AddPeriodAndMovements(dtpBegin, dtpEnd, cbType);
+    NextFilterRow();
+    QHBoxLayout* row = Filters();
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
     cbCurr->setMinimumContentsLength(16);

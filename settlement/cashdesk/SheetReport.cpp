@@ -39,26 +39,39 @@ void TSheetReportScreen::build()
 {
     auto* root = new QVBoxLayout(this);
     FFilters = new QHBoxLayout;
+    FFilterRows << FFilters;
     root->addLayout(FFilters);
     ssReport = new TBiffSheetView(this);
     ssReport->setObjectName(QStringLiteral("ssReport"));
     root->addWidget(ssReport, 1);
 }
 
+void TSheetReportScreen::NextFilterRow()
+{
+    auto* root = qobject_cast<QBoxLayout*>(layout());
+    auto* row = new QHBoxLayout;
+    root->insertLayout(root->indexOf(FFilterRows.last()) + 1, row);
+    FFilterRows << row;
+    FFilters = row;
+}
+
 void TSheetReportScreen::AddButtons(const std::function<void()>& show)
 {
-    auto button = [this](const char* name, const QString& caption, const QString& hint) {
+    QHBoxLayout* first = FFilterRows.first();
+    auto button = [this, first](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        FFilters->addWidget(b);
+        first->addWidget(b);
         return b;
     };
     btnShow = button("btnShow", QStringLiteral("Показать"), QStringLiteral("Показать отчет"));
     btnShow->setDefault(true);
     btnPrint = button("btnPrint", QStringLiteral("Печать"), QStringLiteral("Предварительный просмотр печати"));
     btnExport = button("btnExport", QStringLiteral("Экспорт"), QStringLiteral("Экспортировать в Excel"));
-    FFilters->addStretch(1);
+    // Every row keeps its controls at their own width on the left.
+    for (QHBoxLayout* row : FFilterRows)
+        row->addStretch(1);
     connect(btnShow, &QPushButton::clicked, this, [show] { GuardedAction(show); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnPrintClick(); }); });
     connect(btnExport, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnExportClick(); }); });

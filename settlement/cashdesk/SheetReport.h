@@ -7,6 +7,7 @@
 #include "shell/lists/ChildForm.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -43,9 +44,13 @@ protected:
     TSheetReportScreen(QWidget* owner, QWidget* tabSheet, const TSheetPageSetup& setup);
     TSheetReportScreen(QWidget* owner, const TSheetPageSetup& setup);
 
-    // The filter row; the report adds its controls, then calls AddButtons.
+    // The filter row being filled; the report adds its controls, then calls AddButtons.
     QHBoxLayout* Filters() const { return FFilters; }
-    // "Показать" runs `show` (failures shown, the older path's silent abort quiet); "Печать" and "Экспорт".
+    // Starts a filter row below the last one, for a report whose filters do not fit one row of a small
+    // screen; the controls added after it go there.
+    void NextFilterRow();
+    // "Показать" runs `show` (failures shown, the older path's silent abort quiet); "Печать" and "Экспорт",
+    // at the end of the first filter row.
     void AddButtons(const std::function<void()>& show);
 
     // The report's template (ReportTemplatePath) into `book`; false after "message441" with the file's path.
@@ -127,6 +132,7 @@ private:
     void build();
 
     QHBoxLayout* FFilters = nullptr;
+    QList<QHBoxLayout*> FFilterRows;
     TBiffWorkbook FBook;
     TSheetPageSetup FPageSetup;
 };

@@ -56,7 +56,9 @@ void TfmAdmWesternBankpoint::build()
     auto filter = [this](const char* combo, const char* button, QComboBox*& c, QToolButton*& b) {
         c = new QComboBox(this);
         c->setObjectName(QLatin1String(combo));
-        c->setMinimumWidth(180);
+        // A list may shrink to this much and no further whatever names it holds, so that long territory and bank
+        // names leave the four lists in one row of a small screen; the popup shows them whole.
+        c->setMinimumContentsLength(10);
         b = new QToolButton(this);
         b->setObjectName(QLatin1String(button));
         b->setText(QStringLiteral("↻"));

@@ -128,11 +128,6 @@ const QSet<QString> kNotYetFitting = {
     QStringLiteral("TfmAdmHowOperators"),
     QStringLiteral("TfmStRepDealer"),
     QStringLiteral("TfmStDiagram"),
-    QStringLiteral("TfmAdmWesternBankpoint"),
-    QStringLiteral("TfmAdmBankReport"),
-    QStringLiteral("TfmAdmCashBook"),
-    QStringLiteral("TfmSubReportDealerIn"),
-    QStringLiteral("TfmSubReportDealerProc"),
 };
 
 } // namespace

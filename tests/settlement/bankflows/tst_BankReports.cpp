@@ -92,6 +92,20 @@ bool Merged(const TBiffSheet& s, int row, int first, int last)
     return false;
 }
 
+// What a tab screen has of a 1024×768 screen once the main window's frame, borders and toolbar are taken off.
+constexpr int kSmallScreenRoom = 1010;
+
+// One row of a list answer: each column named and holding `text`.
+standin::Answer ListOf(const QStringList& columns, const QStringList& row)
+{
+    standin::AnswerTable t{QStringLiteral("list"), {}, {row}};
+    for (const QString& c : columns)
+        t.columns.append({c, c});
+    standin::Answer a;
+    a.tables.append(t);
+    return a;
+}
+
 QStringList Pairs(const uCMD_::TFormFields& fields)
 {
     QStringList out;
@@ -148,6 +162,31 @@ private slots:
         QCOMPARE(screen.cbFindGate->itemText(0), LangMessage("message230"));
         QCOMPARE(s.Sent("adm_getlist_how").size(), 1);
         QCOMPARE(s.Sent("adm_getlist_provider").size(), 1);
+    }
+
+    // Long gateway and provider names leave every search, with the period and correspondent rows, within a small
+    // screen; the names stay whole in the lists.
+    void bankFlowFitsASmallScreen()
+    {
+        Session s;
+        const QString name = QStringLiteral("Межрегиональный расчетный процессинговый центр ").repeated(4).trimmed();
+        s.demo.f.server->onCommand(QStringLiteral("adm_getlist_how"), [name](const RecordedRequest&) {
+            return ListOf({"num", "name"}, {"101", name});
+        });
+        s.demo.f.server->onCommand(QStringLiteral("adm_getlist_provider"), [name](const RecordedRequest&) {
+            return ListOf({"id", "name", "formlist"}, {"710000000000101", name, name});
+        });
+        TfmAdmBankReport screen(nullptr);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        for (const char* type : {"-1", "subdealer", "gate", "provider", "other"}) {
+            ComboSetValue(screen.cbCorrType, QLatin1String(type));
+            QCOMPARE(screen.pcSearch->isVisible(), type != QLatin1String("-1"));
+            const int least = screen.minimumSizeHint().width();
+            QVERIFY2(least <= kSmallScreenRoom, qPrintable(QStringLiteral("%1: %2 px").arg(QLatin1String(type)).arg(least)));
+        }
+        QCOMPARE(screen.cbFindGate->itemText(1), name);
+        QCOMPARE(screen.cbFindProvider->itemText(1), name + QStringLiteral(" (") + name + u')');
     }
 
     void bankFlowOnTheDemoSet()

@@ -19,10 +19,42 @@ namespace tst_WesternBankpoints {
 
 using namespace payouttest;
 
+namespace {
+
+// What a tab screen has of a 1024×768 screen once the main window's frame, borders and toolbar are taken off.
+constexpr int kSmallScreenRoom = 1010;
+
+} // namespace
+
 class TestWesternBankpoints : public QObject
 {
     Q_OBJECT
 private slots:
+    // Long country, region, city and bank names keep the four lists in one row within a small screen, and
+    // stay whole in the lists.
+    void longNamesFitASmallScreen()
+    {
+        Session s;
+        const QString name = QStringLiteral("Межрегиональное территориальное управление ").repeated(3).trimmed();
+        // The lists read the name from the second column, the regions from the fourth.
+        for (const char* cmd : {"adm_getlist_countries", "adm_getlist_region", "adm_getlist_city", "adm_getlist_western_bank"})
+            s.demo.f.server->onCommand(QLatin1String(cmd), [name](const RecordedRequest&) {
+                standin::AnswerTable t{QStringLiteral("list"),
+                                       {{"code", "code"}, {"name", "name"}, {"country", "country"}, {"region", "region"}},
+                                       {{"1", name, "643", name}}};
+                standin::Answer a;
+                a.tables.append(t);
+                return a;
+            });
+        TfmAdmWesternBankpoint screen(nullptr);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        for (QComboBox* list : {screen.cbCountry, screen.cbRegion, screen.cbCity, screen.cbBank})
+            QCOMPARE(list->itemText(1), name);
+        QVERIFY2(screen.minimumSizeHint().width() <= kSmallScreenRoom,
+                 qPrintable(QString::number(screen.minimumSizeHint().width())));
+    }
+
     void filtersCascadeAndTheListShowsItsPoints()
     {
         Session s;
