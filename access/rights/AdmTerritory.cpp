@@ -113,26 +113,35 @@ TTerritoryPage::TTerritoryPage(TPage page, QWidget* parent) : QWidget(parent), F
                                    page == Countries ? QStringLiteral("Удалить выбранную страну")
                                    : page == Regions ? QStringLiteral("Удалить выбранный регион")
                                                      : QStringLiteral("Удалить выбранный город"));
+    // The territory lists on a row of their own above the buttons: on one row they made the screen wider than a
+    // small display. Their names come from the server: a long one is cut in the box rather than widening the
+    // screen (the open list still shows it whole).
+    const auto territoryList = [this](const char* name) {
+        auto* list = Named<QComboBox>(this, name);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
+        list->setMinimumWidth(200);
+        return list;
+    };
     auto* layout = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
     auto* top = new QHBoxLayout;
     if (page != Countries) {
-        FCountries = Named<QComboBox>(this, "cbCountry");
-        FCountries->setMinimumWidth(200);
+        FCountries = territoryList("cbCountry");
         btnUpdateCountries = Named<QPushButton>(this, "btnUpdateCountries", QStringLiteral("↻"));
         btnUpdateCountries->setToolTip(QStringLiteral("Обновить список стран"));
-        top->addWidget(new QLabel(QStringLiteral("Страна:"), this));
-        top->addWidget(FCountries);
-        top->addWidget(btnUpdateCountries);
+        lists->addWidget(new QLabel(QStringLiteral("Страна:"), this));
+        lists->addWidget(FCountries);
+        lists->addWidget(btnUpdateCountries);
         connect(btnUpdateCountries, &QPushButton::clicked, this, [this] { GuardedAction([this] { FillCountries(); }); });
     }
     if (page == Cities) {
-        FRegions = Named<QComboBox>(this, "cbRegion");
-        FRegions->setMinimumWidth(200);
+        FRegions = territoryList("cbRegion");
         btnUpdateRegions = Named<QPushButton>(this, "btnUpdateRegions", QStringLiteral("↻"));
         btnUpdateRegions->setToolTip(QStringLiteral("Обновить список регионов"));
-        top->addWidget(new QLabel(QStringLiteral("Регион:"), this));
-        top->addWidget(FRegions);
-        top->addWidget(btnUpdateRegions);
+        lists->addWidget(new QLabel(QStringLiteral("Регион:"), this));
+        lists->addWidget(FRegions);
+        lists->addWidget(btnUpdateRegions);
         connect(btnUpdateRegions, &QPushButton::clicked, this, [this] { GuardedAction([this] { FillRegions(); }); });
         connect(FRegions, &QComboBox::currentIndexChanged, this,
                 [this] { GuardedAction([this] { territoryChosen(FRegions, FChosenRegion); }); });
@@ -140,6 +149,12 @@ TTerritoryPage::TTerritoryPage(TPage page, QWidget* parent) : QWidget(parent), F
     if (FCountries)
         connect(FCountries, &QComboBox::currentIndexChanged, this,
                 [this] { GuardedAction([this] { territoryChosen(FCountries, FChosenCountry); }); });
+    if (lists->count() > 0) {
+        lists->addStretch();
+        layout->addLayout(lists);
+    } else {
+        delete lists;
+    }
     top->addStretch();
     top->addWidget(btnRefresh);
     top->addWidget(btnDelete);

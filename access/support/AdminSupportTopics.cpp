@@ -72,6 +72,8 @@ void TfmAdminSupportTopics::build()
     Grid()->View()->setItemDelegate(FDelegate);
     Grid()->SetSearchPanelVisible(true);
 
+    // The lists and the searches side by side, the period and the check box each on a row of its own below them:
+    // the period beside the lists would make the screen wider than a small display.
     QGridLayout* grid = FilterGrid();
     grid->addWidget(FilterControl<QLabel>("lblStatus", QStringLiteral("Статус:")), 0, 0);
     clbStatus = FilterControl<TCheckListCombo>("clbStatus");
@@ -82,20 +84,47 @@ void TfmAdminSupportTopics::build()
     }
     clbStatus->setMinimumWidth(220);
     grid->addWidget(clbStatus, 0, 1);
+    // Categories and urgencies come from the server: a long name is cut in the box rather than widening the screen
+    // (the open list still shows it whole).
+    const auto dictionary = [&](const char* name) {
+        auto* c = FilterControl<QComboBox>(name);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(16);
+        return c;
+    };
     grid->addWidget(FilterControl<QLabel>("lblCategory", QStringLiteral("Категория:")), 1, 0);
-    cbCategory = FilterControl<QComboBox>("cbCategory");
+    cbCategory = dictionary("cbCategory");
     grid->addWidget(cbCategory, 1, 1);
     grid->addWidget(FilterControl<QLabel>("lblUrgency", QStringLiteral("Срочность:")), 2, 0);
-    cbUrgency = FilterControl<QComboBox>("cbUrgency");
+    cbUrgency = dictionary("cbUrgency");
     grid->addWidget(cbUrgency, 2, 1);
 
+    const auto edit = [&](const char* label, const QString& caption, const char* name, int row, int span) {
+        grid->addWidget(FilterControl<QLabel>(label, caption), row, 2);
+        auto* e = FilterControl<QLineEdit>(name);
+        e->setToolTip(QStringLiteral("Допустимо использование % и ?"));
+        e->setPlaceholderText(QStringLiteral("Допустимо использование % и ?"));
+        // Wide enough for the whole hint.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + 16);
+        grid->addWidget(e, row, 3, 1, span);
+        WatchFilter(e);
+        return e;
+    };
+    edtMessageText = edit("lblMessageText", QStringLiteral("Поиск в сообщениях:"), "edtMessageText", 0, 2);
+    edtUserId = edit("lblUserId", QStringLiteral("ID пользователя:"), "edtUserId", 1, 1);
+    btnFindUser = FilterControl<QToolButton>("btnFindUser");
+    btnFindUser->setText(QStringLiteral("..."));
+    btnFindUser->setToolTip(QStringLiteral("Найти пользователя"));
+    grid->addWidget(btnFindUser, 1, 4);
+    edtTopicText = edit("lblTopicText", QStringLiteral("Поиск в теме:"), "edtTopicText", 2, 2);
+
     chkDate = FilterControl<QCheckBox>("chkDate", QStringLiteral("Период:"));
-    grid->addWidget(chkDate, 0, 2);
+    grid->addWidget(chkDate, 3, 0);
     FrameDate = FilterControl<TFrameDateFilter>("FrameDate");
     FrameDate->SetBtnShow(btnShow);
     const QDate today = QDate::currentDate();
     FrameDate->SetRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
-    grid->addWidget(FrameDate, 0, 3, 1, 2);
+    grid->addWidget(FrameDate, 3, 1, 1, 4);
     const auto enableDates = [this](bool on) {
         for (QWidget* w : std::initializer_list<QWidget*>{FrameDate->dtpBegin, FrameDate->dtpEnd,
                                                           FrameDate->timeBegin, FrameDate->timeEnd})
@@ -104,28 +133,11 @@ void TfmAdminSupportTopics::build()
     enableDates(false);
     connect(chkDate, &QCheckBox::toggled, this, enableDates);
     chkOnlyNew = FilterControl<QCheckBox>("chkOnlyNew", QStringLiteral("Только требующие ответа"));
-    grid->addWidget(chkOnlyNew, 1, 2, 1, 2);
-
-    const auto edit = [&](const char* label, const QString& caption, const char* name, int row, int col) {
-        grid->addWidget(FilterControl<QLabel>(label, caption), row, col);
-        auto* e = FilterControl<QLineEdit>(name);
-        e->setToolTip(QStringLiteral("Допустимо использование % и ?"));
-        e->setPlaceholderText(QStringLiteral("Допустимо использование % и ?"));
-        grid->addWidget(e, row, col + 1);
-        WatchFilter(e);
-        return e;
-    };
-    edtMessageText = edit("lblMessageText", QStringLiteral("Поиск в сообщениях:"), "edtMessageText", 0, 5);
-    edtUserId = edit("lblUserId", QStringLiteral("ID пользователя:"), "edtUserId", 1, 5);
-    btnFindUser = FilterControl<QToolButton>("btnFindUser");
-    btnFindUser->setText(QStringLiteral("..."));
-    btnFindUser->setToolTip(QStringLiteral("Найти пользователя"));
-    grid->addWidget(btnFindUser, 1, 7);
-    edtTopicText = edit("lblTopicText", QStringLiteral("Поиск в теме:"), "edtTopicText", 2, 5);
+    grid->addWidget(chkOnlyNew, 4, 0, 1, 2);
     lblLevelTrust = FilterControl<QLabel>("lblLevelTrust", QStringLiteral("Уровень доверия"));
-    grid->addWidget(lblLevelTrust, 2, 2);
+    grid->addWidget(lblLevelTrust, 4, 2);
     cbLevelTrust = FilterControl<QComboBox>("cbLevelTrust");
-    grid->addWidget(cbLevelTrust, 2, 3);
+    grid->addWidget(cbLevelTrust, 4, 3, 1, 2);
     const std::pair<const char*, const char*> levels[] = {
         {"==ВСЕ==", "-1"}, {"Не проверен", "0"}, {"Подозрение на некорректность данных", "1"},
         {"Формально одобрен", "2"}, {"Проверен", "3"}, {"Хакер", "4"}, {"Мошенник", "5"}};
@@ -133,7 +145,7 @@ void TfmAdminSupportTopics::build()
         ComboAddItem(cbLevelTrust, QString::fromUtf8(caption), QString::fromLatin1(value));
     lblLevelTrust->hide();
     cbLevelTrust->hide();
-    grid->setColumnStretch(8, 1);
+    grid->setColumnStretch(5, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{clbStatus, cbCategory, cbUrgency, cbLevelTrust, chkDate})
         WatchFilter(w);
     connect(clbStatus->List(), &QListWidget::itemChanged, this, [this] { MarkShow(true); });

@@ -226,13 +226,17 @@ void TfmIncass2OrderList::build()
 
     QGridLayout* grid = FilterGrid();
     grid->addWidget(FilterControl<QLabel>("lblStatus", QStringLiteral("Статус:")), 0, 0);
+    // Statuses and ATMs come from the server: a long name is cut in the box rather than widening the screen (the
+    // open list still shows it whole).
     cbStatus = FilterControl<QComboBox>("cbStatus");
+    cbStatus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbStatus->setMinimumWidth(220);
     grid->addWidget(cbStatus, 0, 1, 1, 3);
     btnRefreshStatus = MakeRefresh("btnRefreshStatus", QStringLiteral(" Обновить список статусов с сервера "), FilterArea());
     grid->addWidget(btnRefreshStatus, 0, 4);
     grid->addWidget(FilterControl<QLabel>("lblNumPoint", QStringLiteral("Банкомат:")), 1, 0);
     cbNumPoint = FilterControl<QComboBox>("cbNumPoint");
+    cbNumPoint->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbNumPoint->setMaxVisibleItems(60);
     grid->addWidget(cbNumPoint, 1, 1, 1, 3);
     btnRefreshAtms = MakeRefresh("btnRefreshAtms", QStringLiteral(" Обновить список банкоматов с сервера "), FilterArea());
@@ -258,11 +262,15 @@ void TfmIncass2OrderList::build()
     });
     chkNoArchive = FilterControl<QCheckBox>("chkNoArchive", QStringLiteral("Не показывать архивные инкассации и замененные."));
     chkNoArchive->setChecked(true);
-    grid->addWidget(chkNoArchive, 0, 8);
+    // Below the lists and the period: beside them the two long captions would make the screen wider than a small
+    // display.
+    grid->addWidget(chkNoArchive, 2, 0, 1, 5);
     chkNoCanceled = FilterControl<QCheckBox>("chkNoCanceled", QStringLiteral("Не показывать отмененные инкассации"));
     chkNoCanceled->setChecked(true);
-    grid->addWidget(chkNoCanceled, 1, 8);
-    grid->setColumnStretch(9, 1);
+    grid->addWidget(chkNoCanceled, 2, 5, 1, 4);
+    grid->setColumnStretch(8, 1);
+    // The filters keep together at the top of the taller column of buttons.
+    grid->setRowStretch(3, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{cbStatus, cbNumPoint, chkPeriod, dtpBegin, dtpEnd, chkNoArchive,
                                                       chkNoCanceled})
         WatchFilter(w);

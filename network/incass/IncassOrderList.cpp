@@ -124,11 +124,15 @@ void TfmIncassOrderList::build()
     setObjectName(QStringLiteral("fmIncassOrderList"));
     setWindowTitle(QStringLiteral("Заявки на инкассацию"));
 
+    // Statuses and ATMs come from the server: a long name is cut in the box rather than widening the screen (the
+    // open list still shows it whole).
     cbStatus = Named(new QComboBox(this), "cbStatus");
+    cbStatus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbStatus->setMinimumContentsLength(20);
     btnRefreshStatus = Named(new QToolButton(this), "btnRefreshStatus");
     btnRefreshStatus->setText(QStringLiteral("..."));
     cbNumPoint = Named(new QComboBox(this), "cbNumPoint");
+    cbNumPoint->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbNumPoint->setMinimumContentsLength(24);
     cbNumPoint->setMaxVisibleItems(60);
     btnRefreshAtms = Named(new QToolButton(this), "btnRefreshAtms");
@@ -176,12 +180,13 @@ void TfmIncassOrderList::build()
     boxes->addWidget(chkNoArchive);
     boxes->addWidget(chkNoCanceled);
     filters->addLayout(boxes, 1, 2);
-    auto* buttons = new QGridLayout;
-    buttons->addWidget(btnPrintOrder, 0, 0);
-    buttons->addWidget(btnPrintAct, 1, 0);
-    buttons->addWidget(btnRests, 0, 1);
-    buttons->addWidget(btnRefresh, 0, 2);
-    buttons->addWidget(btnAdd, 1, 2);
+    // The filters stay at the top of the taller column of buttons.
+    filters->setRowStretch(2, 1);
+    // One column of buttons beside the filters: in rows side by side they made the screen wider than a small display.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton* b : {btnRefresh, btnPrintOrder, btnPrintAct, btnAdd, btnRests})
+        buttons->addWidget(b);
     auto* top = new QHBoxLayout;
     top->addLayout(filters, 1);
     top->addLayout(buttons);

@@ -120,10 +120,6 @@ private:
 
 // Screens whose layout still needs more than the 1024×768 screen gives; each leaves the list when it fits.
 const QSet<QString> kNotYetFitting = {
-    QStringLiteral("TfmAdminSupportTopics"),
-    QStringLiteral("TfmAdmTerritory"),
-    QStringLiteral("TfmIncass2OrderList"),
-    QStringLiteral("TfmIncassOrderList"),
     QStringLiteral("TfmMultiprocessingGo"),
     QStringLiteral("TfmAdmHowOperators"),
     QStringLiteral("TfmStRepDealer"),
