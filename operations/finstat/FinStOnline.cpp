@@ -276,8 +276,8 @@ void TfmFinStOnline::buildTotals()
     pick->addWidget(btnColorPick);
     colors->addLayout(pick);
     colors->addStretch(1);
-    grid->addLayout(colors, 0, 10, 6, 1);
-    grid->setColumnStretch(9, 1);
+    grid->addLayout(colors, 0, 5, grid->rowCount(), 1);
+    grid->setColumnStretch(4, 1);
     auto paintButton = [this] {
         btnColor->setStyleSheet(QStringLiteral("background-color: %1;").arg(FColor.name()));
     };

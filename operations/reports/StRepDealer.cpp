@@ -137,6 +137,8 @@ void TfmStRepDealer::build()
     lblZenk->setObjectName(QStringLiteral("lblZenk"));
     cbZenk = new QComboBox(this);
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
+    // A long account name must not widen the screen: the field takes the row's room, its list shows the name whole.
+    cbZenk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbZenk->setMinimumContentsLength(30);
     chkSubdealer = new QCheckBox(QStringLiteral("Включить обороты субдилеров"), this);
     chkSubdealer->setObjectName(QStringLiteral("chkSubdealer"));
@@ -156,6 +158,7 @@ void TfmStRepDealer::build()
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnPrint = new QPushButton(QStringLiteral("Печать"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    // The period and the account above, the commands under them: one row would not fit a small screen.
     top->addWidget(lblBegin);
     top->addWidget(dtpBegin);
     top->addWidget(lblEnd);
@@ -164,11 +167,14 @@ void TfmStRepDealer::build()
     top->addWidget(lblZenk);
     top->addWidget(cbZenk, 1);
     top->addWidget(chkSubdealer);
-    top->addWidget(btnShow);
-    top->addWidget(btnMore);
-    top->addWidget(btnExport);
-    top->addWidget(btnPrint);
     root->addLayout(top);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(btnShow);
+    commands->addWidget(btnMore);
+    commands->addWidget(btnExport);
+    commands->addWidget(btnPrint);
+    commands->addStretch(1);
+    root->addLayout(commands);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splReport"));
