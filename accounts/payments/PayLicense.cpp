@@ -64,6 +64,7 @@ TfmPayLicense::TfmPayLicense(QWidget* parent) : QDialog(parent)
     cbZenk->setObjectName(QStringLiteral("cbZenk"));
     lblRecount = new QLabel(QStringLiteral("<a href=\"#\">Пересчитать цену на валюту выбранного счета</a>"), this);
     lblRecount->setObjectName(QStringLiteral("lblRecount"));
+    lblRecount->setTextFormat(Qt::RichText);
     lblRecount->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     mDescription = new QPlainTextEdit(this);
     mDescription->setObjectName(QStringLiteral("mDescription"));

@@ -19,6 +19,7 @@
 #include "core/service/WaitWindow.h"
 #include "platform/IniFile.h"
 #include "platform/ui/FocusedWheel.h"
+#include "platform/ui/PlainLabels.h"
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Skins.h"
@@ -72,6 +73,7 @@ QString StripSlash(QString path)
 TdmApi::TdmApi(QObject* parent) : QObject(parent)
 {
     KeepWheelForFocusedInputs();
+    ShowLabelTextsPlain();
     DataModuleCreate();
     dmApi = this;
 }

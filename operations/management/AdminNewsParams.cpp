@@ -159,6 +159,7 @@ void TfmAdminNewsParams::build()
     btnMessageLang = flagButton("btnMessageLang");
     textGrid->addWidget(btnMessageLang, 1, 2, Qt::AlignTop);
     lblMore = Named(new QLabel(QStringLiteral("<a href=\"#\">#Далее</a>"), text), "lblMore");
+    lblMore->setTextFormat(Qt::RichText);
     lblMore->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     textGrid->addWidget(lblMore, 3, 1, Qt::AlignLeft);
     textGrid->setColumnStretch(1, 1);

@@ -41,6 +41,7 @@ TfWhatNew100::TfWhatNew100(QWidget* parent) : QFrame(parent)
     layout->addWidget(Point(QStringLiteral("3. Добавлена скинизация интерфейса программы"), true));
     auto* link = new QLabel(QStringLiteral("<a href=\"#skin\">Выбрать скин программы можно в настройках</a>"));
     link->setObjectName(QStringLiteral("lblSkinLink"));
+    link->setTextFormat(Qt::RichText);
     link->setIndent(18);
     connect(link, &QLabel::linkActivated, this, [this] {
         if (OnSkinLink)
