@@ -202,7 +202,7 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             label->setTextFormat(Qt::PlainText);
             label->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, 17);
             // A caption longer than the column is read in full from its hint.
-            label->setToolTip(Qt::convertFromPlainText(d.Label));
+            label->setToolTip(d.Label);
             QWidget* input = MakeInput(d, box);
             input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
             label->show();

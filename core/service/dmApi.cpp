@@ -19,7 +19,7 @@
 #include "core/service/WaitWindow.h"
 #include "platform/IniFile.h"
 #include "platform/ui/FocusedWheel.h"
-#include "platform/ui/PlainLabels.h"
+#include "platform/ui/PlainTexts.h"
 #include "platform/ui/ProcessRunner.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Skins.h"
@@ -73,7 +73,7 @@ QString StripSlash(QString path)
 TdmApi::TdmApi(QObject* parent) : QObject(parent)
 {
     KeepWheelForFocusedInputs();
-    ShowLabelTextsPlain();
+    ShowTextsPlain();
     DataModuleCreate();
     dmApi = this;
 }

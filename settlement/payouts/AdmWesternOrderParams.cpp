@@ -684,10 +684,7 @@ void TfmAdmWesternOrderParams::LoadPoints()
 
 void TfmAdmWesternOrderParams::PointChosen()
 {
-    // A tooltip reads markup on its own: the point's name goes in escaped, so it shows as typed.
-    cbPoint->setToolTip(cbPoint->currentIndex() >= 0
-                            ? QStringLiteral("<qt>%1</qt>").arg(cbPoint->currentText().toHtmlEscaped())
-                            : QString());
+    cbPoint->setToolTip(cbPoint->currentIndex() >= 0 ? cbPoint->currentText() : QString());
 }
 
 void TfmAdmWesternOrderParams::SetWhoPays(const QString& who)

@@ -174,7 +174,7 @@ private slots:
         auto* surnameLabel = w.findChild<QLabel*>(QStringLiteral("lblsurname"));
         QVERIFY(surnameLabel);
         QCOMPARE(surnameLabel->textFormat(), Qt::PlainText);
-        QCOMPARE(surnameLabel->toolTip(), Qt::convertFromPlainText(QStringLiteral("Фамилия")));
+        QCOMPARE(surnameLabel->toolTip(), QStringLiteral("Фамилия"));
         ScreenShot(QStringLiteral("registration-personal"));
 
         // Back and on again: asked again, nothing built twice.

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(s.LastParams(QStringLiteral("getlist_western_bankpoint")),
                  QStringList({"country=643", "region=77", "city=1", "sys=2", "curr=usd", "bank=31"}));
         QVERIFY(e->cbPoint->currentText().startsWith(QStringLiteral("ул. Тверская, 1, ")));
-        QCOMPARE(e->cbPoint->toolTip(), "<qt>" + e->cbPoint->currentText().toHtmlEscaped() + "</qt>");
+        QCOMPARE(e->cbPoint->toolTip(), e->cbPoint->currentText());
         QVERIFY(e->chkActive->isChecked());
         QVERIFY(e->chkReturn->isChecked());
         QVERIFY(e->gbReturn->isEnabled());

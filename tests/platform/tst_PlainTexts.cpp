@@ -1,23 +1,27 @@
-// A label renders no markup its screen did not ask for: a server's text with tags is shown as it came.
-#include "platform/ui/PlainLabels.h"
+// A label or a tip renders no markup its screen did not ask for: a server's text with tags is shown as it came.
+#include "platform/ui/PlainTexts.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QToolTip>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWizard>
 
 #include "tests/testmain/QtTestRegistry.h"
 
-namespace tst_PlainLabels {
+namespace tst_PlainTexts {
 
-class TestPlainLabels : public QObject
+class TestPlainTexts : public QObject
 {
     Q_OBJECT
 private slots:
     void labelsShowTheirTextAsItCameUnlessAskedForRichText()
     {
-        ShowLabelTextsPlain();
-        ShowLabelTextsPlain();   // once is enough
+        ShowTextsPlain();
+        ShowTextsPlain();   // once is enough
         const QString markup = QStringLiteral("<b>Платеж</b> <img src=\"file:///etc/passwd\"> <a href=\"x\">сюда</a>");
         QWidget page;
         auto* layout = new QVBoxLayout(&page);
@@ -38,9 +42,38 @@ private slots:
         QVERIFY(before->sizeHint().width() >= before->fontMetrics().horizontalAdvance(markup));
     }
 
+    void tipsShowTheirTextAsItCame_data()
+    {
+        QTest::addColumn<bool>("ofAnItem");
+        QTest::newRow("a widget's tip") << false;
+        QTest::newRow("an item view's tip") << true;
+    }
+    void tipsShowTheirTextAsItCame()
+    {
+        QFETCH(bool, ofAnItem);
+        ShowTextsPlain();
+        const QString markup = QStringLiteral("<b>Основной</b> <img src=\"x.png\">");
+        QListWidget list;
+        auto* item = new QListWidgetItem(QStringLiteral("счет"), &list);
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWidget* target = ofAnItem ? list.viewport() : static_cast<QWidget*>(&list);
+        if (ofAnItem)
+            item->setToolTip(markup);
+        else
+            list.setToolTip(markup);
+        const QPoint at = ofAnItem ? list.visualItemRect(item).center() : QPoint(5, 5);
+        QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(markup));
+        QToolTip::hideText();
+    }
+
     void aWizardsPageTitlesArePlainToo()
     {
-        ShowLabelTextsPlain();
+        ShowTextsPlain();
         QWizard wizard;
         auto* page = new QWizardPage;
         page->setTitle(QStringLiteral("<b>Загрузка</b>"));
@@ -53,8 +86,8 @@ private slots:
     }
 };
 
-BREVANTO_QTEST(TestPlainLabels)
+BREVANTO_QTEST(TestPlainTexts)
 
-} // namespace tst_PlainLabels
+} // namespace tst_PlainTexts
 
-#include "tst_PlainLabels.moc"
+#include "tst_PlainTexts.moc"
