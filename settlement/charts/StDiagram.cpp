@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScatterSeries>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -141,11 +143,12 @@ void TfmStDiagram::build()
     auto* kinds = new QGroupBox(QStringLiteral(" Выберите тип диаграммы "), this);
     kinds->setObjectName(QStringLiteral("rgKind"));
     rgKind = new QButtonGroup(kinds);
-    auto* kindsLayout = new QVBoxLayout(kinds);
+    // Two columns of three: one column of six makes the screen taller than a small screen.
+    auto* kindsLayout = new QGridLayout(kinds);
     for (int i = 0; i < 6; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(kKinds[i].entry), kinds);
         rgKind->addButton(b, i);
-        kindsLayout->addWidget(b);
+        kindsLayout->addWidget(b, i % 3, i / 3);
     }
     rgKind->button(0)->setChecked(true);
 
@@ -189,7 +192,8 @@ void TfmStDiagram::build()
     chartView = new QChartView(chart, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumSize(420, 320);
+    // Small enough that the chart, the settings and the data table fit a 1024×768 screen side by side.
+    chartView->setMinimumSize(260, 240);
 
     pnlTable = new QWidget(this);
     pnlTable->setObjectName(QStringLiteral("pnlTable"));
@@ -216,18 +220,22 @@ void TfmStDiagram::build()
     dates->addWidget(dtpFrom);
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
     dates->addWidget(dtpTo);
+    dates->addStretch(1);
     auto* left = new QVBoxLayout;
     left->addWidget(kinds);
     left->addLayout(dates);
     left->addWidget(chkWithSub);
     left->addWidget(chkExcludeUser);
     left->addWidget(pcOptions, 1);
-    left->addWidget(btnRedraw);
-    left->addWidget(btnTable);
-    left->addWidget(btnPrint);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(btnRedraw);
+    commands->addWidget(btnTable);
+    commands->addWidget(btnPrint);
+    left->addLayout(commands);
+    left->setContentsMargins(0, 0, 0, 0);
     auto* leftPanel = new QWidget(this);
     leftPanel->setLayout(left);
-    leftPanel->setMaximumWidth(340);
+    leftPanel->setMaximumWidth(420);
     auto* splitter = new QSplitter(this);
     splitter->addWidget(leftPanel);
     splitter->addWidget(chartView);
@@ -268,6 +276,7 @@ void TfmStDiagram::BuildOptions()
         auto* p = new QWidget;
         p->setObjectName(QLatin1String(name));
         auto* layout = new QVBoxLayout(p);
+        layout->setContentsMargins(0, 0, 0, 0);
         pcOptions->addWidget(p);
         return std::make_pair(p, layout);
     };
@@ -315,7 +324,13 @@ void TfmStDiagram::BuildOptions()
     auto [pointPage, pointLayout] = page("point");
     pnlPoints = new QGroupBox(QStringLiteral(" Выберите номера точек "), pointPage);
     pnlPoints->setObjectName(QStringLiteral("pnlPoints"));
-    pointLayout->addWidget(pnlPoints, 1);
+    // A dealer may have many points: their list scrolls rather than make the screen taller.
+    auto* points = new QScrollArea(pointPage);
+    points->setObjectName(QStringLiteral("sbPoints"));
+    points->setFrameShape(QFrame::NoFrame);
+    points->setWidgetResizable(true);
+    points->setWidget(pnlPoints);
+    pointLayout->addWidget(points, 1);
     connect(chkWithSub, &QCheckBox::toggled, pnlPoints, [this](bool on) { pnlPoints->setEnabled(!on); });
 
     auto [weekday, weekdayLayout] = page("weekday");

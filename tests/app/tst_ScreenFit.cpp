@@ -122,7 +122,6 @@ private:
 const QSet<QString> kNotYetFitting = {
     QStringLiteral("TfmMultiprocessingGo"),
     QStringLiteral("TfmAdmHowOperators"),
-    QStringLiteral("TfmStDiagram"),
 };
 
 } // namespace

@@ -212,6 +212,42 @@ private slots:
         QCOMPARE(screen.btnTable->text(), LangMessage("message409"));
     }
 
+    // A dealer with many points: their boxes scroll instead of making the screen taller, and with the data table
+    // beside the chart the screen is still no wider than the main window gives it on a 1024×768 screen.
+    void manyPointsAndTheTableKeepTheScreenSmall()
+    {
+        Session s;
+        CachePayforms();
+        // The least size of a screen as the user meets it: shown, its layout settled.
+        auto least = [](TfmStDiagram& screen) {
+            screen.show();
+            if (!QTest::qWaitForWindowExposed(&screen))
+                return QSize();
+            QTest::qWait(20);
+            return screen.minimumSizeHint();
+        };
+        TfmStDiagram demo(nullptr);
+        const int demoHeight = least(demo).height();
+        QVERIFY(demoHeight > 0);
+        standin::AnswerTable points{QStringLiteral("point"),
+                                    {{QStringLiteral("num_point"), QStringLiteral("Номер точки"), QStringLiteral("int")},
+                                     {QStringLiteral("name"), QStringLiteral("Наименование")}},
+                                    {}};
+        for (int i = 1; i <= 60; ++i)
+            points.rows.append({QString::number(3000 + i), QStringLiteral("Точка %1").arg(i)});
+        s.demo.f.server->onCommand(QStringLiteral("getlist_point"), [points](const RecordedRequest&) {
+            standin::Answer a;
+            a.tables = {points};
+            return a;
+        });
+        TfmStDiagram screen(nullptr);
+        QCOMPARE(screen.PointBoxes.size(), 60);
+        QCOMPARE(least(screen).height(), demoHeight);
+        screen.ToggleTable();
+        const int width = least(screen).width();
+        QVERIFY2(width > 0 && width <= 1010, qPrintable(QString::number(width)));
+    }
+
     // A fresh install has no cached forms: they are fetched when the charts open and fill both trees; when the
     // server cannot give them, the warning says so in words, without the data folder's path.
     void aMissingPaymentFormCacheIsFetched()
