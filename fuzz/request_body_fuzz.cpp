@@ -26,23 +26,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(RequestNumbers::Check(QStringLiteral("getlist_echeck"), limit, numberRefusal) == number);
     Check(numberRefusal.isEmpty() == number && (number || numberRefusal.contains(QStringLiteral("\"Ограничение\""))));
 
-    IHybridArrayPtr bag = CreateHybridArray();
-    bag->SetItems(QStringLiteral("v"), text);
-    QByteArray body;
+    // The text as it is, and made long enough to go into the body as its bytes, to be encoded while it is read.
+    IHybridArrayPtr bag;
     QString refusal;
-    if (!RequestBody(bag, body, refusal)) {
-        Check(!refusal.isEmpty());
-        Check(body.isEmpty());
-        Check(!Cp1251::canEncode(text));
-        return 0;
+    for (const QString& value : {text, text + QString(4096, QLatin1Char(' '))}) {
+        bag = CreateHybridArray();
+        bag->SetItems(QStringLiteral("v"), value);
+        QByteArray body;
+        TRefusedCharacter refused;
+        if (!RequestBody(bag, body, refusal, 2, QLatin1Char('.'), &refused)) {
+            Check(!refusal.isEmpty());
+            Check(body.isEmpty());
+            Check(!Cp1251::canEncode(value));
+            Check(refused.field == QLatin1String("v") && refused.value == value && !refused.character.isEmpty()
+                  && !Cp1251::canEncode(refused.character) && value.contains(refused.character));
+            return 0;
+        }
+        Check(refused.field.isEmpty() && refused.character.isEmpty());
+        Check(body.startsWith("v="));
+        const QString sent = Cp1251::toUnicode(QByteArray::fromPercentEncoding(body.mid(2)));
+        if (Cp1251::canEncode(value))
+            Check(sent == value);
+        else
+            Check(sent == Cp1251::withCharacterReferences(value) && value.trimmed().startsWith(QLatin1Char('<')));
+        Check(sent.count(QLatin1Char('?')) == value.count(QLatin1Char('?')));
     }
-    Check(body.startsWith("v="));
-    const QString sent = Cp1251::toUnicode(QByteArray::fromPercentEncoding(body.mid(2)));
-    if (Cp1251::canEncode(text))
-        Check(sent == text);
-    else
-        Check(sent == Cp1251::withCharacterReferences(text) && text.trimmed().startsWith(QLatin1Char('<')));
-    Check(sent.count(QLatin1Char('?')) == text.count(QLatin1Char('?')));
 
     // The body read piece by piece while it is sent is the same body, in any size of piece, and again after a
     // start over; the value goes once more as bytes, as files and documents do.

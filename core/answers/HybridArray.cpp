@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -555,34 +556,6 @@ QString UnencodableCharacterMessage(const QString& field, const QString& charact
         .arg(field, character, code);
 }
 
-bool FirstUnsendableCharacter(const IHybridArrayPtr& bag, QString& field, QString& value, QString& character)
-{
-    if (!bag)
-        return false;
-    const IHybridArrayPtr copy = CreateHybridArray(bag);
-    const TArrayOfNames names = copy->GetNames();
-    for (int i = 0; i < int(names.size()); ++i) {
-        const QString name = TrimControls(names.at(i));
-        const QVariant item = copy->GetItems(i);
-        QString sent;
-        if (!RequestText1251(name, sent, character)) {
-            field = name;
-            value = name;
-            return true;
-        }
-        if (isUtf8Value(item))
-            continue;
-        // As the body writes it: the wire form of a number does not matter here, only its characters.
-        const QString text = VarToStrFixed(item, QLatin1Char('.'), 2);
-        if (!RequestText1251(text, sent, character)) {
-            field = name;
-            value = text;
-            return true;
-        }
-    }
-    return false;
-}
-
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator, QChar delimiter,
                                              int decimals, QChar decimalSeparator)
 {
@@ -591,13 +564,16 @@ QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar s
 
 namespace {
 
-// The body in one buffer of its final size: the short entries are encoded first and the size summed, so that a
-// file's bytes go into a buffer that never grows (a grown one would hold the body twice for a moment). With
-// `refusal` given, every name and text value goes out through RequestText1251, and the first that cannot
-// refuses the whole body; without it, the older lossy form.
-// The bag's form body into `body`; false with `refusal` set when a character cannot go (only when refusal is asked).
+// A text of at least this many 1251 bytes goes into the body as they are, to be URL-encoded while it is read:
+// encoded at once it would be held a second time, three times as large at worst.
+constexpr qsizetype kEncodeWhileRead = 4096;
+
+// The bag's form body into `body`, each name and text value converted to 1251 once. With `refusal` given, a text
+// 1251 cannot hold goes out as RequestText1251 has it, and the first that cannot go refuses the whole body (false,
+// with `refusal` and `refused` set); without it, the older lossy form. A short entry is encoded at once into the
+// run of encoded bytes before it, so that a body of many fields is few parts.
 bool encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals, QChar decimalSeparator,
-                QString* refusal, TFormBody& body)
+                QString* refusal, TRefusedCharacter* refused, TFormBody& body)
 {
     body = TFormBody();
     if (!bag)
@@ -608,44 +584,62 @@ bool encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, in
     const int n = int(names.size());
     const QByteArray separatorByte = QString(separator).toLatin1();
     const QByteArray delimiterByte = delimiter.isNull() ? QByteArray() : QString(delimiter).toLatin1();
-    auto sendable = [&](const QString& text, const QString& field, QString& sent) {
+    QByteArray encoded;
+    auto flush = [&] {
+        body.AddEncoded(encoded);
+        encoded.clear();
+    };
+    auto toBytes = [&](const QString& text, const QString& field, QByteArray& bytes) {
+        if (Cp1251::fromUnicode(text, bytes))
+            return true;
         if (!refusal) {
-            sent = text;
+            bytes = Cp1251::fromUnicodeLossy(text);
             return true;
         }
-        QString character;
-        if (RequestText1251(text, sent, character))
+        QString sent, character;
+        if (RequestText1251(text, sent, character)) {
+            bytes = Cp1251::fromUnicodeLossy(sent);
             return true;
+        }
         *refusal = UnencodableCharacterMessage(field, character);
+        if (refused)
+            *refused = {field, text, character};
         return false;
     };
+    QByteArray bytes;
     for (int i = 0; i < n; ++i) {
         const QVariant value = copy->GetItems(i);
         const QString name = TrimControls(names.at(i));
-        QString sentName;
-        if (!sendable(name, name, sentName))
+        if (!toBytes(name, name, bytes))
             return false;
+        appendUrlEncoded(encoded, bytes);
+        encoded += separatorByte;
         if (isUtf8Value(value)) {
-            body.AddEncoded(UrlEncode1251(sentName).toLatin1() + separatorByte);
+            flush();
             body.AddToEncode(value.toByteArray());
         } else {
-            QString sentValue;
-            if (!sendable(VarToStrFixed(value, decimalSeparator, decimals), name, sentValue))
+            if (!toBytes(VarToStrFixed(value, decimalSeparator, decimals), name, bytes))
                 return false;
-            body.AddEncoded((UrlEncode1251(sentName) + separator + UrlEncode1251(sentValue)).toLatin1());
+            if (bytes.size() >= kEncodeWhileRead) {
+                flush();
+                body.AddToEncode(std::exchange(bytes, QByteArray()));
+            } else {
+                appendUrlEncoded(encoded, bytes);
+            }
         }
         if (i + 1 < n)
-            body.AddEncoded(delimiterByte);
+            encoded += delimiterByte;
     }
+    flush();
     return true;
 }
 
 QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
-                      QChar decimalSeparator, QString* refusal)
+                      QChar decimalSeparator, QString* refusal, TRefusedCharacter* refused)
 {
     TFormBody body;
-    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, refusal, body) ? body.Bytes()
-                                                                                             : QByteArray();
+    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, refusal, refused, body) ? body.Bytes()
+                                                                                                      : QByteArray();
 }
 
 } // namespace
@@ -653,7 +647,7 @@ QByteArray encodeBody(const IHybridArrayPtr& bag, QChar separator, QChar delimit
 QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separator, QChar delimiter, int decimals,
                                        QChar decimalSeparator)
 {
-    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, nullptr);
+    return encodeBody(bag, separator, delimiter, decimals, decimalSeparator, nullptr, nullptr);
 }
 
 void TFormBody::AddEncoded(const QByteArray& encoded)
@@ -716,19 +710,24 @@ QByteArray TFormBody::Bytes() const
 }
 
 bool RequestFormBody(const IHybridArrayPtr& bag, TFormBody& body, QString& refusal, int decimals,
-                     QChar decimalSeparator)
+                     QChar decimalSeparator, TRefusedCharacter* refused)
 {
     refusal.clear();
-    if (encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal, body))
+    if (refused)
+        *refused = TRefusedCharacter();
+    if (encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal, refused, body))
         return true;
     body = TFormBody();
     return false;
 }
 
-bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals, QChar decimalSeparator)
+bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals, QChar decimalSeparator,
+                 TRefusedCharacter* refused)
 {
     refusal.clear();
-    body = encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal);
+    if (refused)
+        *refused = TRefusedCharacter();
+    body = encodeBody(bag, QLatin1Char('='), QLatin1Char('&'), decimals, decimalSeparator, &refusal, refused);
     if (refusal.isEmpty())
         return true;
     body.clear();

@@ -5,13 +5,24 @@
 #include <QList>
 #include <QString>
 
+// A request refused for a character 1251 cannot hold: the field (the name as it goes out), the text that holds
+// the character (the value as the body writes it, or the name itself), and the character, a surrogate pair as
+// one. All empty when nothing was refused.
+struct TRefusedCharacter
+{
+    QString field;
+    QString value;
+    QString character;
+};
+
 // The request body the channel sends: HybridArrayToStringURLEncodeFormated's form, but no character is lost on
 // the way. In a value that is an XML document each character without a 1251 byte goes as its character
 // reference, which the server's reader turns back into it; any other name or value holding such a character
-// refuses the whole request. False then, with `body` empty and `refusal` naming the field and the character.
+// refuses the whole request. False then, with `body` empty, `refusal` naming the field and the character, and
+// `refused` (when given) holding them. Each text is converted once, and the refusal comes from that conversion.
 // The body is written once, in a buffer of its final size: a file's bytes are encoded straight into it.
 bool RequestBody(const IHybridArrayPtr& bag, QByteArray& body, QString& refusal, int decimals = 2,
-                 QChar decimalSeparator = QLatin1Char('.'));
+                 QChar decimalSeparator = QLatin1Char('.'), TRefusedCharacter* refused = nullptr);
 
 // A form body as it goes out: names and short values encoded at once, each byte value (a file, a document) kept
 // as it is, shared with its caller, and URL-encoded piece by piece while it is read, so that a large value is
@@ -42,9 +53,10 @@ private:
     qsizetype FPart = 0, FOffset = 0;
 };
 
-// RequestBody's form as parts to read while sending; the same refusals.
+// RequestBody's form as parts to read while sending; the same refusals. A long text goes in as its 1251 bytes and
+// is URL-encoded while it is read, as a file is.
 bool RequestFormBody(const IHybridArrayPtr& bag, TFormBody& body, QString& refusal, int decimals = 2,
-                     QChar decimalSeparator = QLatin1Char('.'));
+                     QChar decimalSeparator = QLatin1Char('.'), TRefusedCharacter* refused = nullptr);
 
 // The text a value goes out as in 1251: itself when 1251 holds every character, its character-reference form
 // when it is an XML document that reads back the same with them; false otherwise, with `character` the first
@@ -53,7 +65,3 @@ bool RequestText1251(const QString& text, QString& sent, QString& character);
 
 // The message of a request refused for a character: names the field and the character with its code.
 QString UnencodableCharacterMessage(const QString& field, const QString& character);
-
-// The first parameter of `bag` that RequestBody would refuse for a character: its name, its text and the
-// character. False when every name and text value can go.
-bool FirstUnsendableCharacter(const IHybridArrayPtr& bag, QString& field, QString& value, QString& character);

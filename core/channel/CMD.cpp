@@ -339,6 +339,7 @@ bool TCMD::SendCMD(const QString& Cmd, const QString& Script, const IHybridArray
                    IResultCMDPtr& Res, QString& Err, const QString& ExtTransact, const IProxyParamsPtr& Proxy,
                    bool Gzip, bool PlainPassword, bool ShowProgress)
 {
+    FRefusedCharacter = TRefusedCharacter();
     if (Tries < 1) {
         Err = QStringLiteral("Wrong try count value:") + QString::number(Tries);
         return false;
@@ -512,22 +513,26 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
     request.TimeoutMs = FOptions.TimeoutMs;
     // The bytes on the wire, packed or not, are held to the limit of the answer they make.
     request.MaxBodyBytes = FOptions.MaxAnswerBytes;
+    // The body is encoded while it is sent, so a file or document in it is not held twice. Its conversion alone
+    // finds a character the request cannot carry, and does so before anything else can refuse the request, so
+    // that a caller who names the field for the user learns of it whatever the channel's own message says.
+    auto body = std::make_shared<TFormBody>();
+    QString characterRefusal;
+    const bool carried = RequestFormBody(set, *body, characterRefusal, 2, QLatin1Char('.'), &FRefusedCharacter);
     if (!BuildURL(Cmd, Script, request.Url, Err)) {
         Error(Err);
         return false;
     }
-    auto body = std::make_shared<TFormBody>();
     QString refusal;
     // A character the request cannot carry, or a number that is not one, is the caller's to mend: nothing goes
-    // out, and sending again would change nothing. The body is encoded while it is sent, so a file or document
-    // in it is not held twice.
-    if (RequestNumbers::Check(set->GetItems(QStringLiteral("cmd")).toString(), set, refusal)
-        && RequestFormBody(set, *body, refusal, 2, QLatin1Char('.'))) {
+    // out, and sending again would change nothing.
+    const bool numbers = RequestNumbers::Check(set->GetItems(QStringLiteral("cmd")).toString(), set, refusal);
+    if (numbers && carried) {
         request.BodySource = THttpPostRequest::TBodySource{
             body->Size(), [body] { body->Rewind(); },
             [body](char* out, qsizetype room) { return body->Read(out, room); }};
     } else {
-        Err = refusal;
+        Err = numbers ? characterRefusal : refusal;
         Error(Err);
         t_bodyRefused = true;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/HybridArray.h"
+#include "core/answers/RequestBody.h"
 #include "core/answers/ResultCMD.h"
 #include "core/channel/HttpTransport.h"
 
@@ -156,6 +157,9 @@ public:
     // Read from the end event: true when the attempt that ends is to be followed by another one
     // of the same call (so a wait window stays up through the pause).
     virtual bool ResendFollows() const = 0;
+    // The field, text and character for which the last call's request was refused before it went out, because
+    // 1251 cannot hold the character; empty when it was not, whatever else refused it.
+    virtual TRefusedCharacter RefusedCharacter() const = 0;
 };
 
 // Throws std::runtime_error with "Empty path value" or "File not found: <path>" when
@@ -206,6 +210,7 @@ public:
     QString GetExtTransact() override;
     QString md5(const QString& Text) override;
     bool ResendFollows() const override { return FResendFollows; }
+    TRefusedCharacter RefusedCharacter() const override { return FRefusedCharacter; }
 
     // The request set: defaults, cmd, ext_transact, device_fingerprint, login, password, then
     // the caller's entries, each later one replacing an earlier one in place.
@@ -248,6 +253,7 @@ private:
     int FAttemptsLeft = 0;          // after the running attempt, within one SendCMD
     bool FResendFollows = false;
     bool FAnswerTooLarge = false;   // the last fetch was refused for its size: sending again brings the same
+    TRefusedCharacter FRefusedCharacter;
 };
 
 // The CA file beside the program, and the certificate and key of a user from the folder of

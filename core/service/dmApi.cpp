@@ -17,6 +17,7 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/UpdateDialog.h"
 #include "core/service/WaitWindow.h"
+#include "core/text/TextUtils.h"
 #include "platform/IniFile.h"
 #include "platform/ui/FocusedWheel.h"
 #include "platform/ui/PlainTexts.h"
@@ -46,6 +47,7 @@
 #include <QTextEdit>
 #include <QWizard>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -66,6 +68,15 @@ QString StripSlash(QString path)
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+// Whether `field` (a name as the request sends it) is one of the caller's parameters, not the channel's own.
+bool IsParameterName(const IHybridArrayPtr& params, const QString& field)
+{
+    if (!params)
+        return false;
+    const TArrayOfNames names = params->GetNames();
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return TrimControls(n) == field; });
 }
 
 } // namespace
@@ -520,28 +531,19 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
         Err = QStringLiteral("Предыдущий запрос к серверу ещё не завершён");
         return false;
     }
-    // A character the request cannot carry is the user's to mend: the refusal names the input as the window
-    // shows it, where one holds it, rather than the parameter's wire name.
-    {
-        QString field, value, character;
-        if (FirstUnsendableCharacter(Params, field, value, character)) {
-            const QString caption = ShownInputCaption(value, character);
-            Err = UnencodableCharacterMessage(caption.isEmpty() ? field : caption, character);
-            WriteError(Err);
-            return false;
-        }
-    }
     const ICMDPtr channel = FCMD;
     const QString mark = ExtTransact.isEmpty() ? channel->GetExtTransact() : ExtTransact;
     const IProxyParamsPtr proxy = Proxy ? Proxy : SettingsProxy();
 
     bool sent = false;
+    TRefusedCharacter refused;
     FBusy = true;
     try {
         RunOffThread(
             [&] {
                 sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
                                           PlainPassword, ShowProgress);
+                refused = channel->RefusedCharacter();
             },
             this);
     } catch (...) {
@@ -550,8 +552,16 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     }
     FBusy = false;
 
-    if (!sent)
+    if (!sent) {
+        // A character the request cannot carry in one of the caller's parameters is the user's to mend: the refusal
+        // names the input as the window shows it, where one holds it, rather than the parameter's wire name.
+        if (!refused.character.isEmpty() && IsParameterName(Params, refused.field)) {
+            const QString caption = ShownInputCaption(refused.value, refused.character);
+            Err = UnencodableCharacterMessage(caption.isEmpty() ? refused.field : caption, refused.character);
+            WriteError(Err);
+        }
         return false;
+    }
     if (CheckResult && Res && Res->GetResult() != 0) {
         Err = Res->GetResult_text();
         return false;

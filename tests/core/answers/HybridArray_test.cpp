@@ -212,6 +212,104 @@ TEST(HybridArray, FormBodyReadInPiecesIsTheWholeBody)
     }
 }
 
+// Long texts (a registry's Base64, a list document) go into the body as their 1251 bytes and are encoded while
+// read: the body is still each text's own URL-encoded form, a document's characters outside 1251 as references.
+TEST(HybridArray, LongTextsGoOutAsTheirOwnUrlEncodedForm)
+{
+    const QString longText = QString::fromUtf8("Привет & пока %+/ ё€ ").repeated(400);
+    const QString document = QStringLiteral("<list>")
+                             + QString::fromUtf8("<row n=\"Łódź\">Ёлка &amp; ő</row>").repeated(300)
+                             + QStringLiteral("</list>");
+    auto bag = CreateHybridArray();
+    bag->SetItems("cmd", "add_registry");
+    bag->SetItems("registry", longText);
+    bag->SetItems("list_x", document);
+    bag->SetItems("file", QVariant(QByteArray("\x01\xFF=&").repeated(2000)));
+    bag->SetItems("sum", 12.5);
+    const QByteArray expected = "cmd=add_registry&registry=" + UrlEncode1251(longText).toLatin1() + "&list_x="
+                                + UrlEncode1251(Cp1251::withCharacterReferences(document)).toLatin1() + "&file="
+                                + QByteArray("%01%FF%3D%26").repeated(2000) + "&sum=12.50";
+
+    QByteArray whole;
+    QString refusal;
+    ASSERT_TRUE(RequestBody(bag, whole, refusal)) << refusal.toStdString();
+    EXPECT_EQ(whole, expected);
+    TFormBody form;
+    ASSERT_TRUE(RequestFormBody(bag, form, refusal));
+    EXPECT_EQ(form.Size(), expected.size());
+    for (const qsizetype room : {3, 7, 4096, 65536}) {
+        form.Rewind();
+        QByteArray read;
+        QByteArray piece(room, '\0');
+        for (qsizetype n; (n = form.Read(piece.data(), room)) > 0;)
+            read.append(piece.constData(), n);
+        EXPECT_EQ(read, expected) << room;
+    }
+    // The older lossy form of the same bag.
+    EXPECT_EQ(HybridArrayToURLEncodedBody(bag),
+              "cmd=add_registry&registry=" + UrlEncode1251(longText).toLatin1() + "&list_x="
+                  + UrlEncode1251(document).toLatin1() + "&file=" + QByteArray("%01%FF%3D%26").repeated(2000)
+                  + "&sum=12.50");
+}
+
+// The encoding itself tells which field, text and character refused the request, the first one in the bag's order,
+// and leaves no body behind; a call that goes through reports nothing.
+TEST(HybridArray, RefusalNamesTheFirstFieldTextAndCharacter)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QString longWithEmoji = QStringLiteral("x").repeated(5000) + emoji;
+    struct Case
+    {
+        const char* what;
+        QList<QPair<QString, QVariant>> entries;
+        TRefusedCharacter refused;   // empty: the body goes
+    };
+    const QList<Case> cases = {
+        {"plain value",
+         {{"a", "ok"}, {"comment", QString::fromUtf8("Привет, Łukasz ő")}, {"b", QString::fromUtf8("ő")}},
+         {"comment", QString::fromUtf8("Привет, Łukasz ő"), QString::fromUtf8("Ł")}},
+        {"name, trimmed",
+         {{QString::fromUtf8(" nameŁ\t"), "1"}},
+         {QString::fromUtf8("nameŁ"), QString::fromUtf8("nameŁ"), QString::fromUtf8("Ł")}},
+        {"pair after a long text", {{"registry", QStringLiteral("y").repeated(5000)}, {"tail", longWithEmoji}},
+         {"tail", longWithEmoji, emoji}},
+        {"document, reference where the reader does not decode it",
+         {{"list_x", QString::fromUtf8("<a><!-- Ł --></a>")}},
+         {"list_x", QString::fromUtf8("<a><!-- Ł --></a>"), QString::fromUtf8("Ł")}},
+        {"document, references", {{"list_x", QString::fromUtf8("<a b=\"Ł\">ő</a>")}}, {}},
+        {"bytes and numbers", {{"doc", Utf8Value(QString::fromUtf8("<a>Ł</a>"))}, {"sum", 1.5}}, {}},
+    };
+    for (const Case& c : cases) {
+        auto bag = CreateHybridArray();
+        for (const auto& [name, value] : c.entries)
+            bag->SetItems(name, value);
+        TRefusedCharacter refused{"stale", "stale", "stale"};
+        QByteArray whole("stale");
+        QString refusal;
+        const bool sent = RequestBody(bag, whole, refusal, 2, QLatin1Char('.'), &refused);
+        EXPECT_EQ(refused.field, c.refused.field) << c.what;
+        EXPECT_EQ(refused.value, c.refused.value) << c.what;
+        EXPECT_EQ(refused.character, c.refused.character) << c.what;
+        TFormBody form;
+        QString formRefusal;
+        TRefusedCharacter formRefused;
+        EXPECT_EQ(RequestFormBody(bag, form, formRefusal, 2, QLatin1Char('.'), &formRefused), sent) << c.what;
+        EXPECT_EQ(formRefused.field, c.refused.field) << c.what;
+        EXPECT_EQ(formRefusal, refusal) << c.what;
+        if (c.refused.character.isEmpty()) {
+            EXPECT_TRUE(sent) << c.what << ": " << refusal.toStdString();
+            EXPECT_TRUE(refusal.isEmpty()) << c.what;
+            EXPECT_FALSE(whole.isEmpty()) << c.what;
+        } else {
+            EXPECT_FALSE(sent) << c.what;
+            EXPECT_EQ(refusal, UnencodableCharacterMessage(c.refused.field, c.refused.character)) << c.what;
+            EXPECT_TRUE(whole.isEmpty()) << c.what;
+            EXPECT_EQ(form.Size(), 0) << c.what;
+            EXPECT_EQ(form.Bytes(), QByteArray()) << c.what;
+        }
+    }
+}
+
 TEST(HybridArray, UrlEncodingByteTable)
 {
     const QByteArray unchanged("!$'()*,-._~");

@@ -112,6 +112,24 @@ private slots:
                                   params, 1, 0, res, err));
         QVERIFY2(err.startsWith(QStringLiteral("Поле \"note\" содержит символ \"ő\"")), qPrintable(err));
         QCOMPARE(f.server->requestCount(), before);
+
+        // The character is named before a number the command cannot take in the same request.
+        auto payment = CreateHybridArray();
+        payment->SetItems(QStringLiteral("amount"), QStringLiteral("сто"));
+        payment->SetItems(QStringLiteral("comment"), QStringLiteral("Привет,\r\nŁukasz"));
+        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Отправка"), QStringLiteral("check_momental"),
+                                  QStringLiteral("semtra/krv.py"), payment, 1, 0, res, err));
+        QVERIFY2(err.startsWith(QStringLiteral("Поле \"Комментарий\" содержит символ \"Ł\" (U+0141)")), qPrintable(err));
+
+        // An entry the channel adds itself is no input of the window's, even where one shows the same text.
+        comment->setPlainText(QStringLiteral("Łódź"));
+        f.api->CMD()->GetPostParamsDefault()->SetItems(QStringLiteral("terminal"), QStringLiteral("Łódź"));
+        auto plain = CreateHybridArray();
+        plain->SetItems(QStringLiteral("comment"), QStringLiteral("Привет"));
+        QVERIFY(!f.api->SendCMDUI(QStringLiteral("Отправка"), QStringLiteral("plain_cmd"), QStringLiteral("semtra/krv.py"),
+                                  plain, 1, 0, res, err));
+        QVERIFY2(err.startsWith(QStringLiteral("Поле \"terminal\" содержит символ \"Ł\" (U+0141)")), qPrintable(err));
+        QCOMPARE(f.server->requestCount(), before);
     }
 };
 
