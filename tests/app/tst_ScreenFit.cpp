@@ -1,7 +1,11 @@
 // Every window the main window's commands and the shared entry points open, on the demo set and a 1024×768
 // screen: each opens within the screen with its frame and title, and can be made no larger than that.
+#include "access/rights/AdmTerritory.h"
+#include "access/support/AdminSupportTopics.h"
 #include "app/ProgramOpeners.h"
+#include "network/incass/Incass2OrderList.h"
 #include "network/incass/IncassOrder.h"
+#include "network/incass/IncassOrderList.h"
 #include "shell/Openers.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
@@ -10,7 +14,9 @@
 #include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTest>
 
@@ -227,6 +234,79 @@ private slots:
         for (const QString& fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" do not fit")));
+    }
+
+    // Lists the server fills may hold names far longer than the demo's, there before the screen is first shown:
+    // such a name is cut in the closed box, so that the screen asks for no more width, and shown whole in the open
+    // list.
+    void longNamesInListsDoNotWidenScreens()
+    {
+        testsupport::DemoSession demo;
+        QString why;
+        QVERIFY2(demo.Ready(why), qPrintable(why));
+        TfmMain window;
+        demo.SignIn(window);
+        QVERIFY(window.LoggedIn());
+
+        const QString longName = QStringLiteral("Управление инкассации Северо-Западного федерального округа, отделение 12");
+        struct TCase
+        {
+            const char* Screen;
+            std::function<TChildForm*(QWidget*)> Make;
+            QStringList Lists;
+        };
+        const TCase cases[] = {
+            {"support chat", [](QWidget* o) { return new TfmAdminSupportTopics(o); },
+             {QStringLiteral("cbCategory"), QStringLiteral("cbUrgency")}},
+            // Without a sheet the directory is a window of its own only when it has no owner.
+            {"territories", [](QWidget*) { return new TfmAdmTerritory(nullptr); },
+             {QStringLiteral("cbCountry"), QStringLiteral("cbRegion")}},
+            {"ATM incassation", [](QWidget* o) { return new TfmIncass2OrderList(o); },
+             {QStringLiteral("cbStatus"), QStringLiteral("cbNumPoint")}},
+            {"older ATM incassation", [](QWidget* o) { return new TfmIncassOrderList(o); },
+             {QStringLiteral("cbStatus"), QStringLiteral("cbNumPoint")}},
+        };
+        QByteArrayList cut;
+        for (const TCase& c : cases) {
+            const QByteArray screenName(c.Screen);
+            // The least width of a new screen, with the long name added to each of its lists or without.
+            const auto leastWidth = [&](bool withLongName) {
+                std::unique_ptr<TChildForm> screen(c.Make(&window));
+                QList<QComboBox*> lists;
+                for (const QString& name : c.Lists)
+                    lists << screen->findChildren<QComboBox*>(name);
+                if (lists.size() < c.Lists.size())
+                    return -1;
+                if (withLongName)
+                    for (QComboBox* list : lists) {
+                        const QSignalBlocker quiet(list);
+                        list->addItem(longName);
+                        list->setCurrentIndex(list->count() - 1);
+                    }
+                screen->show();
+                if (!QTest::qWaitForWindowExposed(screen.get()))
+                    return -1;
+                const int least = Smallest(*screen).width();
+                for (QComboBox* list : lists) {
+                    if (!list->isVisibleTo(screen.get()))
+                        continue;
+                    list->showPopup();
+                    const int popup = list->view()->width();
+                    list->hidePopup();
+                    if (withLongName && popup < list->fontMetrics().horizontalAdvance(longName))
+                        cut << screenName + ' ' + list->objectName().toLatin1();
+                }
+                return least;
+            };
+            const int usual = leastWidth(false);
+            QVERIFY2(usual > 0, screenName.constData());
+            const int withLongName = leastWidth(true);
+            QVERIFY2(withLongName == usual, qPrintable(QStringLiteral("%1: %2 px wide with the long name, %3 without")
+                                                           .arg(QString::fromLatin1(screenName))
+                                                           .arg(withLongName)
+                                                           .arg(usual)));
+        }
+        QVERIFY2(cut.isEmpty(), ("the open list cuts the long name: " + cut.join(", ")).constData());
     }
 };
 
