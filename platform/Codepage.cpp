@@ -22,7 +22,7 @@ struct Tables
     {
         iconv_t cd = iconv_open("UTF-16LE", codePage);
         if (cd == iconv_t(-1))
-            throw std::runtime_error(std::string("iconv has no converter for ") + codePage);
+            throw std::runtime_error(std::string("Кодовая страница не поддерживается: ") + codePage);
         for (int b = 0; b < 256; ++b) {
             char in = char(b);
             char out[8] = {};

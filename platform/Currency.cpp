@@ -134,6 +134,6 @@ Currency Currency::operator*(Currency o) const
 Currency Currency::operator/(Currency o) const
 {
     if (o.m_raw == 0)
-        throw std::domain_error("Currency division by zero");
+        throw std::domain_error("Деление суммы на ноль");
     return fromRaw(clampToInt64(roundDiv(__int128(m_raw) * Scale, o.m_raw)));
 }

@@ -133,7 +133,7 @@ void TMemTable::SetFieldDefs(std::vector<TFieldDef> defs)
 const TFieldDef& TMemTable::Field(int field) const
 {
     if (field < 0 || field >= FieldCount())
-        throw EMemTable(QStringLiteral("Field index out of range: %1").arg(field));
+        throw EMemTable(QStringLiteral("В таблице нет поля с номером %1").arg(field));
     return FFields[size_t(field)];
 }
 
@@ -156,7 +156,7 @@ int TMemTable::FieldByName(const QString& name) const
 {
     const int i = FindField(name);
     if (i < 0)
-        throw EMemTable(QStringLiteral("Field '%1' not found").arg(name));
+        throw EMemTable(QStringLiteral("В таблице нет поля \"%1\"").arg(name));
     return i;
 }
 
@@ -207,7 +207,7 @@ int TMemTable::storageRow(int row) const
 void TMemTable::checkRow(int row) const
 {
     if (row < 0 || row >= RecordCount())
-        throw EMemTable(QStringLiteral("Row out of range: %1").arg(row));
+        throw EMemTable(QStringLiteral("В таблице нет строки с номером %1").arg(row));
 }
 
 void TMemTable::setCurrent(int row)
@@ -283,7 +283,7 @@ QVariant TMemTable::Value(int field) const
     if (FState == TState::Edit || FState == TState::Insert)
         return fromStored(FBuffer[size_t(field)]);
     if (FCur < 0)
-        throw EMemTable(QStringLiteral("No current record"));
+        throw EMemTable(QStringLiteral("В таблице не выбрана строка"));
     return Cell(FCur, field);
 }
 
@@ -313,7 +313,7 @@ const QVariant& TMemTable::stored(int row, int field) const
 void TMemTable::Append()
 {
     if (FState == TState::Inactive)
-        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
     if (FState != TState::Browse)
         Post();
     FBuffer.assign(FFields.size(), QVariant());
@@ -323,11 +323,11 @@ void TMemTable::Append()
 void TMemTable::Edit()
 {
     if (FState == TState::Inactive)
-        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
     if (FState != TState::Browse)
         return;
     if (FCur < 0)
-        throw EMemTable(QStringLiteral("No current record"));
+        throw EMemTable(QStringLiteral("В таблице не выбрана строка"));
     const size_t base = size_t(FOrder[size_t(FCur)]) * FFields.size();
     FBuffer.assign(FCells.begin() + qsizetype(base), FCells.begin() + qsizetype(base + FFields.size()));
     FState = TState::Edit;
@@ -447,7 +447,7 @@ bool TMemTable::SetValue(int field, const QVariant& value, QString& error)
 {
     const TFieldDef& f = Field(field);
     if (FState != TState::Edit && FState != TState::Insert)
-        throw EMemTable(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EMemTable(QStringLiteral("Строка таблицы не открыта для правки"));
     QVariant v;
     if (!toStored(f.DataType, value, v, error))
         return false;
@@ -474,14 +474,14 @@ void TMemTable::SetStoredCell(int row, int field, const QVariant& cell)
 void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
 {
     if (FState == TState::Inactive)
-        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
     if (FState != TState::Browse)
         Post();
     const size_t width = FFields.size();
     if (width == 0 || cells.empty())
         return;
     if (cells.size() % width != 0)
-        throw EMemTable(QStringLiteral("Wrong cell count: %1").arg(cells.size()));
+        throw EMemTable(QStringLiteral("Число ячеек %1 не делится на число полей таблицы").arg(cells.size()));
     const int count = int(cells.size() / width);
     const int first = RecordCount();
     if (!ControlsDisabled())
@@ -538,10 +538,10 @@ void TMemTable::Cancel()
 void TMemTable::Delete()
 {
     if (FState == TState::Inactive)
-        throw EMemTable(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
     Cancel();
     if (FCur < 0)
-        throw EMemTable(QStringLiteral("No current record"));
+        throw EMemTable(QStringLiteral("В таблице не выбрана строка"));
     const int row = FCur;
     const int storage = FOrder[size_t(row)];
     if (!ControlsDisabled())

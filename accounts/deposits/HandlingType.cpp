@@ -133,7 +133,7 @@ bool GetStrDate(QString& date, QString& display, QWidget* parent)
         if (!given.isEmpty()) {
             const QDate d = QDate::fromString(given, QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid())
-                throw std::runtime_error("not a date");
+                throw std::runtime_error("дата не в виде дд.мм.гггг");
             dialog.calendar->setSelectedDate(d);
         }
         if (ExecModal(dialog) != QDialog::Accepted)

@@ -71,7 +71,7 @@ void TThreadGetInfoSubDialer::run()
                                  true, false, false))
             return;
         if (!res || res->GetStatus() != 2 || res->GetResult() != 0) {
-            FErr = res ? res->GetResult_text() : QStringLiteral("No answer");
+            FErr = res ? res->GetResult_text() : QStringLiteral("Нет ответа сервера");
             return;
         }
         FResultText = res->GetAnswerValue(QStringLiteral("name"));

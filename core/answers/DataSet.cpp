@@ -577,7 +577,7 @@ private:
     int currentRow() const
     {
         if (FCurRowIndex < 0 || FCurRowIndex >= GetRowCount())
-            throw std::out_of_range("No current row");
+            throw std::out_of_range("В таблице ответа не выбрана строка");
         return FCurRowIndex;
     }
     int columnOf(const QString& name) const
@@ -592,17 +592,17 @@ private:
     QVariant cell(int row, int column) const
     {
         if (row < 0 || row >= GetRowCount())
-            throw std::out_of_range("No current row");
+            throw std::out_of_range("В таблице ответа не выбрана строка");
         if (column < 0 || column >= GetColCount())
-            throw std::out_of_range("Column index out of range");
+            throw std::out_of_range("В таблице ответа нет столбца с номером " + std::to_string(column));
         return FData[size_t(row)].At(column);
     }
     void setCell(int row, int column, const QVariant& value)
     {
         if (row < 0 || row >= GetRowCount())
-            throw std::out_of_range("No current row");
+            throw std::out_of_range("В таблице ответа не выбрана строка");
         if (column < 0 || column >= GetColCount())
-            throw std::out_of_range("Column index out of range");
+            throw std::out_of_range("В таблице ответа нет столбца с номером " + std::to_string(column));
         TArrayOfVariant& r = FData[size_t(row)].Expanded();
         if (column >= r.size())
             r.resize(GetColCount());

@@ -159,7 +159,7 @@ QVariant CSVTextToCell(const QString& text, TColumnItemType type, bool encodeStr
         if (encodeStream) {
             const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                throw std::runtime_error("'" + text.toStdString() + "' is not valid Base64 data");
+                throw std::runtime_error("'" + text.toStdString() + "' не является текстом Base64");
             return QVariant(*decoded);
         }
         {

@@ -21,7 +21,7 @@ public:
     IResultCMDPtr GetCurrent() const override
     {
         if (FIndex < 0 || FIndex >= int(FItems.size()))
-            throw std::out_of_range("Enumerator is not on an entry");
+            throw std::out_of_range("Перебор ответов не стоит ни на одном ответе");
         return FItems[size_t(FIndex)];
     }
 

@@ -118,8 +118,7 @@ private:
     void check(int index) const
     {
         if (index < 0 || size_t(index) >= FItems.size())
-            throw std::out_of_range("string collection: position " + std::to_string(index)
-                                    + " out of range");
+            throw std::out_of_range("В списке строк нет строки с номером " + std::to_string(index));
     }
 
     mutable std::recursive_mutex FCS;

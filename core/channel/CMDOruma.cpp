@@ -25,7 +25,7 @@ ICMDPtr CreateCMDOruma(const QString& Server, TThreadLog* Log, const QString& Ce
 QString SessionSemtraVersion()
 {
     if (!dmApi || !dmApi->ConfigKRV)
-        throw std::runtime_error("No settings for a session channel");
+        throw std::runtime_error("Настройки программы не прочитаны: связь с сервером не устанавливается");
     const TMainOpt& main = *dmApi->ConfigKRV->Main;
     return main.RecommendedSEMTRAVer() ? TMainOpt::BuiltInSEMTRAVer : main.SEMTRAVer();
 }
@@ -33,13 +33,13 @@ QString SessionSemtraVersion()
 TWorkerChannelValues TakeWorkerChannelValues(bool withLogin)
 {
     if (!dmApi)
-        throw std::runtime_error("No service object for a session channel");
+        throw std::runtime_error("Программа не готова к связи с сервером");
     const ICMDPtr session = dmApi->CMD();
     if (!session)
         throw std::runtime_error("CMD is empty");
     const IUserKeyPtr key = dmApi->UserKey;
     if (!key)
-        throw std::runtime_error("No user key for a session channel");
+        throw std::runtime_error("Ключ пользователя не открыт: связь с сервером не устанавливается");
 
     TWorkerChannelValues values;
     values.Server = session->GetServerName();

@@ -85,7 +85,7 @@ void TThreadCMD::run()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = QStringLiteral("Неизвестная ошибка");
     }
     if (!failure.isNull() && FLog)
         FLog->WriteError(FCmd + QStringLiteral(" (") + mark + QStringLiteral(") ") + QStringLiteral(":") + failure);

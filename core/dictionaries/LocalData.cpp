@@ -39,7 +39,7 @@ const QString kRights = QStringLiteral("semtra/rights.py");
 TdmApi& Api()
 {
     if (!dmApi)
-        throw std::runtime_error("The service object does not exist");
+        throw std::runtime_error("Программа не готова к работе");
     return *dmApi;
 }
 

@@ -55,7 +55,7 @@ QString attr(const pugi::xml_node& node, const char* name)
 {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a)
-        throw std::runtime_error(std::string("Attribute \"") + name + "\" not found");
+        throw std::runtime_error(std::string("Нет атрибута \"") + name + "\"");
     return utf8(a.value());
 }
 

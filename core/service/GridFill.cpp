@@ -533,7 +533,7 @@ TResultCMDPtr FillCombo(QComboBox* Combo, const QString& Command, int TextColumn
                         const QString& FieldName, const QString& FieldValue)
 {
     if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("The older command object is not there");
+        throw std::runtime_error("Программа не готова к связи с сервером");
     uCMD_::TFormFields fields;
     if (!FieldName.isEmpty())
         fields.AddFormField(FieldName, FieldValue);
@@ -552,7 +552,7 @@ void SetComponentsValuesByField(TResultCMD* Answer, QWidget* Container, bool Fro
 TResultCMDPtr FillSubdealerTree(QTreeWidget* TreeView)
 {
     if (!dmApi || !dmApi->GetCMD_())
-        throw std::runtime_error("The older command object is not there");
+        throw std::runtime_error("Программа не готова к связи с сервером");
     TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(uCMD_::TFormFields(), QStringLiteral("sub_get_tree"));
     if (!TreeView)
         return answer;

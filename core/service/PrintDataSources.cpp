@@ -233,7 +233,7 @@ bool TPrintDataSources::PrintingUserIpdl(const QString& UID)
 {
     uCMD_::TCMD* older = FApi->GetCMD_();
     if (!older)
-        throw std::logic_error("the older command object is missing");
+        throw std::logic_error("Программа не готова к связи с сервером");
     try {
         ResInfo = older->SendCMD(uCMD_::TFormFields{{QStringLiteral("uid"), UID}}, kInfoCmd, false);
     } catch (const EAbort&) {

@@ -227,7 +227,7 @@ QString HashCodeMD5(const QString& text, const QString& key)
     unsigned int size = 0;
     if (!HMAC(EVP_md5(), k.constData(), int(k.size()), reinterpret_cast<const unsigned char*>(data.constData()),
               size_t(data.size()), digest, &size))
-        throw std::runtime_error("HMAC-MD5 failed");
+        throw std::runtime_error("Подпись HMAC-MD5 не вычисляется");
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex());
 }
 
@@ -463,7 +463,7 @@ void StrToClipbrd(const QString& text, TThreadLog* log)
             log->WriteError(QStringLiteral("Message: no clipboard in this process"));
             log->WriteError(QStringLiteral(" ***********  *********** "));
         }
-        throw std::runtime_error("no clipboard in this process");
+        throw std::runtime_error("Буфер обмена недоступен");
     }
     info(log, QStringLiteral("Copy*"));
     board->setText(text);

@@ -71,7 +71,7 @@ public:
     {
         W* w = band->findChild<W*>(tag);
         if (!w)
-            throw std::logic_error("No control " + tag.toStdString() + " in the posting");
+            throw std::logic_error("В проводке нет поля " + tag.toStdString());
         return w;
     }
     void ReDrawNums();

@@ -862,7 +862,7 @@ void TfmMain::OpenScreen(const TMainEntry& e)
 {
     QWidget* sheet = FSheets.value(e.Sheet);
     if (!sheet)
-        throw std::runtime_error(("No tab sheet for " + e.Opener).toStdString());
+        throw std::runtime_error(("Нет вкладки для \"" + e.Opener + "\"").toStdString());
     // A command numbered 0 may lead into a sheet the key keeps closed: it is neither made current nor filled.
     const QString missing = SheetRefusal(sheet);
     if (!missing.isEmpty()) {

@@ -66,7 +66,7 @@ bool SendRegCMD(const ICMDPtr& Channel, const QString& Title, const QString& Cmd
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         } catch (...) {
-            failure = QStringLiteral("Unknown error");
+            failure = QStringLiteral("Неизвестная ошибка");
         }
     };
     // The transfer runs off this thread; the local loop keeps the wait window and the other windows painted.

@@ -20,6 +20,7 @@ const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
 // Kept as they stand. A literal matches when it is one of these, or one of these followed by a single word with no
 // blank in it (the column, table or answer value it names).
 const char* const kTechnical[] = {
+    "'%1' is an invalid mask at (%2)",
     ", Credit zenk:",
     ". Code error:",
     ". Error code:",
@@ -33,9 +34,12 @@ const char* const kTechnical[] = {
     "Cant delete file",
     "Column not exist:",
     "Compress method not implemented: deflate",
+    "Constant already defined",
     "Empty GpoupIndex.",
     "Empty Param.",
+    "Empty column name value",
     "Empty column names",
+    "Empty host.",
     "Empty key file name",
     "Empty path value",
     "Empty post param mespro value",
@@ -52,7 +56,12 @@ const char* const kTechnical[] = {
     "File not found. (",
     "File not found:",
     "File source not exist:",
+    "GetSpecialpath error code:",
+    "GetVarValue not set!",
+    "GetVarsCount or GetVarValue not set!",
     "Index out of range:",
+    "Key not found:",
+    "Name not exist:",
     "No files to compress",
     "Not Assigned",
     "Not finished",
@@ -62,14 +71,23 @@ const char* const kTechnical[] = {
     "Select ID",
     "Sign not valid",
     "Source code page not supported:",
+    "Table \"KeywordsVal\" is nil.",
+    "Table \"Keywords\" is nil.",
     "Table is empty",
     "Table not exist:",
     "UNZIP unknow error",
     "Ulvenor Varnel",
     "Unknown compress method:",
     "Unknown conversation XML node type ID:",
+    "Unknown zenk type:",
+    "Variable %1 does not exists",
+    "Variable already exists",
+    "Variable does not exists",
     "Wrong archive content",
     "Wrong boolean value:",
+    "Wrong bytecode!",
+    "Wrong column count",
+    "Wrong column head format:[",
     "Wrong column structure. Row ID:",
     "Wrong datetime value:",
     "Wrong head information",
@@ -80,6 +98,10 @@ const char* const kTechnical[] = {
     "Wrong xml VersionStr:",
     "XML head not assigned",
     "XML root not assigned",
+    "\"%1returns zero vars!",
+    "] not exist in collection.",
+    "not implement.",
+    "unknow var type",
 };
 
 struct Literal
@@ -180,10 +202,14 @@ bool reachesUser(const QString& statement)
     static const QRegularExpression sink(QStringLiteral(
         "\\b(ShowError|ShowInfo|ShowConfirm|AskYesNo|ShowMessage|showMessage|ask|inputValue|Warn|setWindowTitle|"
         "setText|setTitle|setPlainText|setPlaceholderText|setToolTip|addRow|addTab|addAction|setTabText|"
-        "setHeaderLabels|setHorizontalHeaderLabels|fail|refuse)\\s*\\(|QMessageBox::|"
+        "setHeaderLabels|setHorizontalHeaderLabels|fail|Fail|refuse|raise|Raise)\\s*\\(|QMessageBox::|"
+        // an exception's text ends in the error box of whoever catches it
+        "\\bthrow\\b|\\b(std::(runtime_error|logic_error|out_of_range|invalid_argument|domain_error|range_error|"
+        "overflow_error)|EMemTable|EAnswerFormat|EDataSet|EConvertError|EMaskException|FormulaError|FormulaException|"
+        "FormulaConvertError|FormulaMathError|FCompileError)\\s*[({]|"
         "\\bnew\\s+Q(PushButton|Label|CheckBox|RadioButton|GroupBox|Action|ToolButton)\\s*\\(|"
-        "\\b(err|Err|error|Error|reason|Reason|FError|errorText|ErrorText|message|Message|refusal|problem|"
-        "why)\\s*\\+?=(?!=)"));
+        "\\b(err|Err|FErr|error|Error|reason|Reason|FError|errorText|ErrorText|TextError|message|Message|refusal|"
+        "problem|why|failure|failedText|warning|readError|sendErr|channelError)\\s*\\+?=(?!=)"));
     return sink.match(statement).hasMatch();
 }
 
@@ -335,6 +361,15 @@ TEST(UserTexts, TheReaderTellsTheTextsThatReachAUser)
         {"return fail(QStringLiteral(\"Cannot read the part\"));", true},
         {"refusal = QStringLiteral(\"Not a number here\");", true},
         {"ui::messages().ask(ui::MessageKind::Confirmation, title, R\"(Delete it now?)\", this);", true},
+        // an exception's text, thrown, made or raised through a helper
+        {"if (!dmApi)\n    throw std::runtime_error(\"No service object here\");", true},
+        {"throw std::out_of_range(\"position \" + std::to_string(i) + \" out of range\");", true},
+        {"throw EMemTable(QStringLiteral(\"No current record\"));", true},
+        {"auto e = std::make_exception_ptr(std::logic_error(\"the older object is missing\"));", true},
+        {"raise(QStringLiteral(\"Wrong cell count\"));", true},
+        {"failure = QStringLiteral(\"Unknown error\");", true},
+        {"throw std::runtime_error(\"Буфер обмена недоступен\");", false},
+        {"throw FormulaException(QStringLiteral(\"Wrong bytecode!\"));", false},
         // a log line, a comparison, a comment, a single word, a picture, a wire name
         {"log->WriteInfo(QStringLiteral(\"Started process log messages\"));", false},
         {"if (error == QStringLiteral(\"not found here\")) return;", false},

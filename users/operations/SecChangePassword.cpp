@@ -37,7 +37,7 @@ TOneCommand MakeCommand(const QString& title, const QString& cmd, const QString&
 IUserKey& SessionKey()
 {
     if (!dmApi || !dmApi->UserKey)
-        throw std::runtime_error("No user key for the session");
+        throw std::runtime_error("Ключ пользователя не открыт");
     return *dmApi->UserKey;
 }
 
@@ -147,7 +147,7 @@ TOneCommand TSecChangeDialog::Command(const QString& value, bool own) const
 void RenewSessionChannel()
 {
     if (!dmApi)
-        throw std::runtime_error("No service object for a session channel");
+        throw std::runtime_error("Программа не готова к связи с сервером");
     const TWorkerChannelValues v = TakeWorkerChannelValues(true);
     ICMDPtr channel = CreateCMDOruma(v.Server, dmApi->Log(), QStringLiteral("global"), v.KeyPath, v.Login,
                                      v.Password, true, v.SemtraVersion, v.KeyId, v.MacAddress, v.Lang, {},
