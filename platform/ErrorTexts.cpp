@@ -281,3 +281,34 @@ QString WorkbookErrorText(int code)
     }
     return QStringLiteral("ошибка записи книги (код %1)").arg(code);
 }
+
+QString ConnectionErrorText(ConnectionFault fault, const QString& detail)
+{
+    const auto named = [&detail](const QString& text) {
+        return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
+    };
+    switch (fault) {
+    case ConnectionFault::Refused: return QStringLiteral("сервер не принимает соединения: проверьте адрес и порт");
+    case ConnectionFault::Unreachable: return QStringLiteral("сервер недоступен: нет пути к нему по сети");
+    case ConnectionFault::HostNotFound: return QStringLiteral("сервер с таким именем не найден: проверьте адрес");
+    case ConnectionFault::Timeout: return QStringLiteral("сервер не ответил за отведённое время");
+    case ConnectionFault::Reset: return QStringLiteral("соединение разорвано сервером или сетью");
+    case ConnectionFault::ServerCertificate:
+        return QStringLiteral("сертификат сервера не прошёл проверку корневым сертификатом");
+    case ConnectionFault::RootCertificate: return named(QStringLiteral("корневой сертификат не найден или не читается"));
+    case ConnectionFault::UserCertificate:
+        return named(QStringLiteral("сертификат или ключ пользователя не принят"));
+    case ConnectionFault::Tls: return QStringLiteral("защищённое соединение с сервером не установлено");
+    case ConnectionFault::ProxyNotFound: return QStringLiteral("прокси-сервер с таким именем не найден");
+    case ConnectionFault::ProxyRefused:
+        return QStringLiteral("прокси-сервер не принимает соединения: проверьте его адрес и порт");
+    case ConnectionFault::ProxyCredentials:
+        return QStringLiteral("прокси-сервер не принял имя или пароль пользователя");
+    case ConnectionFault::ProxyDenied: return named(QStringLiteral("прокси-сервер не пропустил соединение"));
+    case ConnectionFault::NoAnswer: return QStringLiteral("сервер закрыл соединение, не ответив");
+    case ConnectionFault::CutAnswer: return QStringLiteral("ответ сервера оборвался");
+    case ConnectionFault::Cancelled: return QStringLiteral("передача прервана");
+    case ConnectionFault::Other: break;
+    }
+    return named(QStringLiteral("ошибка соединения с сервером"));
+}

@@ -47,3 +47,28 @@ QString SystemErrorText(int code);
 
 // Why the .xlsx writer failed, from its error code (lxw_error).
 QString WorkbookErrorText(int code);
+
+// Why a connection to the server failed, as far as the user can check it: the server, its address, the proxy, the
+// network, the certificates.
+enum class ConnectionFault {
+    Refused,           // nothing accepts connections at the server's address and port
+    Unreachable,       // the network does not lead to the server
+    HostNotFound,      // the server's name is not known to the name service
+    Timeout,           // no answer within the waiting time
+    Reset,             // the other side broke the connection off
+    ServerCertificate, // the server's certificate does not verify against the root certificate
+    RootCertificate,   // the root certificate file is missing or unreadable
+    UserCertificate,   // the user's certificate or key is not accepted
+    Tls,               // the secure connection could not be set up otherwise
+    ProxyNotFound,     // the proxy's name is not known
+    ProxyRefused,      // the proxy does not accept connections
+    ProxyCredentials,  // the proxy wants another login or password
+    ProxyDenied,       // the proxy does not let the connection through
+    NoAnswer,          // the server closed the connection without answering
+    CutAnswer,         // the answer broke off before its end
+    Cancelled,         // the transfer was stopped on the program's side
+    Other
+};
+
+// The text of a connection fault; `detail` (a file, a proxy's answer code) is named where the fault has one.
+QString ConnectionErrorText(ConnectionFault fault, const QString& detail = QString());

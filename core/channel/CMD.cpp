@@ -592,21 +592,25 @@ bool TCMD::GetContent(const QString& Cmd, const QString& Script, const IHybridAr
 
     const int code = reply.SocketCode;
     const QString descr = reply.SocketDescr;
-    const QString socketText = QStringLiteral("Socket code:") + QString::number(code) + QStringLiteral(".Drscr.:[")
-                               + descr + QStringLiteral("]");
+    const auto socketText = [code](const QString& description) {
+        return QStringLiteral("Socket code:") + QString::number(code) + QStringLiteral(".Drscr.:[") + description
+               + QStringLiteral("]");
+    };
+    // Support reads the library's own words in the log; the user reads the program's.
+    const QString logged = reply.LibraryDescr.isEmpty() ? descr : reply.LibraryDescr;
     if (code == SocketCodeReset || code == SocketCodeTimeout) {
-        Error(socketText);
+        Error(socketText(logged));
         QThread::msleep(10);
     } else if (code == SocketCodeTls) {
-        Error(socketText + QStringLiteral(" Other data(CertFile: ") + FCertFile + QStringLiteral("\n\rKeyFile: ")
-              + FKeyFile + QStringLiteral(")"));
+        Error(socketText(logged) + QStringLiteral(" Other data(CertFile: ") + FCertFile
+              + QStringLiteral("\n\rKeyFile: ") + FKeyFile + QStringLiteral(")"));
         QThread::msleep(10);
     }
     if (code == SocketCodeTimeout || code == SocketCodeTls)
         Err = kConnectFailed + QStringLiteral("\n\r") + kTryLater + QString::number(code) + QStringLiteral(".Drscr.:[")
               + descr + QStringLiteral("]");
     else if (code != 0)
-        Err = socketText;
+        Err = socketText(descr);
     else
         Err = QStringLiteral("HTTP code:[") + QString::number(reply.Status) + QStringLiteral("].Descr.[")
               + reply.Reason + QStringLiteral("]");

@@ -1,5 +1,8 @@
 #include "core/channel/HttpTransport.h"
 
+#include "platform/ErrorTexts.h"
+
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -240,6 +243,55 @@ int SocketCodeOfCurlError(int curlCode, const QString& description, int osErrno)
     return curlCode;
 }
 
+namespace {
+
+bool viaProxy(const THttpPostRequest& request) { return request.Proxy && !request.Proxy->Host.isEmpty(); }
+
+// The library's texts are English and name its own terms; the user is told what to check.
+// `connectCode` is the proxy's answer to the tunnel request, 0 when there was none.
+QString faultText(const THttpPostRequest& request, int curlCode, int socketCode, long connectCode)
+{
+    const bool proxy = viaProxy(request);
+    if (proxy && connectCode == 407)
+        return ConnectionErrorText(ConnectionFault::ProxyCredentials);
+    if (proxy && connectCode != 0 && connectCode / 100 != 2)
+        return ConnectionErrorText(ConnectionFault::ProxyDenied, QStringLiteral("ответ %1").arg(connectCode));
+    switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_PROXY: return ConnectionErrorText(ConnectionFault::ProxyNotFound);
+    case CURLE_COULDNT_RESOLVE_HOST: return ConnectionErrorText(ConnectionFault::HostNotFound);
+    case CURLE_COULDNT_CONNECT:
+        // Through a proxy the connection that failed is the one to the proxy.
+        if (socketCode == SocketCodeTimeout)
+            return ConnectionErrorText(ConnectionFault::Timeout);
+        if (proxy)
+            return ConnectionErrorText(ConnectionFault::ProxyRefused);
+        if (socketCode == SocketCodeRefused)
+            return ConnectionErrorText(ConnectionFault::Refused);
+        if (socketCode == SocketCodeReset)
+            return ConnectionErrorText(ConnectionFault::Reset);
+        return ConnectionErrorText(ConnectionFault::Unreachable);
+    case CURLE_PROXY: return ConnectionErrorText(ConnectionFault::ProxyDenied);
+    case CURLE_OPERATION_TIMEDOUT: return ConnectionErrorText(ConnectionFault::Timeout);
+    case CURLE_PEER_FAILED_VERIFICATION: return ConnectionErrorText(ConnectionFault::ServerCertificate);
+    case CURLE_SSL_CACERT_BADFILE:
+        return ConnectionErrorText(ConnectionFault::RootCertificate, QDir::toNativeSeparators(request.CAFile));
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CLIENTCERT:
+        return ConnectionErrorText(ConnectionFault::UserCertificate, QDir::toNativeSeparators(request.CertFile));
+    case CURLE_GOT_NOTHING: return ConnectionErrorText(ConnectionFault::NoAnswer);
+    case CURLE_PARTIAL_FILE: return ConnectionErrorText(ConnectionFault::CutAnswer);
+    case CURLE_ABORTED_BY_CALLBACK: return ConnectionErrorText(ConnectionFault::Cancelled);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return ConnectionErrorText(ConnectionFault::Reset);
+    default: break;
+    }
+    if (isTlsError(curlCode))
+        return ConnectionErrorText(ConnectionFault::Tls);
+    return ConnectionErrorText(ConnectionFault::Other);
+}
+
+} // namespace
+
 THttpPostResult HttpPost(const THttpPostRequest& request)
 {
     globalInit();
@@ -253,7 +305,8 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
     if (!curl) {
         result.CurlCode = CURLE_FAILED_INIT;
         result.SocketCode = CURLE_FAILED_INIT;
-        result.SocketDescr = QStringLiteral("curl_easy_init failed");
+        result.LibraryDescr = QStringLiteral("curl_easy_init failed");
+        result.SocketDescr = ConnectionErrorText(ConnectionFault::Other);
         return result;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -364,11 +417,14 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             result.Status = int(status);
         } else {
-            result.SocketDescr = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                                : QString::fromUtf8(curl_easy_strerror(code));
+            result.LibraryDescr = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                 : QString::fromUtf8(curl_easy_strerror(code));
             long osErrno = 0;
             curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
-            result.SocketCode = SocketCodeOfCurlError(int(code), result.SocketDescr, int(osErrno));
+            long connectCode = 0;
+            curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+            result.SocketCode = SocketCodeOfCurlError(int(code), result.LibraryDescr, int(osErrno));
+            result.SocketDescr = faultText(request, int(code), result.SocketCode, connectCode);
         }
     }
     curl_slist_free_all(headers);

@@ -78,7 +78,8 @@ struct THttpPostResult
     bool SinkFailed = false;   // the request's BodySink refused a block
     int CurlCode = 0;
     int SocketCode = 0;       // 0 when completed; otherwise a socket code above or curl's own code
-    QString SocketDescr;
+    QString SocketDescr;      // why the transfer failed, as the user reads it
+    QString LibraryDescr;     // the connection library's own text of the failure, for the log
 };
 
 // An exception thrown by OnEvent is rethrown from here after the handle is cleaned up.

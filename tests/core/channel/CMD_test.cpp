@@ -386,8 +386,10 @@ TEST_F(ChannelTest, TransportFailuresGiveTheirSocketTexts)
     auto cmd = channel();
     struct Case { const char* name; Step step; QString prefix; };
     const QList<Case> cases = {
-        {"reset", Step::reset(), QStringLiteral("Socket code:10054.Drscr.:[")},
-        {"stall", Step::stall(2000), connectFailed + QStringLiteral("10060.Drscr.:[")},
+        {"reset", Step::reset(),
+         QStringLiteral("Socket code:10054.Drscr.:[соединение разорвано сервером или сетью]")},
+        {"stall", Step::stall(2000),
+         connectFailed + QStringLiteral("10060.Drscr.:[сервер не ответил за отведённое время]")},
         {"http 500", Step::http(500), QStringLiteral("HTTP code:[500].Descr.[Internal Server Error]")},
         {"bad gzip", Step::badGzip(), QStringLiteral("Ошибка распаковки gzip: ")},
     };
@@ -401,19 +403,22 @@ TEST_F(ChannelTest, TransportFailuresGiveTheirSocketTexts)
         EXPECT_TRUE(err.startsWith(c.prefix)) << err.toStdString();
         EXPECT_EQ(server->requestCount(), 2) << "sent again";
     }
+    // The log keeps the connection library's own words for support.
     const QString text = logText();
-    EXPECT_TRUE(text.contains(QStringLiteral("error - Socket code:10054.Drscr.:[")));
-    EXPECT_TRUE(text.contains(QStringLiteral("error - Socket code:10060.Drscr.:[")));
+    const QRegularExpression libraryText(QStringLiteral("error - Socket code:100(54|60)\\.Drscr\\.:\\[[ -~]+\\]"));
+    EXPECT_EQ(QStringList(text.split(u'\n').filter(libraryText)).size(), 4) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("info  - HTTP code:[500].Descr.[Internal Server Error]")));
     EXPECT_TRUE(text.contains(QStringLiteral("error - HTTP code:[500].Descr.[Internal Server Error]")));
 
-    // Failures before any answer carry the socket code of their kind, then the transport's own text.
+    // Failures before any answer carry the socket code of their kind, then what the user is to check.
     const QString address = server->address();
     server->stop();
-    struct Refused { const char* name; QString server; QString prefix; };
+    struct Refused { const char* name; QString server; QString text; };
     const QList<Refused> refused = {
-        {"nobody listening", address, QStringLiteral("Socket code:10061.Drscr.:[")},
-        {"host not found", QStringLiteral("nonexistent.invalid"), QStringLiteral("Socket code:11001.Drscr.:[")},
+        {"nobody listening", address,
+         QStringLiteral("Socket code:10061.Drscr.:[сервер не принимает соединения: проверьте адрес и порт]")},
+        {"host not found", QStringLiteral("nonexistent.invalid"),
+         QStringLiteral("Socket code:11001.Drscr.:[сервер с таким именем не найден: проверьте адрес]")},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.name);
@@ -422,9 +427,7 @@ TEST_F(ChannelTest, TransportFailuresGiveTheirSocketTexts)
         auto gone = CreateCMD(c.server, log.get(), QStringLiteral("global"), certs->clientCertFile(), QString(),
                               QString(), true, {}, QStringLiteral("1.1"), options);
         EXPECT_FALSE(send(gone, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
-        EXPECT_TRUE(err.startsWith(c.prefix)) << err.toStdString();
-        EXPECT_TRUE(err.endsWith(QLatin1Char(']')));
-        EXPECT_GT(err.size(), c.prefix.size() + 1) << "the transport's text follows the code";
+        EXPECT_EQ(err.toStdString(), c.text.toStdString());
     }
 }
 
@@ -440,9 +443,9 @@ TEST_F(ChannelTest, ConnectionStateComesOnceTcpIsUpBeforeTheTlsHandshake)
     IResultCMDPtr res;
     QString err;
     EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Произошла ошибка при попытке установить соединение.\n\r"
-                                              "Попробуйте повторить действие чуть позже. code:10060.Drscr.:[")))
-        << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("Произошла ошибка при попытке установить соединение.\n\r"
+                                  "Попробуйте повторить действие чуть позже. code:10060.Drscr.:["
+                                  "сервер не ответил за отведённое время]"));
     EXPECT_TRUE(states.contains(csConnect)) << "the TCP connection was up while the handshake waited";
     EXPECT_FALSE(states.contains(csRead));
 }
@@ -454,16 +457,42 @@ TEST_F(ChannelTest, UnverifiableServersAreRefusedLikeTlsFailures)
     TestCertificates otherCa;
     ASSERT_TRUE(otherCa.isValid());
     QTemporaryDir emptyFolder;
+    QTemporaryDir damaged;
+    const QString damagedCert = QDir(damaged.path()).filePath(QStringLiteral("global.crt"));
+    {
+        QFile f(damagedCert);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN CERTIFICATE-----\ncut\n");
+    }
+    ASSERT_TRUE(QFile::copy(certs->clientKeyFile(), QDir(damaged.path()).filePath(QStringLiteral("global.key"))));
     const QString hostDir = QDir(certs->folder()).filePath(QStringLiteral("otherhost"));
     ASSERT_TRUE(certs->issueServerCertificate(hostDir, QStringLiteral("server"), {QStringLiteral("other.example")}));
 
-    struct Case { const char* name; QString programFolder; bool otherHost; bool useCertificate; };
+    // The library cannot tell a foreign root certificate from another failed handshake.
+    const QString unverified = QStringLiteral("сертификат сервера не прошёл проверку корневым сертификатом]");
+    const QString handshake = QStringLiteral("защищённое соединение с сервером не установлено]");
+    struct Case
+    {
+        const char* name;
+        QString programFolder;
+        bool otherHost;
+        bool useCertificate;
+        QString descr;
+        QString keyPath = {}; // the client certificate's folder, the fixture's when empty
+    };
     const QList<Case> cases = {
-        {"wrong CA", otherCa.folder(), false, true},
-        {"wrong CA, no client certificate", otherCa.folder(), false, false},
-        {"no ca.crt beside the program", emptyFolder.path(), false, true},
-        {"certificate for another host", certs->folder(), true, true},
-        {"server wants a client certificate", certs->folder(), false, false},
+        {"wrong CA", otherCa.folder(), false, true, handshake},
+        {"wrong CA, no client certificate", otherCa.folder(), false, false, handshake},
+        {"no ca.crt beside the program", emptyFolder.path(), false, true,
+         QStringLiteral("корневой сертификат не найден или не читается (")
+             + QDir::toNativeSeparators(QDir(emptyFolder.path()).filePath(QStringLiteral("ca.crt")))
+             + QStringLiteral(")]")},
+        {"certificate for another host", certs->folder(), true, true, unverified},
+        {"server wants a client certificate", certs->folder(), false, false, handshake},
+        {"damaged client certificate", certs->folder(), false, true,
+         QStringLiteral("сертификат или ключ пользователя не принят (") + QDir::toNativeSeparators(damagedCert)
+             + QStringLiteral(")]"),
+         damagedCert},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,11 +503,15 @@ TEST_F(ChannelTest, UnverifiableServersAreRefusedLikeTlsFailures)
         }
         startServer(o);
         options.ProgramFolder = c.programFolder;
-        auto cmd = channel(QStringLiteral("alice"), QStringLiteral("secret"), c.useCertificate);
+        auto cmd = c.keyPath.isEmpty()
+                       ? channel(QStringLiteral("alice"), QStringLiteral("secret"), c.useCertificate)
+                       : CreateCMD(server->address(), log.get(), QStringLiteral("global"), c.keyPath,
+                                   QStringLiteral("alice"), QStringLiteral("secret"), true, {}, QStringLiteral("1.1"),
+                                   options);
         IResultCMDPtr res;
         QString err;
         EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err));
-        EXPECT_TRUE(err.startsWith(tlsFailed)) << err.toStdString();
+        EXPECT_EQ(err.toStdString(), (tlsFailed + c.descr).toStdString());
         EXPECT_EQ(server->requestCount(), 0);
     }
     EXPECT_TRUE(logText().contains(QStringLiteral("] Other data(CertFile: ") + certs->clientCertFile()
@@ -1013,7 +1046,8 @@ TEST_F(ChannelTest, ProxyRouteWithCredentialsAndNoPasswordInTheLog)
 
     res.reset();
     EXPECT_FALSE(via(QStringLiteral("wrong"), res, err));
-    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(err.endsWith(QStringLiteral(".Drscr.:[прокси-сервер не принял имя или пароль пользователя]")))
+        << err.toStdString();
     EXPECT_EQ(server->requestCount(), 1);
 
     // Nothing listens on port 1.
@@ -1021,7 +1055,8 @@ TEST_F(ChannelTest, ProxyRouteWithCredentialsAndNoPasswordInTheLog)
     EXPECT_FALSE(cmd->SendCMDUI(QStringLiteral("T"), QStringLiteral("t"), kScript, CreateHybridArray(), 1, 0, res, err,
                                 cmd->GetExtTransact(),
                                 CreateProxyParams(QStringLiteral("127.0.0.1"), QStringLiteral("1"), QString(), QString())));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Socket code:10061.Drscr.:["))) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("Socket code:10061.Drscr.:[прокси-сервер не принимает соединения: проверьте его адрес "
+                                  "и порт]"));
 
     const QString text = logText();
     EXPECT_TRUE(text.contains(QStringLiteral("ProxyHost:[127.0.0.1]")));
