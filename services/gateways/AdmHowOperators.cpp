@@ -167,13 +167,15 @@ void THowOperatorsScreen::buildUi()
     btnSet = operatorsNamed(new QPushButton(QStringLiteral("Установить"), gbSelected), "btnSet");
     sl->addWidget(btnSelectAll);
     sl->addWidget(btnUnselectAll);
-    sl->addWidget(cbHowBatch, 1);
+    sl->addWidget(cbHowBatch);
     sl->addWidget(btnSet);
+    sl->addStretch(1);
 
     gbCurrent = operatorsNamed(new QGroupBox(QStringLiteral(" На текущего оператора "), this), "gbCurrent");
     auto* cl = new QHBoxLayout(gbCurrent);
     lblOperator = operatorsNamed(new QLabel(QStringLiteral("<  Выберите оператора  >"), gbCurrent), "lblOperator");
-    lblOperator->setMinimumWidth(180);
+    // The fixed least width keeps a long operator's name from widening the screen; the tip holds it whole.
+    lblOperator->setMinimumWidth(200);
     btnHowSettings = operatorsNamed(new QPushButton(QStringLiteral("Настройка выбранного шлюза"), gbCurrent), "btnHowSettings");
     btnAddHow = operatorsNamed(new QPushButton(QStringLiteral("Добавить шлюз"), gbCurrent), "btnAddHow");
     btnDeleteHow = operatorsNamed(new QPushButton(QStringLiteral("Удалить шлюз"), gbCurrent), "btnDeleteHow");
@@ -190,9 +192,10 @@ void THowOperatorsScreen::buildUi()
         cl->addWidget(w);
     btnResetRow->setVisible(Older());
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(gbSelected, 1);
-    groups->addWidget(gbCurrent, 1);
+    // One above the other: side by side the two groups are wider than a 1024-pixel screen.
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(gbSelected);
+    groups->addWidget(gbCurrent);
 
     ViewMain = operatorsNamed(new QTableWidget(0, ColumnCount, this), "ViewMain");
     ViewMain->setHorizontalHeader(new TBandHeader(ViewMain, [](int) { return QStringLiteral("Платежная форма"); }));
@@ -367,6 +370,7 @@ bool THowOperatorsScreen::btnRefreshClick()
     updateEmpty();
     FHowItems.clear();
     lblOperator->setText(QStringLiteral("<  Выберите оператора  >"));
+    lblOperator->setToolTip(QString());
     if (ViewMain->rowCount() > 0) {
         ViewMain->setCurrentCell(0, cName);
         focusRow(0);
@@ -416,6 +420,7 @@ void THowOperatorsScreen::focusRow(int row)
         if (list.contains(num))
             FHowItems.append(num + kSplit + name);
     lblOperator->setText(FAnswer.Value(row, QStringLiteral("name")));
+    lblOperator->setToolTip(lblOperator->text());
 }
 
 void THowOperatorsScreen::btnApplyClick()

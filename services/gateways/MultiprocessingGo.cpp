@@ -93,7 +93,11 @@ QComboBox* makeCombo(const char* name, QWidget* parent)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    c->setMinimumWidth(260);
+    // The box shows its longest item where there is room and shrinks on a small screen; the open list stays
+    // as wide as its items.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setMinimumContentsLength(18);
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [c] { c->setToolTip(c->currentText()); });
     // The empty first item leaves the value unchosen.
     ComboAddItem(c, QString(), QString());
     return c;
@@ -232,7 +236,7 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     filterGrid->addWidget(lblGroup, 2, 0);
     filterGrid->addWidget(cbGroup, 2, 1);
     filterGrid->addWidget(chkWork, 3, 0, 1, 2);
-    filterGrid->setColumnMinimumWidth(1, 220);
+    filterGrid->setColumnMinimumWidth(1, 180);
     filterGrid->setRowStretch(4, 1);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnRefresh, btnSave, btnColumns, btnExport})

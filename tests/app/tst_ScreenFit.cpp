@@ -127,8 +127,6 @@ private:
 
 // Screens whose layout still needs more than the 1024×768 screen gives; each leaves the list when it fits.
 const QSet<QString> kNotYetFitting = {
-    QStringLiteral("TfmMultiprocessingGo"),
-    QStringLiteral("TfmAdmHowOperators"),
 };
 
 } // namespace

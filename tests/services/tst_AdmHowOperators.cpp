@@ -49,12 +49,12 @@ const QList<QStringList> kRows{
     {"205", "Интернет", "103,104", "104", "Банк-партнер, переводы", "", "Интернет и ТВ", "999"},
 };
 
-void ServeList(Server& server, const QString& gateways)
+void ServeList(Server& server, const QString& gateways, const QList<QStringList>& rows = kRows)
 {
     ServeFixtures(server, {gateways, "getlist_group"});
-    server.onCommand(QStringLiteral("getlist_how_operators"), [](const RecordedRequest&) {
+    server.onCommand(QStringLiteral("getlist_how_operators"), [rows](const RecordedRequest&) {
         Answer a;
-        a.tables.append(Table(QStringLiteral("how_operators"), kColumns, kRows));
+        a.tables.append(Table(QStringLiteral("how_operators"), kColumns, rows));
         return a;
     });
 }
@@ -417,6 +417,32 @@ private slots:
     }
 
     // The demo set lists the forms with their gateways and opens the per-form dialogs without a box.
+    // A form's name longer than any screen leaves the screen as narrow as it was and reads whole in the tip.
+    void aLongOperatorNameKeepsTheScreenWidth()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        QList<QStringList> rows = kRows;
+        const QString longName = QStringLiteral("Оператор «Северо-Западный филиал», ").repeated(6).trimmed();
+        rows[1][1] = longName;
+        ServeList(*f.server, "adm_getlist_how", rows);
+        QWidget sheet;
+        TfmAdmHowOperators screen(nullptr, &sheet);
+        sheet.resize(1000, 600);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(screen.ViewMain->rowCount(), 5);
+        const int least = screen.minimumSizeHint().width();
+        QVERIFY2(least < 1000, qPrintable(QString::number(least)));
+
+        screen.ViewMain->setCurrentCell(1, S::cName);
+        QCOMPARE(screen.lblOperator->text(), longName);
+        QCOMPARE(screen.lblOperator->toolTip(), longName);
+        QCOMPARE(screen.minimumSizeHint().width(), least);
+        screen.ViewMain->setCurrentCell(2, S::cName);
+        QCOMPARE(screen.lblOperator->toolTip(), QStringLiteral("Свет"));
+    }
+
     void demoSet()
     {
         ServiceFixture f;

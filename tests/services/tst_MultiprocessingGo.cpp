@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -494,6 +495,38 @@ private slots:
         QCOMPARE(Boxes(*m_messages).last(),
                  QStringLiteral("E:Необходимо отметить один или несколько шлюзов для применения настроек к ним."));
         QVERIFY(RequestsOf(*f.server, QStringLiteral("setlist_how_operator")).isEmpty());
+    }
+
+    // The mass boxes take the same small room whatever they hold, so the screen fits a small screen; with room
+    // a box shows its longest item whole, and the chosen one reads whole in its tip.
+    void massBoxesShrinkAndShowTheirChoiceWhole()
+    {
+        ServiceFixture f;
+        QString reason;
+        QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
+        ServeRows(*f.server, {Row("201", "101", "101", "profit", "", "0")});
+        QWidget sheet;
+        TfmMultiprocessingGo screen(nullptr, &sheet);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const int least = screen.minimumSizeHint().width();
+        QSet<int> smallest;
+        for (QComboBox* c : {screen.cbMassHow, screen.cbMassPriority, screen.cbMassRecommend, screen.cbMassDelay}) {
+            QVERIFY(c->count() > 2);
+            const auto width = [c](int item) { return c->fontMetrics().horizontalAdvance(c->itemText(item)); };
+            int longest = 1;
+            for (int i = 2; i < c->count(); ++i)
+                if (width(i) > width(longest))
+                    longest = i;
+            c->setCurrentIndex(longest);
+            QCOMPARE(c->toolTip(), c->itemText(longest));
+            QVERIFY2(c->sizeHint().width() > width(longest), qPrintable(c->objectName()));
+            smallest << c->minimumSizeHint().width();
+        }
+        QCOMPARE(smallest.size(), 1);
+        QCOMPARE(screen.minimumSizeHint().width(), least);
+        screen.cbMassDelay->setCurrentIndex(0);
+        QCOMPARE(screen.cbMassDelay->toolTip(), QString());
     }
 
     void refreshOverMarksAsksFirst()
