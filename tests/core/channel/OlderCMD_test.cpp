@@ -394,7 +394,8 @@ TEST_F(MiniCommandTest, FailuresShowTheirBoxAndAbort)
     web.reset();
     EXPECT_THROW(Older().miniCMD(gone), EAbort);
     ASSERT_EQ(messages->shown.size(), 1);
-    EXPECT_TRUE(messages->shown[0].text.startsWith(QStringLiteral("HTTP code:["))) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->shown[0].text.toStdString(),
+              "HTTP code:[10061].Descr.[сервер не принимает соединения: проверьте адрес и порт]");
 }
 
 // The answer limit of the channels holds here too, while the answer is received.

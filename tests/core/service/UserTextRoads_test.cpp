@@ -181,6 +181,13 @@ TEST(UserTextRoads, EveryOrdinaryFaultIsToldInRussian)
              return signer.SignFile(registry, sign, reason) ? QStringLiteral("(signed)") : reason;
          },
          "registry.sign"},
+        {"a server that takes no connection",
+         [](ServiceFixture& f, RecordedBoxes&) {
+             f.LogIn();
+             f.server->stop();
+             return CommandError(f, QStringLiteral("getlist_users"));
+         },
+         "не принимает соединения"},
         {"a settings text that is no JSON",
          [](ServiceFixture&, RecordedBoxes&) {
              TMultiLangText text;
