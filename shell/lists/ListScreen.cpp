@@ -91,7 +91,8 @@ void TListScreen::build()
     top->setSpacing(8);
     FFilterArea = new QWidget(this);
     FFilterArea->setObjectName(QStringLiteral("pnlFilter"));
-    top->addWidget(FFilterArea, 1);
+    // The filters keep to the top beside a taller column of buttons, their rows together.
+    top->addWidget(FFilterArea, 1, Qt::AlignTop);
     FButtonArea = new QVBoxLayout;
     FButtonArea->setSpacing(4);
     FButtonArea->setAlignment(Qt::AlignTop);

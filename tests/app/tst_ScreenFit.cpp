@@ -125,9 +125,6 @@ private:
     QString FLabel;
 };
 
-// Screens whose layout still needs more than the 1024×768 screen gives; each leaves the list when it fits.
-const QSet<QString> kNotYetFitting = {
-};
 
 } // namespace
 
@@ -213,7 +210,7 @@ private slots:
                 measured << e.Opener;
                 const QSize least = Smallest(window);
                 const bool fits = least.width() <= Room().width() && least.height() <= Room().height();
-                if (!fits && !kNotYetFitting.contains(e.Opener)) {
+                if (!fits) {
                     faults << QStringLiteral("%1 (%2): the main window cannot shrink below %3×%4 (the screen %5×%6)")
                                   .arg(e.Key, e.Opener)
                                   .arg(least.width())
@@ -221,8 +218,6 @@ private slots:
                                   .arg(Smallest(*screen).width())
                                   .arg(Smallest(*screen).height());
                     DumpWide(*screen);
-                } else if (fits && kNotYetFitting.contains(e.Opener)) {
-                    faults << QStringLiteral("%1 fits now: take it off the list of screens that do not").arg(e.Opener);
                 }
             }
             if (QWidget* sheet = window.Sheet(e.Sheet))
