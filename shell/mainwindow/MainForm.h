@@ -82,6 +82,8 @@ public:
     void btnShowInformatorClick();
     // How long "Обновить" waits for the notifications before it offers to cancel the request.
     int InformerPatienceMs = 10000;
+    // Whether a notifications request is still out.
+    bool InformerWaiting() const { return FInformerWaiting; }
     void btnImgClick();
     void ID1Click();
     void StepOneExecute();

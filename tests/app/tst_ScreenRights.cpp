@@ -156,6 +156,13 @@ public:
             QTest::qWait(20);
         }
     }
+    // Until a login's requests are done, the notifications worker's among them: it starts on its own thread and
+    // may ask after everything else has gone quiet.
+    void SettleLogin(const TfmMain& window)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!window.InformerWaiting(), 10000);
+        Settle();
+    }
     // The error box said which command is missing.
     bool SaidMissing(int32_t command) const
     {
@@ -354,6 +361,7 @@ private slots:
             };
             window.mMnInputClick();
             QVERIFY(window.LoggedIn());
+            b.SettleLogin(window);
             b.s.f.server->clearRequests();
             b.s.messages->shown.clear();
             QWidget* zenk = window.Sheet(QStringLiteral("tsOpZenk"));
@@ -418,7 +426,7 @@ private slots:
         };
         window.mMnInputClick();
         QVERIFY(window.LoggedIn());
-        b.Settle();
+        b.SettleLogin(window);
         b.s.f.server->clearRequests();
         b.s.messages->shown.clear();
         const TMainEntry* e = FindMainEntry(entry);
@@ -440,7 +448,7 @@ private slots:
             QVERIFY2(b.SaidMissing(missing), qPrintable(b.s.Errors().join(u'|')));
         }
         if (!opens)
-            QCOMPARE(b.Requests(), 0);
+            QVERIFY2(b.Requests() == 0, qPrintable(b.Sent().join(u' ')));
     }
 
     // The users picker has no number of its own: every "…" that picks a subdealer opens it with a key without the
