@@ -162,15 +162,14 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
     const QMetaType t = value.metaType();
     if (t == QMetaType::fromType<QString>()) {
         // A text field under a number format ("#,##0.00…", an answer that sends its amounts as text) shows a text
-        // that reads as a number as the decimal fields do; under a date format one that reads as the server's date
-        // as the date fields do; any other text as it is.
+        // that reads as a number as the decimal fields do. A text that reads as the server's date shows as the
+        // date fields do in any column: the answers send many of their dates as plain texts, and the cell keeps
+        // the server's text for sorts, row actions and requests. Any other text shows as it is.
         if (s && s->Format.startsWith(u'#')) {
             if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
                 return number->toString(2, 8, FDecimalSeparator, GroupSeparator());
-        } else if (s && !s->Format.isEmpty()) {
-            return WireDateShown(value.toString());
         }
-        return value.toString();
+        return WireDateShown(value.toString());
     }
     if (t == QMetaType::fromType<Decimal>())
         return value.value<Decimal>().toString(2, 8, FDecimalSeparator, GroupSeparator());

@@ -31,7 +31,8 @@ public:
     void SetAlignment(const QString& field, Qt::Alignment alignment);
     Qt::Alignment Alignment(int field) const;
     // A QDateTime format for date-time cells (empty: "dd.MM.yyyy" at midnight, else "dd.MM.yyyy hh:mm:ss"); a number
-    // format ("#,##0.00…") makes the field's text cells that read as numbers show as the decimal fields do.
+    // format ("#,##0.00…") makes the field's text cells that read as numbers show as the decimal fields do. Text
+    // cells that read as the server's dates ("2024-06-15[ 10:30:00]") show "dd.MM.yyyy[ hh:mm:ss]" under any format.
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(int field) const;
     void SetRowColorHook(TRowColorHook hook);

@@ -507,6 +507,11 @@ void SortStringGrid(QTableWidget& grid, int col)
         const QTableWidgetItem* item = grid.item(row, column);
         return item ? item->text() : QString();
     };
+    auto key = [&grid, &text](int row, int column) {
+        const QTableWidgetItem* item = grid.item(row, column);
+        const QVariant sorted = item ? item->data(kSortTextRole) : QVariant();
+        return sorted.isValid() ? sorted.toString() : text(row, column);
+    };
     struct TLine
     {
         QString Key;
@@ -518,7 +523,7 @@ void SortStringGrid(QTableWidget& grid, int col)
         QString joined;
         for (int column = 0; column < cols; ++column)
             joined += text(row, column) + QStringLiteral("\r\n");
-        lines.push_back({text(row, col) + QLatin1Char('"') + joined, {}});
+        lines.push_back({key(row, col) + QLatin1Char('"') + joined, {}});
     }
     // The line key orders the rows; the cells themselves move whole, so a quote or a line break
     // inside a cell cannot tear a row apart.

@@ -125,8 +125,11 @@ void EnableGroupBox(QWidget& box, bool enabled);
 // the first item is chosen.
 void SetDataCard(QTreeWidget& listView, const QList<RCardData>* cards, QLineEdit& countEdit);
 
-// Sorts the rows below row 0 by the text of column `col` (case ignored, the locale's collation),
-// rows with equal keys by the rest of their text. Rows move whole.
+// What a string grid's cell is sorted by where it shows a text other than the server's: the server's text (a date
+// sent as "2024-06-15 10:30:00" and shown "15.06.2024 10:30:00" sorts by the day it names).
+inline constexpr int kSortTextRole = Qt::UserRole + 3;
+// Sorts the rows below row 0 by the text of column `col` (its kSortTextRole where set; case ignored, the locale's
+// collation), rows with equal keys by the rest of their text. Rows move whole.
 void SortStringGrid(QTableWidget& grid, int col);
 // Searches the rows after the current one, down to the last, in the columns `cols`, for a cell
 // that contains `text` ignoring case; an empty text is asked for first. The found row becomes

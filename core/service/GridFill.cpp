@@ -4,7 +4,9 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/WaitWindow.h"
+#include "core/service/Face.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 #include "platform/IniFile.h"
@@ -150,12 +152,36 @@ QString& CellRef(TResultFields& table, int row, int column)
     return line[column];
 }
 
-void SetCell(QTableWidget* grid, int row, int column, const QString& text)
+// What the fills show for an answer cell: the server's date ("2024-06-15[ 10:30:00]", whose digits and dashes would
+// pass for a number) by the program's rule, a short number with decimals grouped with two of them, any other text as
+// it came; `number` and `date` say which it was.
+QString ShownCell(const QString& cell, bool* number, bool* date)
 {
-    if (QTableWidgetItem* item = grid->item(row, column))
+    const QString day = FormatDateText(cell);
+    const bool isDate = day != cell;
+    bool floating = false;
+    const bool isNumber = !isDate && IsShortNumber(cell, &floating);
+    if (number)
+        *number = isNumber;
+    if (date)
+        *date = isDate;
+    return isDate ? day : isNumber && floating ? FormatTwoDecimals(cell) : cell;
+}
+
+// `sortText`, when given, is what the cell sorts by (TFace::kSortTextRole).
+void SetCell(QTableWidget* grid, int row, int column, const QString& text, const QString& sortText = QString())
+{
+    if (QTableWidgetItem* item = grid->item(row, column)) {
         item->setText(text);
-    else
-        grid->setItem(row, column, new QTableWidgetItem(text));
+        // The fill reuses cells: a date's sort text must not stay with a cell that shows another value now.
+        if (!sortText.isEmpty() || item->data(TFace::kSortTextRole).isValid())
+            item->setData(TFace::kSortTextRole, sortText.isEmpty() ? QVariant() : QVariant(sortText));
+        return;
+    }
+    auto* item = new QTableWidgetItem(text);
+    if (!sortText.isEmpty())
+        item->setData(TFace::kSortTextRole, sortText);
+    grid->setItem(row, column, item);
 }
 
 void WriteError(const QString& text)
@@ -319,9 +345,9 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
             QString& cell = CellRef(*table, r, c);
             if (cell == QLatin1String("None"))
                 cell.clear();
-            bool floating = false;
-            SetCell(Grid, gridRow, gridCol++,
-                    IsShortNumber(cell, &floating) && floating ? FormatTwoDecimals(cell) : cell);
+            bool date = false;
+            const QString shown = ShownCell(cell, nullptr, &date);
+            SetCell(Grid, gridRow, gridCol++, shown, date ? cell : QString());
         }
         progress.Step();
     }
@@ -418,8 +444,11 @@ void ShowResInListView(QTreeWidget* ListView, TResultCMD* Answer, const QString&
     const int first = RowNumbers ? 1 : 0;   // the list column of the first table column
     std::vector<bool> right(captions.size(), false);
     if (rows > 0)
-        for (int i = 0; i < shown.size(); ++i)
-            right[first + i] = IsShortNumber(table->Cell(0, shown.at(i)));
+        for (int i = 0; i < shown.size(); ++i) {
+            bool number = false;
+            ShownCell(table->Cell(0, shown.at(i)), &number, nullptr);
+            right[first + i] = number;
+        }
 
     ListView->clear();
     ListView->setColumnCount(int(captions.size()));
@@ -441,14 +470,10 @@ void ShowResInListView(QTreeWidget* ListView, TResultCMD* Answer, const QString&
         if (RowNumbers)
             texts.append(QString::number(r + 1));
         for (int i = 0; i < shown.size(); ++i) {
-            const QString cell = table->Cell(r, shown.at(i));
-            bool floating = false;
-            if (IsShortNumber(cell, &floating)) {
+            bool number = false;
+            texts.append(ShownCell(table->Cell(r, shown.at(i)), &number, nullptr));
+            if (number)
                 right[first + i] = true;
-                texts.append(floating ? FormatTwoDecimals(cell) : cell);
-            } else {
-                texts.append(cell);
-            }
         }
         items.append(new QTreeWidgetItem(texts));
         progress->Set(rows <= 100 ? r : int(qint64(r) * 100 / rows));

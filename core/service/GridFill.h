@@ -34,7 +34,8 @@ uCMD_::TResultFields* SelectTable(uCMD_::TResultCMD* Answer, const QString& Tabl
 
 // Rows whose FilterColumn differs from FilterValue (FilterColumn given) are left out; the
 // row-number column keeps each row's position in the answer. "None" cells are emptied in the
-// answer too; short numbers with decimals are shown grouped with two decimals.
+// answer too; short numbers with decimals are shown grouped with two decimals, the server's dates
+// ("2024-06-15[ 10:30:00]") as "dd.MM.yyyy[ hh:mm:ss]", sorted by the server's text (TFace::kSortTextRole).
 void ShowResInGrid(QTableWidget* Grid, uCMD_::TResultCMD* Answer, const QString& FilterValue,
                    const QString& FilterColumn, const QString& TableName, int StartPercent,
                    const QString& Columns, const QString& Key);
@@ -48,7 +49,8 @@ int AnswerRowOf(const QTableWidget* Grid, int GridRow, const uCMD_::TResultField
 void ShowResInDev(QTableWidget* Grid, uCMD_::TResultCMD* Answer, int StartPercent, bool LocalDecimals,
                   const QString& Key);
 // Columns "п/п" (with RowNumbers) and the listed table columns; a column showing a short
-// number is right-aligned. The selected row is kept when it still exists.
+// number is right-aligned; numbers and dates are shown as ShowResInGrid shows them. The selected
+// row is kept when it still exists.
 void ShowResInListView(QTreeWidget* ListView, uCMD_::TResultCMD* Answer, const QString& Key,
                        const QString& TableName, bool RowNumbers, const QString& Columns);
 // Lines of the first table's rows: the cells of the fields named in Columns (a substring test)

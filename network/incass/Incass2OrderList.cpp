@@ -220,8 +220,6 @@ void TfmIncass2OrderList::build()
         foreground = Qt::black;
     });
     Grid()->View()->setItemDelegate(new TStatusNameDelegate(this, Grid()->View()));
-    // The server sends the order's date as a text; it is shown as the program's dates are.
-    Grid()->Model()->SetDisplayFormat(QStringLiteral("date_order"), QStringLiteral("dd.MM.yyyy"));
     InstallRowColorDelegate(*Grid());
 
     QGridLayout* grid = FilterGrid();

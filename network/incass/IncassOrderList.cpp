@@ -348,35 +348,12 @@ void TfmIncassOrderList::Refresh()
     FResShow = std::move(answer);
     GridFill::ShowResInListView(lvList, FResShow.get(), GridKeyName, QString(), true,
                                 FResShow->GetAnswerValue(QStringLiteral("only_fields")));
-    ShowOrderDates();
     FitUnstoredWidths();
     FWasShow = true;
     PaintRows();
     UpdateActions();
     if (FResShow->result != 0)
         ShowError(FResShow->result_text);
-}
-
-void TfmIncassOrderList::ShowOrderDates()
-{
-    // The order's date in the program's form; the answer keeps the server's text that the rests editor reads. The list
-    // shows "п/п" and then the listed columns in the table's order.
-    const uCMD_::TResultFields* table = FResShow ? FResShow->Table.get() : nullptr;
-    if (!table)
-        return;
-    const QString listed = FResShow->GetAnswerValue(QStringLiteral("only_fields"));
-    const QStringList fields = listed.isEmpty() ? QStringList() : listed.split(u',');
-    int column = 0;
-    for (const QString& name : table->ColName) {
-        if (!fields.isEmpty() && !fields.contains(name))
-            continue;
-        ++column;
-        if (name != QLatin1String("date_order"))
-            continue;
-        for (int row = 0; row < lvList->topLevelItemCount() && column < lvList->columnCount(); ++row)
-            lvList->topLevelItem(row)->setText(column, FormatDateText(lvList->topLevelItem(row)->text(column)));
-        return;
-    }
 }
 
 void TfmIncassOrderList::FitUnstoredWidths()

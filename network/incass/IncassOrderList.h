@@ -103,7 +103,6 @@ private:
     void build();
     void SaveWidths();
     void FitUnstoredWidths();
-    void ShowOrderDates();
     void PaintRows();
     void UpdateActions();
     void ShowTotals();

@@ -185,7 +185,7 @@ private slots:
         };
         QCOMPARE(shown(2, "balance"), QStringLiteral("1\u00A0375,50"));
         QCOMPARE(shown(4, "date_sell"), QString());   // "None": not sold yet
-        QCOMPARE(shown(3, "date_sell"), QStringLiteral("2024-01-03 10:02:00"));
+        QCOMPARE(shown(3, "date_sell"), QStringLiteral("03.01.2024 10:02:00"));
 
         // The export writes the balances as numbers.
         QTemporaryDir dir;

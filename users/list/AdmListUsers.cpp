@@ -187,8 +187,6 @@ void TfmAdmListUsers::build()
         if (row % 2 == 1)
             background = QColor(0xEF, 0xEF, 0xEF);
     });
-    // The server sends the deferred recall's date as a text; it is shown as the list's other dates are.
-    grid->Model()->SetDisplayFormat(QStringLiteral("recall_date_need"), QStringLiteral("dd.MM.yyyy"));
     connect(grid->View(), &QAbstractItemView::clicked, this, [this] { Guard([this] { UpdateMarks(); }); });
     connect(this, &TListScreen::marksChanged, this, [this] { Guard([this] { UpdateMarks(); }); });
 

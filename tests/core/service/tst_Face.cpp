@@ -543,6 +543,45 @@ private slots:
     }
 
     // The header row stays; equal keys are ordered by the rest of the row; cells move whole.
+    // A date the server sends as a plain text shows by the program's rule in the cell, is found by what it shows,
+    // and sorts by the day it names, the table keeping the server's text; a text that only looks like one stays as
+    // it came, and a date-time column keeps the lists' own form.
+    void serverDateTextsShowAsDatesAndSortByTheDay()
+    {
+        ServiceFixture f;
+        const IDataSetPtr answer =
+            Answer({{QStringLiteral("d"), QStringLiteral("Дата"), QStringLiteral("str")},
+                    {QStringLiteral("t"), QStringLiteral("Текст"), QStringLiteral("str")},
+                    {QStringLiteral("dd"), QStringLiteral("День"), QStringLiteral("date")},
+                    {QStringLiteral("when"), QStringLiteral("Момент"), QStringLiteral("datetime")}},
+                   {{QStringLiteral("2024-02-01 09:00:00"), QStringLiteral("2024-x"), QStringLiteral("2024-02-01"),
+                     QStringLiteral("2024-01-02 10:00:00")},
+                    {QStringLiteral("2023-12-31"), QStringLiteral("2024-13-01"), QStringLiteral("None"),
+                     QStringLiteral("2024-01-03 11:30:00")},
+                    {QStringLiteral("2024-01-15 10:30"), QStringLiteral("12.01.2024"), QStringLiteral("2024-1-5"),
+                     QStringLiteral("2024-01-01 09:15:00")}});
+        TAnswerGrid a(answer);
+        TFace::SetColumnsNames(a.grid, QString(), answer);
+        const QAbstractItemModel* model = a.grid.View()->model();
+        auto shown = [&](int row) {
+            QStringList out;
+            for (int field = 0; field < 4; ++field)
+                out << model->index(row, TMemTableModel::ColumnOfField(field)).data().toString();
+            return out;
+        };
+        QCOMPARE(shown(0), (QStringList{"01.02.2024 09:00:00", "2024-x", "01.02.2024", "2024-01-02 10:00:00"}));
+        QCOMPARE(shown(1), (QStringList{"31.12.2023", "2024-13-01", QString(), "2024-01-03 11:30:00"}));
+        QCOMPARE(shown(2), (QStringList{"15.01.2024 10:30:00", "12.01.2024", "05.01.2024", "2024-01-01 09:15:00"}));
+        QCOMPARE(a.table.Cell(0, 0).toString(), QStringLiteral("2024-02-01 09:00:00"));
+
+        a.grid.SortByField(0, Qt::AscendingOrder);
+        QCOMPARE(Column(a.table, QStringLiteral("d")),
+                 (QStringList{"2023-12-31", "2024-01-15 10:30", "2024-02-01 09:00:00"}));
+        QCOMPARE(shown(0).first(), QStringLiteral("31.12.2023"));
+        QVERIFY(a.grid.FindText(QStringLiteral("15.01.2024"), false));
+        QCOMPARE(a.table.RecNo(), 1);
+    }
+
     void sortStringGrid()
     {
         std::unique_ptr<QTableWidget> grid(StringGrid({{"№", "Имя", "Город"},

@@ -1,5 +1,6 @@
 // Fills of grids, lists, combo boxes and form panels from the older answer object.
 #include "core/channel/GatewaySend.h"
+#include "core/service/Face.h"
 #include "core/service/GridFill.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
@@ -184,6 +185,46 @@ private slots:
         QCOMPARE(Cell(grid, 0, 1), QStringLiteral("Cap id"));
         QCOMPARE(Cell(grid, 0, 2), QStringLiteral("Cap sum"));
         QCOMPARE(Cell(grid, 3, 2), QStringLiteral("15"));
+    }
+
+    // The server's dates show by the program's rule in both fills, the answer keeping them as sent, and a string
+    // grid sorted by a date column orders its rows by the day; a refill that puts other texts in those cells
+    // sorts by what they show.
+    void serverDatesShowInTheProgramsFormAndSortByTheDay()
+    {
+        Service s;
+        TResultCMDPtr res = Answer(Table(QStringLiteral("t"), {"code", "date", "note"},
+                                         {{"1", "2024-02-01 09:00:00", "2024-x"},
+                                          {"2", "2023-12-31", "2024-13-01"},
+                                          {"3", "2024-01-15 10:30", "None"}}));
+        QTableWidget grid;
+        ShowResInGrid(&grid, res.get(), QString(), QString(), QString(), 0, QString(), QString());
+        const QList<QStringList> expected{{"01.02.2024 09:00:00", "2024-x"},
+                                          {"31.12.2023", "2024-13-01"},
+                                          {"15.01.2024 10:30:00", QString()}};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE((QStringList{Cell(grid, row + 1, 2), Cell(grid, row + 1, 3)}), expected[row]);
+        QCOMPARE(res->Table->Data[0][1], QStringLiteral("2024-02-01 09:00:00"));
+
+        auto order = [&] {
+            QStringList codes;
+            for (int row = 1; row < grid.rowCount(); ++row)
+                codes << Cell(grid, row, 1);
+            return codes.join(u',');
+        };
+        TFace::SortStringGrid(grid, 2);
+        QCOMPARE(order(), QStringLiteral("2,3,1"));
+
+        TResultCMDPtr texts = Answer(Table(QStringLiteral("t"), {"code", "date", "note"},
+                                           {{"1", "a", ""}, {"2", "c", ""}, {"3", "b", ""}}));
+        ShowResInGrid(&grid, texts.get(), QString(), QString(), QString(), 0, QString(), QString());
+        TFace::SortStringGrid(grid, 2);
+        QCOMPARE(order(), QStringLiteral("1,3,2"));
+
+        QTreeWidget view;
+        ShowResInListView(&view, res.get(), QString(), QString(), false, QString());
+        QCOMPARE(view.topLevelItem(1)->text(1), QStringLiteral("31.12.2023"));
+        QCOMPARE(view.topLevelItem(0)->text(2), QStringLiteral("2024-x"));
     }
 
     void stringGridWithoutRowsOrColumns()
