@@ -152,20 +152,19 @@ QString& CellRef(TResultFields& table, int row, int column)
     return line[column];
 }
 
-// What the fills show for an answer cell: the server's date ("2024-06-15[ 10:30:00]", whose digits and dashes would
-// pass for a number) by the program's rule, a short number with decimals grouped with two of them, any other text as
-// it came; `number` and `date` say which it was.
+// What the fills show for an answer cell: a short number with decimals grouped with two of them, the server's date
+// ("2024-06-15[ 10:30:00]") by the program's rule, any other text as it came. `number` says whether the cell counts
+// as a number, which aligns its column; a day's digits and dashes do. `date` whether it was shown as a date.
 QString ShownCell(const QString& cell, bool* number, bool* date)
 {
-    const QString day = FormatDateText(cell);
-    const bool isDate = day != cell;
     bool floating = false;
-    const bool isNumber = !isDate && IsShortNumber(cell, &floating);
+    const bool isNumber = IsShortNumber(cell, &floating);
+    const QString shown = isNumber && floating ? FormatTwoDecimals(cell) : FormatDateText(cell);
     if (number)
         *number = isNumber;
     if (date)
-        *date = isDate;
-    return isDate ? day : isNumber && floating ? FormatTwoDecimals(cell) : cell;
+        *date = !floating && shown != cell;
+    return shown;
 }
 
 // `sortText`, when given, is what the cell sorts by (TFace::kSortTextRole).
