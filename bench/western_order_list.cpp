@@ -5,8 +5,12 @@
 
 #include "core/channel/OlderCMD.h"
 #include "core/service/GridFill.h"
+#include "core/local/UserKey.h"
+#include "core/service/dmApi.h"
 #include "settlement/payouts/AdmWesternOrder.h"
+#include "shell/ScreenRight.h"
 #include "shell/lists/OlderListScreen.h"
+#include "tests/support/ServiceFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +62,14 @@ double gPlain = 0, gColoured = 0;
 double Run(benchmark::State& state, bool coloured)
 {
     static const uCMD_::TResultCMDPtr answer = MakeAnswer();
+    // The list checks its own command number as it is shown: a user logged in with every command of the main
+    // window opens it without a refusal box that would wait for a click.
+    std::unique_ptr<testsupport::ServiceFixture> session;
+    if (coloured) {
+        session = std::make_unique<testsupport::ServiceFixture>();
+        session->LogIn();
+        session->api->UserKey->SetAccessComands(MainEntryNumbers());
+    }
     double best = 1e9;
     for (auto _ : state) {
         state.PauseTiming();
