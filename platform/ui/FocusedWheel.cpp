@@ -1,10 +1,11 @@
 #include "platform/ui/FocusedWheel.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 
 namespace {
 
@@ -48,10 +49,5 @@ protected:
 
 void KeepWheelForFocusedInputs()
 {
-    static QPointer<QObject> installed;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || (installed && installed->parent() == app))
-        return;
-    installed = new TFocusedWheel(app);
-    app->installEventFilter(installed);
+    InstallApplicationFilterOnce<TFocusedWheel>();
 }

@@ -1,11 +1,12 @@
 #include "platform/ui/PlainTexts.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWizard>
@@ -74,10 +75,5 @@ protected:
 
 void ShowTextsPlain()
 {
-    static QPointer<QObject> installed;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || (installed && installed->parent() == app))
-        return;
-    installed = new TPlainTexts(app);
-    app->installEventFilter(installed);
+    InstallApplicationFilterOnce<TPlainTexts>();
 }

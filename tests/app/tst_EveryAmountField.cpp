@@ -10,7 +10,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
-#include "tests/support/DemoSession.h"
+#include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
@@ -111,16 +111,8 @@ public:
     }
     void Run(const std::function<void()>& operation, QWidget& keep)
     {
-        const QWidgetList before = QApplication::topLevelWidgets();
-        const QSet<QWidget*> old(before.cbegin(), before.cend());
-        operation();
-        QTest::qWait(30);
+        testsupport::RunAndInspectNewWindows(operation, &keep, [this](QWidget& w) { Inspect(w, met); });
         Inspect(keep, met);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!old.contains(w) && w != &keep && w->isVisible() && !qobject_cast<TfmWaitMini*>(w)) {
-                Inspect(*w, met);
-                w->close();
-            }
     }
 
     QMap<QString, QStringList> met;
@@ -151,15 +143,9 @@ private slots:
         QLocale::setDefault(QLocale(locale));
 
         testsupport::DemoSession demo;
-        QString why;
-        QVERIFY2(demo.Ready(why), qPrintable(why));
-        RegisterProgramOpeners();
         TfmMain window;
-        demo.SignIn(window);
-        QVERIFY(window.LoggedIn());
-        window.resize(1000, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
         FieldWalker walker;
         testsupport::OpenEveryEntry(window, {TEntryKind::Dialog, TEntryKind::Tab},

@@ -1,11 +1,9 @@
 // Every label a user meets behind the main window's commands and the shared entry points, on the demo set, shows
 // its text as plain text: a server's text can never be rendered as markup. The few labels that offer a link of
 // the program's own are named here, each with its reason; a new rich label must join them.
-#include "app/ProgramOpeners.h"
-#include "core/service/WaitWindow.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
-#include "tests/support/DemoSession.h"
+#include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
@@ -64,15 +62,9 @@ private slots:
     void everyLabelShowsPlainTextButTheProgramsOwnLinks()
     {
         testsupport::DemoSession demo;
-        QString why;
-        QVERIFY2(demo.Ready(why), qPrintable(why));
-        RegisterProgramOpeners();
         TfmMain window;
-        demo.SignIn(window);
-        QVERIFY(window.LoggedIn());
-        window.resize(1000, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
         QMap<QString, QString> faults;
         int seen = 0;
@@ -81,17 +73,10 @@ private slots:
         closer.Inspect = [&](QWidget& w) { Inspect(w, faults, seen); };
         testsupport::OpenEveryEntry(window, {TEntryKind::Dialog, TEntryKind::Tab},
                                     [&](const QString&, const std::function<void()>& open) {
-                                        const QWidgetList before = QApplication::topLevelWidgets();
-                                        const QSet<QWidget*> old(before.cbegin(), before.cend());
-                                        open();
-                                        QTest::qWait(30);
+                                        testsupport::RunAndInspectNewWindows(open, &window, [&](QWidget& w) {
+                                            Inspect(w, faults, seen);
+                                        });
                                         Inspect(window, faults, seen);
-                                        for (QWidget* w : QApplication::topLevelWidgets())
-                                            if (!old.contains(w) && w != &window && w->isVisible()
-                                                && !qobject_cast<TfmWaitMini*>(w)) {
-                                                Inspect(*w, faults, seen);
-                                                w->close();
-                                            }
                                     });
         qInfo("%d labels read", seen);
         for (const QString& fault : faults)

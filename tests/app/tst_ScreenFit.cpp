@@ -10,7 +10,7 @@
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
-#include "tests/support/DemoSession.h"
+#include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
 
@@ -91,15 +91,7 @@ public:
     void Run(const QString& label, const std::function<void()>& operation, QWidget* keep = nullptr)
     {
         FLabel = label;
-        const QWidgetList before = QApplication::topLevelWidgets();
-        const QSet<QWidget*> old(before.cbegin(), before.cend());
-        operation();
-        QTest::qWait(30);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!old.contains(w) && w != keep && w->isVisible() && !qobject_cast<TfmWaitMini*>(w)) {
-                measure(*w);
-                w->close();
-            }
+        testsupport::RunAndInspectNewWindows(operation, keep, [this](QWidget& w) { measure(w); });
     }
 
     QStringList faults;
@@ -157,15 +149,9 @@ private slots:
     void everyDialogFitsTheScreen()
     {
         testsupport::DemoSession demo;
-        QString why;
-        QVERIFY2(demo.Ready(why), qPrintable(why));
-        RegisterProgramOpeners();
         TfmMain window;
-        demo.SignIn(window);
-        QVERIFY(window.LoggedIn());
-        window.setGeometry(QRect(QPoint(0, 0), Room()));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(QPoint(0, 0), Room()), why), qPrintable(why));
 
         FitWatcher watcher;
         testsupport::OpenEveryEntry(window, {TEntryKind::Dialog},
@@ -188,15 +174,9 @@ private slots:
     void everyScreenFitsTheMainWindow()
     {
         testsupport::DemoSession demo;
-        QString why;
-        QVERIFY2(demo.Ready(why), qPrintable(why));
-        RegisterProgramOpeners();
         TfmMain window;
-        demo.SignIn(window);
-        QVERIFY(window.LoggedIn());
-        window.setGeometry(QRect(QPoint(0, 0), Room()));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(QPoint(0, 0), Room()), why), qPrintable(why));
 
         FitWatcher watcher;
         QStringList faults;

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -87,5 +89,21 @@ private:
     QList<QPointer<QWidget>> FConfirmed;
     int FStill = 0;
 };
+
+// Runs `operation`, then hands each window it left open and visible beside `keep` (a request's wait window aside)
+// to `inspect` and closes it: the windows that are not modal, which a ModalCloser never meets.
+inline void RunAndInspectNewWindows(const std::function<void()>& operation, const QWidget* keep,
+                                    const std::function<void(QWidget&)>& inspect)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    const QSet<QWidget*> old(before.cbegin(), before.cend());
+    operation();
+    QTest::qWait(30);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!old.contains(w) && w != keep && w->isVisible() && !qobject_cast<TfmWaitMini*>(w)) {
+            inspect(*w);
+            w->close();
+        }
+}
 
 } // namespace testsupport
