@@ -121,6 +121,7 @@ void TMemTable::SetFieldDefs(std::vector<TFieldDef> defs)
     FSortField = -1;
     FSortAscending = true;
     FFields = std::move(defs);
+    FNumberTexts.assign(FFields.size(), 0);
     FLowerNames.clear();
     for (const TFieldDef& f : FFields)
         FLowerNames.push_back(lowerLatin(f.Name));
@@ -632,6 +633,22 @@ void TMemTable::SortByField(int field, bool ascending)
     rebuildOrder();
 }
 
+void TMemTable::SetNumberTexts(int field, bool on)
+{
+    Field(field);
+    if (bool(FNumberTexts[size_t(field)]) == on)
+        return;
+    FNumberTexts[size_t(field)] = on ? 1 : 0;
+    if (field == FSortField)
+        rebuildOrder();
+}
+
+bool TMemTable::NumberTexts(int field) const
+{
+    Field(field);
+    return FNumberTexts[size_t(field)] != 0;
+}
+
 namespace {
 
 // Nulls first; numbers by value; texts ignoring case, then with case.
@@ -691,6 +708,27 @@ void TMemTable::rebuildOrder()
             }
             std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
                 return asc ? keys[size_t(x)] < keys[size_t(y)] : keys[size_t(y)] < keys[size_t(x)];
+            });
+        } else if (FNumberTexts[f] != 0) {
+            // Nulls, then the texts that read as numbers by value, then the rest as texts.
+            std::vector<std::pair<int, int64_t>> keys(static_cast<size_t>(n), {0, 0});
+            for (int s = 0; s < n; ++s) {
+                const QVariant& v = FCells[size_t(s) * width + f];
+                if (!v.isValid())
+                    continue;
+                const QString* text = textOf(v);
+                const std::optional<Decimal> number = text ? Decimal::parse(*text) : std::nullopt;
+                keys[size_t(s)] = number ? std::pair<int, int64_t>{1, number->raw()} : std::pair<int, int64_t>{2, 0};
+            }
+            std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
+                const auto& kx = keys[size_t(asc ? x : y)];
+                const auto& ky = keys[size_t(asc ? y : x)];
+                if (kx != ky)
+                    return kx < ky;
+                if (kx.first != 2)
+                    return false;
+                const int c = compareVariants(FCells[size_t(x) * width + f], FCells[size_t(y) * width + f]);
+                return asc ? c < 0 : c > 0;
             });
         } else {
             std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {

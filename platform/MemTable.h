@@ -141,6 +141,10 @@ public:
     void SortByField(int field, bool ascending);
     int SortField() const { return FSortField; }
     bool SortAscending() const { return FSortAscending; }
+    // A text or variant field whose texts are numbers the server sent as text: its cells that read as numbers sort by
+    // their value, after the nulls and before the other texts. Off for every field of new field definitions.
+    void SetNumberTexts(int field, bool on);
+    bool NumberTexts(int field) const;
 
     // The row in the order rows were added, which a sort does not change.
     int StorageRow(int row) const { return storageRow(row); }
@@ -194,5 +198,6 @@ private:
     bool FResetPending = false;
     int FSortField = -1;
     bool FSortAscending = true;
+    std::vector<uint8_t> FNumberTexts;  // per field
     int FMarkedCount = 0;
 };

@@ -137,8 +137,47 @@ bool IsNumberText(const TMemTableModel& model, int field)
     return model.DisplayFormat(field) == kNumberTextFormat;
 }
 
+// A number as the server writes it in a text: digits, ".", digits, optionally after a minus. Codes, IDs, account
+// and card numbers are digit runs without a point.
+bool WireDecimal(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text[0] == u'-' ? 1 : 0;
+    const qsizetype start = i;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i == start || i == n || text[i] != u'.')
+        return false;
+    const qsizetype point = i++;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    return i == n && i > point + 1;
+}
+
+// A text column every filled cell of which is such a number (an answer that types its percents or sums "str").
+bool AllWireDecimals(const TMemTable& table, int field)
+{
+    bool any = false;
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        const QVariant& cell = table.Cell(row, field);
+        if (!cell.isValid())
+            continue;
+        if (cell.metaType() != QMetaType::fromType<QString>())
+            return false;
+        const QString text = cell.toString();
+        if (text.isEmpty() || text == QLatin1String("None"))
+            continue;
+        if (!WireDecimal(text))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 // Whatever painter a grid keeps, the model shows the number texts of the answer ("decimal" columns the copy
-// kept as text, "float" columns) by the house decimal form, so that no list shows an amount as it was sent.
+// kept as text, "float" columns, text columns that hold nothing but the server's decimals) by the house decimal
+// form and the table sorts them by value, so that no list shows or orders an amount as it was sent. The table keeps
+// the server's texts for row actions, requests and exports.
 void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
 {
     TMemTable* memTable = grid.Table();
@@ -148,12 +187,14 @@ void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
     const IColumnHeadCollectionPtr header = table->GetHeader();
     for (int field = 0; field < memTable->FieldCount(); ++field) {
         const int column = header->IndexOf(memTable->Field(field).Name);
-        const bool number = column >= 0 && memTable->Field(field).DataType == TFieldType::Variant &&
-                            NumberType(header->GetItemByIndex(column)->GetProcType());
+        const bool variant = column >= 0 && memTable->Field(field).DataType == TFieldType::Variant;
+        const bool number = variant && (NumberType(header->GetItemByIndex(column)->GetProcType()) ||
+                                        AllWireDecimals(*memTable, field));
         if (number)
             model->SetDisplayFormat(memTable->Field(field).Name, kNumberTextFormat);
         else if (IsNumberText(*model, field))
             model->SetDisplayFormat(memTable->Field(field).Name, QString());
+        memTable->SetNumberTexts(field, number);
     }
 }
 

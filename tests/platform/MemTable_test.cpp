@@ -164,6 +164,36 @@ TEST(MemTable, SortsByTypedKeysWithNullsFirstAndKeepsTheCurrentRecord)
     EXPECT_EQ(t.Cell(0, 0).toLongLong(), 3); // the order rows were added in
 }
 
+// A field of number texts sorts its numbers by value, below the nulls and above the texts that are no number; a
+// new set of fields sorts such texts as texts again.
+TEST(MemTable, NumberTextsSortByValue)
+{
+    TMemTable t;
+    t.SetFieldDefs(fields());
+    t.Open();
+    const int any = t.FindField("any");
+    for (const QVariant& v : {QVariant("9.50"), QVariant("abc"), QVariant("12.00"), QVariant(), QVariant("-0.75"),
+                              QVariant("Abc"), QVariant("10")})
+        addRow(t, {t.RecordCount(), {}, {}, {}, {}, v});
+    auto shown = [&t, any] {
+        QStringList out;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            out << (t.IsNull(r, any) ? QStringLiteral("null") : t.Cell(r, any).toString());
+        return out;
+    };
+    t.SortByField(any, true);
+    EXPECT_EQ(shown(), (QStringList{"null", "-0.75", "10", "12.00", "9.50", "Abc", "abc"})); // as texts
+    t.SetRecNo(1);
+    t.SetNumberTexts(any, true); // sorts again at once, keeping the current record
+    EXPECT_EQ(shown(), (QStringList{"null", "-0.75", "9.50", "10", "12.00", "Abc", "abc"}));
+    EXPECT_EQ(t.Value("any").toString(), "-0.75");
+    t.SortByField(any, false);
+    EXPECT_EQ(shown(), (QStringList{"abc", "Abc", "12.00", "10", "9.50", "-0.75", "null"}));
+    EXPECT_EQ(t.Cell(2, any).toString(), "12.00"); // the text as it came
+    t.SetFieldDefs(fields());
+    EXPECT_FALSE(t.NumberTexts(any));
+}
+
 TEST(MemTable, MarksFollowRowsThroughSortAndDelete)
 {
     TMemTable t;

@@ -543,6 +543,51 @@ private slots:
     }
 
     // The header row stays; equal keys are ordered by the rest of the row; cells move whole.
+    // A text column that holds nothing but the server's decimals (a percent typed "str") shows them as the amounts
+    // show and sorts them by value, while the table keeps the texts; a column of codes, or one where any cell is no
+    // such decimal, shows and sorts as it came, and so does the column once a refill brings other texts.
+    void textColumnsOfServerDecimalsShowAndSortAsNumbers()
+    {
+        ServiceFixture f;
+        const QList<TColumnDef> columns{{QStringLiteral("persent"), QStringLiteral("Процент"), QStringLiteral("str")},
+                                        {QStringLiteral("code"), QStringLiteral("Код"), QStringLiteral("str")},
+                                        {QStringLiteral("ver"), QStringLiteral("Версия"), QStringLiteral("str")}};
+        const IDataSetPtr answer =
+            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("0012"), QStringLiteral("1.5")},
+                             {QStringLiteral("9.50"), QStringLiteral("7"), QStringLiteral("1.5.2")},
+                             {QString(), QStringLiteral("10"), QStringLiteral("2.0")},
+                             {QStringLiteral("-100.125"), QStringLiteral("9"), QStringLiteral("1.")}});
+        TAnswerGrid a(answer);
+        TFace::LoadStringWidth(a.grid, QString(), answer);
+        TFace::SetColumnsNames(a.grid, QString(), answer);
+        const QAbstractItemModel* model = a.grid.View()->model();
+        auto shown = [&](int field) {
+            QStringList out;
+            for (int row = 0; row < a.table.RecordCount(); ++row)
+                out << model->index(row, TMemTableModel::ColumnOfField(field)).data().toString();
+            return out;
+        };
+        QCOMPARE(shown(0), (QStringList{"12,00", "9,50", "", "-100,125"}));
+        QCOMPARE(shown(1), (QStringList{"0012", "7", "10", "9"}));
+        QCOMPARE(shown(2), (QStringList{"1.5", "1.5.2", "2.0", "1."}));
+
+        a.grid.SortByField(0, Qt::AscendingOrder);
+        QCOMPARE(Column(a.table, QStringLiteral("persent")), (QStringList{"", "-100.125", "9.50", "12.00"}));
+        a.grid.SortByField(0, Qt::DescendingOrder);
+        QCOMPARE(Column(a.table, QStringLiteral("persent")), (QStringList{"12.00", "9.50", "-100.125", ""}));
+        a.grid.SortByField(1, Qt::AscendingOrder);
+        QCOMPARE(Column(a.table, QStringLiteral("code")), (QStringList{"0012", "10", "7", "9"}));
+
+        const IDataSetPtr other =
+            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("1"), QStringLiteral("1")},
+                             {QStringLiteral("нет"), QStringLiteral("2"), QStringLiteral("2")}});
+        QString err;
+        QVERIFY(CopyTo(other, a.table, nullptr, err));
+        TFace::SetColumnsNames(a.grid, QString(), other);
+        QCOMPARE(shown(0), (QStringList{"12.00", "нет"}));
+        QVERIFY(!a.table.NumberTexts(0));
+    }
+
     // A date the server sends as a plain text shows by the program's rule in the cell, is found by what it shows,
     // and sorts by the day it names, the table keeping the server's text; a text that only looks like one stays as
     // it came, and a date-time column keeps the lists' own form.
