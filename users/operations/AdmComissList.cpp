@@ -97,10 +97,14 @@ bool TfmAdmComissList::Refresh()
     if (ok) {
         TFace::LoadStringWidth(*DBGridEh1, kGridKey, table);
         TFace::SetColumnsNames(*DBGridEh1, kGridKey, table);
-        // The server writes the figures as texts; they show in the program's form and go back as they came.
+        // The server writes the figures as texts; they show in the program's form, sort by value and go back as
+        // they came.
         for (const char* figure : {"sys_pay_persent", "sys_pay_plusmoney", "sys_pay_minlimit", "sys_pay_maxlimit",
-                                   "comiss_from_dealer"})
+                                   "comiss_from_dealer"}) {
             DBGridEh1->Model()->SetDisplayFormat(QLatin1String(figure), QStringLiteral("#,##0.00######"));
+            if (const int field = FDataSet->FindField(QLatin1String(figure)); field >= 0)
+                FDataSet->SetNumberTexts(field, true);
+        }
         FDataSet->First();
     }
     updateActions();

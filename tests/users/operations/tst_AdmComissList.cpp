@@ -126,6 +126,25 @@ private slots:
         QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
     }
 
+    // The figures the server writes as texts sort by their value, as they show, and keep the server's texts.
+    void figuresSortByValue()
+    {
+        ServiceFixture f;
+        f.LogIn();
+        TCommissServer server;
+        server.Serve(f);
+        TfmAdmComissList list(kUid);
+        QVERIFY(list.Refresh());
+        TMemTable& table = *list.DataSet();
+        const int max = table.FieldByName("sys_pay_maxlimit");
+        list.DBGridEh1->SortByField(max, Qt::AscendingOrder);
+        QCOMPARE(table.Cell(0, max).toString(), QStringLiteral("500.00"));
+        QCOMPARE(table.Cell(1, max).toString(), QStringLiteral("10000.00"));
+        QCOMPARE(list.DBGridEh1->Model()->DisplayText(1, max), QStringLiteral("10") + QChar(0x00A0) + "000,00");
+        list.DBGridEh1->SortByField(max, Qt::DescendingOrder);
+        QCOMPARE(table.Cell(0, max).toString(), QStringLiteral("10000.00"));
+    }
+
     void addWithDefaults()
     {
         ServiceFixture f;
