@@ -63,7 +63,9 @@ void TGridLayout::SetColumnsNames(TGrid& grid, const QString& key) const
             grid.SetColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
             break;
         case TFieldType::DateTime:
-            grid.SetColumnDisplayFormat(field, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            // Every date and time is shown by the program's one rule (day first), with its time always, midnight
+            // too: a date-time column shows the moment, not only the day.
+            grid.SetColumnDisplayFormat(field, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
             break;
         case TFieldType::Variant:
             break;

@@ -35,7 +35,7 @@ public:
     // Writes every column's width.
     bool SaveStringWidth(const TGrid& grid, const QString& key, QString& reason) const;
     // Alignment and formats for an answer's grid: decimal fields right-aligned, date-time
-    // fields "yyyy-MM-dd hh:mm:ss", the others left-aligned; then the stored sort order.
+    // fields "dd.MM.yyyy hh:mm:ss", the others left-aligned; then the stored sort order.
     void SetColumnsNames(TGrid& grid, const QString& key) const;
     // Sorts the grid's table by the stored order of the key.
     void SetLocalSort(const QString& key, TGrid& grid) const;

@@ -21,16 +21,6 @@ bool RawWireDate(const QString& text)
     return wire.match(text).hasMatch();
 }
 
-// The one place a grid keeps the server's form: the lists' column rule shows the answer's date-time columns (type
-// "datetime") as "yyyy-mm-dd hh:nn:ss", a form those columns keep by design; the texts the server sends as "str"
-// or "date" have no such rule and show by the program's.
-bool ListRuleDateTime(const QAbstractItemModel& model, int column)
-{
-    const auto* grid = qobject_cast<const TMemTableModel*>(&model);
-    const int field = TMemTableModel::FieldOfColumn(column);
-    return grid && field >= 0 && grid->Table()->Field(field).DataType == TFieldType::DateTime
-           && grid->DisplayFormat(field) == QLatin1String("yyyy-MM-dd hh:mm:ss");
-}
 
 } // namespace
 
@@ -47,16 +37,13 @@ private slots:
 
         testsupport::ModalCloser closer;
         QStringList faults;
-        QStringList kept;
         const QStringList walked = testsupport::VisitEveryGridCell(window, [&](const testsupport::TShownCell& cell) {
             if (!RawWireDate(cell.Text))
                 return false;
-            (ListRuleDateTime(*cell.Model, cell.Column) ? kept : faults)
-                << QStringLiteral("%1: \"%2\": \"%3\"").arg(cell.Where, cell.Title, cell.Text);
+            faults << QStringLiteral("%1: \"%2\": \"%3\"").arg(cell.Where, cell.Title, cell.Text);
             return true;
         });
         qInfo("screens walked: %s", qPrintable(walked.join(QStringLiteral(", "))));
-        qInfo("date-time columns in the lists' own form: %s", qPrintable(kept.join(QStringLiteral("; "))));
         for (const QString& fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" raw dates (above)")));

@@ -142,7 +142,7 @@ void tst_Grid::titleClickSortsMovesTheMarkerAndStoresOnlyTheLastOrder()
     QCOMPARE(g2.SortMarker(3), std::optional(Qt::AscendingOrder));
     QCOMPARE(t2.SortOrder(), QString("[name] ASC"));
     QCOMPARE(t2.Cell(3, 3).toString(), QString::fromUtf8("Пётр"));
-    QCOMPARE(g2.Model()->DisplayText(0, 2), QString("2023-09-12 00:00:00"));
+    QCOMPARE(g2.Model()->DisplayText(0, 2), QString("12.09.2023 00:00:00"));
 
     // A list's own order rule sorts in place of the grid's; the marker follows the table and the order is
     // still stored.

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(model.Alignment(1), left);
         QCOMPARE(model.Alignment(2), right);
         QCOMPARE(model.Alignment(4), Qt::Alignment(Qt::AlignHCenter)); // a variant keeps its own
-        QCOMPARE(model.DisplayText(0, 3), QStringLiteral("2024-05-06 07:08:09"));
+        QCOMPARE(model.DisplayText(0, 3), QStringLiteral("06.05.2024 07:08:09"));
         for (int field = 0; field < 5; ++field)
             QCOMPARE(a.grid.ColumnCaption(field), answer->GetHeader()->GetItemByIndex(field)->GetCaption());
     }
@@ -614,9 +614,9 @@ private slots:
                 out << model->index(row, TMemTableModel::ColumnOfField(field)).data().toString();
             return out;
         };
-        QCOMPARE(shown(0), (QStringList{"01.02.2024 09:00:00", "2024-x", "01.02.2024", "2024-01-02 10:00:00"}));
-        QCOMPARE(shown(1), (QStringList{"31.12.2023", "2024-13-01", QString(), "2024-01-03 11:30:00"}));
-        QCOMPARE(shown(2), (QStringList{"15.01.2024 10:30:00", "12.01.2024", "05.01.2024", "2024-01-01 09:15:00"}));
+        QCOMPARE(shown(0), (QStringList{"01.02.2024 09:00:00", "2024-x", "01.02.2024", "02.01.2024 10:00:00"}));
+        QCOMPARE(shown(1), (QStringList{"31.12.2023", "2024-13-01", QString(), "03.01.2024 11:30:00"}));
+        QCOMPARE(shown(2), (QStringList{"15.01.2024 10:30:00", "12.01.2024", "05.01.2024", "01.01.2024 09:15:00"}));
         QCOMPARE(a.table.Cell(0, 0).toString(), QStringLiteral("2024-02-01 09:00:00"));
 
         a.grid.SortByField(0, Qt::AscendingOrder);
