@@ -6,6 +6,7 @@
 #include "tests/support/EveryGridCell.h"
 #include "tests/support/ModalCloser.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -21,6 +22,13 @@ bool RawWireDate(const QString& text)
     return wire.match(text).hasMatch();
 }
 
+
+// The dialog grids that keep the server's form, each with its reason.
+const QMap<QString, const char*> kServerFormGrids = {
+    {QStringLiteral("TfmAdmRates / sgShow"),
+     "the cells from the rate on, the rate's date among them, are edited in place under the rates' key rules "
+     "(digits and one \".\"): they show the text a user types and the server sent"},
+};
 
 } // namespace
 
@@ -48,6 +56,32 @@ private slots:
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" raw dates (above)")));
         QVERIFY(walked.size() > 20);
+    }
+
+    void noDialogShowsTheServersDateForm()
+    {
+        testsupport::DemoSession demo;
+        TfmMain window;
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
+
+        testsupport::ModalCloser closer;
+        closer.StillTicks = 5;
+        QStringList faults;
+        const QStringList walked =
+            testsupport::VisitEveryDialogGridCell(window, closer, [&](const testsupport::TShownCell& cell) {
+                if (kServerFormGrids.contains(cell.Where))
+                    return true;
+                if (!RawWireDate(cell.Text))
+                    return false;
+                faults << QStringLiteral("%1: \"%2\": \"%3\"").arg(cell.Where, cell.Title, cell.Text);
+                return true;
+            });
+        qInfo("dialogs with grids: %s", qPrintable(walked.join(QStringLiteral(", "))));
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" raw dates (above)")));
+        QVERIFY(walked.size() > 10);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tests/support/EveryGridCell.h"
 #include "tests/support/ModalCloser.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -20,6 +21,13 @@ bool WireNumber(const QString& text)
     static const QRegularExpression wire(QStringLiteral("^-?\\d+\\.\\d+$"));
     return wire.match(text).hasMatch();
 }
+
+// The dialog grids that keep the server's form, each with its reason.
+const QMap<QString, const char*> kServerFormGrids = {
+    {QStringLiteral("TfmAdmRates / sgShow"),
+     "the rates are edited in place, typed with \".\" (a \",\" goes in as \".\") and sent as the cells hold them: "
+     "they show the form a user types"},
+};
 
 } // namespace
 
@@ -47,6 +55,33 @@ private slots:
         QVERIFY2(faults.isEmpty(),
                  qPrintable(QString::number(faults.size()) + QStringLiteral(" numbers in the server's form (above)")));
         QVERIFY(walked.size() > 20);
+    }
+
+    void noDialogShowsTheServersNumberForm()
+    {
+        testsupport::DemoSession demo;
+        TfmMain window;
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
+
+        testsupport::ModalCloser closer;
+        closer.StillTicks = 5;
+        QStringList faults;
+        const QStringList walked =
+            testsupport::VisitEveryDialogGridCell(window, closer, [&](const testsupport::TShownCell& cell) {
+                if (kServerFormGrids.contains(cell.Where))
+                    return true;
+                if (!WireNumber(cell.Text))
+                    return false;
+                faults << QStringLiteral("%1: \"%2\": \"%3\"").arg(cell.Where, cell.Title, cell.Text);
+                return true;
+            });
+        qInfo("dialogs with grids: %s", qPrintable(walked.join(QStringLiteral(", "))));
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString::number(faults.size()) + QStringLiteral(" numbers in the server's form (above)")));
+        QVERIFY(walked.size() > 10);
     }
 };
 

@@ -2,7 +2,11 @@
 
 // A walk of every tab screen of the main window with its lists fetched: each screen is opened, the buttons that
 // fetch its lists are pressed, and every cell its shown grids show is handed to a check, then the screen is closed.
+// A second walk does the same for every dialog the main window's commands and the shell's entry points open, as
+// it stands once opened.
 #include "shell/lists/ChildForm.h"
+#include "tests/support/EveryEntry.h"
+#include "tests/support/ModalCloser.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
@@ -10,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QStackedWidget>
@@ -97,13 +102,20 @@ inline void VisitRows(const QAbstractItemView& view, const QModelIndex& parent, 
     }
 }
 
+// The grids a user sees in the screen: a drop-down's list lives in a window of its own and is not one.
+inline QList<QAbstractItemView*> ShownGrids(QWidget& screen)
+{
+    QList<QAbstractItemView*> grids;
+    for (QAbstractItemView* view : screen.findChildren<QAbstractItemView*>())
+        if (!qobject_cast<QHeaderView*>(view) && view->model() && view->window() == screen.window()
+            && Shown(view, &screen))
+            grids << view;
+    return grids;
+}
+
 inline void VisitScreen(QWidget& screen, const std::function<bool(const TShownCell&)>& check)
 {
-    const auto views = screen.findChildren<QAbstractItemView*>();
-    for (QAbstractItemView* view : views) {
-        if (qobject_cast<QHeaderView*>(view) || !view->model() || view->window() != screen.window()
-            || !Shown(view, &screen))
-            continue;
+    for (QAbstractItemView* view : ShownGrids(screen)) {
         QStringList path;
         for (QWidget* up = view; up && up != &screen; up = up->parentWidget())
             if (!up->objectName().isEmpty())
@@ -153,6 +165,32 @@ inline QStringList VisitEveryGridCell(TfmMain& window, const std::function<bool(
         if (QWidget* sheet = window.Sheet(e.Sheet))
             window.pgCtrlMainClose(window.pgCtrlMain->indexOf(sheet));
     }
+    return walked;
+}
+
+// Opens every dialog the signed-in window's commands and the shell's entry points open, once a form, and hands
+// `check` every shown cell of its shown grids as the dialog stands once its own fetches are done: no button of the
+// dialog is pressed. `closer` is the walk's closer of modal windows; it sees each dialog before it closes it.
+// The labels of the entries whose dialogs showed a grid come back.
+inline QStringList VisitEveryDialogGridCell(TfmMain& window, ModalCloser& closer,
+                                            const std::function<bool(const TShownCell&)>& check)
+{
+    QStringList walked;
+    QString label;
+    const auto visit = [&](QWidget& dialog) {
+        if (everygridcell::ShownGrids(dialog).isEmpty())
+            return;
+        if (walked.isEmpty() || walked.last() != label)
+            walked << label;
+        everygridcell::VisitScreen(dialog, check);
+    };
+    const std::function<void(QWidget&)> before = closer.Inspect;
+    closer.Inspect = visit;
+    OpenEveryEntry(window, {TEntryKind::Dialog}, [&](const QString& key, const std::function<void()>& open) {
+        label = key;
+        RunAndInspectNewWindows(open, &window, visit);
+    });
+    closer.Inspect = before;
     return walked;
 }
 
