@@ -5,10 +5,10 @@
 // A second walk does the same for every dialog the main window's commands and the shell's entry points open, as
 // it stands once opened.
 #include "shell/lists/ChildForm.h"
-#include "tests/support/EveryEntry.h"
-#include "tests/support/ModalCloser.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
+#include "tests/support/EveryEntry.h"
+#include "tests/support/ModalCloser.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
