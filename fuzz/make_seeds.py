@@ -125,6 +125,15 @@ def dbf_templates(root: Path):
             yield p.read_bytes()
 
 
+def wire_dates(root: Path):
+    """The date texts the fixtures' answers hold, as the grids meet them in text cells."""
+    found = set()
+    for answer in fixture_answers(root):
+        for m in re.finditer(rb">\s*(\d{4}-\d{1,2}-\d{1,2}[^<]{0,12})<", answer):
+            found.add(m.group(1))
+    return sorted(found)
+
+
 def main() -> int:
     root, out = Path(sys.argv[1]), Path(sys.argv[2])
     if out.exists():
@@ -145,6 +154,7 @@ def main() -> int:
         # the documents requests carry, and the same with characters 1251 has not
         "request_body": lambda r: (d for p in pin_files(r) for d in (p[1:], p[1:].replace(b"a", "ä€😀".encode("utf-8"), 3))),
         "dbf_template": dbf_templates,
+        "wire_date": wire_dates,
     }
     for t in targets:
         dest = out / t
