@@ -88,14 +88,6 @@ qint64 sendRoad(const TRequest& r, QByteArray& piece)
 // The floor: each name and text value straight from its characters to its percent-encoded 1251 bytes.
 QByteArray floorBody(const IHybridArrayPtr& set)
 {
-    static const std::array<bool, 256> escaped = [] {
-        std::array<bool, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = c <= 32 || c >= 127;
-        for (const char c : std::string_view("\"%<>[]\\^`{}|#&+/:;=?@"))
-            t[static_cast<unsigned char>(c)] = true;
-        return t;
-    }();
     static const char hex[] = "0123456789ABCDEF";
     const unsigned char* table = Cp1251::fromUnicodeTable();
     const TArrayOfNames names = set->GetNames();
@@ -106,7 +98,7 @@ QByteArray floorBody(const IHybridArrayPtr& set)
         for (const QString& text : {texts.at(2 * i), texts.at(2 * i + 1)})
             for (const QChar ch : text) {
                 const unsigned b = ch.unicode() < 0x80 ? ch.unicode() : table[ch.unicode()];
-                size += escaped[b] ? 3 : 1;
+                size += FormByteEscaped(static_cast<unsigned char>(b)) ? 3 : 1;
             }
     }
     QByteArray out(size, Qt::Uninitialized);
@@ -116,7 +108,7 @@ QByteArray floorBody(const IHybridArrayPtr& set)
             *o++ = t % 2 ? '=' : '&';
         for (const QChar ch : texts.at(t)) {
             const unsigned b = ch.unicode() < 0x80 ? ch.unicode() : table[ch.unicode()];
-            if (escaped[b]) {
+            if (FormByteEscaped(static_cast<unsigned char>(b))) {
                 *o++ = '%';
                 *o++ = hex[b >> 4];
                 *o++ = hex[b & 15];

@@ -324,25 +324,12 @@ QString VarToStrFixed(const QVariant& value, QChar decimalSeparator, int decimal
 }
 
 namespace {
-// Read once a byte over bodies of many megabytes: a table, not a search.
-bool needsEscape(unsigned char b)
-{
-    static const std::array<bool, 256> escaped = [] {
-        std::array<bool, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = c <= 32 || c >= 127;
-        for (const char c : std::string_view("\"%<>[]\\^`{}|#&+/:;=?@"))
-            t[static_cast<unsigned char>(c)] = true;
-        return t;
-    }();
-    return escaped[b];
-}
 
 qsizetype urlEncodedSize(const QByteArray& bytes)
 {
     qsizetype size = 0;
     for (const char ch : bytes)
-        size += needsEscape(static_cast<unsigned char>(ch)) ? 3 : 1;
+        size += FormByteEscaped(static_cast<unsigned char>(ch)) ? 3 : 1;
     return size;
 }
 
@@ -355,7 +342,7 @@ qsizetype urlEncodeInto(const QByteArray& bytes, qsizetype& at, char* out, qsize
     qsizetype written = 0;
     for (; at < size; ++at) {
         const unsigned char b = static_cast<unsigned char>(from[at]);
-        if (!needsEscape(b)) {
+        if (!FormByteEscaped(b)) {
             if (written == room)
                 break;
             out[written++] = char(b);

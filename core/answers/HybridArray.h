@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <memory>
+#include <string_view>
 
 // A list of names.
 using TArrayOfNames = QStringList;
@@ -82,6 +84,20 @@ QString HybridArrayToString(const IHybridArrayPtr& bag, QChar separator = QLatin
 QString HybridArrayToStringURLEncodeFormated(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
                                              QChar delimiter = QLatin1Char('&'), int decimals = 2,
                                              QChar decimalSeparator = QLatin1Char('.'));
+// Whether a 1251 byte of a form body is written as "%XX": controls, blanks, bytes above 126 and the characters
+// the form's syntax or a URL gives a meaning. Read once a byte over bodies of many megabytes: a table, not a search.
+inline bool FormByteEscaped(unsigned char b)
+{
+    static const std::array<bool, 256> escaped = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = c <= 32 || c >= 127;
+        for (const char c : std::string_view("\"%<>[]\\^`{}|#&+/:;=?@"))
+            t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    return escaped[b];
+}
 // The same form as the bytes of the request body, made in one buffer of its final size: a value of many
 // bytes (a file) is encoded once, straight into the body.
 QByteArray HybridArrayToURLEncodedBody(const IHybridArrayPtr& bag, QChar separator = QLatin1Char('='),
