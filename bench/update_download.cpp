@@ -11,13 +11,12 @@
 #include "platform/ui/RecordingProcessRunner.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+#include "tests/support/UpdateSigning.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,27 +26,6 @@ namespace {
 
 constexpr qint64 kInstallerMB = 256;
 
-QString PublicPem(EVP_PKEY* key)
-{
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_PUBKEY(bio.get(), key);
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio.get(), &data);
-    return QString::fromLatin1(data, int(n));
-}
-
-QByteArray Sign(EVP_PKEY* key, const QByteArray& data)
-{
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    size_t len = 0;
-    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key);
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    EVP_DigestSign(ctx.get(), nullptr, &len, in, size_t(data.size()));
-    QByteArray sig(qsizetype(len), '\0');
-    EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len, in, size_t(data.size()));
-    sig.resize(qsizetype(len));
-    return sig;
-}
 
 } // namespace
 
@@ -68,18 +46,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(error + certs.errorString()));
         return 1;
     }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
-                                                            &EVP_PKEY_free);
+    const testsupport::PKey key = testsupport::NewSigningKey();
     QByteArray installer(qsizetype(kInstallerMB) << 20, 'x');
     installer.replace(0, 2, "MZ");
     server.serveFile(QStringLiteral("/upd/Setup.exe"), installer, standin::Step::Framing::Chunked);
-    server.serveFile(QStringLiteral("/upd/Setup.exe.sig"), Sign(key.get(), installer));
+    server.serveFile(QStringLiteral("/upd/Setup.exe.sig"), testsupport::Sign(key.get(), installer));
 
     QTemporaryDir data;
     TUpdateSource source;
     source.DataFolder = data.path();
     source.CAFile = certs.caFile();
-    source.PublicKey = PublicPem(key.get());
+    source.PublicKey = testsupport::PublicPem(key.get());
     RUpdateData offer;
     offer.Version = QStringLiteral("9.9.9.9");
     offer.URL = QStringLiteral("https://") + server.address() + QStringLiteral("/upd/Setup.exe");

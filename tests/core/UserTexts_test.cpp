@@ -247,21 +247,29 @@ QString readAll(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// Every source of the program's folders, the tests, benchmarks and fuzz drivers aside: no user meets their texts.
+QStringList programSources()
+{
+    QStringList out;
+    for (const char* folder : {"platform", "core", "shell", "users", "operations", "services", "accounts", "network",
+                               "cards", "settlement", "access", "app"}) {
+        QDirIterator it(kRoot + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(UserTexts, NoEnglishSentenceReachesAUser)
 {
     QStringList faults;
     int sources = 0;
-    for (const char* folder : {"platform", "core", "shell", "users", "operations", "services", "accounts", "network",
-                               "cards", "settlement", "access", "app"}) {
-        QDirIterator it(kRoot + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            faults << faultsIn(path, readAll(path));
-            ++sources;
-        }
+    for (const QString& path : programSources()) {
+        faults << faultsIn(path, readAll(path));
+        ++sources;
     }
     EXPECT_GT(sources, 100);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -329,15 +337,8 @@ TEST(UserTexts, NoQtErrorTextReachesAUser)
                                             "e = std::strerror(errno);")),
               (QStringList{QStringLiteral("a.cpp:3"), QStringLiteral("a.cpp:4")}));
     QStringList faults;
-    for (const char* folder : {"platform", "core", "shell", "users", "operations", "services", "accounts", "network",
-                               "cards", "settlement", "access", "app"}) {
-        QDirIterator it(kRoot + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            faults << qtErrorTextsIn(path, readAll(path));
-        }
-    }
+    for (const QString& path : programSources())
+        faults << qtErrorTextsIn(path, readAll(path));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 

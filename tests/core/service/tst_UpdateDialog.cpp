@@ -5,6 +5,7 @@
 #include "platform/ui/RecordingProcessRunner.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+#include "tests/support/UpdateSigning.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <memory>
 #include "tests/testmain/QtTestRegistry.h"
@@ -27,34 +26,7 @@ namespace tst_UpdateDialog {
 
 namespace {
 
-using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-PKey newKey()
-{
-    return PKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
-}
-
-QString publicPem(EVP_PKEY* key)
-{
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_PUBKEY(bio.get(), key);
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio.get(), &data);
-    return QString::fromLatin1(data, int(n));
-}
-
-QByteArray sign(EVP_PKEY* key, const QByteArray& data)
-{
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    size_t len = 0;
-    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key);
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    EVP_DigestSign(ctx.get(), nullptr, &len, in, size_t(data.size()));
-    QByteArray sig(qsizetype(len), '\0');
-    EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len, in, size_t(data.size()));
-    sig.resize(qsizetype(len));
-    return sig;
-}
+using testsupport::PKey;
 
 } // namespace
 
@@ -81,7 +53,7 @@ class TestUpdateDialog : public QObject
         TUpdateSource s;
         s.DataFolder = dataDir->path();
         s.CAFile = certs->caFile();
-        s.PublicKey = publicPem(publisher.get());
+        s.PublicKey = testsupport::PublicPem(publisher.get());
         return s;
     }
 
@@ -108,25 +80,25 @@ private slots:
         server = std::make_unique<standin::Server>(*certs, options);
         QString error;
         QVERIFY2(server->start(&error), qPrintable(error));
-        publisher = newKey();
-        stranger = newKey();
+        publisher = testsupport::NewSigningKey();
+        stranger = testsupport::NewSigningKey();
         QVERIFY(publisher && stranger);
 
         installer = QByteArray("MZ installer ") + QByteArray(300000, 'x');
         server->serveFile("/upd/Setup.exe", installer);
-        server->serveFile("/upd/Setup.exe.sig", sign(publisher.get(), installer));
+        server->serveFile("/upd/Setup.exe.sig", testsupport::Sign(publisher.get(), installer));
         server->serveFile("/bad/Setup.exe", installer);
-        server->serveFile("/bad/Setup.exe.sig", sign(publisher.get(), installer + "tampered"));
+        server->serveFile("/bad/Setup.exe.sig", testsupport::Sign(publisher.get(), installer + "tampered"));
         server->serveFile("/alien/Setup.exe", installer);
-        server->serveFile("/alien/Setup.exe.sig", sign(stranger.get(), installer));
+        server->serveFile("/alien/Setup.exe.sig", testsupport::Sign(stranger.get(), installer));
         server->serveFile("/nosig/Setup.exe", installer);
         server->serveFile("/chunked/Setup.exe", installer, standin::Step::Framing::Chunked);
-        server->serveFile("/chunked/Setup.exe.sig", sign(publisher.get(), installer));
+        server->serveFile("/chunked/Setup.exe.sig", testsupport::Sign(publisher.get(), installer));
         const QByteArray big = QByteArray("MZ big ") + QByteArray(1536 * 1024, 'y');
         for (const auto framing : {standin::Step::Framing::Length, standin::Step::Framing::Chunked}) {
             const QString dir = framing == standin::Step::Framing::Length ? "/big" : "/bigchunked";
             server->serveFile(dir + "/Setup.exe", big, framing);
-            server->serveFile(dir + "/Setup.exe.sig", sign(publisher.get(), big));
+            server->serveFile(dir + "/Setup.exe.sig", testsupport::Sign(publisher.get(), big));
         }
     }
 
