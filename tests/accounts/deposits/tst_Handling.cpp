@@ -14,6 +14,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/SummaryPanel.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -634,7 +634,7 @@ void TestHandling::membershipOfAMember()
     QVERIFY(dialog.btnPrint->isEnabled());
     QCOMPARE(dialog.btnReg->text(), env.f.api->LangMsg.GetMessage(QStringLiteral("message373")));
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_name"))->text(), QStringLiteral("Иванов Иван Иванович"));
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_date_birth"))->date(), QDate(1980, 5, 17));
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_date_birth"))->date(), QDate(1980, 5, 17));
     QCOMPARE(dialog.cbMiritalStatus->currentText(), QStringLiteral("Женат/замужем"));
 
     QStringList texts;
@@ -684,8 +684,8 @@ void TestHandling::membershipOfANonMember()
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_tel"))->text(), QString());
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_work_name"))->text(), QString());
     // Date keys missing from the answer show today.
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_date_birth"))->date(), QDate::currentDate());
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_pasport_date_delivery"))->date(), QDate::currentDate());
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_date_birth"))->date(), QDate::currentDate());
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_pasport_date_delivery"))->date(), QDate::currentDate());
     QCOMPARE(dialog.cbMiritalStatus->currentText(), QStringLiteral("Вдовец/вдова"));
 }
 

@@ -2,6 +2,7 @@
 // opening, typing a rate (its key rules, the row's mark and the derived internal rates), the save's fields
 // with the marked rows byte for byte, a margin that is missing or no number, and the window that stays open.
 
+#include "shell/dialogs/DateField.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/AccountsOpeners.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
