@@ -254,6 +254,23 @@ void TestHandling::listFiltersAndPanel()
                           "status=" + ComboGetValue(screen.cbStatus), "type_investment=-1",
                           "uid=100000000000011,100000000000012"}));
     QVERIFY(!screen.ShowMarked());
+
+    // Emptied from the keyboard the period is open again; a date that does not exist is refused by its name and
+    // nothing is fetched.
+    for (TDateField* d : {screen.dtpBegin, screen.dtpEnd}) {
+        QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d, Qt::Key_Delete);
+    }
+    screen.btnShow->click();
+    QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_getlist_handlings")).last()).mid(0, 2),
+             (QStringList{"date_create_start=-1", "date_create_end=-1"}));
+    QTest::keyClicks(screen.dtpEnd, QStringLiteral("31022024"));
+    const qsizetype fetched = env.Sent(QStringLiteral("sub_getlist_handlings")).size();
+    env.messages->shown.clear();
+    screen.btnShow->click();
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:В поле \"Период до\" указана несуществующая дата: \"31022024\".")});
+    QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
+    QCOMPARE(screen.dtpEnd->text(), QStringLiteral("31022024"));
 }
 
 void TestHandling::emptyListPanel()
