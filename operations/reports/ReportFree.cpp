@@ -3,7 +3,8 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
@@ -18,7 +19,6 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -229,8 +229,9 @@ void TfmFormReportFree::btnMakeReportClick()
         ShowError(QStringLiteral("Необходимо выбрать файл формы отчета."));
         return;
     }
-    const QDate begin = frDates->dtpBegin->date();
-    const QDate end = frDates->dtpEnd->date();
+    QDate begin, end;
+    if (!frDates->dtpBegin->Take(begin) || !frDates->dtpEnd->Take(end))
+        return;
     if (!begin.isValid()) {
         ShowError(QStringLiteral("Дата начала периода не может быть пустой!"));
         return;
@@ -253,8 +254,8 @@ void TfmFormReportFree::btnMakeReportClick()
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(begin));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(end));
+    p->SetItems(QStringLiteral("date_start"), WireDate(begin));
+    p->SetItems(QStringLiteral("date_end"), WireDate(end));
     p->SetItems(QStringLiteral("file"), FormFileText(file.readAll()));
     p->SetItems(QStringLiteral("conventional_units"), ComboGetValue(cbCurr));
     p->SetItems(QStringLiteral("curr_all"), ComboGetValue(cbCurrResult));
