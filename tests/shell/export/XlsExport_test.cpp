@@ -3,6 +3,7 @@
 
 #include "platform/Currency.h"
 #include "platform/Variant.h"
+#include "platform/ui/MessageService.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QDir>
@@ -77,12 +78,31 @@ TEST(XlsSaveName, AddsTheSuffixOnlyWhenMissing)
         {QStringLiteral("a.xls"), QStringLiteral("a.xls")},
         {QStringLiteral("a.XLS"), QStringLiteral("a.XLS")},
         {QStringLiteral("a"), QStringLiteral("a.xls")},
-        {QStringLiteral("a.xlsx"), QStringLiteral("a.xlsx.xls")},
+        {QStringLiteral("finstat.xlsx"), QStringLiteral("finstat.xlsx")},
+        {QStringLiteral("a.XLSX"), QStringLiteral("a.XLSX")},
+        {QStringLiteral("a.xlsx.bak"), QStringLiteral("a.xlsx.bak.xls")},
         {QStringLiteral("/tmp/отчёт.2024"), QStringLiteral("/tmp/отчёт.2024.xls")},
         {QStringLiteral("dir.xls/a"), QStringLiteral("dir.xls/a.xls")},
     };
     for (const auto& [chosen, expected] : cases)
         EXPECT_EQ(WithXlsSuffix(chosen), expected) << chosen.toStdString();
+}
+
+// A save dialog's chosen type gives a name typed without its suffix, or with another type's, the type's own.
+TEST(ChosenTypeName, TheChosenTypesSuffixUnlessTheNameHasOne)
+{
+    const QString html = QStringLiteral("HTML (*.html *.htm)");
+    const QList<std::tuple<QString, QString, QString>> cases{
+        {QStringLiteral("report"), html, QStringLiteral("report.html")},
+        {QStringLiteral("report.HTM"), html, QStringLiteral("report.HTM")},
+        {QStringLiteral("report.pdf"), html, QStringLiteral("report.pdf.html")},
+        {QStringLiteral("report"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral("report.xlsx")},
+        {QStringLiteral("report.xls"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral("report.xls.xlsx")},
+        {QStringLiteral("report"), QStringLiteral("Все файлы (*)"), QStringLiteral("report")},
+        {QString(), html, QString()},
+    };
+    for (const auto& [typed, type, expected] : cases)
+        EXPECT_EQ(ui::WithChosenSuffix(typed, type), expected) << typed.toStdString() << " " << type.toStdString();
 }
 
 TEST(XlsSaveName, NameWithAndWithoutSuffixWriteTheSameFile)
@@ -152,7 +172,7 @@ TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
     QTemporaryDir dir;
     const SmallGrid grid = sampleGrid();
     QString error, path;
-    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h.XLSX")), true, error, &path))
+    ASSERT_TRUE(SaveGridAsXls(grid, dir.filePath(QStringLiteral("h.XLSX")), true, error, &path))
         << error.toStdString();
     EXPECT_EQ(path, dir.filePath(QStringLiteral("h.XLSX")));
     QFile file(path);
@@ -172,7 +192,7 @@ TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
     EXPECT_EQ(book.value(QStringLiteral("maxRow")).toInt(), 3);
 
     // Other names: the ".xls" file as before.
-    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h")), true, error, &path));
+    ASSERT_TRUE(SaveGridAsXls(grid, dir.filePath(QStringLiteral("h")), true, error, &path));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("h.xls")));
     EXPECT_TRUE(IsXlsxName(QStringLiteral("a.XlSx")));
     EXPECT_FALSE(IsXlsxName(QStringLiteral("a.xlsx.xls")));
