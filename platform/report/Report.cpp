@@ -795,18 +795,20 @@ QString mmNumber(double mm)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-// The look of a text in a page of HTML: each distinct one is a class of the document's style sheet, so that a
-// page's texts carry their place only.
+// The look of a text in a page of HTML and where it stands across the page (a template's text keeps both on every
+// page and row): each distinct one is a class of the document's style sheet, so that a page's texts carry their
+// height and how far down they stand only.
 struct THtmlTextLook
 {
     QString family;
     double size = 0;
     bool bold = false, italic = false, underline = false, wrap = true;
     int halign = 0, valign = 0;
+    QString left, width;
     bool operator==(const THtmlTextLook&) const = default;
 };
 
-THtmlTextLook htmlLookOf(const TReportFont& font, Qt::Alignment align, bool wrap)
+THtmlTextLook htmlLookOf(const TReportFont& font, Qt::Alignment align, bool wrap, double left, double width)
 {
     return {QString(font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')).remove(QLatin1Char('}')),
             font.size,
@@ -815,13 +817,16 @@ THtmlTextLook htmlLookOf(const TReportFont& font, Qt::Alignment align, bool wrap
             font.underline,
             wrap,
             int(align & Qt::AlignHorizontal_Mask),
-            int(align & Qt::AlignVertical_Mask)};
+            int(align & Qt::AlignVertical_Mask),
+            mmNumber(left),
+            mmNumber(width)};
 }
 
 QString htmlLookRule(const THtmlTextLook& look, int index)
 {
     const Qt::Alignment v(look.valign), h(look.halign);
-    QString rule = QStringLiteral(".s%1{justify-content:%2;font-family:'%3';font-size:%4pt;white-space:%5;text-align:%6")
+    QString rule = QStringLiteral(".s%1{left:%7mm;width:%8mm;justify-content:%2;font-family:'%3';font-size:%4pt;"
+                                  "white-space:%5;text-align:%6")
                        .arg(index)
                        .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
                                 : v == Qt::AlignBottom ? QStringLiteral("flex-end")
@@ -832,45 +837,71 @@ QString htmlLookRule(const THtmlTextLook& look, int index)
                             h == Qt::AlignHCenter ? QStringLiteral("center")
                                 : h == Qt::AlignRight ? QStringLiteral("right")
                                 : h == Qt::AlignJustify ? QStringLiteral("justify")
-                                                        : QStringLiteral("left"));
+                                                        : QStringLiteral("left"))
+                       .arg(look.left, look.width);
     if (look.bold) rule += QStringLiteral(";font-weight:bold");
     if (look.italic) rule += QStringLiteral(";font-style:italic");
     if (look.underline) rule += QStringLiteral(";text-decoration:underline");
     return rule + QLatin1Char('}');
 }
 
-// The lines of one page as one path per width: a frame shared by two neighbouring texts is drawn once.
+// The lines of one page as one path per width: the frames of neighbouring texts are joined into one line along
+// a row or a column, so that a line shared by two texts or running through a whole list is drawn once.
 class THtmlPageLines
 {
 public:
     void Add(QPointF a, QPointF b, double width)
     {
-        QString& path = FPaths[mmNumber(width)];
-        const QString from = mmNumber(a.x()) + QLatin1Char(' ') + mmNumber(a.y());
-        const QString to = mmNumber(b.x()) + QLatin1Char(' ') + mmNumber(b.y());
-        const QString key = from < to ? from + QLatin1Char('|') + to : to + QLatin1Char('|') + from;
-        if (FDrawn.contains(key))
-            return;
-        FDrawn.insert(key);
-        if (a.y() == b.y())
-            path += QStringLiteral("M%1H%2").arg(from, mmNumber(b.x()));
-        else if (a.x() == b.x())
-            path += QStringLiteral("M%1V%2").arg(from, mmNumber(b.y()));
+        const qint64 ax = hundredths(a.x()), ay = hundredths(a.y()), bx = hundredths(b.x()), by = hundredths(b.y());
+        TWidth& lines = FWidths[hundredths(width)];
+        if (ay == by)
+            lines.across[ay].append({std::min(ax, bx), std::max(ax, bx)});
+        else if (ax == bx)
+            lines.down[ax].append({std::min(ay, by), std::max(ay, by)});
         else
-            path += QStringLiteral("M%1L%2").arg(from, to);
+            lines.slanted += QStringLiteral("M%1 %2L%3 %4").arg(mm(ax), mm(ay), mm(bx), mm(by));
     }
     void Write(QXmlStreamWriter& w) const
     {
-        for (auto it = FPaths.cbegin(); it != FPaths.cend(); ++it) {
+        for (auto it = FWidths.cbegin(); it != FWidths.cend(); ++it) {
+            QString d = it->slanted;
+            join(it->across, d, QLatin1Char('H'), false);
+            join(it->down, d, QLatin1Char('V'), true);
             w.writeEmptyElement(QStringLiteral("path"));
-            w.writeAttribute(QStringLiteral("stroke-width"), it.key());
-            w.writeAttribute(QStringLiteral("d"), it.value());
+            w.writeAttribute(QStringLiteral("stroke-width"), mm(it.key()));
+            w.writeAttribute(QStringLiteral("d"), d);
         }
     }
 
 private:
-    QMap<QString, QString> FPaths;
-    QSet<QString> FDrawn;
+    using TSpans = QList<std::pair<qint64, qint64>>;
+    struct TWidth
+    {
+        QMap<qint64, TSpans> across, down;
+        QString slanted;
+    };
+
+    static qint64 hundredths(double mm) { return qint64(std::llround(mm * 100)); }
+    static QString mm(qint64 hundredths) { return mmNumber(double(hundredths) / 100); }
+
+    // Spans on one line that touch or overlap become one.
+    static void join(const QMap<qint64, TSpans>& lines, QString& d, QChar step, bool down)
+    {
+        for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+            TSpans spans = line.value();
+            std::sort(spans.begin(), spans.end());
+            for (int i = 0; i < spans.size();) {
+                qint64 from = spans[i].first, to = spans[i].second;
+                for (++i; i < spans.size() && spans[i].first <= to; ++i)
+                    to = std::max(to, spans[i].second);
+                d += down ? QStringLiteral("M%1 %2").arg(mm(line.key()), mm(from))
+                          : QStringLiteral("M%1 %2").arg(mm(from), mm(line.key()));
+                d += step + mm(to);
+            }
+        }
+    }
+
+    QMap<qint64, TWidth> FWidths;
 };
 
 } // namespace
@@ -882,10 +913,12 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
         return false;
     // The looks the template's texts can take, known before the first page.
     QList<THtmlTextLook> looks;
+    const double marginLeft = m_template.MarginsMm().left();
     for (const TReportBand& band : m_template.bands)
         for (const TReportItem& item : band.items)
             if (item.kind == TReportItemKind::Text) {
-                const THtmlTextLook look = htmlLookOf(item.font, item.align, item.wrap);
+                const THtmlTextLook look =
+                    htmlLookOf(item.font, item.align, item.wrap, marginLeft + item.rect.left(), item.rect.width());
                 if (!looks.contains(look))
                     looks.append(look);
             }
@@ -960,7 +993,8 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
                 if (item.kind == TReportItemKind::Text) {
                     if (item.text.isEmpty())
                         continue;
-                    const THtmlTextLook look = htmlLookOf(item.font, item.align, item.wrap);
+                    const THtmlTextLook look =
+                        htmlLookOf(item.font, item.align, item.wrap, item.rect.left(), item.rect.width());
                     qsizetype at = looks.indexOf(look);
                     if (at < 0) {
                         // A look no template text has (none should) gets its rule where it is first met.
@@ -970,7 +1004,8 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
                     }
                     w.writeStartElement(QStringLiteral("div"));
                     w.writeAttribute(QStringLiteral("class"), QStringLiteral("t s%1").arg(at));
-                    w.writeAttribute(QStringLiteral("style"), box(item.rect));
+                    w.writeAttribute(QStringLiteral("style"), QStringLiteral("top:%1mm;height:%2mm")
+                                                                  .arg(mmNumber(item.rect.top()), mmNumber(item.rect.height())));
                     w.writeCharacters(item.text);
                     w.writeEndElement();
                 } else if (item.kind == TReportItemKind::Image && !item.image.isNull()) {

@@ -105,6 +105,25 @@ TEST(ChosenTypeName, TheChosenTypesSuffixUnlessTheNameHasOne)
         EXPECT_EQ(ui::WithChosenSuffix(typed, type), expected) << typed.toStdString() << " " << type.toStdString();
 }
 
+// A name that cannot be written (a folder that is not there, a folder of that name) is refused in Russian, in
+// either format, and leaves nothing behind.
+TEST(XlsSaveName, ARefusedNameLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("папка.xlsx")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("папка.xls")));
+    const SmallGrid grid = sampleGrid();
+    for (const QString& name : {QStringLiteral("нет/list.xlsx"), QStringLiteral("нет/list.xls"),
+                                QStringLiteral("папка.xlsx"), QStringLiteral("папка.xls")}) {
+        QString error;
+        bool stopped = true;
+        EXPECT_FALSE(SaveGridAsXls(grid, dir.filePath(name), true, error, nullptr, &stopped)) << name.toStdString();
+        EXPECT_FALSE(stopped);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось"))) << error.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << name.toStdString();
+    }
+}
+
 TEST(XlsSaveName, NameWithAndWithoutSuffixWriteTheSameFile)
 {
     QTemporaryDir dir;

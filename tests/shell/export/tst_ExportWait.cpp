@@ -338,9 +338,15 @@ private slots:
         QVERIFY2(seen.startsWith(QStringLiteral("Страница ")), qPrintable(seen));
         QVERIFY(before == after);
         QCOMPARE(FilesIn(dir).size(), int(std::size(cases)));
-        // A row of the list costs its texts and their places, not a style of its own for every cell.
+        // A row of the list costs about what its texts do: their places and a line under them, not a style and
+        // four lines of its own for every cell.
+        qint64 texts = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < 3; ++c)
+                texts += model->item(r, c)->text().toUtf8().size();
         const double perRow = double(QFileInfo(dir.filePath(QStringLiteral("list.html"))).size()) / kRows;
-        QVERIFY2(perRow < 700, qPrintable(QString::number(perRow)));
+        QVERIFY2(perRow < 5.0 * double(texts) / kRows,
+                 qPrintable(QStringLiteral("%1 bytes a row for %2 of texts").arg(perRow).arg(double(texts) / kRows)));
     }
 
 private:
