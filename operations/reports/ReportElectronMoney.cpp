@@ -252,7 +252,7 @@ bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QSt
 void TFmReportElectronMoney::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

@@ -330,7 +330,7 @@ bool TReportFree::SaveFile(const QString& chosen, QString& error, QString* writt
 void TReportFree::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

@@ -127,7 +127,7 @@ bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written)
 bool ExportToChosenXls(const IGridExportSource& source, QWidget* parent, QString* written)
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, parent);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, parent);
     if (chosen.isEmpty())
         return false;
     QString err;
