@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -235,7 +236,7 @@ void TFmReportElectronMoney::chkSourceClick()
 bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QString* written) const
 {
     const QString path = WithXlsSuffix(chosen);
-    if (!FBook.SaveAs(path, error))
+    if (!SaveWorkbookAs(FBook, path, error))
         return false;
     if (written)
         *written = path;

@@ -131,8 +131,11 @@ bool ExportToChosenXls(const IGridExportSource& source, QWidget* parent, QString
     if (chosen.isEmpty())
         return false;
     QString err;
-    if (!SaveGridAsXls(source, chosen, true, err, written)) {
-        ShowError(err);
+    bool stopped = false;
+    if (!SaveGridAsXls(source, chosen, true, err, written, &stopped)) {
+        // The user who stopped the save needs no box.
+        if (!stopped)
+            ShowError(err);
         return false;
     }
     return true;
