@@ -345,7 +345,7 @@ int main(int argc, char** argv)
         if (gPeak[i].peakX > 0)
             std::printf("peak memory / answer bytes, %s: %4.2f (%.1f MB over %.1f MB; fetch %.2f, copy %.2f%s)\n",
                         kFetchNames[i], gPeak[i].peakX, gPeak[i].peakMB, gPeak[i].answerMB, gPeak[i].fetchX,
-                        gPeak[i].copyX, i == 0 ? "; goal <= 5" : "");
+                        gPeak[i].copyX, i == 0 ? "; goal <= 3" : "");
     if (gPeak[0].fetchMB > 0 && gPeak[1].fetchMB > 0)
         std::printf("fetch peak, log on / log off:  %4.2f (%.1f MB / %.1f MB, goal <= 1.15)\n",
                     gPeak[0].fetchMB / gPeak[1].fetchMB, gPeak[0].fetchMB, gPeak[1].fetchMB);

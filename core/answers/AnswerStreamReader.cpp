@@ -37,6 +37,15 @@ inline bool isNameChar(char ch)
     return isNameStart(ch) || unsigned(static_cast<unsigned char>(ch) - '0') < 10u || ch == '-' || ch == '.';
 }
 
+// Short names compared in place: a library call per tag costs more than the comparison.
+inline bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 struct TSpan
 {
     const char* b = nullptr;
@@ -339,7 +348,7 @@ private:
     {
         const char* q = p + 2;
         const qsizetype n = name.size();
-        if (end - q < n || std::memcmp(q, name.b, size_t(n)) != 0)
+        if (end - q < n || !sameBytes(q, name.b, n))
             leave();
         q += n;
         if (q < end && isNameChar(*q))
@@ -689,7 +698,7 @@ private:
 
     bool sameName(TSpan cell, const QByteArray& name) const
     {
-        return (cell.size() == name.size() && std::memcmp(cell.b, name.constData(), size_t(name.size())) == 0) ||
+        return (cell.size() == name.size() && sameBytes(cell.b, name.constData(), name.size())) ||
                sameLatin(cell.b, cell.size(), name.constData(), name.size());
     }
 
@@ -715,7 +724,7 @@ private:
             const QByteArray& expected = names[size_t(c)];
             const qsizetype n = expected.size();
             TTag cell;
-            if (end - p > n + 2 && std::memcmp(p + 1, expected.constData(), size_t(n)) == 0 && p[1 + n] == '>') {
+            if (end - p > n + 2 && sameBytes(p + 1, expected.constData(), n) && p[1 + n] == '>') {
                 cell.name = {p + 1, p + 1 + n};
                 p += n + 2;
             } else {
@@ -726,7 +735,7 @@ private:
             if (!cell.empty) {
                 const TSpan raw = scanText(special);
                 const qsizetype m = cell.name.size();
-                if (end - p > m + 2 && p[1] == '/' && std::memcmp(p + 2, cell.name.b, size_t(m)) == 0 &&
+                if (end - p > m + 2 && p[1] == '/' && sameBytes(p + 2, cell.name.b, m) &&
                     p[2 + m] == '>') {
                     p += m + 3;
                 } else {

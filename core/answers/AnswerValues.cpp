@@ -199,6 +199,12 @@ qsizetype decodeUtf8(const unsigned char* s, qsizetype n, char16_t* out)
             ++i;
             continue;
         }
+        // Two-byte letters (Cyrillic above all) without the general reading.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            *o++ = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
         const char32_t code = NextUtf8CodePoint(s, n, i);
         if (code >= 0x10000) {
             *o++ = QChar::highSurrogate(code);
