@@ -1,13 +1,12 @@
 #include "shell/dialogs/AmountField.h"
 
-#include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTabWidget>
 
 #include <algorithm>
 
@@ -133,15 +132,7 @@ bool TAmountField::Take(QString& wire)
     QString error;
     if (Read(wire, error))
         return true;
-    ShowMessage(error, TMsgDlgType::mtError, this);
-    // A field on a page of tabs brings its page forward, so that the focus can land on it.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* pages = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < pages->count(); ++i)
-                if (pages->widget(i)->isAncestorOf(this))
-                    pages->setCurrentIndex(i);
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    RefuseTypedField(this, error);
     return false;
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 // A screen pixel width over this gives a sheet width in characters.
-constexpr int PixelsPerCharacter = 7;
+constexpr int PixelsPerSheetCharacter = 7;
 constexpr int TableColumnPixels = 70;
 constexpr int TreeColumnPixels = 30;
 
@@ -133,7 +133,7 @@ void TExcel::SaveAsExcel(const QList<QVariantList>& Data, const QList<int>& Widt
 {
     SetRange(Data, ColCount, RowCount);
     for (int i = 0; i < Widths.size(); ++i)
-        m_sheet.SetColumnWidth(i, Widths[i] / PixelsPerCharacter);
+        m_sheet.SetColumnWidth(i, Widths[i] / PixelsPerSheetCharacter);
     m_sheet.SetBold(parseRange(QStringLiteral("A1:AA1")));
 }
 
