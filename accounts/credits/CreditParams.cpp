@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/Named.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -264,8 +265,9 @@ void TfmPayCreditParams::ShowTotals(const IResultCMDPtr& res)
 {
     const QString interest = TableValue(res, QStringLiteral("total"), QStringLiteral("interest_charges"));
     const QString payment = TableValue(res, QStringLiteral("total"), QStringLiteral("amount_payment"));
-    lblInterestCharges->setText(interest + u' ' + FCurr);
-    lblAmountPayment->setText(payment + u' ' + FCurr);
+    // The server's figures are shown as the program shows amounts, the currency after a blank.
+    lblInterestCharges->setText(FormatAmountText(interest) + u' ' + FCurr);
+    lblAmountPayment->setText(FormatAmountText(payment) + u' ' + FCurr);
 }
 
 void TfmPayCreditParams::TakeSchedule(const IResultCMDPtr& res)
@@ -332,13 +334,14 @@ void TfmPayCreditParams::GetParamBorrowType()
             break;
         }
     }
+    const QString shownMin = FormatAmountText(amountMin), shownMax = FormatAmountText(amountMax);
     lblPeriodType->setText(periodName + QStringLiteral(" (от ") + periodMin + QStringLiteral(" до ") + periodMax
                            + u')');
-    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + amountMin + QStringLiteral(" до ") + amountMax + u')');
-    lblBorrowType->setText(QStringLiteral("Процент: ") + percent + QStringLiteral("% годовых\nПериод (") + periodName
-                           + QStringLiteral("): ") + periodMin + QStringLiteral(" - ") + periodMax
-                           + QStringLiteral("\nОт ") + amountMin + QStringLiteral(" до ") + amountMax
-                           + QStringLiteral(" Руб."));
+    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + shownMin + QStringLiteral(" до ") + shownMax + u')');
+    lblBorrowType->setText(QStringLiteral("Процент: ") + FormatAmountText(percent, 0, 4)
+                           + QStringLiteral("% годовых\nПериод (") + periodName + QStringLiteral("): ") + periodMin
+                           + QStringLiteral(" - ") + periodMax + QStringLiteral("\nОт ") + shownMin
+                           + QStringLiteral(" до ") + shownMax + QStringLiteral(" Руб."));
     lblInterestCharges->clear();
     lblAmountPayment->clear();
 }

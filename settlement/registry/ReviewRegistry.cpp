@@ -13,7 +13,7 @@
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "shell/dialogs/DateField.h"
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
