@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -209,7 +210,7 @@ void TfmFormReportFree::RefillLists()
 
 bool TfmFormReportFree::Execute()
 {
-    GuardedAction([this] { RefillLists(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefillLists(); }); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 
