@@ -16,22 +16,12 @@
 
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
 {
-    // A screen may fetch while it is built: whoever takes the factory from here gets it behind the screen's right.
-    if (factory)
-        factory = [name, factory](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
-            return CheckRight(name, args) ? factory(owner, sheet, args) : nullptr;
-        };
     FScreens.insert(name, std::move(factory));
     emit Changed();
 }
 
 void TOpenerRegistry::RegisterDialog(const QString& name, TDialogOpener opener)
 {
-    // A dialog may fetch while it is built, before the modal runner checks it.
-    if (opener)
-        opener = [name, opener](QWidget* parent, const TOpenArgs& args) {
-            return CheckRight(name, args) && opener(parent, args);
-        };
     FDialogs.insert(name, std::move(opener));
     emit Changed();
 }
@@ -133,7 +123,7 @@ TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWi
                                         const TOpenArgs& args) const
 {
     const TScreenFactory factory = Screen(name);
-    if (!factory)
+    if (!factory || !CheckRight(name, args))
         return nullptr;
     TChildForm* screen = factory(owner, sheet, args);
     // The screen checks its mode's number itself when it is shown or fetches.
@@ -144,7 +134,7 @@ TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWi
 bool TOpenerRegistry::OpenDialog(const QString& name, QWidget* parent, const TOpenArgs& args) const
 {
     const TDialogOpener opener = Dialog(name);
-    if (!opener)
+    if (!opener || !CheckRight(name, args))
         return false;
     // The road's number reaches the dialog the opener builds, whatever it passes on.
     std::optional<TRoadScope> road;
