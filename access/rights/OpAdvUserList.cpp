@@ -8,6 +8,7 @@
 #include "platform/MemTable.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SecretInput.h"
 #include "shell/registration/RegCommands.h"
@@ -253,7 +254,7 @@ void TfmOpAdvUserList::RightsClick()
     if (num.isEmpty())
         return;
     TfmAdmUserAccess dialog(num, this);
-    dialog.Load();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
     if (dialog.Execute())
         Refresh();
     const int row = FindRow(QStringLiteral("num"), num);

@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -175,8 +176,8 @@ void TfmRegVelmora::btnPrintClick()
 bool ShowRegVelmora(QWidget* parent)
 {
     TfmRegVelmora dialog(parent);
-    if (!dialog.LoadData())
-        return false;
+    bool loaded = false;
+    LoadAfterRightCheck(&dialog, [&dialog, &loaded] { return loaded = dialog.LoadData(); });
     ExecModal(dialog);
-    return true;
+    return loaded;
 }

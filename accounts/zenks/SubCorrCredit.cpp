@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -349,16 +350,20 @@ void TfmSubTransfer::btnDictBankClick()
 bool RunSubTransferPrepared(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
-    if (!dialog.GetData())
-        return false;
-    dialog.edtId->setText(uid);
+    LoadAfterRightCheck(&dialog, [&dialog, &uid] {
+        if (!dialog.GetData())
+            return false;
+        dialog.edtId->setText(uid);
+        return true;
+    });
     return dialog.Execute();
 }
 
 bool RunSubTransfer(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

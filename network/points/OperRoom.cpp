@@ -12,6 +12,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/RowColors.h"
 
@@ -263,7 +264,7 @@ void TfmOperRoom::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     UpdateTermActions();
-    GuardedAction([this] { RefreshRooms(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefreshRooms(); }); });
 }
 
 int TfmOperRoom::ChosenRoom() const

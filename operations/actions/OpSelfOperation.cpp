@@ -19,6 +19,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -165,7 +166,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
-    formCreate();
+    LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 
 void TfmOpSelfOperation::buildFilters()

@@ -15,6 +15,7 @@
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -220,7 +221,7 @@ void TfmFormReportFree::RefillLists()
 
 bool TfmFormReportFree::Execute()
 {
-    GuardedAction([this] { RefillLists(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefillLists(); }); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 

@@ -10,6 +10,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -157,8 +158,10 @@ void TfmStMunicipal::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    if (dmApi && dmApi->LoadDB)
-        dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    LoadAfterRightCheck(this, [this] {
+        if (dmApi && dmApi->LoadDB)
+            dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    });
 }
 
 uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const

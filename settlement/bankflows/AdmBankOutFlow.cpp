@@ -7,6 +7,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
@@ -148,7 +149,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     if (dmApi)
         dmApi->SetFormLang(this);
 
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         if (dmApi && dmApi->LoadDB) {
             QString err;
             dmApi->LoadDB->LoadZenks(cbZenkSelf, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
@@ -164,7 +165,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
                              t->GetFieldValue(QStringLiteral("id"), r) + u'-' + t->GetFieldValue(QStringLiteral("zenk"), r));
         cbProvider->setCurrentIndex(-1);
         cbProvider->blockSignals(blocked);
-    });
+    }); });
 }
 
 TfmAdmBankOutFlow::~TfmAdmBankOutFlow() = default;

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
@@ -79,7 +80,7 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { bankflows::LoadGateways(cbGate, false); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { bankflows::LoadGateways(cbGate, false); }); });
 }
 
 bool TfmAdmGateFlow::Execute()
@@ -154,7 +155,7 @@ void TfmAdmGateFlowList::build()
     FilterArea->setColumnStretch(5, 1);
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { bankflows::LoadGateways(cbGate, true); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { bankflows::LoadGateways(cbGate, true); }); });
 }
 
 uCMD_::TFormFields TfmAdmGateFlowList::ListFields() const

@@ -9,6 +9,7 @@
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
@@ -216,11 +217,13 @@ void TfmAdmCashFlow::build()
     SalaryOptionChanged();
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
-        TLocalData::LoadCurrMini(cbCurr, false, QString());
-        cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
-        TLocalData::LoadResponsPerson(cbEmployee);
-        cbEmployee->setCurrentIndex(-1);
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] {
+            TLocalData::LoadCurrMini(cbCurr, false, QString());
+            cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
+            TLocalData::LoadResponsPerson(cbEmployee);
+            cbEmployee->setCurrentIndex(-1);
+        });
     });
     KeepSteadySize(*this);
 }

@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <memory>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_CardOrders {
@@ -197,6 +198,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardOrderList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 5);
         QCOMPARE(s.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(s.cbStatus->count(), 5);
@@ -218,6 +220,7 @@ private slots:
         Session u;
         Serve(*u.f.server, {{QStringLiteral("getlist_mcard_status"), QStringLiteral("single/refused.xml")}});
         TfmAdmVarnelCardOrderList v(nullptr);
+        testsupport::Loaded(v);
         QCOMPARE(u.sent(QStringLiteral("adm_getlist_varnelcard_order")).size(), 0);
         QCOMPARE(u.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
     }

@@ -17,6 +17,7 @@
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 
@@ -152,6 +153,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         s.messages->shown.clear();
         const bool loaded = !code.isEmpty();
@@ -203,6 +205,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
             e.edtAntifraudName->setText(QStringLiteral("Поля формы"));
@@ -274,6 +277,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(RunEditor(screen, otEdit, QStringLiteral("11"), [&typed](antifraud::TfmAntifraudSettings& e) {
             QCOMPARE(e.edtCmd->text(), QStringLiteral("pay_operator,9999,transfer_id"));
             QVERIFY(e.chkCmd->isChecked() && e.edtCmd->isEnabled());
@@ -316,6 +320,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         DialogScript script;
         QString field;
         script.then([&](QDialog& d) {
@@ -352,6 +357,7 @@ private slots:
         Env s({QStringLiteral("setparams_anti_fraud")});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         // No trust levels: the editor does not open, without a word.
         QVERIFY(!antifraud::SetAntifraud(otAdd, QString(), screen.FDSListPoints.get(), screen.FDSListCmd.get(),
                                          screen.FDSListTariffs.get(), nullptr, nullptr));
@@ -401,6 +407,7 @@ private slots:
         QWidget sheet;
         sheet.resize(1000, 500);
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         QVERIFY(s.f.api->TableHows);
         QCOMPARE(s.f.api->TableHows->GetRowCount(), 6);
@@ -457,6 +464,7 @@ private slots:
         s.f.server->script(QStringLiteral("getlist_point"), {standin::Step::reset(), standin::Step::reset()});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         const auto sent = s.Sent(QStringLiteral("getlist_point"));
         QVERIFY(sent.size() >= 2);
         QCOMPARE(OwnParams(sent.last()), QStringList{"type_point=1"});
@@ -478,6 +486,7 @@ private slots:
         {
             QWidget sheet;
             TfmAdmAntifraud screen(nullptr, &sheet);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             QCOMPARE(screen.DataSet()->RecordCount(), 3);
             QVERIFY(screen.FDSListTariffs->RecordCount() >= 2);
@@ -545,6 +554,7 @@ private slots:
         });
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList{"E:Нет прав на справочник команд"});
         QCOMPARE(screen.FDSListCmd->RecordCount(), 0);
         QCOMPARE(screen.FDSListPoints->RecordCount(), 3);

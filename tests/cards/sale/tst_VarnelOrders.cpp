@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_VarnelOrders {
@@ -28,6 +29,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmVarnelOrderList list(nullptr);
+        testsupport::Loaded(list);
         QCOMPARE(list.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(list.cbStatus->count(), 5);
         // The statuses come by the older command service, as the list itself does.

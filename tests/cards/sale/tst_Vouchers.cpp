@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_Vouchers {
@@ -106,6 +107,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmOpListEcheck d;
+        testsupport::Loaded(d);
         QCOMPARE(d.sgList->rowCount(), 4);
         // The box cleared still sends the panel's values.
         d.chkLimit->setChecked(false);
