@@ -3,6 +3,7 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -16,6 +17,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
+#include "shell/login/LoginWindows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,9 +62,8 @@ QString FormFileText(const QByteArray& bytes)
 bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error, QString* written)
 {
     const QString path = WithXlsSuffix(chosen);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
+    if (QString reason; !WriteDataFile(path, bytes, reason)) {
+        error = QStringLiteral("Не удалось сохранить файл: ") + reason;
         return false;
     }
     if (written)
@@ -167,8 +167,10 @@ TfmFormReportFree::TfmFormReportFree(QWidget* parent) : QDialog(parent)
 TfmFormReportFree* TfmFormReportFree::Instance(QWidget* parent)
 {
     QPointer<TfmFormReportFree>& dialog = TheDialog();
-    if (!dialog)
+    if (!dialog) {
         dialog = new TfmFormReportFree(parent);
+        ReleaseAtLogin(dialog);
+    }
     return dialog.data();
 }
 
