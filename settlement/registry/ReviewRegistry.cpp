@@ -2,7 +2,7 @@
 
 #include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigKRV.h"
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
