@@ -15,6 +15,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -266,6 +267,8 @@ void TfmPayDepositCreate::btnCreateClick()
     params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbCurr));
     IResultCMDPtr res;
     QString err;
+    if (!RequiredFilled(this))
+        return;
     if (!picklists::Send(QStringLiteral("Создание депозита"), QStringLiteral("create_deposit"), kVelmoraScript, params,
                          1, 0, res, err)) {
         ShowError(err);
@@ -342,6 +345,7 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
 
     if (dmApi)
         dmApi->SetFormLang(this);
+    MarkRequired(cbZenk);
     if (dmApi && dmApi->LoadDB) {
         QString err;
         if (!dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("1"), QString(), QString(), false, true)
