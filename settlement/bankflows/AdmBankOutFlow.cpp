@@ -13,6 +13,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,18 +53,22 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
+    MarkRequired(bank.combo);
     dtpSend = bankentry::NewDate(this, "dtpSend");
-    form->addRow(QStringLiteral("Дата отправки: *"), dtpSend);
+    form->addRow(QStringLiteral("Дата отправки:"), dtpSend);
+    MarkRequired(dtpSend);
     chkDateEnd = new QCheckBox(QStringLiteral("Дата проводки:"), this);
     chkDateEnd->setObjectName(QStringLiteral("chkDateEnd"));
     dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd");
     dtpDateEnd->setEnabled(false);
     form->addRow(chkDateEnd, dtpDateEnd);
     edtDocNum = bankentry::NewLine(this, "edtDocNum");
-    form->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    form->addRow(QStringLiteral("№ документа:"), edtDocNum);
+    MarkRequired(edtDocNum);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     chkComiss = new QCheckBox(QStringLiteral("Комиссия банка:"), this);
     chkComiss->setObjectName(QStringLiteral("chkComiss"));
     edtComiss = bankentry::NewAmount(this, "edtComiss", QStringLiteral("Комиссия банка"));
@@ -81,20 +86,22 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     rbGate->setChecked(true);
     corr->addWidget(rbGate);
     auto* gateForm = new QFormLayout;
-    lblGate = NewLabel(gbCorr, "lblGate", QStringLiteral("Шлюз: *"));
+    lblGate = NewLabel(gbCorr, "lblGate", QStringLiteral("Шлюз:"));
     cbGate = new QComboBox(gbCorr);
     cbGate->setObjectName(QStringLiteral("cbGate"));
     gateForm->addRow(lblGate, cbGate);
+    MarkRequired(cbGate, true, lblGate);
     corr->addLayout(gateForm);
 
     rbProvider = new QRadioButton(QStringLiteral("Расчет с поставщиком услуг"), gbCorr);
     rbProvider->setObjectName(QStringLiteral("rbProvider"));
     corr->addWidget(rbProvider);
     auto* providerForm = new QFormLayout;
-    lblProvider = NewLabel(gbCorr, "lblProvider", QStringLiteral("Поставщик: *"));
+    lblProvider = NewLabel(gbCorr, "lblProvider", QStringLiteral("Поставщик:"));
     cbProvider = new QComboBox(gbCorr);
     cbProvider->setObjectName(QStringLiteral("cbProvider"));
     providerForm->addRow(lblProvider, cbProvider);
+    MarkRequired(cbProvider, true, lblProvider);
     lblServices = NewLabel(gbCorr, "lblServices", QStringLiteral("Сервисы поставщика: "));
     lblServicesValue = NewLabel(gbCorr, "lblServicesValue", kNoProvider);
     lblServicesValue->setWordWrap(true);
@@ -119,11 +126,14 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     gbOther->setObjectName(QStringLiteral("gbOther"));
     auto* otherForm = new QFormLayout(gbOther);
     edtOtherBik = bankentry::NewLine(gbOther, "edtOtherBik");
-    otherForm->addRow(QStringLiteral("БИК: *"), edtOtherBik);
+    otherForm->addRow(QStringLiteral("БИК:"), edtOtherBik);
+    MarkRequired(edtOtherBik);
     edtOtherAccount = bankentry::NewLine(gbOther, "edtOtherAccount");
-    otherForm->addRow(QStringLiteral("Номер счета: *"), edtOtherAccount);
+    otherForm->addRow(QStringLiteral("Номер счета:"), edtOtherAccount);
+    MarkRequired(edtOtherAccount);
     edtOtherName = bankentry::NewLine(gbOther, "edtOtherName");
-    otherForm->addRow(QStringLiteral("Название (ФИО): *"), edtOtherName);
+    otherForm->addRow(QStringLiteral("Название (ФИО):"), edtOtherName);
+    MarkRequired(edtOtherName);
     corr->addWidget(gbOther);
     root->addWidget(gbCorr);
 
@@ -275,6 +285,8 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
 
 void TfmAdmBankOutFlow::btnOkClick()
 {
+    if (!RequiredFilled(this))
+        return;
     if (!CheckInput())
         return;
     QString transact = QStringLiteral("0");

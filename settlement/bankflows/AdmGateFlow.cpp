@@ -11,6 +11,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -66,13 +67,17 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     root->addWidget(CreateHeaderBand(QStringLiteral("Дополнительный приход/расход шлюза"), this));
     auto* form = new QFormLayout;
     cbType = TypeList(this, false);
-    form->addRow(QStringLiteral("Тип: *"), cbType);
+    form->addRow(QStringLiteral("Тип:"), cbType);
+    MarkRequired(cbType);
     cbGate = GateList(this);
-    form->addRow(QStringLiteral("Шлюз: *"), cbGate);
+    form->addRow(QStringLiteral("Шлюз:"), cbGate);
+    MarkRequired(cbGate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     memNote = bankentry::NewMemo(this, "memNote");
-    form->addRow(QStringLiteral("Описание: *"), memNote);
+    form->addRow(QStringLiteral("Описание:"), memNote);
+    MarkRequired(memNote);
     root->addLayout(form);
     const bankentry::TButtons buttons = bankentry::AddButtonsWithoutCloseBox(this, root);
     btnOk = buttons.ok;
