@@ -6,9 +6,9 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -159,6 +159,8 @@ bool TfmAdmCashBook::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& tab
 
 void TfmAdmCashBook::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     const QString type = ComboGetValue(cbType);

@@ -13,13 +13,13 @@
 #include "core/service/Face.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/ComboItems.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

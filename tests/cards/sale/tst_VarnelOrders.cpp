@@ -1,11 +1,11 @@
 // The dealer's own card orders for resale and the order dialog against the stand-in.
 #include "cards/sale/VarnelOrder.h"
 #include "cards/sale/VarnelOrderList.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,6 +6,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
