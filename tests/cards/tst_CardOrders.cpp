@@ -2,7 +2,6 @@
 // and its save, and the card picker.
 #include "platform/grid/Grid.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
@@ -11,6 +10,7 @@
 #include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QComboBox>

@@ -2,11 +2,11 @@
 #include "cards/sale/VarnelOrder.h"
 #include "cards/sale/VarnelOrderList.h"
 #include "core/dictionaries/LoadDB.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
