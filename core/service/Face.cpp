@@ -344,9 +344,7 @@ QString DataCellText(const QModelIndex& index)
     const TMemTable& table = *model->Table();
     if (table.Field(field).DataType == TFieldType::Decimal && table.IsNull(index.row(), field))
         return Decimal().toString(2, 8, model->DecimalSeparator(), TMemTableModel::GroupSeparator());
-    // A text field keeps the server's "None" as it came; on screen it is no value, as in the string grids.
-    const QString text = model->DisplayText(index.row(), field);
-    return text == QLatin1String("None") ? QString() : text;
+    return model->DisplayText(index.row(), field);
 }
 
 QPoint DataCellTextOrigin(const QRect& rect, int textWidth, bool number)

@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -235,7 +236,7 @@ void TFmReportElectronMoney::chkSourceClick()
 bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QString* written) const
 {
     const QString path = WithXlsSuffix(chosen);
-    if (!FBook.SaveAs(path, error))
+    if (!SaveWorkbookAs(FBook, path, error))
         return false;
     if (written)
         *written = path;
@@ -245,7 +246,7 @@ bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QSt
 void TFmReportElectronMoney::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

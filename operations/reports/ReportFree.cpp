@@ -11,6 +11,8 @@
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
+#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DocumentFile.h"
@@ -61,6 +63,15 @@ QString FormFileText(const QByteArray& bytes)
 bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error, QString* written)
 {
     const QString path = WithXlsSuffix(chosen);
+    // The server's workbook is an Excel 97 one: a name ending ".xlsx" gets its sheet in that format.
+    if (IsXlsxName(path)) {
+        TBiffWorkbook book;
+        if (!book.LoadFromBytes(bytes, error) || !SaveWorkbookAs(book, path, error))
+            return false;
+        if (written)
+            *written = path;
+        return true;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
@@ -320,7 +331,7 @@ bool TReportFree::SaveFile(const QString& chosen, QString& error, QString* writt
 void TReportFree::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

@@ -10,6 +10,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
+#include "core/service/WaitJob.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <optional>
 
 namespace {
 
@@ -128,8 +131,12 @@ void TfmAdmListUsers::miExportIniClick()
         stored = crypt(password, QString(),
                        dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->PassPhrase() : GetXorPasswordHide());
 
+    std::optional<TWaitJob> job(std::in_place, QStringLiteral("Экспорт в INI файл"));
     QList<TPersonalConfRow> rows;
     for (int row = 0; row < FDataSet->RecordCount(); ++row) {
+        // Stopped before the file is written: the one chosen stays as it was.
+        if (!job->Step(row, FDataSet->RecordCount()))
+            return;
         TPersonalConfRow r;
         r.Uid = Value(row, QStringLiteral("uid"));
         PersonalConfAccount(Value(row, QStringLiteral("card_zenk")), Value(row, QStringLiteral("zenk")),

@@ -103,6 +103,7 @@ protected:
 
 private:
     QStandardItemModel* FModel;
+    bool FPressedInList = false;
     QString FSeparator = QStringLiteral(";");
     QString FShownText;
 };

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -746,6 +747,25 @@ private slots:
         QCOMPARE(form->Field(form->RowOf("resident"), "value"), QStringLiteral("0"));
         control<QPlainTextEdit>(*form, "note")->setPlainText("Новая");
         QCOMPARE(form->Field(form->RowOf("note"), "value"), QStringLiteral("Новая"));
+    }
+
+    // The click that opens a check list lets go over the entry the list opens under: the loaded checks stay as they
+    // were, and only a click inside the open list flips one.
+    void openingACheckListChangesNoCheck()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        showGroup(*form, "Банк и счета");
+        auto* zenks = control<TCheckComboBox>(*form, "zenks");
+        const QString loaded = form->Field(form->RowOf("zenks"), "value");
+        zenks->showPopup();
+        QAbstractItemView* list = zenks->view();
+        const QPoint entry = list->visualRect(list->model()->index(2, 0)).center();
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, entry);
+        QCOMPARE(form->Field(form->RowOf("zenks"), "value"), loaded);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+        QVERIFY(form->Field(form->RowOf("zenks"), "value") != loaded);
+        zenks->hidePopup();
     }
 
     void publicAndVerifiedBoxesReachTheApartmentToo()
