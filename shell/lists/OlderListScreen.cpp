@@ -152,6 +152,9 @@ uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields,
     // A screen its key may not open fetches nothing, whoever built it; its show says why.
     if (!RightGranted(this))
         return nullptr;
+    // A menu's refresh reaches here past "Показать": a filter date that does not read still fetches nothing.
+    if (!TakeDateFields(FilterArea))
+        return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();
     ShowAnswer(older.SendCMD(fields, cmd, checkResult, 100, 0, script));
