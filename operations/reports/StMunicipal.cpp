@@ -225,7 +225,7 @@ void TfmStMunicipal::miExportClick()
     }
     TExcel excel(QStringLiteral("Коммунальные платежи"));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 
@@ -381,6 +381,6 @@ void TfmStMunicipal::miForm1Click()
         return;
     }
     TExcel excel(LangText(QStringLiteral("message419")), true);
-    if (!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err))
+    if ((!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }
