@@ -11,6 +11,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 
@@ -139,10 +140,12 @@ void TfmAdmVarnelCardList::build()
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
 
     buildMenus();
-    LoadStates();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadStates();
+        Refresh();
+    });
 }
 
 void TfmAdmVarnelCardList::buildMenus()

@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/mainwindow/MainForm.h"
@@ -82,7 +83,7 @@ void TfmMnPointList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 bool TfmMnPointList::BuildRequest(TListRequest& request)

@@ -5,6 +5,7 @@
 #include "platform/Currency.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -65,7 +66,8 @@ QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
 {
     auto* tail = new QFormLayout;
     QPlainTextEdit* memo = NewMemo(dialog, "memStatement");
-    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memo);
+    tail->addRow(QStringLiteral("Формулировка платежного поручения:"), memo);
+    MarkRequired(memo);
     root->addLayout(tail);
     return memo;
 }

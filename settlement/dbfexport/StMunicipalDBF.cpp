@@ -3,6 +3,7 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitJob.h"
@@ -152,8 +153,9 @@ void TfmStMunicipalDBF::btnSaveClick()
     const QString templatePath = QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/") + names.baseName);
     // A fresh data folder takes the shipped empty template on first use.
     const QString shipped = QDir(PathProgram()).filePath(QStringLiteral("Template/dbf/") + names.baseName);
-    if (!QFileInfo::exists(templatePath) && QFileInfo::exists(shipped) && QDir().mkpath(QFileInfo(templatePath).path()))
-        QFile::copy(shipped, templatePath);
+    if (QString ignored; !QFileInfo::exists(templatePath) && QFileInfo::exists(shipped)
+                         && MakeDataFolders(QFileInfo(templatePath).path(), ignored))
+        CopyDataFile(shipped, templatePath, ignored);
     if (!QFileInfo::exists(templatePath)) {
         ShowMessage(LangMessage(QStringLiteral("message421")) + QStringLiteral(": ") + templatePath,
                     TMsgDlgType::mtInformation);

@@ -10,6 +10,7 @@
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
@@ -121,7 +122,11 @@ void TOlderListScreen::build(const QString& moreText)
     layout->addLayout(top);
     layout->addWidget(sgList, 1);
 
-    connect(btnShow, &QPushButton::clicked, this, [this] { Guarded([this] { btnShowClick(); }); });
+    connect(btnShow, &QPushButton::clicked, this, [this] {
+        // A filter date that does not read would fetch another period than the one typed.
+        if (TakeDateFields(FilterArea))
+            Guarded([this] { btnShowClick(); });
+    });
 }
 
 void TOlderListScreen::ExportGrid_()
@@ -144,8 +149,9 @@ void TOlderListScreen::SaveWidths()
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
                                                bool checkResult, const QString& script)
 {
-    // A screen its key may not open fetches nothing, whoever built it; its show says why.
-    if (!RightGranted(this))
+    // A screen its key may not open fetches nothing, whoever built it; its show says why. One fetched before
+    // it is shown has its dictionaries first.
+    if (!LoadIfGranted(this))
         return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();

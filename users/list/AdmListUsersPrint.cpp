@@ -2,6 +2,7 @@
 // reconciliation act, the notice and certificate of an opened account, and the questionnaires.
 #include "core/text/DateText.h"
 #include "platform/ErrorTexts.h"
+#include "shell/dialogs/DateField.h"
 #include "users/list/AdmListUsers.h"
 
 #include "core/local/ConfigKRV.h"
@@ -19,7 +20,6 @@
 #include "users/list/PersonalConf.h"
 #include "users/operations/UserAccounts.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,9 +155,12 @@ void TfmAdmListUsers::miExportIniClick()
 
 void TfmAdmListUsers::miBpaActClick()
 {
+    QDate begin, end;
+    if (!dtpBegin->Take(begin) || !dtpEnd->Take(end))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    params->SetItems(QStringLiteral("date_start"), WireDate(begin));
+    params->SetItems(QStringLiteral("date_end"), WireDate(end));
     params->SetItems(QStringLiteral("uid"), CurrentUid());
     IResultCMDPtr res;
     if (Send(QStringLiteral("Получение информации для акта о сверки взаиморасчетов"),

@@ -73,18 +73,6 @@ TButtonEdit::TButtonEdit(QWidget* parent) : QLineEdit(parent)
     connect(FButton, &QAction::triggered, this, &TButtonEdit::ButtonClicked);
 }
 
-// ---- TDateMaskEdit ---------------------------------------------------------------------------
-
-TDateMaskEdit::TDateMaskEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setInputMask(QStringLiteral("99.99.9999; "));
-}
-
-QString TDateMaskEdit::MaskedText() const
-{
-    return displayText();
-}
-
 // ---- TCheckComboBox --------------------------------------------------------------------------
 
 TCheckComboBox::TCheckComboBox(QWidget* parent) : QComboBox(parent), FModel(new QStandardItemModel(this))

@@ -12,7 +12,6 @@
 #include "tests/support/ServiceFixture.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -451,7 +450,14 @@ private slots:
         QCOMPARE(combo.itemData(4).toString(), QStringLiteral("last_month"));
         QCOMPARE(combo.currentIndex(), 0);
 
-        QDateEdit dateFrom(QDate(2000, 1, 1)), dateTo(QDate(2000, 1, 1));
+        // Any input with setDate takes the period; the shell's date field is one.
+        struct TDay
+        {
+            QDate value;
+            void setDate(const QDate& d) { value = d; }
+            QDate date() const { return value; }
+        };
+        TDay dateFrom{QDate(2000, 1, 1)}, dateTo{QDate(2000, 1, 1)};
         combo.setCurrentIndex(combo.findData(value));
         TFace::SetPeriod(combo, dateFrom, dateTo, today);
         QCOMPARE(dateFrom.date(), from);

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_RegExchange {
@@ -55,6 +56,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         auto sent = s.Sent(QStringLiteral("getlist_registries_exchange_procedures"));
         QCOMPARE(sent.size(), 1);
@@ -120,6 +122,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         const int early = RowOfStep(j, "2"), late = RowOfStep(j, "10");
         QVERIFY(early >= 0 && late >= 0);
@@ -167,6 +170,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         s.demo.f.server->clearRequests();
         testsupport::DialogScript dialogs;
         j.DataSet()->SetRecNo(RowOfStep(j, "7"));   // incoming, on regeneration
@@ -180,6 +184,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.DataSet()->SetRecNo(RowOfStep(j, "3"));   // incoming
         j.UpdatePopup();
         QVERIFY(j.miRegenerate->isEnabled());
@@ -216,6 +221,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"),
                                    [](const RecordedRequest&) { return standin::Answer::refusal(7, "Нет доступа"); });
@@ -228,6 +234,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         const QString d = QDate::currentDate().toString("yyyy-MM-dd");
 
