@@ -436,7 +436,7 @@ void TfmAdmIdCompensation::btnExcelClick()
     }
     TExcel excel(picklists::LangText(QStringLiteral("message546")));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 
