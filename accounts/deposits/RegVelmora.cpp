@@ -7,12 +7,12 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Фамилия, имя, отчество: *"), TextField("name"));
-    form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth"));
+    form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth", QStringLiteral("Число, месяц и год рождения")));
     form->addRow(QStringLiteral("Адрес местожительства: *"), TextField("jur_address"));
     form->addRow(QStringLiteral("Телефон: *"), phoneField("tel"));
     cbMiritalStatus = new QComboBox(this);
@@ -51,7 +51,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     auto* pf = new QFormLayout(passport);
     pf->addRow(QStringLiteral("Серия: *"), TextField("pasport_serial"));
     pf->addRow(QStringLiteral("Номер: *"), TextField("pasport_number"));
-    pf->addRow(QStringLiteral("Дата выдачи: *"), DateField("pasport_date_delivery"));
+    pf->addRow(QStringLiteral("Дата выдачи: *"), DateField("pasport_date_delivery", QStringLiteral("Дата выдачи")));
     pf->addRow(QStringLiteral("Кем выдан: *"), TextField("pasport_place_delivery"));
     layout->addWidget(passport);
     auto* work = new QGroupBox(QStringLiteral(" Место работы "), this);
@@ -91,12 +91,11 @@ QLineEdit* TfmRegVelmora::TextField(const char* key)
     return e;
 }
 
-QDateEdit* TfmRegVelmora::DateField(const char* key)
+TDateField* TfmRegVelmora::DateField(const char* key, const QString& caption)
 {
-    auto* e = new QDateEdit(this);
+    auto* e = new TDateField(caption, this);
     e->setObjectName(QStringLiteral("dtp_") + QLatin1String(key));
     e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     FDates.append({QLatin1String(key), e});
     return e;
 }
@@ -160,13 +159,16 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     for (const auto& [key, edit] : FTexts)
         values.append({key, edit->text()});
     for (const auto& [key, edit] : FDates)
-        values.append({key, edit->text()});
+        values.append({key, FormatDate(edit->date())});
     values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
     return values;
 }
 
 void TfmRegVelmora::btnPrintClick()
 {
+    for (const auto& [key, edit] : FDates)
+        if (!edit->Take())
+            return;
     TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
 }
 

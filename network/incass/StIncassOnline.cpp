@@ -3,10 +3,10 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ListFilters.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>

@@ -9,13 +9,13 @@
 #include "core/text/TextUtils.h"
 #include "operations/reports/StRepDealer.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/operations/ReportKit.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
