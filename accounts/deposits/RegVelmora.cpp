@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -44,7 +45,11 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
                              QStringLiteral("Вдовец/вдова")})
         cbMiritalStatus->addItem(s, s);
     form->addRow(QStringLiteral("Семейное положение: *"), cbMiritalStatus);
-    form->addRow(QStringLiteral("Количество\nнесовершеннолетних детей: *"), TextField("child"));
+    // A count, read as the amount field reads a whole number.
+    edtChild = NewAmountField(this, "edt_child", QStringLiteral("Количество несовершеннолетних детей"),
+                              TAmountField::TKind::Whole);
+    FTexts.append({QStringLiteral("child"), edtChild});
+    form->addRow(QStringLiteral("Количество\nнесовершеннолетних детей: *"), edtChild);
     layout->addLayout(form);
 
     auto* passport = new QGroupBox(QStringLiteral(" Паспорт (или другое удостоверение личности) "), this);
@@ -158,7 +163,7 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     values.append({QStringLiteral("date_reg"),
                    FormatDate(reg) + QStringLiteral(" г.")});
     for (const auto& [key, edit] : FTexts)
-        values.append({key, edit->text()});
+        values.append({key, edit == edtChild ? edtChild->Wire() : edit->text()});
     for (const auto& [key, edit] : FDates)
         values.append({key, edit->text()});
     values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
@@ -167,6 +172,9 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
 
 void TfmRegVelmora::btnPrintClick()
 {
+    QString children;
+    if (!edtChild->Take(children))
+        return;
     TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
 }
 

@@ -111,16 +111,21 @@ TAmountInput ListLimit(const char* name, const char* cmd)
             }};
 }
 
+// The cheque and form numbers of the same filters: codes, digits as typed.
+QList<TAmountInput> CodeInputs()
+{
+    return {NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
+            NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
+            StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck)};
+}
+
 QList<TAmountInput> OperationInputs(Env& s)
 {
     return {
         RuleBound("antifraud minimum sum", "min_sum", QStringLiteral("Минимальная сумма"), true, s),
         RuleBound("antifraud maximum sum", "max_sum", QStringLiteral("Максимальная сумма"), false, s),
-        NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
-        NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
         NoPayFilter("refused payments' count", "num_limit", QStringLiteral("Ограничение"), &TfmStNoPay::edtLimit),
         StorageFilter("storage error", "error", QStringLiteral("Ошибка"), &TfmAdmStorage::edtError),
-        StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck),
         {"antifraud points", QStringLiteral("add_anti_fraud_points"), QStringLiteral("number"),
          QStringLiteral("Количество баллов"), false, -1,
          [] {
@@ -147,6 +152,7 @@ private slots:
     {
         Env s;
         testsupport::WalkAmountInputs(s, OperationInputs(s));
+        testsupport::WalkCodeInputs(s, CodeInputs());
     }
 };
 
