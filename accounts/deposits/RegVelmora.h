@@ -7,7 +7,7 @@
 #include <QVariant>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QPushButton;
 class TAmountField;
@@ -36,11 +36,11 @@ public:
     TAmountField* edtChild = nullptr;
     QComboBox* cbMiritalStatus = nullptr;
     QList<QPair<QString, QLineEdit*>> FTexts;
-    QList<QPair<QString, QDateEdit*>> FDates;
+    QList<QPair<QString, TDateField*>> FDates;
 
 private:
     QLineEdit* TextField(const char* key);
-    QDateEdit* DateField(const char* key);
+    TDateField* DateField(const char* key, const QString& caption);
 };
 
 // Shows the dialog modally; false when the data could not be fetched.

@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/GridFill.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,7 +146,6 @@ QWidget* MakeInput(const TFieldDef& def, QWidget* parent)
     }
     input->setObjectName(QStringLiteral("edt") + def.Param);
     input->setProperty(kHelpKeywordProperty, def.Param);
-    input->setProperty(kRequiredProperty, !def.Optional);
     input->setProperty(kInputProperty, true);
     return input;
 }
@@ -203,7 +203,7 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             if (IsSkipped(d.Num) || d.Group != number)
                 continue;
             const int top = next < 0 ? NextLabelTop(box) : next;
-            auto* label = new QLabel(d.Optional ? d.Label : d.Label + QStringLiteral(" *"), box);
+            auto* label = new QLabel(d.Label, box);
             label->setObjectName(QStringLiteral("lbl") + d.Param);
             // The caption is the server's text: markup in it is shown, never rendered.
             label->setTextFormat(Qt::PlainText);
@@ -211,6 +211,8 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             // A caption longer than the column is read in full from its hint.
             label->setToolTip(d.Label);
             QWidget* input = MakeInput(d, box);
+            if (!d.Optional)
+                MarkRequired(input, true, label);
             input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
             label->show();
             input->show();

@@ -33,8 +33,6 @@ bool IsSkipped(int num);
 // Whether any definition goes into the group.
 bool HasGroup(const QList<TFieldDef>& defs, int group);
 
-// The property that holds an input's parameter keyword, and the one that marks a required input.
-inline constexpr const char* kRequiredProperty = "required";
 
 // One input of the definition's kind, named "edt" + param, with the keyword set; not placed.
 QWidget* MakeInput(const TFieldDef& def, QWidget* parent);

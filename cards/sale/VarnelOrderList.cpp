@@ -6,6 +6,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 
@@ -97,8 +98,10 @@ void TfmVarnelOrderList::build()
             FitUnstoredWidths(sgList, FieldsByCaption(sgList, answer->Table->ColName, answer->Table->ColRName),
                               GridKey());
     });
-    Guarded([this] { FillStatuses(cbStatus); });
-    Guarded([this] { btnShowClick(); });
+    LoadAfterRightCheck(this, [this] {
+        Guarded([this] { FillStatuses(cbStatus); });
+        Guarded([this] { btnShowClick(); });
+    });
 }
 
 uCMD_::TFormFields TfmVarnelOrderList::ListFields() const
@@ -129,7 +132,7 @@ void TfmVarnelOrderList::AddOrderClick()
 {
     TfmVarnelOrder dialog(this);
     // A failed load has told why; the dialog still opens, its checks then ask for what is missing.
-    dialog.Load();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
     if (ExecModal(dialog) == QDialog::Accepted)
         btnShowClick();
 }

@@ -11,6 +11,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -144,10 +145,12 @@ void TfmAdmVarnelCardList::build()
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
 
     buildMenus();
-    LoadStates();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadStates();
+        Refresh();
+    });
 }
 
 void TfmAdmVarnelCardList::buildMenus()

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/CellFillDelegate.h"
 
@@ -79,10 +80,12 @@ void TfmAdmVarnelCardOrderList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    bool loaded = false;
-    Quietly([&] { loaded = FillOrderStatuses(cbStatus, true); });
-    if (loaded)
-        Refresh();
+    LoadAfterRightCheck(this, [this] {
+        bool loaded = false;
+        Quietly([&] { loaded = FillOrderStatuses(cbStatus, true); });
+        if (loaded)
+            Refresh();
+    });
 }
 
 bool TfmAdmVarnelCardOrderList::BuildRequest(TListRequest& request)

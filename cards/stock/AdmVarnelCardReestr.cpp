@@ -7,6 +7,7 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -146,7 +147,7 @@ void TfmAdmVarnelCardReestr::build()
     rebuildList();
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { btnRefreshClick(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { btnRefreshClick(); }); });
 }
 
 void TfmAdmVarnelCardReestr::periodToggled(bool on)

@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CellAmount.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -125,7 +126,7 @@ void TfmCardOperationList::build()
     item("miRefresh", QStringLiteral("Обновить информацию"), [this] { Refresh(); });
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
 
-    Quietly([this] {
+    LoadAfterRightCheck(this, [this] { Quietly([this] {
         cbNumPoint->clear();
         if (dmApi && dmApi->LoadDB)
             dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), kNone, QStringLiteral("==ВСЕ=="), true);
@@ -133,10 +134,10 @@ void TfmCardOperationList::build()
             cbNumPoint->insertItem(0, QString(), kNone);
         cbNumPoint->setItemText(0, QStringLiteral("==ВСЕ=="));
         cbNumPoint->setCurrentIndex(0);
-    });
+    }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 bool TfmCardOperationList::BuildRequest(TListRequest& request)

@@ -18,6 +18,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
@@ -363,11 +364,13 @@ void TfmIncass2OrderList::build()
     connect(this, &TListScreen::listFetched, this, [this] { updateActions(); });
 
     updateActions();
-    LoadStatuses();
-    LoadAtms();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadStatuses();
+        LoadAtms();
+        Refresh();
+    });
 }
 
 void TfmIncass2OrderList::LoadStatuses()

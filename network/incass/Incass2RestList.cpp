@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "network/incass/IncassRest.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -120,10 +121,12 @@ void TfmIncass2RestList::build()
             Guard([this] { LoadAtms(); });
     });
 
-    LoadAtms();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadAtms();
+        Refresh();
+    });
 }
 
 void TfmIncass2RestList::LoadAtms()

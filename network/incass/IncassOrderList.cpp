@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -295,11 +296,13 @@ void TfmIncassOrderList::build()
     });
 
     UpdateActions();
-    GuardedAction([this] { LoadStatuses(); });
-    GuardedAction([this] { LoadAtms(); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { Refresh(); });
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] { LoadStatuses(); });
+        GuardedAction([this] { LoadAtms(); });
+        GuardedAction([this] { Refresh(); });
+    });
 }
 
 void TfmIncassOrderList::LoadStatuses()

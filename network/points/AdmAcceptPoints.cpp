@@ -6,6 +6,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -118,11 +119,14 @@ void TfmAdmAcceptPoints::build()
     pmGrid->addSeparator();
     miExport = item("miExport", QStringLiteral("Экспортировать в Excel"), [this] { ExportToXls(); });
 
-    Quietly([this] {
-        TLocalData::LoadCountries(cbCountry, true, AllText());
-        ComboSetValue(cbCountry, kAll);
-        TLocalData::LoadRegions(cbRegion, kRussia, AllText(), true);
-        ComboSetValue(cbRegion, kAll);
+    // The dictionaries and the list come from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] {
+        Quietly([this] {
+            TLocalData::LoadCountries(cbCountry, true, AllText());
+            ComboSetValue(cbCountry, kAll);
+            TLocalData::LoadRegions(cbRegion, kRussia, AllText(), true);
+            ComboSetValue(cbRegion, kAll);
+        });
     });
     connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
         dtpBegin->setEnabled(on);
@@ -135,7 +139,7 @@ void TfmAdmAcceptPoints::build()
     updateActions();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 void TfmAdmAcceptPoints::updateActions()

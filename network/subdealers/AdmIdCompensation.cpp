@@ -14,6 +14,7 @@
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/export/Excel.h"
 #include "shell/lists/EditableStringGrid.h"
@@ -117,10 +118,12 @@ void TfmAdmIdCompensation::build()
     btnFindNext->setEnabled(false);
     btnExcel = button("btnExcel", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспортировать в Excel"));
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("ID"), this));
+    auto* idCaption = new QLabel(QStringLiteral("ID"), this);
+    top->addWidget(idCaption);
     auto* idBox = new QHBoxLayout;
     idBox->setSpacing(0);
     idBox->addWidget(edtId);
+    MarkRequired(edtId, true, idCaption);
     idBox->addWidget(btnPickId);
     top->addLayout(idBox);
     top->addWidget(lblId, 1);
@@ -376,6 +379,8 @@ void TfmAdmIdCompensation::btnOkClick()
         return;
     if (!sgForm->TakeMarkedCells())
         return;
+    if (!RequiredFilled(this))
+        return;
     const uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("sub_set_idcompensation"), false);
     // The marks stay either way, so the same rows can be sent again.
@@ -423,7 +428,7 @@ void TfmAdmIdCompensation::btnExcelClick()
     }
     TExcel excel(picklists::LangText(QStringLiteral("message546")));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,24 +36,31 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
+    MarkRequired(bank.combo);
     dtpDate = bankentry::NewDate(this, "dtpDate", QStringLiteral("Дата проводки"));
-    form->addRow(QStringLiteral("Дата проводки: *"), dtpDate);
+    form->addRow(QStringLiteral("Дата проводки:"), dtpDate);
+    MarkRequired(dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     root->addLayout(form);
 
     auto* corr = new QGroupBox(QStringLiteral(" Корреспондент "), this);
     corr->setObjectName(QStringLiteral("gbCorr"));
     auto* corrForm = new QFormLayout(corr);
     edtBik = bankentry::NewLine(corr, "edtBik");
-    corrForm->addRow(QStringLiteral("БИК: *"), edtBik);
+    corrForm->addRow(QStringLiteral("БИК:"), edtBik);
+    MarkRequired(edtBik);
     edtAccount = bankentry::NewLine(corr, "edtAccount");
-    corrForm->addRow(QStringLiteral("Номер счета: *"), edtAccount);
+    corrForm->addRow(QStringLiteral("Номер счета:"), edtAccount);
+    MarkRequired(edtAccount);
     edtDocNum = bankentry::NewLine(corr, "edtDocNum");
-    corrForm->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    corrForm->addRow(QStringLiteral("№ документа:"), edtDocNum);
+    MarkRequired(edtDocNum);
     edtName = bankentry::NewLine(corr, "edtName");
-    corrForm->addRow(QStringLiteral("Название (ФИО): *"), edtName);
+    corrForm->addRow(QStringLiteral("Название (ФИО):"), edtName);
+    MarkRequired(edtName);
     root->addWidget(corr);
 
     memStatement = bankentry::AddStatement(this, root);

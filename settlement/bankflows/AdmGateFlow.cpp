@@ -5,12 +5,14 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -64,13 +66,17 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     root->addWidget(CreateHeaderBand(QStringLiteral("Дополнительный приход/расход шлюза"), this));
     auto* form = new QFormLayout;
     cbType = TypeList(this, false);
-    form->addRow(QStringLiteral("Тип: *"), cbType);
+    form->addRow(QStringLiteral("Тип:"), cbType);
+    MarkRequired(cbType);
     cbGate = GateList(this);
-    form->addRow(QStringLiteral("Шлюз: *"), cbGate);
+    form->addRow(QStringLiteral("Шлюз:"), cbGate);
+    MarkRequired(cbGate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     memNote = bankentry::NewMemo(this, "memNote");
-    form->addRow(QStringLiteral("Описание: *"), memNote);
+    form->addRow(QStringLiteral("Описание:"), memNote);
+    MarkRequired(memNote);
     root->addLayout(form);
     const bankentry::TButtons buttons = bankentry::AddButtonsWithoutCloseBox(this, root);
     btnOk = buttons.ok;
@@ -78,7 +84,7 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { bankflows::LoadGateways(cbGate, false); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { bankflows::LoadGateways(cbGate, false); }); });
 }
 
 bool TfmAdmGateFlow::Execute()
@@ -153,7 +159,7 @@ void TfmAdmGateFlowList::build()
     FilterArea->setColumnStretch(5, 1);
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { bankflows::LoadGateways(cbGate, true); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { bankflows::LoadGateways(cbGate, true); }); });
 }
 
 uCMD_::TFormFields TfmAdmGateFlowList::ListFields() const

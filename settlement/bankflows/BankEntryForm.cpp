@@ -6,6 +6,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -64,7 +65,8 @@ QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
 {
     auto* tail = new QFormLayout;
     QPlainTextEdit* memo = NewMemo(dialog, "memStatement");
-    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memo);
+    tail->addRow(QStringLiteral("Формулировка платежного поручения:"), memo);
+    MarkRequired(memo);
     root->addLayout(tail);
     return memo;
 }

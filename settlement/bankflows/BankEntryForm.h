@@ -27,7 +27,7 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height = 60);
 // A date field named `caption` in its messages, today at first, with its calendar.
 TDateField* NewDate(QWidget* parent, const char* name, const QString& caption);
 
-// "Формулировка платежного поручения: *" below the rest of `root`.
+// "Формулировка платежного поручения:", marked required, below the rest of `root`.
 QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root);
 
 // The box "Закрыть по завершению операции" (checked), the confirming button (default) and the closing one

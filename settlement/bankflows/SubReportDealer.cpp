@@ -9,6 +9,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/BankFlowKit.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -100,10 +101,10 @@ void TDealerReportScreen::build()
 
     AddPeriod(dtpBegin, dtpEnd);
     connect(chkAllSub, &QCheckBox::toggled, tvSubdealers, [this](bool all) { tvSubdealers->setEnabled(!all); });
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         if (dmApi && dmApi->GetCMD_())
             FTree = GridFill::FillSubdealerTree(tvSubdealers);
-    });
+    }); });
 }
 
 QString TDealerReportScreen::Subdealer() const

@@ -6,6 +6,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
@@ -57,9 +58,11 @@ void TfmAdmCashBook::build()
     row->addWidget(cbPeriod);
     AddButtons([this] { btnShowClick(); });
 
-    TLocalData::LoadCurrMini(cbCurr, true, kAllText);
-    if (cbCurr->count() > 0)
-        cbCurr->setCurrentIndex(0);
+    LoadAfterRightCheck(this, [this] {
+        TLocalData::LoadCurrMini(cbCurr, true, kAllText);
+        if (cbCurr->count() > 0)
+            cbCurr->setCurrentIndex(0);
+    });
     auto allCurrencies = [this] {
         TLocalData::LoadCurr(cbCurr, true, kAllText);
         if (cbCurr->count() > 0)

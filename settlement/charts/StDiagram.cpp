@@ -11,6 +11,7 @@
 #include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
@@ -259,10 +260,12 @@ void TfmStDiagram::build()
     if (dmApi)
         dmApi->SetFormLang(this);
 
-    LoadPayforms();
-    GuardedAction([this] { LoadPoints(); });
-    if (FPointsLoaded)
-        GuardedAction([this] { Redraw(); });
+    LoadAfterRightCheck(this, [this] {
+        LoadPayforms();
+        GuardedAction([this] { LoadPoints(); });
+        if (FPointsLoaded)
+            GuardedAction([this] { Redraw(); });
+    });
 }
 
 void TfmStDiagram::BuildOptions()

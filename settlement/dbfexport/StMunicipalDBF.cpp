@@ -3,8 +3,10 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/WaitJob.h"
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
@@ -151,8 +153,9 @@ void TfmStMunicipalDBF::btnSaveClick()
     const QString templatePath = QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/") + names.baseName);
     // A fresh data folder takes the shipped empty template on first use.
     const QString shipped = QDir(PathProgram()).filePath(QStringLiteral("Template/dbf/") + names.baseName);
-    if (!QFileInfo::exists(templatePath) && QFileInfo::exists(shipped) && QDir().mkpath(QFileInfo(templatePath).path()))
-        QFile::copy(shipped, templatePath);
+    if (QString ignored; !QFileInfo::exists(templatePath) && QFileInfo::exists(shipped)
+                         && MakeDataFolders(QFileInfo(templatePath).path(), ignored))
+        CopyDataFile(shipped, templatePath, ignored);
     if (!QFileInfo::exists(templatePath)) {
         ShowMessage(LangMessage(QStringLiteral("message421")) + QStringLiteral(": ") + templatePath,
                     TMsgDlgType::mtInformation);
@@ -160,8 +163,17 @@ void TfmStMunicipalDBF::btnSaveClick()
     }
     int written = 0;
     QString err;
-    if (!dbfexport::ExportFromTemplate(templatePath, target, fields->RowCount, values->Data, written, err)) {
-        ShowError(err);
+    bool stopped = false, exported = false;
+    {
+        TWaitJob job(QStringLiteral("Экспорт в DBF"));
+        exported = dbfexport::ExportFromTemplate(
+            templatePath, target, fields->RowCount, values->Data, written, err,
+            [&job](qint64 done, qint64 total) { return job.Step(done, total); }, &stopped);
+    }
+    if (!exported) {
+        // The user who stopped it needs no box: the file chosen stays as it was.
+        if (!stopped)
+            ShowError(err);
         return;
     }
     ShowMessage(LangMessage(QStringLiteral("message422")), TMsgDlgType::mtInformation);

@@ -7,9 +7,11 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
+#include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -527,6 +529,9 @@ bool TfmAdmWesternOrderParams::Fill()
         edtOurPercent->SetWireText(value("our_comiss_persent"));
         edtOurFix->SetWireText(value("our_comiss_fix"));
         edtOurTotal->SetWireText(value("our_comiss_total"));
+        // A commission the order has is no longer left out: emptied, it would go out as none.
+        for (TAmountField* commission : {edtWesternPercent, edtWesternFix, edtOurPercent, edtOurFix})
+            MarkRequired(commission, !commission->text().trimmed().isEmpty());
 
         TResultFields* sender = res->GetNamedTable(QStringLiteral("sender"), true);
         auto senderValue = [sender](const char* name) { return sender->GetFieldValue(QLatin1String(name), 0); };
@@ -852,6 +857,12 @@ void TfmAdmWesternOrderParams::btnSaveClick()
     if (!edtDateOut->Take() || (chkReturn->isChecked() && !dtpReturnDate->Take()))
         return;
     if (!AmountsRead())
+        return;
+    if (const std::optional<Currency> total = Currency::parse(edtRecipientTotal->Wire()); total && *total < Currency()) {
+        ShowMessage(QStringLiteral("Комиссия превышает сумму перевода"), TMsgDlgType::mtError, edtRecipientTotal);
+        return;
+    }
+    if (!RequiredFilled(this))
         return;
     uCMD_::TResultCMDPtr res =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_setparams_western_order"), false);

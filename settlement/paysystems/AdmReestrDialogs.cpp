@@ -10,6 +10,7 @@
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QComboBox>
@@ -82,9 +83,12 @@ TfmAdmReestrPaid::TfmAdmReestrPaid(QWidget* parent, const QString& reestrNum) : 
     auto* form = new QFormLayout;
     form->addRow(rbNotPaid);
     form->addRow(rbPaid);
-    form->addRow(QStringLiteral("Дата оплаты: *"), dtpPay);
-    form->addRow(QStringLiteral("Банк: *"), cbBank);
-    form->addRow(QStringLiteral("Номер платежного поручения: *"), edPaymentOrder);
+    form->addRow(QStringLiteral("Дата оплаты:"), dtpPay);
+    MarkRequired(dtpPay);
+    form->addRow(QStringLiteral("Банк:"), cbBank);
+    MarkRequired(cbBank);
+    form->addRow(QStringLiteral("Номер платежного поручения:"), edPaymentOrder);
+    MarkRequired(edPaymentOrder);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOk);

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/OlderListScreen.h"
@@ -108,14 +109,14 @@ void TfmOpProgramOperation::build()
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int page) { GuardedAction([this, page] { PageChanged(page); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_program"));
         if (const uCMD_::TResultFields* t = res->Table.get())
             for (int row = 0; row < t->RowCount; ++row)
                 ComboAddItem(cbProgram, t->GetFieldValue(QStringLiteral("name"), row),
                              t->GetFieldValue(QStringLiteral("code_program"), row));
         cbProgram->setCurrentIndex(-1);
-    });
+    }); });
 }
 
 void TfmOpProgramOperation::btnRefreshClick()

@@ -14,6 +14,7 @@
 #include "settlement/registry/RegStatus.h"
 #include "settlement/registry/ReviewRegistry.h"
 #include "settlement/registry/RevokedCertificates.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/export/GridExportSource.h"
 
@@ -302,7 +303,8 @@ void TfmRegExchange::build()
             if (RefreshRevokedCertificates())
                 MarkShow(false);
         });
-    SetDay(Now().date());
+    // The day's journal comes from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] { SetDay(Now().date()); });
     btnShow->setEnabled(true);
     // In place before the first fetch, so that the columns fit the words it draws.
     installDelegate();

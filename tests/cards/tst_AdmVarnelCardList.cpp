@@ -16,6 +16,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ComboItems.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(ComboGetValue(s.cbState), QStringLiteral("30"));
         QCOMPARE(Texts(*s.cbState).first(), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(Values(*s.cbOwnerGroup), (QStringList{"all", "-1", "120,130,140", "100,110", "200,210,299"}));
@@ -137,6 +139,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_state"), QStringLiteral("single/adm_getlist_varnel_state_no30.xml")}});
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.cbState->currentIndex(), 0);
         QCOMPARE(s.cbState->count(), 4);
         QVERIFY(!t.sent(QStringLiteral("adm_getlist_varnel_card")).first().has(QStringLiteral("state")));
@@ -145,6 +148,7 @@ private slots:
         Session u;
         Serve(*u.f.server, {{QStringLiteral("adm_getlist_varnel_state"), QStringLiteral("single/refused.xml")}});
         TfmAdmVarnelCardList v(nullptr);
+        testsupport::Loaded(v);
         QCOMPARE(Texts(*v.cbState), QStringList{QStringLiteral("==ВСЕ СТАТУСЫ==")});
         QCOMPARE(u.boxes(), QStringList());
     }
@@ -154,6 +158,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const int secret = s.Grid()->FindColumn(QStringLiteral("secret_word"));
         QVERIFY(secret >= 0);
         QVERIFY(!s.Grid()->ColumnVisible(secret));
@@ -194,6 +199,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const QAbstractItemModel* model = s.Grid()->View()->model();
         const auto shown = [&](int card, const char* field) {
             const int column = TMemTableModel::ColumnOfField(s.Grid()->FindColumn(QLatin1String(field)));
@@ -226,6 +232,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         ShowAt(s, 1100, 520);
         QTableView* view = s.Grid()->View();
         QVERIFY(!view->isColumnHidden(0));
@@ -255,6 +262,7 @@ private slots:
         Serve(*t.f.server);
         {
             TfmAdmVarnelCardList earlier(nullptr);
+            testsupport::Loaded(earlier);
             ShowAt(earlier, 1100, 520);
             earlier.close();
         }
@@ -270,6 +278,7 @@ private slots:
         auto* sheet = new QWidget;
         tabs.addTab(sheet, QStringLiteral("Список карт"));
         auto* s = new TfmAdmVarnelCardList(&tabs, sheet);
+        testsupport::Loaded(*s);
         s->show();
         tabs.setCurrentWidget(sheet);
         QApplication::processEvents();
@@ -292,6 +301,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.CurrentMenu(), s.pmOneCard);
         const auto captions = [](QMenu* m) {
             QStringList out;
@@ -315,6 +325,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         for (int n : {9, 2, 5})
             s.DataSet()->SetMarked(RowOf(s, Card(n)), true);
         s.DataSet()->SetRecNo(RowOf(s, Card(11)));
@@ -340,6 +351,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(4)));
         const QString fill = QStringLiteral("I:Поле комментария должно быть заполнено !");
 
@@ -412,6 +424,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(card)));
         ModalScript script;
         script.type(QStringLiteral("проверка"));
@@ -431,6 +444,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(1)));   // "Нет"
         Trigger(s, "miConfiscate");
         s.DataSet()->SetRecNo(RowOf(s, Card(12)));   // "нет", as the server may send it
@@ -485,6 +499,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_card"), QStringLiteral("single/adm_getlist_varnel_card_three.xml")}});
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const TReportDataSourcePtr set = s.PrintSource();
         QCOMPARE(set->Name(), QStringLiteral("frxUserDataSet"));
         QCOMPARE(set->RowCount(), 3);

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/support/FormLoad.h"
 #include <memory>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -76,6 +77,7 @@ private slots:
     {
         Session s;
         TfmAdmBankIn d;
+        testsupport::Loaded(d);
         QCOMPARE(d.cbBank->count(), 2);
         QCOMPARE(d.cbBank->currentIndex(), -1);
         using D = TfmAdmBankIn;
@@ -159,6 +161,7 @@ private slots:
         using D = TfmAdmBankOutFlow;
         {
             D d;
+            testsupport::Loaded(d);
             WalkChecks<D>(s, d,
                           {{"message447", [](D& x) { x.cbBank->setCurrentIndex(0); }},
                            {"message462", [](D& x) { x.edtSum->setText("-3"); }},
@@ -168,6 +171,7 @@ private slots:
         }
         {
             D d;
+            testsupport::Loaded(d);
             Common(d);
             d.rbProvider->setChecked(true);
             d.chkTransfer->setChecked(true);
@@ -177,6 +181,7 @@ private slots:
         }
         {
             D d;
+            testsupport::Loaded(d);
             Common(d);
             d.rbOther->setChecked(true);
             WalkChecks<D>(s, d,
@@ -191,6 +196,7 @@ private slots:
     {
         Session s;
         TfmAdmBankOutFlow d;
+        testsupport::Loaded(d);
         QVERIFY(d.cbGate->isEnabled());
         QVERIFY(!d.cbProvider->isEnabled() && !d.gbOther->isEnabled() && !d.cbZenkSelf->isEnabled());
         QCOMPARE(d.lblDetailsValue->text(), QStringLiteral("<Выберите поставщика услуг>"));
@@ -251,6 +257,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TfmAdmBankOutFlow d;
+            testsupport::Loaded(d);
             Common(d);
             c.fill(d);
             d.btnOk->click();
@@ -268,6 +275,7 @@ private slots:
     {
         Session s;
         TfmAdmBankOutFlow d;
+        testsupport::Loaded(d);
         Common(d);
         d.chkClose->setChecked(false);
         d.rbProvider->setChecked(true);

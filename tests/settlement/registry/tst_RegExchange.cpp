@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_RegExchange {
@@ -57,6 +58,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         auto sent = s.Sent(QStringLiteral("getlist_registries_exchange_procedures"));
         QCOMPARE(sent.size(), 1);
@@ -139,6 +141,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         const int early = RowOfStep(j, "2"), late = RowOfStep(j, "10");
         QVERIFY(early >= 0 && late >= 0);
@@ -186,6 +189,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         s.demo.f.server->clearRequests();
         testsupport::DialogScript dialogs;
         j.DataSet()->SetRecNo(RowOfStep(j, "7"));   // incoming, on regeneration
@@ -199,6 +203,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.DataSet()->SetRecNo(RowOfStep(j, "3"));   // incoming
         j.UpdatePopup();
         QVERIFY(j.miRegenerate->isEnabled());
@@ -235,6 +240,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"),
                                    [](const RecordedRequest&) { return standin::Answer::refusal(7, "Нет доступа"); });
@@ -247,6 +253,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         const QString d = QDate::currentDate().toString("yyyy-MM-dd");
 
