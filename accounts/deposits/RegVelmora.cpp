@@ -8,12 +8,12 @@
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Фамилия, имя, отчество: *"), TextField("name"));
-    form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth"));
+    form->addRow(QStringLiteral("Число, месяц и год рождения: *"), DateField("date_birth", QStringLiteral("Число, месяц и год рождения")));
     form->addRow(QStringLiteral("Адрес местожительства: *"), TextField("jur_address"));
     form->addRow(QStringLiteral("Телефон: *"), phoneField("tel"));
     cbMiritalStatus = new QComboBox(this);
@@ -52,7 +52,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     auto* pf = new QFormLayout(passport);
     pf->addRow(QStringLiteral("Серия: *"), TextField("pasport_serial"));
     pf->addRow(QStringLiteral("Номер: *"), TextField("pasport_number"));
-    pf->addRow(QStringLiteral("Дата выдачи: *"), DateField("pasport_date_delivery"));
+    pf->addRow(QStringLiteral("Дата выдачи: *"), DateField("pasport_date_delivery", QStringLiteral("Дата выдачи")));
     pf->addRow(QStringLiteral("Кем выдан: *"), TextField("pasport_place_delivery"));
     layout->addWidget(passport);
     auto* work = new QGroupBox(QStringLiteral(" Место работы "), this);
@@ -92,12 +92,11 @@ QLineEdit* TfmRegVelmora::TextField(const char* key)
     return e;
 }
 
-QDateEdit* TfmRegVelmora::DateField(const char* key)
+TDateField* TfmRegVelmora::DateField(const char* key, const QString& caption)
 {
-    auto* e = new QDateEdit(this);
+    auto* e = new TDateField(caption, this);
     e->setObjectName(QStringLiteral("dtp_") + QLatin1String(key));
     e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     FDates.append({QLatin1String(key), e});
     return e;
 }
@@ -161,13 +160,16 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     for (const auto& [key, edit] : FTexts)
         values.append({key, edit->text()});
     for (const auto& [key, edit] : FDates)
-        values.append({key, edit->text()});
+        values.append({key, FormatDate(edit->date())});
     values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
     return values;
 }
 
 void TfmRegVelmora::btnPrintClick()
 {
+    for (const auto& [key, edit] : FDates)
+        if (!edit->Take())
+            return;
     TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
 }
 

@@ -123,8 +123,8 @@ void TfmSubCorrOver::cbZenkChange()
         lblOver->clear();
         return;
     }
-    lblOver->setText(u'-' + ResZenk->Table->GetFieldValue(QStringLiteral("over"), row) + u' '
-                     + ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row));
+    lblOver->setText(subcorr::OverdraftShown(ResZenk->Table->GetFieldValue(QStringLiteral("over"), row),
+                                             ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row)));
 }
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)

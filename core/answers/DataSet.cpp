@@ -562,6 +562,7 @@ public:
         growBy(FData, FData.size() + 1, FGrowStepRow);
         FData.emplace_back(std::move(row));
     }
+    void reserveRows(int rows) { FData.reserve(FData.size() + size_t(std::max(rows, 0))); }
     void appendTextRow(TDataSetTextRow&& row)
     {
         if (row.Count() != GetColCount())
@@ -822,4 +823,10 @@ void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
     for (int c = 0; c < row.Count(); ++c)
         cells.append(stored.At(c));
     table.AddRow(cells);
+}
+
+void ReserveTextRows(IDataSet& table, int rows)
+{
+    if (auto* own = dynamic_cast<TDataSet*>(&table))
+        own->reserveRows(rows);
 }

@@ -28,3 +28,6 @@ private:
 // Appends the row to `table` (a table of CreateDataSet); its cells read as the texts, empty ones as null texts.
 // std::runtime_error "Wrong column count" when the counts differ.
 void AppendTextRow(IDataSet& table, TDataSetTextRow&& row);
+
+// Room in `table` (a table of CreateDataSet) for `rows` more rows, so that a table read row by row is never moved.
+void ReserveTextRows(IDataSet& table, int rows);

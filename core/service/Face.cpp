@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -345,9 +344,7 @@ QString DataCellText(const QModelIndex& index)
     const TMemTable& table = *model->Table();
     if (table.Field(field).DataType == TFieldType::Decimal && table.IsNull(index.row(), field))
         return Decimal().toString(2, 8, model->DecimalSeparator(), TMemTableModel::GroupSeparator());
-    // A text field keeps the server's "None" as it came; on screen it is no value, as in the string grids.
-    const QString text = model->DisplayText(index.row(), field);
-    return text == QLatin1String("None") ? QString() : text;
+    return model->DisplayText(index.row(), field);
 }
 
 QPoint DataCellTextOrigin(const QRect& rect, int textWidth, bool number)
@@ -466,25 +463,23 @@ void FillPeriod(QComboBox& combo)
     combo.setCurrentIndex(0);
 }
 
-void SetPeriod(QComboBox& combo, QDateEdit& dateFrom, QDateEdit& dateTo, const QDate& today)
+bool ChosenPeriod(QComboBox& combo, const QDate& today, QDate& from, QDate& to)
 {
     const QString value = combo.currentData().toString();
     if (value == QLatin1String("today")) {
-        dateFrom.setDate(today);
-        dateTo.setDate(today);
+        from = to = today;
     } else if (value == QLatin1String("yesterday")) {
-        dateFrom.setDate(today.addDays(-1));
-        dateTo.setDate(today.addDays(-1));
+        from = to = today.addDays(-1);
     } else if (value == QLatin1String("this_month")) {
-        dateFrom.setDate(QDate(today.year(), today.month(), 1));
-        dateTo.setDate(today);
+        from = QDate(today.year(), today.month(), 1);
+        to = today;
     } else if (value == QLatin1String("last_month")) {
-        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
-        dateFrom.setDate(first);
-        dateTo.setDate(first.addDays(first.daysInMonth() - 1));
+        from = QDate(today.year(), today.month(), 1).addMonths(-1);
+        to = from.addDays(from.daysInMonth() - 1);
     }
     if (combo.count() > 0)
         combo.setCurrentIndex(0);
+    return from.isValid() && to.isValid();
 }
 
 int GetChkCount(const QListWidget& checkCombo)

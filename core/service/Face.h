@@ -11,7 +11,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QModelIndex;
@@ -111,8 +110,18 @@ void InstallDrawCell(QTableWidget& grid);
 // "---", then today, yesterday, this month and last month (texts from the language file, the
 // message names as values); the first item chosen.
 void FillPeriod(QComboBox& combo);
-// Sets the two dates from the chosen period, then chooses "---" again.
-void SetPeriod(QComboBox& combo, QDateEdit& dateFrom, QDateEdit& dateTo, const QDate& today = QDate::currentDate());
+// The first and last day of the chosen period, then "---" chosen again; false while "---" is chosen.
+bool ChosenPeriod(QComboBox& combo, const QDate& today, QDate& from, QDate& to);
+// Sets the two dates (any input with setDate, the date field among them) from the chosen period.
+template <class TDateInput>
+void SetPeriod(QComboBox& combo, TDateInput& dateFrom, TDateInput& dateTo, const QDate& today = QDate::currentDate())
+{
+    QDate from, to;
+    if (ChosenPeriod(combo, today, from, to)) {
+        dateFrom.setDate(from);
+        dateTo.setDate(to);
+    }
+}
 int GetChkCount(const QListWidget& checkCombo);
 // The tags of the checked items joined by "," in item order; empty when none is checked.
 QString GetValChkComboBox(const QListWidget& checkCombo);

@@ -4,10 +4,10 @@
 #include "core/service/dmApi.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ListFilters.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>

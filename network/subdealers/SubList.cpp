@@ -81,7 +81,6 @@ void TfmSubList::build()
 
     btnReg = new QPushButton(QStringLiteral("Регистрация"), this);
     btnReg->setObjectName(QStringLiteral("btnReg"));
-    btnReg->setToolTip(QStringLiteral("Создать счет"));
     cbSort = new QComboBox(this);
     cbSort->setObjectName(QStringLiteral("cbSort"));
     cbSort->setMinimumContentsLength(20);

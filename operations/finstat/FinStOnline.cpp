@@ -6,7 +6,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/LangFile.h"
 #include "core/local/UserKey.h"
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -32,7 +32,6 @@
 #include <QGroupBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +40,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 #include "core/answers/GridTableCopy.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserKey.h"
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"

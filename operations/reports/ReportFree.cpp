@@ -3,13 +3,16 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
+#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
@@ -19,7 +22,6 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -62,6 +64,15 @@ QString FormFileText(const QByteArray& bytes)
 bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error, QString* written)
 {
     const QString path = WithXlsSuffix(chosen);
+    // The server's workbook is an Excel 97 one: a name ending ".xlsx" gets its sheet in that format.
+    if (IsXlsxName(path)) {
+        TBiffWorkbook book;
+        if (!book.LoadFromBytes(bytes, error) || !SaveWorkbookAs(book, path, error))
+            return false;
+        if (written)
+            *written = path;
+        return true;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
@@ -230,8 +241,9 @@ void TfmFormReportFree::btnMakeReportClick()
         ShowError(QStringLiteral("Необходимо выбрать файл формы отчета."));
         return;
     }
-    const QDate begin = frDates->dtpBegin->date();
-    const QDate end = frDates->dtpEnd->date();
+    QDate begin, end;
+    if (!frDates->dtpBegin->Take(begin) || !frDates->dtpEnd->Take(end))
+        return;
     if (!begin.isValid()) {
         ShowError(QStringLiteral("Дата начала периода не может быть пустой!"));
         return;
@@ -254,8 +266,8 @@ void TfmFormReportFree::btnMakeReportClick()
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(begin));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(end));
+    p->SetItems(QStringLiteral("date_start"), WireDate(begin));
+    p->SetItems(QStringLiteral("date_end"), WireDate(end));
     p->SetItems(QStringLiteral("file"), FormFileText(file.readAll()));
     p->SetItems(QStringLiteral("conventional_units"), ComboGetValue(cbCurr));
     p->SetItems(QStringLiteral("curr_all"), ComboGetValue(cbCurrResult));
@@ -320,7 +332,7 @@ bool TReportFree::SaveFile(const QString& chosen, QString& error, QString* writt
 void TReportFree::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

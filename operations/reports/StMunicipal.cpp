@@ -11,6 +11,7 @@
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/Excel.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,8 +167,8 @@ void TfmStMunicipal::build()
 uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
-    fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date(), TWireDateForm::DayStart));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date(), TWireDateForm::DayEnd));
     if (sorted)
         fields.AddFormField(QStringLiteral("sort"), QStringLiteral("rkc,transact"));
     const QString payform = ComboGetValue(cbPayform);
@@ -178,6 +178,8 @@ uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const
 
 void TfmStMunicipal::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QString payform = ComboGetValue(cbPayform);
     if (payform.isEmpty() || payform == QLatin1String("-1")) {
         ShowInfo(LangText(QStringLiteral("message418")));
@@ -365,6 +367,8 @@ bool TfmStMunicipal::WriteForm1(TExcel& excel, const uCMD_::TResultFields* table
 
 void TfmStMunicipal::miForm1Click()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");
     // The report takes whatever form is chosen, the "all" item included.

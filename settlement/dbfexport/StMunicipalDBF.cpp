@@ -5,6 +5,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/WaitJob.h"
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
@@ -160,8 +161,17 @@ void TfmStMunicipalDBF::btnSaveClick()
     }
     int written = 0;
     QString err;
-    if (!dbfexport::ExportFromTemplate(templatePath, target, fields->RowCount, values->Data, written, err)) {
-        ShowError(err);
+    bool stopped = false, exported = false;
+    {
+        TWaitJob job(QStringLiteral("Экспорт в DBF"));
+        exported = dbfexport::ExportFromTemplate(
+            templatePath, target, fields->RowCount, values->Data, written, err,
+            [&job](qint64 done, qint64 total) { return job.Step(done, total); }, &stopped);
+    }
+    if (!exported) {
+        // The user who stopped it needs no box: the file chosen stays as it was.
+        if (!stopped)
+            ShowError(err);
         return;
     }
     ShowMessage(LangMessage(QStringLiteral("message422")), TMsgDlgType::mtInformation);

@@ -291,12 +291,13 @@ QString TfmAdmReestr::DirectionOf(const QString& text)
 
 QString TfmAdmReestr::RegistryDirection(const QString& typeFilter, const QStringList& markedDirections)
 {
-    if (typeFilter != QLatin1String("-1"))
-        return typeFilter;
-    // A registry holds payments of one direction: marks of both under "==ВСЕ==" build none.
+    // A registry holds payments of one direction: marks of both build none, whatever the type filter says, since
+    // the list may still show what an earlier filter fetched; nor do marks of the direction the filter excludes.
     for (const QString& d : markedDirections)
         if (d != markedDirections.first())
             return QString();
+    if (typeFilter != QLatin1String("-1"))
+        return markedDirections.isEmpty() || markedDirections.first() == typeFilter ? typeFilter : QString();
     return markedDirections.value(0);
 }
 
@@ -314,7 +315,10 @@ void TfmAdmReestr::BuildReestr()
     }
     const QString direction = RegistryDirection(ComboGetValue(cbType), directions);
     if (direction.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("reestr_mixed_directions")), TMsgDlgType::mtInformation, cbType);
+        const bool mixed = directions.count(directions.first()) != directions.size();
+        ShowMessage(LangMessage(mixed ? QStringLiteral("reestr_mixed_directions")
+                                      : QStringLiteral("reestr_other_direction")),
+                    TMsgDlgType::mtInformation, cbType);
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("pays"), transacts.join(QLatin1Char(','))},

@@ -98,7 +98,8 @@ public:
     QString CurrentValue(const QString& field) const;
 
     // The grid's cells as shown, the title row first, without the row-number column.
-    QList<QStringList> GridCells() const;
+    // `going`, when given, is asked before each row with the rows read and all of them; false stops the reading.
+    QList<QStringList> GridCells(const std::function<bool(int row, int rows)>& going = {}) const;
 
     QGridLayout* FilterArea = nullptr;
     QVBoxLayout* ButtonArea = nullptr;

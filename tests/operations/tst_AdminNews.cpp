@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/SourceEditor.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
@@ -24,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>

@@ -10,13 +10,13 @@
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DesktopService.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnChooser.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -9,6 +9,7 @@
 #include "core/text/TextUtils.h"
 #include "operations/reports/StRepDealer.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/operations/ReportKit.h"
 #include "tests/support/FormLoad.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>

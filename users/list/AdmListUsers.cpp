@@ -18,6 +18,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnChooser.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "users/list/Partners.h"
@@ -44,7 +45,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,15 +220,11 @@ void TfmAdmListUsers::buildFilters()
     // Column 0-1: period, series, resident, limit, trust level.
     chkPeriod = new QCheckBox(QStringLiteral("с"), area);
     chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
-    dtpBegin = new QDateEdit(area);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(area, "dtpBegin", QStringLiteral("Период с"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     lblEnd = label("lblEnd", QStringLiteral("по"));
-    dtpEnd = new QDateEdit(area);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpEnd = NewDateField(area, "dtpEnd", QStringLiteral("Период по"));
     dtpEnd->setCalendarPopup(true);
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     auto* period = new QHBoxLayout;
     period->addWidget(chkPeriod);
     period->addWidget(dtpBegin);
@@ -760,8 +756,8 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
 {
     IHybridArrayPtr p = CreateHybridArray();
     if (chkPeriod->isChecked()) {
-        p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-        p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+        p->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+        p->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     }
     for (int i = clbBlocks->count() - 1; i >= 0; --i) {
         const QListWidgetItem* item = clbBlocks->item(i);

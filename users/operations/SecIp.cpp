@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -336,6 +337,12 @@ void TfmSecIp::btnAddRangeClick()
         const QString last = NormalizeIpAddress(edtIpTo->text());
         if (last == kNoAddress) {
             ShowMessage(userdlg::Lang(QStringLiteral("message402")), TMsgDlgType::mtInformation, edtIpTo);
+            return;
+        }
+        // A block whose first address lies above its last holds no address: the server would keep it as typed.
+        if (QHostAddress(first).toIPv4Address() > QHostAddress(last).toIPv4Address()) {
+            ShowMessage(QStringLiteral("Первый адрес блока (%1) больше последнего (%2).").arg(first, last),
+                        TMsgDlgType::mtError, edtIpFrom);
             return;
         }
         addRow(first, last);

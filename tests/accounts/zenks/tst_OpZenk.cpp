@@ -10,6 +10,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/support/FormLoad.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>

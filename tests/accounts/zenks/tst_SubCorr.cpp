@@ -14,6 +14,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/dialogs/AmountField.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -325,7 +325,7 @@ private slots:
         testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-500.00 RUB"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-500,00 RUB"));
         QVERIFY(d.chbFromOver->isChecked());
         d.edtSumm->setText(Amount(amount.toLatin1().constData()));
         d.btnOk->click();
@@ -441,7 +441,7 @@ private slots:
                  QStringList{"zenk=40817840000000000042"});
         QCOMPARE(d.edtId->text(), kUid);
         QCOMPARE(ComboGetValue(d.cbZenk), QStringLiteral("40817840000000000042"));
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-0.00 USD"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-0,00 USD"));
     }
 
     // "..." beside the ID opens the subdealer pick-list; the chosen subdealer's accounts are fetched, his name
@@ -587,7 +587,7 @@ private slots:
         testsupport::Loaded(d);
         QVERIFY(WaitAccounts(*d.cbZenkTransfer, 2));
         d.edtId->setText(kUid);
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-500.00 RUB"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-500,00 RUB"));
         d.cbResponsPerson->setCurrentIndex(1);
         d.chbClose->setChecked(false);
         d.edtSumm->setText(Amount(amount.toLatin1().constData()));

@@ -6,6 +6,7 @@
 #include "network/incass/StIncassOnline.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"

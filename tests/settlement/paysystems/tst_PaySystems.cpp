@@ -45,8 +45,10 @@ private slots:
             QStringList marked;
             QString sent;
         };
+        // Marks of both directions build nothing under any filter; a filter takes only marks of its direction.
         const Case cases[] = {{"-1", {"1", "1"}, "1"}, {"-1", {"0"}, "0"}, {"-1", {"1", "0"}, ""},
-                              {"0", {"1", "0"}, "0"}, {"1", {"1"}, "1"}};
+                              {"0", {"1", "0"}, ""},   {"1", {"1"}, "1"},  {"0", {"0", "0"}, "0"},
+                              {"1", {"0"}, ""}};
         for (const Case& c : cases)
             QCOMPARE(TfmAdmReestr::RegistryDirection(c.filter, c.marked), c.sent);
     }
