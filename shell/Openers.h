@@ -102,6 +102,9 @@ struct TIncassCardEntry
     bool RangeEnabled = true;   // false: the range box stays disabled
     bool Diapason = false;      // on OK: whether the range box was ticked
     QString LastNumber;         // on OK: the range's last number as typed
+    // Asked on OK with what was typed: a text refuses it in the error box, and the dialog stays open with the
+    // numbers as typed; an empty text lets it close.
+    std::function<QString(const TIncassCardEntry& typed)> Check;
 };
 using TIncassAddCardOpener = std::function<bool(TIncassCardEntry& entry, QWidget* parent)>;
 

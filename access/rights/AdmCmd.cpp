@@ -17,6 +17,7 @@
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,7 +134,7 @@ TfmAdmCmdSubgroup::TfmAdmCmdSubgroup(TOperationType mode, TMemTable* commands, c
     layout->addWidget(lblInfo);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Группа:"), cbGroup);
-    form->addRow(QStringLiteral("Название:"), edtName);
+    AddRequiredRow(form, QStringLiteral("Название:"), edtName);
     form->addRow(QStringLiteral("Описание:"), mComment);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Разрешённые команды:"), this));
@@ -207,6 +208,8 @@ QString TfmAdmCmdSubgroup::Commands() const
 
 void TfmAdmCmdSubgroup::SaveClick()
 {
+    if (!RequiredFilled(this))
+        return;
     const bool add = FOperationType == otAdd;
     IHybridArrayPtr params = add ? Params() : Params({{QStringLiteral("subgroup"), FSubgroup}});
     params->SetItems(QStringLiteral("commands"), Commands());

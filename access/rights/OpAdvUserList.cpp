@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SecretInput.h"
 #include "shell/registration/RegCommands.h"
 #include "shell/registration/RegKeyGeneration.h"
@@ -58,10 +59,14 @@ TfmRegAdvUser::TfmRegAdvUser(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Имя пользователя: *"), edtName);
-    form->addRow(QStringLiteral("Логин для входа в систему: *"), edtLogin);
-    form->addRow(QStringLiteral("Пароль для входа в систему: *"), edtPassword);
-    form->addRow(QStringLiteral("Повтор пароля: *"), edtRepeat);
+    form->addRow(QStringLiteral("Имя пользователя:"), edtName);
+    MarkRequired(edtName);
+    form->addRow(QStringLiteral("Логин для входа в систему:"), edtLogin);
+    MarkRequired(edtLogin);
+    form->addRow(QStringLiteral("Пароль для входа в систему:"), edtPassword);
+    MarkRequired(edtPassword);
+    form->addRow(QStringLiteral("Повтор пароля:"), edtRepeat);
+    MarkRequired(edtRepeat);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

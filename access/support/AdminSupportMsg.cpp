@@ -272,6 +272,8 @@ void TfmAdminSupportMsg1::build()
     answerLayout->setContentsMargins(0, 4, 0, 0);
     mMessage = new QPlainTextEdit(answer);
     mMessage->setObjectName(QStringLiteral("mMessage"));
+    // No label stands beside the answer box: a message about its text names it so.
+    mMessage->setProperty("caption", QStringLiteral("Сообщение"));
     answerLayout->addWidget(mMessage, 1);
     auto* filesBox = new QVBoxLayout;
     filesBox->addWidget(new QLabel(QStringLiteral("Файлы для отправки:"), answer));

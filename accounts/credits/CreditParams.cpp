@@ -84,7 +84,7 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     edtOrderNum = Named(new QLineEdit(contract), "edtOrderNum");
     fc->addRow(QStringLiteral("Номер договора:"), edtOrderNum);
     cbStatus = Named(new QComboBox(contract), "cbStatus");
-    fc->addRow(QStringLiteral("Статус:"), cbStatus);
+    AddRequiredRow(fc, QStringLiteral("Статус:"), cbStatus);
     cbSign = Named(new QComboBox(contract), "cbSign");
     ComboAddItem(cbSign, QStringLiteral("Договор не подписан"), QStringLiteral("0"));
     ComboAddItem(cbSign, QStringLiteral("Договор подписан"), QStringLiteral("1"));
@@ -107,7 +107,7 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     auto* terms = Named(new QGroupBox(QStringLiteral("Параметры кредита "), this), "gbCredit");
     auto* ft = new QFormLayout(terms);
     cbType = Named(new QComboBox(terms), "cbType");
-    ft->addRow(QStringLiteral("Тип кредита:"), cbType);
+    AddRequiredRow(ft, QStringLiteral("Тип кредита:"), cbType);
     lblBorrowType = Named(new QLabel(terms), "lblBorrowType");
     lblBorrowType->setMinimumHeight(lblBorrowType->fontMetrics().lineSpacing() * 4);
     lblBorrowType->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -401,6 +401,8 @@ void TfmPayCreditParams::btnSaveParamsClick()
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     params->SetItems(QStringLiteral("uid"), edtIDClient->text());
     const bool sign = OperationType() == otAdd && ComboGetValue(cbSign) == QLatin1String("1");
+    if (!RequiredFilled(this))
+        return;
     Save({QStringLiteral("Добавление/редактирование кредита"), FCMD, kBorrow, params, 1, 0},
          [sign](const IResultCMDPtr& res) {
              if (sign) {

@@ -16,6 +16,7 @@
 #include "shell/Openers.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -267,6 +268,8 @@ void TfmPayDepositCreate::btnCreateClick()
     params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbCurr));
     IResultCMDPtr res;
     QString err;
+    if (!RequiredFilled(this))
+        return;
     if (!picklists::Send(QStringLiteral("Создание депозита"), QStringLiteral("create_deposit"), kVelmoraScript, params,
                          1, 0, res, err)) {
         ShowError(err);
@@ -343,6 +346,7 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
 
     if (dmApi)
         dmApi->SetFormLang(this);
+    MarkRequired(cbZenk);
     LoadAfterRightCheck(this, [this] {
         if (dmApi && dmApi->LoadDB) {
             QString err;

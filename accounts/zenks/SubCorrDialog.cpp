@@ -6,6 +6,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QComboBox>
@@ -43,10 +44,13 @@ TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const T
     IdRow->addWidget(edtId);
     IdRow->addWidget(btnId);
     IdRow->addWidget(lblId, 2);
-    SubGrid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), gbSub), 0, 0);
+    auto* idCaption = new QLabel(QStringLiteral("ID субдилера:"), gbSub);
+    SubGrid->addWidget(idCaption, 0, 0);
     SubGrid->addLayout(IdRow, 0, 1);
     SubGrid->addWidget(new QLabel(texts.Account, gbSub), 1, 0);
     SubGrid->addWidget(cbZenk, 1, 1);
+    MarkRequired(edtId, true, idCaption);
+    MarkRequired(cbZenk);
     auto* overRow = new QHBoxLayout;
     overRow->addWidget(lblOver);
     overRow->addWidget(new QLabel(QStringLiteral("(максимальный минус)"), gbSub));

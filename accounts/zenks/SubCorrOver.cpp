@@ -11,6 +11,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -45,12 +46,12 @@ uCMD_::TCMD& OlderCMD()
 
 TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
     : TSubCorrDialog("fmSubCorrOver", kOverdraftCaption,
-                     {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
+                     {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета:")}, parent)
     , admin(isAdmin)
 {
-    AddPayAndLayOut({QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания: *"),
+    AddPayAndLayOut({QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания:"),
                      QStringLiteral("Комментарий субдилеру:"), QStringLiteral("Списание овердрафта с субдилерского счета"),
-                     QStringLiteral("Свой счет: *")},
+                     QStringLiteral("Свой счет:")},
                     QStringLiteral("Списать с овердрафта"), nullptr);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorrOver::LoadSubdealer);

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -197,7 +198,8 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
     g.RefreshPerson =
         Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), g.Box), "btnRefreshPerson");
     auto* grid = new QGridLayout(g.Box);
-    grid->addWidget(new QLabel(texts.Amount, g.Box), 0, 0);
+    auto* amountCaption = new QLabel(texts.Amount, g.Box);
+    grid->addWidget(amountCaption, 0, 0);
     auto* summRow = new QHBoxLayout;
     summRow->addWidget(g.Summ);
     summRow->addWidget(g.Curr);
@@ -207,8 +209,11 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
     grid->addWidget(g.Description, 1, 1);
     grid->addWidget(new QLabel(texts.Account, g.Box), 2, 0);
     grid->addWidget(g.ZenkTransfer, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), g.Box), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо:"), g.Box), 3, 0);
     grid->addWidget(g.ResponsPerson, 3, 1);
+    MarkRequired(g.Summ, true, amountCaption);
+    MarkRequired(g.ZenkTransfer);
+    MarkRequired(g.ResponsPerson);
     grid->addLayout(PersonButtons(g.AddPerson, g.RefreshPerson), 4, 1);
     grid->setColumnStretch(1, 1);
     return g;
@@ -246,8 +251,7 @@ QString ZeroAmount()
 
 TAmountField* AmountInput(QWidget* parent, const QString& label)
 {
-    // The label marks a required field with "*", which is no part of the name its messages use.
-    TAmountField* field = NewAmountField(parent, "edtSumm", QString(label).remove(u'*'));
+    TAmountField* field = NewAmountField(parent, "edtSumm", QString(label).remove(u':').trimmed());
     field->setText(ZeroAmount());
     return field;
 }

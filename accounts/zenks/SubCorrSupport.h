@@ -105,7 +105,7 @@ std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComb
 
 // "0,00" with the program's decimal separator.
 QString ZeroAmount();
-// The amount input of the dialogs, preset to "0,00"; `label` is the caption shown beside it ("Сумма: *").
+// The amount input of the dialogs, preset to "0,00"; `label` is the caption shown beside it ("Сумма:").
 TAmountField* AmountInput(QWidget* parent, const QString& label);
 // A decimal with "." from an answer; none when it does not read.
 std::optional<Currency> AnswerAmount(const QString& text);

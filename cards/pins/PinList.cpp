@@ -253,6 +253,8 @@ void TfmPinList::ActivateClick()
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_pin"), code}}, QStringLiteral("active_pin"), false);
     TfmDlgShowInfo info(this);
+    // On the stack: closing it must not free it.
+    info.setAttribute(Qt::WA_DeleteOnClose, false);
     info.lblInfo->setTextFormat(Qt::PlainText);
     info.lblInfo->setText(a->result_text);
     const QString list = a->GetAnswerValue(QStringLiteral("active_list"));

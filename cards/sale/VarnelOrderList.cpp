@@ -7,12 +7,12 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -61,11 +61,9 @@ void TfmVarnelOrderList::build()
     chkPeriod = new QCheckBox(QStringLiteral("Период"), this);
     chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
     auto* lblBegin = new QLabel(QStringLiteral("с"), this);
-    dtpBegin = new QDateTimeEdit(this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     auto* lblEnd = new QLabel(QStringLiteral("по"), this);
-    dtpEnd = new QDateTimeEdit(this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpEnd = NewDateField(this, "dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     cards::BindPeriod(chkPeriod, dtpBegin, dtpEnd);
     FilterArea->addWidget(lblStatus, 0, 0);
     FilterArea->addWidget(cbStatus, 0, 1);
@@ -120,6 +118,8 @@ uCMD_::TFormFields TfmVarnelOrderList::ListFields() const
 
 void TfmVarnelOrderList::btnShowClick()
 {
+    if (!cards::TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return;
     SaveWidths();
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(ListFields(), GridKeyName, false);
     if (!res)

@@ -6,6 +6,7 @@
 #include "core/channel/CMD.h"
 #include "core/channel/CMDOruma.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserKey.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
@@ -94,17 +95,11 @@ QByteArray AnswerBytes(const QString& text)
 
 bool WriteReplacing(const QString& fileName, const QByteArray& bytes, QString& err)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (WriteDataFile(fileName, bytes, reason))
+        return true;
+    err = QStringLiteral("Файл не записывается: ") + reason;
+    return false;
 }
 
 // Fetches a dictionary and stores its answer.

@@ -158,7 +158,7 @@ void TfmMnPointList::miExportClick()
         widths.append(grid.View()->columnWidth(c));
     TExcel excel(QStringLiteral("Список точек"));
     QString err;
-    if (!excel.SaveAsExcelDev(TGridExportSource(grid), widths, err) || !excel.Release(err))
+    if ((!excel.SaveAsExcelDev(TGridExportSource(grid), widths, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }
 

@@ -363,6 +363,6 @@ void TfmSubList::ExportTreeClick()
 {
     TExcel excel(picklists::LangText(QStringLiteral("message438")));
     QString err;
-    if (!excel.SaveAsExcelTree(TTreeNodes(*treeSub), err))
+    if (!excel.SaveAsExcelTree(TTreeNodes(*treeSub), err) && !excel.Stopped())
         ShowError(err);
 }

@@ -24,6 +24,7 @@
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,7 +119,8 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    LayOutFieldButtons(this, QStringLiteral("Результат *"), cbResult, {btnOk, btnCancel});
+    LayOutFieldButtons(this, QStringLiteral("Результат"), cbResult, {btnOk, btnCancel});
+    MarkRequired(cbResult);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)

@@ -3,8 +3,7 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
-#include "shell/dialogs/DateField.h"
-#include "shell/lists/DateFilter.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
@@ -16,10 +15,13 @@
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
+#include "shell/lists/DateFilter.h"
+#include "shell/login/LoginWindows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -32,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,9 +74,8 @@ bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error
             *written = path;
         return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
+    if (QString reason; !WriteDataFile(path, bytes, reason)) {
+        error = QStringLiteral("Не удалось сохранить файл: ") + reason;
         return false;
     }
     if (written)
@@ -179,8 +179,10 @@ TfmFormReportFree::TfmFormReportFree(QWidget* parent) : QDialog(parent)
 TfmFormReportFree* TfmFormReportFree::Instance(QWidget* parent)
 {
     QPointer<TfmFormReportFree>& dialog = TheDialog();
-    if (!dialog)
+    if (!dialog) {
         dialog = new TfmFormReportFree(parent);
+        ReleaseAtLogin(dialog);
+    }
     return dialog.data();
 }
 

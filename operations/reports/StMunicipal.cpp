@@ -230,7 +230,7 @@ void TfmStMunicipal::miExportClick()
     }
     TExcel excel(QStringLiteral("Коммунальные платежи"));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 
@@ -388,6 +388,6 @@ void TfmStMunicipal::miForm1Click()
         return;
     }
     TExcel excel(LangText(QStringLiteral("message419")), true);
-    if (!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err))
+    if ((!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }

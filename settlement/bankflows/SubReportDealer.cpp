@@ -11,11 +11,11 @@
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTreeWidget>
@@ -28,11 +28,6 @@ namespace {
 QString Key(const char* name)
 {
     return u'<' + QLatin1String(name) + u'>';
-}
-
-QString Stamp(const QDateTime& moment)
-{
-    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text)
@@ -127,8 +122,10 @@ bool TDealerReportScreen::PeriodFields(uCMD_::TFormFields& fields) const
         ShowMessage(LangMessage(QStringLiteral("message426")), TMsgDlgType::mtInformation, tvSubdealers);
         return false;
     }
-    fields.AddFormField(QStringLiteral("date_start"), Stamp(dtpBegin->dateTime()));
-    fields.AddFormField(QStringLiteral("date_end"), Stamp(dtpEnd->dateTime()));
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return false;
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->dateTime(), TWireDateForm::DateTime));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime));
     fields.AddFormField(QStringLiteral("subdealer"), subdealer);
     return true;
 }

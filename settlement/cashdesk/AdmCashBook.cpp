@@ -7,9 +7,9 @@
 #include "platform/workbook/SheetView.h"
 #include "settlement/cashdesk/SheetTable.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -162,6 +162,8 @@ bool TfmAdmCashBook::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& tab
 
 void TfmAdmCashBook::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     const QString type = ComboGetValue(cbType);

@@ -2,6 +2,7 @@
 
 #include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigKRV.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"

@@ -153,6 +153,9 @@ uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields,
     // it is shown has its dictionaries first.
     if (!LoadIfGranted(this))
         return nullptr;
+    // A menu's refresh reaches here past "Показать": a filter date that does not read still fetches nothing.
+    if (!TakeDateFields(FilterArea))
+        return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();
     ShowAnswer(older.SendCMD(fields, cmd, checkResult, 100, 0, script));

@@ -16,6 +16,7 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/management/FreeTransactList.h"
+#include "operations/reports/ReportFree.h"
 #include "operations/reports/StNoPay.h"
 #include "services/forms/MnTransactList.h"
 #include "accounts/payments/RegProgramer.h"
@@ -715,8 +716,8 @@ private slots:
     }
 
     // A successful login closes every window the previous one opened: a screen in a window of its own, a dialog
-    // shown without modality with what its user typed, the new-message pop-up and a plain window; none of them
-    // sends anything afterwards.
+    // shown without modality with what its user typed, the new-message pop-up, a plain window and the dialog
+    // kept between openings; none of them sends anything afterwards.
     void aLoginClosesEveryWindowOfTheOneBefore()
     {
         Bench b;
@@ -749,6 +750,13 @@ private slots:
         QPointer<QWidget> plain = new QWidget(nullptr, Qt::Window);
         plain->setAttribute(Qt::WA_DeleteOnClose);
         plain->show();
+        // The free report's dialog is kept between openings, hidden: what the first user chose stays in it.
+        SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        Openers().Dialog(QStringLiteral("TfmFormReportFree"))(&window, {});
+        QPointer<TfmFormReportFree> report = TfmFormReportFree::Instance();
+        report->rbFile->setChecked(true);
+        report->edtFile->setText(QStringLiteral("/home/first/обороты.xml"));
+        SetModalRunner({});
 
         window.mMnInputClick();
         b.s.f.server->clearRequests();
@@ -757,6 +765,9 @@ private slots:
         QTRY_VERIFY(!plain);
         QVERIFY(!loose || loose->isHidden());
         delete loose.data();
+        QVERIFY(!report);
+        QCOMPARE(TfmFormReportFree::Instance()->edtFile->text(), QString());
+        TfmFormReportFree::ReleaseInstance();
         QCOMPARE(b.RequestsOf("setparams_partner_programer"), 0);
         // The new login's own notifications feed may come in while the windows close; nothing else may.
         QStringList sent;

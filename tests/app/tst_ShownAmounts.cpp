@@ -134,7 +134,7 @@ private slots:
                         + dialog.Label25->text();
              },
              Shown("6 000,00|Заряжено: 3 700 000,00 руб., Сервер: 520 000,00 руб., Банкомат: 519 800,00 руб., "
-                   "Факт: 0,00руб.")},
+                   "Факт: 0,00 руб.")},
             {"blocking dialog: the account's balance beside the picker's",
              [] {
                  TfmAdmBlockSumm dialog(QStringLiteral("710000000000022"));

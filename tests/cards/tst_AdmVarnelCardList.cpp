@@ -13,6 +13,7 @@
 #include "core/service/Face.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/FormLoad.h"
 #include "tests/support/ComboItems.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

@@ -2,12 +2,12 @@
 // refusing an operation after the operator's answer.
 #include "cards/stock/CardOperationList.h"
 #include "platform/MemTable.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"

@@ -2,14 +2,15 @@
 // and its save, and the card picker.
 #include "platform/grid/Grid.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
 #include "cards/stock/IncassAddCardList.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QComboBox>
@@ -38,7 +39,12 @@ struct AddCardScript
             seen.append(entry);
             if (entries.isEmpty())
                 return false;
-            const TIncassCardEntry next = entries.takeFirst();
+            TIncassCardEntry next = entries.takeFirst();
+            // As the dialog does: a refused entry is shown, and the user then gives up on it.
+            if (const QString refusal = entry.Check ? entry.Check(next) : QString(); !refusal.isEmpty()) {
+                ShowError(refusal);
+                return false;
+            }
             entry.Number = next.Number;
             entry.Diapason = next.Diapason;
             entry.LastNumber = next.LastNumber;

@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SourceEditor.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
@@ -107,6 +108,9 @@ bool RunEditor(TfmAdmAntifraud& screen, TOperationType mode, const QString& code
         auto* editor = qobject_cast<antifraud::TfmAntifraudSettings*>(&d);
         if (!editor)
             return int(QDialog::Rejected);
+        // A new rule is checked at some stage; the tests that care choose theirs.
+        if (editor->cbStage->currentIndex() < 0)
+            editor->cbStage->setCurrentIndex(0);
         if (work)
             work(*editor);
         editor->btnSave->click();
@@ -160,6 +164,7 @@ private slots:
         QVERIFY(RunEditor(screen, TOperationType(mode), code, [loaded](antifraud::TfmAntifraudSettings& e) {
             if (!loaded) {
                 e.edtAntifraudName->setText(QStringLiteral("Ночные переводы"));
+                e.cbStage->setCurrentIndex(0);
                 e.Pay.chkTrust->setChecked(true);
             }
         }));
@@ -209,6 +214,7 @@ private slots:
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
             e.edtAntifraudName->setText(QStringLiteral("Поля формы"));
+            e.cbStage->setCurrentIndex(0);
             QVERIFY(!e.edtFormField->isEnabled());
             e.chkFormField->setChecked(true);
             QVERIFY(e.edtFormField->isEnabled());
@@ -373,10 +379,17 @@ private slots:
         editor.edtAntifraudName->setText(QStringLiteral("  "));
         editor.btnSaveClick();
         QVERIFY(!editor.Saved());
-        QCOMPARE(s.Boxes(), QStringList{"I:Заполните поле \"Название правила\"."});
+        QCOMPARE(s.Boxes(), QStringList{"E:Заполните поле \"Название правила\"."});
         QVERIFY(s.Sent(QStringLiteral("setparams_anti_fraud")).isEmpty());
         s.messages->shown.clear();
         editor.edtAntifraudName->setText(QStringLiteral("Дубль"));
+        // A rule checked at no stage is refused by name, as any required input left empty.
+        editor.cbStage->setCurrentIndex(-1);
+        editor.btnSaveClick();
+        QCOMPARE(s.Boxes(), QStringList{"E:Заполните поле \"Контроль\"."});
+        QVERIFY(s.Sent(QStringLiteral("setparams_anti_fraud")).isEmpty());
+        s.messages->shown.clear();
+        editor.cbStage->setCurrentIndex(0);
         editor.btnSaveClick();
         QVERIFY(!editor.Saved());
         QCOMPARE(editor.edtAntifraudName->text(), QStringLiteral("Дубль"));

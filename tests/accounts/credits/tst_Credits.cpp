@@ -272,7 +272,7 @@ void TestCredits::paramsNewSignedSendsWrite()
     // An empty credit is refused, not saved as a success.
     dialog.btnSaveParams->click();
     QVERIFY(env.Sent(QStringLiteral("sub_setparams_borrow")).isEmpty());
-    QCOMPARE(Boxes(*env.messages), QStringList{"W:Заполните поле \"ID клиента\"."});
+    QCOMPARE(Boxes(*env.messages), QStringList{"E:Заполните поле \"ID клиента\"."});
     env.messages->shown.clear();
     // The borrower's ID is an identifier of digits: whatever else is typed does not get in.
     QTest::keyClicks(dialog.edtIDClient, QStringLiteral("7a2 0,5-"));

@@ -1,11 +1,12 @@
 // The dealer's own card orders for resale and the order dialog against the stand-in.
 #include "cards/sale/VarnelOrder.h"
 #include "cards/sale/VarnelOrderList.h"
+#include "core/dictionaries/LoadDB.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,7 @@ private slots:
         ServeSale(*t.f.server, {{QStringLiteral("add_varnelcard_order"), QStringLiteral("single/refused.xml")}});
         TfmVarnelOrder d;
         QVERIFY(d.Load());
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         QStringList said;
         auto press = [&] {
             t.messages->shown.clear();

@@ -2,6 +2,7 @@
 #include "cards/sale/EcheckDialogs.h"
 #include "cards/sale/OpCreateEcheck.h"
 #include "cards/sale/OpListEcheck.h"
+#include "core/dictionaries/LoadDB.h"
 #include "cards/sale/PayGift.h"
 #include "core/answers/LogRedaction.h"
 #include "shell/dialogs/OneValueDialogs.h"
@@ -81,6 +82,7 @@ private slots:
         ModalScript script;
         TfmOpCreateEcheck d;
         d.edtSumm->setText(QStringLiteral("10"));
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         d.btnCreate->click();
         QCOMPARE(script.shown, 0);
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
@@ -192,7 +194,7 @@ private slots:
         d.edtNumber->setText(number);
         d.edtCode->setText(code);
         d.btnActivate->click();
-        QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+        QCOMPARE(t.boxes(), QStringList{"E:Заполните поле \"" + said + "\"."});
         QCOMPARE(t.sent(QStringLiteral("active_echeck")).size(), 0);
         QVERIFY(d.result() != QDialog::Accepted);
         if (said != QStringLiteral("Код активации")) {
@@ -201,7 +203,7 @@ private slots:
             check.edtNumber->setText(number);
             t.messages->shown.clear();
             check.btnCheck->click();
-            QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+            QCOMPARE(t.boxes(), QStringList{"E:Заполните поле \"" + said + "\"."});
             QCOMPARE(t.sent(QStringLiteral("check_echeck")).size(), 0);
         }
     }

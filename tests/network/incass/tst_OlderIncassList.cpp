@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/FormLoad.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>

@@ -13,6 +13,7 @@
 #include "platform/ui/RecordingProcessRunner.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/platform/XlsxReader.h"
 #include "tests/support/FormLoad.h"
@@ -25,7 +26,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -11,12 +11,11 @@
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

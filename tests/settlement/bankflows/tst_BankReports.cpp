@@ -8,9 +8,9 @@
 #include "settlement/bankflows/AdmBankReport.h"
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>

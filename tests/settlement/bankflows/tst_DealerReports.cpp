@@ -6,10 +6,10 @@
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/SubReportDealer.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>

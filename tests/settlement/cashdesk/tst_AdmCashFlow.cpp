@@ -5,11 +5,11 @@
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -292,6 +292,45 @@ private slots:
         d.seYear->setText(QStringLiteral("сто"));
         d.btnOk->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // The moment typed over the shown one is the one booked, a date alone as its midnight; a date the calendar has
+    // not or a half-typed one is refused by the field's caption with the text kept, and nothing goes.
+    void typedMomentIsTheMomentBooked()
+    {
+        Session s;
+        struct Case
+        {
+            const char* typed;
+            const char* sent;   // date_flow, or empty when refused
+            const char* box;
+        };
+        const Case cases[] = {
+            {"15.06.2026 10:30:00", "2026-06-15 10:30:00", ""},
+            {"15062026", "2026-06-15 00:00:00", ""},
+            {"31.02.2026 10:30:00", "",
+             "E:В поле \"Дата операции и приблизительное время\" указана несуществующая дата: \"31.02.2026 10:30:00\"."},
+            {"12.03.", "",
+             "E:В поле \"Дата операции и приблизительное время\" должна быть дата в виде ДД.ММ.ГГГГ чч:мм:сс, а не \"12.03.\"."},
+        };
+        for (const Case& c : cases) {
+            TfmAdmCashFlow d;
+            Expense(d, QStringLiteral("bank"));
+            d.cbBank->setCurrentIndex(1);
+            d.dtpDate->selectAll();
+            QTest::keyClicks(d.dtpDate, QString::fromUtf8(c.typed));
+            s.ClearBoxes();
+            const qsizetype before = s.Sent(kCmd).size();
+            d.btnOk->click();
+            if (*c.sent) {
+                QVERIFY2(d.result() == QDialog::Accepted, c.typed);
+                QCOMPARE(Param(s.Sent(kCmd).last(), "date_flow"), QString::fromUtf8(c.sent));
+            } else {
+                QCOMPARE(s.Boxes(), QStringList{QString::fromUtf8(c.box)});
+                QCOMPARE(s.Sent(kCmd).size(), before);
+                QCOMPARE(d.dtpDate->text(), QString::fromUtf8(c.typed));
+            }
+        }
     }
 
     void partnerPickedOrLookedUp()

@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
 #include "settlement/charts/StDiagram.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QChart>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>

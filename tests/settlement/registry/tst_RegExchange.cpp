@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/registry/RegExchange.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include "tests/support/FormLoad.h"
@@ -86,6 +88,23 @@ private slots:
         QCOMPARE(sent.size(), 4);
         QCOMPARE(sent[1].param(QStringLiteral("date")), QStringLiteral("2024-01-16"));
         QCOMPARE(sent[3].param(QStringLiteral("date")), QStringLiteral("2024-01-14"));
+
+        // "Обновить" under a date that does not exist or is half typed lists nothing, least of all the last day
+        // that read: the field is refused by its name and keeps the text.
+        for (const QString& typed : {QStringLiteral("31.02.2026"), QStringLiteral("12.03.")}) {
+            j.edtDate->selectAll();
+            QTest::keyClicks(j.edtDate, typed);
+            s.demo.messages->shown.clear();
+            j.btnShow->click();
+            QCOMPARE(s.Sent(QStringLiteral("getlist_registries_exchange_procedures")).size(), 4);
+            QCOMPARE(s.Boxes().size(), 1);
+            QVERIFY2(s.Boxes().front().startsWith(QStringLiteral("E:В поле \"Дата\"")), qPrintable(s.Boxes().front()));
+            QCOMPARE(j.edtDate->text(), typed);
+        }
+        j.edtDate->selectAll();
+        QTest::keyClicks(j.edtDate, QStringLiteral("15.06.2026"));
+        QCOMPARE(s.Sent(QStringLiteral("getlist_registries_exchange_procedures")).last().param(QStringLiteral("date")),
+                 QStringLiteral("2026-06-15"));
     }
 
     void passedProceduresOfTodayOnly_data()
