@@ -7,12 +7,13 @@
 #include "network/incass/IncassOrder.h"
 #include "network/incass/IncassOrderList.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
-#include "tests/support/FormLoad.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ModalCloser.h"
 
 #include <QAbstractItemView>

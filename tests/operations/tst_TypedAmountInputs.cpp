@@ -15,6 +15,7 @@
 #include "platform/MemTable.h"
 #include "tests/standin/TariffPlanStore.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/Keywords.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ struct Env : Session
                                                                + QStringLiteral(".xml"));
         plans = standin::installTariffPlans(*f.server, true);
         antifraudScreen = std::make_unique<TfmAdmAntifraud>(nullptr, &sheet);
+        testsupport::Loaded(*antifraudScreen);
     }
 
     standin::TariffPlanStorePtr plans;
