@@ -18,6 +18,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QAction>
@@ -225,7 +226,7 @@ void TfmAdminSupportTopics::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    openWithParallelRun();
+    LoadAfterRightCheck(this, [this] { openWithParallelRun(); });
 }
 
 void TfmAdminSupportTopics::openWithParallelRun()

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QEvent>
@@ -53,7 +54,7 @@ bool TfmBadPassports::BuildRequest(TListRequest& request)
 void TfmBadPassports::Execute()
 {
     LoadLayout();
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
     ShowModal();
 }
 

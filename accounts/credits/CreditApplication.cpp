@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -131,10 +132,11 @@ TFmRejectionBorrow::TFmRejectionBorrow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Отклонение заявки на кредит"));
     auto* root = new QVBoxLayout(this);
     root->addWidget(InfoLine(QStringLiteral("Вам необходимо указать \nпричину отклонения заявки на кредит."), this));
-    root->addWidget(new QLabel(QStringLiteral("Причина отклонения заявки: *"), this));
+    root->addWidget(new QLabel(QStringLiteral("Причина отклонения заявки:"), this));
     mmComment = new QPlainTextEdit(this);
     mmComment->setObjectName(QStringLiteral("mmComment"));
     root->addWidget(mmComment, 1);
+    MarkRequired(mmComment);
     btnOk = Buttons(this, root, QStringLiteral("Отклонить"));
     connect(btnOk, &QPushButton::clicked, this, &TFmRejectionBorrow::btnOkClick);
     resize(420, 260);

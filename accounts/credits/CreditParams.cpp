@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/Named.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -83,7 +84,7 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     edtOrderNum = Named(new QLineEdit(contract), "edtOrderNum");
     fc->addRow(QStringLiteral("Номер договора:"), edtOrderNum);
     cbStatus = Named(new QComboBox(contract), "cbStatus");
-    fc->addRow(QStringLiteral("Статус:"), cbStatus);
+    AddRequiredRow(fc, QStringLiteral("Статус:"), cbStatus);
     cbSign = Named(new QComboBox(contract), "cbSign");
     ComboAddItem(cbSign, QStringLiteral("Договор не подписан"), QStringLiteral("0"));
     ComboAddItem(cbSign, QStringLiteral("Договор подписан"), QStringLiteral("1"));
@@ -106,7 +107,7 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     auto* terms = Named(new QGroupBox(QStringLiteral("Параметры кредита "), this), "gbCredit");
     auto* ft = new QFormLayout(terms);
     cbType = Named(new QComboBox(terms), "cbType");
-    ft->addRow(QStringLiteral("Тип кредита:"), cbType);
+    AddRequiredRow(ft, QStringLiteral("Тип кредита:"), cbType);
     lblBorrowType = Named(new QLabel(terms), "lblBorrowType");
     lblBorrowType->setMinimumHeight(lblBorrowType->fontMetrics().lineSpacing() * 4);
     lblBorrowType->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -264,8 +265,9 @@ void TfmPayCreditParams::ShowTotals(const IResultCMDPtr& res)
 {
     const QString interest = TableValue(res, QStringLiteral("total"), QStringLiteral("interest_charges"));
     const QString payment = TableValue(res, QStringLiteral("total"), QStringLiteral("amount_payment"));
-    lblInterestCharges->setText(interest + u' ' + FCurr);
-    lblAmountPayment->setText(payment + u' ' + FCurr);
+    // The server's figures are shown as the program shows amounts, the currency after a blank.
+    lblInterestCharges->setText(FormatAmountText(interest) + u' ' + FCurr);
+    lblAmountPayment->setText(FormatAmountText(payment) + u' ' + FCurr);
 }
 
 void TfmPayCreditParams::TakeSchedule(const IResultCMDPtr& res)
@@ -332,13 +334,14 @@ void TfmPayCreditParams::GetParamBorrowType()
             break;
         }
     }
+    const QString shownMin = FormatAmountText(amountMin), shownMax = FormatAmountText(amountMax);
     lblPeriodType->setText(periodName + QStringLiteral(" (от ") + periodMin + QStringLiteral(" до ") + periodMax
                            + u')');
-    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + amountMin + QStringLiteral(" до ") + amountMax + u')');
-    lblBorrowType->setText(QStringLiteral("Процент: ") + percent + QStringLiteral("% годовых\nПериод (") + periodName
-                           + QStringLiteral("): ") + periodMin + QStringLiteral(" - ") + periodMax
-                           + QStringLiteral("\nОт ") + amountMin + QStringLiteral(" до ") + amountMax
-                           + QStringLiteral(" Руб."));
+    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + shownMin + QStringLiteral(" до ") + shownMax + u')');
+    lblBorrowType->setText(QStringLiteral("Процент: ") + FormatAmountText(percent, 0, 4)
+                           + QStringLiteral("% годовых\nПериод (") + periodName + QStringLiteral("): ") + periodMin
+                           + QStringLiteral(" - ") + periodMax + QStringLiteral("\nОт ") + shownMin
+                           + QStringLiteral(" до ") + shownMax + QStringLiteral(" Руб."));
     lblInterestCharges->clear();
     lblAmountPayment->clear();
 }
@@ -398,6 +401,8 @@ void TfmPayCreditParams::btnSaveParamsClick()
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     params->SetItems(QStringLiteral("uid"), edtIDClient->text());
     const bool sign = OperationType() == otAdd && ComboGetValue(cbSign) == QLatin1String("1");
+    if (!RequiredFilled(this))
+        return;
     Save({QStringLiteral("Добавление/редактирование кредита"), FCMD, kBorrow, params, 1, 0},
          [sign](const IResultCMDPtr& res) {
              if (sign) {

@@ -11,6 +11,7 @@
 #include "shell/Named.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     lblClientNameVal = client.Name;
 
     cbType = Named(new QComboBox(this), "cbType");
-    form->addRow(QStringLiteral("Тип вклада:"), cbType);
+    AddRequiredRow(form, QStringLiteral("Тип вклада:"), cbType);
     lblPeriodVal = Named(new QLabel(this), "lblPeriodVal");
     form->addRow(QStringLiteral("Период:"), lblPeriodVal);
     lblPercentCompensation = Named(new QLabel(this), "lblPercentCompensation");
@@ -87,6 +88,8 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     sum->addWidget(edtSumDeposit, 1);
     sum->addWidget(cbTypeCurr);
     form->addRow(QStringLiteral("Сумма вклада:"), sum);
+    cbTypeCurr->setProperty("caption", QStringLiteral("Валюта"));
+    MarkRequired(cbTypeCurr);
 
     lblCompensationSize = Named(new QLabel(this), "lblCompensationSize");
     btnCalculate = Named(new QPushButton(QStringLiteral("Рассчитать"), this), "btnCalculate");
@@ -269,6 +272,8 @@ void TfmPayDepositParams::btnSaveClick()
         params->SetItems(QStringLiteral("deposit"), edtDepositNum->text());
         params->SetItems(QStringLiteral("sum_planned"), sum);
     }
+    if (!RequiredFilled(this))
+        return;
     Save({QStringLiteral("Добавление/редактирование вклада"), FCMD, kVelmora, params, 1, 0});
 }
 

@@ -15,6 +15,7 @@
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,7 +153,8 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     cbZenk = NewOwnAccountBox(this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("№ счета (получателя): *"), edtSystemNum);
+    form->addRow(QStringLiteral("№ счета (получателя):"), edtSystemNum);
+    MarkRequired(edtSystemNum);
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSum);
     sum->addWidget(lblCurr);
@@ -217,10 +219,13 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     root->addWidget(gbFirst);
     root->addWidget(gbInternet);
     auto* rest = new QFormLayout;
-    rest->addRow(QStringLiteral("Сумма к получению: *"), sum);
+    rest->addRow(QStringLiteral("Сумма к получению:"), sum);
+    MarkRequired(sum);
     rest->addRow(QString(), more);
-    rest->addRow(QStringLiteral("Назначение платежа: *"), mDescription);
-    rest->addRow(QStringLiteral("Счет для поступления средств: *"), cbZenk);
+    rest->addRow(QStringLiteral("Назначение платежа:"), mDescription);
+    MarkRequired(mDescription);
+    rest->addRow(QStringLiteral("Счет для поступления средств:"), cbZenk);
+    MarkRequired(cbZenk);
     root->addLayout(rest);
     root->addWidget(pnlView);
     root->addWidget(pnlCreate);

@@ -9,9 +9,11 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -37,7 +39,7 @@ const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
 } // namespace
 
 TfmSubTransfer::TfmSubTransfer(QWidget* parent)
-    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета: *")}, parent)
+    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета:")}, parent)
 {
     // ---- the subdealer's own controls
     btnFindZenk = Named(new QPushButton(QStringLiteral("Найти по номеру счета"), gbSub), "btnFindZenk");
@@ -57,7 +59,7 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
     rbBank = Named(new QRadioButton(QStringLiteral("Банковский приход"), gbBasis), "rbBank");
     rbBank->setChecked(true);
     rbCash = Named(new QRadioButton(QStringLiteral("Взнос наличными в кассу"), gbBasis), "rbCash");
-    rbOther = Named(new QRadioButton(QStringLiteral("Другое: *"), gbBasis), "rbOther");
+    rbOther = Named(new QRadioButton(QStringLiteral("Другое:"), gbBasis), "rbOther");
     edtOther = Named(new QLineEdit(gbBasis), "edtOther");
     pnlBank = Named(new QWidget(gbBasis), "pnlBank");
     edtPayOrder = Named(new QLineEdit(pnlBank), "edtPayOrder");
@@ -77,13 +79,19 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
     {
         auto* bank = new QGridLayout(pnlBank);
         bank->setContentsMargins(18, 0, 0, 0);
-        bank->addWidget(new QLabel(QStringLiteral("согласно платежного поручения №: *"), pnlBank), 0, 0);
+        auto* orderCaption = new QLabel(QStringLiteral("согласно платежного поручения №:"), pnlBank);
+        bank->addWidget(orderCaption, 0, 0);
         auto* orderRow = new QHBoxLayout;
         orderRow->addWidget(edtPayOrder, 1);
-        orderRow->addWidget(new QLabel(QStringLiteral("от: *"), pnlBank));
+        auto* dateCaption = new QLabel(QStringLiteral("от:"), pnlBank);
+        orderRow->addWidget(dateCaption);
         orderRow->addWidget(dtpPayDate);
         bank->addLayout(orderRow, 0, 1);
-        bank->addWidget(new QLabel(QStringLiteral("на р/счет: *"), pnlBank), 1, 0);
+        auto* bankCaption = new QLabel(QStringLiteral("на р/счет:"), pnlBank);
+        bank->addWidget(bankCaption, 1, 0);
+        MarkRequired(edtPayOrder, true, orderCaption);
+        MarkRequired(dtpPayDate, true, dateCaption);
+        MarkRequired(cbBankself, true, bankCaption);
         auto* bankRow = new QHBoxLayout;
         bankRow->addWidget(cbBankself, 1);
         bankRow->addWidget(btnDictBank);
@@ -100,11 +108,12 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
         otherRow->addWidget(rbOther);
         otherRow->addWidget(edtOther, 1);
         v->addLayout(otherRow);
+        MarkRequired(edtOther, true, rbOther);
     }
 
     // ---- the credit
-    AddPayAndLayOut({QStringLiteral("Параметры пополнения"), QStringLiteral("Сумма зачисления: *"),
-                     QStringLiteral("Комментарий получателю:"), kHeader, QStringLiteral("Счет списания (свой): *")},
+    AddPayAndLayOut({QStringLiteral("Параметры пополнения"), QStringLiteral("Сумма зачисления:"),
+                     QStringLiteral("Комментарий получателю:"), kHeader, QStringLiteral("Счет списания (свой):")},
                     QStringLiteral("Зачислить средства"), gbBasis);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubTransfer::LoadSubdealer);
@@ -349,16 +358,20 @@ void TfmSubTransfer::btnDictBankClick()
 bool RunSubTransferPrepared(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
-    if (!dialog.GetData())
-        return false;
-    dialog.edtId->setText(uid);
+    LoadAfterRightCheck(&dialog, [&dialog, &uid] {
+        if (!dialog.GetData())
+            return false;
+        dialog.edtId->setText(uid);
+        return true;
+    });
     return dialog.Execute();
 }
 
 bool RunSubTransfer(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -344,7 +345,9 @@ QString DataCellText(const QModelIndex& index)
     const TMemTable& table = *model->Table();
     if (table.Field(field).DataType == TFieldType::Decimal && table.IsNull(index.row(), field))
         return Decimal().toString(2, 8, model->DecimalSeparator(), TMemTableModel::GroupSeparator());
-    return model->DisplayText(index.row(), field);
+    // A text field keeps the server's "None" as it came; on screen it is no value, as in the string grids.
+    const QString text = model->DisplayText(index.row(), field);
+    return text == QLatin1String("None") ? QString() : text;
 }
 
 QPoint DataCellTextOrigin(const QRect& rect, int textWidth, bool number)
@@ -463,7 +466,7 @@ void FillPeriod(QComboBox& combo)
     combo.setCurrentIndex(0);
 }
 
-bool ChosenPeriod(QComboBox& combo, const QDate& today, QDate& from, QDate& to)
+bool ChosenPeriod(const QComboBox& combo, const QDate& today, QDate& from, QDate& to)
 {
     const QString value = combo.currentData().toString();
     if (value == QLatin1String("today")) {
@@ -476,10 +479,16 @@ bool ChosenPeriod(QComboBox& combo, const QDate& today, QDate& from, QDate& to)
     } else if (value == QLatin1String("last_month")) {
         from = QDate(today.year(), today.month(), 1).addMonths(-1);
         to = from.addDays(from.daysInMonth() - 1);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void ResetPeriodChoice(QComboBox& combo)
+{
     if (combo.count() > 0)
         combo.setCurrentIndex(0);
-    return from.isValid() && to.isValid();
 }
 
 int GetChkCount(const QListWidget& checkCombo)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QModelIndex;
@@ -110,9 +111,11 @@ void InstallDrawCell(QTableWidget& grid);
 // "---", then today, yesterday, this month and last month (texts from the language file, the
 // message names as values); the first item chosen.
 void FillPeriod(QComboBox& combo);
-// The first and last day of the chosen period, then "---" chosen again; false while "---" is chosen.
-bool ChosenPeriod(QComboBox& combo, const QDate& today, QDate& from, QDate& to);
-// Sets the two dates (any input with setDate, the date field among them) from the chosen period.
+// Chooses "---" again.
+void ResetPeriodChoice(QComboBox& combo);
+// The first and last day of the period chosen in `combo`; false for "---".
+bool ChosenPeriod(const QComboBox& combo, const QDate& today, QDate& from, QDate& to);
+// Sets the two dates (of any date input with setDate) from the chosen period, then chooses "---" again.
 template <class TDateInput>
 void SetPeriod(QComboBox& combo, TDateInput& dateFrom, TDateInput& dateTo, const QDate& today = QDate::currentDate())
 {
@@ -121,6 +124,7 @@ void SetPeriod(QComboBox& combo, TDateInput& dateFrom, TDateInput& dateTo, const
         dateFrom.setDate(from);
         dateTo.setDate(to);
     }
+    ResetPeriodChoice(combo);
 }
 int GetChkCount(const QListWidget& checkCombo);
 // The tags of the checked items joined by "," in item order; empty when none is checked.

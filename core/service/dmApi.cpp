@@ -521,10 +521,7 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
         Err = QStringLiteral("CMD is empty");
         return false;
     }
-    if (FBusy) {
-        Err = QStringLiteral("Предыдущий запрос к серверу ещё не завершён");
-        return false;
-    }
+    WaitForTransfer();
     const ICMDPtr channel = FCMD;
     const QString mark = ExtTransact.isEmpty() ? channel->GetExtTransact() : ExtTransact;
     const IProxyParamsPtr proxy = Proxy ? Proxy : SettingsProxy();
@@ -532,19 +529,30 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     bool sent = false;
     TRefusedCharacter refused;
     FBusy = true;
+    // The transfer is over when the worker is done with the channel, before this call's loop returns: a request
+    // asked inside that loop goes then, and this one returns after it.
+    const auto ended = [this] {
+        FBusy = false;
+        QMetaObject::invokeMethod(this, &TdmApi::transferEnded, Qt::QueuedConnection);
+    };
     try {
         RunOffThread(
             [&] {
-                sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
-                                          PlainPassword, ShowProgress);
-                refused = channel->RefusedCharacter();
+                try {
+                    sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy,
+                                              Gzip, PlainPassword, ShowProgress);
+                    refused = channel->RefusedCharacter();
+                } catch (...) {
+                    ended();
+                    throw;
+                }
+                ended();
             },
             this);
     } catch (...) {
         FBusy = false;
         throw;
     }
-    FBusy = false;
 
     if (!sent) {
         // A character the request cannot carry in one of the caller's parameters is the user's to mend: the refusal
@@ -560,6 +568,20 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
         return false;
     }
     return true;
+}
+
+void TdmApi::WaitForTransfer()
+{
+    while (FBusy) {
+        if (QThread::currentThread() != thread()) {
+            QThread::msleep(5);
+            continue;
+        }
+        QEventLoop wait;
+        connect(this, &TdmApi::transferEnded, &wait, &QEventLoop::quit);
+        if (FBusy)
+            wait.exec();
+    }
 }
 
 bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer, const ICMDPtr& Channel)

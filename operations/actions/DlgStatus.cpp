@@ -7,6 +7,7 @@
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -57,8 +58,10 @@ TfmDlgStatus::TfmDlgStatus(QWidget* parent) : QDialog(parent)
     when->addWidget(timeBegin);
     when->addStretch();
     auto* form = new QFormLayout(gbStatus);
-    form->addRow(QStringLiteral("Признак успешности: *"), cbOk);
-    form->addRow(QStringLiteral("Результат: *"), edtResult);
+    form->addRow(QStringLiteral("Признак успешности:"), cbOk);
+    MarkRequired(cbOk);
+    form->addRow(QStringLiteral("Результат:"), edtResult);
+    MarkRequired(edtResult);
     form->addRow(QStringLiteral("Комментарий плательщику:"), mCommentPay);
     form->addRow(QStringLiteral("Дата завершения обработки перевода:"), when);
 

@@ -19,10 +19,12 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,7 +119,8 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    LayOutFieldButtons(this, QStringLiteral("Результат *"), cbResult, {btnOk, btnCancel});
+    LayOutFieldButtons(this, QStringLiteral("Результат"), cbResult, {btnOk, btnCancel});
+    MarkRequired(cbResult);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
@@ -165,7 +168,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
-    formCreate();
+    LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 
 void TfmOpSelfOperation::buildFilters()

@@ -21,6 +21,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/TitleSortWait.h"
@@ -305,6 +306,8 @@ void TfmFinStOnline::formCreate()
     FPreShow = false;
     setDateType(0);
 
+    // The dictionaries come from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] {
     TThreadProgramsList::Start(this, FProgramsList);
 
     Quietly([&] {
@@ -375,6 +378,7 @@ void TfmFinStOnline::formCreate()
         FIsShow = false;
         FTypeLocal.Reset();
     }
+    });
 
     const bool ids = HasRight(kRightSubdealers);
     edtSubdealers->setEnabled(ids);

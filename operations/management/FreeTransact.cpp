@@ -15,6 +15,7 @@
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -405,7 +406,8 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         owner->addWidget(uid);
         owner->addWidget(name, 1);
         grid->addLayout(owner, row, 1);
-        grid->addWidget(label(QStringLiteral("Счет:*")), row + 1, 0);
+        QLabel* zenkCaption = label(QStringLiteral("Счет:"));
+        grid->addWidget(zenkCaption, row + 1, 0);
         auto* zenk = new QComboBox(panel);
         named(zenk, QStringLiteral("combo_box_%1_zenk").arg(n));
         zenk->setMinimumContentsLength(40);
@@ -421,6 +423,7 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         zenkRow->addWidget(edit);
         zenkRow->addWidget(sign);
         grid->addLayout(zenkRow, row + 1, 1);
+        MarkRequired(zenk, true, zenkCaption);
         auto* info = new QLabel(panel);
         named(info, QStringLiteral("label_%1_zenk_info").arg(n));
         grid->addWidget(info, row + 2, 1);
@@ -991,6 +994,12 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
         ShowErrorAbr(band, amountError);
         amountField->setFocus(Qt::OtherFocusReason);
         amountField->selectAll();
+        return false;
+    }
+    if (Currency::parse(amount).value_or(Currency()) == Currency()) {
+        // A posting of nothing moves nothing: the server would book it as done.
+        ShowErrorAbr(band, QStringLiteral("Поле \"Сумма\" должно содержать сумму, отличную от нуля."));
+        amountField->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (purpose.isEmpty()) {

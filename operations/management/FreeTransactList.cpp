@@ -13,6 +13,7 @@
 #include "operations/finstat/OfferedColumns.h"
 #include "operations/management/FreeTransact.h"
 #include "platform/MemTable.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QCheckBox>
@@ -173,7 +174,7 @@ void TfmFreeTransactList::build()
         WatchFilter(w);
     connect(cbLimit, &QCheckBox::toggled, edtLimit, &QWidget::setEnabled);
 
-    FormCreate();
+    LoadAfterRightCheck(this, [this] { FormCreate(); });
 }
 
 void TfmFreeTransactList::FormCreate()

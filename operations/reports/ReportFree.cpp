@@ -14,6 +14,7 @@
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -222,7 +223,7 @@ void TfmFormReportFree::RefillLists()
 
 bool TfmFormReportFree::Execute()
 {
-    GuardedAction([this] { RefillLists(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefillLists(); }); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 

@@ -10,6 +10,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -157,8 +158,10 @@ void TfmStMunicipal::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    if (dmApi && dmApi->LoadDB)
-        dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    LoadAfterRightCheck(this, [this] {
+        if (dmApi && dmApi->LoadDB)
+            dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    });
 }
 
 uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const
@@ -227,7 +230,7 @@ void TfmStMunicipal::miExportClick()
     }
     TExcel excel(QStringLiteral("Коммунальные платежи"));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 
@@ -385,6 +388,6 @@ void TfmStMunicipal::miForm1Click()
         return;
     }
     TExcel excel(LangText(QStringLiteral("message419")), true);
-    if (!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err))
+    if ((!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }

@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -166,7 +167,7 @@ void TfmStNoPay::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    loadPoints();
+    LoadAfterRightCheck(this, [this] { loadPoints(); });
     UpdateMenu();
 }
 

@@ -16,6 +16,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -195,8 +196,10 @@ void TfmStRepDealer::build()
     connect(btnPrint, &QPushButton::clicked, this, [this] { Guarded([this] { btnPrintClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { buildTree(); });
-    connect(tvSubdealers, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { NodeChosen(); }); });
+    LoadAfterRightCheck(this, [this] {
+        Guarded([this] { buildTree(); });
+        connect(tvSubdealers, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { NodeChosen(); }); });
+    });
 }
 
 void TfmStRepDealer::buildTree()

@@ -7,6 +7,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -154,7 +155,7 @@ void TfmAdmStorage::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    loadPoints();
+    LoadAfterRightCheck(this, [this] { loadPoints(); });
 }
 
 void TfmAdmStorage::buildActions()

@@ -9,6 +9,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/LanguageFlags.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -277,9 +278,8 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
         return;
     auto* grid = static_cast<QGridLayout*>(box->layout());
     const int row = grid->rowCount();
-    QString caption = name + QLatin1Char(':');
-    if (cell(fields, QStringLiteral("f_obligatory")) == QLatin1String("1"))
-        caption += QStringLiteral(" *");
+    const QString caption = name + QLatin1Char(':');
+    const bool obligatory = cell(fields, QStringLiteral("f_obligatory")) == QLatin1String("1");
     auto* label = new QLabel(caption, box);
     label->setObjectName(QStringLiteral("lbl") + QString::number(n));
     label->setWordWrap(true);
@@ -379,6 +379,8 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     control->setProperty("helpKeyword", name);
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1);
+    if (obligatory)
+        MarkRequired(control, true, label);
     if (type == QLatin1String("9")) {
         label->hide();
         control->hide();

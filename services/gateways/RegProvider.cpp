@@ -110,8 +110,10 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     chkActive = check(tsCommon, "chkActive", QStringLiteral("Поставщик услуг активен"));
     chkActive->setChecked(true);
     auto* common = new QFormLayout(tsCommon);
-    common->addRow(QStringLiteral("Название компании: *"), edtCompanyName);
-    common->addRow(QStringLiteral("Торговая марка: *"), edtTrademark);
+    common->addRow(QStringLiteral("Название компании:"), edtCompanyName);
+    MarkRequired(edtCompanyName);
+    common->addRow(QStringLiteral("Торговая марка:"), edtTrademark);
+    MarkRequired(edtTrademark);
     common->addRow(QStringLiteral("Виды деятельности:"), mActivityType);
     common->addRow(QStringLiteral("Дополнительная информация:"), mAdvanced);
     common->addRow(gbContract);
@@ -138,13 +140,20 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     cbCity = combo(tsContacts, "cbCity");
     auto* contacts = new QFormLayout(tsContacts);
     contacts->addRow(QStringLiteral("Адрес сайта в формате  URL: "), edtUrl);
-    contacts->addRow(QStringLiteral("Контактное лицо: *"), edtContactName);
-    contacts->addRow(QStringLiteral("E-mail: *"), edtEmail);
-    contacts->addRow(QStringLiteral("Телефон: *"), edtTel);
-    contacts->addRow(QStringLiteral("Страна: *"), cbCountry);
-    contacts->addRow(QStringLiteral("Регион: *"), cbRegion);
-    contacts->addRow(QStringLiteral("Город: *"), cbCity);
-    contacts->addRow(QStringLiteral("Адрес: *"), mAddress);
+    contacts->addRow(QStringLiteral("Контактное лицо:"), edtContactName);
+    MarkRequired(edtContactName);
+    contacts->addRow(QStringLiteral("E-mail:"), edtEmail);
+    MarkRequired(edtEmail);
+    contacts->addRow(QStringLiteral("Телефон:"), edtTel);
+    MarkRequired(edtTel);
+    contacts->addRow(QStringLiteral("Страна:"), cbCountry);
+    MarkRequired(cbCountry);
+    contacts->addRow(QStringLiteral("Регион:"), cbRegion);
+    MarkRequired(cbRegion);
+    contacts->addRow(QStringLiteral("Город:"), cbCity);
+    MarkRequired(cbCity);
+    contacts->addRow(QStringLiteral("Адрес:"), mAddress);
+    MarkRequired(mAddress);
     pcMain->addTab(tsContacts, QStringLiteral("Контактная информация"));
 
     // ---- "Доступ в Орума"

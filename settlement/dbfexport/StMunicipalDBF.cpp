@@ -11,12 +11,12 @@
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,15 +59,14 @@ TfmStMunicipalDBF::TfmStMunicipalDBF(QWidget* parent) : QDialog(parent)
     cbOperator->setObjectName(QStringLiteral("cbOperator"));
     cbOperator->setMinimumWidth(260);
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    auto dateEdit = [this](const char* name, const QDateTime& value) {
-        auto* edit = new QDateTimeEdit(value, this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    auto dateEdit = [this](const char* name, const QString& caption, const QDateTime& value) {
+        TDateField* edit = NewDateField(this, name, caption, TDateField::TKind::DateTime);
+        edit->setDateTime(value);
         edit->setCalendarPopup(true);
         return edit;
     };
-    dtpStart = dateEdit("dtpStart", QDateTime(yesterday, QTime(0, 0, 0)));
-    dtpEnd = dateEdit("dtpEnd", QDateTime(yesterday, QTime(23, 59, 59)));
+    dtpStart = dateEdit("dtpStart", QStringLiteral("Период с"), QDateTime(yesterday, QTime(0, 0, 0)));
+    dtpEnd = dateEdit("dtpEnd", QStringLiteral("Период по"), QDateTime(yesterday, QTime(23, 59, 59)));
     cbFormat = new QComboBox(this);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
     cbFormat->addItem(QStringLiteral("файл DBF"), QStringLiteral("dbf"));
@@ -136,11 +135,12 @@ void TfmStMunicipalDBF::OperatorChanged()
 
 void TfmStMunicipalDBF::btnSaveClick()
 {
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (!dtpStart->Take() || !dtpEnd->Take())
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("payform"), ComboGetValue(cbOperator)},
-         {QStringLiteral("date_start"), dtpStart->dateTime().toString(format)},
-         {QStringLiteral("date_end"), dtpEnd->dateTime().toString(format)}},
+         {QStringLiteral("date_start"), WireDate(dtpStart->dateTime(), TWireDateForm::DateTime)},
+         {QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime)}},
         QStringLiteral("getlist_muni_dbf"));
     const uCMD_::TResultFields* fields = res->GetNamedTable(QStringLiteral("fields"), true);
     const uCMD_::TResultFields* values = res->GetNamedTable(QStringLiteral("values"), true);

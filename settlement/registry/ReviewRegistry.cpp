@@ -2,6 +2,7 @@
 
 #include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigKRV.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
@@ -14,7 +15,7 @@
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "shell/dialogs/DateField.h"
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>

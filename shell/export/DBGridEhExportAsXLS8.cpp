@@ -1,15 +1,12 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
+#include "core/service/WaitJob.h"
 #include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 #include "platform/workbook/BiffRecords.h"
-#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/CompoundFile.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/XlsxRows.h"
-#include "core/service/WaitJob.h"
-
-#include <QBuffer>
 
 #include <QDateTime>
 #include <QIODevice>

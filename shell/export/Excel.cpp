@@ -2,9 +2,9 @@
 
 #include "core/service/WaitJob.h"
 #include "platform/ErrorTexts.h"
-#include "platform/workbook/XlsxRows.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/XlsxRows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

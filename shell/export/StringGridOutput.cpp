@@ -23,7 +23,11 @@ bool ExportNumberedStringGrid(const QTableWidget& grid, const QString& sheet, QS
             row << (grid.item(r, c) ? grid.item(r, c)->text() : QString());
         cells << row;
     }
-    return excel.SaveAsExcelStringGrid(cells, widths, err);
+    const bool saved = excel.SaveAsExcelStringGrid(cells, widths, err);
+    // A user who stopped the export is told nothing.
+    if (excel.Stopped())
+        err.clear();
+    return saved;
 }
 
 void PrintNumberedStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent)

@@ -285,8 +285,9 @@ bool TListScreen::Refresh()
     // A run reads the rows it walks from the grid's table: no fetch may replace them under it.
     if (FFetching || FRunning)
         return false;
-    // A screen its key may not open fetches nothing, whoever built it; its show says why.
-    if (!RightGranted(this))
+    // A screen its key may not open fetches nothing, whoever built it; its show says why. One fetched before
+    // it is shown has its dictionaries first.
+    if (!LoadIfGranted(this))
         return false;
     // A filter date that does not read would fetch another period than the one typed.
     if (!TakeDateFields(FFilterArea))

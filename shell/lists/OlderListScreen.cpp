@@ -149,8 +149,12 @@ void TOlderListScreen::SaveWidths()
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
                                                bool checkResult, const QString& script)
 {
-    // A screen its key may not open fetches nothing, whoever built it; its show says why.
-    if (!RightGranted(this))
+    // A screen its key may not open fetches nothing, whoever built it; its show says why. One fetched before
+    // it is shown has its dictionaries first.
+    if (!LoadIfGranted(this))
+        return nullptr;
+    // A menu's refresh reaches here past "Показать": a filter date that does not read still fetches nothing.
+    if (!TakeDateFields(FilterArea))
         return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();

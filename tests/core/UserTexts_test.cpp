@@ -1,7 +1,9 @@
 // Every text of the program's own that reaches a user is Russian: each string literal handed to a message box, a
 // window title, a caption or an error text is read, and an English sentence among them fails the test with its
 // file and line. The technical texts the program keeps word for word (refusals support and users quote back,
-// wire names) are the only English sentences allowed.
+// wire names) are the only English sentences allowed. No caption writes its own required "*" either: the dialog
+// kit's mark draws it and makes the accept refuse the empty input, so a star the source writes is a promise
+// nothing keeps.
 
 #include <QDir>
 #include <QDirIterator>
@@ -273,7 +275,39 @@ QStringList programSources()
     return out;
 }
 
+// "file:line: text" for each literal of `code` that draws a required star itself: a caption ending in "*", or the
+// " *" added to a caption (a grid's change mark of its own is no caption).
+QStringList handMadeStarsIn(const QString& file, const QString& code)
+{
+    static const QRegularExpression starredCaption(QStringLiteral("[:?)\\p{L}]\\s*\\*\\s*$"));
+    static const QRegularExpression starSuffix(QStringLiteral("^\\s+\\*\\s*$"));
+    QStringList faults;
+    for (const Literal& literal : literalsOf(code))
+        if ((starSuffix.match(literal.text).hasMatch() && literal.statement.contains(u'+'))
+            || (starredCaption.match(literal.text).hasMatch() && reachesUser(literal.statement)))
+            faults << QStringLiteral("%1:%2: %3").arg(QDir(kRoot).relativeFilePath(file)).arg(literal.line).arg(
+                          literal.text);
+    return faults;
+}
+
 } // namespace
+
+TEST(UserTexts, NoCaptionDrawsItsOwnRequiredStar)
+{
+    QStringList faults;
+    for (const QString& path : programSources())
+        if (!path.endsWith(QLatin1String("shell/dialogs/RequiredInput.cpp")))
+            faults << handMadeStarsIn(path, readAll(path));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    // The check itself sees a star written by hand, in either form.
+    EXPECT_EQ(handMadeStarsIn(QStringLiteral("x.cpp"),
+                              QStringLiteral("form->addRow(QStringLiteral(\"Счет: *\"), cb);\n"
+                                             "auto* l = new QLabel(name + QStringLiteral(\" *\"), box);\n"
+                                             "grid->setText(QStringLiteral(\"*\"));\n"
+                                             "static inline const QString ChangeMark = QStringLiteral(\" *\");\n"))
+                  .size(),
+              2);
+}
 
 TEST(UserTexts, NoEnglishSentenceReachesAUser)
 {

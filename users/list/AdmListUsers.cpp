@@ -366,8 +366,14 @@ void TfmAdmListUsers::buildSummary()
     many->addWidget(btnManyTrust);
     many->addStretch(1);
     pnlMany->setEnabled(false);
-    connect(btnManyPassport, &QPushButton::clicked, this, [this] { Guard([this] { miManyPassportClick(); }); });
-    connect(btnManyTrust, &QPushButton::clicked, this, [this] { Guard([this] { miManyTrustClick(); }); });
+    connect(btnManyPassport, &QPushButton::clicked, this, [this] {
+        TRoadScope road(0);
+        Guard([this] { miManyPassportClick(); });
+    });
+    connect(btnManyTrust, &QPushButton::clicked, this, [this] {
+        TRoadScope road(0);
+        Guard([this] { miManyTrustClick(); });
+    });
 
     pnlSummary = new QWidget(this);
     pnlSummary->setObjectName(QStringLiteral("pnlSummary"));
@@ -429,7 +435,12 @@ QAction* TfmAdmListUsers::addItem(QMenu* menu, const QString& objectName, const 
     a->setObjectName(objectName);
     if (command)
         SetCommandNumber(a, command);
-    connect(a, &QAction::triggered, this, [handler] { Guard(handler); });
+    // The pop-ups' items open for every logged-in user whatever number they carry: the server refuses what the
+    // key lacks, and the windows they open check no number of their own.
+    connect(a, &QAction::triggered, this, [handler] {
+        TRoadScope road(0);
+        Guard(handler);
+    });
     return a;
 }
 
@@ -580,7 +591,8 @@ void TfmAdmListUsers::formCreate()
     dtpBegin->setEnabled(chkPeriod->isChecked());
     dtpEnd->setEnabled(chkPeriod->isChecked());
     Quietly([this] { loadHierarchy(); });
-    Quietly([this] { loadPassports(); });
+    // The series come from the server: asked once the list may open.
+    LoadAfterRightCheck(this, [this] { Quietly([this] { loadPassports(); }); });
     UpdateMarks();
 }
 
@@ -855,8 +867,10 @@ QMenu* TfmAdmListUsers::PopupMenu()
 
 void TfmAdmListUsers::RowDoubleClicked()
 {
-    if (FFormSelect == stTab)
+    if (FFormSelect == stTab) {
+        TRoadScope road(0);
         miRegDataClick();
+    }
 }
 
 bool TfmAdmListUsers::TrustLevelVisible() const

@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -426,7 +427,7 @@ bool SetAccessIP(const QString& UserId, QWidget* parent)
 {
     TfmSecIp dialog(parent);
     dialog.FUserIP = UserId;
-    dialog.LoadStatus();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.LoadStatus(); });
     dialog.Execute();
     return true;
 }

@@ -196,6 +196,27 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    // A file over [Main] MaxMassRegFileMB is refused before it is read or sent, with its name and the limit.
+    void massRegistrationRefusesAFileOverTheLimit()
+    {
+        Session t;
+        TFmMassReg d;
+        d.SetPassports(QStringLiteral("3"), QStringLiteral("ФЛ"));
+        d.rbAuto->setChecked(true);
+        QTemporaryDir dir;
+        QFile big(dir.filePath(QStringLiteral("all-users.xls")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize((qint64(20) << 20) + 1));   // sparse: nothing is written
+        big.close();
+        d.edtFile->setText(big.fileName());
+        d.RegistryMassClick();
+        const QString said = t.boxes().last();
+        QVERIFY2(said.startsWith(QStringLiteral("E:")) && said.contains(QStringLiteral("all-users.xls"))
+                     && said.contains(QStringLiteral("20 МБ")) && said.contains(QStringLiteral("MaxMassRegFileMB")),
+                 qPrintable(said));
+        QCOMPARE(t.sent(QStringLiteral("register_users")).size(), 0);
+    }
+
     void examplesAreSavedAsWhatTheyAreAndBrokenFilesWriteNothing()
     {
         Session t;

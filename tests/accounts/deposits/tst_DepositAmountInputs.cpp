@@ -79,6 +79,8 @@ QList<TAmountInput> DepositInputs()
                  ComboAddItem(d->cbType, QStringLiteral("Срочный"), QStringLiteral("1"));
                  d->cbType->setCurrentIndex(0);
                  d->edtIDClient->setText(QStringLiteral("720000000000042"));
+                 ComboAddItem(d->cbTypeCurr, QStringLiteral("RUB"), QStringLiteral("RUB"));
+                 d->cbTypeCurr->setCurrentIndex(0);
              }
              TfmPayDepositParams* p = d.get();
              return Opened(std::move(d), p->edtSumDeposit, [p] { p->btnSave->click(); });

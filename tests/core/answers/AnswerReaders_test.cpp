@@ -190,6 +190,25 @@ TEST(AnswerReaders, GeneratedAnswersReadAlikeInOnePass)
     }
 }
 
+// A row whose texts pass 65,535 letters places its cells with wider numbers: both sizes in one table read alike.
+TEST(AnswerReaders, LongRowsReadAlikeInOnePass)
+{
+    const QByteArray longText = QString(40000, QChar(0x044F)).toUtf8();
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><table name=\"t\" col=\"3\" row=\"3\">"
+                            "<colnames><a/><b/><c/></colnames>"
+                            "<colvalues><a>1</a><b>" + longText + "</b><c>" + longText + "</c></colvalues>"
+                            "<colvalues><a>2</a><b/><c>short</c></colvalues>"
+                            "<colvalues><a>" + longText + "x</a><b>" + longText + "</b><c/></colvalues></table></r>";
+    bool read = false;
+    const TAnswerReading direct = byOnePass(text, read);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(describe(AnswerDifferences(direct, byDocument(text))), QString());
+    const IDataSetPtr t = direct.res->GetDefaultTable();
+    EXPECT_EQ(t->GetItem(0, 2).toString().size(), 40000);
+    EXPECT_EQ(t->GetItem(2, 0).toString(), QString(40000, QChar(0x044F)) + u'x');
+    EXPECT_EQ(t->GetItem(1, 2).toString(), "short");
+}
+
 // Cut short or with a byte changed, an answer ends as the document reader ends it: the same refusal with the same
 // text and offset, the same exception, or the same result.
 TEST(AnswerReaders, DamagedAnswersEndAlike)

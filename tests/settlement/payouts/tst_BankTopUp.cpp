@@ -3,6 +3,7 @@
 // and the payment order's payer and lists.
 #include "PayoutTesting.h"
 
+#include "core/dictionaries/LoadDB.h"
 #include "core/service/PrintDataSources.h"
 #include "core/text/AmountInWords.h"
 #include "platform/report/Report.h"
@@ -102,8 +103,12 @@ private slots:
         d.cbBank->setCurrentIndex(1);
         d.edtSum->setText(QStringLiteral("1 500,00"));
         s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_refused"));
+        // The account list arrives in the background; no invoice goes out for no account.
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QVERIFY(d.cbZenk->currentIndex() >= 0);
         d.btnCreateClick();
-        QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")), QStringList({"bank_code=11", "zenk=", "sum=1500.00"}));
+        QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")),
+                 QStringList({"bank_code=11", "zenk=" + ComboGetValue(d.cbZenk), "sum=1500.00"}));
         QCOMPARE(s.Boxes().last(), QStringLiteral("I:Сумма меньше допустимой."));
         QVERIFY(!d.btnPrint->isEnabled());
         QCOMPARE(d.edtSum->text(), QStringLiteral("1 500,00"));

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_PaySystems {
@@ -165,6 +166,7 @@ private slots:
     {
         Session s;
         TfmAdmPaySystemList list(nullptr);
+        testsupport::Loaded(list);
         QVERIFY(list.WasShow());
         TfmAdmPaySystem editor(nullptr);
         editor.edId->setFocus();
@@ -246,6 +248,7 @@ private slots:
         Session s;
         s.Answer("adm_getlist_pay_system", "get_chart_provider_refused");
         TfmAdmPaySystemList list(nullptr);
+        testsupport::Loaded(list);
         const int sent = s.Sent("adm_getlist_pay_system").size();
         list.btnDeleteClick();
         list.btnEditClick();
@@ -257,6 +260,7 @@ private slots:
     {
         Session s;
         TfmOpProgramOperation screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnRefreshClick();
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message207"));
         screen.cbProgram->setCurrentIndex(1);
