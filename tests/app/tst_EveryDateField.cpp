@@ -124,7 +124,7 @@ QStringList FaultsOf(TDateField& field)
 }
 
 // The date fields the walk reaches on today's tree; fewer means a window stopped opening or lost its dates.
-constexpr int kFieldFloor = 56;
+constexpr int kFieldFloor = 130;
 
 } // namespace
 
