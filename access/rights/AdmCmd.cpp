@@ -11,11 +11,13 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -132,7 +134,7 @@ TfmAdmCmdSubgroup::TfmAdmCmdSubgroup(TOperationType mode, TMemTable* commands, c
     layout->addWidget(lblInfo);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Группа:"), cbGroup);
-    form->addRow(QStringLiteral("Название:"), edtName);
+    AddRequiredRow(form, QStringLiteral("Название:"), edtName);
     form->addRow(QStringLiteral("Описание:"), mComment);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Разрешённые команды:"), this));
@@ -206,6 +208,8 @@ QString TfmAdmCmdSubgroup::Commands() const
 
 void TfmAdmCmdSubgroup::SaveClick()
 {
+    if (!RequiredFilled(this))
+        return;
     const bool add = FOperationType == otAdd;
     IHybridArrayPtr params = add ? Params() : Params({{QStringLiteral("subgroup"), FSubgroup}});
     params->SetItems(QStringLiteral("commands"), Commands());
@@ -312,7 +316,8 @@ TfmAdmCmd::TfmAdmCmd(QWidget* owner, QWidget* tabSheet)
                            btnCloneSubgroup, btnClearFilter})
         b->setEnabled(false);
 
-    // The passport series and the command directory are read once, when the screen is made.
+    // The passport series and the command directory are read once, when the screen may first open.
+    LoadAfterRightCheck(this, [this] {
     IResultCMDPtr res;
     QString err;
     if (Send(QStringLiteral("Получение списка серий цифровых паспортов"), QStringLiteral("adm_getlist_type_passport"),
@@ -345,6 +350,7 @@ TfmAdmCmd::TfmAdmCmd(QWidget* owner, QWidget* tabSheet)
     } else if (!res->GetTableByIndex(0, FTableCMD, err) || !CopyTo(FTableCMD, *FDataSetListCMD, nullptr, err)) {
         ShowError(err);
     }
+    });
     if (dmApi)
         dmApi->SetFormLang(this);
 }

@@ -8,7 +8,9 @@
 #include "platform/MemTable.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SecretInput.h"
 #include "shell/registration/RegCommands.h"
 #include "shell/registration/RegKeyGeneration.h"
@@ -57,10 +59,14 @@ TfmRegAdvUser::TfmRegAdvUser(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Имя пользователя: *"), edtName);
-    form->addRow(QStringLiteral("Логин для входа в систему: *"), edtLogin);
-    form->addRow(QStringLiteral("Пароль для входа в систему: *"), edtPassword);
-    form->addRow(QStringLiteral("Повтор пароля: *"), edtRepeat);
+    form->addRow(QStringLiteral("Имя пользователя:"), edtName);
+    MarkRequired(edtName);
+    form->addRow(QStringLiteral("Логин для входа в систему:"), edtLogin);
+    MarkRequired(edtLogin);
+    form->addRow(QStringLiteral("Пароль для входа в систему:"), edtPassword);
+    MarkRequired(edtPassword);
+    form->addRow(QStringLiteral("Повтор пароля:"), edtRepeat);
+    MarkRequired(edtRepeat);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -253,7 +259,7 @@ void TfmOpAdvUserList::RightsClick()
     if (num.isEmpty())
         return;
     TfmAdmUserAccess dialog(num, this);
-    dialog.Load();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
     if (dialog.Execute())
         Refresh();
     const int row = FindRow(QStringLiteral("num"), num);

@@ -40,7 +40,7 @@ TfmRegDealer::TfmRegDealer(int codeGroup, const QString& subdealer, QWidget* par
         grid->addWidget(e, row, 1, 1, 2);
         return e;
     };
-    grid->addWidget(new QLabel(QStringLiteral("Являетесь ли Вы\nплательщиком НДС? *"), pnlDetails), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Являетесь ли Вы\nплательщиком НДС?"), pnlDetails), 0, 0);
     rbNdsYes = new QRadioButton(QStringLiteral("Да"), pnlDetails);
     rbNdsYes->setObjectName(QStringLiteral("nds_pay"));
     rbNdsYes->setProperty(kHelpKeywordProperty, QStringLiteral("nds_pay"));
@@ -48,11 +48,14 @@ TfmRegDealer::TfmRegDealer(int codeGroup, const QString& subdealer, QWidget* par
     rbNdsNo->setObjectName(QStringLiteral("nds_pay_no"));
     grid->addWidget(rbNdsYes, 0, 1);
     grid->addWidget(rbNdsNo, 0, 2);
-    edtTrademark = edit("trademark", QStringLiteral("Торговая марка: *"), 1);
-    edtContactName = edit("contact_name", QStringLiteral("ФИО контактного лица: *"), 2);
-    edtTel = edit("tel", QStringLiteral("Телефон: *"), 3);
+    edtTrademark = edit("trademark", QStringLiteral("Торговая марка:"), 1);
+    edtContactName = edit("contact_name", QStringLiteral("ФИО контактного лица:"), 2);
+    edtTel = edit("tel", QStringLiteral("Телефон:"), 3);
     SetPhoneInput(edtTel);
-    edtEmail = edit("email", QStringLiteral("E-mail: *"), 4);
+    edtEmail = edit("email", QStringLiteral("E-mail:"), 4);
+    for (QWidget* input : {static_cast<QWidget*>(edtTrademark), static_cast<QWidget*>(edtContactName),
+                           static_cast<QWidget*>(edtTel), static_cast<QWidget*>(edtEmail)})
+        MarkRequired(input);
     edtUrl = edit("url", QStringLiteral("Адрес сайта:"), 5);
     grid->addWidget(new QLabel(QStringLiteral("Текущий статус\nрегистрации:"), pnlDetails), 6, 0);
     lblStatus = new QLabel(pnlDetails);

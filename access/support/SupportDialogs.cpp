@@ -294,7 +294,8 @@ TFmTicketCategories::TFmTicketCategories(TOperationType mode, const QString& cat
         this));
     auto* form = new QFormLayout;
     edtName = Named<QLineEdit>(this, "edtName");
-    form->addRow(QStringLiteral("Название категории: *"), edtName);
+    form->addRow(QStringLiteral("Название категории:"), edtName);
+    MarkRequired(edtName);
     edtEmails = Named<QLineEdit>(this, "edtEmails");
     form->addRow(QStringLiteral("Почтовые ящики (через запятую):"), edtEmails);
     cbUserBind = Named<QComboBox>(this, "cbUserBind");

@@ -16,6 +16,7 @@
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/FileTypes.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,9 +85,11 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtName = Named(new QLineEdit(this), "edtName");
     edtName->setMinimumWidth(300);
-    form->addRow(QStringLiteral("Название типа кредита: *"), edtName);
+    form->addRow(QStringLiteral("Название типа кредита:"), edtName);
+    MarkRequired(edtName);
     cbCurrType = Named(new QComboBox(this), "cbCurrType");
-    form->addRow(QStringLiteral("Валюта: *"), cbCurrType);
+    form->addRow(QStringLiteral("Валюта:"), cbCurrType);
+    MarkRequired(cbCurrType);
 
     auto amountRow = [this, form](const char* name, const char* labelName, const QString& caption, TAmountField*& edit,
                                   QLabel*& label) {
@@ -95,23 +98,27 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(label);
-        form->addRow(caption + QStringLiteral(": *"), row);
+        form->addRow(caption + u':', row);
+        MarkRequired(edit);
     };
     amountRow("edtAmountMin", "lblCurrMin", QStringLiteral("Минимальная сумма кредита"), edtAmountMin, lblCurrMin);
     amountRow("edtAmountMax", "lblCurrMax", QStringLiteral("Максимальная сумма"), edtAmountMax, lblCurrMax);
 
     edtPeriodMin = NewAmountField(this, "edtPeriodMin", QStringLiteral("Минимальный период"), TAmountField::TKind::Whole);
     edtPeriodMin->SetRange(Decimal(), Decimal::fromInt(1000000));
-    form->addRow(QStringLiteral("Минимальный период: *"), edtPeriodMin);
+    form->addRow(QStringLiteral("Минимальный период:"), edtPeriodMin);
+    MarkRequired(edtPeriodMin);
     edtPeriodMax = NewAmountField(this, "edtPeriodMax", QStringLiteral("Максимальный период"), TAmountField::TKind::Whole);
     edtPeriodMax->SetRange(Decimal(), Decimal::fromInt(1000000));
     lblTypeMaxPeriod = Named(new QLabel(this), "lblTypeMaxPeriod");
     auto* maxPeriod = new QHBoxLayout;
     maxPeriod->addWidget(edtPeriodMax, 1);
     maxPeriod->addWidget(lblTypeMaxPeriod);
-    form->addRow(QStringLiteral("Максимальный период: *"), maxPeriod);
+    form->addRow(QStringLiteral("Максимальный период:"), maxPeriod);
+    MarkRequired(edtPeriodMax);
     cbPeriodType = Named(new QComboBox(this), "cbPeriodType");
-    form->addRow(QStringLiteral("Тип периода: *"), cbPeriodType);
+    form->addRow(QStringLiteral("Тип периода:"), cbPeriodType);
+    MarkRequired(cbPeriodType);
 
     // Rates keep up to four decimals ("0,0125" % a day).
     auto withNote = [this, form](const char* name, const QString& caption, const QString& note) {
@@ -120,15 +127,18 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(new QLabel(note, this));
-        form->addRow(caption + QStringLiteral(": *"), row);
+        form->addRow(caption + u':', row);
+        MarkRequired(edit);
         return edit;
     };
     edtPersent = withNote("edtPersent", QStringLiteral("Проценты по кредиту"), QStringLiteral("% годовых"));
     edtPenalty = withNote("edtPenalty", QStringLiteral("Пени"), QStringLiteral("% за каждый день просрочки"));
     cbPayType = Named(new QComboBox(this), "cbPayType");
-    form->addRow(QStringLiteral("Тип платежей: *"), cbPayType);
+    form->addRow(QStringLiteral("Тип платежей:"), cbPayType);
+    MarkRequired(cbPayType);
     cbPeriodPay = Named(new QComboBox(this), "cbPeriodPay");
-    form->addRow(QStringLiteral("Периодичность платежей: *"), cbPeriodPay);
+    form->addRow(QStringLiteral("Периодичность платежей:"), cbPeriodPay);
+    MarkRequired(cbPeriodPay);
 
     edtTemplate = Named(new QLineEdit(this), "edtTemplate");
     edtTemplate->setReadOnly(true);
@@ -140,7 +150,8 @@ TFmCreditTypes::TFmCreditTypes(const QString& code, const QString& editable, TOp
     tmpl->addWidget(edtTemplate, 1);
     tmpl->addWidget(btnTemplate);
     tmpl->addWidget(btnExample);
-    form->addRow(QStringLiteral("Шаблон договора: *"), tmpl);
+    form->addRow(QStringLiteral("Шаблон договора:"), tmpl);
+    MarkRequired(edtTemplate);
     chkIsActiveType = Named(new QCheckBox(QStringLiteral("(разрешено создание кредитов этого типа)"), this),
                             "chkIsActiveType");
     form->addRow(QStringLiteral("Тип кредита активен:"), chkIsActiveType);

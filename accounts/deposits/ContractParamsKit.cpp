@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ TContractClient AddContractClientRows(QFormLayout* form, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(client.Id, 1);
     row->addWidget(client.Pick);
-    form->addRow(QStringLiteral("ID клиента:"), row);
+    AddRequiredRow(form, QStringLiteral("ID клиента:"), row);
     client.Name = Named(new QLabel(parent), "lblClientNameVal");
     client.Name->setWordWrap(true);
     form->addRow(QStringLiteral("Название клиента:"), client.Name);

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,11 +116,16 @@ void TfmOpEshopCreate::build()
     comiss->addWidget(rbComissPay);
     comiss->addStretch();
     auto* info = new QFormLayout(gbInfo);
-    info->addRow(QStringLiteral("Ваше название, имя или торговая марка компании *"), edtName);
-    info->addRow(QStringLiteral("Адрес магазина в формате URL *"), edtAddress);
-    info->addRow(QStringLiteral("Режим работы магазина *"), modeBox);
-    info->addRow(QStringLiteral("Краткое описание магазина *"), mDescription);
-    info->addRow(QStringLiteral("Взимание комиссии с *"), comissBox);
+    info->addRow(QStringLiteral("Ваше название, имя или торговая марка компании"), edtName);
+    MarkRequired(edtName);
+    info->addRow(QStringLiteral("Адрес магазина в формате URL"), edtAddress);
+    MarkRequired(edtAddress);
+    info->addRow(QStringLiteral("Режим работы магазина"), modeBox);
+    MarkRequired(modeBox);
+    info->addRow(QStringLiteral("Краткое описание магазина"), mDescription);
+    MarkRequired(mDescription);
+    info->addRow(QStringLiteral("Взимание комиссии с"), comissBox);
+    MarkRequired(comissBox);
 
     auto* gbMore = new QGroupBox(QStringLiteral(" Дополнительные варианты приема платежей "), tsInfo);
     auto* note = new QLabel(QStringLiteral("Вам необходимо получить акцепт системы Ulvenor для приема платежей в "
@@ -135,8 +141,9 @@ void TfmOpEshopCreate::build()
     more->addWidget(note);
     more->addWidget(chTerminal);
     auto* term = new QHBoxLayout;
-    term->addWidget(new QLabel(QStringLiteral("Комиссия для терминала *"), gbMore));
+    term->addWidget(new QLabel(QStringLiteral("Комиссия для терминала"), gbMore));
     term->addWidget(edtComissTerm);
+    MarkRequired(edtComissTerm);
     term->addWidget(new QLabel(QStringLiteral("%"), gbMore));
     term->addStretch();
     more->addLayout(term);
@@ -183,10 +190,11 @@ void TfmOpEshopCreate::build()
                       QStringLiteral("Разрешить автовыплаты (используется в основном в обменных пунктах валют)"));
     auto* sign = new QGridLayout(gbSign);
     sign->addWidget(new QLabel(QStringLiteral("Секретный ключ, не менее 30 знаков\n"
-                                              "(допустимые символы: англ.алфавит, цифры) *"),
+                                              "(допустимые символы: англ.алфавит, цифры)"),
                                gbSign),
                     0, 0, 1, 4);
     sign->addWidget(edtSKeys, 1, 0);
+    MarkRequired(edtSKeys);
     sign->addWidget(btnGenerate, 1, 1);
     sign->addWidget(new QLabel(QStringLiteral("Осталось"), gbSign), 1, 2);
     sign->addWidget(edtWidthSKeys, 1, 3);
@@ -215,12 +223,14 @@ void TfmOpEshopCreate::build()
     pay->addWidget(chResultEmail, 1, 0);
     pay->addWidget(edtResultEmail, 1, 1);
     pay->addWidget(chOnlyOk, 1, 2);
-    pay->addWidget(new QLabel(QStringLiteral("Адрес страницы, которая открывается при\nуспешном платеже *"), gbPay), 2, 0);
+    pay->addWidget(new QLabel(QStringLiteral("Адрес страницы, которая открывается при\nуспешном платеже"), gbPay), 2, 0);
     pay->addWidget(edtSuccessUrl, 2, 1);
+    MarkRequired(edtSuccessUrl);
     pay->addWidget(cbSuccessMethod, 2, 2);
-    pay->addWidget(new QLabel(QStringLiteral("Адрес страницы, которая открывается при НЕ\nуспешном платеже *"), gbPay),
+    pay->addWidget(new QLabel(QStringLiteral("Адрес страницы, которая открывается при НЕ\nуспешном платеже"), gbPay),
                    3, 0);
     pay->addWidget(edtFailUrl, 3, 1);
+    MarkRequired(edtFailUrl);
     pay->addWidget(cbFailMethod, 3, 2);
     pay->addWidget(chIpProtect, 4, 0);
     pay->addWidget(edtIpProtect, 4, 1);

@@ -13,11 +13,12 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -112,11 +113,10 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     auto* gbFirst = new QGroupBox(this);
     cbPosteRestante = new QCheckBox(QStringLiteral("Заказ на  оплату \"До востребования\""), gbFirst);
     cbPosteRestante->setObjectName(QStringLiteral("cbPosteRestante"));
-    dDate = new QDateEdit(QDate::currentDate().addDays(10), gbFirst);
-    dDate->setObjectName(QStringLiteral("dDate"));
+    dDate = NewDateField(gbFirst, "dDate", QStringLiteral("Заказ действителен до"));
     dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A date box cannot be empty: an invoice without a date shows a blank box in its place.
+    dDate->setDate(QDate::currentDate().addDays(10));
+    // An invoice without a date shows a blank box in the date's place.
     edtNoDate = new QLineEdit(gbFirst);
     edtNoDate->setObjectName(QStringLiteral("edtNoDate"));
     edtNoDate->setEnabled(false);
@@ -153,7 +153,8 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     cbZenk = NewOwnAccountBox(this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("№ счета (получателя): *"), edtSystemNum);
+    form->addRow(QStringLiteral("№ счета (получателя):"), edtSystemNum);
+    MarkRequired(edtSystemNum);
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSum);
     sum->addWidget(lblCurr);
@@ -218,10 +219,13 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     root->addWidget(gbFirst);
     root->addWidget(gbInternet);
     auto* rest = new QFormLayout;
-    rest->addRow(QStringLiteral("Сумма к получению: *"), sum);
+    rest->addRow(QStringLiteral("Сумма к получению:"), sum);
+    MarkRequired(sum);
     rest->addRow(QString(), more);
-    rest->addRow(QStringLiteral("Назначение платежа: *"), mDescription);
-    rest->addRow(QStringLiteral("Счет для поступления средств: *"), cbZenk);
+    rest->addRow(QStringLiteral("Назначение платежа:"), mDescription);
+    MarkRequired(mDescription);
+    rest->addRow(QStringLiteral("Счет для поступления средств:"), cbZenk);
+    MarkRequired(cbZenk);
     root->addLayout(rest);
     root->addWidget(pnlView);
     root->addWidget(pnlCreate);
@@ -311,7 +315,7 @@ uCMD_::TFormFields TfmOpPayrequestCreate::CreateFields() const
     f.AddFormField(QStringLiteral("can_less"), Flag(chkCanLess->isChecked()));
     f.AddFormField(QStringLiteral("description"), mDescription->toPlainText());
     f.AddFormField(QStringLiteral("zenk_shop"), cbZenk->currentData().toString());
-    f.AddFormField(QStringLiteral("actual_day"), poste ? DateToMysqlformat(dDate->date()) : QString());
+    f.AddFormField(QStringLiteral("actual_day"), poste ? WireDate(dDate->date()) : QString());
     f.AddFormField(QStringLiteral("system_num"), edtSystemNum->text());
     f.AddFormField(QStringLiteral("id_pay"), Blankless(edtIdPay->text()));
     f.AddFormField(QStringLiteral("zenk_pay"), Blankless(edtZenkPay->text()));
@@ -341,7 +345,7 @@ bool TfmOpPayrequestCreate::CheckFailed()
 
 void TfmOpPayrequestCreate::btnCreateClick()
 {
-    if (CheckFailed())
+    if (CheckFailed() || (cbPosteRestante->isChecked() && !dDate->Take()))
         return;
     uCMD_::TResultCMDPtr answer = Send(CreateFields(), QStringLiteral("create_payrequest"));
     if (answer)

@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,12 +42,15 @@ TfmOpPayUin::TfmOpPayUin(QWidget* parent)
     auto* account = new QHBoxLayout;
     account->addWidget(cbZenk, 1);
     account->addWidget(lblCurr);
-    form->addRow(QStringLiteral("Счет, с которого\nпереводите средства*"), account);
-    form->addRow(QStringLiteral("Номер получателя\n(UIN, SN, JID)*"), edtUin);
+    form->addRow(QStringLiteral("Счет, с которого\nпереводите средства"), account);
+    MarkRequired(account);
+    form->addRow(QStringLiteral("Номер получателя\n(UIN, SN, JID)"), edtUin);
+    MarkRequired(edtUin);
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSum);
     sum->addStretch();
-    form->addRow(QStringLiteral("Сумма перевода*"), sum);
+    form->addRow(QStringLiteral("Сумма перевода"), sum);
+    MarkRequired(sum);
     form->addRow(QStringLiteral("Комментарий"), mComment);
 
     connect(btnOk, &QPushButton::clicked, this, &TfmOpPayUin::btnOkClick);
@@ -60,6 +64,8 @@ uCMD_::TFormFields TfmOpPayUin::PayFields() const
 
 void TfmOpPayUin::btnOkClick()
 {
+    if (!RequiredFilled(this))
+        return;
     SendTransfer(edtSum, QStringLiteral("pay_uin"));
 }
 

@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,8 +149,10 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     btnCancel = NewSecondaryButton(this, "btnCancel", QStringLiteral("Закрыть"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Название: *"), edtName);
-    form->addRow(QStringLiteral("Версия: *"), edtVersion);
+    form->addRow(QStringLiteral("Название:"), edtName);
+    MarkRequired(edtName);
+    form->addRow(QStringLiteral("Версия:"), edtVersion);
+    MarkRequired(edtVersion);
     form->addRow(QStringLiteral("Описание:"), mDescript);
     form->addRow(QStringLiteral("Тип:"), cbType);
     form->addRow(QString(), chPrice);

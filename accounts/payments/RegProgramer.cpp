@@ -75,14 +75,18 @@ TfmRegProgramer::TfmRegProgramer(QWidget* parent) : QDialog(parent)
     btnCancel = NewSecondaryButton(this, "btnCancel", QStringLiteral("Закрыть"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Контактный телефон: *"), edtTel);
-    form->addRow(QStringLiteral("Контактный E-mail: *"), edtEmail);
+    form->addRow(QStringLiteral("Контактный телефон:"), edtTel);
+    MarkRequired(edtTel);
+    form->addRow(QStringLiteral("Контактный E-mail:"), edtEmail);
+    MarkRequired(edtEmail);
     form->addRow(QStringLiteral("Адрес сайта:"), edtUrl);
     form->addRow(QStringLiteral("Дополнительная информация:"), mAdvanced);
     form->addRow(QStringLiteral("Адреса реализованных проектов:"), mRealized);
     form->addRow(QStringLiteral("Адреса проектов, в которых\nчастично принимал участие:"), mPartRealized);
-    form->addRow(QStringLiteral("Стаж разработки ПО: *"), edtExperience);
-    form->addRow(QStringLiteral("Виды бизнеса: *"), edtBisnessKinds);
+    form->addRow(QStringLiteral("Стаж разработки ПО:"), edtExperience);
+    MarkRequired(edtExperience);
+    form->addRow(QStringLiteral("Виды бизнеса:"), edtBisnessKinds);
+    MarkRequired(edtBisnessKinds);
 
     QHBoxLayout* buttons = NewButtonRow({btnOk, btnCancel});
 

@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -49,18 +50,21 @@ TfmCreateZenk::TfmCreateZenk(QWidget* parent) : QDialog(parent)
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
     cbType->setMinimumWidth(320);
-    form->addRow(QStringLiteral("Тип создаваемого счета: *"), cbType);
+    form->addRow(QStringLiteral("Тип создаваемого счета:"), cbType);
+    MarkRequired(cbType);
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
-    form->addRow(QStringLiteral("Валюта: *"), cbCurr);
+    form->addRow(QStringLiteral("Валюта:"), cbCurr);
+    MarkRequired(cbCurr);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     form->addRow(QStringLiteral("Название счета:"), edtName);
-    lblAgent = new QLabel(QStringLiteral("Счет агента: *"), this);
+    lblAgent = new QLabel(QStringLiteral("Счет агента:"), this);
     lblAgent->setObjectName(QStringLiteral("lblAgent"));
     cbAgent = new QComboBox(this);
     cbAgent->setObjectName(QStringLiteral("cbAgent"));
     form->addRow(lblAgent, cbAgent);
+    MarkRequired(cbAgent, true, lblAgent);
     lblAgent->hide();
     cbAgent->hide();
     root->addLayout(form);

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -202,8 +203,10 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
     lblNote->move(8, 34);
 
     int top = lblNote->y() + lblNote->height() + 10;
-    auto row = [this, &top](const QString& caption, QWidget* control, int width) {
+    auto row = [this, &top](const QString& caption, QWidget* control, int width, bool required = true) {
         auto* label = new QLabel(caption, this);
+        if (required)
+            MarkRequired(control, true, label);
         label->setGeometry(kLabelLeft + 8, top + 3, kFieldLeft - kLabelLeft - 12, 17);
         control->setGeometry(kFieldLeft, top, width, kEditHeight + 2);
         top += 27;
@@ -223,13 +226,13 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
         return b;
     };
     edtBankName = edit("edtBankName", "bank_name");
-    row(QStringLiteral("Название банка: *"), edtBankName, kEditWidth + 30);
+    row(QStringLiteral("Название банка:"), edtBankName, kEditWidth + 30);
     edtBankCity = edit("edtBankCity", "bank_city");
-    row(QStringLiteral("Город банка: *"), edtBankCity, kEditWidth + 30);
+    row(QStringLiteral("Город банка:"), edtBankCity, kEditWidth + 30);
     edtOrgName = edit("edtOrgName", "org_name");
-    row(QStringLiteral("Название организации: *"), edtOrgName, kEditWidth + 30);
+    row(QStringLiteral("Название организации:"), edtOrgName, kEditWidth + 30);
     edtSettlAccount = edit("edtSettlAccount", "settlaccount");
-    row(QStringLiteral("Расчетный счет: *"), edtSettlAccount, kEditWidth + 30);
+    row(QStringLiteral("Расчетный счет:"), edtSettlAccount, kEditWidth + 30);
 
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
@@ -238,7 +241,7 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
     btnAllCurr = tool("btnAllCurr", QStringLiteral("Показать все валюты"), QStringLiteral("..."));
     btnUpdateCurr->setGeometry(kFieldLeft + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
     btnAllCurr->setGeometry(kFieldLeft + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
-    row(QStringLiteral("Валюта: *"), cbCurr, kEditWidth - 52);
+    row(QStringLiteral("Валюта:"), cbCurr, kEditWidth - 52);
 
     cbCountry = new QComboBox(this);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
@@ -248,7 +251,7 @@ TfmDictBankElem::TfmDictBankElem(const QString& bankCode, QWidget* parent) : QDi
         tool("btnUpdateCountries", QStringLiteral("Обновить список стран с сервера"), QStringLiteral("↻"));
     btnAllCountries->setGeometry(kFieldLeft + kEditWidth - 52 + 4, top, 24, kEditHeight + 2);
     btnUpdateCountries->setGeometry(kFieldLeft + kEditWidth - 52 + 32, top, 24, kEditHeight + 2);
-    row(QStringLiteral("Страна: *"), cbCountry, kEditWidth - 52);
+    row(QStringLiteral("Страна:"), cbCountry, kEditWidth - 52);
 
     chkActive = new QCheckBox(QStringLiteral("Счет активен"), this);
     chkActive->setObjectName(QStringLiteral("chkActive"));
@@ -348,12 +351,13 @@ void TfmDictBankElem::BuildRequisites(uCMD_::TResultCMD* answer)
     const uCMD_::TResultFields* table = answer ? answer->Table.get() : nullptr;
     for (int i = 0; table && i < table->RowCount; ++i) {
         const int top = kRowTop + kRowStep * i;
-        auto* label = new QLabel(table->GetFieldValue(QStringLiteral("r_param"), i) + QStringLiteral(": *"), gbParams);
+        auto* label = new QLabel(table->GetFieldValue(QStringLiteral("r_param"), i) + u':', gbParams);
         label->setGeometry(kLabelLeft, top + 3, kEditLeft - kLabelLeft - 4, 17);
         auto* edit = new QLineEdit(table->GetFieldValue(QStringLiteral("value"), i), gbParams);
         edit->setObjectName(QStringLiteral("edtParam") + QString::number(i));
         edit->setProperty(kHelpKeywordProperty, table->GetFieldValue(QStringLiteral("param"), i));
         edit->setGeometry(kEditLeft, top, kEditWidth, kEditHeight);
+        MarkRequired(edit, true, label);
         label->show();
         edit->show();
         RequisiteEdits.append(edit);

@@ -10,6 +10,7 @@
 #include "platform/ui/DesktopService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,17 +64,20 @@ TfmOpPayID::TfmOpPayID(QWidget* parent)
     btnPay = NewConfirmButton(this, "btnPay", QStringLiteral("Перевести средства"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenk);
+    form->addRow(QStringLiteral("Счет, с которого переводите средства:"), cbZenk);
+    MarkRequired(cbZenk);
     auto* recipient = new QHBoxLayout;
     recipient->addWidget(edtZenkPay, 1);
     recipient->addWidget(btnUserInfo);
-    form->addRow(QStringLiteral("Счет, на который переводите средства: *"), recipient);
+    form->addRow(QStringLiteral("Счет, на который переводите средства:"), recipient);
+    MarkRequired(recipient);
     form->addRow(QString(), lblUserInfo);
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSumm);
     sum->addWidget(lblCurr);
     sum->addStretch();
-    form->addRow(QStringLiteral("Сумма перевода: *"), sum);
+    form->addRow(QStringLiteral("Сумма перевода:"), sum);
+    MarkRequired(sum);
     form->addRow(QStringLiteral("Комментарий получателю:"), memComment);
 
     connect(btnPay, &QPushButton::clicked, this, &TfmOpPayID::btnPayClick);
@@ -104,6 +108,8 @@ QUrl TfmOpPayID::RecipientPage(const QString& host, const QString& recipient)
 
 void TfmOpPayID::btnPayClick()
 {
+    if (!RequiredFilled(this))
+        return;
     SendTransfer(edtSumm, QStringLiteral("pay_id"));
 }
 

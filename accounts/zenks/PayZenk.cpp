@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -49,13 +50,16 @@ TfmPayZenk::TfmPayZenk(QWidget* parent) : QDialog(parent)
     btnCancel->setAutoDefault(false);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Счет, с которого переводите средства: *"), cbZenkFrom);
-    form->addRow(QStringLiteral("Счет, на который переводите средства: *"), cbZenkTo);
+    form->addRow(QStringLiteral("Счет, с которого переводите средства:"), cbZenkFrom);
+    MarkRequired(cbZenkFrom);
+    form->addRow(QStringLiteral("Счет, на который переводите средства:"), cbZenkTo);
+    MarkRequired(cbZenkTo);
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSumm);
     sum->addWidget(lblCurr);
     sum->addStretch();
-    form->addRow(QStringLiteral("Сумма перевода: *"), sum);
+    form->addRow(QStringLiteral("Сумма перевода:"), sum);
+    MarkRequired(sum);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnPay);
@@ -95,6 +99,8 @@ void TfmPayZenk::btnPayClick()
         return;
     uCMD_::TResultCMDPtr res;
     try {
+        if (!RequiredFilled(this))
+            return;
         res = dmApi->GetCMD_()->SendCMD(TransferFields(false), QStringLiteral("transfer_zenk"), false);
         if (res && res->result == kConfirmDeposit
             && ShowConfirm(dmApi->LangMsg.GetMessage(QStringLiteral("message245"))) == 1)

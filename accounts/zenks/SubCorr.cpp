@@ -5,8 +5,10 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -42,7 +44,7 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
     btnId->setText(QStringLiteral("..."));
     lblId = Named(new QLabel(QStringLiteral("<Выберите ID>"), this), "lblId");
     cbZenk = Named(new QComboBox(this), "cbZenk");
-    edtSumm = subcorr::AmountInput(this, QStringLiteral("Сумма списания: *"));
+    edtSumm = subcorr::AmountInput(this, QStringLiteral("Сумма списания:"));
     mDescription = Named(
         new QPlainTextEdit(QStringLiteral("Корректирующее списание средств с субдилерского\nсчета"), this),
         "mDescription");
@@ -58,16 +60,20 @@ TfmSubCorr::TfmSubCorr(QWidget* parent) : QDialog(parent)
     idRow->addWidget(edtId);
     idRow->addWidget(btnId);
     idRow->addWidget(lblId, 2);
-    grid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), this), 0, 0);
+    auto* idCaption = new QLabel(QStringLiteral("ID субдилера:"), this);
+    grid->addWidget(idCaption, 0, 0);
     grid->addLayout(idRow, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Номер счета: "), this), 1, 0);
     grid->addWidget(cbZenk, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Сумма списания: *"), this), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Сумма списания:"), this), 2, 0);
     grid->addWidget(edtSumm, 2, 1, Qt::AlignLeft);
+    MarkRequired(edtId, true, idCaption);
+    MarkRequired(edtSumm);
     grid->addWidget(new QLabel(QStringLiteral("Основание списания:"), this), 3, 0, Qt::AlignTop);
     grid->addWidget(mDescription, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Зачислить на счет: "), this), 4, 0);
     grid->addWidget(cbZenkSelf, 4, 1);
+    MarkRequired(cbZenkSelf);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -119,6 +125,8 @@ void TfmSubCorr::btnOkClick()
         params->SetItems(QStringLiteral("sum"), sum);
         params->SetItems(QStringLiteral("description"), mDescription->toPlainText());
         params->SetItems(QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf));
+        if (!RequiredFilled(this))
+            return;
         if (!SendOneCommand({kCaption, QStringLiteral("sub_pay_corr"), QStringLiteral("semtra/subdealer.py"), params}))
             return;
         if (chbClose->isChecked()) {
@@ -133,7 +141,8 @@ void TfmSubCorr::btnOkClick()
 bool RunSubCorr(const QString& uid, QWidget* parent)
 {
     TfmSubCorr dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

@@ -9,13 +9,15 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +39,7 @@ const QString kSubdealerScript = QStringLiteral("semtra/subdealer.py");
 } // namespace
 
 TfmSubTransfer::TfmSubTransfer(QWidget* parent)
-    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета: *")}, parent)
+    : TSubCorrDialog("fmSubTransfer", kHeader, {QString(), QStringLiteral("Номер пополняемого счета:")}, parent)
 {
     // ---- the subdealer's own controls
     btnFindZenk = Named(new QPushButton(QStringLiteral("Найти по номеру счета"), gbSub), "btnFindZenk");
@@ -57,16 +59,14 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
     rbBank = Named(new QRadioButton(QStringLiteral("Банковский приход"), gbBasis), "rbBank");
     rbBank->setChecked(true);
     rbCash = Named(new QRadioButton(QStringLiteral("Взнос наличными в кассу"), gbBasis), "rbCash");
-    rbOther = Named(new QRadioButton(QStringLiteral("Другое: *"), gbBasis), "rbOther");
+    rbOther = Named(new QRadioButton(QStringLiteral("Другое:"), gbBasis), "rbOther");
     edtOther = Named(new QLineEdit(gbBasis), "edtOther");
     pnlBank = Named(new QWidget(gbBasis), "pnlBank");
     edtPayOrder = Named(new QLineEdit(pnlBank), "edtPayOrder");
-    dtpPayDate = Named(new QDateEdit(pnlBank), "dtpPayDate");
-    dtpPayDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpPayDate = NewDateField(pnlBank, "dtpPayDate", QStringLiteral("Дата платежного поручения"));
     dtpPayDate->setCalendarPopup(true);
     // The required date starts at today on every way in, so that it can be typed over and its calendar opens
     // where a payment order is dated; an empty date is never sent.
-    dtpPayDate->setMinimumDate(QDate(1900, 1, 1));
     dtpPayDate->setDate(QDate::currentDate());
     cbBankself = Named(new QComboBox(pnlBank), "cbBankself");
     btnDictBank = Named(new QToolButton(pnlBank), "btnDictBank");
@@ -79,13 +79,19 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
     {
         auto* bank = new QGridLayout(pnlBank);
         bank->setContentsMargins(18, 0, 0, 0);
-        bank->addWidget(new QLabel(QStringLiteral("согласно платежного поручения №: *"), pnlBank), 0, 0);
+        auto* orderCaption = new QLabel(QStringLiteral("согласно платежного поручения №:"), pnlBank);
+        bank->addWidget(orderCaption, 0, 0);
         auto* orderRow = new QHBoxLayout;
         orderRow->addWidget(edtPayOrder, 1);
-        orderRow->addWidget(new QLabel(QStringLiteral("от: *"), pnlBank));
+        auto* dateCaption = new QLabel(QStringLiteral("от:"), pnlBank);
+        orderRow->addWidget(dateCaption);
         orderRow->addWidget(dtpPayDate);
         bank->addLayout(orderRow, 0, 1);
-        bank->addWidget(new QLabel(QStringLiteral("на р/счет: *"), pnlBank), 1, 0);
+        auto* bankCaption = new QLabel(QStringLiteral("на р/счет:"), pnlBank);
+        bank->addWidget(bankCaption, 1, 0);
+        MarkRequired(edtPayOrder, true, orderCaption);
+        MarkRequired(dtpPayDate, true, dateCaption);
+        MarkRequired(cbBankself, true, bankCaption);
         auto* bankRow = new QHBoxLayout;
         bankRow->addWidget(cbBankself, 1);
         bankRow->addWidget(btnDictBank);
@@ -102,11 +108,12 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
         otherRow->addWidget(rbOther);
         otherRow->addWidget(edtOther, 1);
         v->addLayout(otherRow);
+        MarkRequired(edtOther, true, rbOther);
     }
 
     // ---- the credit
-    AddPayAndLayOut({QStringLiteral("Параметры пополнения"), QStringLiteral("Сумма зачисления: *"),
-                     QStringLiteral("Комментарий получателю:"), kHeader, QStringLiteral("Счет списания (свой): *")},
+    AddPayAndLayOut({QStringLiteral("Параметры пополнения"), QStringLiteral("Сумма зачисления:"),
+                     QStringLiteral("Комментарий получателю:"), kHeader, QStringLiteral("Счет списания (свой):")},
                     QStringLiteral("Зачислить средства"), gbBasis);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubTransfer::LoadSubdealer);
@@ -257,6 +264,8 @@ void TfmSubTransfer::btnOkClick()
                 return subcorr::Stop("message446", edtPayOrder);
             if (cbBankself->currentIndex() < 0)
                 return subcorr::Stop("message447", cbBankself);
+            if (!dtpPayDate->Take())
+                return;
         }
         if (rbOther->isChecked() && edtOther->text().isEmpty() && !toOver)
             return subcorr::Stop("message448", edtOther);
@@ -280,7 +289,7 @@ void TfmSubTransfer::btnOkClick()
         } else if (rbBank->isChecked()) {
             params->SetItems(QStringLiteral("payment_order"), edtPayOrder->text());
             params->SetItems(QStringLiteral("payment_date"),
-                             dtpPayDate->date() == dtpPayDate->minimumDate() ? QString() : dtpPayDate->text());
+                             WireDate(dtpPayDate->date(), TWireDateForm::DayFirst));
             params->SetItems(QStringLiteral("bankself"), cbBankself->currentText());
             params->SetItems(QStringLiteral("bankself_code"), ComboGetValue(cbBankself));
             params->SetItems(QStringLiteral("banksender"), edtSender->text());
@@ -349,16 +358,20 @@ void TfmSubTransfer::btnDictBankClick()
 bool RunSubTransferPrepared(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
-    if (!dialog.GetData())
-        return false;
-    dialog.edtId->setText(uid);
+    LoadAfterRightCheck(&dialog, [&dialog, &uid] {
+        if (!dialog.GetData())
+            return false;
+        dialog.edtId->setText(uid);
+        return true;
+    });
     return dialog.Execute();
 }
 
 bool RunSubTransfer(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

@@ -3,8 +3,10 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QComboBox>
@@ -42,10 +44,13 @@ TSubCorrDialog::TSubCorrDialog(const char* name, const QString& caption, const T
     IdRow->addWidget(edtId);
     IdRow->addWidget(btnId);
     IdRow->addWidget(lblId, 2);
-    SubGrid->addWidget(new QLabel(QStringLiteral("ID субдилера: *"), gbSub), 0, 0);
+    auto* idCaption = new QLabel(QStringLiteral("ID субдилера:"), gbSub);
+    SubGrid->addWidget(idCaption, 0, 0);
     SubGrid->addLayout(IdRow, 0, 1);
     SubGrid->addWidget(new QLabel(texts.Account, gbSub), 1, 0);
     SubGrid->addWidget(cbZenk, 1, 1);
+    MarkRequired(edtId, true, idCaption);
+    MarkRequired(cbZenk);
     auto* overRow = new QHBoxLayout;
     overRow->addWidget(lblOver);
     overRow->addWidget(new QLabel(QStringLiteral("(максимальный минус)"), gbSub));
@@ -88,7 +93,10 @@ void TSubCorrDialog::FinishBuild(bool accountsInBackground)
 {
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
+    // The accounts come from the server once the dialog may open.
+    LoadAfterRightCheck(this, [this, accountsInBackground] {
+        subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
+    });
 }
 
 bool TSubCorrDialog::Execute()

@@ -8,8 +8,10 @@
 #include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -44,12 +46,12 @@ uCMD_::TCMD& OlderCMD()
 
 TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
     : TSubCorrDialog("fmSubCorrOver", kOverdraftCaption,
-                     {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета: *")}, parent)
+                     {QStringLiteral("<Выберите ID>"), QStringLiteral("Номер субдилерского счета:")}, parent)
     , admin(isAdmin)
 {
-    AddPayAndLayOut({QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания: *"),
+    AddPayAndLayOut({QStringLiteral("Параметры списания"), QStringLiteral("Сумма списания:"),
                      QStringLiteral("Комментарий субдилеру:"), QStringLiteral("Списание овердрафта с субдилерского счета"),
-                     QStringLiteral("Свой счет: *")},
+                     QStringLiteral("Свой счет:")},
                     QStringLiteral("Списать с овердрафта"), nullptr);
 
     connect(edtId, &TSubdealerIdEdit::IdComplete, this, &TfmSubCorrOver::LoadSubdealer);
@@ -58,7 +60,7 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnAddPersonClick);
 
     FinishBuild(true);
-    GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { TLocalData::LoadResponsPerson(cbResponsPerson); }); });
     resize(qMax(640, sizeHint().width()), sizeHint().height());
 }
 
@@ -122,8 +124,8 @@ void TfmSubCorrOver::cbZenkChange()
         lblOver->clear();
         return;
     }
-    lblOver->setText(u'-' + ResZenk->Table->GetFieldValue(QStringLiteral("over"), row) + u' '
-                     + ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row));
+    lblOver->setText(subcorr::OverdraftShown(ResZenk->Table->GetFieldValue(QStringLiteral("over"), row),
+                                             ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row)));
 }
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)
@@ -208,7 +210,10 @@ void TfmSubCorrOver::btnAddPersonClick()
 bool RunSubCorrOver(const QString& uid, bool admin, QWidget* parent)
 {
     TfmSubCorrOver dialog(admin, parent);
+    // Its command depends on the mode: the administrator's write-off is a different entry of the main window.
+    SetRightArgs(&dialog, {{QStringLiteral("admin"), admin}});
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

@@ -7,10 +7,12 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -98,7 +100,13 @@ QString OverdraftText(const IDataSetPtr& table, int row)
 {
     if (!table || row < 0 || row >= table->GetRowCount())
         return QString();
-    return u'-' + Cell(table, row, QStringLiteral("over")) + u' ' + Cell(table, row, QStringLiteral("curr"));
+    return OverdraftShown(Cell(table, row, QStringLiteral("over")), Cell(table, row, QStringLiteral("curr")));
+}
+
+QString OverdraftShown(const QString& over, const QString& curr)
+{
+    // The limit is the deepest minus: the server's figure shown as the program shows amounts, with a minus.
+    return u'-' + FormatAmountText(over) + u' ' + curr;
 }
 
 void FitIdWidth(QLineEdit* edit)
@@ -190,7 +198,8 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
     g.RefreshPerson =
         Named(new QPushButton(QStringLiteral("Обновить список ответственных лиц"), g.Box), "btnRefreshPerson");
     auto* grid = new QGridLayout(g.Box);
-    grid->addWidget(new QLabel(texts.Amount, g.Box), 0, 0);
+    auto* amountCaption = new QLabel(texts.Amount, g.Box);
+    grid->addWidget(amountCaption, 0, 0);
     auto* summRow = new QHBoxLayout;
     summRow->addWidget(g.Summ);
     summRow->addWidget(g.Curr);
@@ -200,8 +209,11 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
     grid->addWidget(g.Description, 1, 1);
     grid->addWidget(new QLabel(texts.Account, g.Box), 2, 0);
     grid->addWidget(g.ZenkTransfer, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо: *"), g.Box), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Ответственное лицо:"), g.Box), 3, 0);
     grid->addWidget(g.ResponsPerson, 3, 1);
+    MarkRequired(g.Summ, true, amountCaption);
+    MarkRequired(g.ZenkTransfer);
+    MarkRequired(g.ResponsPerson);
     grid->addLayout(PersonButtons(g.AddPerson, g.RefreshPerson), 4, 1);
     grid->setColumnStretch(1, 1);
     return g;
@@ -239,8 +251,7 @@ QString ZeroAmount()
 
 TAmountField* AmountInput(QWidget* parent, const QString& label)
 {
-    // The label marks a required field with "*", which is no part of the name its messages use.
-    TAmountField* field = NewAmountField(parent, "edtSumm", QString(label).remove(u'*'));
+    TAmountField* field = NewAmountField(parent, "edtSumm", QString(label).remove(u':').trimmed());
     field->setText(ZeroAmount());
     return field;
 }

@@ -42,6 +42,8 @@ int ZenkRow(const IDataSetPtr& table, const QString& zenk);
 void FillZenks(QComboBox* combo, const IDataSetPtr& table);
 // "-over curr" of the row; empty for no row.
 QString OverdraftText(const IDataSetPtr& table, int row);
+// An overdraft limit as the label beside "Текущий овердрафт:" shows it ("-5 000,00 RUB").
+QString OverdraftShown(const QString& over, const QString& curr);
 
 // Wide enough for a whole ID.
 void FitIdWidth(QLineEdit* edit);
@@ -103,7 +105,7 @@ std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComb
 
 // "0,00" with the program's decimal separator.
 QString ZeroAmount();
-// The amount input of the dialogs, preset to "0,00"; `label` is the caption shown beside it ("Сумма: *").
+// The amount input of the dialogs, preset to "0,00"; `label` is the caption shown beside it ("Сумма:").
 TAmountField* AmountInput(QWidget* parent, const QString& label);
 // A decimal with "." from an answer; none when it does not read.
 std::optional<Currency> AnswerAmount(const QString& text);

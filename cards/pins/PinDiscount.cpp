@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
@@ -163,7 +164,8 @@ TfmPinAddDiscount::TfmPinAddDiscount(QWidget* parent, int num) : QDialog(parent)
     btnCancel = pins::Button(this, "btnCancel", QStringLiteral("Отмена"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Название скидки: *"), edtName);
+    form->addRow(QStringLiteral("Название скидки:"), edtName);
+    MarkRequired(edtName);
     auto* count = new QHBoxLayout;
     count->addWidget(edtMinCount);
     count->addWidget(new QLabel(QStringLiteral("шт."), this));

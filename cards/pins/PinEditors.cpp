@@ -9,6 +9,7 @@
 #include "shell/Named.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -57,11 +58,13 @@ TfmPinEmitentCreate::TfmPinEmitentCreate(QWidget* parent, int num) : QDialog(par
     btnSave = pins::Button(this, "btnSave", QStringLiteral("Сохранить"));
     btnCancel = pins::Button(this, "btnCancel", QStringLiteral("Отмена"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Название: *"), edtName);
+    form->addRow(QStringLiteral("Название:"), edtName);
+    MarkRequired(edtName);
     auto* country = new QHBoxLayout;
     country->addWidget(cbCountry, 1);
     country->addWidget(btnAllCountries);
-    form->addRow(QStringLiteral("Страна: *"), country);
+    form->addRow(QStringLiteral("Страна:"), country);
+    MarkRequired(country);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(SaveCancel(btnSave, btnCancel));
@@ -94,6 +97,8 @@ void TfmPinEmitentCreate::SaveClick()
     uCMD_::TFormFields fields{{QStringLiteral("name"), edtName->text()}, {QStringLiteral("country"), pins::Value(cbCountry)}};
     if (FNum != 0)
         fields.AddFormField(QStringLiteral("num_emitent"), QString::number(FNum));
+    if (!RequiredFilled(this))
+        return;
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD(fields, FNum != 0 ? QStringLiteral("change_pin_emitent") : QStringLiteral("add_pin_emitent"), false);
     if (pins::ReportAnswer(*a))
@@ -111,9 +116,12 @@ TfmPinServiceCreate::TfmPinServiceCreate(QWidget* parent, int num) : QDialog(par
     cbEmitent = Named(new QComboBox(gbMain), "cbEmitent");
     cbGroup = Named(new QComboBox(gbMain), "cbGroup");
     auto* form = new QFormLayout(gbMain);
-    form->addRow(QStringLiteral("Название: *"), edtName);
-    form->addRow(QStringLiteral("Эмитент: *"), cbEmitent);
-    form->addRow(QStringLiteral("Группа: *"), cbGroup);
+    form->addRow(QStringLiteral("Название:"), edtName);
+    MarkRequired(edtName);
+    form->addRow(QStringLiteral("Эмитент:"), cbEmitent);
+    MarkRequired(cbEmitent);
+    form->addRow(QStringLiteral("Группа:"), cbGroup);
+    MarkRequired(cbGroup);
 
     gbFields = Named(new QGroupBox(QStringLiteral(" Поля "), this), "gbFields");
     sgFields = Named(new QTableWidget(0, 3, gbFields), "sgFields");
@@ -264,6 +272,8 @@ void TfmPinServiceCreate::SaveClick()
                               {QStringLiteral("fields"), FieldCodes().join(QLatin1Char(','))}};
     if (FNum != 0)
         fields.AddFormField(QStringLiteral("num_service"), QString::number(FNum));
+    if (!RequiredFilled(this))
+        return;
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD(fields, FNum != 0 ? QStringLiteral("change_pin_service") : QStringLiteral("add_pin_service"), false);
     if (pins::ReportAnswer(*a))
@@ -288,13 +298,17 @@ TfmPinNominalCreate::TfmPinNominalCreate(QWidget* parent, int num, const QString
     btnSave = pins::Button(this, "btnSave", QStringLiteral("Сохранить"));
     btnCancel = pins::Button(this, "btnCancel", QStringLiteral("Отмена"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Название: *"), edtName);
-    form->addRow(QStringLiteral("Сервис: *"), edtService);
-    form->addRow(QStringLiteral("Номинал: *"), edtNominal);
+    form->addRow(QStringLiteral("Название:"), edtName);
+    MarkRequired(edtName);
+    form->addRow(QStringLiteral("Сервис:"), edtService);
+    MarkRequired(edtService);
+    form->addRow(QStringLiteral("Номинал:"), edtNominal);
+    MarkRequired(edtNominal);
     auto* curr = new QHBoxLayout;
     curr->addWidget(cbCurr, 1);
     curr->addWidget(btnAllCurr);
-    form->addRow(QStringLiteral("Валюта: *"), curr);
+    form->addRow(QStringLiteral("Валюта:"), curr);
+    MarkRequired(curr);
     form->addRow(QString(), btnRefreshCurr);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

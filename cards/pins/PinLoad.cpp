@@ -10,6 +10,7 @@
 #include "core/text/TextUtils.h"
 #include "shell/Named.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,21 +51,24 @@ TfmPinLoad::TfmPinLoad(QWidget* parent) : QDialog(parent)
 
     auto* grid = new QGridLayout;
     int row = 0;
-    auto add = [&](const QString& label, QWidget* w, QWidget* beside = nullptr) {
-        grid->addWidget(new QLabel(label, this), row, 0);
+    auto add = [&](const QString& label, QWidget* w, QWidget* beside = nullptr, bool required = true) {
+        auto* caption = new QLabel(label, this);
+        grid->addWidget(caption, row, 0);
         grid->addWidget(w, row, 1);
+        if (required)
+            MarkRequired(w, true, caption);
         if (beside)
             grid->addWidget(beside, row, 2);
         ++row;
     };
-    add(QStringLiteral("Эмитент: *"), cbEmitent, btnEmitent);
-    add(QStringLiteral("Сервис: *"), cbService, btnService);
-    add(QStringLiteral("Номинал: *"), cbNominal, btnNominal);
-    add(QStringLiteral("Номер пина в системе учета магазина:"), edtNumShopPin);
-    add(QStringLiteral("Цена для терминала: *"), edtPrice, lblCurr);
-    add(QStringLiteral("Цена для дилеров: *"), edtPriceDealer, lblCurrDealer);
-    add(QStringLiteral("Магазин: *"), cbShop);
-    add(QStringLiteral("Номер счета: *"), cbZenk);
+    add(QStringLiteral("Эмитент:"), cbEmitent, btnEmitent);
+    add(QStringLiteral("Сервис:"), cbService, btnService);
+    add(QStringLiteral("Номинал:"), cbNominal, btnNominal);
+    add(QStringLiteral("Номер пина в системе учета магазина:"), edtNumShopPin, nullptr, false);
+    add(QStringLiteral("Цена для терминала:"), edtPrice, lblCurr);
+    add(QStringLiteral("Цена для дилеров:"), edtPriceDealer, lblCurrDealer);
+    add(QStringLiteral("Магазин:"), cbShop);
+    add(QStringLiteral("Номер счета:"), cbZenk);
 
     gbFields = Named(new QGroupBox(QStringLiteral(" Поля пин-кода "), this), "gbFields");
     FFieldRows = new QVBoxLayout(gbFields);
@@ -121,7 +125,7 @@ void TfmPinLoad::DrawFields()
     FieldEdits.clear();
     for (int r = 0; a->Table && r < a->Table->RowCount; ++r) {
         auto* rowLayout = new QHBoxLayout;
-        auto* label = new QLabel(a->Table->GetFieldValue(QStringLiteral("name"), r) + QStringLiteral(" *"), gbFields);
+        auto* label = new QLabel(a->Table->GetFieldValue(QStringLiteral("name"), r), gbFields);
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(200);
         auto* edit = new QLineEdit(gbFields);
@@ -131,6 +135,7 @@ void TfmPinLoad::DrawFields()
         rowLayout->addWidget(label);
         rowLayout->addWidget(edit, 1);
         FFieldRows->addLayout(rowLayout);
+        MarkRequired(edit, true, label);
         FieldEdits.append(edit);
     }
     const QString curr = a->GetAnswerValue(QStringLiteral("curr_name"));

@@ -16,7 +16,9 @@
 #include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QButtonGroup>
@@ -139,9 +141,9 @@ TfmPinLoadWizard::TfmPinLoadWizard(QWidget* parent) : QWizard(parent)
         page(id)->setMinimumSize(largest);
     resize(760, 560);
 
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         GridFill::FillCombo(cbTemplate, QStringLiteral("getlist_pin_template"), 1, 0, QString(), QString());
-    });
+    }); });
     pins::FillShopsAndAccounts(this, cbShop, cbZenk);
 }
 
@@ -736,7 +738,7 @@ void TfmPinLoadWizard::RebuildFields()
     const QStringList& names = ResParseXML.Attr ? ResParseXML.Atributes : ResParseXML.Elements;
     for (int i = 0; i < XMLResult.field_codes.size(); ++i) {
         const QString code = XMLResult.field_codes.at(i);
-        auto* label = new QLabel(XMLResult.field_names.at(i) + QStringLiteral(" *"), FFieldRows);
+        auto* label = new QLabel(XMLResult.field_names.at(i), FFieldRows);
         label->setTextFormat(Qt::PlainText);
         QComboBox* source = NewSourceChoice(FFieldRows, "cbFieldSrc", kFromFile);
         auto* text = new QLineEdit(FFieldRows);
@@ -754,6 +756,9 @@ void TfmPinLoadWizard::RebuildFields()
         FFieldGrid->addWidget(source, i, 1);
         FFieldGrid->addWidget(text, i, 2);
         FFieldGrid->addWidget(list, i, 3);
+        // Whichever of the two the source shows is the one that must be filled.
+        MarkRequired(text, true, label);
+        MarkRequired(list, true, label);
         BindSource(source, text, list);
         FieldSources.append(source);
         FieldTexts.append(text);
@@ -769,7 +774,7 @@ void TfmPinLoadWizard::RebuildNominals(const uCMD_::TResultCMD& answer)
     const uCMD_::TResultFields* t = answer.Table.get();
     for (int i = 0; i < XMLResult.nominals.size(); ++i) {
         const TNominal& n = XMLResult.nominals.at(i);
-        auto* label = new QLabel(n.file_code + QStringLiteral(" *"), FNominalRows);
+        auto* label = new QLabel(n.file_code, FNominalRows);
         label->setTextFormat(Qt::PlainText);
         label->setProperty("file_code", n.file_code);
         auto* list = new QComboBox(FNominalRows);
@@ -780,6 +785,7 @@ void TfmPinLoadWizard::RebuildNominals(const uCMD_::TResultCMD& answer)
         list->setCurrentIndex(FUseTemplate && !n.system_code.isEmpty() ? list->findData(n.system_code) : -1);
         FNominalGrid->addWidget(label, i, 0);
         FNominalGrid->addWidget(list, i, 1);
+        MarkRequired(list, true, label);
         NominalLabels.append(label);
         NominalLists.append(list);
     }

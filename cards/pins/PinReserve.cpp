@@ -8,6 +8,7 @@
 #include "shell/Named.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/EditableStringGrid.h"
 
 #include <QApplication>
@@ -80,8 +81,14 @@ TfmPinReserve::TfmPinReserve(QWidget* parent) : QDialog(parent)
     btnCancel = pins::Button(this, "btnCancel", QStringLiteral("Отмена"));
 
     auto* point = new QHBoxLayout;
-    point->addWidget(new QLabel(QStringLiteral("Номер точки:"), this));
+    auto* pointCaption = new QLabel(QStringLiteral("Номер точки:"), this);
+    point->addWidget(pointCaption);
     point->addWidget(cbPoint, 1);
+    MarkRequired(cbPoint, true, pointCaption);
+    // A reserve for every point names none.
+    connect(chkAllPoints, &QCheckBox::toggled, this, [this, pointCaption](bool all) {
+        MarkRequired(cbPoint, !all, pointCaption);
+    });
     point->addWidget(btnRefreshPoints);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkAllPoints);
@@ -191,6 +198,8 @@ void TfmPinReserve::SaveClick()
                               {QStringLiteral("reserve"), ReserveDocument()}};
     if (chkAllPoints->isChecked())
         fields.AddFormField(QStringLiteral("all_point"), QStringLiteral("1"));
+    if (!RequiredFilled(this))
+        return;
     uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD(fields, QStringLiteral("set_pin_reserve"), false);
     // A refused save keeps the dialog and its marks, so that nothing typed is lost.
     if (pins::ReportAnswer(*a))

@@ -114,7 +114,8 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
     idForm->addRow(QStringLiteral("ID:"), edtId);
     idForm->addRow(QStringLiteral("Номер счета:"), edtZenk);
     auto* searchForm = new QFormLayout;
-    searchForm->addRow(QStringLiteral("Фамилия клиента: *"), edtSurname);
+    searchForm->addRow(QStringLiteral("Фамилия клиента:"), edtSurname);
+    MarkRequired(edtSurname);
     auto* client = new QHBoxLayout;
     client->addWidget(new QLabel(QStringLiteral("Клиент:"), FSearchPage));
     client->addWidget(lblClient, 1);

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -72,8 +73,10 @@ TfmOpCheckEcheck::TfmOpCheckEcheck(QWidget* parent) : QDialog(parent)
     btnCheck = EcheckButton("btnCheck", QStringLiteral("Проверить"), this, true);
     btnCancel = EcheckButton("btnCancel", QStringLiteral("Отмена"), this, false);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Серия: *"), edtSerial);
-    form->addRow(QStringLiteral("Номер: *"), edtNumber);
+    form->addRow(QStringLiteral("Серия:"), edtSerial);
+    MarkRequired(edtSerial);
+    form->addRow(QStringLiteral("Номер:"), edtNumber);
+    MarkRequired(edtNumber);
     LayOut(this, QStringLiteral("Проверка электронного чека"),
            QStringLiteral("В этой форме Вы можете проверить\nэлектронный цифровой чек \"Ulvenor\""), form, btnCheck,
            btnCancel);
@@ -105,9 +108,12 @@ TfmPayPecheck::TfmPayPecheck(QWidget* parent) : QDialog(parent)
     btnActivate = EcheckButton("btnActivate", QStringLiteral("Активировать"), this, true);
     btnCancel = EcheckButton("btnCancel", QStringLiteral("Отмена"), this, false);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Серия: *"), edtSerial);
-    form->addRow(QStringLiteral("Номер: *"), edtNumber);
-    form->addRow(QStringLiteral("Код активации: *"), edtCode);
+    form->addRow(QStringLiteral("Серия:"), edtSerial);
+    MarkRequired(edtSerial);
+    form->addRow(QStringLiteral("Номер:"), edtNumber);
+    MarkRequired(edtNumber);
+    form->addRow(QStringLiteral("Код активации:"), edtCode);
+    MarkRequired(edtCode);
     form->addRow(QStringLiteral("Счет пополнения:"), cbZenk);
     LayOut(this, QStringLiteral("Предъявить электронный чек"),
            QStringLiteral("В этой форме Вы можете предъявить к оплате\nэлектронный цифровой чек \"Ulvenor\""), form,

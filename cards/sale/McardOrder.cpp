@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/mainwindow/SitePages.h"
 
 #include <QComboBox>
@@ -115,6 +116,8 @@ void TfmMcardOrder::btnOrderClick()
         ShowMessage(LangMessage(QStringLiteral("select_type_card")), TMsgDlgType::mtWarning, cbType);
         return;
     }
+    if (!RequiredFilled(this))
+        return;
     // A refused order keeps the dialog with its choice.
     const uCMD_::TResultCMDPtr res = SendOrder({{QStringLiteral("type_mcard"), cbType->currentData().toString()},
                                                 {QStringLiteral("zenk"), cbZenk->currentData().toString()}},

@@ -6,6 +6,7 @@
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,9 +56,12 @@ TfmOpCreateEcheck::TfmOpCreateEcheck(QWidget* parent) : QDialog(parent)
     auto* sum = new QHBoxLayout;
     sum->addWidget(edtSumm);
     sum->addWidget(lblCurr);
-    form->addRow(QStringLiteral("Номинал: *"), sum);
-    form->addRow(QStringLiteral("Количество: *"), edtCount);
-    form->addRow(QStringLiteral("Счет списания: *"), cbZenk);
+    form->addRow(QStringLiteral("Номинал:"), sum);
+    MarkRequired(sum);
+    form->addRow(QStringLiteral("Количество:"), edtCount);
+    MarkRequired(edtCount);
+    form->addRow(QStringLiteral("Счет списания:"), cbZenk);
+    MarkRequired(cbZenk);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkClose);
     buttons->addStretch();
@@ -95,6 +99,8 @@ QStringList TfmOpCreateEcheck::ChequeLines(const QString& allEcheck)
 
 void TfmOpCreateEcheck::btnCreateClick()
 {
+    if (!RequiredFilled(this))
+        return;
     QString wire;
     if (!edtSumm->Take(wire) || !edtCount->Take(wire))
         return;

@@ -21,7 +21,6 @@
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,7 +128,7 @@ QString PlaceSetting(bool region)
 }
 
 // A static list placed in a group box as the built rows are, so that they go below it.
-void PlaceStatic(QGroupBox* box, const QString& caption, QWidget* input, int top, QPushButton* extra = nullptr)
+QLabel* PlaceStatic(QGroupBox* box, const QString& caption, QWidget* input, int top, QPushButton* extra = nullptr)
 {
     auto* label = new QLabel(caption, box);
     label->setGeometry(8, top + 3, 170, 17);
@@ -140,6 +139,7 @@ void PlaceStatic(QGroupBox* box, const QString& caption, QWidget* input, int top
         extra->setParent(box);
         extra->setGeometry(420, top, 150, 22);
     }
+    return label;
 }
 
 } // namespace
@@ -183,18 +183,22 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     auto* citizenship = new QHBoxLayout;
     citizenship->addWidget(cbCitizenship, 1);
     citizenship->addWidget(btnAllCountries);
-    place->addRow(QStringLiteral("Гражданство: *"), citizenship);
+    place->addRow(QStringLiteral("Гражданство:"), citizenship);
+    MarkRequired(citizenship);
     auto* curr = new QHBoxLayout;
     curr->addWidget(cbCurr, 1);
     curr->addWidget(btnRefreshCurr);
     curr->addWidget(btnAllCurr);
-    place->addRow(QStringLiteral("Валюта системного счета: *"), curr);
+    place->addRow(QStringLiteral("Валюта системного счета:"), curr);
+    MarkRequired(curr);
     place->addRow(QStringLiteral("E-mail: "), edtEmail);
     auto* phone = new QHBoxLayout;
     phone->addWidget(new QLabel(QStringLiteral("+"), gbPlace));
     phone->addWidget(edtMobile, 1);
-    place->addRow(QStringLiteral("Мобильный телефон: *"), phone);
-    place->addRow(QStringLiteral("Регион: *"), cbRegion);
+    place->addRow(QStringLiteral("Мобильный телефон:"), phone);
+    MarkRequired(phone);
+    place->addRow(QStringLiteral("Регион:"), cbRegion);
+    MarkRequired(cbRegion);
     auto* gbAuth = new QGroupBox(QStringLiteral(" Авторизационные данные "), main);
     auto* auth = new QFormLayout(gbAuth);
     auth->addRow(QStringLiteral("Пароль: "), edtPassword);
@@ -203,8 +207,10 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     auth->addRow(QStringLiteral("Повтор платежного пароля: "), edtRePayPassword);
     auto* gbCard = new QGroupBox(QStringLiteral("Ulvenor Varnel "), main);
     auto* card = new QFormLayout(gbCard);
-    card->addRow(QStringLiteral("Номер карты: *"), edtCardNumber);
-    card->addRow(QStringLiteral("Секретное слово (для идентификации): *"), edtSecretWord);
+    card->addRow(QStringLiteral("Номер карты:"), edtCardNumber);
+    MarkRequired(edtCardNumber);
+    card->addRow(QStringLiteral("Секретное слово (для идентификации):"), edtSecretWord);
+    MarkRequired(edtSecretWord);
     auto* mainBox = new QVBoxLayout(main);
     mainBox->addWidget(gbPlace);
     mainBox->addWidget(gbAuth);
@@ -216,7 +222,7 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     NewFieldsPage(pgPersonal, QStringLiteral("Общая информация о физическом лице"),
                   {{11, QStringLiteral(" Общие данные ")}, {12, QStringLiteral(" Паспортные данные ")},
                    {13, QStringLiteral(" Контактные данные ")}});
-    PlaceStatic(GroupsOf(pgPersonal).first(), QStringLiteral("Гражданство: *"), cbPersCitizenship, 24);
+    MarkRequired(cbPersCitizenship, true, PlaceStatic(GroupsOf(pgPersonal).first(), QStringLiteral("Гражданство:"), cbPersCitizenship, 24));
     NewFieldsPage(pgLegal, QStringLiteral("Общая информация о юридическом лице"),
                   {{21, QStringLiteral(" Сведения о юридическом лице ")}, {22, QStringLiteral(" Контактное лицо ")},
                    {23, QStringLiteral(" Контактные данные ")}});
@@ -233,11 +239,11 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     cbFactCity = Combo("cbFactCity", QStringLiteral("fact_city"), this);
     btnFactAllCountries = Button("btnFactAllCountries", QStringLiteral("Показать все страны"), this);
     const QList<QGroupBox*> address = GroupsOf(pgAddress);
-    PlaceStatic(address[0], QStringLiteral("Страна: *"), cbJurCountry, 24, btnJurAllCountries);
-    PlaceStatic(address[0], QStringLiteral("Регион: *"), cbJurRegion, 51);
+    MarkRequired(cbJurCountry, true, PlaceStatic(address[0], QStringLiteral("Страна:"), cbJurCountry, 24, btnJurAllCountries));
+    MarkRequired(cbJurRegion, true, PlaceStatic(address[0], QStringLiteral("Регион:"), cbJurRegion, 51));
     PlaceStatic(address[0], QStringLiteral("Город:"), cbJurCity, 78);
-    PlaceStatic(address[1], QStringLiteral("Страна: *"), cbFactCountry, 24, btnFactAllCountries);
-    PlaceStatic(address[1], QStringLiteral("Регион: *"), cbFactRegion, 51);
+    MarkRequired(cbFactCountry, true, PlaceStatic(address[1], QStringLiteral("Страна:"), cbFactCountry, 24, btnFactAllCountries));
+    MarkRequired(cbFactRegion, true, PlaceStatic(address[1], QStringLiteral("Регион:"), cbFactRegion, 51));
     PlaceStatic(address[1], QStringLiteral("Город"), cbFactCity, 78);
     for (QGroupBox* box : address)
         box->resize(box->width(), 110);
@@ -435,7 +441,8 @@ bool TfmRegSubUser::MainNext()
                          {cbCitizenship->currentIndex() < 0, "message377", cbCitizenship},
                          {cbRegion->currentIndex() < 0, "message377", cbRegion},
                          {edtMobile->text().isEmpty(), "message378", edtMobile}},
-                        this, nullptr, ui::MessageKind::Information))
+                        this, nullptr, ui::MessageKind::Information)
+        || !RequiredFilled(currentPage()))
         return false;
     uCMD_::TResultCMDPtr res;
     try {
@@ -507,6 +514,10 @@ bool TfmRegSubUser::validateCurrentPage()
         return MainNext();
     case pgAddress:
         return !FUid.isEmpty();
+    case pgPersonal:
+    case pgLegal:
+    case pgBank:
+        return regfields::TakeDates(GroupsOf(TPage(currentId())));
     default:
         return true;
     }
@@ -570,6 +581,8 @@ uCMD_::TFormFields TfmRegSubUser::RegistrationFields() const
 
 void TfmRegSubUser::RegisterClick()
 {
+    if (!regfields::TakeDates(GroupsOf(pgAddress)))
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(RegistrationFields(), QStringLiteral("sell_ulvenor_card_and_reg"),
                                                          false);
     if (!res)

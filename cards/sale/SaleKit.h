@@ -27,7 +27,7 @@ void UpperCase(QLineEdit* edit);
 struct TRequiredField
 {
     const QLineEdit* edit;
-    QString caption;   // as its label reads, without the " *"
+    QString caption;   // as its label reads, without the required mark
 };
 bool RequiredFilled(std::initializer_list<TRequiredField> fields);
 

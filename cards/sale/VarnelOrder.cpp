@@ -10,6 +10,7 @@
 #include "platform/Currency.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -88,16 +89,22 @@ TfmVarnelOrder::TfmVarnelOrder(QWidget* parent) : QDialog(parent)
     btnCancel = buttons.cancel;
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Тип карты: *"), cbCardType);
+    form->addRow(QStringLiteral("Тип карты:"), cbCardType);
+    MarkRequired(cbCardType);
     form->addRow(QStringLiteral("Тарифы и\nусловия:"), reTariff);
-    form->addRow(QStringLiteral("Доставка: *"), cbTransport);
+    form->addRow(QStringLiteral("Доставка:"), cbTransport);
+    MarkRequired(cbTransport);
     form->addRow(QString(), cbVariant);
     form->addRow(QString(), reTransportInfo);
     form->addRow(QStringLiteral("Стоимость:"), price.layout);
-    form->addRow(QStringLiteral("Счет списания: *"), cbZenk);
-    form->addRow(QStringLiteral("Количество: *"), seCount);
-    form->addRow(QStringLiteral("Адрес: *"), reAddress);
-    form->addRow(QStringLiteral("Будет выдана: *"), cbTypeOut);
+    form->addRow(QStringLiteral("Счет списания:"), cbZenk);
+    MarkRequired(cbZenk);
+    form->addRow(QStringLiteral("Количество:"), seCount);
+    MarkRequired(seCount);
+    form->addRow(QStringLiteral("Адрес:"), reAddress);
+    MarkRequired(reAddress);
+    form->addRow(QStringLiteral("Будет выдана:"), cbTypeOut);
+    MarkRequired(cbTypeOut);
     cardsale::LayOutOrderDialog(this, header, lblInfo, form, buttons);
 
     connect(cbCardType, &QComboBox::currentIndexChanged, this, &TfmVarnelOrder::CardTypeChanged);
@@ -254,6 +261,8 @@ void TfmVarnelOrder::btnOrderClick()
         return;
     IResultCMDPtr res;
     QString err;
+    if (!RequiredFilled(this))
+        return;
     if (!picklists::Send(QStringLiteral("Заказ пластиковой карты"), QStringLiteral("add_varnelcard_order"),
                          cards::kCardsScript, OrderParams(), 1, 0, res, err)) {
         ShowError(err);

@@ -9,12 +9,12 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <algorithm>
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,10 +79,8 @@ TfmAdmVarnelCardOrder::TfmAdmVarnelCardOrder(QWidget* parent) : TOneCommandDialo
         e->setReadOnly(true);
         return e;
     };
-    dtpOrderDate = new QDateEdit(this);
-    dtpOrderDate->setObjectName(QStringLiteral("dtpOrderDate"));
+    dtpOrderDate = NewDateField(this, "dtpOrderDate", QStringLiteral("Дата заказа"));
     dtpOrderDate->setReadOnly(true);
-    dtpOrderDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edtOrder = readOnly("edtOrder");
     edtTypeOrder = readOnly("edtTypeOrder");
     edtUserId = readOnly("edtUserId");
@@ -232,27 +230,28 @@ void TfmAdmVarnelCardOrder::updateCount()
 void TfmAdmVarnelCardOrder::btnAddClick()
 {
     TIncassCardEntry entry;
+    QStringList numbers;
+    // A range is checked while the dialog is open: refused, it stays with the numbers as typed.
+    entry.Check = [&numbers](const TIncassCardEntry& typed) -> QString {
+        numbers.clear();
+        if (!typed.Diapason)
+            return {};
+        // A number that does not read is not a range too large: each is named for what it is.
+        qint64 first = 0, last = 0;
+        if (!ParseWhole(typed.Number, first) || !ParseWhole(typed.LastNumber, last))
+            return QStringLiteral("Номера диапазона должны быть целыми числами: карты не добавлены.");
+        // A reversed range appends nothing; the user is told so rather than left to wonder where the cards went.
+        if (first > last)
+            return QStringLiteral("Первый номер диапазона больше последнего: карты не добавлены.");
+        if (!AppendCardRange(typed.Number, typed.LastNumber, numbers))
+            return QStringLiteral("Диапазон больше %1 карт: карты не добавлены.").arg(kMaxCardRange);
+        return {};
+    };
     if (!GetIncassCard(entry, this))
         return;
     if (!entry.Diapason) {
         appendCard(entry.Number);
         updateCount();
-        return;
-    }
-    // A number that does not read is not a range too large: each is named for what it is.
-    qint64 first = 0, last = 0;
-    if (!ParseWhole(entry.Number, first) || !ParseWhole(entry.LastNumber, last)) {
-        ShowError(QStringLiteral("Номера диапазона должны быть целыми числами: карты не добавлены."));
-        return;
-    }
-    // A reversed range appends nothing; the user is told so rather than left to wonder where the cards went.
-    if (first > last) {
-        ShowError(QStringLiteral("Первый номер диапазона больше последнего: карты не добавлены."));
-        return;
-    }
-    QStringList numbers;
-    if (!AppendCardRange(entry.Number, entry.LastNumber, numbers)) {
-        ShowError(QStringLiteral("Диапазон больше %1 карт: карты не добавлены.").arg(kMaxCardRange));
         return;
     }
     FCards->DisableControls();

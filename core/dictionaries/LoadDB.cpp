@@ -6,6 +6,7 @@
 #include "core/channel/CMDOruma.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/ConfigKRV.h"
+#include "core/service/FieldCaption.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
@@ -221,6 +222,7 @@ bool TLoadDB::LoadZenks(QComboBox* Combo, QString& Err, const QString& Summ, con
         Combo->setEditText(kLoadingText);
     }
     if (Async) {
+        Combo->setProperty(kListLoadingProperty, QStringLiteral("Список счетов ещё загружается"));
         auto* worker = new TThreadListZenk(Combo, request.script, request.cmd, request.params, AddAll);
         worker->start(QThread::LowPriority);
         return true;
@@ -750,6 +752,8 @@ void TThreadListZenk::Deliver()
     if (!FOk && FLog && !FErr.isEmpty())
         FLog->WriteError(FCmd + QStringLiteral(": ") + FErr);
     QComboBox* combo = FComboBox.data();
+    if (combo)
+        combo->setProperty(kListLoadingProperty, QVariant());
     if (!combo || !FSession.Current())
         return;  // the screen was closed or another user logged in meanwhile
     if (!FOk) {

@@ -1,5 +1,8 @@
 #include "core/service/FieldCaption.h"
 
+#include "core/text/TextUtils.h"
+
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,12 +34,12 @@ QString cleaned(QString text)
     }
 }
 
-QString labelText(const QLayoutItem* item)
+QLabel* labelOf(const QLayoutItem* item)
 {
     if (!item)
-        return {};
-    const auto* label = qobject_cast<const QLabel*>(item->widget());
-    return label ? cleaned(label->text()) : QString();
+        return nullptr;
+    auto* label = qobject_cast<QLabel*>(item->widget());
+    return label && !cleaned(label->text()).isEmpty() ? label : nullptr;
 }
 
 // The layout, somewhere under `layout`, that holds `widget` as one of its own items.
@@ -52,18 +57,47 @@ QLayout* holderOf(QLayout* layout, const QWidget* widget)
     return nullptr;
 }
 
+// The layout, somewhere under `layout`, that holds `inner` as one of its own items.
+QLayout* outerOf(QLayout* layout, const QLayout* inner)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayout* item = layout->itemAt(i)->layout();
+        if (item == inner)
+            return layout;
+        if (QLayout* found = outerOf(item, inner))
+            return found;
+    }
+    return nullptr;
+}
+
 // The label that stands beside the input in its layout, or right above it.
-QString layoutCaption(const QWidget* input)
+QLabel* layoutLabel(const QWidget* input)
 {
     const QWidget* parent = input->parentWidget();
     QLayout* layout = parent ? holderOf(parent->layout(), input) : nullptr;
     if (!layout)
-        return {};
+        return nullptr;
+    // The first input of a row laid out in a form's field or a grid's cell (a drop-down and its buttons, an amount
+    // and its currency) is named by the row.
+    if (!qobject_cast<QFormLayout*>(layout) && !qobject_cast<QGridLayout*>(layout)
+        && layout->indexOf(const_cast<QWidget*>(input)) == 0) {
+        QLayout* outer = outerOf(parent->layout(), layout);
+        if (auto* form = qobject_cast<QFormLayout*>(outer))
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(layout)))
+                return cleaned(l->text()).isEmpty() ? nullptr : l;
+        if (auto* grid = qobject_cast<QGridLayout*>(outer)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(layout), &row, &column, &rows, &columns);
+            if (column > 0)
+                return labelOf(grid->itemAtPosition(row, column - 1));
+        }
+    }
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-        if (QWidget* label = form->labelForField(const_cast<QWidget*>(input)))
-            if (auto* l = qobject_cast<QLabel*>(label))
-                return cleaned(l->text());
-        return {};
+        if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(input))))
+            return cleaned(l->text()).isEmpty() ? nullptr : l;
+        return nullptr;
     }
     const int index = layout->indexOf(const_cast<QWidget*>(input));
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
@@ -73,14 +107,13 @@ QString layoutCaption(const QWidget* input)
             const QLayoutItem* item = grid->itemAtPosition(row, c);
             if (!item)
                 continue;
-            const QString text = labelText(item);
-            if (!text.isEmpty())
-                return text;
+            if (QLabel* label = labelOf(item))
+                return label;
             break;
         }
-        return row > 0 ? labelText(grid->itemAtPosition(row - 1, column)) : QString();
+        return row > 0 ? labelOf(grid->itemAtPosition(row - 1, column)) : nullptr;
     }
-    return index > 0 ? labelText(layout->itemAt(index - 1)) : QString();
+    return index > 0 ? labelOf(layout->itemAt(index - 1)) : nullptr;
 }
 
 bool isInput(const QWidget* w)
@@ -99,6 +132,38 @@ QString sameLines(QString text)
 
 } // namespace
 
+QWidget* InputCaptionWidget(const QWidget* input)
+{
+    if (!input)
+        return nullptr;
+    if (const QWidget* window = input->window())
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == input && !cleaned(label->text()).isEmpty())
+                return label;
+    if (QLabel* label = layoutLabel(input))
+        return label;
+    if (auto* box = qobject_cast<QGroupBox*>(input->parentWidget())) {
+        int inputs = 0;
+        for (const QWidget* w : box->findChildren<QWidget*>())
+            inputs += isInput(w) ? 1 : 0;
+        if (inputs == 1 && !cleaned(box->title()).isEmpty())
+            return box;
+    }
+    // A placeholder is no caption: it is as often an example or a search hint.
+    return nullptr;
+}
+
+QString CaptionText(const QWidget* captionWidget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(captionWidget))
+        return cleaned(label->text());
+    if (const auto* box = qobject_cast<const QGroupBox*>(captionWidget))
+        return cleaned(box->title());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(captionWidget))
+        return cleaned(button->text());
+    return {};
+}
+
 QString InputCaption(const QWidget* input)
 {
     if (!input)
@@ -106,55 +171,48 @@ QString InputCaption(const QWidget* input)
     const QVariant own = input->property("caption");
     if (own.isValid() && !own.toString().isEmpty())
         return cleaned(own.toString());
-    if (const QWidget* window = input->window())
-        for (const QLabel* label : window->findChildren<QLabel*>())
-            if (label->buddy() == input && !cleaned(label->text()).isEmpty())
-                return cleaned(label->text());
-    QString caption = layoutCaption(input);
-    if (caption.isEmpty()) {
-        if (const auto* box = qobject_cast<const QGroupBox*>(input->parentWidget())) {
-            int inputs = 0;
-            for (const QWidget* w : box->findChildren<QWidget*>())
-                inputs += isInput(w) ? 1 : 0;
-            if (inputs == 1)
-                caption = cleaned(box->title());
-        }
-    }
-    // A placeholder is no caption: it is as often an example or a search hint.
-    return caption;
+    return CaptionText(InputCaptionWidget(input));
 }
 
 QString ShownInputCaption(const QString& value, const QString& character)
 {
     if (character.isEmpty() || !qApp)
         return {};
-    QList<QWidget*> windows;
+    // The modal window first, then the active one, then every shown window: the first of them with an input that
+    // holds the character decides. A window without such an input (the wait window over a request) says nothing.
+    QList<QList<QWidget*>> tiers;
     if (QWidget* modal = QApplication::activeModalWidget())
-        windows.append(modal);
-    else if (QWidget* active = QApplication::activeWindow())
-        windows.append(active);
-    else
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                windows.append(top);
+        tiers.append({modal});
+    if (QWidget* active = QApplication::activeWindow())
+        tiers.append({active});
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown.append(top);
+    tiers.append(shown);
     const QString wanted = sameLines(value);
-    QList<const QWidget*> holding, same;
-    for (QWidget* window : windows) {
-        QList<QWidget*> widgets = window->findChildren<QWidget*>();
-        widgets.prepend(window);
-        for (const QWidget* w : widgets) {
-            if (!isInput(w) || !w->isVisibleTo(window))
-                continue;
-            const QString text = InputText(w);
-            if (!text.contains(character))
-                continue;
-            holding.append(w);
-            if (sameLines(text) == wanted)
-                same.append(w);
+    for (const QList<QWidget*>& windows : tiers) {
+        QList<const QWidget*> holding, same;
+        for (QWidget* window : windows) {
+            QList<QWidget*> widgets = window->findChildren<QWidget*>();
+            widgets.prepend(window);
+            for (const QWidget* w : widgets) {
+                if (!isInput(w) || !w->isVisibleTo(window))
+                    continue;
+                const QString text = InputText(w);
+                if (!text.contains(character))
+                    continue;
+                holding.append(w);
+                if (sameLines(text) == wanted)
+                    same.append(w);
+            }
         }
+        if (holding.isEmpty())
+            continue;
+        const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
+        return found.size() == 1 ? InputCaption(found.first()) : QString();
     }
-    const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
-    return found.size() == 1 ? InputCaption(found.first()) : QString();
+    return {};
 }
 
 QString InputText(const QWidget* input)
@@ -168,4 +226,15 @@ QString InputText(const QWidget* input)
     if (const auto* combo = qobject_cast<const QComboBox*>(input))
         return combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
     return QString();
+}
+
+QString InputRefusalText(const IHybridArrayPtr& params, const TRefusedCharacter& refused)
+{
+    if (refused.character.isEmpty() || !params)
+        return {};
+    const TArrayOfNames names = params->GetNames();
+    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return TrimControls(n) == refused.field; }))
+        return {};
+    const QString caption = ShownInputCaption(refused.value, refused.character);
+    return UnencodableCharacterMessage(caption.isEmpty() ? refused.field : caption, refused.character);
 }

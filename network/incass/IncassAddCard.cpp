@@ -87,6 +87,10 @@ void TfrmIncassAddCard::ApplyClick()
         ShowError(QStringLiteral("Последний номер диапазона должен быть целым числом."));
         return;
     }
+    if (const QString refusal = Check ? Check() : QString(); !refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
     accept();
 }
 
@@ -101,6 +105,14 @@ bool RunIncassAddCard(TIncassCardEntry& entry, QWidget* parent)
     TfrmIncassAddCard d(parent);
     d.SetNumber(entry.Number);
     d.chkDiapason->setEnabled(entry.RangeEnabled);
+    if (entry.Check)
+        d.Check = [&d, &entry] {
+            TIncassCardEntry typed = entry;
+            typed.Number = d.GetNumber();
+            typed.Diapason = d.GetDiapason();
+            typed.LastNumber = d.GetLastNumber();
+            return entry.Check(typed);
+        };
     if (!d.Execute())
         return false;
     entry.Number = d.GetNumber();

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,6 +29,8 @@ public:
     QString GetNumber() const;
     QString GetLastNumber() const;
     void SetNumber(const QString& number);
+    // Asked on OK once the numbers read; a text it gives is shown and keeps the dialog open.
+    std::function<QString()> Check;
 
     QLineEdit *edtNumber = nullptr, *edtLastNumber = nullptr;
     QCheckBox* chkDiapason = nullptr;

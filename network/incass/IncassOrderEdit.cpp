@@ -15,6 +15,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,9 +143,11 @@ TfrmIncassOrder::TfrmIncassOrder(QWidget* parent) : QDialog(parent)
     head->addWidget(edtDate, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Номер заявки:"), this), 0, 2);
     head->addWidget(edtOrder, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("Банкомат:"), this), 1, 0);
+    auto* atmCaption = new QLabel(QStringLiteral("Банкомат:"), this);
+    head->addWidget(atmCaption, 1, 0);
     auto* atm = new QHBoxLayout;
     atm->addWidget(cbNumPoint, 1);
+    MarkRequired(cbNumPoint, true, atmCaption);
     atm->addWidget(btnRefreshAtm);
     head->addLayout(atm, 1, 1);
     head->addWidget(new QLabel(QStringLiteral("Исполнена на банкомате:"), this), 1, 2);
@@ -538,6 +541,8 @@ bool TfrmIncassOrder::SaveClick()
         return false;
     const QString cmd = FOrderNum.isEmpty() ? QStringLiteral("add_incass_bankomat_order")
                                             : QStringLiteral("setparams_incass_bankomat_order");
+    if (!RequiredFilled(this))
+        return false;
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), cmd, false);
     // A refused order keeps the dialog with what was typed.
     if (!answer || answer->result != 0) {

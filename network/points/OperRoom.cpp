@@ -12,7 +12,9 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/RowColors.h"
 
 #include <QAbstractItemModel>
@@ -106,7 +108,10 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, [onOk] { GuardedAction(onOk); });
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, onOk] {
+        if (RequiredFilled(dialog))
+            GuardedAction(onOk);
+    });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;
 }
@@ -263,7 +268,7 @@ void TfmOperRoom::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     UpdateTermActions();
-    GuardedAction([this] { RefreshRooms(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefreshRooms(); }); });
 }
 
 int TfmOperRoom::ChosenRoom() const
@@ -477,12 +482,15 @@ TfmOperRoomCreate::TfmOperRoomCreate(QWidget* parent) : QDialog(parent)
     edtName = Named(new QLineEdit(room), "edtName");
     cbZenk = Named(new QComboBox(room), "cbZenk");
     cbZenk->setMinimumWidth(360);
-    roomForm->addRow(QStringLiteral("Название зала: *"), edtName);
-    roomForm->addRow(QStringLiteral("Счет: *"), cbZenk);
+    roomForm->addRow(QStringLiteral("Название зала:"), edtName);
+    MarkRequired(edtName);
+    roomForm->addRow(QStringLiteral("Счет:"), cbZenk);
+    MarkRequired(cbZenk);
     auto* address = Named(new QGroupBox(QStringLiteral(" Адрес "), this), "gbAddress");
     auto* addressForm = new QFormLayout(address);
     edtAddress = Named(new QLineEdit(address), "edtAddress");
-    addressForm->addRow(QStringLiteral("Адрес: *"), edtAddress);
+    addressForm->addRow(QStringLiteral("Адрес:"), edtAddress);
+    MarkRequired(edtAddress);
     QHBoxLayout* buttons = OkCancelRow(this, btnOk, btnCancel, [this] { OkClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(room);

@@ -8,6 +8,7 @@
 #include "shell/Pickers.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/WorkSchedule.h"
 
 #include <QCheckBox>
@@ -101,11 +102,16 @@ void TfmRegPayterm::build()
     chkActive = new QCheckBox(gbMain);
     chkActive->setObjectName(QStringLiteral("chkActive"));
     chkActive->setChecked(true);
-    form->addRow(QStringLiteral("Название банкомата: *"), edtPptNameTerm);
-    form->addRow(QStringLiteral("Логин: *"), edtPptLogin);
-    form->addRow(QStringLiteral("Пароль: *"), edtPptPassword);
-    form->addRow(QStringLiteral("Повтор пароля: *"), edtPptRePassword);
-    form->addRow(QStringLiteral("Адрес: *"), address);
+    form->addRow(QStringLiteral("Название банкомата:"), edtPptNameTerm);
+    MarkRequired(edtPptNameTerm);
+    form->addRow(QStringLiteral("Логин:"), edtPptLogin);
+    MarkRequired(edtPptLogin);
+    form->addRow(QStringLiteral("Пароль:"), edtPptPassword);
+    MarkRequired(edtPptPassword);
+    form->addRow(QStringLiteral("Повтор пароля:"), edtPptRePassword);
+    MarkRequired(edtPptRePassword);
+    form->addRow(QStringLiteral("Адрес:"), address);
+    MarkRequired(address);
     form->addRow(QStringLiteral("Описание места установки:"), mmAdvansed);
     form->addRow(QString(), chkActive);
     mainLayout->addWidget(gbMain);
@@ -158,7 +164,8 @@ void TfmRegPayterm::build()
     cbPptWorkType->setObjectName(QStringLiteral("cbPptWorkType"));
     for (const QString& type : {QStringLiteral("Нормированный"), QStringLiteral("Круглосуточный")})
         cbPptWorkType->addItem(type, type);
-    workForm->addRow(QStringLiteral("Режим работы: *"), cbPptWorkType);
+    workForm->addRow(QStringLiteral("Режим работы:"), cbPptWorkType);
+    MarkRequired(cbPptWorkType);
     workLayout->addLayout(workForm);
     gbSchedule = new TWorkScheduleBox(QStringLiteral(" Время работы (справочная информация) "), work);
     gbSchedule->setObjectName(QStringLiteral("gbSchedule"));

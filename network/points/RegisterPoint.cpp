@@ -7,6 +7,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/WorkSchedule.h"
 
 #include <QAbstractItemModel>
@@ -59,7 +60,8 @@ void TfmRegisterPoint::build()
     auto* top = new QFormLayout;
     edtName = Named(new QLineEdit(this), "edtName");
     edtName->setToolTip(QStringLiteral("Произвольное название пункта"));
-    top->addRow(QStringLiteral("Название пункта: *"), edtName);
+    top->addRow(QStringLiteral("Название пункта:"), edtName);
+    MarkRequired(edtName);
     lblAccept = Named(new QLabel(kAcceptLater, this), "lblAccept");
     top->addRow(QStringLiteral("Акцепт: "), lblAccept);
     layout->addLayout(top);
@@ -72,12 +74,15 @@ void TfmRegisterPoint::build()
     auto* common = Named(new QGroupBox(QStringLiteral(" Общая информация "), tsCommon), "grpCommon");
     auto* cf = new QFormLayout(common);
     edtTel = Named(new QLineEdit(common), "edtTel");
-    cf->addRow(QStringLiteral("Техническая поддержка: *"), edtTel);
+    cf->addRow(QStringLiteral("Техническая поддержка:"), edtTel);
+    MarkRequired(edtTel);
     cbTypeObject = Named(new QComboBox(common), "cbTypeObject");
-    cf->addRow(QStringLiteral("Тип объекта: *"), cbTypeObject);
+    cf->addRow(QStringLiteral("Тип объекта:"), cbTypeObject);
+    MarkRequired(cbTypeObject);
     cbZenk = Named(new QComboBox(common), "cbZenk");
     cbZenk->setMinimumWidth(320);
-    cf->addRow(QStringLiteral("Счет: *"), cbZenk);
+    cf->addRow(QStringLiteral("Счет:"), cbZenk);
+    MarkRequired(cbZenk);
     // Only the address dialog writes the address: typing into it does nothing.
     edtAddress = Named(new QLineEdit(common), "edtAddress");
     edtAddress->setReadOnly(true);
@@ -92,7 +97,8 @@ void TfmRegisterPoint::build()
             ShowError(QString::fromUtf8(e.what()));
         }
     });
-    cf->addRow(QStringLiteral("Адрес: *"), edtAddress);
+    cf->addRow(QStringLiteral("Адрес:"), edtAddress);
+    MarkRequired(edtAddress);
     chkActive = Named(new QCheckBox(QStringLiteral("Активность точки"), common), "chkActive");
     chkActive->setChecked(true);
     cf->addRow(QString(), chkActive);
@@ -113,9 +119,12 @@ void TfmRegisterPoint::build()
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPasswordDuble = Named(new QLineEdit(grpAutorize), "edtPasswordDuble");
     edtPasswordDuble->setEchoMode(QLineEdit::Password);
-    af->addRow(QStringLiteral("Логин: *"), edtLogin);
-    af->addRow(QStringLiteral("Пароль: *"), edtPassword);
-    af->addRow(QStringLiteral("Повтор пароля: *"), edtPasswordDuble);
+    af->addRow(QStringLiteral("Логин:"), edtLogin);
+    MarkRequired(edtLogin);
+    af->addRow(QStringLiteral("Пароль:"), edtPassword);
+    MarkRequired(edtPassword);
+    af->addRow(QStringLiteral("Повтор пароля:"), edtPasswordDuble);
+    MarkRequired(edtPasswordDuble);
     grpAutorize->setEnabled(false);
     authLayout->addWidget(grpAutorize);
     auto* keyHint = Named(new QLabel(QStringLiteral("Для генерации ключа зайдите в меню \"Меню\" - \"Регистрация "
@@ -367,7 +376,7 @@ IHybridArrayPtr TfmRegisterPoint::SaveParams() const
 
 bool TfmRegisterPoint::SavePoint()
 {
-    if (FZenkPending || !CheckidenParams() || !dmApi)
+    if (FZenkPending || !CheckidenParams() || !dmApi || !RequiredFilled(this))
         return false;
     IResultCMDPtr res;
     QString err;

@@ -11,15 +11,16 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/export/Excel.h"
 #include "shell/lists/EditableStringGrid.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,10 +118,12 @@ void TfmAdmIdCompensation::build()
     btnFindNext->setEnabled(false);
     btnExcel = button("btnExcel", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспортировать в Excel"));
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("ID"), this));
+    auto* idCaption = new QLabel(QStringLiteral("ID"), this);
+    top->addWidget(idCaption);
     auto* idBox = new QHBoxLayout;
     idBox->setSpacing(0);
     idBox->addWidget(edtId);
+    MarkRequired(edtId, true, idCaption);
     idBox->addWidget(btnPickId);
     top->addLayout(idBox);
     top->addWidget(lblId, 1);
@@ -199,10 +202,9 @@ void TfmAdmIdCompensation::build()
     quickLayout->addWidget(btnSetAll, 0, Qt::AlignBottom);
 
     // ---- save, legend
-    dtpBegin = new QDateEdit(QDate::currentDate(), this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Установить с"));
+    dtpBegin->setDate(QDate::currentDate());
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     btnOk = button("btnOk", QStringLiteral("Сохранить"), QString());
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), QString());
     auto* save = new QGridLayout;
@@ -367,12 +369,14 @@ uCMD_::TFormFields TfmAdmIdCompensation::SaveFields() const
     });
     fields.AddFormField(QStringLiteral("compensation"), compensation);
     fields.AddFormField(QStringLiteral("subdealers"), edtId->text());
-    fields.AddFormField(QStringLiteral("dt"), DateToMysqlformat(dtpBegin->date()));
+    fields.AddFormField(QStringLiteral("dt"), WireDate(dtpBegin->date()));
     return fields;
 }
 
 void TfmAdmIdCompensation::btnOkClick()
 {
+    if (!dtpBegin->Take())
+        return;
     // A typed cell is read as the amount field reads one: the key rules let a lone "-" or "." through.
     for (int row : sgForm->MarkedRows()) {
         QString wire, error;
@@ -383,6 +387,8 @@ void TfmAdmIdCompensation::btnOkClick()
             return;
         }
     }
+    if (!RequiredFilled(this))
+        return;
     const uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("sub_set_idcompensation"), false);
     // The marks stay either way, so the same rows can be sent again.
@@ -430,7 +436,7 @@ void TfmAdmIdCompensation::btnExcelClick()
     }
     TExcel excel(picklists::LangText(QStringLiteral("message546")));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 

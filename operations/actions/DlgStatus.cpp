@@ -4,12 +4,13 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -47,20 +47,21 @@ TfmDlgStatus::TfmDlgStatus(QWidget* parent) : QDialog(parent)
     mCommentPay->setObjectName(QStringLiteral("mCommentPay"));
     mCommentPay->setEnabled(false);
     mCommentPay->setFixedHeight(70);
-    dtpBegin = new QDateEdit(QDate::currentDate(), gbStatus);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(gbStatus, "dtpBegin", QStringLiteral("Дата завершения обработки перевода"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    timeBegin = new QTimeEdit(QTime(0, 0), gbStatus);
-    timeBegin->setObjectName(QStringLiteral("timeBegin"));
-    timeBegin->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpBegin->setDate(QDate::currentDate());
+    timeBegin = NewDateField(gbStatus, "timeBegin", QStringLiteral("Время завершения обработки перевода"),
+                             TDateField::TKind::Time);
+    timeBegin->setTime(QTime(0, 0));
     auto* when = new QHBoxLayout;
     when->addWidget(dtpBegin);
     when->addWidget(timeBegin);
     when->addStretch();
     auto* form = new QFormLayout(gbStatus);
-    form->addRow(QStringLiteral("Признак успешности: *"), cbOk);
-    form->addRow(QStringLiteral("Результат: *"), edtResult);
+    form->addRow(QStringLiteral("Признак успешности:"), cbOk);
+    MarkRequired(cbOk);
+    form->addRow(QStringLiteral("Результат:"), edtResult);
+    MarkRequired(edtResult);
     form->addRow(QStringLiteral("Комментарий плательщику:"), mCommentPay);
     form->addRow(QStringLiteral("Дата завершения обработки перевода:"), when);
 
@@ -102,8 +103,7 @@ TfmDlgStatus::TfmDlgStatus(QWidget* parent) : QDialog(parent)
 
 QString TfmDlgStatus::DateOut() const
 {
-    return dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-           + timeBegin->time().toString(QStringLiteral("HH:mm:ss"));
+    return WireDate(QDateTime(dtpBegin->date(), timeBegin->time()), TWireDateForm::DateTime);
 }
 
 void TfmDlgStatus::GetFinOperationParams()
@@ -148,6 +148,8 @@ void TfmDlgStatus::btnOkClick()
         accept();
         return;
     }
+    if (!dtpBegin->Take() || !timeBegin->Take())
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("comment_pay"), mCommentPay->toPlainText());
     params->SetItems(QStringLiteral("date_out"), DateOut());

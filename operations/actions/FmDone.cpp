@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,10 +58,11 @@ TFmDone::TFmDone(TMemTable* list, TAnulateType type, bool manualEnd, Currency su
     rbReverse->setChecked(true);
     rbRollback = new QRadioButton(QStringLiteral("Аннулирование с откатом проводок"), this);
     rbRollback->setObjectName(QStringLiteral("rbRollback"));
-    auto* caption = new QLabel(QStringLiteral("Комментарий:*"), this);
+    auto* caption = new QLabel(QStringLiteral("Комментарий:"), this);
     caption->setObjectName(QStringLiteral("lblComment"));
     mmComment = new QPlainTextEdit(this);
     mmComment->setObjectName(QStringLiteral("mmComment"));
+    MarkRequired(mmComment, true, caption);
     bnSaveStatus = new QPushButton(QStringLiteral("Ок"), this);
     bnSaveStatus->setObjectName(QStringLiteral("bnSaveStatus"));
     bnSaveStatus->setAutoDefault(false);

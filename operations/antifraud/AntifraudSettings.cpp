@@ -191,6 +191,8 @@ void TfmAntifraudSettings::build()
     top->addWidget(chkIsRuleActive, 0, 2);
     top->addWidget(lblStage, 1, 0);
     top->addWidget(cbStage, 1, 1);
+    MarkRequired(edtAntifraudName);
+    MarkRequired(cbStage);
     top->setColumnStretch(1, 1);
     root->addLayout(top);
 
@@ -247,6 +249,8 @@ void TfmAntifraudSettings::build()
         grid->addWidget(rule, row, 1);
         grid->addWidget(sum, row++, 2);
         Bind(chk, {rule, sum});
+        // A ticked bound compares by its rule: the rule is asked for while the bound is ticked.
+        MarkRequired(rule, true, chk);
     };
     bound(chkMinSum, "chkMinSum", cbMinSumRule, "cbMinSumRule", edtMinSum, "edtMinSum", QStringLiteral("Минимальная сумма"));
     bound(chkMaxSum, "chkMaxSum", cbMaxSumRule, "cbMaxSumRule", edtMaxSum, "edtMaxSum",
@@ -564,6 +568,8 @@ void TfmAntifraudSettings::btnSaveClick()
     TOneCommandReport report;
     // A clone is stored quietly: the list shows the new rule.
     report.InfoOnSuccess = !IsClone();
+    if (!RequiredFilled(this))
+        return;
     Save({QStringLiteral("Настройка AntiFraud"), QStringLiteral("setparams_anti_fraud"), kSettingsScript,
           RuleParams(rule, extTransact), 2, 100},
          {}, report);

@@ -60,7 +60,7 @@ TfmCancelTransact::TfmCancelTransact(QWidget* parent) : QDialog(parent)
     edtAmount = new QLineEdit(gbDetails);
     edtAmount->setObjectName(QStringLiteral("edtAmount"));
     edtAmount->setReadOnly(true);
-    lblStatus = new QLabel(QStringLiteral("Статус: *"), gbDetails);
+    lblStatus = new QLabel(QStringLiteral("Статус:"), gbDetails);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     cbStatus = new QComboBox(gbDetails);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));

@@ -12,13 +12,13 @@
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,9 +48,6 @@ const QString kZenk = QStringLiteral("semtra/zenk.py");
 const QString kSubdealer = QStringLiteral("semtra/subdealer.py");
 const QString kTag = QStringLiteral("free_transact");
 
-const QDate kNoDate(1900, 1, 1);
-const QDateTime kNoTime(QDate(1900, 1, 1), QTime(0, 0, 0));
-const QDate kTimeDate(2000, 1, 1);
 
 const QColor kTeal(0, 128, 128);
 const QColor kPurple(128, 0, 128);
@@ -208,22 +205,13 @@ void TfmFreeTransact::FormCreate()
     edtTransact->setMinimumWidth(140);
     head->addWidget(edtTransact, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Дата:"), this), 0, 2);
-    dtpDate = new QDateEdit(this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("dd MMMM yyyy"));
+    // Both empty until set: the save asks for them.
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Дата"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setMinimumDate(kNoDate);
-    dtpDate->setSpecialValueText(QStringLiteral(" "));
-    dtpDate->setDate(kNoDate);
-    dtpDate->setMinimumWidth(150);
+    dtpDate->SetOptional(true);
     head->addWidget(dtpDate, 0, 3);
-    dtpTime = new QDateTimeEdit(this);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    dtpTime->setMinimumDateTime(kNoTime);
-    dtpTime->setMaximumDateTime(QDateTime(kTimeDate, QTime(23, 59, 59)));
-    dtpTime->setSpecialValueText(QStringLiteral(" "));
-    dtpTime->setDateTime(kNoTime);
+    dtpTime = NewDateField(this, "dtpTime", QStringLiteral("Время"), TDateField::TKind::Time);
+    dtpTime->SetOptional(true);
     head->addWidget(dtpTime, 0, 4);
     btnEditDate = new QToolButton(this);
     btnEditDate->setObjectName(QStringLiteral("btnEditDate"));
@@ -421,7 +409,8 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         owner->addWidget(uid);
         owner->addWidget(name, 1);
         grid->addLayout(owner, row, 1);
-        grid->addWidget(label(QStringLiteral("Счет:*")), row + 1, 0);
+        QLabel* zenkCaption = label(QStringLiteral("Счет:"));
+        grid->addWidget(zenkCaption, row + 1, 0);
         auto* zenk = new QComboBox(panel);
         named(zenk, QStringLiteral("combo_box_%1_zenk").arg(n));
         zenk->setMinimumContentsLength(40);
@@ -437,6 +426,7 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         zenkRow->addWidget(edit);
         zenkRow->addWidget(sign);
         grid->addLayout(zenkRow, row + 1, 1);
+        MarkRequired(zenk, true, zenkCaption);
         auto* info = new QLabel(panel);
         named(info, QStringLiteral("label_%1_zenk_info").arg(n));
         grid->addWidget(info, row + 2, 1);
@@ -1009,6 +999,12 @@ bool TfmFreeTransact::GetParamsFreeTransact(TFreeTransactBand* band, QString& po
         amountField->selectAll();
         return false;
     }
+    if (Currency::parse(amount).value_or(Currency()) == Currency()) {
+        // A posting of nothing moves nothing: the server would book it as done.
+        ShowErrorAbr(band, QStringLiteral("Поле \"Сумма\" должно содержать сумму, отличную от нуля."));
+        amountField->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (purpose.isEmpty()) {
         ShowErrorAbr(band, QStringLiteral("Необходимо заполнить поля: \"Назначение\"!"));
         return false;
@@ -1043,12 +1039,16 @@ void TfmFreeTransact::btnEditDateClick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     dtpDate->setDate(now.date());
-    dtpTime->setDateTime(QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    dtpTime->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 void TfmFreeTransact::btnSaveClick()
 {
-    if (dtpDate->date() == dtpDate->minimumDate() || dtpTime->dateTime() == dtpTime->minimumDateTime()) {
+    QDate day;
+    QDateTime time;
+    if (!dtpDate->Take(day) || !dtpTime->Take(time))
+        return;
+    if (!day.isValid() || !time.isValid()) {
         ShowError(QStringLiteral("Необходимо установить \"Дату\" и \"Время\" для свободной транзакции."));
         return;
     }
@@ -1064,8 +1064,7 @@ void TfmFreeTransact::btnSaveClick()
         return;
     }
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("date_inout"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u' '
-                                                       + dtpTime->time().toString(QStringLiteral("HH:mm:ss")));
+    params->SetItems(QStringLiteral("date_inout"), WireDate(QDateTime(day, time.time()), TWireDateForm::DateTime));
     params->SetItems(QStringLiteral("done"), ComboGetValue(cbDone));
     params->SetItems(QStringLiteral("postings"), postings);
     IResultCMDPtr res;

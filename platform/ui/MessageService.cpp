@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
@@ -149,6 +150,12 @@ public:
                     : QFileDialog::getOpenFileName(ownerWindow(parent), title, folder, filter);
     }
 
+    QString chooseSaveFile(const QString& title, const QString& folder, const QString& filter, QString& chosenFilter,
+                           QWidget* parent) override
+    {
+        return QFileDialog::getSaveFileName(ownerWindow(parent), title, folder, filter, &chosenFilter);
+    }
+
     QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
                             QWidget* parent) override
     {
@@ -223,6 +230,20 @@ void setMessageService(IMessageServicePtr service)
 {
     QMutexLocker lock(&g_messageMutex);
     g_messages = std::move(service);
+}
+
+QString WithChosenSuffix(const QString& path, const QString& chosenFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+    QStringList suffixes;
+    for (auto it = pattern.globalMatch(chosenFilter); it.hasNext();)
+        suffixes.append(it.next().captured(1));
+    if (path.isEmpty() || suffixes.isEmpty())
+        return path;
+    for (const QString& suffix : std::as_const(suffixes))
+        if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return path;
+    return path + QLatin1Char('.') + suffixes.first();
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "services/forms/TransactFields.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -68,8 +69,10 @@ TfmFieldItemCollection::TfmFieldItemCollection(TMemTable& choices, const QString
     btnHelpNext = helpButton(this, QStringLiteral("btnHelpNext"),
                              QStringLiteral("Укажите номер поля, на которое перескакивать при выборе этого варианта. "
                                             "Оставьте поле пустым, чтобы перейти к следующему полю."));
-    form->addRow(QStringLiteral("Код: *"), edtCode);
-    form->addRow(QStringLiteral("Значение: *"), edtValue);
+    form->addRow(QStringLiteral("Код:"), edtCode);
+    MarkRequired(edtCode);
+    form->addRow(QStringLiteral("Значение:"), edtValue);
+    MarkRequired(edtValue);
     form->addRow(QStringLiteral("Значение мастер-поля:"), withHelp(this, edtMasterValue, btnHelpMaster));
     form->addRow(QStringLiteral("При выборе этого значения\nпереходить к полю №:"),
                  withHelp(this, edtNextField, btnHelpNext));

@@ -10,6 +10,7 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/LanguageFlags.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -161,11 +162,13 @@ TfmFieldTransact::TfmFieldTransact(TMemTable& fields, TMemTable& choices, const 
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
     edtAlias = new QLineEdit(tsMain);
     edtAlias->setObjectName(QStringLiteral("edtAlias"));
-    mainForm->addRow(QStringLiteral("Название поля: *"), row(tsMain, {edtName, btnNameLang}));
+    AddRequiredRow(mainForm, QStringLiteral("Название поля:"), row(tsMain, {edtName, btnNameLang}));
     mainForm->addRow(QStringLiteral("Пример заполнения:"), edtExample);
     mainForm->addRow(QStringLiteral("Обязательно к заполнению:"), chkObligatory);
-    mainForm->addRow(QStringLiteral("Тип поля: *"), cbType);
-    mainForm->addRow(QStringLiteral("Код поля: *"), edtNumber);
+    mainForm->addRow(QStringLiteral("Тип поля:"), cbType);
+    MarkRequired(cbType);
+    mainForm->addRow(QStringLiteral("Код поля:"), edtNumber);
+    MarkRequired(edtNumber);
     mainForm->addRow(QStringLiteral("Вкладка, на которой расположено поле:"), cbTab);
     mainForm->addRow(QStringLiteral("Группа, на которой расположено поле:"), cbGroup);
     mainForm->addRow(QStringLiteral("Псевдоним:"), edtAlias);

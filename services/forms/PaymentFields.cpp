@@ -7,12 +7,13 @@
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/LanguageFlags.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -277,9 +278,8 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
         return;
     auto* grid = static_cast<QGridLayout*>(box->layout());
     const int row = grid->rowCount();
-    QString caption = name + QLatin1Char(':');
-    if (cell(fields, QStringLiteral("f_obligatory")) == QLatin1String("1"))
-        caption += QStringLiteral(" *");
+    const QString caption = name + QLatin1Char(':');
+    const bool obligatory = cell(fields, QStringLiteral("f_obligatory")) == QLatin1String("1");
     auto* label = new QLabel(caption, box);
     label->setObjectName(QStringLiteral("lbl") + QString::number(n));
     label->setWordWrap(true);
@@ -321,14 +321,14 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     } else if (type == QLatin1String("6")) {
         control = numberBox(caption, 8);
     } else if (type == QLatin1String("DATE")) {
-        auto* date = new QDateEdit(QDate::currentDate());
+        auto* date = new TDateField(caption);
         date->setCalendarPopup(true);
+        date->setDate(QDate::currentDate());
         control = date;
     } else if (type == QLatin1String("8")) {
-        QString format = cell(fields, QStringLiteral("f_format_value"));
-        format.replace(u'm', u'M');
-        auto* date = new QDateEdit(QDate::currentDate());
-        date->setDisplayFormat(format.isEmpty() ? QStringLiteral("MMMM yyyy") : format);
+        // A month of a year, in the program's one form whatever the field's own format says.
+        auto* date = new TDateField(caption, TDateField::TKind::MonthYear, nullptr);
+        date->setDate(QDate::currentDate());
         control = date;
     } else if (type == QLatin1String("9")) {
         control = lineEdit(0);
@@ -379,6 +379,8 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     control->setProperty("helpKeyword", name);
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1);
+    if (obligatory)
+        MarkRequired(control, true, label);
     if (type == QLatin1String("9")) {
         label->hide();
         control->hide();

@@ -187,10 +187,12 @@ QWidget* TfmTransactParams::buildInfoTab()
     int row = 0;
     grid->addWidget(Label(QStringLiteral("Номер формы:"), tab), row, 0);
     grid->addWidget(edtFormCode, row++, 1);
-    grid->addWidget(Label(QStringLiteral("Тип формы: *"), tab), row, 0);
+    grid->addWidget(Label(QStringLiteral("Тип формы:"), tab), row, 0);
     grid->addWidget(cbType, row++, 1);
-    grid->addWidget(Label(QStringLiteral("Название: *"), tab), row, 0);
+    grid->addWidget(Label(QStringLiteral("Название:"), tab), row, 0);
     grid->addWidget(edtName, row, 1);
+    MarkRequired(cbType);
+    MarkRequired(edtName);
     grid->addWidget(flagButton(tab), row++, 2);
     grid->addWidget(Label(QStringLiteral("Синонимы:"), tab), row, 0);
     grid->addWidget(memSynonyms, row, 1);
@@ -199,8 +201,9 @@ QWidget* TfmTransactParams::buildInfoTab()
                         "Используется в поиске оператора. Например, оператору Test1 можно задать синонимы \"Тест один, "
                         "Test one, Test 1, Тест 1, Тэст один, Староназванец\" и т.д.")),
                     row++, 2);
-    grid->addWidget(Label(QStringLiteral("Тип получателя: *"), tab), row, 0);
+    grid->addWidget(Label(QStringLiteral("Тип получателя:"), tab), row, 0);
     grid->addWidget(cbRecipientType, row, 1);
+    MarkRequired(cbRecipientType);
     grid->addWidget(info(QStringLiteral("В адрес технических операторов платежи не принимаются, они используются как "
                                         "шаблон для различных видов оплат. Например, \"Перевод пользователю\" или "
                                         "\"Оплата за персонификацию клиента ЭДС\"")),
@@ -293,7 +296,7 @@ QWidget* TfmTransactParams::buildTechTab()
     btnSelectAll = Named(new QPushButton(QStringLiteral("Выделить все"), tab), "btnSelectAll");
     btnUnselectAll = Named(new QPushButton(QStringLiteral("Убрать выделение со всех"), tab), "btnUnselectAll");
 
-    grid->addWidget(Label(QStringLiteral("Группа: * "), tab), 0, 0);
+    grid->addWidget(Label(QStringLiteral("Группа:"), tab), 0, 0);
     grid->addWidget(clbGroup, 0, 1);
     grid->addWidget(chkGrpHand, 1, 1);
     grid->addWidget(Label(QStringLiteral("Расчетный уровень популярности:"), tab), 2, 0);
@@ -305,7 +308,7 @@ QWidget* TfmTransactParams::buildTechTab()
     grid->addWidget(clbPrograms, 6, 1);
     // The countries' caption over their tree, not beside it, so that the page fits a small screen.
     auto* countries = new QVBoxLayout;
-    countries->addWidget(Label(QStringLiteral("Страны и регионы, где оператор\nпоказывается в поиске: *"), tab));
+    countries->addWidget(Label(QStringLiteral("Страны и регионы, где оператор\nпоказывается в поиске:"), tab));
     countries->addWidget(tvCountries, 1);
     auto* treeButtons = new QHBoxLayout;
     treeButtons->addWidget(btnSelectAll);
@@ -382,7 +385,7 @@ QWidget* TfmTransactParams::buildFinanceTab()
     // Left empty, either goes out as "0".
     for (TAmountField* e : {edtPersent, edtMaxLimit})
         e->SetOptional(true);
-    g->addWidget(Label(QStringLiteral("Максимальный процент: *"), gbExtAccess), 0, 0);
+    g->addWidget(Label(QStringLiteral("Максимальный процент:"), gbExtAccess), 0, 0);
     g->addWidget(edtPersent, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("%"), gbExtAccess), 0, 2);
     g->addWidget(chkMaxLimit, 1, 0);
@@ -897,6 +900,8 @@ bool TfmTransactParams::btnSaveClick()
     command.Params = params;
     command.Tries = 1;
     command.WaitMs = 100;
+    if (!RequiredFilled(this))
+        return false;
     return Save(command);
 }
 

@@ -8,12 +8,12 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,10 +87,8 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     gbContract = new QGroupBox(QStringLiteral(" Дата и номер заключения контракта (если есть) "), tsCommon);
     gbContract->setObjectName(QStringLiteral("gbContract"));
     chkContract = check(gbContract, "chkContract", QStringLiteral("Заключен контракт        от"));
-    dtpContract = new QDateEdit(gbContract);
-    dtpContract->setObjectName(QStringLiteral("dtpContract"));
+    dtpContract = NewDateField(gbContract, "dtpContract", QStringLiteral("Дата заключения контракта"));
     dtpContract->setCalendarPopup(true);
-    dtpContract->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edtContractNum = lineEdit(gbContract, "edtContractNum");
     auto* contract = new QHBoxLayout(gbContract);
     contract->addWidget(chkContract);
@@ -112,8 +110,10 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     chkActive = check(tsCommon, "chkActive", QStringLiteral("Поставщик услуг активен"));
     chkActive->setChecked(true);
     auto* common = new QFormLayout(tsCommon);
-    common->addRow(QStringLiteral("Название компании: *"), edtCompanyName);
-    common->addRow(QStringLiteral("Торговая марка: *"), edtTrademark);
+    common->addRow(QStringLiteral("Название компании:"), edtCompanyName);
+    MarkRequired(edtCompanyName);
+    common->addRow(QStringLiteral("Торговая марка:"), edtTrademark);
+    MarkRequired(edtTrademark);
     common->addRow(QStringLiteral("Виды деятельности:"), mActivityType);
     common->addRow(QStringLiteral("Дополнительная информация:"), mAdvanced);
     common->addRow(gbContract);
@@ -140,13 +140,20 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     cbCity = combo(tsContacts, "cbCity");
     auto* contacts = new QFormLayout(tsContacts);
     contacts->addRow(QStringLiteral("Адрес сайта в формате  URL: "), edtUrl);
-    contacts->addRow(QStringLiteral("Контактное лицо: *"), edtContactName);
-    contacts->addRow(QStringLiteral("E-mail: *"), edtEmail);
-    contacts->addRow(QStringLiteral("Телефон: *"), edtTel);
-    contacts->addRow(QStringLiteral("Страна: *"), cbCountry);
-    contacts->addRow(QStringLiteral("Регион: *"), cbRegion);
-    contacts->addRow(QStringLiteral("Город: *"), cbCity);
-    contacts->addRow(QStringLiteral("Адрес: *"), mAddress);
+    contacts->addRow(QStringLiteral("Контактное лицо:"), edtContactName);
+    MarkRequired(edtContactName);
+    contacts->addRow(QStringLiteral("E-mail:"), edtEmail);
+    MarkRequired(edtEmail);
+    contacts->addRow(QStringLiteral("Телефон:"), edtTel);
+    MarkRequired(edtTel);
+    contacts->addRow(QStringLiteral("Страна:"), cbCountry);
+    MarkRequired(cbCountry);
+    contacts->addRow(QStringLiteral("Регион:"), cbRegion);
+    MarkRequired(cbRegion);
+    contacts->addRow(QStringLiteral("Город:"), cbCity);
+    MarkRequired(cbCity);
+    contacts->addRow(QStringLiteral("Адрес:"), mAddress);
+    MarkRequired(mAddress);
     pcMain->addTab(tsContacts, QStringLiteral("Контактная информация"));
 
     // ---- "Доступ в Орума"
@@ -385,7 +392,7 @@ uCMD_::TFormFields TfmRegProvider::Fields() const
         {"active", flag(chkActive)},
         {"activity_type", mActivityType->toPlainText()},
         {"contract_is", flag(chkContract)},
-        {"contract_date", contract ? DateToMysqlformat(dtpContract->date()) : QStringLiteral("-1")},
+        {"contract_date", contract ? WireDate(dtpContract->date()) : QStringLiteral("-1")},
         {"contract_num", contract ? edtContractNum->text() : QStringLiteral("-1")},
         {"work_eport", flag(chkEport)},
         {"work_cyberplat", flag(chkCyberplat)},
@@ -405,7 +412,7 @@ uCMD_::TFormFields TfmRegProvider::Fields() const
 
 void TfmRegProvider::btnOkClick()
 {
-    if (!Validate())
+    if (!Validate() || (chkContract->isChecked() && !dtpContract->Take()))
         return;
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");

@@ -19,6 +19,7 @@
 #include "services/tariffs/CommissionInputs.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/GridExportSource.h"
 
@@ -101,7 +102,10 @@ QHBoxLayout* saveCancelRow(QDialog* dialog, QPushButton*& save, QPushButton*& ca
     save = howInfoNamed(new QPushButton(QStringLiteral("Сохранить"), dialog), "btnSave");
     save->setDefault(true);
     cancel = howInfoNamed(new QPushButton(QStringLiteral("Отмена"), dialog), "btnCancel");
-    QObject::connect(save, &QPushButton::clicked, dialog, [onSave = std::move(onSave)] { GuardedAction(onSave); });
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, onSave = std::move(onSave)] {
+        if (RequiredFilled(dialog))
+            GuardedAction(onSave);
+    });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -203,8 +207,9 @@ QWidget* TfmTransactParamsHowInfo::buildTechTab()
     auto* hintId = howInfoNamed(new QToolButton(tab), "btnHintOperatorId");
     hintId->setText(QStringLiteral("?"));
     connect(hintId, &QToolButton::clicked, this, [] { ShowInfo(QStringLiteral("Нужен только для некоторых шлюзов")); });
-    codes->addWidget(new QLabel(QStringLiteral("Код оператора в системе обработчика: *"), tab), 0, 0);
+    codes->addWidget(new QLabel(QStringLiteral("Код оператора в системе обработчика:"), tab), 0, 0);
     codes->addWidget(edtHowNum, 0, 1);
+    MarkRequired(edtHowNum);
     codes->addWidget(new QLabel(QStringLiteral("Дополнительный код оператора:"), tab), 1, 0);
     codes->addWidget(edtOperatorId, 1, 1);
     codes->addWidget(hintId, 1, 2);

@@ -6,14 +6,15 @@
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,24 +36,31 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
-    dtpDate = bankentry::NewDate(this, "dtpDate");
-    form->addRow(QStringLiteral("Дата проводки: *"), dtpDate);
+    form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
+    MarkRequired(bank.combo);
+    dtpDate = bankentry::NewDate(this, "dtpDate", QStringLiteral("Дата проводки"));
+    form->addRow(QStringLiteral("Дата проводки:"), dtpDate);
+    MarkRequired(dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     root->addLayout(form);
 
     auto* corr = new QGroupBox(QStringLiteral(" Корреспондент "), this);
     corr->setObjectName(QStringLiteral("gbCorr"));
     auto* corrForm = new QFormLayout(corr);
     edtBik = bankentry::NewLine(corr, "edtBik");
-    corrForm->addRow(QStringLiteral("БИК: *"), edtBik);
+    corrForm->addRow(QStringLiteral("БИК:"), edtBik);
+    MarkRequired(edtBik);
     edtAccount = bankentry::NewLine(corr, "edtAccount");
-    corrForm->addRow(QStringLiteral("Номер счета: *"), edtAccount);
+    corrForm->addRow(QStringLiteral("Номер счета:"), edtAccount);
+    MarkRequired(edtAccount);
     edtDocNum = bankentry::NewLine(corr, "edtDocNum");
-    corrForm->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    corrForm->addRow(QStringLiteral("№ документа:"), edtDocNum);
+    MarkRequired(edtDocNum);
     edtName = bankentry::NewLine(corr, "edtName");
-    corrForm->addRow(QStringLiteral("Название (ФИО): *"), edtName);
+    corrForm->addRow(QStringLiteral("Название (ФИО):"), edtName);
+    MarkRequired(edtName);
     root->addWidget(corr);
 
     memStatement = bankentry::AddStatement(this, root);
@@ -73,7 +81,7 @@ bool TfmAdmBankIn::Execute()
 bool TfmAdmBankIn::CheckInput()
 {
     using bankentry::Blank;
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
     return !InputRuleFailed(
         {
@@ -90,7 +98,7 @@ bool TfmAdmBankIn::CheckInput()
 
 uCMD_::TFormFields TfmAdmBankIn::EntryFields() const
 {
-    return {{QStringLiteral("date_flow"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
+    return {{QStringLiteral("date_flow"), WireDate(dtpDate->date())},
             {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
             {QStringLiteral("corr_bik"), edtBik->text()},

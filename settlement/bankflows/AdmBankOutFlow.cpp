@@ -7,15 +7,17 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,18 +53,22 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
-    dtpSend = bankentry::NewDate(this, "dtpSend");
-    form->addRow(QStringLiteral("Дата отправки: *"), dtpSend);
+    form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
+    MarkRequired(bank.combo);
+    dtpSend = bankentry::NewDate(this, "dtpSend", QStringLiteral("Дата отправки"));
+    form->addRow(QStringLiteral("Дата отправки:"), dtpSend);
+    MarkRequired(dtpSend);
     chkDateEnd = new QCheckBox(QStringLiteral("Дата проводки:"), this);
     chkDateEnd->setObjectName(QStringLiteral("chkDateEnd"));
-    dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd");
+    dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd", QStringLiteral("Дата проводки"));
     dtpDateEnd->setEnabled(false);
     form->addRow(chkDateEnd, dtpDateEnd);
     edtDocNum = bankentry::NewLine(this, "edtDocNum");
-    form->addRow(QStringLiteral("№ документа: *"), edtDocNum);
+    form->addRow(QStringLiteral("№ документа:"), edtDocNum);
+    MarkRequired(edtDocNum);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     chkComiss = new QCheckBox(QStringLiteral("Комиссия банка:"), this);
     chkComiss->setObjectName(QStringLiteral("chkComiss"));
     edtComiss = bankentry::NewAmount(this, "edtComiss", QStringLiteral("Комиссия банка"));
@@ -80,20 +86,22 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     rbGate->setChecked(true);
     corr->addWidget(rbGate);
     auto* gateForm = new QFormLayout;
-    lblGate = NewLabel(gbCorr, "lblGate", QStringLiteral("Шлюз: *"));
+    lblGate = NewLabel(gbCorr, "lblGate", QStringLiteral("Шлюз:"));
     cbGate = new QComboBox(gbCorr);
     cbGate->setObjectName(QStringLiteral("cbGate"));
     gateForm->addRow(lblGate, cbGate);
+    MarkRequired(cbGate, true, lblGate);
     corr->addLayout(gateForm);
 
     rbProvider = new QRadioButton(QStringLiteral("Расчет с поставщиком услуг"), gbCorr);
     rbProvider->setObjectName(QStringLiteral("rbProvider"));
     corr->addWidget(rbProvider);
     auto* providerForm = new QFormLayout;
-    lblProvider = NewLabel(gbCorr, "lblProvider", QStringLiteral("Поставщик: *"));
+    lblProvider = NewLabel(gbCorr, "lblProvider", QStringLiteral("Поставщик:"));
     cbProvider = new QComboBox(gbCorr);
     cbProvider->setObjectName(QStringLiteral("cbProvider"));
     providerForm->addRow(lblProvider, cbProvider);
+    MarkRequired(cbProvider, true, lblProvider);
     lblServices = NewLabel(gbCorr, "lblServices", QStringLiteral("Сервисы поставщика: "));
     lblServicesValue = NewLabel(gbCorr, "lblServicesValue", kNoProvider);
     lblServicesValue->setWordWrap(true);
@@ -118,11 +126,14 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     gbOther->setObjectName(QStringLiteral("gbOther"));
     auto* otherForm = new QFormLayout(gbOther);
     edtOtherBik = bankentry::NewLine(gbOther, "edtOtherBik");
-    otherForm->addRow(QStringLiteral("БИК: *"), edtOtherBik);
+    otherForm->addRow(QStringLiteral("БИК:"), edtOtherBik);
+    MarkRequired(edtOtherBik);
     edtOtherAccount = bankentry::NewLine(gbOther, "edtOtherAccount");
-    otherForm->addRow(QStringLiteral("Номер счета: *"), edtOtherAccount);
+    otherForm->addRow(QStringLiteral("Номер счета:"), edtOtherAccount);
+    MarkRequired(edtOtherAccount);
     edtOtherName = bankentry::NewLine(gbOther, "edtOtherName");
-    otherForm->addRow(QStringLiteral("Название (ФИО): *"), edtOtherName);
+    otherForm->addRow(QStringLiteral("Название (ФИО):"), edtOtherName);
+    MarkRequired(edtOtherName);
     corr->addWidget(gbOther);
     root->addWidget(gbCorr);
 
@@ -148,7 +159,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     if (dmApi)
         dmApi->SetFormLang(this);
 
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         if (dmApi && dmApi->LoadDB) {
             QString err;
             dmApi->LoadDB->LoadZenks(cbZenkSelf, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
@@ -164,7 +175,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
                              t->GetFieldValue(QStringLiteral("id"), r) + u'-' + t->GetFieldValue(QStringLiteral("zenk"), r));
         cbProvider->setCurrentIndex(-1);
         cbProvider->blockSignals(blocked);
-    });
+    }); });
 }
 
 TfmAdmBankOutFlow::~TfmAdmBankOutFlow() = default;
@@ -216,7 +227,7 @@ bool TfmAdmBankOutFlow::CheckInput()
 {
     using bankentry::Blank;
     const bool gate = rbGate->isChecked(), provider = rbProvider->isChecked(), other = rbOther->isChecked();
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpSend->Take() || (chkDateEnd->isChecked() && !dtpDateEnd->Take()) || !bankentry::AmountReads(edtSum))
         return false;
     const bool failed = InputRuleFailed(
         {
@@ -242,7 +253,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
             {QStringLiteral("zenk"), ProviderField("zenk")},
             {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("description"), LangMessage(QStringLiteral("message474")) + edtDocNum->text() +
-                                                LangMessage(QStringLiteral("message475")) + dtpSend->text()},
+                                                LangMessage(QStringLiteral("message475")) + FormatDate(dtpSend->date())},
             {QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf)}};
 }
 
@@ -252,11 +263,11 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
                          {QStringLiteral("sum"), edtSum->Wire()},
                          {QStringLiteral("poste_restante_num"), edtDocNum->text()},
                          {QStringLiteral("statement"), memStatement->toPlainText()},
-                         {QStringLiteral("date_flow"), dtpSend->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("date_flow"), WireDate(dtpSend->date())},
                          {QStringLiteral("type_corr"), CorrType()},
                          {QStringLiteral("transact"), transact}};
     if (chkDateEnd->isChecked())
-        f.AddFormField(QStringLiteral("date_end"), dtpDateEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+        f.AddFormField(QStringLiteral("date_end"), WireDate(dtpDateEnd->date()));
     if (rbGate->isChecked()) {
         f.AddFormField(QStringLiteral("gate_how"), ComboGetValue(cbGate));
     } else if (rbProvider->isChecked()) {
@@ -274,6 +285,8 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
 
 void TfmAdmBankOutFlow::btnOkClick()
 {
+    if (!RequiredFilled(this))
+        return;
     if (!CheckInput())
         return;
     QString transact = QStringLiteral("0");

@@ -4,12 +4,13 @@
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -52,12 +53,11 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height)
     return m;
 }
 
-QDateEdit* NewDate(QWidget* parent, const char* name)
+TDateField* NewDate(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
+    TDateField* d = NewDateField(parent, name, caption);
+    d->setDate(QDate::currentDate());
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
 }
 
@@ -65,7 +65,8 @@ QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root)
 {
     auto* tail = new QFormLayout;
     QPlainTextEdit* memo = NewMemo(dialog, "memStatement");
-    tail->addRow(QStringLiteral("Формулировка платежного поручения: *"), memo);
+    tail->addRow(QStringLiteral("Формулировка платежного поручения:"), memo);
+    MarkRequired(memo);
     root->addLayout(tail);
     return memo;
 }

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,29 +41,47 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     btnLookUp->setText(QStringLiteral("..."));
     zenk->addWidget(edtZenk, 1);
     zenk->addWidget(btnLookUp);
-    form->addRow(QStringLiteral("Счет субдилера: *"), zenk);
+    form->addRow(QStringLiteral("Счет субдилера:"), zenk);
+    MarkRequired(zenk);
     lblOwner = new QLabel(QStringLiteral("<Выберите счет>"), this);
     lblOwner->setObjectName(QStringLiteral("lblOwner"));
     lblOwner->setTextFormat(Qt::PlainText);
     form->addRow(QString(), lblOwner);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма списания"));
-    form->addRow(QStringLiteral("Сумма списания: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма списания:"), edtSum);
+    MarkRequired(edtSum);
     memReason = bankentry::NewMemo(this, "memReason");
     memReason->setPlainText(QStringLiteral("Выдача наличных средств с субдилерского счета"));
     form->addRow(QStringLiteral("Основание списания:"), memReason);
     edtSerial = bankentry::NewLine(this, "edtSerial");
-    form->addRow(QStringLiteral("Серийный номер чековой книжки: *"), edtSerial);
+    form->addRow(QStringLiteral("Серийный номер чековой книжки:"), edtSerial);
+    MarkRequired(edtSerial);
     edtPage = bankentry::NewLine(this, "edtPage");
-    form->addRow(QStringLiteral("Номер листка чековой книжки: *"), edtPage);
+    form->addRow(QStringLiteral("Номер листка чековой книжки:"), edtPage);
+    MarkRequired(edtPage);
     edtSymbol = bankentry::NewLine(this, "edtSymbol");
-    form->addRow(QStringLiteral("Кассовый символ: *"), edtSymbol);
+    form->addRow(QStringLiteral("Кассовый символ:"), edtSymbol);
+    MarkRequired(edtSymbol);
     root->addLayout(form);
     const bankentry::TButtons buttons =
         bankentry::AddButtons(this, root, QStringLiteral("Списать средства"), QStringLiteral("Отмена"));
     chkClose = buttons.close;
     btnOk = buttons.ok;
     btnCancel = buttons.cancel;
-    connect(edtZenk, &QLineEdit::textChanged, this, [this] { GuardedAction([this] { LookUp(); }); });
+    // The owner is asked once the account is whole, or when the typing pauses, not for every digit on the way.
+    FLookUpPause = new QTimer(this);
+    FLookUpPause->setSingleShot(true);
+    FLookUpPause->setInterval(kLookUpPauseMs);
+    connect(FLookUpPause, &QTimer::timeout, this, [this] { GuardedAction([this] { LookUp(); }); });
+    connect(edtZenk, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FLookUpPause->stop();
+        if (!text.isEmpty() && text.size() < kZenkLength) {
+            FOwner.clear();
+            FLookUpPause->start();
+            return;
+        }
+        GuardedAction([this] { LookUp(); });
+    });
     connect(btnLookUp, &QToolButton::clicked, this, [this] { GuardedAction([this] { LookUp(); }); });
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     if (dmApi)

@@ -9,16 +9,18 @@
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -138,14 +140,17 @@ void TfmAdmCashFlow::build()
     ComboAddItem(cbType, QStringLiteral("Приход"), QStringLiteral("in"));
     ComboAddItem(cbType, QStringLiteral("Расход"), QStringLiteral("out"));
     cbType->setCurrentIndex(-1);
-    form->addRow(QStringLiteral("Тип движения: *"), cbType);
-    dtpDate = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    form->addRow(QStringLiteral("Тип движения:"), cbType);
+    MarkRequired(cbType);
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Дата операции и приблизительное время"),
+                           TDateField::TKind::DateTime);
+    dtpDate->setDateTime(QDateTime::currentDateTime());
     dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    form->addRow(QStringLiteral("Дата операции и приблизительное время: *"), dtpDate);
+    form->addRow(QStringLiteral("Дата операции и приблизительное время:"), dtpDate);
+    MarkRequired(dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
-    form->addRow(QStringLiteral("Сумма: *"), edtSum);
+    form->addRow(QStringLiteral("Сумма:"), edtSum);
+    MarkRequired(edtSum);
     auto* currRow = new QHBoxLayout;
     cbCurr = new QComboBox(this);
     cbCurr->setObjectName(QStringLiteral("cbCurr"));
@@ -154,7 +159,8 @@ void TfmAdmCashFlow::build()
     currRow->addWidget(cbCurr, 1);
     currRow->addWidget(btnAllCurr);
     currRow->addWidget(btnUpdateCurr);
-    form->addRow(QStringLiteral("Валюта: *"), currRow);
+    form->addRow(QStringLiteral("Валюта:"), currRow);
+    MarkRequired(cbCurr);
     root->addLayout(form);
 
     pnlIncome = new QWidget(this);
@@ -165,9 +171,10 @@ void TfmAdmCashFlow::build()
     memIncome->setObjectName(QStringLiteral("memIncome"));
     memIncome->setFixedHeight(60);
     // The caption's run of blanks is where the form breaks it into two lines.
-    auto* incomeCaption = new QLabel(QStringLiteral("От кого,\nназначение платежа: *"), pnlIncome);
+    auto* incomeCaption = new QLabel(QStringLiteral("От кого,\nназначение платежа:"), pnlIncome);
     incomeCaption->setObjectName(QStringLiteral("lblIncome"));
     income->addRow(incomeCaption, memIncome);
+    MarkRequired(memIncome, true, incomeCaption);
     root->addWidget(pnlIncome);
 
     gbPurpose = new QGroupBox(QStringLiteral(" Назначение платежа "), this);
@@ -179,7 +186,8 @@ void TfmAdmCashFlow::build()
     for (const TPurpose& p : kPurposes)
         ComboAddItem(cbPurpose, QString::fromUtf8(p.text), QLatin1String(p.value));
     cbPurpose->setCurrentIndex(-1);
-    purposeForm->addRow(QStringLiteral("Назначение платежа: *"), cbPurpose);
+    purposeForm->addRow(QStringLiteral("Назначение платежа:"), cbPurpose);
+    MarkRequired(cbPurpose);
     purpose->addLayout(purposeForm);
     pcPurpose = new QStackedWidget(gbPurpose);
     pcPurpose->setObjectName(QStringLiteral("pcPurpose"));
@@ -216,11 +224,13 @@ void TfmAdmCashFlow::build()
     SalaryOptionChanged();
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
-        TLocalData::LoadCurrMini(cbCurr, false, QString());
-        cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
-        TLocalData::LoadResponsPerson(cbEmployee);
-        cbEmployee->setCurrentIndex(-1);
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] {
+            TLocalData::LoadCurrMini(cbCurr, false, QString());
+            cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
+            TLocalData::LoadResponsPerson(cbEmployee);
+            cbEmployee->setCurrentIndex(-1);
+        });
     });
     KeepSteadySize(*this);
 }
@@ -246,7 +256,8 @@ QWidget* TfmAdmCashFlow::buildSalary()
     btnEmployees->setMenu(menu);
     employee->addWidget(cbEmployee, 1);
     employee->addWidget(btnEmployees);
-    form->addRow(QStringLiteral("Сотрудник: *"), employee);
+    form->addRow(QStringLiteral("Сотрудник:"), employee);
+    MarkRequired(employee);
 
     rbMonth = new QRadioButton(QStringLiteral("За месяц"), page);
     rbMonth->setObjectName(QStringLiteral("rbMonth"));
@@ -280,14 +291,16 @@ QWidget* TfmAdmCashFlow::buildRent()
     auto* form = new QFormLayout(page);
     edtRoom = new QLineEdit(page);
     edtRoom->setObjectName(QStringLiteral("edtRoom"));
-    form->addRow(QStringLiteral("За какое помещение: *"), edtRoom);
+    form->addRow(QStringLiteral("За какое помещение:"), edtRoom);
+    MarkRequired(edtRoom);
     auto* month = new QHBoxLayout;
     cbRentMonth = MonthList(page, "cbRentMonth");
     seRentYear = YearField(page, "seRentYear");
     month->addWidget(cbRentMonth, 1);
     month->addWidget(seRentYear);
     month->addWidget(new QLabel(QStringLiteral("г."), page));
-    form->addRow(QStringLiteral("За месяц: *"), month);
+    form->addRow(QStringLiteral("За месяц:"), month);
+    MarkRequired(month);
     form->addRow(Note(page, QStringLiteral("При необходимости единовременной выплаты за 2 месяца необходимо отдельно "
                                            "выполнить списание за каждый месяц")));
     return page;
@@ -301,7 +314,8 @@ QWidget* TfmAdmCashFlow::buildOther()
     memDescription = new QPlainTextEdit(page);
     memDescription->setObjectName(QStringLiteral("memDescription"));
     memDescription->setFixedHeight(60);
-    form->addRow(QStringLiteral("Описание, назначение: *"), memDescription);
+    form->addRow(QStringLiteral("Описание, назначение:"), memDescription);
+    MarkRequired(memDescription);
     return page;
 }
 
@@ -314,7 +328,8 @@ QWidget* TfmAdmCashFlow::buildBank()
     cbBank = bank.combo;
     btnRefreshBank = bank.refresh;
     btnDictBank = bank.dictionary;
-    form->addRow(QStringLiteral("Расчетный счет: *"), bank.layout);
+    form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
+    MarkRequired(bank.combo);
     return page;
 }
 
@@ -329,11 +344,13 @@ QWidget* TfmAdmCashFlow::buildPartner()
     btnPickTransact = Tool(page, "btnPickTransact", QStringLiteral("Выбрать операцию"), QStringLiteral("..."));
     row->addWidget(edtTransact, 1);
     row->addWidget(btnPickTransact);
-    form->addRow(QStringLiteral("Транзакция: *"), row);
+    form->addRow(QStringLiteral("Транзакция:"), row);
+    MarkRequired(edtTransact);
     edtPartner = new QLineEdit(page);
     edtPartner->setObjectName(QStringLiteral("edtPartner"));
     edtPartner->setReadOnly(true);
-    form->addRow(QStringLiteral("Партнер: *"), edtPartner);
+    form->addRow(QStringLiteral("Партнер:"), edtPartner);
+    MarkRequired(edtPartner);
     btnPartnerName = new QPushButton(QStringLiteral("Получить имя партнера по номеру транзакции"), page);
     btnPartnerName->setObjectName(QStringLiteral("btnPartnerName"));
     form->addRow(btnPartnerName);
@@ -405,7 +422,7 @@ bool TfmAdmCashFlow::CheckInput()
     const bool other = page == tsOther;
     const bool bank = page == tsBank;
     const bool partner = page == tsPartner;
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
     const bool failed = InputRuleFailed(
         {
@@ -436,7 +453,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
     uCMD_::TFormFields f;
     const QString type = ComboGetValue(cbType);
     f.AddFormField(QStringLiteral("type"), type);
-    f.AddFormField(QStringLiteral("date_flow"), dtpDate->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.AddFormField(QStringLiteral("date_flow"), WireDate(dtpDate->dateTime(), TWireDateForm::DateTime));
     f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("curr"), ComboGetValue(cbCurr));
     if (type == QLatin1String("out")) {

@@ -16,6 +16,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QComboBox>
@@ -162,6 +163,8 @@ void TfmInBank::btnCreateClick()
 {
     QString sum;
     if (!edtSum->Take(sum))
+        return;
+    if (!RequiredFilled(this))
         return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("bank_code"), ComboGetValue(cbBank)},
                                                           {QStringLiteral("zenk"), ComboGetValue(cbZenk)},

@@ -11,6 +11,7 @@
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QComboBox>
@@ -189,6 +190,8 @@ bool TfmOutBank::OrderInputReady()
 void TfmOutBank::btnOrderClick()
 {
     if (!OrderInputReady())
+        return;
+    if (!RequiredFilled(this))
         return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("order_bankout"), false);
     if (!res)

@@ -12,6 +12,7 @@
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QComboBox>
@@ -242,6 +243,8 @@ void TfmPosteRestante::btnPayClick()
         ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, MessageCaption(), edtSum);
         return;
     }
+    if (!RequiredFilled(this))
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), FNumber},
                                                           {QStringLiteral("sum"), sum},
                                                           {QStringLiteral("zenk"), ComboGetValue(cbZenk)}},

@@ -13,6 +13,7 @@
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QAbstractItemModel>
@@ -116,8 +117,9 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     edAccount->setObjectName(QStringLiteral("edAccount"));
     Keyword(edAccount, "account");
     auto* systemForm = new QGridLayout(gbSystem);
-    systemForm->addWidget(new QLabel(QStringLiteral("Название системы: *"), gbSystem), 0, 0);
+    systemForm->addWidget(new QLabel(QStringLiteral("Название системы:"), gbSystem), 0, 0);
     systemForm->addWidget(edName, 0, 1);
+    MarkRequired(edName);
     systemForm->addWidget(new QLabel(QStringLiteral("Аккаунт в системе:"), gbSystem), 1, 0);
     systemForm->addWidget(edAccount, 1, 1);
 

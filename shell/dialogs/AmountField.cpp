@@ -1,13 +1,12 @@
 #include "shell/dialogs/AmountField.h"
 
-#include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTabWidget>
 
 #include <algorithm>
 
@@ -58,15 +57,26 @@ QString TAmountField::Shown(const Decimal& value) const
 
 void TAmountField::SetValue(const Decimal& value)
 {
+    FPresetWire.clear();
     setText(Shown(value));
 }
 
 void TAmountField::SetWireText(const QString& wire)
 {
+    FPresetWire.clear();
     if (const auto value = Decimal::parse(wire.trimmed()))
         SetValue(*value);
     else
         setText(wire);
+}
+
+void TAmountField::SetPreset(const QString& wire)
+{
+    SetWireText(wire);
+    if (Decimal::parse(wire.trimmed())) {
+        FPresetWire = wire.trimmed();
+        FPresetShown = text();
+    }
 }
 
 std::optional<Decimal> TAmountField::Value() const
@@ -116,6 +126,11 @@ bool TAmountField::Read(QString& wire, QString& error) const
             error = QStringLiteral("В поле \"%1\" должно быть число не больше %2.").arg(FCaption, high);
         return false;
     }
+    // A value handed in goes back as it came until the user changes it: "0.0" stays "0.0", not "0.00".
+    if (!FPresetWire.isEmpty() && text() == FPresetShown && Decimal::parse(FPresetWire) == value) {
+        wire = FPresetWire;
+        return true;
+    }
     const int shownDecimals = std::max(FWireDecimals, std::min(TypedDecimals(plain), FDecimals));
     wire = value->toString(shownDecimals, std::max(shownDecimals, FDecimals), QLatin1Char('.'));
     return true;
@@ -133,15 +148,7 @@ bool TAmountField::Take(QString& wire)
     QString error;
     if (Read(wire, error))
         return true;
-    ShowMessage(error, TMsgDlgType::mtError, this);
-    // A field on a page of tabs brings its page forward, so that the focus can land on it.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* pages = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < pages->count(); ++i)
-                if (pages->widget(i)->isAncestorOf(this))
-                    pages->setCurrentIndex(i);
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    RefuseTypedField(this, error);
     return false;
 }
 

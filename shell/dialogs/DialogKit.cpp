@@ -4,6 +4,7 @@
 #include "core/dictionaries/LoadDB.h"
 #include "core/local/ConfigKRV.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +24,8 @@ QLabel* NewDialogHeader(const QString& text, QWidget* parent)
 
 void LoadOwnAccounts(QComboBox* combo)
 {
+    // Money moves from or to the account chosen here: the accept waits for the list and for a choice.
+    MarkRequired(combo);
     if (!dmApi)
         return;
     QString err;

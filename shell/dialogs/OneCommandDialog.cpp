@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QLabel>
 
@@ -87,6 +88,10 @@ bool TOneCommandDialog::SendAndClose(const TOneCommand& command,
                                      const std::function<void(const IResultCMDPtr&)>& onSuccess,
                                      const TOneCommandReport& report)
 {
+    // The accept asks this after its own checks; asked again here, a window whose accept forgot sends nothing
+    // with a required input empty either.
+    if (!RequiredFilled(this))
+        return false;
     IResultCMDPtr res;
     const bool ok = SendOneCommand(command, &res, nullptr, report);
     FLastAnswer = res;

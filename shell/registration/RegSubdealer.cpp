@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RadioGroup.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/login/Authorization.h"
 #include "shell/login/ServerList.h"
 #include "shell/registration/RegCommands.h"
@@ -75,10 +76,14 @@ TfmRegSubdealer::TfmRegSubdealer(QWidget* parent, const QString& IniFileName)
     edtFullName = Field("edtFullName", grpAuth);
     edtEmail = Field("edtEmail", grpAuth);
     auto* auth = new QFormLayout(grpAuth);
-    auth->addRow(FieldLabel("lblPassword", QStringLiteral("Пароль: *"), grpAuth), edtPassword);
-    auth->addRow(FieldLabel("lblPassword2", QStringLiteral("Повтор пароля: *"), grpAuth), edtPassword2);
-    auth->addRow(FieldLabel("lblFullName", QStringLiteral("Полное наименование: *"), grpAuth), edtFullName);
-    auth->addRow(FieldLabel("lblEmail", QStringLiteral("E-mail: *"), grpAuth), edtEmail);
+    auth->addRow(FieldLabel("lblPassword", QStringLiteral("Пароль:"), grpAuth), edtPassword);
+    MarkRequired(edtPassword);
+    auth->addRow(FieldLabel("lblPassword2", QStringLiteral("Повтор пароля:"), grpAuth), edtPassword2);
+    MarkRequired(edtPassword2);
+    auth->addRow(FieldLabel("lblFullName", QStringLiteral("Полное наименование:"), grpAuth), edtFullName);
+    MarkRequired(edtFullName);
+    auth->addRow(FieldLabel("lblEmail", QStringLiteral("E-mail:"), grpAuth), edtEmail);
+    MarkRequired(edtEmail);
 
     btnFirstReg = new QPushButton(QStringLiteral("Зарегистрировать"), this);
     btnFirstReg->setObjectName(QStringLiteral("btnFirstReg"));
@@ -95,9 +100,12 @@ TfmRegSubdealer::TfmRegSubdealer(QWidget* parent, const QString& IniFileName)
     edtUID = Field("edtUID", grpEnd);
     auto* end = new QFormLayout(grpEnd);
     end->addRow(lblEndInfo);
-    end->addRow(FieldLabel("lblNum", QStringLiteral("Номер сертификата: *"), grpEnd), edtNum);
-    end->addRow(FieldLabel("lblControlCode", QStringLiteral("Контрольный код: *"), grpEnd), edtControlCode);
-    end->addRow(FieldLabel("lblUID", QStringLiteral("ID: *"), grpEnd), edtUID);
+    end->addRow(FieldLabel("lblNum", QStringLiteral("Номер сертификата:"), grpEnd), edtNum);
+    MarkRequired(edtNum);
+    end->addRow(FieldLabel("lblControlCode", QStringLiteral("Контрольный код:"), grpEnd), edtControlCode);
+    MarkRequired(edtControlCode);
+    end->addRow(FieldLabel("lblUID", QStringLiteral("ID:"), grpEnd), edtUID);
+    MarkRequired(edtUID);
     grpEnd->hide();
 
     btnEnd = new QPushButton(QStringLiteral("Подтвердить регистрацию"), this);

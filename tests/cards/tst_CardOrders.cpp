@@ -2,14 +2,15 @@
 // and its save, and the card picker.
 #include "platform/grid/Grid.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
 #include "cards/stock/IncassAddCardList.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QTableView>
 
 #include <memory>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_CardOrders {
@@ -37,7 +39,12 @@ struct AddCardScript
             seen.append(entry);
             if (entries.isEmpty())
                 return false;
-            const TIncassCardEntry next = entries.takeFirst();
+            TIncassCardEntry next = entries.takeFirst();
+            // As the dialog does: a refused entry is shown, and the user then gives up on it.
+            if (const QString refusal = entry.Check ? entry.Check(next) : QString(); !refusal.isEmpty()) {
+                ShowError(refusal);
+                return false;
+            }
             entry.Number = next.Number;
             entry.Diapason = next.Diapason;
             entry.LastNumber = next.LastNumber;
@@ -197,6 +204,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardOrderList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 5);
         QCOMPARE(s.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(s.cbStatus->count(), 5);
@@ -218,6 +226,7 @@ private slots:
         Session u;
         Serve(*u.f.server, {{QStringLiteral("getlist_mcard_status"), QStringLiteral("single/refused.xml")}});
         TfmAdmVarnelCardOrderList v(nullptr);
+        testsupport::Loaded(v);
         QCOMPARE(u.sent(QStringLiteral("adm_getlist_varnelcard_order")).size(), 0);
         QCOMPARE(u.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
     }

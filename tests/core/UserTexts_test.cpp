@@ -1,7 +1,9 @@
 // Every text of the program's own that reaches a user is Russian: each string literal handed to a message box, a
 // window title, a caption or an error text is read, and an English sentence among them fails the test with its
 // file and line. The technical texts the program keeps word for word (refusals support and users quote back,
-// wire names) are the only English sentences allowed.
+// wire names) are the only English sentences allowed. No caption writes its own required "*" either: the dialog
+// kit's mark draws it and makes the accept refuse the empty input, so a star the source writes is a promise
+// nothing keeps.
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,29 +26,32 @@ const char* const kTechnical[] = {
     ", Credit zenk:",
     ". Code error:",
     ". Error code:",
+    "\"%1returns zero vars!",
+    "] not exist in collection.",
     "AmmyAdmin ID:",
     "AmmyProgram not found:",
+    "and as assert break class continue def del elif else except exec finally for from global if",
     "Answer name not exist:",
     "Attr not exist:ENCODING",
     "Attr not exist:VERSION",
-    "CMD is empty",
     "Cant create dir:",
     "Cant delete file",
+    "CMD is empty",
     "Column not exist:",
     "Compress method not implemented: deflate",
     "Constant already defined",
-    "Empty GpoupIndex.",
-    "Empty Param.",
     "Empty column name value",
     "Empty column names",
+    "Empty GpoupIndex.",
     "Empty host.",
     "Empty key file name",
+    "Empty Param.",
     "Empty path value",
     "Empty post param mespro value",
     "Empty post param value",
     "Empty private key file name",
-    "Empty response",
     "Empty response table count",
+    "Empty response",
     "Empty result table count",
     "Empty rows data",
     "Empty source file name",
@@ -57,32 +62,44 @@ const char* const kTechnical[] = {
     "File not found:",
     "File source not exist:",
     "GetSpecialpath error code:",
-    "GetVarValue not set!",
     "GetVarsCount or GetVarValue not set!",
+    "GetVarValue not set!",
+    "Identifier already defined '%1'",
+    "Illegal character '%1'",
+    "import in is lambda None not or pass print raise return try while yield",
     "Index out of range:",
     "Key not found:",
     "Name not exist:",
     "No files to compress",
     "Not Assigned",
+    "Not enough parameters",
     "Not finished",
+    "not implement.",
     "Not implemented",
+    "Operation aborted",
     "Reject / Retract",
     "Row: not found",
     "Select ID",
     "Sign not valid",
+    "Socket code:",
     "Source code page not supported:",
-    "Table \"KeywordsVal\" is nil.",
+    "status not found (%1)",
+    "Syntax error",
     "Table \"Keywords\" is nil.",
+    "Table \"KeywordsVal\" is nil.",
     "Table is empty",
     "Table not exist:",
-    "UNZIP unknow error",
     "Ulvenor Varnel",
+    "unknow var type",
     "Unknown compress method:",
     "Unknown conversation XML node type ID:",
+    "Unknown identifier '%1'",
     "Unknown zenk type:",
+    "UNZIP unknow error",
     "Variable %1 does not exists",
     "Variable already exists",
     "Variable does not exists",
+    "Variable not used",
     "Wrong archive content",
     "Wrong boolean value:",
     "Wrong bytecode!",
@@ -98,10 +115,6 @@ const char* const kTechnical[] = {
     "Wrong xml VersionStr:",
     "XML head not assigned",
     "XML root not assigned",
-    "\"%1returns zero vars!",
-    "] not exist in collection.",
-    "not implement.",
-    "unknow var type",
 };
 
 struct Literal
@@ -203,8 +216,9 @@ bool reachesUser(const QString& statement)
         "\\b(ShowError|ShowInfo|ShowConfirm|AskYesNo|ShowMessage|showMessage|ask|inputValue|Warn|setWindowTitle|"
         "setText|setTitle|setPlainText|setPlaceholderText|setToolTip|addRow|addTab|addAction|setTabText|"
         "setHeaderLabels|setHorizontalHeaderLabels|fail|Fail|refuse|raise|Raise)\\s*\\(|QMessageBox::|"
-        // an exception's text ends in the error box of whoever catches it
-        "\\bthrow\\b|\\b(std::(runtime_error|logic_error|out_of_range|invalid_argument|domain_error|range_error|"
+        // an exception's text ends in the error box of whoever catches it, and a helper's returned text in the box
+        // of whoever asked it
+        "\\bthrow\\b|\\breturn\\b|\\b(std::(runtime_error|logic_error|out_of_range|invalid_argument|domain_error|range_error|"
         "overflow_error)|EMemTable|EAnswerFormat|EDataSet|EConvertError|EMaskException|FormulaError|FormulaException|"
         "FormulaConvertError|FormulaMathError|FCompileError)\\s*[({]|"
         "\\bnew\\s+Q(PushButton|Label|CheckBox|RadioButton|GroupBox|Action|ToolButton)\\s*\\(|"
@@ -261,7 +275,39 @@ QStringList programSources()
     return out;
 }
 
+// "file:line: text" for each literal of `code` that draws a required star itself: a caption ending in "*", or the
+// " *" added to a caption (a grid's change mark of its own is no caption).
+QStringList handMadeStarsIn(const QString& file, const QString& code)
+{
+    static const QRegularExpression starredCaption(QStringLiteral("[:?)\\p{L}]\\s*\\*\\s*$"));
+    static const QRegularExpression starSuffix(QStringLiteral("^\\s+\\*\\s*$"));
+    QStringList faults;
+    for (const Literal& literal : literalsOf(code))
+        if ((starSuffix.match(literal.text).hasMatch() && literal.statement.contains(u'+'))
+            || (starredCaption.match(literal.text).hasMatch() && reachesUser(literal.statement)))
+            faults << QStringLiteral("%1:%2: %3").arg(QDir(kRoot).relativeFilePath(file)).arg(literal.line).arg(
+                          literal.text);
+    return faults;
+}
+
 } // namespace
+
+TEST(UserTexts, NoCaptionDrawsItsOwnRequiredStar)
+{
+    QStringList faults;
+    for (const QString& path : programSources())
+        if (!path.endsWith(QLatin1String("shell/dialogs/RequiredInput.cpp")))
+            faults << handMadeStarsIn(path, readAll(path));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    // The check itself sees a star written by hand, in either form.
+    EXPECT_EQ(handMadeStarsIn(QStringLiteral("x.cpp"),
+                              QStringLiteral("form->addRow(QStringLiteral(\"Счет: *\"), cb);\n"
+                                             "auto* l = new QLabel(name + QStringLiteral(\" *\"), box);\n"
+                                             "grid->setText(QStringLiteral(\"*\"));\n"
+                                             "static inline const QString ChangeMark = QStringLiteral(\" *\");\n"))
+                  .size(),
+              2);
+}
 
 TEST(UserTexts, NoEnglishSentenceReachesAUser)
 {
@@ -360,6 +406,8 @@ TEST(UserTexts, TheReaderTellsTheTextsThatReachAUser)
         {"form->addRow(QStringLiteral(\"User name:\"), edit);", true},
         {"edit->setPlaceholderText(QStringLiteral(\"Type the code\"));", true},
         {"return fail(QStringLiteral(\"Cannot read the part\"));", true},
+        {"QString RefusalOf(int code)\n{\n    return QStringLiteral(\"The account is blocked\");\n}", true},
+        {"return ok ? QString() : QStringLiteral(\"Not enough money\");", true},
         {"refusal = QStringLiteral(\"Not a number here\");", true},
         {"ui::messages().ask(ui::MessageKind::Confirmation, title, R\"(Delete it now?)\", this);", true},
         // an exception's text, thrown, made or raised through a helper

@@ -11,12 +11,14 @@
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SourceEditor.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 
@@ -106,6 +108,9 @@ bool RunEditor(TfmAdmAntifraud& screen, TOperationType mode, const QString& code
         auto* editor = qobject_cast<antifraud::TfmAntifraudSettings*>(&d);
         if (!editor)
             return int(QDialog::Rejected);
+        // A new rule is checked at some stage; the tests that care choose theirs.
+        if (editor->cbStage->currentIndex() < 0)
+            editor->cbStage->setCurrentIndex(0);
         if (work)
             work(*editor);
         editor->btnSave->click();
@@ -152,12 +157,14 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         s.messages->shown.clear();
         const bool loaded = !code.isEmpty();
         QVERIFY(RunEditor(screen, TOperationType(mode), code, [loaded](antifraud::TfmAntifraudSettings& e) {
             if (!loaded) {
                 e.edtAntifraudName->setText(QStringLiteral("Ночные переводы"));
+                e.cbStage->setCurrentIndex(0);
                 e.Pay.chkTrust->setChecked(true);
             }
         }));
@@ -203,9 +210,11 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
             e.edtAntifraudName->setText(QStringLiteral("Поля формы"));
+            e.cbStage->setCurrentIndex(0);
             QVERIFY(!e.edtFormField->isEnabled());
             e.chkFormField->setChecked(true);
             QVERIFY(e.edtFormField->isEnabled());
@@ -274,6 +283,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(RunEditor(screen, otEdit, QStringLiteral("11"), [&typed](antifraud::TfmAntifraudSettings& e) {
             QCOMPARE(e.edtCmd->text(), QStringLiteral("pay_operator,9999,transfer_id"));
             QVERIFY(e.chkCmd->isChecked() && e.edtCmd->isEnabled());
@@ -316,6 +326,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         DialogScript script;
         QString field;
         script.then([&](QDialog& d) {
@@ -352,6 +363,7 @@ private slots:
         Env s({QStringLiteral("setparams_anti_fraud")});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         // No trust levels: the editor does not open, without a word.
         QVERIFY(!antifraud::SetAntifraud(otAdd, QString(), screen.FDSListPoints.get(), screen.FDSListCmd.get(),
                                          screen.FDSListTariffs.get(), nullptr, nullptr));
@@ -367,10 +379,17 @@ private slots:
         editor.edtAntifraudName->setText(QStringLiteral("  "));
         editor.btnSaveClick();
         QVERIFY(!editor.Saved());
-        QCOMPARE(s.Boxes(), QStringList{"I:Заполните поле \"Название правила\"."});
+        QCOMPARE(s.Boxes(), QStringList{"E:Заполните поле \"Название правила\"."});
         QVERIFY(s.Sent(QStringLiteral("setparams_anti_fraud")).isEmpty());
         s.messages->shown.clear();
         editor.edtAntifraudName->setText(QStringLiteral("Дубль"));
+        // A rule checked at no stage is refused by name, as any required input left empty.
+        editor.cbStage->setCurrentIndex(-1);
+        editor.btnSaveClick();
+        QCOMPARE(s.Boxes(), QStringList{"E:Заполните поле \"Контроль\"."});
+        QVERIFY(s.Sent(QStringLiteral("setparams_anti_fraud")).isEmpty());
+        s.messages->shown.clear();
+        editor.cbStage->setCurrentIndex(0);
         editor.btnSaveClick();
         QVERIFY(!editor.Saved());
         QCOMPARE(editor.edtAntifraudName->text(), QStringLiteral("Дубль"));
@@ -401,6 +420,7 @@ private slots:
         QWidget sheet;
         sheet.resize(1000, 500);
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         QVERIFY(s.f.api->TableHows);
         QCOMPARE(s.f.api->TableHows->GetRowCount(), 6);
@@ -457,6 +477,7 @@ private slots:
         s.f.server->script(QStringLiteral("getlist_point"), {standin::Step::reset(), standin::Step::reset()});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         const auto sent = s.Sent(QStringLiteral("getlist_point"));
         QVERIFY(sent.size() >= 2);
         QCOMPARE(OwnParams(sent.last()), QStringList{"type_point=1"});
@@ -478,6 +499,7 @@ private slots:
         {
             QWidget sheet;
             TfmAdmAntifraud screen(nullptr, &sheet);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             QCOMPARE(screen.DataSet()->RecordCount(), 3);
             QVERIFY(screen.FDSListTariffs->RecordCount() >= 2);
@@ -545,6 +567,7 @@ private slots:
         });
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList{"E:Нет прав на справочник команд"});
         QCOMPARE(screen.FDSListCmd->RecordCount(), 0);
         QCOMPARE(screen.FDSListPoints->RecordCount(), 3);

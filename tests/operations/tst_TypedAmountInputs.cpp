@@ -70,7 +70,9 @@ TAmountInput RuleBound(const char* name, const char* param, const QString& capti
                 if (!d->LoadData())
                     qWarning("the rule editor's lookups did not load");
                 d->edtAntifraudName->setText(QStringLiteral("Крупные платежи"));
+                d->cbStage->setCurrentIndex(0);
                 (minimum ? d->chkMinSum : d->chkMaxSum)->setChecked(true);
+                (minimum ? d->cbMinSumRule : d->cbMaxSumRule)->setCurrentIndex(0);
                 antifraud::TfmAntifraudSettings* p = d.get();
                 return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] { p->btnSave->click(); });
             }};

@@ -298,7 +298,7 @@ private slots:
             m_messages->shown.clear();
             for (QPushButton* button : {form.btnAdd, form.btnEdit})
                 button->click();
-            QCOMPARE(testsupport::Boxes(*m_messages), (QStringList{"W:" + c.message, "W:" + c.message}));
+            QCOMPARE(testsupport::Boxes(*m_messages), (QStringList{"E:" + c.message, "E:" + c.message}));
         }
         // The series picker never opened: it fetches its series first.
         QVERIFY(RequestsOf(*m_f->server, QStringLiteral("adm_getlist_type_passport")).isEmpty());

@@ -133,6 +133,10 @@ struct Env
             auto& editor = dynamic_cast<TfmTransactParams&>(dialog);
             if (work)
                 work(editor);
+            // A form is saved with its kind and its recipient's kind chosen.
+            for (QComboBox* kind : {editor.cbType, editor.cbRecipientType})
+                if (kind->currentIndex() < 0)
+                    kind->setCurrentIndex(0);
             editor.btnSaveClick();
             return editor.result();
         });

@@ -148,6 +148,33 @@ bool installDemo(Server& server, const DemoUser& user, DemoKeyCheck otherKeys, Q
     installPinHandlers(server);
     installCardHandlers(server);
     installAccessHandlers(server);
+    // Money that moves from or to no account, to no one, or for no client, and a registration of no one: the
+    // demo refuses them as the processing server does, so that no window reports such a command as done.
+    const struct
+    {
+        const char* cmd;
+        std::initializer_list<const char*> params;
+    } required[] = {
+        {"pay_id", {"zenk", "zenk_shop"}},
+        {"pay_uin", {"zenk", "uin"}},
+        {"transfer_zenk", {"zenk_from", "zenk_to"}},
+        {"create_deposit", {"zenk"}},
+        {"sub_create_deposit", {"uid", "type", "new_zenk_curr"}},
+        {"order_bankout", {"zenk"}},
+        {"create_bankorder", {"zenk"}},
+        {"pay_payrequest", {"zenk"}},
+        {"order_mcard", {"zenk", "type_mcard"}},
+        {"create_echeck", {"zenk"}},
+        {"add_varnelcard_order", {"zenk", "type_mcard"}},
+        {"create_gift", {"zenk"}},
+        {"sub_pay_corr", {"uid", "zenk"}},
+    };
+    for (const auto& r : required) {
+        QStringList params;
+        for (const char* p : r.params)
+            params << QLatin1String(p);
+        server.requireParams(QLatin1String(r.cmd), params);
+    }
     return true;
 }
 

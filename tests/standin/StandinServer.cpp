@@ -178,6 +178,7 @@ struct Server::Impl
     std::condition_variable stopCond;
     bool stopping = false;
     QHash<QString, Handler> handlers;
+    QHash<QString, QStringList> required;
     QHash<QString, QList<Step>> steps;
     QHash<QString, QString> users;
     GzipMode gzip = GzipMode::WhenAsked;
@@ -374,6 +375,12 @@ void Server::onCommandFixture(const QString& cmd, const QString& relativePath)
     d->fixtures[cmd] = QDir(fixturesFolder()).filePath(relativePath);
 }
 
+void Server::requireParams(const QString& cmd, const QStringList& params)
+{
+    std::lock_guard g(d->lock);
+    d->required[cmd] = params;
+}
+
 bool Server::hasAnswer(const QString& cmd) const
 {
     std::lock_guard g(d->lock);
@@ -431,15 +438,21 @@ QByteArray Server::Impl::normalBody(const RecordedRequest& r)
     Handler handler;
     QString fixture;
     bool refuse = false;
+    QString missing;
     {
         std::lock_guard g(lock);
         handler = handlers.value(r.cmd());
         fixture = fixtures.value(r.cmd());
         refuse = r.has(QStringLiteral("login")) && !users.isEmpty() && (!r.passwordChecked || !r.passwordOk);
+        for (const QString& name : required.value(r.cmd()))
+            if (missing.isEmpty() && r.param(name).trimmed().isEmpty())
+                missing = name;
     }
     Answer a;
     if (refuse) {
         a = Answer::refusal(1, QStringLiteral("Неверный логин или пароль"));
+    } else if (!missing.isEmpty()) {
+        a = Answer::refusal(3, QStringLiteral("Не указан обязательный параметр \"%1\"").arg(missing));
     } else if (!fixture.isEmpty()) {
         QFile f(fixture);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("fixture not found: ") + fixture.toUtf8();

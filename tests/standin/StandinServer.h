@@ -125,6 +125,10 @@ public:
     void onCommand(const QString& cmd, Handler handler);
     // The bytes of tests/fixtures/<relativePath> as the answer of cmd.
     void onCommandFixture(const QString& cmd, const QString& relativePath);
+    // What cmd cannot mean anything without, as a real server refuses it: a request of cmd with one of `params`
+    // absent or blank is answered with result 3 and "Не указан обязательный параметр "<param>"", before its
+    // handler or fixture is asked.
+    void requireParams(const QString& cmd, const QStringList& params);
     // Whether cmd has a handler or a fixture.
     bool hasAnswer(const QString& cmd) const;
     // Reactions to the next calls of cmd, one per call; "*" stands for any command and is

@@ -3,6 +3,7 @@
 // The table every amount input is walked through: typed texts after a click into the preset "0,00", each sending
 // the amount meant or refused with the field named. A subsystem's test lists its dialogs; this runs them.
 
+#include "core/dictionaries/LoadDB.h"
 #include "platform/Decimal.h"
 #include "shell/dialogs/AmountField.h"
 #include "tests/support/SessionKit.h"
@@ -106,6 +107,8 @@ inline void WalkAmountInputs(SessionKit& s, const QList<TAmountInput>& inputs)
             }
             TOpenedInput opened = input.open();
             QVERIFY2(QTest::qWaitForWindowExposed(opened.dialog.get()), qPrintable(row));
+            // An account list filled in the background is waited for, as a user sees it arrive before paying.
+            QTRY_VERIFY2(TThreadListZenk::Running() == 0, qPrintable(row));
             const qsizetype before = s.Sent(input.cmd).size();
             s.messages->shown.clear();
             ClickAndType(opened.field, typed);

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/operations/BlockReasons.h"
 
 #include <QComboBox>
@@ -58,12 +59,15 @@ TfmAdmBlockSumm::TfmAdmBlockSumm(const QString& userId, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Счет клиента: *"), cbZenk);
-    form->addRow(QStringLiteral("Текущий остаток: *"), edtSumm);
-    form->addRow(QStringLiteral("Текущая блокировка: *"), edtBlock);
-    form->addRow(QStringLiteral("Сумма: *"), edtAmount);
-    form->addRow(QStringLiteral("Причина блокировки: *"), cbCause);
-    form->addRow(QStringLiteral("Комментарий: *"), mComment);
+    form->addRow(QStringLiteral("Счет клиента:"), cbZenk);
+    MarkRequired(cbZenk);
+    form->addRow(QStringLiteral("Текущий остаток:"), edtSumm);
+    form->addRow(QStringLiteral("Текущая блокировка:"), edtBlock);
+    form->addRow(QStringLiteral("Сумма:"), edtAmount);
+    MarkRequired(edtAmount);
+    form->addRow(QStringLiteral("Причина блокировки:"), cbCause);
+    form->addRow(QStringLiteral("Комментарий:"), mComment);
+    MarkRequired(mComment);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnBlock);

@@ -20,17 +20,19 @@ TfmAdmSendSMS::TfmAdmSendSMS(QWidget* parent) : TOneCommandDialog(parent)
     setWindowTitle(QStringLiteral("Отправка СМС пользователю"));
     resize(420, 260);
 
-    auto* lblPhone = new QLabel(QStringLiteral("Мобильный телефон: *"), this);
+    auto* lblPhone = new QLabel(QStringLiteral("Мобильный телефон:"), this);
     lblPhone->setObjectName(QStringLiteral("lblPhone"));
     edtPhone = new QLineEdit(this);
     edtPhone->setObjectName(QStringLiteral("edtPhone"));
     SetPhoneInput(edtPhone);
     lblPhone->setBuddy(edtPhone);
-    auto* lblText = new QLabel(QStringLiteral("Текст сообщения: *"), this);
+    auto* lblText = new QLabel(QStringLiteral("Текст сообщения:"), this);
     lblText->setObjectName(QStringLiteral("lblText"));
     mText = new QPlainTextEdit(this);
     mText->setObjectName(QStringLiteral("mText"));
     lblText->setBuddy(mText);
+    MarkRequired(edtPhone);
+    MarkRequired(mText);
 
     btnSend = new QPushButton(QStringLiteral("Отправить"), this);
     btnSend->setObjectName(QStringLiteral("btnSend"));

@@ -2,6 +2,7 @@
 
 #include "platform/MemTable.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/UserDialogSupport.h"
 
 #include <QFormLayout>
@@ -48,6 +49,7 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
         auto* edit = new QLineEdit(value, this);
         edit->setObjectName(QLatin1String(name));
         form->addRow(label, edit);
+        MarkRequired(edit);
         return edit;
     };
     // The form number and every commission figure are numbers by the program's rule; the user ID is an identifier.
@@ -55,24 +57,26 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
                                      const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
         TAmountField* edit = NewAmountField(this, name, caption, kind);
         edit->SetDecimals(4);
-        edit->SetWireText(value);
+        // What the dialog is given, a default or the row's figure, goes back as it is unless the user changes it.
+        edit->SetPreset(value);
         form->addRow(label, edit);
+        MarkRequired(edit);
         return edit;
     };
-    edtForm = number("edtForm", QStringLiteral("Номер формы"), QStringLiteral("Номер формы: *"), values.Form,
+    edtForm = number("edtForm", QStringLiteral("Номер формы"), QStringLiteral("Номер формы:"), values.Form,
                      TAmountField::TKind::Whole);
-    edtUid = field("edtUid", QStringLiteral("ID пользователя: *"), values.Uid);
+    edtUid = field("edtUid", QStringLiteral("ID пользователя:"), values.Uid);
     edtPersent = number("edtPersent", QStringLiteral("Системная комиссия"),
-                        QStringLiteral("Системная комиссия (sys_pay_present): *"), values.Persent);
+                        QStringLiteral("Системная комиссия (sys_pay_present):"), values.Persent);
     // The label is the wire name, as the other labels carry theirs; a refusal names the field in words.
     edtPlusMoney = number("edtPlusMoney", QStringLiteral("Фиксированная комиссия"),
-                          QStringLiteral("(sys_pay_plusmoney): *"), values.PlusMoney);
+                          QStringLiteral("(sys_pay_plusmoney):"), values.PlusMoney);
     edtMinLimit = number("edtMinLimit", QStringLiteral("Минимальная сумма"),
-                         QStringLiteral("Минимальная сумма (sys_pay_minlimit): *"), values.MinLimit);
+                         QStringLiteral("Минимальная сумма (sys_pay_minlimit):"), values.MinLimit);
     edtMaxLimit = number("edtMaxLimit", QStringLiteral("Максимальная сумма"),
-                         QStringLiteral("Максимальная сумма (sys_pay_maxlimit): *"), values.MaxLimit);
+                         QStringLiteral("Максимальная сумма (sys_pay_maxlimit):"), values.MaxLimit);
     edtFromDealer = number("edtFromDealer", QStringLiteral("Комиссия дилера"),
-                           QStringLiteral("Комиссия дилера (comiss_from_diler): *"), values.FromDealer);
+                           QStringLiteral("Комиссия дилера (comiss_from_diler):"), values.FromDealer);
 
     QHBoxLayout* buttons = userdlg::ButtonRow(this, btnApply, QStringLiteral("btnApply"), QStringLiteral("Применить"),
                                               btnCancel, QStringLiteral("Отмена"), true);
@@ -96,6 +100,8 @@ void TfmAdmSetComiss::btnApplyClick()
         for (TAmountField* field : {edtForm, edtPersent, edtPlusMoney, edtMinLimit, edtMaxLimit, edtFromDealer})
             if (!field->Take(wire))
                 return;
+        if (!RequiredFilled(this))
+            return;
         Save({kCommissCaption, QStringLiteral("adm_set_s_fin_individual"), QStringLiteral("semtra/admin.py"),
               Values().Params(QStringLiteral("0"))});
     });

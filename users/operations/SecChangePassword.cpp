@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/UserDialogSupport.h"
 
 #include <QFrame>
@@ -74,6 +75,8 @@ TSecChangeDialog::TSecChangeDialog(const TTexts& texts, QWidget* parent) : TOneC
     lblReValue = new QLabel(texts.ReValueLabel, this);
     lblReValue->setObjectName(QStringLiteral("lblReValue"));
     lblReValue->setBuddy(edtReValue);
+    MarkRequired(edtValue, true, lblValue);
+    MarkRequired(edtReValue, true, lblReValue);
 
     QHBoxLayout* buttons = userdlg::ButtonRow(this, btnOk, QStringLiteral("btnOk"), texts.Button, btnCancel,
                                               QStringLiteral("Отмена"), false);
@@ -161,8 +164,8 @@ TfmSecChangePassword::TfmSecChangePassword(QWidget* parent)
     : TSecChangeDialog({.FormName = QStringLiteral("fmSecChangePassword"),
                         .Caption = QStringLiteral("Изменение пароля"),
                         .Band = QStringLiteral("Задайте новый пароль для авторизации пользователя"),
-                        .ValueLabel = QStringLiteral("Новый пароль: *"),
-                        .ReValueLabel = QStringLiteral("Повторите пароль: *"),
+                        .ValueLabel = QStringLiteral("Новый пароль:"),
+                        .ReValueLabel = QStringLiteral("Повторите пароль:"),
                         .ValueName = QStringLiteral("edtPassword"),
                         .ReValueName = QStringLiteral("edtRePassword"),
                         .Button = QStringLiteral("Изменить пароль"),
@@ -194,8 +197,8 @@ TfmSecChangeLogin::TfmSecChangeLogin(QWidget* parent)
                         .Caption = QStringLiteral("Изменение логина пользователя"),
                         .Band = QStringLiteral("Логин служит для входа в эту программу и в другую клиентскую "
                                                "программу системы"),
-                        .ValueLabel = QStringLiteral("Новый логин: *"),
-                        .ReValueLabel = QStringLiteral("Повторите логин: *"),
+                        .ValueLabel = QStringLiteral("Новый логин:"),
+                        .ReValueLabel = QStringLiteral("Повторите логин:"),
                         .ValueName = QStringLiteral("edtLogin"),
                         .ReValueName = QStringLiteral("edtReLogin"),
                         .Button = QStringLiteral("Сохранить"),
@@ -226,8 +229,8 @@ TfmSecChangePayPassword::TfmSecChangePayPassword(QWidget* parent)
     : TSecChangeDialog({.FormName = QStringLiteral("fmSecChangePayPassword"),
                         .Caption = QStringLiteral("Смена платежного пароля"),
                         .Band = QStringLiteral("Платежный пароль используется \nдля подтверждения финансовых операций"),
-                        .ValueLabel = QStringLiteral("Новый платежный пароль: *"),
-                        .ReValueLabel = QStringLiteral("Повторите еще раз: *"),
+                        .ValueLabel = QStringLiteral("Новый платежный пароль:"),
+                        .ReValueLabel = QStringLiteral("Повторите еще раз:"),
                         .ValueName = QStringLiteral("edtPassword"),
                         .ReValueName = QStringLiteral("edtRePassword"),
                         .Button = QStringLiteral("Изменить платежный пароль"),

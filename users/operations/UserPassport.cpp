@@ -109,11 +109,12 @@ TfmUserPassport::TfmUserPassport(QWidget* parent) : TOneCommandDialog(parent), F
     lblTellerStr->setObjectName(QStringLiteral("lblTellerStr"));
     edtTellerStr = new QLineEdit(gbChange);
     edtTellerStr->setObjectName(QStringLiteral("edtTellerStr"));
-    auto* lblComment = new QLabel(QStringLiteral("Комментарий к изменению в списке паспортов : *"), gbChange);
+    auto* lblComment = new QLabel(QStringLiteral("Комментарий к изменению в списке паспортов :"), gbChange);
     lblComment->setObjectName(QStringLiteral("lblComment"));
     mComment = new QPlainTextEdit(gbChange);
     mComment->setObjectName(QStringLiteral("mComment"));
     mComment->setFixedHeight(60);
+    MarkRequired(mComment, true, lblComment);
     chbAutoValid = new QCheckBox(QStringLiteral("\"Автоматически установить статус проверен у всех данных, "
                                                 "подлежащих автоматической проверке\""),
                                  gbChange);

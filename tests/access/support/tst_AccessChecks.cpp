@@ -106,6 +106,9 @@ private slots:
         TfmPassportsChecked screen(nullptr);
         QVERIFY(screen.ShowsExamples());
         QCOMPARE(screen.mPassports->toPlainText().split(u'\n').size(), 6);
+        // The grey examples are no passports to ask about.
+        screen.CheckClick();
+        QVERIFY(t.sent(QStringLiteral("check_document")).isEmpty());
         screen.mPassports->setPlainText(QStringLiteral("4510123456\n45 10 123 456\n4510 12345"));
         screen.CheckClick();
         const auto sent = t.sent(QStringLiteral("check_document"));

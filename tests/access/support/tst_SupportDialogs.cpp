@@ -56,7 +56,7 @@ private slots:
         d.edtTopic->setText(QStringLiteral("Вопрос"));
         d.CreateClick();
         QVERIFY(t.sent(QStringLiteral("admin_add_support_topic")).isEmpty());
-        QCOMPARE(t.boxes(), (QStringList{"W:Заполните поле \"Тема\".", "W:Заполните поле \"Сообщение\"."}));
+        QCOMPARE(t.boxes(), (QStringList{"E:Заполните поле \"Тема\".", "E:Заполните поле \"Сообщение\"."}));
         d.mMessage->setPlainText(QStringLiteral("Текст"));
         d.CreateClick();
         QCOMPARE(t.sent(QStringLiteral("admin_add_support_topic")).last().param(QStringLiteral("urgency")),

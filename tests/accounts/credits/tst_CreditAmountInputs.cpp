@@ -40,6 +40,8 @@ TAmountInput CreditInput(const char* name, const char* param, const char* captio
                     ComboAddItem(d->cbType, QStringLiteral("Потребительский"), QStringLiteral("1"));
                     d->cbType->setCurrentIndex(0);
                     d->edtIDClient->setText(QStringLiteral("720000000000042"));
+                    ComboAddItem(d->cbStatus, QStringLiteral("Заявка"), QStringLiteral("1"));
+                    d->cbStatus->setCurrentIndex(0);
                 }
                 d->edtOrderNum->setText(QStringLiteral("К-1"));
                 d->edtPeriod->setText(QStringLiteral("12"));
@@ -63,6 +65,11 @@ TAmountInput CreditTypeInput(const char* name, const char* param, const char* ca
                     d->cbCurrType->setCurrentIndex(0);
                     ComboAddItem(d->cbPeriodType, QStringLiteral("Месяц"), QStringLiteral("1"));
                     d->cbPeriodType->setCurrentIndex(0);
+                    const QSignalBlocker pay(d->cbPayType), every(d->cbPeriodPay);
+                    ComboAddItem(d->cbPayType, QStringLiteral("Аннуитетный"), QStringLiteral("1"));
+                    d->cbPayType->setCurrentIndex(0);
+                    ComboAddItem(d->cbPeriodPay, QStringLiteral("Ежемесячно"), QStringLiteral("1"));
+                    d->cbPeriodPay->setCurrentIndex(0);
                 }
                 d->edtName->setText(QStringLiteral("Потребительский"));
                 d->edtAmountMin->setText(QStringLiteral("0"));

@@ -2,6 +2,7 @@
 // type, the numbers of a type of handing over into management (its main page) and the top-up of a deposit go out
 // as the amount meant after a click into the preset, or are refused with the field named, nothing sent and the
 // input kept.
+#include "shell/dialogs/DateField.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/deposits/DepositParams.h"
@@ -78,6 +79,8 @@ QList<TAmountInput> DepositInputs()
                  ComboAddItem(d->cbType, QStringLiteral("Срочный"), QStringLiteral("1"));
                  d->cbType->setCurrentIndex(0);
                  d->edtIDClient->setText(QStringLiteral("720000000000042"));
+                 ComboAddItem(d->cbTypeCurr, QStringLiteral("RUB"), QStringLiteral("RUB"));
+                 d->cbTypeCurr->setCurrentIndex(0);
              }
              TfmPayDepositParams* p = d.get();
              return Opened(std::move(d), p->edtSumDeposit, [p] { p->btnSave->click(); });

@@ -309,7 +309,7 @@ void TestCreateZenk::specialHintSendsEmptyNumber()
         dialog->edtNumber->setText(QLatin1String(wrong));
         dialog->btnSelect->click();
         QCOMPARE(testsupport::Boxes(*env.messages).last(),
-                 QStringLiteral("W:Поле \"Номер счета\" должно содержать 15 цифр."));
+                 QStringLiteral("E:Поле \"Номер счета\" должно содержать 15 цифр."));
         QCOMPARE(int(env.Sent(QStringLiteral("create_zenk_special")).size()), sent);
     }
     dialog->edtNumber->setText(QStringLiteral("720000000000055"));

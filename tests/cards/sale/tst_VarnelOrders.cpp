@@ -1,17 +1,19 @@
 // The dealer's own card orders for resale and the order dialog against the stand-in.
 #include "cards/sale/VarnelOrder.h"
 #include "cards/sale/VarnelOrderList.h"
+#include "core/dictionaries/LoadDB.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_VarnelOrders {
@@ -28,6 +30,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmVarnelOrderList list(nullptr);
+        testsupport::Loaded(list);
         QCOMPARE(list.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(list.cbStatus->count(), 5);
         // The statuses come by the older command service, as the list itself does.
@@ -85,6 +88,7 @@ private slots:
         ServeSale(*t.f.server, {{QStringLiteral("add_varnelcard_order"), QStringLiteral("single/refused.xml")}});
         TfmVarnelOrder d;
         QVERIFY(d.Load());
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         QStringList said;
         auto press = [&] {
             t.messages->shown.clear();

@@ -2,6 +2,7 @@
 #include "cards/sale/EcheckDialogs.h"
 #include "cards/sale/OpCreateEcheck.h"
 #include "cards/sale/OpListEcheck.h"
+#include "core/dictionaries/LoadDB.h"
 #include "cards/sale/PayGift.h"
 #include "core/answers/LogRedaction.h"
 #include "shell/dialogs/OneValueDialogs.h"
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_Vouchers {
@@ -80,6 +82,7 @@ private slots:
         ModalScript script;
         TfmOpCreateEcheck d;
         d.edtSumm->setText(QStringLiteral("10"));
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         d.btnCreate->click();
         QCOMPARE(script.shown, 0);
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
@@ -106,6 +109,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmOpListEcheck d;
+        testsupport::Loaded(d);
         QCOMPARE(d.sgList->rowCount(), 4);
         // The box cleared still sends the panel's values.
         d.chkLimit->setChecked(false);
@@ -190,7 +194,7 @@ private slots:
         d.edtNumber->setText(number);
         d.edtCode->setText(code);
         d.btnActivate->click();
-        QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+        QCOMPARE(t.boxes(), QStringList{"E:Заполните поле \"" + said + "\"."});
         QCOMPARE(t.sent(QStringLiteral("active_echeck")).size(), 0);
         QVERIFY(d.result() != QDialog::Accepted);
         if (said != QStringLiteral("Код активации")) {
@@ -199,7 +203,7 @@ private slots:
             check.edtNumber->setText(number);
             t.messages->shown.clear();
             check.btnCheck->click();
-            QCOMPARE(t.boxes(), QStringList{"W:Заполните поле \"" + said + "\"."});
+            QCOMPARE(t.boxes(), QStringList{"E:Заполните поле \"" + said + "\"."});
             QCOMPARE(t.sent(QStringLiteral("check_echeck")).size(), 0);
         }
     }

@@ -55,6 +55,75 @@ TEST_P(DatesShownUnderLocale, ServerDatesShowInTheSameForm)
         EXPECT_EQ(FormatDateText(QString::fromUtf8(c.wire)), QString::fromUtf8(c.shown)) << c.wire;
 }
 
+// What a user types into a date, read the same under every locale: whole dates with or without dots, and refusals
+// that tell a half-typed date from one the calendar has not.
+TEST_P(DatesShownUnderLocale, TypedDatesReadByTheProgramsRule)
+{
+    struct TCase
+    {
+        TTypedDateKind kind;
+        const char* typed;
+        TTypedDateFault fault;
+        const char* wire;   // the value as yyyy-MM-dd hh:mm:ss when it reads
+    };
+    using K = TTypedDateKind;
+    using F = TTypedDateFault;
+    const TCase cases[] = {
+        {K::Date, "15.06.2026", F::None, "2026-06-15 00:00:00"},
+        {K::Date, " 15.6.2026 ", F::None, "2026-06-15 00:00:00"},
+        {K::Date, "5.6.2026", F::None, "2026-06-05 00:00:00"},
+        {K::Date, "15062026", F::None, "2026-06-15 00:00:00"},
+        {K::Date, "2026-06-15", F::None, "2026-06-15 00:00:00"},
+        {K::Date, "29.02.2024", F::None, "2024-02-29 00:00:00"},
+        {K::Date, "31.02.2026", F::Impossible, ""},
+        {K::Date, "29.02.2023", F::Impossible, ""},
+        {K::Date, "00.06.2026", F::Impossible, ""},
+        {K::Date, "15.13.2026", F::Impossible, ""},
+        {K::Date, "12.03.", F::Malformed, ""},
+        {K::Date, "12.03.26", F::Malformed, ""},
+        {K::Date, "1562026", F::Malformed, ""},
+        {K::Date, "15/06/2026", F::Malformed, ""},
+        {K::Date, "15.06.2026 10:00", F::Malformed, ""},
+        {K::Date, "", F::Empty, ""},
+        {K::Date, "   ", F::Empty, ""},
+        {K::DateTime, "15.06.2026 10:30:05", F::None, "2026-06-15 10:30:05"},
+        {K::DateTime, "15.06.2026 9:30", F::None, "2026-06-15 09:30:00"},
+        {K::DateTime, "15.06.2026", F::None, "2026-06-15 00:00:00"},
+        {K::DateTime, "2026-06-15 10:30:00", F::None, "2026-06-15 10:30:00"},
+        {K::DateTime, "15.06.2026 24:00", F::Impossible, ""},
+        {K::DateTime, "15.06.2026 10:61", F::Impossible, ""},
+        {K::DateTime, "15.06.2026 10:", F::Malformed, ""},
+        {K::Time, "10:30", F::None, "2000-01-01 10:30:00"},
+        {K::Time, "103005", F::None, "2000-01-01 10:30:05"},
+        {K::Time, "25:00", F::Impossible, ""},
+        {K::Time, "10.30", F::Malformed, ""},
+        {K::MonthYear, "06.2026", F::None, "2026-06-01 00:00:00"},
+        {K::MonthYear, "6.2026", F::None, "2026-06-01 00:00:00"},
+        {K::MonthYear, "062026", F::None, "2026-06-01 00:00:00"},
+        {K::MonthYear, "13.2026", F::Impossible, ""},
+        {K::MonthYear, "15.06.2026", F::Malformed, ""},
+    };
+    for (const TCase& c : cases) {
+        QDateTime value;
+        EXPECT_EQ(ReadTypedDate(QString::fromUtf8(c.typed), c.kind, value), c.fault) << c.typed;
+        EXPECT_EQ(WireDate(value, TWireDateForm::DateTime), QString::fromUtf8(c.wire)) << c.typed;
+    }
+}
+
+// A date goes to the server in the form its command fixes; no date goes as an empty text.
+TEST_P(DatesShownUnderLocale, WireFormsOfADate)
+{
+    const QDateTime when(QDate(2026, 6, 5), QTime(9, 7, 3));
+    EXPECT_EQ(WireDate(when, TWireDateForm::Date), QStringLiteral("2026-06-05"));
+    EXPECT_EQ(WireDate(when, TWireDateForm::DateTime), QStringLiteral("2026-06-05 09:07:03"));
+    EXPECT_EQ(WireDate(when, TWireDateForm::DayStart), QStringLiteral("2026-06-05 00:00:00"));
+    EXPECT_EQ(WireDate(when, TWireDateForm::DayEnd), QStringLiteral("2026-06-05 23:59:59"));
+    EXPECT_EQ(WireDate(when, TWireDateForm::DayFirst), QStringLiteral("05.06.2026"));
+    EXPECT_EQ(WireDate(when.date()), QStringLiteral("2026-06-05"));
+    EXPECT_EQ(WireDate(QDate()), QString());
+    EXPECT_EQ(WireDate(QDateTime(), TWireDateForm::DayEnd), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, DatesShownUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"));
 

@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(CardNumbers(d).mid(4), (QStringList{"2200777700000001", "2200777700000002"}));
     }
 
+    // A range its caller refuses keeps the dialog open with the numbers typed; corrected, it closes with them.
+    void refusedCardEntryStaysAsTyped()
+    {
+        TIncassCardEntry entry;
+        entry.Check = [](const TIncassCardEntry& typed) {
+            return typed.LastNumber < typed.Number ? QStringLiteral("Первый номер диапазона больше последнего.")
+                                                   : QString();
+        };
+        bool stayed = false;
+        WhenModal<TfrmIncassAddCard>([&stayed](TfrmIncassAddCard* c) {
+            c->edtNumber->setText(QStringLiteral("2200123400000101"));
+            c->chkDiapason->setChecked(true);
+            c->edtLastNumber->setText(QStringLiteral("2200123400000100"));
+            c->btnApply->click();
+            stayed = c->isVisible() && c->result() != QDialog::Accepted
+                     && c->GetNumber() == QLatin1String("2200123400000101")
+                     && c->GetLastNumber() == QLatin1String("2200123400000100");
+            c->edtLastNumber->setText(QStringLiteral("2200123400000102"));
+            c->btnApply->click();
+        });
+        QVERIFY(RunIncassAddCard(entry, nullptr));
+        QVERIFY(stayed);
+        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("E:Первый номер диапазона больше последнего.")});
+        QCOMPARE(entry.LastNumber, QStringLiteral("2200123400000102"));
+    }
+
     void cardsGroupCollapses()
     {
         ServiceFixture f;

@@ -47,6 +47,8 @@ private slots:
                 d->edtName->setText(QStringLiteral("Касса предпроцессинга"));
                 d->edtTel->setText(QStringLiteral("+7 495 300-00-03"));
             }
+            if (d->edtAddress->text().isEmpty())
+                d->edtAddress->setText(QStringLiteral("Москва, ул. Тверская, д. 1"));
             d->btnOK->click();
             return d->result();
         });

@@ -39,6 +39,8 @@ void FillValid(TfmRegisterPoint& d)
     d.edtName->setText(QStringLiteral("Касса на Арбате"));
     d.edtTel->setText(QStringLiteral("+7 495 200-00-02"));
     d.cbTypeObject->setCurrentIndex(d.cbTypeObject->findData(QStringLiteral("21")));
+    if (d.edtAddress->text().isEmpty())
+        d.edtAddress->setText(QStringLiteral("Москва, ул. Тверская, д. 1"));
 }
 
 QString LogText(testsupport::ServiceFixture& f)

@@ -3,6 +3,7 @@
 // and the payment order's payer and lists.
 #include "PayoutTesting.h"
 
+#include "core/dictionaries/LoadDB.h"
 #include "core/service/PrintDataSources.h"
 #include "core/text/AmountInWords.h"
 #include "platform/report/Report.h"
@@ -102,8 +103,12 @@ private slots:
         d.cbBank->setCurrentIndex(1);
         d.edtSum->setText(QStringLiteral("1 500,00"));
         s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_refused"));
+        // The account list arrives in the background; no invoice goes out for no account.
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QVERIFY(d.cbZenk->currentIndex() >= 0);
         d.btnCreateClick();
-        QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")), QStringList({"bank_code=11", "zenk=", "sum=1500.00"}));
+        QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")),
+                 QStringList({"bank_code=11", "zenk=" + ComboGetValue(d.cbZenk), "sum=1500.00"}));
         QCOMPARE(s.Boxes().last(), QStringLiteral("I:Сумма меньше допустимой."));
         QVERIFY(!d.btnPrint->isEnabled());
         QCOMPARE(d.edtSum->text(), QStringLiteral("1 500,00"));
@@ -144,7 +149,10 @@ private slots:
         TfmPayOrder d;
         d.Prepare();
         QCOMPARE(d.cbZenk->count(), 6);
-        QVERIFY(d.cbZenk->itemText(0).startsWith(QStringLiteral("100200300; (")));
+        // The balance is the account list's own "summ", shown as the program shows amounts.
+        QVERIFY2(d.cbZenk->itemText(0).startsWith(QStringLiteral("100200300; (1"))
+                     && d.cbZenk->itemText(0).endsWith(QStringLiteral("500,00 RUB) Основной")),
+                 qPrintable(d.cbZenk->itemText(0)));
         QCOMPARE(d.cb101->itemText(0), QStringLiteral("01 (Налогоплательщик (юр. лицо))"));
         QCOMPARE(d.cbPayType->count(), 2);
         QVERIFY(d.FillPayer());

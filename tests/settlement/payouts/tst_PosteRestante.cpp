@@ -2,6 +2,8 @@
 // invoice that cannot be paid, and a refused payment that keeps the dialog with the invoice and the sum.
 #include "PayoutTesting.h"
 
+#include "core/dictionaries/LoadDB.h"
+
 #include "settlement/payouts/PosteRestante.h"
 
 #include <QComboBox>
@@ -89,6 +91,7 @@ private slots:
         Shot(d, QStringLiteral("poste-restante.png"));
 
         // No account yet: "message306"; a smaller sum: "message307"; nothing sent.
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         d.cbZenk->clear();
         d.btnPayClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message306")));

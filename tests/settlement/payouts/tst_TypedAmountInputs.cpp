@@ -8,6 +8,7 @@
 #include "settlement/payouts/InBank.h"
 #include "settlement/payouts/OutBank.h"
 #include "settlement/payouts/PosteRestante.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/login/Authorization.h"
 #include "tests/standin/Demo.h"
 #include "tests/support/AmountInputTable.h"
@@ -100,6 +101,15 @@ std::function<TOpenedInput()> WesternEditor(TAmountField* TfmAdmWesternOrderPara
         TfmAdmWesternOrderParams* p = d.get();
         for (TAmountField* percent : {p->edtWesternPercent, p->edtOurPercent})
             percent->SetRange(Decimal(), std::nullopt);
+        // A small typed sum still covers the commissions: no fixed part, so the recipient's total stays above zero.
+        if (field == &TfmAdmWesternOrderParams::edtSum)
+            for (TAmountField* fix : {p->edtWesternFix, p->edtOurFix})
+                fix->setText(QStringLiteral("0"));
+        else {
+            // The sender pays the commissions on top: a large one typed leaves the recipient his total.
+            p->rbWhoUp->setChecked(true);
+            p->rbWhoDown->setChecked(false);
+        }
         return Opened(std::move(d), p->*field, [p] { p->btnSaveClick(); });
     };
 }

@@ -5,8 +5,15 @@
 #include "platform/ui/RecordingMessageService.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -80,11 +87,105 @@ private slots:
             } else {
                 QCOMPARE(messages->shown.size(), 1);
                 QCOMPARE(messages->shown[0].text, c.refusal);
-                QCOMPARE(messages->shown[0].kind, ui::MessageKind::Warning);
+                QCOMPARE(messages->shown[0].kind, ui::MessageKind::Error);
                 QCOMPARE(InputText(c.focus), typed);   // the input is kept as typed
                 QVERIFY(c.focus->hasFocus());
             }
             ++row;
+        }
+    }
+
+    // The mark draws the star, and the accept that asks refuses the first empty marked input the user can reach,
+    // a hidden one aside, with the focus on it and everything typed kept.
+    void markedInputsAreRefusedAtTheAccept()
+    {
+        QDialog dialog;
+        auto* form = new QFormLayout(&dialog);
+        auto* name = new QLineEdit(&dialog);
+        auto* account = new QComboBox(&dialog);
+        auto* hidden = new QLineEdit(&dialog);
+        auto* kind = new QGroupBox(QStringLiteral("Вид:"), &dialog);
+        auto* kinds = new QHBoxLayout(kind);
+        auto* first = new QRadioButton(QStringLiteral("Первый"), kind);
+        kinds->addWidget(first);
+        kinds->addWidget(new QRadioButton(QStringLiteral("Второй"), kind));
+        auto* picker = new QWidget(&dialog);
+        auto* pickerRow = new QHBoxLayout(picker);
+        auto* pickerLine = new QLineEdit(picker);
+        pickerRow->addWidget(pickerLine);
+        pickerRow->addWidget(new QPushButton(QStringLiteral("..."), picker));
+        form->addRow(QStringLiteral("Название:"), name);
+        form->addRow(QStringLiteral("Счет:"), account);
+        form->addRow(QStringLiteral("Скрытое:"), hidden);
+        form->addRow(kind);
+        form->addRow(QStringLiteral("Клиент"), picker);
+        auto* save = new QPushButton(QStringLiteral("Сохранить"), &dialog);
+        save->setObjectName(QStringLiteral("btnSave"));
+        form->addRow(save);
+        int saves = 0;
+        QObject::connect(save, &QPushButton::clicked, &dialog, [&saves, &dialog] {
+            if (RequiredFilled(&dialog))
+                ++saves;
+        });
+        for (QWidget* input : {static_cast<QWidget*>(name), static_cast<QWidget*>(account), static_cast<QWidget*>(hidden),
+                               static_cast<QWidget*>(kind), static_cast<QWidget*>(pickerLine)})
+            MarkRequired(input);
+        hidden->hide();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        const auto captionOf = [&](int row) {
+            return qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->text();
+        };
+        QCOMPARE(captionOf(0), QStringLiteral("Название: *"));
+        QCOMPARE(kind->title(), QStringLiteral("Вид: *"));
+        QCOMPARE(captionOf(4), QStringLiteral("Клиент *"));
+        MarkRequired(hidden, false);
+        QCOMPARE(captionOf(2), QStringLiteral("Скрытое:"));
+        MarkRequired(hidden);
+
+        // A list its loader still fills is no choice, even when it shows text.
+        account->setEditable(true);
+        account->setEditText(QStringLiteral("Идет загрузка..."));
+        account->setProperty(kListLoadingProperty, QStringLiteral("Список счетов ещё загружается"));
+
+        const struct
+        {
+            std::function<void()> fill;   // fills the input the row before refused
+            QString refusal;              // empty: accepted
+            QWidget* focus;
+        } steps[] = {
+            {[] {}, QStringLiteral("Заполните поле \"Название\"."), name},
+            {[&] { name->setText(QStringLiteral("Зал")); }, QStringLiteral("Список счетов ещё загружается"), account},
+            {[&] { account->setProperty(kListLoadingProperty, QVariant()); },
+             QStringLiteral("Заполните поле \"Счет\"."), account},
+            {[&] {
+                 account->setEditable(false);
+                 account->addItem(QStringLiteral("40817"), QStringLiteral("40817"));
+                 account->setCurrentIndex(0);
+             },
+             QStringLiteral("Заполните поле \"Вид\"."), first},
+            {[&] { first->setChecked(true); }, QStringLiteral("Заполните поле \"Клиент\"."), pickerLine},
+            {[&] { pickerLine->setText(QStringLiteral("100000000000042")); }, QString(), nullptr},
+        };
+        int row = 0;
+        for (const auto& step : steps) {
+            messages->shown.clear();
+            step.fill();
+            const int before = saves;
+            save->click();
+            const QString at = QString::number(row++);
+            if (step.refusal.isEmpty()) {
+                QVERIFY2(messages->shown.isEmpty(), qPrintable(at));
+                QCOMPARE(saves, before + 1);
+                continue;
+            }
+            QVERIFY2(saves == before, qPrintable(at));
+            QCOMPARE(messages->shown.size(), 1);
+            QCOMPARE(messages->shown[0].text, step.refusal);
+            QCOMPARE(messages->shown[0].kind, ui::MessageKind::Error);
+            QVERIFY2(step.focus->hasFocus(), qPrintable(at));
+            QCOMPARE(name->text(), row > 1 ? QStringLiteral("Зал") : QString());
         }
     }
 

@@ -156,7 +156,7 @@ private slots:
         dialog.ApplyExecute();
         QCOMPARE(f.server->requestCount(), requests);
         QCOMPARE(Boxes(*m_messages),
-                 QStringList{"W:Заполните поле \"Комментарий к изменению в списке паспортов\"."});
+                 QStringList{"E:Заполните поле \"Комментарий к изменению в списке паспортов\"."});
         m_messages->shown.clear();
         dialog.mComment->setPlainText(QStringLiteral("группа агентов"));
         dialog.ApplyExecute();

@@ -15,7 +15,6 @@
 #include "users/operations/LevelRisk.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -292,7 +291,7 @@ private slots:
         dialog.btnSendClick();
         if (!refusal.isEmpty()) {
             QCOMPARE(f.server->requestCount(), requests);
-            QCOMPARE(Boxes(*m_messages), QStringList{"W:Заполните поле \"" + refusal + "\"."});
+            QCOMPARE(Boxes(*m_messages), QStringList{"E:Заполните поле \"" + refusal + "\"."});
             QCOMPARE(dialog.result(), 0);
             QCOMPARE(dialog.mText->toPlainText(), text);
             return;
