@@ -10,6 +10,7 @@
 #include "services/tariffs/TariffItem.h"
 #include "settlement/payouts/AdmWesternOrderParams.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
