@@ -13,6 +13,7 @@
 #include "network/incass/ZeroPictureDelegate.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/FitScrollArea.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>
@@ -167,7 +168,7 @@ TfmIncass2Counter::TfmIncass2Counter(QWidget* parent) : QDialog(parent)
     layout->addLayout(total);
     layout->addLayout(devices);
     layout->addLayout(buttons);
-    resize(900, 760);
+    ResizeWithinScreen(*this, {900, 760});
 
     connect(btnGetInfo, &QPushButton::clicked, this,
             [this] { Guarded([this] { LoadOrderParams(incass::ChosenAtm(cbNumPoint, kRefreshValue)); }); });

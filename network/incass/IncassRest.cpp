@@ -15,6 +15,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/ReportDataSource.h"
+#include "platform/ui/FitScrollArea.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -258,11 +259,17 @@ TfmIncass2Rest::TfmIncass2Rest(QWidget* parent) : QDialog(parent)
     left->addLayout(devices);
     body->addLayout(left, 1);
     body->addLayout(totals);
+    // The form scrolls inside the window on a small screen; its buttons stay under it.
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("pnlForm"));
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->addLayout(top);
+    formLayout->addLayout(body, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addWidget(new TFitScrollArea(form, this), 1);
     layout->addLayout(buttons);
-    resize(1180, 860);
+    ResizeWithinScreen(*this, {1180, 860});
 
     const auto guarded = [this](void (TfmIncass2Rest::*slot)()) {
         return [this, slot] { GuardedAction([this, slot] { (this->*slot)(); }); };

@@ -12,6 +12,7 @@
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "network/incass/IncassOrderEdit.h"
+#include "platform/ui/FitScrollArea.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -330,7 +331,7 @@ TfrmIncassRest::TfrmIncassRest(QWidget* parent) : QDialog(parent)
     layout->addWidget(gbDispenser, 1);
     layout->addLayout(devices);
     layout->addLayout(buttons);
-    resize(980, 740);
+    ResizeWithinScreen(*this, {980, 740});
 
     connect(lvCassettes, &QTreeWidget::itemDoubleClicked, this, [this] { GuardedAction([this] { CassetteEditClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { GuardedAction([this] { PrintClick(); }); });

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "operations/antifraud/AsFlowPanel.h"
+#include "platform/ui/FitScrollArea.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DialogLanguage.h"
 #include "shell/dialogs/SourceEditor.h"
@@ -90,7 +91,7 @@ TfmAntifraudScriptEditor::TfmAntifraudScriptEditor(QWidget* parent)
     setObjectName(QStringLiteral("fmAntifraudScriptEditor"));
     setWindowTitle(QStringLiteral("Антифрод-редактор"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1100, 640);
+    ResizeWithinScreen(*this, {1100, 640});
 
     lblInfo = new QLabel(
         QStringLiteral("Здесь вы можете воспользоваться редактором подсказками при редактировании скрипта антифрода"),

@@ -218,19 +218,22 @@ void TfmFreeTransact::FormCreate()
     btnEditDate->setToolTip(QStringLiteral("Текущая дата и время"));
     btnEditDate->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     head->addWidget(btnEditDate, 0, 5);
-    head->addWidget(new QLabel(QStringLiteral("Статус завершения:"), this), 0, 6);
+    // Two rows, so that the editor fits a small screen: the transaction and its time, then its status and templates.
+    head->addWidget(new QLabel(QStringLiteral("Статус завершения:"), this), 1, 0);
     cbDone = new QComboBox(this);
     cbDone->setObjectName(QStringLiteral("cbDone"));
     cbDone->setMinimumWidth(160);
-    head->addWidget(cbDone, 0, 7);
+    head->addWidget(cbDone, 1, 1);
     btnCreateTemplate = new QPushButton(QStringLiteral("Создать шаблон"), this);
     btnCreateTemplate->setObjectName(QStringLiteral("btnCreateTemplate"));
     btnCreateTemplate->setEnabled(false);
     btnFromTemplate = new QPushButton(QStringLiteral("Подставить все\nиз шаблона"), this);
     btnFromTemplate->setObjectName(QStringLiteral("btnFromTemplate"));
     btnFromTemplate->setEnabled(false);
-    head->addWidget(btnCreateTemplate, 0, 8);
-    head->addWidget(btnFromTemplate, 0, 9);
+    auto* templates = new QHBoxLayout;
+    templates->addWidget(btnCreateTemplate);
+    templates->addWidget(btnFromTemplate);
+    head->addLayout(templates, 1, 2, 1, 4);
     head->setColumnStretch(1, 1);
     root->addLayout(head);
 

@@ -306,14 +306,17 @@ QWidget* TfmTransactParams::buildTechTab()
     grid->addLayout(gwButtons, 5, 1);
     grid->addWidget(Label(QStringLiteral("Ограничения, через какое ПО\nпринимать платежи:"), tab), 6, 0);
     grid->addWidget(clbPrograms, 6, 1);
-    grid->addWidget(Label(QStringLiteral("Страны и регионы, где оператор\nпоказывается в поиске:"), tab), 0, 2);
-    grid->addWidget(tvCountries, 0, 3, 6, 1);
+    // The countries' caption over their tree, not beside it, so that the page fits a small screen.
+    auto* countries = new QVBoxLayout;
+    countries->addWidget(Label(QStringLiteral("Страны и регионы, где оператор\nпоказывается в поиске:"), tab));
+    countries->addWidget(tvCountries, 1);
     auto* treeButtons = new QHBoxLayout;
     treeButtons->addWidget(btnSelectAll);
     treeButtons->addWidget(btnUnselectAll);
-    grid->addLayout(treeButtons, 6, 3);
+    countries->addLayout(treeButtons);
+    grid->addLayout(countries, 0, 2, 7, 1);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(2, 1);
 
     auto checkAll = [this](Qt::CheckState state) {
         for (int i = 0; i < tvCountries->topLevelItemCount(); ++i) {

@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/FitScrollArea.h"
 #include "services/tariffs/AddRuleValue.h"
 #include "services/tariffs/CommissionBlock.h"
 #include "services/tariffs/CurrencyEx2.h"
@@ -95,7 +96,11 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
 {
     setObjectName(QStringLiteral("fmTariffItem"));
     setWindowTitle(QStringLiteral("Условия по тарифу"));
-    auto* layout = new QVBoxLayout(this);
+    // The rule's form scrolls inside the window on a small screen; "Сохранить" stays under it.
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("pnlForm"));
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(CreateHeaderBand(
         QStringLiteral("Задайте условия и комиссии (вознаграждения), которые взимаются (возвращаются) при этих условиях."),
         this));
@@ -107,7 +112,7 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
     description->addWidget(edtDescription, 1);
     layout->addLayout(description);
 
-    buildConditions(this);
+    buildConditions(form);
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -133,16 +138,18 @@ TfmTariffItem::TfmTariffItem(const TTariffRuleArgs& args, QWidget* parent)
     buildPostings(postings);
     pcMain->addTab(postings, QStringLiteral("Доп. проводки"));
     layout->addWidget(pcMain, 1);
+    auto* window = new QVBoxLayout(this);
+    window->addWidget(new TFitScrollArea(form, this), 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     buttons->addWidget(btnSave);
-    layout->addLayout(buttons);
+    window->addLayout(buttons);
     connect(btnSave, &QPushButton::clicked, this, [this] { GuardedAction([this] { SaveRule(); }); });
 
-    resize(1000, 780);
+    ResizeWithinScreen(*this, {1000, 780});
     if (dmApi)
         dmApi->SetFormLang(this);
 }

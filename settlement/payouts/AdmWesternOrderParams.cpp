@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include <cmath>
 
 using uCMD_::TResultFields;
@@ -295,29 +297,29 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
     who->addWidget(rbWhoUp);
     who->addWidget(rbWhoDown);
     who->addStretch();
-    sums->addLayout(who, 0, 0, 1, 4);
-    sums->addWidget(new QLabel(QStringLiteral("Сумма перевода:"), page), 1, 0);
-    sums->addLayout(withCurrency(edtSum), 1, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Итого получателю:"), page), 1, 2);
-    sums->addLayout(withCurrency(edtRecipientTotal), 1, 3);
-    sums->addWidget(new QLabel(QStringLiteral("Заблокировано:"), page), 2, 0);
-    sums->addLayout(withCurrency(edtSumBlock), 2, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Тариф системы:"), page), 3, 0);
-    sums->addWidget(edtWesternTariff, 3, 1, 1, 3);
-    sums->addWidget(new QLabel(QStringLiteral("Комиссия системы, %:"), page), 4, 0);
-    sums->addWidget(edtWesternPercent, 4, 1);
-    sums->addWidget(new QLabel(QStringLiteral("фикс.:"), page), 4, 2);
-    sums->addLayout(withCurrency(edtWesternFix), 4, 3);
-    sums->addWidget(new QLabel(QStringLiteral("Итого комиссия системы:"), page), 5, 0);
-    sums->addLayout(withCurrency(edtWesternTotal), 5, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Тариф сервиса:"), page), 6, 0);
-    sums->addWidget(cbOurTariff, 6, 1, 1, 3);
-    sums->addWidget(new QLabel(QStringLiteral("Комиссия сервиса, %:"), page), 7, 0);
-    sums->addWidget(edtOurPercent, 7, 1);
-    sums->addWidget(new QLabel(QStringLiteral("фикс.:"), page), 7, 2);
-    sums->addLayout(withCurrency(edtOurFix), 7, 3);
-    sums->addWidget(new QLabel(QStringLiteral("Итого комиссия сервиса:"), page), 8, 0);
-    sums->addLayout(withCurrency(edtOurTotal), 8, 1);
+    // One value a row, beside the order's own fields: the page fits a small screen.
+    sums->addLayout(who, 0, 0, 1, 2);
+    int row = 1;
+    const auto add = [&](const QString& caption, auto* field) {
+        sums->addWidget(new QLabel(caption, page), row, 0);
+        if constexpr (std::is_base_of_v<QLayout, std::remove_pointer_t<decltype(field)>>)
+            sums->addLayout(field, row, 1);
+        else
+            sums->addWidget(field, row, 1);
+        ++row;
+    };
+    add(QStringLiteral("Сумма перевода:"), withCurrency(edtSum));
+    add(QStringLiteral("Итого получателю:"), withCurrency(edtRecipientTotal));
+    add(QStringLiteral("Заблокировано:"), withCurrency(edtSumBlock));
+    add(QStringLiteral("Тариф системы:"), edtWesternTariff);
+    add(QStringLiteral("Комиссия системы, %:"), edtWesternPercent);
+    add(QStringLiteral("фикс.:"), withCurrency(edtWesternFix));
+    add(QStringLiteral("Итого комиссия системы:"), withCurrency(edtWesternTotal));
+    add(QStringLiteral("Тариф сервиса:"), cbOurTariff);
+    add(QStringLiteral("Комиссия сервиса, %:"), edtOurPercent);
+    add(QStringLiteral("фикс.:"), withCurrency(edtOurFix));
+    add(QStringLiteral("Итого комиссия сервиса:"), withCurrency(edtOurTotal));
+    sums->setRowStretch(row, 1);
 
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(form);

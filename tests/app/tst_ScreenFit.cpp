@@ -6,6 +6,9 @@
 #include "network/incass/Incass2OrderList.h"
 #include "network/incass/IncassOrder.h"
 #include "network/incass/IncassOrderList.h"
+#include "operations/antifraud/AntifraudScriptEditor.h"
+#include "services/tariffs/TariffItem.h"
+#include "settlement/payouts/AdmWesternOrderParams.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/lists/ChildForm.h"
@@ -13,6 +16,7 @@
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
+#include "tests/support/EveryWindow.h"
 #include "tests/support/FormLoad.h"
 #include "tests/support/ModalCloser.h"
 
@@ -27,6 +31,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QTest>
 
@@ -53,7 +58,8 @@ void DumpWide(const QWidget& w, int depth = 0)
 {
     for (QObject* o : w.children()) {
         auto* c = qobject_cast<QWidget*>(o);
-        if (!c || c->isHidden())
+        // A page of a stack not shown still sets the stack's least size.
+        if (!c || (c->isHidden() && !qobject_cast<const QStackedWidget*>(&w)))
             continue;
         const QSize m = Smallest(*c);
         if (m.width() > 300 || m.height() > 300)
@@ -78,6 +84,21 @@ QString Fault(const QWidget& w)
     DumpWide(w);
     return QStringLiteral("%1 \"%2\": %3")
         .arg(QString::fromLatin1(w.metaObject()->className()), w.windowTitle(), faults.join(QStringLiteral(", ")));
+}
+
+// A tab screen makes the main window as large as the screen needs.
+QString MainWindowFault(const QWidget& main, const QWidget& screen)
+{
+    const QSize least = Smallest(main);
+    if (least.width() <= Room().width() && least.height() <= Room().height())
+        return {};
+    DumpWide(screen);
+    return QStringLiteral("%1: the main window cannot shrink below %2×%3 (the screen %4×%5)")
+        .arg(QString::fromLatin1(screen.metaObject()->className()))
+        .arg(least.width())
+        .arg(least.height())
+        .arg(Smallest(screen).width())
+        .arg(Smallest(screen).height());
 }
 
 // Measures every window that an operation opens, modal or not, once it stands still, then closes it.
@@ -168,6 +189,19 @@ private slots:
             order.ApplyCardCount();
             watcher.Check(QStringLiteral("the incassation order with cards"), order);
         }
+        // Editors opened from deeper than the walk goes.
+        {
+            TfmTariffItem rule(TTariffRuleArgs{});
+            watcher.Check(QStringLiteral("the tariff rule editor"), rule);
+        }
+        {
+            TfmAntifraudScriptEditor script;
+            watcher.Check(QStringLiteral("the antifraud script editor"), script);
+        }
+        {
+            TfmAdmWesternOrderParams transfer;
+            watcher.Check(QStringLiteral("the money-transfer order editor"), transfer);
+        }
         for (const QString& fault : watcher.faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(watcher.faults.isEmpty(), qPrintable(QString::number(watcher.faults.size()) + QStringLiteral(" do not fit")));
@@ -209,6 +243,39 @@ private slots:
         for (const QString& fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" do not fit")));
+    }
+
+    // Every window at every depth a user reaches: the entries' windows and what their buttons, menus and rows open.
+    void everyWindowAtEveryDepthFitsTheScreen()
+    {
+        testsupport::DemoSession demo;
+        TfmMain window;
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(QPoint(0, 0), Room()), why), qPrintable(why));
+
+        QStringList faults;
+        const testsupport::TWindowWalk walk =
+            testsupport::WalkEveryWindow(window, 2, [&](QWidget& w, const QString& path) {
+                // To look at them: each window as it opened, at its smallest.
+                if (const QString folder = qEnvironmentVariable("BREVANTO_SCREENSHOTS"); !folder.isEmpty()) {
+                    QWidget& shown = *w.window();
+                    const QSize before = shown.size();
+                    shown.resize(Smallest(shown));
+                    QApplication::processEvents();
+                    shown.grab().save(QDir(folder).filePath(QString::fromLatin1(w.metaObject()->className())
+                                                            + QStringLiteral(".png")));
+                    shown.resize(before);
+                }
+                const QString fault = w.window() == &window ? MainWindowFault(window, w) : Fault(w);
+                if (!fault.isEmpty()) {
+                    // Right under the parts it names.
+                    qWarning("%s → %s", qPrintable(path), qPrintable(fault));
+                    faults << path + QStringLiteral(" → ") + fault;
+                }
+            });
+        qInfo("%lld windows reached", qlonglong(walk.Paths.size()));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" do not fit (above)")));
+        QVERIFY2(walk.Enough(why), qPrintable(why));
     }
 
     // Lists the server fills may hold names far longer than the demo's, there before the screen is first shown:

@@ -167,7 +167,8 @@ public:
         catcher.start();
         operation();
         catcher.stop();
-        QTest::qWait(30);
+        // A window shown from a zero timer of the operation is up once the events posted meanwhile are done.
+        QApplication::processEvents();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
                 && w != &FMain) {

@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/FitScrollArea.h"
 #include "shell/Openers.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
@@ -285,12 +286,13 @@ void TfmAdmListUsers::buildFilters()
     edtUserData = edit("edtUserData");
     const QList<QPair<QLabel*, QLineEdit*>> searches{{lblPhone, edtPhone}, {lblEmail, edtEmail}, {lblId, edtId},
                                                      {lblCard, edtCard},   {lblZenk, edtZenk},   {lblUserData, edtUserData}};
+    // One column of searches, so that the filter fits a small screen beside its buttons.
     for (int i = 0; i < searches.size(); ++i) {
-        grid->addWidget(searches[i].first, i % 3, 2 + (i / 3) * 2);
-        grid->addWidget(searches[i].second, i % 3, 3 + (i / 3) * 2);
+        grid->addWidget(searches[i].first, i, 2);
+        grid->addWidget(searches[i].second, i, 3);
     }
 
-    // Column 6-7: hierarchy, registration, blocks.
+    // Under the first column: hierarchy and registration; under the searches: blocks.
     lblHierarchy = label("lblHierarchy", QStringLiteral("Иерархия:"));
     cbHierarchy = new QComboBox(area);
     cbHierarchy->setObjectName(QStringLiteral("cbHierarchy"));
@@ -311,15 +313,14 @@ void TfmAdmListUsers::buildFilters()
                              QStringLiteral("Заблокированы фин.операции"), QStringLiteral("Полная блокировка")};
     for (int i = 0; i < blocks.size(); ++i)
         CheckListAddItem(clbBlocks, blocks[i], i);
-    grid->addWidget(lblHierarchy, 3, 2);
-    grid->addWidget(cbHierarchy, 3, 3);
-    grid->addWidget(lblRegConfirm, 3, 4);
-    grid->addWidget(cbRegConfirm, 3, 5);
-    grid->addWidget(lblBlocks, 4, 2);
-    grid->addWidget(cbBlocks, 4, 3, 1, 3);
+    grid->addWidget(lblHierarchy, 5, 0);
+    grid->addWidget(cbHierarchy, 5, 1);
+    grid->addWidget(lblRegConfirm, 6, 0);
+    grid->addWidget(cbRegConfirm, 6, 1);
+    grid->addWidget(lblBlocks, 6, 2);
+    grid->addWidget(cbBlocks, 6, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
 
     btnColumns = new QPushButton(QStringLiteral("Столбцы"), this);
     btnColumns->setObjectName(QStringLiteral("btnColumns"));
@@ -697,7 +698,7 @@ void TfmAdmListUsers::SetSelectMode(TSelectType mode)
     pnlSummary->hide();
     pnlSelect->show();
     Grid()->SetCheckColumnVisible(mode == stMany);
-    resize(1100, 640);
+    ResizeWithinScreen(*this, {1100, 640});
 }
 
 void TfmAdmListUsers::btnSelectClick()

@@ -17,14 +17,15 @@ class TestServiceObjectWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void requestRunsBehindTheWaitWindowAndRefusesASecond()
+    // A second request asked from a timer while the first runs waits for it, then runs; neither is refused.
+    void requestRunsBehindTheWaitWindowAndASecondWaitsForIt()
     {
         testsupport::ServiceFixture f;
         f.LogIn();
         f.server->script(QStringLiteral("slow"), {standin::Step::stall(600)});
         QVERIFY(f.api->fmWaitMiniApi);
 
-        bool ticked = false, secondSent = true, waitShown = false;
+        bool ticked = false, secondSent = false, waitShown = false;
         QString secondErr;
         QTimer::singleShot(150, [&] {
             ticked = true;
@@ -40,10 +41,10 @@ private slots:
                  qPrintable(err));
         QVERIFY(ticked);
         QVERIFY(waitShown);
-        QVERIFY(!secondSent);
-        QCOMPARE(secondErr, QStringLiteral("Предыдущий запрос к серверу ещё не завершён"));
+        QVERIFY2(secondSent, qPrintable(secondErr));
         QVERIFY(!f.api->fmWaitMiniApi->isVisible());
-        QCOMPARE(f.server->requestCount(), 1);
+        QCOMPARE(f.server->requestCount(), 2);
+        QCOMPARE(f.server->requests().last().cmd(), QStringLiteral("getlist_users"));
     }
 
     void languageMenuComesFromFieldsIniOrTheTwoDefaults()
