@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         std::printf("answer: %.1f MB, %d rows x %d columns (best run of each, alternated)\n", mb, bench::kAnswerRows, bench::kAnswerCols);
         std::printf("ParseXML:   %8.1f MB/s\n", mb / gParseSeconds);
         std::printf("pugixml DOM:%8.1f MB/s\n", mb / gPugiSeconds);
-        std::printf("ratio ParseXML / DOM: %.2f (goal <= 2.0, ParseXML >= 50 MB/s)\n", gParseSeconds / gPugiSeconds);
+        std::printf("ratio ParseXML / DOM: %.2f (goal <= 0.5, ParseXML >= 400 MB/s)\n", gParseSeconds / gPugiSeconds);
     }
     return 0;
 }

@@ -170,7 +170,7 @@ long residentKb() { return long(bench::ResidentBytes() / 1024); }
 using bench::ResetPeak;
 
 // How the fresh process gets the answer.
-enum class TFetch { Channel, ChannelWithoutLog, InMemory };
+enum class TFetch { Channel, ChannelWithoutLog, InMemory, InMemoryMillion };
 
 // The stand-in the fetching cases ask, in this process so that its own buffers are not counted.
 struct TStandin
@@ -206,7 +206,8 @@ int runMemoryStages(TFetch fetch, const QString& address, const QString& certFol
     QTemporaryDir logDir;
     std::unique_ptr<TThreadLog> log;
     ICMDPtr channel;
-    if (fetch != TFetch::InMemory) {
+    const bool inMemory = fetch == TFetch::InMemory || fetch == TFetch::InMemoryMillion;
+    if (!inMemory) {
         if (fetch == TFetch::Channel)
             log = std::make_unique<TThreadLog>(QDir(logDir.path()).filePath(QStringLiteral("Brevanto.log")));
         TCMDOptions options;
@@ -228,7 +229,9 @@ int runMemoryStages(TFetch fetch, const QString& address, const QString& certFol
         if (log)
             log->Flush();
     } else {
-        const std::string text = bench::MakeAnswer(bench::kAnswerRows, bench::kAnswerCols, {}, FinColumns());
+        // Ten times the rows: the road's peak stays the same multiple of the answer at any size.
+        const int rows = fetch == TFetch::InMemoryMillion ? 10 * bench::kAnswerRows : bench::kAnswerRows;
+        const std::string text = bench::MakeAnswer(rows, bench::kAnswerCols, {}, FinColumns());
         // Over the generated text itself: a copy would double the bytes before the parse begins.
         const QByteArray answerBytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
         bytes = answerBytes.size();
@@ -255,7 +258,7 @@ struct TPeak
 {
     double answerMB = 0, peakMB = 0, fetchMB = 0, fetchX = 0, copyX = 0, peakX = 0;
 };
-TPeak gPeak[3];
+TPeak gPeak[4];
 
 void BM_PeakMemory(benchmark::State& state, TFetch fetch)
 {
@@ -269,7 +272,10 @@ void BM_PeakMemory(benchmark::State& state, TFetch fetch)
     for (auto _ : state) {
         standin->server.script(QStringLiteral("getlist_finoperation"),
                                {standin::Step::raw(standin->packed, {{"Content-Encoding", "gzip"}})});
-        const char* mode = fetch == TFetch::Channel ? "log" : fetch == TFetch::ChannelWithoutLog ? "nolog" : "memory";
+        const char* mode = fetch == TFetch::Channel             ? "log"
+                           : fetch == TFetch::ChannelWithoutLog ? "nolog"
+                           : fetch == TFetch::InMemoryMillion   ? "memory1m"
+                                                                : "memory";
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
@@ -286,10 +292,12 @@ void BM_PeakMemory(benchmark::State& state, TFetch fetch)
             return;
         }
     }
-    // Against the answer's own bytes, also when the wire carried them packed.
-    const double answerKb = double(answer().size()) / 1024.0;
-    state.counters["answer_MB"] = double(answer().size()) / 1e6;
-    state.counters["packed_MB"] = fetch == TFetch::InMemory ? 0.0 : double(standin->packed.size()) / 1e6;
+    // Against the answer's own bytes, also when the wire carried them packed; one built in memory has its size told.
+    const bool inMemory = fetch == TFetch::InMemory || fetch == TFetch::InMemoryMillion;
+    const double answerBytes = inMemory ? double(wire) : double(answer().size());
+    const double answerKb = answerBytes / 1024.0;
+    state.counters["answer_MB"] = answerBytes / 1e6;
+    state.counters["packed_MB"] = inMemory ? 0.0 : double(standin->packed.size()) / 1e6;
     state.counters["peak_MB"] = double(afterPaint - start) * 1024.0 / 1e6;
     state.counters["fetch_x"] = double(afterFetch - start) / answerKb;
     state.counters["copy_x"] = double(afterCopy - start) / answerKb;
@@ -310,6 +318,9 @@ BENCHMARK_CAPTURE(BM_PeakMemory, FetchedWithoutLog, TFetch::ChannelWithoutLog)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakMemory, InMemory, TFetch::InMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, InMemoryMillionRows, TFetch::InMemoryMillion)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FinTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -326,6 +337,7 @@ int main(int argc, char** argv)
         const QString mode = QString::fromLatin1(argv[2]);
         const TFetch fetch = mode == QLatin1String("log")     ? TFetch::Channel
                              : mode == QLatin1String("nolog") ? TFetch::ChannelWithoutLog
+                             : mode == QLatin1String("memory1m") ? TFetch::InMemoryMillion
                                                               : TFetch::InMemory;
         return runMemoryStages(fetch, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
                                QString::fromLocal8Bit(argv[5]));
@@ -340,12 +352,12 @@ int main(int argc, char** argv)
         std::printf("coloured / plain first paint: %4.2f (%.1f ms / %.1f ms, goal <= 1.3)\n", gColorPaint / gPaint,
                     gColorPaint * 1e3, gPaint * 1e3);
     static const char* const kFetchNames[] = {"fetched through the channel, log on", "fetched, log off",
-                                              "built in memory, no fetch"};
-    for (int i = 0; i < 3; ++i)
+                                              "built in memory, no fetch", "1,000,000 rows built in memory"};
+    for (int i = 0; i < 4; ++i)
         if (gPeak[i].peakX > 0)
             std::printf("peak memory / answer bytes, %s: %4.2f (%.1f MB over %.1f MB; fetch %.2f, copy %.2f%s)\n",
                         kFetchNames[i], gPeak[i].peakX, gPeak[i].peakMB, gPeak[i].answerMB, gPeak[i].fetchX,
-                        gPeak[i].copyX, i == 0 ? "; goal <= 5" : "");
+                        gPeak[i].copyX, i == 0 || i == 3 ? "; goal <= 3" : "");
     if (gPeak[0].fetchMB > 0 && gPeak[1].fetchMB > 0)
         std::printf("fetch peak, log on / log off:  %4.2f (%.1f MB / %.1f MB, goal <= 1.15)\n",
                     gPeak[0].fetchMB / gPeak[1].fetchMB, gPeak[0].fetchMB, gPeak[1].fetchMB);

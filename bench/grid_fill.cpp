@@ -120,7 +120,7 @@ int main(int argc, char** argv)
             std::printf("CopyTo:            %8.1f ms\n", gCopy * 1e3);
             std::printf("grid first paint:  %8.1f ms\n", gPaint * 1e3);
             std::printf("scroll to last row:%8.1f ms\n", gScroll * 1e3);
-            std::printf("(copy + first paint) / parse: %.2f (goal <= 1.0)\n", (gCopy + gPaint) / gParse);
+            std::printf("(copy + first paint) / parse: %.2f (goal <= 0.5)\n", (gCopy + gPaint) / gParse);
         }
     });
 }

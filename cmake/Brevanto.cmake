@@ -31,6 +31,9 @@ function(brevanto_library name)
     <QString> <QByteArray> <QVariant> <QList> <QHash> <QDateTime> <memory> <vector> <string>)
 endfunction()
 
+# Where every test leaves its log for the sweep that reads them all once the run is over (tests/logsweep).
+set(BREVANTO_TEST_LOGS "${PROJECT_BINARY_DIR}/test-logs")
+
 # Each test executable links the libraries statically; their debug information copied into some 700 programs
 # would take tens of gigabytes, so it is left out of the tests unless asked for (the symbols stay for backtraces).
 option(BREVANTO_TEST_DEBUG_INFO "Keep debug information in the test executables" OFF)
@@ -102,7 +105,8 @@ function(brevanto_gtests)
   # No GoogleTest file declares a Qt object: the code generator's scan is time for nothing.
   set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
   gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "BREVANTO_TEST_LOGS=set:${BREVANTO_TEST_LOGS}"
+               TIMEOUT 120 FIXTURES_REQUIRED test_logs)
 endfunction()
 
 # The Qt Test files (tst_*.cpp) of the calling folder and its SUBDIRS, in one program `<folder>_qtests` with the
@@ -143,6 +147,11 @@ function(brevanto_qtests)
     endforeach()
   endif()
   if(_all)
-    set_tests_properties(${_all} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    set_tests_properties(${_all} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+                         FIXTURES_REQUIRED test_logs)
+    foreach(_t ${_all})
+      set_tests_properties(${_t} PROPERTIES ENVIRONMENT_MODIFICATION
+                           "BREVANTO_TEST_LOGS=set:${BREVANTO_TEST_LOGS};BREVANTO_TEST_NAME=set:${_t}")
+    endforeach()
   endif()
 endfunction()

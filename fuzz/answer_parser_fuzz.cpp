@@ -1,7 +1,13 @@
 // Feeds arbitrary bytes to ParseXML and walks whatever it builds: every cell, the XML
-// and text forms of each table, and a text-form round trip.
+// and text forms of each table, and a text-form round trip. ParseXML must end every input as the document
+// reader does: the same result, refusal or exception, to the last cell and the last letter of the message.
+#include "FuzzCheck.h"
+#include "core/answers/AnswerDocumentParser.h"
 #include "core/answers/AnswerParser.h"
 #include "core/text/VariantText.h"
+#include "tests/core/answers/SameAnswer.h"
+
+#include <cstdio>
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +42,17 @@ void walk(const IDataSetPtr& table)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        const auto parse = [](const QString& cmd, const IHybridArrayPtr& params, const QString& script,
+                              const QByteArray& bytes, IResultCMDPtr& res, QString& err) {
+            return ParseXML(cmd, params, script, bytes, res, err);
+        };
+        const QStringList differences =
+            AnswerDifferences(ReadAnswerWith(parse, text), ReadAnswerWith(ParseAnswerDocument, text));
+        if (!differences.isEmpty())
+            std::fprintf(stderr, "%s\n", differences.join(QLatin1Char('\n')).toUtf8().constData());
+        fuzz::Check(differences.isEmpty());
+    }
     IResultCMDPtr res;
     QString err;
     try {

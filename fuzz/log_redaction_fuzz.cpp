@@ -11,12 +11,15 @@ using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    // The first two bytes pick the piece size; the rest is the answer.
+    // The first two bytes pick the piece size, the third the command (one that carries files or cards in named
+    // elements, or none); the rest is the answer.
     const qsizetype pieceBytes = 1 + ((qsizetype(data[0]) << 8) | data[1]) % 4096;
-    const QByteArray body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
-    const QString cmd = QStringLiteral("getlist");
+    static const QString commands[] = {QStringLiteral("getlist"), QStringLiteral("get_registry"),
+                                       QStringLiteral("getlist_mcard"), QStringLiteral("getparams_multiprocessing")};
+    const QString& cmd = commands[data[2] % 4];
+    const QByteArray body(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3));
 
     const QByteArray whole = LogRedaction::RedactAnswerBytes(body, cmd);
     QByteArray joined;

@@ -144,7 +144,7 @@ def main() -> int:
         "older_parser": fixture_answers,
         "transact_fields": fixture_answers,
         # a piece size first: 8 bytes or 1025
-        "log_redaction": lambda r: ((b"\0\7" if i % 2 else b"\4\0") + a for i, a in enumerate(fixture_answers(r))),
+        "log_redaction": lambda r: ((b"\0\7" if i % 2 else b"\4\0") + bytes([i % 4]) + a for i, a in enumerate(fixture_answers(r))),
         "formula": lambda r: (b"\0" + f for f in test_formulas(r)),
         "userkey": lambda r: key_files(),
         "antifraud": palette_templates,

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class QIODevice;
 
 // The text of an INI file with the semantics of the Windows profile functions: section
 // and key names match without regard to case, the first section or key of a name wins,
@@ -39,25 +43,41 @@ public:
                            QString& reason);
     // The key's line is rewritten in place, or a new line is added at the end of the
     // section, or the section is added at the end of the file. Call CheckEntry first.
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    // Every line of the key in the section that reads use.
-    void DeleteKey(const QString& section, const QString& key);
-    // Every section of the name.
-    void EraseSection(const QString& section);
+    // False when the key already reads as `value`: nothing changes then.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    // Every line of the key in the section that reads use; false when there was none.
+    bool DeleteKey(const QString& section, const QString& key);
+    // Every section of the name; false when there was none.
+    bool EraseSection(const QString& section);
+    // Makes the look-up index now: a document read this way is read by several holders without changing.
+    void Prepare() const { Index(); }
+    // What Serialize() gives, written in pieces: a large file is never held twice.
+    bool WriteTo(QIODevice& device) const;
 
 private:
-    enum class Kind { Other, Section, Key };
+    enum class Kind : quint8 { Other, Section, Key };
+    // A settings file may be large: a line is a place in the text as read, or in a line written since, and its
+    // name and value are read from its bytes when asked for.
     struct Line
     {
-        QByteArray raw;  // without the line end
-        QByteArray eol;  // the line's own end; empty for a last line without one
+        quint32 At = 0;     // where the line starts in FText, or the index of its text in FOwn
+        quint32 Size = 0;   // its length in FText (without the line end)
+        Kind kind = Kind::Other;
+        quint8 Eol = 0;     // 0: none (a last line), 1: "\n", 2: "\r\n"
+        bool Own = false;   // its text is FOwn[At]
+    };
+    struct Parsed
+    {
         Kind kind = Kind::Other;
         QString name;    // section or key name, trimmed
         QString value;   // a key's value as read
     };
 
-    static Line ParseLine(const QByteArray& raw);
-    Line NewLine(const QByteArray& raw) const;
+    static Parsed ParseLine(QByteArrayView raw);
+    QByteArrayView Raw(const Line& line) const;
+    QByteArrayView EolOf(const Line& line) const;
+    Line NewLine(const QByteArray& raw);
+    QString NameOf(const Line& line) const { return ParseLine(Raw(line)).name; }
     // The lines of the first section of a name: its header and one past its last line.
     struct Span
     {
@@ -70,27 +90,43 @@ private:
     int SectionEnd(int header) const;
     // The key's first line under the section's first header, -1 when absent.
     int FindKey(const QString& section, const QString& key) const;
-    // Look-ups go through an index of the first sections and their keys, made in one pass when first needed,
-    // carried on over lines appended at the end, and made again after any other change.
+    // Look-ups go through an index of the first sections and of their keys by a hash of the names, made in one
+    // pass when first needed, carried on over lines appended at the end or put in, and made again after a removal.
     void Index() const;
     void IndexLines(size_t from) const;
     void Append(Line line);
+    void Insert(int at, Line line);
     void Changed() { FIndexed = false; }
+    static quint64 KeyHash(const QString& foldedSection, const QString& key);
 
+    struct TKeyEntry
+    {
+        quint64 Hash;
+        qint32 Line;
+        bool operator<(const TKeyEntry& other) const
+        {
+            return Hash != other.Hash ? Hash < other.Hash : Line < other.Line;
+        }
+    };
+
+    QByteArray FText;
     std::vector<Line> FLines;
+    std::vector<QByteArray> FOwn;
     QByteArray FEol = "\n";
     bool FBom = false;
     mutable bool FIndexed = false;
-    mutable QHash<QString, Span> FSections;   // by folded name
-    mutable QHash<QString, int> FKeys;        // by folded section name, a line break and folded key name
-    mutable QString FOpenSection;             // the first section of its name that the last line belongs to
-    mutable bool FOpen = false;               // whether there is one
+    mutable QHash<QString, Span> FSections;      // by folded name
+    mutable std::vector<TKeyEntry> FKeys;        // sorted
+    mutable std::vector<TKeyEntry> FLaterKeys;   // lines indexed since, in line order
+    mutable QString FOpenSection;                // the first section of its name that the last line belongs to
+    mutable bool FOpen = false;                  // whether there is one
 };
 
 // An INI file on disk: read once when made; a write changes one entry and replaces the file atomically
 // (temporary file, then rename), so that a crash never leaves half a file. The file is read again only when it
 // changed on disk since this object last read or wrote it, so another writer's entries are kept without a
-// read and a parse at every write. A missing file reads as empty and the first write creates it. Written
+// read and a parse at every write. Objects of one file share its one reading while the file stays as it was, and
+// a write that changes nothing leaves the file alone. A missing file reads as empty and the first write creates it. Written
 // files are readable by the owner only. A file larger than MaxFileBytes, or one with NUL bytes, is no
 // settings file: it reads as empty, with the reason in LoadError, and no write replaces it.
 class TIniFile
@@ -109,20 +145,20 @@ public:
     // Reads the file again when it changed on disk since it was last read or written; true when it did.
     bool Refresh();
 
-    bool SectionExists(const QString& section) const { return FDoc.SectionExists(section); }
-    bool ValueExists(const QString& section, const QString& key) const { return FDoc.ValueExists(section, key); }
+    bool SectionExists(const QString& section) const { return FDoc->SectionExists(section); }
+    bool ValueExists(const QString& section, const QString& key) const { return FDoc->ValueExists(section, key); }
     QString ReadString(const QString& section, const QString& key, const QString& def) const
     {
-        return FDoc.ReadString(section, key, def);
+        return FDoc->ReadString(section, key, def);
     }
     // Decimal text with an optional sign; anything else reads as `def`.
     int ReadInteger(const QString& section, const QString& key, int def) const;
     // Read as an integer, non-zero meaning true.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
-    QStringList ReadSection(const QString& section) const { return FDoc.ReadSection(section); }
+    QStringList ReadSection(const QString& section) const { return FDoc->ReadSection(section); }
     QList<std::pair<QString, QString>> ReadSectionValues(const QString& section) const
     {
-        return FDoc.ReadSectionValues(section);
+        return FDoc->ReadSectionValues(section);
     }
 
     bool WriteString(const QString& section, const QString& key, const QString& value, QString& reason);
@@ -155,10 +191,14 @@ private:
     // False with the reason when the file cannot be read or is refused (`refused` set).
     bool ReadFile(QByteArray& bytes, QString& reason, bool& refused) const;
     void Load();
+    // The one reading of the file as it stands at `stamp`, made now when no other object holds it.
+    void Share(const TStamp& stamp);
+    // Puts this object's reading where the others of the file find it.
+    void Publish() const;
 
     QString FFileName;
     QString FLoadError;
     bool FRefused = false;
     TStamp FStamp;
-    TIniDocument FDoc;
+    std::shared_ptr<TIniDocument> FDoc;
 };

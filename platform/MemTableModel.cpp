@@ -165,6 +165,10 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
         // that reads as a number as the decimal fields do. A text that reads as the server's date shows as the
         // date fields do in any column: the answers send many of their dates as plain texts, and the cell keeps
         // the server's text for sorts, row actions and requests. Any other text shows as it is.
+        // "None" is the server's mark for a value that is not set: the cell keeps it for the rules that read it,
+        // the operator sees no value, on screen and in what is exported from the screen.
+        if (value.toString() == QLatin1String("None"))
+            return QString();
         if (s && s->Format.startsWith(u'#')) {
             if (const std::optional<Decimal> number = Decimal::parse(value.toString().trimmed()))
                 return number->toString(2, 8, FDecimalSeparator, GroupSeparator());

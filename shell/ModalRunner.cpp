@@ -20,8 +20,9 @@ void SetModalRunner(TModalRunner runner) { Runner() = std::move(runner); }
 int ExecModal(QDialog& dialog)
 {
     // A copy: the runner may install another one while it works the dialog.
-    // The dialog's own command, whoever built it: without its number it opens nothing.
-    if (!CheckRight(&dialog))
+    // The number of the road that opened the dialog, whoever built it: without it the dialog opens nothing and
+    // fetches nothing; with it the dialog's first fetch runs now.
+    if (!CheckRightAndLoad(&dialog))
         return QDialog::Rejected;
     const TModalRunner runner = Runner();
     if (runner)

@@ -8,24 +8,20 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+
+#include <vector>
+
 void TOpenerRegistry::RegisterScreen(const QString& name, TScreenFactory factory)
 {
-    // A screen may fetch while it is built: whoever takes the factory from here gets it behind the screen's right.
-    if (factory)
-        factory = [name, factory](QWidget* owner, QWidget* sheet, const TOpenArgs& args) -> TChildForm* {
-            return CheckRight(name, args) ? factory(owner, sheet, args) : nullptr;
-        };
     FScreens.insert(name, std::move(factory));
     emit Changed();
 }
 
 void TOpenerRegistry::RegisterDialog(const QString& name, TDialogOpener opener)
 {
-    // A dialog may fetch while it is built, before the modal runner checks it.
-    if (opener)
-        opener = [name, opener](QWidget* parent, const TOpenArgs& args) {
-            return CheckRight(name, args) && opener(parent, args);
-        };
     FDialogs.insert(name, std::move(opener));
     emit Changed();
 }
@@ -61,6 +57,20 @@ TScreenFactory TOpenerRegistry::Screen(const QString& name) const
 TDialogOpener TOpenerRegistry::Dialog(const QString& name) const
 {
     return FDialogs.value(name);
+}
+
+QStringList TOpenerRegistry::ScreenNames() const
+{
+    QStringList names = FScreens.keys();
+    names.sort();
+    return names;
+}
+
+QStringList TOpenerRegistry::DialogNames() const
+{
+    QStringList names = FDialogs.keys();
+    names.sort();
+    return names;
 }
 
 void TOpenerRegistry::SetThreadInformer(TThreadInformerStart start)
@@ -113,7 +123,7 @@ TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWi
                                         const TOpenArgs& args) const
 {
     const TScreenFactory factory = Screen(name);
-    if (!factory)
+    if (!factory || !CheckRight(name, args))
         return nullptr;
     TChildForm* screen = factory(owner, sheet, args);
     // The screen checks its mode's number itself when it is shown or fetches.
@@ -124,7 +134,13 @@ TChildForm* TOpenerRegistry::OpenScreen(const QString& name, QWidget* owner, QWi
 bool TOpenerRegistry::OpenDialog(const QString& name, QWidget* parent, const TOpenArgs& args) const
 {
     const TDialogOpener opener = Dialog(name);
-    return opener && opener(parent, args);
+    if (!opener || !CheckRight(name, args))
+        return false;
+    // The road's number reaches the dialog the opener builds, whatever it passes on.
+    std::optional<TRoadScope> road;
+    if (args.contains(QLatin1String(kRoadCommand)))
+        road.emplace(args.value(QLatin1String(kRoadCommand)).toInt());
+    return opener(parent, args);
 }
 
 const IUserKey* SessionUserKey()
@@ -276,6 +292,7 @@ const QHash<QString, QString>& RightOpenerOfClass()
         {QStringLiteral("TFmGenerateCard2"), QStringLiteral("GenerateCard2")},
         {QStringLiteral("TfmUpdate"), QStringLiteral("UpdateAdd")},
         {QStringLiteral("TFmFormInfoDateBeginEnd"), QStringLiteral("GetDateBeginEnd")},
+        {QStringLiteral("TfmAdminSupportMsg1"), QStringLiteral("ShowSupportDialog")},
     };
     return openers;
 }
@@ -302,8 +319,13 @@ QString WantedCommand(const QString& caption, int command)
 
 void SetRightArgs(QObject* form, const TOpenArgs& args)
 {
-    if (form)
-        form->setProperty(kRightArgsProperty, args);
+    if (!form)
+        return;
+    // A road's number set by the opener stays unless the road names another.
+    TOpenArgs merged = form->property(kRightArgsProperty).toMap();
+    for (auto it = args.begin(); it != args.end(); ++it)
+        merged.insert(it.key(), it.value());
+    form->setProperty(kRightArgsProperty, merged);
 }
 
 void SetPickerUse(QObject* form)
@@ -322,8 +344,171 @@ QString MissingCommand(const QString& caption, int command)
     return IsEnable(command, SessionUserKey()) ? QString() : RightRefusalText({WantedCommand(caption, command)});
 }
 
-QString MissingRight(const QString& name, const TOpenArgs& args)
+namespace {
+
+// The caption the refusal names for a road's number: the main window's command of that number.
+QString RoadCaption(int command)
 {
+    for (const TMainEntry& e : MainEntries())
+        if (e.Command == command)
+            return e.Caption;
+    return QStringLiteral("Команда");
+}
+
+// The loads a form holds until its right is granted; it also watches a form shown by no check point.
+class TRightLoads : public QObject
+{
+public:
+    explicit TRightLoads(QObject* form) : QObject(form)
+    {
+        setObjectName(QStringLiteral("rightLoads"));
+        form->installEventFilter(this);
+    }
+
+    static TRightLoads* Of(QObject* form) { return form->findChild<TRightLoads*>(QStringLiteral("rightLoads"), Qt::FindDirectChildrenOnly); }
+
+    std::vector<std::function<bool()>> loads;
+    bool running = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || watched != parent() || running || loads.empty())
+            return false;
+        auto* form = qobject_cast<QWidget*>(watched);
+        if (form && !CheckRightAndLoad(form)) {
+            // Shown past the bases without its number: it goes as it came, having sent nothing.
+            QTimer::singleShot(0, form, [form] {
+                if (auto* dialog = qobject_cast<QDialog*>(form))
+                    dialog->reject();
+                form->close();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace {
+
+struct TOpenRoad
+{
+    int command = 0;
+    bool taken = false;
+};
+
+// The roads open now, innermost last (the user-interface thread's only).
+std::vector<TOpenRoad>& OpenRoads()
+{
+    static std::vector<TOpenRoad> roads;
+    return roads;
+}
+
+const TOpenRoad* PendingRoad()
+{
+    const std::vector<TOpenRoad>& roads = OpenRoads();
+    return roads.empty() || roads.back().taken ? nullptr : &roads.back();
+}
+
+constexpr const char* kRightCheckedProperty = "rightChecked";
+
+bool HasRoad(const QObject* form)
+{
+    return form->property(kRightArgsProperty).toMap().contains(QLatin1String(kRoadCommand));
+}
+
+// A form checked for the first time without a road's number takes the pending road's.
+void TakePendingRoad(QObject* form)
+{
+    if (!form || form->property(kRightCheckedProperty).toBool())
+        return;
+    form->setProperty(kRightCheckedProperty, true);
+    if (HasRoad(form) || !PendingRoad())
+        return;
+    OpenRoads().back().taken = true;
+    SetRoadCommand(form, OpenRoads().back().command);
+}
+
+} // namespace
+
+TRoadScope::TRoadScope(int command)
+{
+    OpenRoads().push_back({command, false});
+}
+
+TRoadScope::~TRoadScope()
+{
+    OpenRoads().pop_back();
+}
+
+TOpenArgs RoadArgs(int command, TOpenArgs args)
+{
+    args.insert(QLatin1String(kRoadCommand), command);
+    return args;
+}
+
+void SetRoadCommand(QObject* form, int command)
+{
+    if (form)
+        form->setProperty(kRightArgsProperty, RoadArgs(command, form->property(kRightArgsProperty).toMap()));
+}
+
+void LoadAfterRightCheck(QObject* form, std::function<bool()> load)
+{
+    if (!form || !load)
+        return;
+    TRightLoads* loads = TRightLoads::Of(form);
+    if (!loads)
+        loads = new TRightLoads(form);
+    loads->loads.push_back(std::move(load));
+}
+
+namespace {
+
+bool RunLoads(QObject* form)
+{
+    TRightLoads* loads = form ? TRightLoads::Of(form) : nullptr;
+    if (!loads || loads->running)
+        return true;
+    // Each load runs once; one that fails keeps the form from opening, and the next opening tries again.
+    loads->running = true;
+    bool ok = true;
+    while (ok && !loads->loads.empty()) {
+        const std::function<bool()> load = loads->loads.front();
+        ok = load();
+        if (ok)
+            loads->loads.erase(loads->loads.begin());
+    }
+    loads->running = false;
+    return ok;
+}
+
+} // namespace
+
+bool CheckRightAndLoad(QObject* form)
+{
+    TakePendingRoad(form);
+    return CheckRight(form) && RunLoads(form);
+}
+
+bool LoadIfGranted(QObject* form)
+{
+    TakePendingRoad(form);
+    return RightGranted(form) && RunLoads(form);
+}
+
+namespace {
+
+// `pending`: the road open now, for a name's check; a form takes it at its own check instead.
+QString MissingRightOf(const QString& name, const TOpenArgs& args, const TOpenRoad* pending)
+{
+    if (args.contains(QLatin1String(kRoadCommand)) || pending) {
+        const int command = args.contains(QLatin1String(kRoadCommand))
+                                ? args.value(QLatin1String(kRoadCommand)).toInt()
+                                : pending->command;
+        return command > 0 ? MissingCommand(RoadCaption(command), command) : QString();
+    }
     const QList<const TMainEntry*> entries = EntriesOpening(name, args);
     if (entries.isEmpty())
         return {};
@@ -339,11 +524,18 @@ QString MissingRight(const QString& name, const TOpenArgs& args)
     return RightRefusalText(wanted);
 }
 
+} // namespace
+
+QString MissingRight(const QString& name, const TOpenArgs& args)
+{
+    return MissingRightOf(name, args, PendingRoad());
+}
+
 QString MissingRight(const QObject* form)
 {
     if (!form || PickerUse(form))
         return {};
-    return MissingRight(RightClassOf(form), form->property(kRightArgsProperty).toMap());
+    return MissingRightOf(RightClassOf(form), form->property(kRightArgsProperty).toMap(), nullptr);
 }
 
 bool RightGranted(const QObject* form)
@@ -353,7 +545,7 @@ bool RightGranted(const QObject* form)
 
 bool DirectoryGranted(const QObject* form)
 {
-    return form && MissingRight(RightClassOf(form), form->property(kRightArgsProperty).toMap()).isEmpty();
+    return form && MissingRightOf(RightClassOf(form), form->property(kRightArgsProperty).toMap(), nullptr).isEmpty();
 }
 
 bool CheckRight(const QObject* form)

@@ -123,13 +123,17 @@ public:
     // through OpenScreen and OpenDialog.
     TScreenFactory Screen(const QString& name) const;
     TDialogOpener Dialog(const QString& name) const;
+    // The registered names, sorted (the rights walks build every one of them).
+    QStringList ScreenNames() const;
+    QStringList DialogNames() const;
 
     // The gate every opening passes: whether the logged-in user's key grants a command of the main window that
     // opens `name` (a screen class, a dialog opener or a typed entry point) in the mode `args` asks for. A
     // screen no command opens is part of the screen that opened it, which passed the gate itself.
     bool Permitted(const QString& name, const TOpenArgs& args = {}) const;
     // Makes the screen when it is permitted; null, with nothing made or sent, when it is not or when it is not
-    // registered.
+    // registered. Screen() and Dialog() give the openers unchecked: what they build checks the road's number
+    // when it is shown or run, and sends nothing before.
     TChildForm* OpenScreen(const QString& name, QWidget* owner, QWidget* sheet, const TOpenArgs& args) const;
     // Runs the dialog when it is permitted; false, with nothing shown or sent, when it is not or when it is not
     // registered.

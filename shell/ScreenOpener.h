@@ -2,6 +2,7 @@
 
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 
 #include <QDialog>
 
@@ -18,8 +19,9 @@ void RegisterScreenOf(const char* name)
 template <typename TDialog>
 void RegisterModalDialogOf(const char* name)
 {
-    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
+    Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs& args) {
         TDialog dialog(parent);
+        SetRightArgs(&dialog, args);
         return ExecModal(dialog) == QDialog::Accepted;
     });
 }

@@ -9,11 +9,55 @@
 
 #include <QString>
 
+#include <functional>
+#include <type_traits>
+
 class QObject;
 
 // The arguments the form was opened with, where its command depends on them (the administrator's or the
 // user's own list); a form without them is granted by any command that opens its class.
 void SetRightArgs(QObject* form, const TOpenArgs& args);
+
+// The number belongs to the road, not to the class: a pop-up item or a button that opens a form another
+// command of the main window opens too passes its own number, or 0 when it carries none (the form then checks
+// nothing). Without a road's number a form checks the commands of the main window that open its class.
+inline constexpr const char* kRoadCommand = "roadCommand";
+// `args` with the road's number added, for the registry's openers and the typed entry points.
+TOpenArgs RoadArgs(int command, TOpenArgs args = {});
+// The road's number on a form the road built itself.
+void SetRoadCommand(QObject* form, int command);
+// While it lives, a road opens a form through code that does not pass numbers (a typed entry point, an
+// opener): the first form that reaches its check in that time without a road's number and unchecked before
+// takes this one's, and so do the registry's and the entry points' own checks meanwhile. The forms that form
+// opens in turn check their own roads.
+class TRoadScope
+{
+public:
+    explicit TRoadScope(int command);
+    ~TRoadScope();
+    TRoadScope(const TRoadScope&) = delete;
+    TRoadScope& operator=(const TRoadScope&) = delete;
+};
+
+// A form's first fetch, run once after its right was checked and granted: when the modal runner runs it or the
+// list-screen base shows it, or a dialog shown without modality appears. A form never sends while it is
+// built, so whoever builds it, a road that its key may not take sends nothing. A load that returns false keeps
+// a modal dialog from opening (it failed and said why).
+void LoadAfterRightCheck(QObject* form, std::function<bool()> load);
+template <typename Load>
+    requires std::is_void_v<std::invoke_result_t<Load>>
+void LoadAfterRightCheck(QObject* form, Load load)
+{
+    LoadAfterRightCheck(form, std::function<bool()>([load = std::move(load)]() mutable {
+                            load();
+                            return true;
+                        }));
+}
+// The check and then the form's pending loads: false, with the error box or the load's own, when it may not
+// open. The bases call it; a form that opens itself otherwise calls it before it shows.
+bool CheckRightAndLoad(QObject* form);
+// The same without a box, for a list asked to fetch before it is shown: false when the key may not open it.
+bool LoadIfGranted(QObject* form);
 // The form serves another screen as a picker: it offers the choice whatever the key, and the changes of its
 // own directory only with its command's number (DirectoryGranted).
 void SetPickerUse(QObject* form);

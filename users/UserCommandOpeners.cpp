@@ -1,6 +1,7 @@
 #include "users/UserCommandOpeners.h"
 
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "users/operations/SecChangePassword.h"
 #include "users/operations/SecIp.h"
 
@@ -11,6 +12,8 @@ TDialogOpener CredentialOpener()
 {
     return [](QWidget* parent, const TOpenArgs& args) {
         Dialog dialog(parent);
+        // The administrator's and the user's own change are different commands of the main window.
+        SetRightArgs(&dialog, {{QStringLiteral("admin"), args.value(QStringLiteral("admin"), false).toBool()}});
         dialog.admin = args.value(QStringLiteral("admin"), false).toBool();
         dialog.uid = args.value(QStringLiteral("uid")).toString();
         return dialog.Execute();

@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
@@ -315,7 +316,8 @@ TfmAdmCmd::TfmAdmCmd(QWidget* owner, QWidget* tabSheet)
                            btnCloneSubgroup, btnClearFilter})
         b->setEnabled(false);
 
-    // The passport series and the command directory are read once, when the screen is made.
+    // The passport series and the command directory are read once, when the screen may first open.
+    LoadAfterRightCheck(this, [this] {
     IResultCMDPtr res;
     QString err;
     if (Send(QStringLiteral("Получение списка серий цифровых паспортов"), QStringLiteral("adm_getlist_type_passport"),
@@ -348,6 +350,7 @@ TfmAdmCmd::TfmAdmCmd(QWidget* owner, QWidget* tabSheet)
     } else if (!res->GetTableByIndex(0, FTableCMD, err) || !CopyTo(FTableCMD, *FDataSetListCMD, nullptr, err)) {
         ShowError(err);
     }
+    });
     if (dmApi)
         dmApi->SetFormLang(this);
 }

@@ -8,6 +8,7 @@
 #include "platform/ErrorTexts.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QButtonGroup>
@@ -214,7 +215,7 @@ TfmAdmRegistrationParams::TfmAdmRegistrationParams(QWidget* parent) : QDialog(pa
     connect(btnAllCountries, &QPushButton::clicked, this,
             [this] { GuardedAction([this] { TLocalData::LoadCountries(cbCountry, false, QString()); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    GuardedAction([this] { TLocalData::LoadCountriesMini(cbCountry, false, QString()); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { TLocalData::LoadCountriesMini(cbCountry, false, QString()); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
 }

@@ -8,6 +8,7 @@
 #include "platform/MemTable.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SecretInput.h"
@@ -258,7 +259,7 @@ void TfmOpAdvUserList::RightsClick()
     if (num.isEmpty())
         return;
     TfmAdmUserAccess dialog(num, this);
-    dialog.Load();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
     if (dialog.Execute())
         Refresh();
     const int row = FindRow(QStringLiteral("num"), num);

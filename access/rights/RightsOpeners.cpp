@@ -12,6 +12,7 @@
 #include "access/rights/SecWeb.h"
 #include "shell/Openers.h"
 #include "shell/ScreenOpener.h"
+#include "shell/ScreenRight.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void Dialog(const char* name)
     Openers().RegisterDialog(QLatin1String(name), [](QWidget* parent, const TOpenArgs&) {
         TDialog dialog(parent);
         if constexpr (requires { dialog.Load(); })
-            dialog.Load();
+            LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
         return dialog.Execute();
     });
 }

@@ -160,7 +160,8 @@ void TfmSecOneKey::Load()
     btnHide->setVisible(!nothing && visible != QLatin1String("0"));
     if (!nothing)
         setSwitch(active.toInt(), active != QLatin1String("0"));
-    PaintGrid(res->GetAnswerValue(QStringLiteral("disposable_keys")));
+    FKeysHidden = !nothing && visible == QLatin1String("0");
+    PaintGrid(FKeysHidden ? QString() : res->GetAnswerValue(QStringLiteral("disposable_keys")));
 }
 
 void TfmSecOneKey::PaintGrid(const QString& series)
@@ -205,6 +206,7 @@ void TfmSecOneKey::GenerateClick()
               Params(), 1, res))
         return;
     FHasSeries = true;
+    FKeysHidden = false;
     PaintGrid(res->GetAnswerValue(QStringLiteral("disposable_keys")));
     for (QPushButton* b : {btnSwitch, btnPrint, btnHide})
         b->setVisible(true);
@@ -229,13 +231,20 @@ void TfmSecOneKey::HideClick()
     if (!AskYesNo(Msg("message407"), QString(), TMsgDlgType::mtConfirmation, this))
         return;
     IResultCMDPtr res;
-    if (Send(QStringLiteral("Скрытие одноразовых ключей"), QStringLiteral("offvisible_disposable_keys"),
-             kSecurityScript, Params(), 1, res))
-        ShowInfo(res->GetResult_text());
+    if (!Send(QStringLiteral("Скрытие одноразовых ключей"), QStringLiteral("offvisible_disposable_keys"),
+              kSecurityScript, Params(), 1, res))
+        return;
+    FKeysHidden = true;
+    PaintGrid(QString());
+    btnHide->setVisible(false);
+    btnPrint->setVisible(false);
+    ShowInfo(res->GetResult_text());
 }
 
 void TfmSecOneKey::PrintClick()
 {
+    if (FKeysHidden)
+        return;
     const std::unique_ptr<QTextDocument> doc = OneKeyPrintDocument(GridKeys());
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageMargins(QMarginsF(20, 10, 10, 10), QPageLayout::Millimeter);

@@ -30,6 +30,8 @@ public:
     // A new series replaces the one the server holds, so the user is asked first when there is one.
     void GenerateClick();
     void SwitchClick();
+    // Once hidden the keys leave the grid and the print: the question before promises that they can be neither
+    // viewed nor printed again.
     void HideClick();
     void PrintClick();
     // The keys as the grid shows them, key 1 first.
@@ -49,4 +51,6 @@ private:
     int FTag = 0;
     // The server holds a series (a new one replaces it).
     bool FHasSeries = false;
+    // The series is hidden on the server: its keys are shown and printed no more.
+    bool FKeysHidden = false;
 };

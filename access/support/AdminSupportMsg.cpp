@@ -16,6 +16,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
@@ -271,6 +272,8 @@ void TfmAdminSupportMsg1::build()
     answerLayout->setContentsMargins(0, 4, 0, 0);
     mMessage = new QPlainTextEdit(answer);
     mMessage->setObjectName(QStringLiteral("mMessage"));
+    // No label stands beside the answer box: a message about its text names it so.
+    mMessage->setProperty("caption", QStringLiteral("Сообщение"));
     answerLayout->addWidget(mMessage, 1);
     auto* filesBox = new QVBoxLayout;
     filesBox->addWidget(new QLabel(QStringLiteral("Файлы для отправки:"), answer));
@@ -795,10 +798,12 @@ bool ShowSupportCorrespondence(const QString& userId, const QString& topic, cons
                                const QString& created, const QString& subject, QWidget* parent)
 {
     TfmAdminSupportMsg1 dialog(userId, topic, userName, created, subject, parent);
-    if (!userId.isEmpty()) {
-        dialog.LoadAvatar();
-        dialog.StartLoaders();
-    }
-    QTimer::singleShot(0, &dialog, [&dialog] { GuardedAction([&] { dialog.GetData(); }); });
+    LoadAfterRightCheck(&dialog, [&dialog, &userId] {
+        if (!userId.isEmpty()) {
+            dialog.LoadAvatar();
+            dialog.StartLoaders();
+        }
+        QTimer::singleShot(0, &dialog, [&dialog] { GuardedAction([&] { dialog.GetData(); }); });
+    });
     return ExecModal(dialog) == QDialog::Accepted;
 }

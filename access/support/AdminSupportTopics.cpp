@@ -8,7 +8,8 @@
 #include "core/channel/SEMTRAOperation.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
@@ -17,12 +18,12 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QToolButton>
 
 using namespace support;
@@ -226,7 +226,7 @@ void TfmAdminSupportTopics::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    openWithParallelRun();
+    LoadAfterRightCheck(this, [this] { openWithParallelRun(); });
 }
 
 void TfmAdminSupportTopics::openWithParallelRun()
@@ -291,9 +291,8 @@ IHybridArrayPtr TfmAdminSupportTopics::ParamsListSupportTopics() const
         p->SetItems(QStringLiteral("urgency"), ComboGetValue(cbUrgency));
     p->SetItems(QStringLiteral("only_new"), chkOnlyNew->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (chkDate->isChecked()) {
-        const QString mask = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-        p->SetItems(QStringLiteral("date_start"), FrameDate->Begin().toString(mask));
-        p->SetItems(QStringLiteral("date_end"), FrameDate->End().toString(mask));
+        p->SetItems(QStringLiteral("date_start"), WireDate(FrameDate->Begin(), TWireDateForm::DateTime));
+        p->SetItems(QStringLiteral("date_end"), WireDate(FrameDate->End(), TWireDateForm::DateTime));
     }
     if (!edtMessageText->text().isEmpty())
         p->SetItems(QStringLiteral("message_text"), edtMessageText->text());

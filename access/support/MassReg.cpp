@@ -1,6 +1,7 @@
 #include "access/support/MassReg.h"
 
 #include "access/support/SupportModel.h"
+#include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
@@ -195,7 +196,20 @@ void TFmMassReg::RegistryMassClick()
         ShowError(QStringLiteral("Не удалось прочитать файл: ") + edtFile->text());
         return;
     }
-    const QByteArray source = file.readAll();
+    // The file goes whole into one request: one larger than the setting is refused before a byte of it is read.
+    const int limitMb = dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->Main->MaxMassRegFileMB() : 20;
+    const qint64 limit = qint64(limitMb) << 20;
+    // One byte past the bound tells a file that grew over it since.
+    QByteArray source;
+    if (file.size() <= limit)
+        source = file.read(limit + 1);
+    if (file.size() > limit || source.size() > limit) {
+        ShowError(QStringLiteral("Файл \"%1\" больше %2 МБ, наибольшего файла массовой регистрации. Разделите его "
+                                 "на части или увеличьте MaxMassRegFileMB в разделе [Main] файла Options.ini.")
+                      .arg(QFileInfo(edtFile->text()).fileName())
+                      .arg(limitMb));
+        return;
+    }
     if (!rbAuto->isChecked() && !rbClient->isChecked()) {
         ShowError(QStringLiteral("Необходимо выбрать один из предложенных вариантов подтверждения регистрации."));
         return;

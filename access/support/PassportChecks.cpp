@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QEvent>
@@ -53,7 +54,7 @@ bool TfmBadPassports::BuildRequest(TListRequest& request)
 void TfmBadPassports::Execute()
 {
     LoadLayout();
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
     ShowModal();
 }
 
@@ -112,6 +113,15 @@ void TfmPassportsChecked::build()
     ButtonArea()->addStretch();
     connect(btnCheck, &QPushButton::clicked, this, [this] { Guard([this] { CheckClick(); }); });
     connect(btnExport, &QPushButton::clicked, this, [this] { Guard([this] { ExportClick(); }); });
+    // Text put in by other means than typing (a paste, a script) ends the examples as typing does.
+    connect(mPassports, &QPlainTextEdit::textChanged, this, [this] {
+        if (FExamples && mPassports->toPlainText() != ExampleLines().join(u'\n')) {
+            FExamples = false;
+            QPalette pal = mPassports->palette();
+            pal.setColor(QPalette::Text, Qt::black);
+            mPassports->setPalette(pal);
+        }
+    });
     showExamples();
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -144,7 +154,8 @@ bool TfmPassportsChecked::eventFilter(QObject* watched, QEvent* event)
 
 void TfmPassportsChecked::CheckClick()
 {
-    const QString text = mPassports->toPlainText();
+    // The grey examples are a hint, not what the user asks about: with them shown the memo is empty.
+    const QString text = FExamples ? QString() : mPassports->toPlainText();
     if (text.isEmpty())
         return;
     // Blank lines (a trailing line end, a gap between blocks) hold no passport and are dropped.

@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/ScreenOpener.h"
+#include "shell/ScreenRight.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ void RegisterSupportOpeners()
     Dialog("TfmRegDealer", [](QWidget* parent, const TOpenArgs& args) {
         TfmRegDealer dialog(args.value(QStringLiteral("CodeGroup")).toInt(),
                             args.value(QStringLiteral("subdealer")).toString(), parent);
-        dialog.Load();
+        LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
         return ExecModal(dialog) == QDialog::Accepted;
     });
     Dialog("TfmInformatorSettings", [](QWidget* parent, const TOpenArgs&) {
         TfmInformatorSettings dialog(parent);
-        dialog.Load();
+        LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
         return dialog.Execute();
     });
     Openers().SetThreadInformer(&StartThreadInformer);

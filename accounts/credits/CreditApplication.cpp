@@ -7,11 +7,11 @@
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -178,13 +178,10 @@ TFmRecordOutputBorrow::TFmRecordOutputBorrow(QWidget* parent) : QDialog(parent)
     lblSetDate->installEventFilter(this);
     form->addRow(lblDateBegin);
     form->addRow(lblSetDate);
-    // The lowest date stands for "no date": the field shows blank then and the request carries none.
-    dtpBegin = new QDateEdit(this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    // An empty date is "no date": the request carries none.
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Дата вывода"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpBegin->setMinimumDate(QDate(1900, 1, 1));
-    dtpBegin->setSpecialValueText(QStringLiteral(" "));
+    dtpBegin->SetOptional(true);
     form->addRow(QStringLiteral("Дата вывода:"), dtpBegin);
     edtSum = SumEdit(this, QStringLiteral("Сумма вывода"));
     auto* sumRow = new QHBoxLayout;
@@ -204,13 +201,12 @@ TFmRecordOutputBorrow::TFmRecordOutputBorrow(QWidget* parent) : QDialog(parent)
 
 QString TFmRecordOutputBorrow::DateText() const
 {
-    return dtpBegin->date() == dtpBegin->minimumDate() ? QString()
-                                                        : dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd"));
+    return WireDate(dtpBegin->date());
 }
 
 void TFmRecordOutputBorrow::ClearDate()
 {
-    dtpBegin->setDate(dtpBegin->minimumDate());
+    dtpBegin->clear();
 }
 
 void TFmRecordOutputBorrow::SetDateOfApproval(const QString& date)
@@ -250,7 +246,7 @@ bool TFmRecordOutputBorrow::eventFilter(QObject* watched, QEvent* event)
 void TFmRecordOutputBorrow::btnOkClick()
 {
     QString amount;
-    if (!edtSum->Take(amount))
+    if (!dtpBegin->Take() || !edtSum->Take(amount))
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("date_output"), DateText());

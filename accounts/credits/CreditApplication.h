@@ -6,7 +6,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -62,7 +62,7 @@ public:
     QLineEdit* edtOrderNum = nullptr;
     QLabel* lblDateBegin = nullptr;
     QLabel* lblSetDate = nullptr;
-    QDateEdit* dtpBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
     TAmountField* edtSum = nullptr;
     QComboBox* cbZenk = nullptr;
     QPushButton* btnOk = nullptr;

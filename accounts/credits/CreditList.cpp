@@ -11,6 +11,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/SummaryPanel.h"
 
@@ -246,7 +247,7 @@ void TfmPayCreditList::build()
         dmApi->SetFormLang(this);
     for (QWidget* w : std::initializer_list<QWidget*>{cbType, cbStatus, edtId})
         WatchFilter(w);
-    Quietly([this] {
+    LoadAfterRightCheck(this, [this] { Quietly([this] {
         LoadTypes();
         QString err;
         bool loaded = false;
@@ -262,12 +263,14 @@ void TfmPayCreditList::build()
             ShowError(err);
         }
         cbStatus->setCurrentIndex(0);
-    });
+    }); });
     MarkShow(false);
     DrawSummary();
     UpdateActions();
-    if (cbType->count() > 0)
-        Refresh();
+    LoadAfterRightCheck(this, [this] {
+        if (cbType->count() > 0)
+            Refresh();
+    });
 }
 
 bool TfmPayCreditList::BuildRequest(TListRequest& request)

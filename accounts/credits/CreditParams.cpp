@@ -7,12 +7,13 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "shell/Named.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,9 +119,9 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     period->addWidget(edtPeriod);
     period->addWidget(lblPeriodType, 1);
     ft->addRow(QStringLiteral("Период:"), period);
-    dtpBegin = Named(new QDateEdit(QDate::currentDate(), terms), "dtpBegin");
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpBegin = NewDateField(terms, "dtpBegin", QStringLiteral("Дата выдачи кредита"));
     dtpBegin->setCalendarPopup(true);
+    dtpBegin->setDate(QDate::currentDate());
     ft->addRow(QStringLiteral("Дата выдачи кредита:"), dtpBegin);
 
     auto* sum = Named(new QGroupBox(QStringLiteral(" Сумма "), this), "gbSum");
@@ -169,7 +170,7 @@ TfmPayCreditParams::TfmPayCreditParams(const QString& credit, TOperationType mod
     });
     connect(edtSum, &QLineEdit::textChanged, this, [this] { TermsChanged(); });
     connect(edtPeriod, &QLineEdit::textChanged, this, [this] { TermsChanged(); });
-    connect(dtpBegin, &QDateEdit::dateChanged, this, [this] { TermsChanged(); });
+    connect(dtpBegin, &TDateField::dateChanged, this, [this] { TermsChanged(); });
     connect(edtIDClient, &QLineEdit::textChanged, this, [this] { GuardedAction([this] { edtIDClientChange(); }); });
     connect(btnCalcCredit, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnCalcCreditClick(); }); });
     connect(btnPaymentSchedule, &QPushButton::clicked, this,
@@ -264,8 +265,9 @@ void TfmPayCreditParams::ShowTotals(const IResultCMDPtr& res)
 {
     const QString interest = TableValue(res, QStringLiteral("total"), QStringLiteral("interest_charges"));
     const QString payment = TableValue(res, QStringLiteral("total"), QStringLiteral("amount_payment"));
-    lblInterestCharges->setText(interest + u' ' + FCurr);
-    lblAmountPayment->setText(payment + u' ' + FCurr);
+    // The server's figures are shown as the program shows amounts, the currency after a blank.
+    lblInterestCharges->setText(FormatAmountText(interest) + u' ' + FCurr);
+    lblAmountPayment->setText(FormatAmountText(payment) + u' ' + FCurr);
 }
 
 void TfmPayCreditParams::TakeSchedule(const IResultCMDPtr& res)
@@ -332,13 +334,14 @@ void TfmPayCreditParams::GetParamBorrowType()
             break;
         }
     }
+    const QString shownMin = FormatAmountText(amountMin), shownMax = FormatAmountText(amountMax);
     lblPeriodType->setText(periodName + QStringLiteral(" (от ") + periodMin + QStringLiteral(" до ") + periodMax
                            + u')');
-    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + amountMin + QStringLiteral(" до ") + amountMax + u')');
-    lblBorrowType->setText(QStringLiteral("Процент: ") + percent + QStringLiteral("% годовых\nПериод (") + periodName
-                           + QStringLiteral("): ") + periodMin + QStringLiteral(" - ") + periodMax
-                           + QStringLiteral("\nОт ") + amountMin + QStringLiteral(" до ") + amountMax
-                           + QStringLiteral(" Руб."));
+    lblTypeCur->setText(FCurr + QStringLiteral(" (от ") + shownMin + QStringLiteral(" до ") + shownMax + u')');
+    lblBorrowType->setText(QStringLiteral("Процент: ") + FormatAmountText(percent, 0, 4)
+                           + QStringLiteral("% годовых\nПериод (") + periodName + QStringLiteral("): ") + periodMin
+                           + QStringLiteral(" - ") + periodMax + QStringLiteral("\nОт ") + shownMin
+                           + QStringLiteral(" до ") + shownMax + QStringLiteral(" Руб."));
     lblInterestCharges->clear();
     lblAmountPayment->clear();
 }
@@ -386,12 +389,12 @@ void TfmPayCreditParams::btnSaveParamsClick()
     QString amount, period;
     // A credit without its borrower, kind or term would be saved as a success all the same.
     if (!RequireFilled(edtIDClient, QStringLiteral("ID клиента")) || !RequireFilled(cbType, QStringLiteral("Тип кредита"))
-        || !RequireFilled(edtPeriod, QStringLiteral("Период")) || !edtSum->Take(amount) || !edtPeriod->Take(period))
+        || !RequireFilled(edtPeriod, QStringLiteral("Период")) || !edtSum->Take(amount) || !edtPeriod->Take(period) || !dtpBegin->Take())
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("amount"), amount);
     params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
-    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
+    params->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
     params->SetItems(QStringLiteral("zenk"), edtzenkNum->text());
     params->SetItems(QStringLiteral("period"), period);
     params->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));

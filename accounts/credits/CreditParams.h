@@ -8,7 +8,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,7 +50,7 @@ public:
     QLabel* lblBorrowType = nullptr;
     TAmountField* edtPeriod = nullptr;
     QLabel* lblPeriodType = nullptr;
-    QDateEdit* dtpBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
     TAmountField* edtSum = nullptr;
     QLabel* lblTypeCur = nullptr;
     QLabel* lblInterestCharges = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QAbstractItemView>
@@ -208,10 +209,12 @@ void TfmPayDepositList::build()
     for (QWidget* w : std::initializer_list<QWidget*>{cbType, cbStatus, cbStatusOutput, cbStatusCompensation,
                                                       edtNumDeposit, edtId})
         WatchFilter(w);
-    Quietly([this] { LoadTypes(); });
     MarkShow(false);
-    if (cbType->count() > 0)
-        Refresh();
+    LoadAfterRightCheck(this, [this] {
+        Quietly([this] { LoadTypes(); });
+        if (cbType->count() > 0)
+            Refresh();
+    });
 }
 
 bool TfmPayDepositList::BuildRequest(TListRequest& request)

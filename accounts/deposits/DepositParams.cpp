@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "shell/Named.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,11 +68,11 @@ TfmPayDepositParams::TfmPayDepositParams(const QString& deposit, const QString& 
     lblPercentCompensation = Named(new QLabel(this), "lblPercentCompensation");
     form->addRow(QStringLiteral("Процент компенсации:"), lblPercentCompensation);
 
-    dtpBegin = Named(new QLineEdit(this), "dtpBegin");
-    dtpBegin->setInputMask(QStringLiteral("99.99.9999"));
-    dtpBegin->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
-    dtTime = Named(new QTimeEdit(this), "dtTime");
-    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // An emptied start leaves the deposit's start as the server has it.
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Начало срока"));
+    dtpBegin->SetOptional(true);
+    dtTime = NewDateField(this, "dtTime", QStringLiteral("Время начала срока"), TDateField::TKind::Time);
+    dtTime->setTime(QTime(0, 0));
     auto* begin = new QHBoxLayout;
     begin->addWidget(dtpBegin);
     begin->addWidget(dtTime);
@@ -164,7 +164,7 @@ bool TfmPayDepositParams::LoadDeposit()
     if (!start.isEmpty()) {
         const QDateTime at = QDateTime::fromString(start.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (at.isValid()) {
-            dtpBegin->setText(at.date().toString(QStringLiteral("dd.MM.yyyy")));
+            dtpBegin->setDate(at.date());
             dtTime->setTime(at.time());
         }
     }
@@ -254,6 +254,10 @@ void TfmPayDepositParams::btnSaveClick()
     QString sum;
     if (!edtSumDeposit->Take(sum))
         return;
+    QDate start;
+    QDateTime startTime;
+    if (OperationType() != otAdd && (!dtpBegin->Take(start) || !dtTime->Take(startTime)))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otAdd) {
         params->SetItems(QStringLiteral("amount"), sum);
@@ -262,17 +266,9 @@ void TfmPayDepositParams::btnSaveClick()
         params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbTypeCurr));
     } else {
         params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());
-        QString digits = dtpBegin->text();
-        digits.remove(u'.').remove(u' ');
-        if (!digits.isEmpty()) {
-            const QDate day = QDate::fromString(dtpBegin->text(), QStringLiteral("dd.MM.yyyy"));
-            if (!day.isValid()) {
-                ShowError(QStringLiteral("Неверная дата начала срока: ") + dtpBegin->text());
-                return;
-            }
-            params->SetItems(QStringLiteral("date_start"), day.toString(QStringLiteral("yyyy-MM-dd")) + u' '
-                                                               + dtTime->time().toString(QStringLiteral("HH:mm:ss")));
-        }
+        if (start.isValid())
+            params->SetItems(QStringLiteral("date_start"),
+                             WireDate(QDateTime(start, startTime.time()), TWireDateForm::DateTime));
         params->SetItems(QStringLiteral("deposit"), edtDepositNum->text());
         params->SetItems(QStringLiteral("sum_planned"), sum);
     }

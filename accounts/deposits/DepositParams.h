@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimeEdit;
+class TDateField;
 class QToolButton;
 
 // "Параметры вклада": a new deposit for a client, or the contract number, start, planned sum and the reward
@@ -37,8 +37,8 @@ public:
     QLabel* lblPeriodVal = nullptr;
     QLabel* lblPercentCompensation = nullptr;
     // Day.month.year, blank while no start is set.
-    QLineEdit* dtpBegin = nullptr;
-    QTimeEdit* dtTime = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtTime = nullptr;
     QLabel* lblEndDate = nullptr;
     TAmountField* edtSumDeposit = nullptr;
     QComboBox* cbTypeCurr = nullptr;

@@ -9,10 +9,10 @@
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/SummaryPanel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,18 +29,18 @@ namespace {
 const QString kAllHandlings = QStringLiteral("==ВСЕ==");
 const QString kCaptionHead = QStringLiteral("Инвестиции:");
 
-QDateEdit* EmptyableDate(QDateEdit* edit)
+// Empty at first: no bound of the period.
+TDateField* EmptyableDate(TDateField* edit)
 {
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setCalendarPopup(true);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDate(edit->minimumDate());
+    edit->SetOptional(true);
     return edit;
 }
 
-QString DateParam(const QDateEdit* edit)
+QString DateParam(const TDateField* edit)
 {
-    return edit->date() == edit->minimumDate() ? QStringLiteral("-1") : edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate day = edit->date();
+    return day.isValid() ? WireDate(day) : QStringLiteral("-1");
 }
 
 } // namespace
@@ -144,10 +144,10 @@ void TfmHandlingList::build()
     idRow->addWidget(btnPickUsers);
     grid->addWidget(idBox, 1, 1);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("Период с:")), 1, 2);
-    dtpBegin = EmptyableDate(FilterControl<QDateEdit>("dtpBegin"));
+    dtpBegin = EmptyableDate(FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с")));
     grid->addWidget(dtpBegin, 1, 3);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("до:")), 1, 4);
-    dtpEnd = EmptyableDate(FilterControl<QDateEdit>("dtpEnd"));
+    dtpEnd = EmptyableDate(FilterControl<TDateField>("dtpEnd", QStringLiteral("Период до")));
     grid->addWidget(dtpEnd, 1, 5);
     grid->setColumnStretch(6, 1);
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -53,8 +53,8 @@ public:
     QComboBox* cbCurr = nullptr;
     QLineEdit* edtId = nullptr;
     QPushButton* btnPickUsers = nullptr;
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QPushButton* btnTypes = nullptr;
 
 protected:

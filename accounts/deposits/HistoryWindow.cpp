@@ -140,7 +140,8 @@ void THistoryWindow::btnExportClick()
     if (chosen.isEmpty())
         return;
     QString err;
-    if (!SaveGridAsXlsOrXlsx(TGridExportSource(*HistoryGridView), chosen, true, err))
+    bool stopped = false;
+    if (!SaveGridAsXls(TGridExportSource(*HistoryGridView), chosen, true, err, nullptr, &stopped) && !stopped)
         ShowError(err);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -181,7 +182,7 @@ TfmPayDepositCreate::TfmPayDepositCreate(QWidget* parent) : QDialog(parent)
         dmApi->SetFormLang(this);
     // The hint of the will's name field shows while it is empty.
     edtWillName->setPlaceholderText(picklists::LangText(QStringLiteral("message229")));
-    TLocalData::LoadCurrMini(cbCurr, false, QString());
+    LoadAfterRightCheck(this, [this] { TLocalData::LoadCurrMini(cbCurr, false, QString()); });
     SwitchAccountBoxes();
 }
 
@@ -346,12 +347,14 @@ TfmPayDepositFillOper::TfmPayDepositFillOper(QWidget* parent) : QDialog(parent)
     if (dmApi)
         dmApi->SetFormLang(this);
     MarkRequired(cbZenk);
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        if (!dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("1"), QString(), QString(), false, true)
-            && dmApi->Log())
-            dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
-    }
+    LoadAfterRightCheck(this, [this] {
+        if (dmApi && dmApi->LoadDB) {
+            QString err;
+            if (!dmApi->LoadDB->LoadZenks(cbZenk, err, QString(), QStringLiteral("1"), QString(), QString(), false, true)
+                && dmApi->Log())
+                dmApi->Log()->WriteError(QStringLiteral("Список счетов не запрошен: ") + err);
+        }
+    });
 }
 
 bool TfmPayDepositFillOper::LoadDeposits()
@@ -453,12 +456,14 @@ bool PayDepositFillOper(const QString& ID, const QString& Deposit, const QString
     TfmPayDepositFillOper dialog(parent);
     dialog.FID = ID;
     dialog.FDeposit = Deposit;
-    dialog.LoadDeposits();
-    {
-        const QSignalBlocker blocker(dialog.cbDeposit);
-        ComboSetValue(dialog.cbDeposit, Selected);
-    }
-    dialog.Recalculate();
+    LoadAfterRightCheck(&dialog, [&dialog, &Selected] {
+        dialog.LoadDeposits();
+        {
+            const QSignalBlocker blocker(dialog.cbDeposit);
+            ComboSetValue(dialog.cbDeposit, Selected);
+        }
+        dialog.Recalculate();
+    });
     ExecModal(dialog);
     return dialog.WasFill();
 }
@@ -467,7 +472,7 @@ void RegisterPayDepositOpeners()
 {
     Openers().RegisterDialog(QStringLiteral("TfmPayDepositCreate"), [](QWidget* parent, const TOpenArgs&) {
         TfmPayDepositCreate dialog(parent);
-        dialog.LoadTypes();
+        LoadAfterRightCheck(&dialog, [&dialog] { dialog.LoadTypes(); });
         return ExecModal(dialog) == QDialog::Accepted;
     });
     // From the menu bar there is no deposit to pass: the logged-in user's own deposits waiting for their
@@ -477,8 +482,10 @@ void RegisterPayDepositOpeners()
         TfmPayDepositFillOper dialog(parent);
         dialog.FID = own;
         dialog.FDeposit = QStringLiteral("-1");
-        dialog.LoadDeposits();
-        dialog.Recalculate();
+        LoadAfterRightCheck(&dialog, [&dialog] {
+            dialog.LoadDeposits();
+            dialog.Recalculate();
+        });
         ExecModal(dialog);
         return dialog.WasFill();
     });

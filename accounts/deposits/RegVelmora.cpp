@@ -7,12 +7,13 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     };
     auto* form = new QFormLayout;
     AddRequiredRow(form, QStringLiteral("Фамилия, имя, отчество:"), TextField("name"));
-    AddRequiredRow(form, QStringLiteral("Число, месяц и год рождения:"), DateField("date_birth"));
+    AddRequiredRow(form, QStringLiteral("Число, месяц и год рождения:"), DateField("date_birth", QStringLiteral("Число, месяц и год рождения")));
     AddRequiredRow(form, QStringLiteral("Адрес местожительства:"), TextField("jur_address"));
     AddRequiredRow(form, QStringLiteral("Телефон:"), phoneField("tel"));
     cbMiritalStatus = new QComboBox(this);
@@ -52,7 +53,7 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
     auto* pf = new QFormLayout(passport);
     AddRequiredRow(pf, QStringLiteral("Серия:"), TextField("pasport_serial"));
     AddRequiredRow(pf, QStringLiteral("Номер:"), TextField("pasport_number"));
-    AddRequiredRow(pf, QStringLiteral("Дата выдачи:"), DateField("pasport_date_delivery"));
+    AddRequiredRow(pf, QStringLiteral("Дата выдачи:"), DateField("pasport_date_delivery", QStringLiteral("Дата выдачи")));
     AddRequiredRow(pf, QStringLiteral("Кем выдан:"), TextField("pasport_place_delivery"));
     layout->addWidget(passport);
     auto* work = new QGroupBox(QStringLiteral(" Место работы "), this);
@@ -92,12 +93,11 @@ QLineEdit* TfmRegVelmora::TextField(const char* key)
     return e;
 }
 
-QDateEdit* TfmRegVelmora::DateField(const char* key)
+TDateField* TfmRegVelmora::DateField(const char* key, const QString& caption)
 {
-    auto* e = new QDateEdit(this);
+    auto* e = new TDateField(caption, this);
     e->setObjectName(QStringLiteral("dtp_") + QLatin1String(key));
     e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     FDates.append({QLatin1String(key), e});
     return e;
 }
@@ -161,21 +161,24 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     for (const auto& [key, edit] : FTexts)
         values.append({key, edit->text()});
     for (const auto& [key, edit] : FDates)
-        values.append({key, edit->text()});
+        values.append({key, FormatDate(edit->date())});
     values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
     return values;
 }
 
 void TfmRegVelmora::btnPrintClick()
 {
+    for (const auto& [key, edit] : FDates)
+        if (!edit->Take())
+            return;
     TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
 }
 
 bool ShowRegVelmora(QWidget* parent)
 {
     TfmRegVelmora dialog(parent);
-    if (!dialog.LoadData())
-        return false;
+    bool loaded = false;
+    LoadAfterRightCheck(&dialog, [&dialog, &loaded] { return loaded = dialog.LoadData(); });
     ExecModal(dialog);
-    return true;
+    return loaded;
 }

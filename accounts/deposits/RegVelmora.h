@@ -7,7 +7,7 @@
 #include <QVariant>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QPushButton;
 
@@ -34,11 +34,11 @@ public:
     QPushButton* btnPrint = nullptr;
     QComboBox* cbMiritalStatus = nullptr;
     QList<QPair<QString, QLineEdit*>> FTexts;
-    QList<QPair<QString, QDateEdit*>> FDates;
+    QList<QPair<QString, TDateField*>> FDates;
 
 private:
     QLineEdit* TextField(const char* key);
-    QDateEdit* DateField(const char* key);
+    TDateField* DateField(const char* key, const QString& caption);
 };
 
 // Shows the dialog modally; false when the data could not be fetched.

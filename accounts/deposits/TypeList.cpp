@@ -41,10 +41,11 @@ TTypeListDialog::TTypeListDialog(TTypeListSetup setup, QWidget* parent) : QDialo
         buttons->addWidget(b);
         return b;
     };
-    btnAdd = button("btnAdd", QStringLiteral("Добавить"), QStringLiteral("Добавить поле"));
-    btnEdit = button("btnEdit", QStringLiteral("Редактировать"), QStringLiteral("Редактировать поле"));
+    // The buttons act on types, not fields: a tip naming a field would send the user looking for one.
+    btnAdd = button("btnAdd", QStringLiteral("Добавить"), QString());
+    btnEdit = button("btnEdit", QStringLiteral("Редактировать"), QString());
     if (!FSetup.DeleteCommand.isEmpty())
-        btnDelete = button("btnDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить поле"));
+        btnDelete = button("btnDelete", QStringLiteral("Удалить"), QString());
     buttons->addStretch(1);
 
     auto* root = new QVBoxLayout(this);

@@ -14,12 +14,12 @@
 #include "platform/grid/GridLayout.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 #include "shell/lists/EditableStringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,10 +91,9 @@ TfmAdmRates::TfmAdmRates(QWidget* parent) : QDialog(parent)
     sgShow->viewport()->installEventFilter(this);
     sgShow->installEventFilter(this);
 
-    dtpBegin = new QDateEdit(QDate::currentDate(), this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Установить с"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpBegin->setDate(QDate::currentDate());
     chkRecount = new QCheckBox(QStringLiteral("Пересчитать курсы остальных валют"), this);
     chkRecount->setObjectName(QStringLiteral("chkRecount"));
     chkRecount->setChecked(true);
@@ -304,7 +303,7 @@ uCMD_::TFormFields TfmAdmRates::SaveFields() const
     });
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("curr"), cbCurr->currentData().toString());
-    fields.AddFormField(QStringLiteral("dt"), DateToMysqlformat(dtpBegin->date()));
+    fields.AddFormField(QStringLiteral("dt"), WireDate(dtpBegin->date()));
     fields.AddFormField(QStringLiteral("recount"), chkRecount->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     fields.AddFormField(QStringLiteral("inverse"), chkInverse->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     fields.AddFormField(QStringLiteral("rates"), rates);
@@ -316,7 +315,7 @@ void TfmAdmRates::btnOkClick()
     // An edit still open in a cell belongs to what is saved.
     if (FEditor && FEditor->isVisible())
         QMetaObject::invokeMethod(sgShow, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, FEditor.data()));
-    if (!RatesRead())
+    if (!RatesRead() || !dtpBegin->Take())
         return;
     uCMD_::TResultCMDPtr res;
     try {

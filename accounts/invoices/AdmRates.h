@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QPushButton;
 class QToolButton;
 class TEditableStringGrid;
@@ -47,7 +47,7 @@ public:
     QComboBox* cbCurr;
     QToolButton* btnUpdateCurr;
     TEditableStringGrid* sgShow;
-    QDateEdit* dtpBegin;
+    TDateField* dtpBegin;
     QCheckBox* chkRecount;
     QCheckBox* chkInverse;
     QPushButton* btnOk;

@@ -2,6 +2,7 @@
 
 #include "accounts/payments/PaymentKit.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -253,11 +253,9 @@ QString TfmHtmlCode::PreviewFileName()
 bool TfmHtmlCode::btnPreviewClick()
 {
     const QString name = PreviewFileName();
-    QSaveFile file(name);
     const QByteArray text = mHtml->toPlainText().split(u'\n').join(kCrLf).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        ShowError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(name) + QStringLiteral(": ")
-                  + FileErrorText(file));
+    if (QString reason; !WriteDataFile(name, text, reason)) {
+        ShowError(QStringLiteral("Не удалось записать файл: ") + reason);
         return false;
     }
     TfmWebBrowser browser(name, this);

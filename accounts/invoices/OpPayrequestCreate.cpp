@@ -13,12 +13,12 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -113,11 +113,10 @@ TfmOpPayrequestCreate::TfmOpPayrequestCreate(QWidget* parent) : QDialog(parent)
     auto* gbFirst = new QGroupBox(this);
     cbPosteRestante = new QCheckBox(QStringLiteral("Заказ на  оплату \"До востребования\""), gbFirst);
     cbPosteRestante->setObjectName(QStringLiteral("cbPosteRestante"));
-    dDate = new QDateEdit(QDate::currentDate().addDays(10), gbFirst);
-    dDate->setObjectName(QStringLiteral("dDate"));
+    dDate = NewDateField(gbFirst, "dDate", QStringLiteral("Заказ действителен до"));
     dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A date box cannot be empty: an invoice without a date shows a blank box in its place.
+    dDate->setDate(QDate::currentDate().addDays(10));
+    // An invoice without a date shows a blank box in the date's place.
     edtNoDate = new QLineEdit(gbFirst);
     edtNoDate->setObjectName(QStringLiteral("edtNoDate"));
     edtNoDate->setEnabled(false);
@@ -316,7 +315,7 @@ uCMD_::TFormFields TfmOpPayrequestCreate::CreateFields() const
     f.AddFormField(QStringLiteral("can_less"), Flag(chkCanLess->isChecked()));
     f.AddFormField(QStringLiteral("description"), mDescription->toPlainText());
     f.AddFormField(QStringLiteral("zenk_shop"), cbZenk->currentData().toString());
-    f.AddFormField(QStringLiteral("actual_day"), poste ? DateToMysqlformat(dDate->date()) : QString());
+    f.AddFormField(QStringLiteral("actual_day"), poste ? WireDate(dDate->date()) : QString());
     f.AddFormField(QStringLiteral("system_num"), edtSystemNum->text());
     f.AddFormField(QStringLiteral("id_pay"), Blankless(edtIdPay->text()));
     f.AddFormField(QStringLiteral("zenk_pay"), Blankless(edtZenkPay->text()));
@@ -346,7 +345,7 @@ bool TfmOpPayrequestCreate::CheckFailed()
 
 void TfmOpPayrequestCreate::btnCreateClick()
 {
-    if (CheckFailed())
+    if (CheckFailed() || (cbPosteRestante->isChecked() && !dDate->Take()))
         return;
     uCMD_::TResultCMDPtr answer = Send(CreateFields(), QStringLiteral("create_payrequest"));
     if (answer)

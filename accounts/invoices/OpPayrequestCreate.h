@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,7 +41,7 @@ public:
 
     QLineEdit* edtSystemNum = nullptr;
     QCheckBox* cbPosteRestante = nullptr;
-    QDateEdit* dDate = nullptr;
+    TDateField* dDate = nullptr;
     QLineEdit* edtNoDate = nullptr;
     QStackedWidget* stDate = nullptr;
     QLineEdit* edtIdPay = nullptr;

@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/CellColorDelegate.h"
 #include "shell/lists/ListFilters.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,8 +102,8 @@ void TfmOpPayrequestList::build()
     connect(cbLimit, &QCheckBox::toggled, pnlLimit, &QWidget::setEnabled);
     // A changed filter marks "Показать" until the list is fetched with it.
     auto mark = [this] { SetHotTrackBtn(true, btnShow); };
-    for (QDateEdit* d : {dtpBegin, dtpEnd})
-        connect(d, &QDateEdit::dateChanged, this, mark);
+    for (TDateField* d : {dtpBegin, dtpEnd})
+        connect(d, &TDateField::dateChanged, this, mark);
     for (QComboBox* c : {cbStatus, cbPosteRestante})
         connect(c, &QComboBox::currentIndexChanged, this, mark);
     connect(cbLimit, &QCheckBox::toggled, this, mark);
@@ -168,8 +168,8 @@ uCMD_::TFormFields TfmOpPayrequestList::ListFields() const
     // A limit switched off still goes, as the number it reads; a text that does not read goes as none.
     const QString limit = edtLimit->Wire();
     uCMD_::TFormFields f;
-    f.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
-    f.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
+    f.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date(), TWireDateForm::DayStart));
+    f.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date(), TWireDateForm::DayEnd));
     f.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
     f.AddFormField(QStringLiteral("poste_restante"), cbPosteRestante->currentData().toString());
     f.AddFormField(QStringLiteral("is_limit"), cbLimit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

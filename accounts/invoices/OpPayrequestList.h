@@ -11,7 +11,7 @@ class TAmountField;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QWidget;
 class TReport;
@@ -44,8 +44,8 @@ public:
     void miRefuseClick();
     void miTransactClick();
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbStatus = nullptr;
     QComboBox* cbPosteRestante = nullptr;
     QCheckBox* cbLimit = nullptr;

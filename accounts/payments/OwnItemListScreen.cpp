@@ -1,6 +1,7 @@
 #include "accounts/payments/OwnItemListScreen.h"
 
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
 
 #include <QMenu>
 #include <QTableWidget>
@@ -37,5 +38,5 @@ void TOwnItemListScreen::ShowFirstList()
 {
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { btnShowClick(); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { btnShowClick(); }); });
 }

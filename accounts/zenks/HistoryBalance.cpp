@@ -3,7 +3,8 @@
 #include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigColor.h"
 #include "core/local/ConfigKRV.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +34,6 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -190,10 +189,10 @@ void TfmHistoryBalance::build()
     grid->addWidget(period, 0, 0, 1, 3);
     const QDateTime now = QDateTime::currentDateTime();
     FDFilter->SetRange(now.addDays(-7), now);
-    connect(FDFilter->dtpBegin, &QDateTimeEdit::dateChanged, this, [this] { MarkShow(true); });
-    connect(FDFilter->dtpEnd, &QDateTimeEdit::dateChanged, this, [this] { MarkShow(true); });
-    connect(FDFilter->timeBegin, &QDateTimeEdit::timeChanged, this, [this] { MarkShow(true); });
-    connect(FDFilter->timeEnd, &QDateTimeEdit::timeChanged, this, [this] { MarkShow(true); });
+    connect(FDFilter->dtpBegin, &TDateField::dateChanged, this, [this] { MarkShow(true); });
+    connect(FDFilter->dtpEnd, &TDateField::dateChanged, this, [this] { MarkShow(true); });
+    connect(FDFilter->timeBegin, &TDateField::timeChanged, this, [this] { MarkShow(true); });
+    connect(FDFilter->timeEnd, &TDateField::timeChanged, this, [this] { MarkShow(true); });
 
     grid->addWidget(FilterControl<QLabel>("lblAccount", QStringLiteral("Счет")), 1, 0);
     edtAccount = FilterControl<QLineEdit>("edtAccount");
@@ -365,8 +364,8 @@ bool TfmHistoryBalance::BuildRequest(TListRequest& request)
     request.Cmd = kDaysKey;
     request.Script = kScript;
     request.Params->SetItems(QStringLiteral("zenk"), edtAccount->text().trimmed());
-    request.Params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(FDFilter->Begin().date()));
-    request.Params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(FDFilter->End().date()));
+    request.Params->SetItems(QStringLiteral("date_start"), WireDate(FDFilter->Begin().date()));
+    request.Params->SetItems(QStringLiteral("date_end"), WireDate(FDFilter->End().date()));
     return true;
 }
 
@@ -463,8 +462,9 @@ void TfmHistoryBalance::btnLoadAllClick()
         while (tcDays->count() > 0)
             tcDays->removeTab(0);
     }
-    const QDate first = FDFilter->Begin().date();
-    const QDate last = FDFilter->End().date();
+    QDate first, last;
+    if (!FDFilter->dtpBegin->Take(first) || !FDFilter->dtpEnd->Take(last))
+        return;
     if (first.isValid() && last.isValid())
         LoadEntries(first, last, QStringLiteral("За выбранный период проводок не найдено"));
 }
@@ -502,8 +502,8 @@ bool TfmHistoryBalance::LoadEntries(const QDate& first, const QDate& last, const
     SaveEntriesLayout();
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("zenk"), edtAccount->text().trimmed());
-    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(first));
-    params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(last));
+    params->SetItems(QStringLiteral("date_start"), WireDate(first));
+    params->SetItems(QStringLiteral("date_end"), WireDate(last));
     IResultCMDPtr res;
     if (!SendOneCommand({QStringLiteral("Получение информации по счету"), kEntriesKey, kScript, params, 2, 100}, &res,
                         nullptr, {false, true}))

@@ -56,8 +56,12 @@ struct TKeyRule
 
     static size_t TextHash(const QString& text, size_t h)
     {
-        for (QChar c : text)
-            h = h * 1099511628211ull ^ c.toCaseFolded().unicode();
+        for (QChar c : text) {
+            // Keys are digits and Latin letters as a rule: their folding is a subtraction, not a table lookup.
+            const char16_t u = c.unicode();
+            const char16_t folded = u < 0x80 ? char16_t(u >= u'A' && u <= u'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
+            h = h * 1099511628211ull ^ folded;
+        }
         return h;
     }
     static QString TextOf(const QVariant& v)

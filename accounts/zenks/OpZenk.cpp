@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/ColumnChooser.h"
@@ -121,14 +122,16 @@ void TfmOpZenk::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    bool loaded = false;
-    Quietly([&] { loaded = TLocalData::LoadCurr(cbZenk, true, QStringLiteral("==ВСЕ==")); });
     WatchFilter(cbZenk);
-    // Without currencies there is nothing to filter by: the list waits for "Показать".
-    if (!loaded)
-        return;
-    Quietly([&] { ComboSetValue(cbZenk, QStringLiteral("-1")); });
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        bool loaded = false;
+        Quietly([&] { loaded = TLocalData::LoadCurr(cbZenk, true, QStringLiteral("==ВСЕ==")); });
+        // Without currencies there is nothing to filter by: the list waits for "Показать".
+        if (!loaded)
+            return;
+        Quietly([&] { ComboSetValue(cbZenk, QStringLiteral("-1")); });
+        Refresh();
+    });
 }
 
 bool TfmOpZenk::BuildRequest(TListRequest& request)

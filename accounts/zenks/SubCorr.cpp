@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -140,7 +141,8 @@ void TfmSubCorr::btnOkClick()
 bool RunSubCorr(const QString& uid, QWidget* parent)
 {
     TfmSubCorr dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

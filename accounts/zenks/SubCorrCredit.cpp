@@ -9,14 +9,15 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,12 +63,10 @@ TfmSubTransfer::TfmSubTransfer(QWidget* parent)
     edtOther = Named(new QLineEdit(gbBasis), "edtOther");
     pnlBank = Named(new QWidget(gbBasis), "pnlBank");
     edtPayOrder = Named(new QLineEdit(pnlBank), "edtPayOrder");
-    dtpPayDate = Named(new QDateEdit(pnlBank), "dtpPayDate");
-    dtpPayDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpPayDate = NewDateField(pnlBank, "dtpPayDate", QStringLiteral("Дата платежного поручения"));
     dtpPayDate->setCalendarPopup(true);
     // The required date starts at today on every way in, so that it can be typed over and its calendar opens
     // where a payment order is dated; an empty date is never sent.
-    dtpPayDate->setMinimumDate(QDate(1900, 1, 1));
     dtpPayDate->setDate(QDate::currentDate());
     cbBankself = Named(new QComboBox(pnlBank), "cbBankself");
     btnDictBank = Named(new QToolButton(pnlBank), "btnDictBank");
@@ -265,6 +264,8 @@ void TfmSubTransfer::btnOkClick()
                 return subcorr::Stop("message446", edtPayOrder);
             if (cbBankself->currentIndex() < 0)
                 return subcorr::Stop("message447", cbBankself);
+            if (!dtpPayDate->Take())
+                return;
         }
         if (rbOther->isChecked() && edtOther->text().isEmpty() && !toOver)
             return subcorr::Stop("message448", edtOther);
@@ -288,7 +289,7 @@ void TfmSubTransfer::btnOkClick()
         } else if (rbBank->isChecked()) {
             params->SetItems(QStringLiteral("payment_order"), edtPayOrder->text());
             params->SetItems(QStringLiteral("payment_date"),
-                             dtpPayDate->date() == dtpPayDate->minimumDate() ? QString() : dtpPayDate->text());
+                             WireDate(dtpPayDate->date(), TWireDateForm::DayFirst));
             params->SetItems(QStringLiteral("bankself"), cbBankself->currentText());
             params->SetItems(QStringLiteral("bankself_code"), ComboGetValue(cbBankself));
             params->SetItems(QStringLiteral("banksender"), edtSender->text());
@@ -357,16 +358,20 @@ void TfmSubTransfer::btnDictBankClick()
 bool RunSubTransferPrepared(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
-    if (!dialog.GetData())
-        return false;
-    dialog.edtId->setText(uid);
+    LoadAfterRightCheck(&dialog, [&dialog, &uid] {
+        if (!dialog.GetData())
+            return false;
+        dialog.edtId->setText(uid);
+        return true;
+    });
     return dialog.Execute();
 }
 
 bool RunSubTransfer(const QString& uid, QWidget* parent)
 {
     TfmSubTransfer dialog(parent);
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

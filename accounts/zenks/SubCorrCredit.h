@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -44,7 +44,7 @@ public:
     QLineEdit* edtOther = nullptr;
     QWidget* pnlBank = nullptr;
     QLineEdit* edtPayOrder = nullptr;
-    QDateEdit* dtpPayDate = nullptr;
+    TDateField* dtpPayDate = nullptr;
     QComboBox* cbBankself = nullptr;
     QToolButton* btnDictBank = nullptr;
     QToolButton* btnRefreshBankself = nullptr;

@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -92,7 +93,10 @@ void TSubCorrDialog::FinishBuild(bool accountsInBackground)
 {
     subcorr::ApplyLang(this);
     BindAccountCurrencyLabel(cbZenkTransfer, lblCurr);
-    subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
+    // The accounts come from the server once the dialog may open.
+    LoadAfterRightCheck(this, [this, accountsInBackground] {
+        subcorr::LoadZenks(cbZenkTransfer, QString(), accountsInBackground);
+    });
 }
 
 bool TSubCorrDialog::Execute()

@@ -8,6 +8,7 @@
 #include "core/text/AccountText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -59,7 +60,7 @@ TfmSubCorrOver::TfmSubCorrOver(bool isAdmin, QWidget* parent)
     connect(btnAddPerson, &QPushButton::clicked, this, &TfmSubCorrOver::btnAddPersonClick);
 
     FinishBuild(true);
-    GuardedAction([&] { TLocalData::LoadResponsPerson(cbResponsPerson); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { TLocalData::LoadResponsPerson(cbResponsPerson); }); });
     resize(qMax(640, sizeHint().width()), sizeHint().height());
 }
 
@@ -123,8 +124,8 @@ void TfmSubCorrOver::cbZenkChange()
         lblOver->clear();
         return;
     }
-    lblOver->setText(u'-' + ResZenk->Table->GetFieldValue(QStringLiteral("over"), row) + u' '
-                     + ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row));
+    lblOver->setText(subcorr::OverdraftShown(ResZenk->Table->GetFieldValue(QStringLiteral("over"), row),
+                                             ResZenk->Table->GetFieldValue(QStringLiteral("curr"), row)));
 }
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)
@@ -209,7 +210,10 @@ void TfmSubCorrOver::btnAddPersonClick()
 bool RunSubCorrOver(const QString& uid, bool admin, QWidget* parent)
 {
     TfmSubCorrOver dialog(admin, parent);
+    // Its command depends on the mode: the administrator's write-off is a different entry of the main window.
+    SetRightArgs(&dialog, {{QStringLiteral("admin"), admin}});
+    // A complete ID asks the server for its user: only once the dialog may open.
     if (!uid.isEmpty())
-        dialog.edtId->setText(uid);
+        LoadAfterRightCheck(&dialog, [&dialog, &uid] { dialog.edtId->setText(uid); });
     return dialog.Execute();
 }

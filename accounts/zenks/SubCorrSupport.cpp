@@ -7,6 +7,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
@@ -99,7 +100,13 @@ QString OverdraftText(const IDataSetPtr& table, int row)
 {
     if (!table || row < 0 || row >= table->GetRowCount())
         return QString();
-    return u'-' + Cell(table, row, QStringLiteral("over")) + u' ' + Cell(table, row, QStringLiteral("curr"));
+    return OverdraftShown(Cell(table, row, QStringLiteral("over")), Cell(table, row, QStringLiteral("curr")));
+}
+
+QString OverdraftShown(const QString& over, const QString& curr)
+{
+    // The limit is the deepest minus: the server's figure shown as the program shows amounts, with a minus.
+    return u'-' + FormatAmountText(over) + u' ' + curr;
 }
 
 void FitIdWidth(QLineEdit* edit)

@@ -42,6 +42,8 @@ int ZenkRow(const IDataSetPtr& table, const QString& zenk);
 void FillZenks(QComboBox* combo, const IDataSetPtr& table);
 // "-over curr" of the row; empty for no row.
 QString OverdraftText(const IDataSetPtr& table, int row);
+// An overdraft limit as the label beside "Текущий овердрафт:" shows it ("-5 000,00 RUB").
+QString OverdraftShown(const QString& over, const QString& curr);
 
 // Wide enough for a whole ID.
 void FitIdWidth(QLineEdit* edit);

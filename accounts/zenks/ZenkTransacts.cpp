@@ -4,9 +4,9 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,11 +52,11 @@ void TfmZenkTransacts::build()
     edtAccount->setMinimumWidth(200);
     grid->addWidget(edtAccount, 0, 1);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("Период с")), 0, 2);
-    dtpBegin = FilterControl<QDateEdit>("dtpBegin");
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
     dtpBegin->setCalendarPopup(true);
     grid->addWidget(dtpBegin, 0, 3);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 0, 4);
-    dtpEnd = FilterControl<QDateEdit>("dtpEnd");
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
     dtpEnd->setCalendarPopup(true);
     grid->addWidget(dtpEnd, 0, 5);
     grid->addWidget(FilterControl<QLabel>("lblStatus", QStringLiteral("Статус:")), 0, 6);
@@ -147,8 +147,8 @@ bool TfmZenkTransacts::BuildRequest(TListRequest& request)
     request.Params = CreateHybridArray();
     request.Params->SetItems(QStringLiteral("zenk"), edtAccount->text());
     request.Params->SetItems(QStringLiteral("done"), StatusCodes());
-    request.Params->SetItems(QStringLiteral("date_start"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
-    request.Params->SetItems(QStringLiteral("date_end"), dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+    request.Params->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    request.Params->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     request.Tries = 2;
     request.WaitMs = 100;
     return true;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -29,8 +29,8 @@ public:
     void btnExportClick();
 
     QLineEdit* edtAccount = nullptr;
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     TCheckListCombo* cbStatus = nullptr;
     QListWidget* clbStatus = nullptr;
     QPushButton* btnExport = nullptr;

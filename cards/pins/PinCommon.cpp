@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
@@ -25,13 +26,16 @@ QString Country()
 
 void FillShopsAndAccounts(QWidget* form, QComboBox* shops, QComboBox* accounts)
 {
-    GuardedAction([shops] {
-        GridFill::FillCombo(shops, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), Country());
+    // The shops and accounts come from the server once the form may open.
+    LoadAfterRightCheck(form, [shops, accounts] {
+        GuardedAction([shops] {
+            GridFill::FillCombo(shops, QStringLiteral("getlist_pin_shop"), 1, 0, QStringLiteral("country"), Country());
+        });
+        if (dmApi && dmApi->LoadDB) {
+            QString err;
+            dmApi->LoadDB->LoadZenks(accounts, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
+        }
     });
-    if (dmApi && dmApi->LoadDB) {
-        QString err;
-        dmApi->LoadDB->LoadZenks(accounts, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
-    }
     if (dmApi)
         dmApi->SetFormLang(form);
 }

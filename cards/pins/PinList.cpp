@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/export/StringGridOutput.h"
@@ -157,11 +158,11 @@ void TfmPinList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         uCMD_::TResultCMDPtr a = SessionOlderCmd().SendCMD({{QStringLiteral("country"), pins::Country()}},
                                                            QStringLiteral("getlist_pin_emitent"));
         FillFilter(cbEmitent, *a, QStringLiteral("==ВСЕ=="));
-    });
+    }); });
 }
 
 void TfmPinList::EmitentChanged()
@@ -252,6 +253,8 @@ void TfmPinList::ActivateClick()
     uCMD_::TResultCMDPtr a =
         SessionOlderCmd().SendCMD({{QStringLiteral("num_pin"), code}}, QStringLiteral("active_pin"), false);
     TfmDlgShowInfo info(this);
+    // On the stack: closing it must not free it.
+    info.setAttribute(Qt::WA_DeleteOnClose, false);
     info.lblInfo->setTextFormat(Qt::PlainText);
     info.lblInfo->setText(a->result_text);
     const QString list = a->GetAnswerValue(QStringLiteral("active_list"));

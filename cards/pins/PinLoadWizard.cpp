@@ -16,6 +16,7 @@
 #include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
@@ -140,9 +141,9 @@ TfmPinLoadWizard::TfmPinLoadWizard(QWidget* parent) : QWizard(parent)
         page(id)->setMinimumSize(largest);
     resize(760, 560);
 
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         GridFill::FillCombo(cbTemplate, QStringLiteral("getlist_pin_template"), 1, 0, QString(), QString());
-    });
+    }); });
     pins::FillShopsAndAccounts(this, cbShop, cbZenk);
 }
 

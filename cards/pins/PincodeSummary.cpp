@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ void TfmPincodeSummary::build()
     connect(btnReserve, &QPushButton::clicked, this, [this] { GuardedAction([this] { ReserveClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { RefreshClick(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefreshClick(); }); });
 }
 
 void TfmPincodeSummary::RefreshClick()

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/lists/OlderListScreen.h"
 
@@ -79,7 +80,7 @@ TfmOpListEcheck::TfmOpListEcheck(QWidget* parent) : QDialog(parent)
     connect(annul, &QAction::triggered, this, &TfmOpListEcheck::AnnulClick);
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 TfmOpListEcheck::~TfmOpListEcheck() = default;

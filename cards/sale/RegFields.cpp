@@ -2,11 +2,11 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/GridFill.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,13 +99,11 @@ QWidget* MakeInput(const TFieldDef& def, QWidget* parent)
     QWidget* input = nullptr;
     switch (def.Kind) {
     case kDate: {
-        auto* date = new QDateEdit(parent);
-        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        // Starts empty and may stay so: the required mark is the server's to check, as for every input here; a
+        // date typed is refused only when it does not read.
+        auto* date = new TDateField(def.Label, parent);
         date->setCalendarPopup(true);
-        // Starts empty: the lowest date stands for none.
-        date->setMinimumDate(QDate(1900, 1, 1));
-        date->setSpecialValueText(QStringLiteral(" "));
-        date->setDate(date->minimumDate());
+        date->SetOptional(true);
         input = date;
         break;
     }
@@ -159,12 +157,12 @@ void MarkInput(QWidget* input)
 
 QString InputValue(const QWidget* input)
 {
+    if (const auto* date = qobject_cast<const TDateField*>(input))
+        return WireDate(date->date(), TWireDateForm::DayFirst);
     if (const auto* edit = qobject_cast<const QLineEdit*>(input))
         return edit->text();
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(input))
         return memo->toPlainText();
-    if (const auto* date = qobject_cast<const QDateEdit*>(input))
-        return date->date() == date->minimumDate() ? QString() : date->date().toString(QStringLiteral("dd.MM.yyyy"));
     if (const auto* radio = qobject_cast<const QRadioButton*>(input))
         return radio->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (const auto* check = qobject_cast<const QCheckBox*>(input))
@@ -181,6 +179,15 @@ int GroupNumber(const QGroupBox* box)
         if (c.isDigit())
             digits += c;
     return digits.toInt();
+}
+
+bool TakeDates(const QList<QGroupBox*>& groups)
+{
+    for (const QGroupBox* box : groups)
+        for (TDateField* date : box->findChildren<TDateField*>(Qt::FindDirectChildrenOnly))
+            if (!date->Take())
+                return false;
+    return true;
 }
 
 int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)

@@ -46,6 +46,8 @@ QString InputValue(const QWidget* input);
 // at 184 (230 wide); each box grows to 10 pixels below its last input, and the next box moves to 8 pixels below.
 // Returns the bottom of the last box.
 int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs);
+// Every date field of the boxes is empty or reads; false after the first one's refusal.
+bool TakeDates(const QList<QGroupBox*>& groups);
 
 // The number of a group box ("gb" + number in its object name's digits); 0 when none.
 int GroupNumber(const QGroupBox* box);

@@ -21,7 +21,6 @@
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -515,6 +514,10 @@ bool TfmRegSubUser::validateCurrentPage()
         return MainNext();
     case pgAddress:
         return !FUid.isEmpty();
+    case pgPersonal:
+    case pgLegal:
+    case pgBank:
+        return regfields::TakeDates(GroupsOf(TPage(currentId())));
     default:
         return true;
     }
@@ -578,6 +581,8 @@ uCMD_::TFormFields TfmRegSubUser::RegistrationFields() const
 
 void TfmRegSubUser::RegisterClick()
 {
+    if (!regfields::TakeDates(GroupsOf(pgAddress)))
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(RegistrationFields(), QStringLiteral("sell_ulvenor_card_and_reg"),
                                                          false);
     if (!res)

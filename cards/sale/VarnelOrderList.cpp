@@ -6,12 +6,13 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -60,11 +61,9 @@ void TfmVarnelOrderList::build()
     chkPeriod = new QCheckBox(QStringLiteral("Период"), this);
     chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
     auto* lblBegin = new QLabel(QStringLiteral("с"), this);
-    dtpBegin = new QDateTimeEdit(this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     auto* lblEnd = new QLabel(QStringLiteral("по"), this);
-    dtpEnd = new QDateTimeEdit(this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpEnd = NewDateField(this, "dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     cards::BindPeriod(chkPeriod, dtpBegin, dtpEnd);
     FilterArea->addWidget(lblStatus, 0, 0);
     FilterArea->addWidget(cbStatus, 0, 1);
@@ -99,8 +98,10 @@ void TfmVarnelOrderList::build()
             FitUnstoredWidths(sgList, FieldsByCaption(sgList, answer->Table->ColName, answer->Table->ColRName),
                               GridKey());
     });
-    Guarded([this] { FillStatuses(cbStatus); });
-    Guarded([this] { btnShowClick(); });
+    LoadAfterRightCheck(this, [this] {
+        Guarded([this] { FillStatuses(cbStatus); });
+        Guarded([this] { btnShowClick(); });
+    });
 }
 
 uCMD_::TFormFields TfmVarnelOrderList::ListFields() const
@@ -117,6 +118,8 @@ uCMD_::TFormFields TfmVarnelOrderList::ListFields() const
 
 void TfmVarnelOrderList::btnShowClick()
 {
+    if (!cards::TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return;
     SaveWidths();
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(ListFields(), GridKeyName, false);
     if (!res)
@@ -129,7 +132,7 @@ void TfmVarnelOrderList::AddOrderClick()
 {
     TfmVarnelOrder dialog(this);
     // A failed load has told why; the dialog still opens, its checks then ask for what is missing.
-    dialog.Load();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.Load(); });
     if (ExecModal(dialog) == QDialog::Accepted)
         btnShowClick();
 }

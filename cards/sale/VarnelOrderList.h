@@ -4,7 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 
 // "Заявки на карты": the dealer's own orders of cards for resale, by status and period; new orders are placed
 // from here.
@@ -24,8 +24,8 @@ public:
 
     QComboBox* cbStatus = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QPushButton* btnAdd = nullptr;
     QAction* miRefresh = nullptr;
     QAction* miParams = nullptr;

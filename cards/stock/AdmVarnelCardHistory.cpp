@@ -6,10 +6,9 @@
 #include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
-#include <QKeyEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,46 +16,6 @@
 #include <QTableView>
 
 using namespace cards;
-
-namespace {
-
-// The date fields start empty: their lowest value is shown as nothing and is never sent.
-void MakeEmptyable(QDateTimeEdit* edit)
-{
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDateTime(edit->minimumDateTime());
-}
-
-bool Filled(const QDateTimeEdit* edit)
-{
-    return edit->dateTime() != edit->minimumDateTime();
-}
-
-// An empty field shows its blank special text, into which Qt takes nothing typed: the first character typed
-// there gives the field today's date to type over, so that what the user types is kept.
-class TTypeIntoEmpty : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
-        if (edit && event->type() == QEvent::KeyPress && !Filled(edit)) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.at(0).isPrint()) {
-                edit->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-                edit->setCurrentSection(QDateTimeEdit::DaySection);
-                edit->setSelectedSection(QDateTimeEdit::DaySection);
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 TfmAdmVarnelCardHistory::TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet) : TListScreen(owner, sheet)
 {
@@ -70,16 +29,16 @@ TfmAdmVarnelCardHistory::TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet)
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));
     grid->addWidget(chkPeriod, 0, 0);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 0, 1);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin");
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     grid->addWidget(dtpBegin, 0, 2);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 0, 3);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     grid->addWidget(dtpEnd, 0, 4);
     grid->setColumnStretch(5, 1);
-    auto* typing = new TTypeIntoEmpty(this);
-    for (QDateTimeEdit* e : {dtpBegin, dtpEnd}) {
-        MakeEmptyable(e);
-        e->installEventFilter(typing);
+    // The fields start empty, and one left empty is not sent.
+    for (TDateField* e : {dtpBegin, dtpEnd}) {
+        e->SetOptional(true);
+        e->setCalendarPopup(true);
         e->setEnabled(false);
     }
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {
@@ -93,6 +52,8 @@ TfmAdmVarnelCardHistory::TfmAdmVarnelCardHistory(QWidget* owner, QWidget* sheet)
 
 bool TfmAdmVarnelCardHistory::BuildRequest(TListRequest& request)
 {
+    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return false;
     request.Title = QStringLiteral("Получение истории действий с картой");
     request.Cmd = QStringLiteral("adm_getlist_varnel_card_history");
     request.Script = kAdminScript;
@@ -101,9 +62,9 @@ bool TfmAdmVarnelCardHistory::BuildRequest(TListRequest& request)
     request.Params->SetItems(QStringLiteral("card_number"), FCardNumber);
     // A date field left empty is not sent.
     if (chkPeriod->isChecked()) {
-        if (Filled(dtpBegin))
+        if (!dtpBegin->IsEmpty())
             request.Params->SetItems(QStringLiteral("date_start"), DateTimeParam(dtpBegin->dateTime()));
-        if (Filled(dtpEnd))
+        if (!dtpEnd->IsEmpty())
             request.Params->SetItems(QStringLiteral("date_end"), DateTimeParam(dtpEnd->dateTime()));
     }
     return true;

@@ -5,7 +5,7 @@
 #include <QString>
 
 class QCheckBox;
-class QDateTimeEdit;
+class TDateField;
 
 // "История изменений карты": the change history of one card, over a period when its box is checked. Lives in a
 // modal window of its own (GetHistCardState).
@@ -21,8 +21,8 @@ public:
     void SetCardNumber(const QString& number) { FCardNumber = number; }
 
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
 
 protected:
     bool BuildRequest(TListRequest& request) override;

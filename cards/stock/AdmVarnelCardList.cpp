@@ -11,12 +11,13 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -111,10 +112,10 @@ void TfmAdmVarnelCardList::build()
 
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("продано с"));
     grid->addWidget(chkPeriod, 0, 5);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin");
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     grid->addWidget(dtpBegin, 0, 6);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 5, Qt::AlignRight);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     grid->addWidget(dtpEnd, 1, 6);
     BindPeriod(chkPeriod, dtpBegin, dtpEnd);
 
@@ -139,10 +140,12 @@ void TfmAdmVarnelCardList::build()
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
 
     buildMenus();
-    LoadStates();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadStates();
+        Refresh();
+    });
 }
 
 void TfmAdmVarnelCardList::buildMenus()
@@ -240,6 +243,8 @@ void TfmAdmVarnelCardList::LoadStates()
 
 bool TfmAdmVarnelCardList::BuildRequest(TListRequest& request)
 {
+    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return false;
     request.Title = kCardListTitle;
     request.Cmd = kCardListCmd;
     request.Script = kAdminScript;

@@ -8,7 +8,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -63,8 +63,8 @@ public:
     QCheckBox* chkConfiscate = nullptr;
     QLineEdit* edtAgentId = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QLineEdit* edtIndex = nullptr;
     QLineEdit* edtName = nullptr;
     QPushButton* btnPrint = nullptr;

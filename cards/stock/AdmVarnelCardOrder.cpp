@@ -9,12 +9,12 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <algorithm>
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,10 +79,8 @@ TfmAdmVarnelCardOrder::TfmAdmVarnelCardOrder(QWidget* parent) : TOneCommandDialo
         e->setReadOnly(true);
         return e;
     };
-    dtpOrderDate = new QDateEdit(this);
-    dtpOrderDate->setObjectName(QStringLiteral("dtpOrderDate"));
+    dtpOrderDate = NewDateField(this, "dtpOrderDate", QStringLiteral("Дата заказа"));
     dtpOrderDate->setReadOnly(true);
-    dtpOrderDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edtOrder = readOnly("edtOrder");
     edtTypeOrder = readOnly("edtTypeOrder");
     edtUserId = readOnly("edtUserId");

@@ -5,7 +5,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,7 +42,7 @@ public:
     TMemTable* Cards() const { return FCards; }
     QStringList CardNumbers() const;
 
-    QDateEdit* dtpOrderDate = nullptr;
+    TDateField* dtpOrderDate = nullptr;
     QLineEdit* edtOrder = nullptr;
     QLineEdit* edtTypeOrder = nullptr;
     QLineEdit* edtUserId = nullptr;

@@ -5,11 +5,12 @@
 #include "core/service/dmApi.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,10 +56,10 @@ void TfmAdmVarnelCardOrderList::build()
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));
     grid->addWidget(chkPeriod, 0, 3);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 0, 4);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin");
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     grid->addWidget(dtpBegin, 0, 5);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 4);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     grid->addWidget(dtpEnd, 1, 5);
     BindPeriod(chkPeriod, dtpBegin, dtpEnd);
     grid->setColumnStretch(6, 1);
@@ -79,14 +80,18 @@ void TfmAdmVarnelCardOrderList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    bool loaded = false;
-    Quietly([&] { loaded = FillOrderStatuses(cbStatus, true); });
-    if (loaded)
-        Refresh();
+    LoadAfterRightCheck(this, [this] {
+        bool loaded = false;
+        Quietly([&] { loaded = FillOrderStatuses(cbStatus, true); });
+        if (loaded)
+            Refresh();
+    });
 }
 
 bool TfmAdmVarnelCardOrderList::BuildRequest(TListRequest& request)
 {
+    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return false;
     request.Title = QStringLiteral("Получение списка заявок на пластиковые карты");
     request.Cmd = QStringLiteral("adm_getlist_varnelcard_order");
     request.Script = kAdminScript;

@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -27,8 +27,8 @@ public:
 
     QComboBox* cbStatus = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QLineEdit* edtUserId = nullptr;
     QToolButton* btnSearchUser = nullptr;
     QMenu* pmOrders = nullptr;

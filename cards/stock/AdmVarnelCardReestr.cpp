@@ -7,11 +7,12 @@
 #include "core/local/ConfigKRV.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,10 +97,8 @@ void TfmAdmVarnelCardReestr::build()
     chkPeriod = new QCheckBox(QStringLiteral("Период"), this);
     chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
     chkPeriod->setChecked(true);
-    dtpBegin = new QDateTimeEdit(this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateTimeEdit(this);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
+    dtpEnd = NewDateField(this, "dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     BindPeriod(chkPeriod, dtpBegin, dtpEnd);
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -148,7 +147,7 @@ void TfmAdmVarnelCardReestr::build()
     rebuildList();
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { btnRefreshClick(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { btnRefreshClick(); }); });
 }
 
 void TfmAdmVarnelCardReestr::periodToggled(bool on)
@@ -159,6 +158,8 @@ void TfmAdmVarnelCardReestr::periodToggled(bool on)
 
 void TfmAdmVarnelCardReestr::btnRefreshClick()
 {
+    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return;
     const bool period = chkPeriod->isChecked();
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("date_start"), period ? DateTimeParam(dtpBegin->dateTime()) : QStringLiteral("-1"));

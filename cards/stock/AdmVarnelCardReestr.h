@@ -11,7 +11,7 @@
 #include <vector>
 
 class QCheckBox;
-class QDateTimeEdit;
+class TDateField;
 class QPushButton;
 class QTreeWidget;
 
@@ -57,8 +57,8 @@ public:
     int SellATM = 0, SellAgent = 0, SellFiz = 0;
 
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnPrintList = nullptr;
     QPushButton* btnPrintReestr = nullptr;

@@ -5,11 +5,11 @@
 #include "core/text/AmountFormat.h"
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -107,16 +107,15 @@ void FillOwnerGroups(QComboBox* combo)
 
 QString DateTimeParam(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return WireDate(value, TWireDateForm::DateTime);
 }
 
-void BindPeriod(QCheckBox* box, QDateTimeEdit* begin, QDateTimeEdit* end)
+void BindPeriod(QCheckBox* box, TDateField* begin, TDateField* end)
 {
     const QDate today = QDate::currentDate();
     begin->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     end->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    for (QDateTimeEdit* e : {begin, end}) {
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    for (TDateField* e : {begin, end}) {
         e->setCalendarPopup(true);
         e->setEnabled(box->isChecked());
     }
@@ -126,8 +125,12 @@ void BindPeriod(QCheckBox* box, QDateTimeEdit* begin, QDateTimeEdit* end)
     });
 }
 
-void AddPeriod(const IHybridArrayPtr& params, const QCheckBox* box, const QDateTimeEdit* begin,
-               const QDateTimeEdit* end)
+bool TakePeriod(const QCheckBox* box, TDateField* begin, TDateField* end)
+{
+    return !box->isChecked() || (begin->Take() && end->Take());
+}
+
+void AddPeriod(const IHybridArrayPtr& params, const QCheckBox* box, const TDateField* begin, const TDateField* end)
 {
     if (!box->isChecked())
         return;

@@ -12,7 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class TMemTable;
 
@@ -62,10 +62,12 @@ void FillOwnerGroups(QComboBox* combo);
 // "yyyy-mm-dd hh:nn:ss", as every card command sends a period.
 QString DateTimeParam(const QDateTime& value);
 // A period box that enables its two fields; the fields start today 00:00:00 and 23:59:59.
-void BindPeriod(QCheckBox* box, QDateTimeEdit* begin, QDateTimeEdit* end);
+void BindPeriod(QCheckBox* box, TDateField* begin, TDateField* end);
+// While the box is checked, both fields read (else the first one that does not is refused by name); true when
+// the request may go.
+bool TakePeriod(const QCheckBox* box, TDateField* begin, TDateField* end);
 // Adds date_start and date_end while the box is checked.
-void AddPeriod(const IHybridArrayPtr& params, const QCheckBox* box, const QDateTimeEdit* begin,
-               const QDateTimeEdit* end);
+void AddPeriod(const IHybridArrayPtr& params, const QCheckBox* box, const TDateField* begin, const TDateField* end);
 
 // A free-text filter field with the wildcard hint.
 void SetWildcardHint(QLineEdit* edit);

@@ -8,14 +8,15 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,13 +86,13 @@ void TfmCardOperationList::build()
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));
     grid->addWidget(chkPeriod, 1, 5);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 1, 6);
-    dtpBegin = FilterControl<QDateEdit>("dtpBegin", QDate::currentDate());
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
     grid->addWidget(dtpBegin, 1, 7);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 8);
-    dtpEnd = FilterControl<QDateEdit>("dtpEnd", QDate::currentDate());
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
     grid->addWidget(dtpEnd, 1, 9);
-    for (QDateEdit* e : {dtpBegin, dtpEnd}) {
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    for (TDateField* e : {dtpBegin, dtpEnd}) {
+        e->setDate(QDate::currentDate());
         e->setCalendarPopup(true);
         e->setEnabled(false);
     }
@@ -120,7 +121,7 @@ void TfmCardOperationList::build()
     item("miRefresh", QStringLiteral("Обновить информацию"), [this] { Refresh(); });
     connect(btnSearchUser, &QToolButton::clicked, this, [this] { Guard([this] { SearchUserClick(); }); });
 
-    Quietly([this] {
+    LoadAfterRightCheck(this, [this] { Quietly([this] {
         cbNumPoint->clear();
         if (dmApi && dmApi->LoadDB)
             dmApi->LoadDB->LoadNumPoint(cbNumPoint, QStringLiteral("6"), kNone, QStringLiteral("==ВСЕ=="), true);
@@ -128,16 +129,16 @@ void TfmCardOperationList::build()
             cbNumPoint->insertItem(0, QString(), kNone);
         cbNumPoint->setItemText(0, QStringLiteral("==ВСЕ=="));
         cbNumPoint->setCurrentIndex(0);
-    });
+    }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 bool TfmCardOperationList::BuildRequest(TListRequest& request)
 {
     QString sum;
-    if (!edtSum->Take(sum))
+    if (!edtSum->Take(sum) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = QStringLiteral("Вывод незавершенных операций по картам Varnel");
     request.Cmd = QStringLiteral("getlist_card_pending");
@@ -152,8 +153,8 @@ bool TfmCardOperationList::BuildRequest(TListRequest& request)
     const QString point = ComboGetValue(cbNumPoint);
     p->SetItems(QStringLiteral("num_point"), point.isEmpty() ? kNone : point);
     const bool period = chkPeriod->isChecked();
-    p->SetItems(QStringLiteral("date_start"), period ? dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")) : kNone);
-    p->SetItems(QStringLiteral("date_end"), period ? dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")) : kNone);
+    p->SetItems(QStringLiteral("date_start"), period ? WireDate(dtpBegin->date()) : kNone);
+    p->SetItems(QStringLiteral("date_end"), period ? WireDate(dtpEnd->date()) : kNone);
     return true;
 }
 

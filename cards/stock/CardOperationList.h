@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -37,8 +37,8 @@ public:
     TAmountField* edtSum = nullptr;
     QComboBox* cbNumPoint = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QMenu* pmOperations = nullptr;
 
 protected:

@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -393,6 +394,6 @@ void TFmGenerateCard2::btnExportClick()
 bool GenerateCard2Dialog(QWidget* parent)
 {
     TFmGenerateCard2 dialog(parent);
-    dialog.GetListCardType();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.GetListCardType(); });
     return ExecModal(dialog) == QDialog::Accepted;
 }

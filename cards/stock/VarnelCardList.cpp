@@ -8,11 +8,11 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -44,10 +44,10 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet)
     connect(chkOrder, &QCheckBox::toggled, edtOrder, &QWidget::setEnabled);
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("выдана агенту с"));
     grid->addWidget(chkPeriod, 1, 2);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin");
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
     grid->addWidget(dtpBegin, 1, 3);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 4);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd");
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
     grid->addWidget(dtpEnd, 1, 5);
     BindPeriod(chkPeriod, dtpBegin, dtpEnd);
     grid->setColumnStretch(6, 1);
@@ -59,6 +59,8 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet)
 
 bool TVarnelCardToTradeList::BuildRequest(TListRequest& request)
 {
+    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+        return false;
     request.Title = QStringLiteral("Получение актуального списка карт");
     request.Cmd = QStringLiteral("getlist_varnel_card_to_trade");
     request.Script = kCardScript;

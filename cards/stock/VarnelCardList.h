@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QPushButton;
 
@@ -24,8 +24,8 @@ public:
     QCheckBox* chkOrder = nullptr;
     QLineEdit* edtOrder = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
 
 protected:
     bool BuildRequest(TListRequest& request) override;

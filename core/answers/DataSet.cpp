@@ -190,16 +190,18 @@ bool storableInRow(const QVariant& v)
 }
 
 // A row of the table: variant cells, or the texts of a parsed row in one shared block (see DataSetTextRow.h). The
-// block begins with one (begin, length) pair of 32-bit numbers per cell, counted in UTF-16 units after the pairs.
+// block begins with one (begin, length) pair per cell, counted in UTF-16 units after the pairs: 16-bit numbers (one
+// unit each) when the row's texts are shorter than 65,536 units, as nearly all are, 32-bit ones (two units) otherwise.
 struct TRow
 {
     TArrayOfVariant Cells;
     QString Block;
     int Count = 0;
+    bool Wide = false;
 
     TRow() = default;
     explicit TRow(TArrayOfVariant cells) : Cells(std::move(cells)) {}
-    TRow(QString block, int count) : Block(std::move(block)), Count(count) {}
+    TRow(QString block, int count, bool wide) : Block(std::move(block)), Count(count), Wide(wide) {}
 
     bool Compact() const { return Count > 0; }
     QVariant At(int column) const
@@ -209,13 +211,19 @@ struct TRow
         if (column >= Count)
             return QVariant();
         quint32 span[2];
-        std::memcpy(span, Block.constData() + 4 * qsizetype(column), sizeof span);
+        if (Wide) {
+            std::memcpy(span, Block.constData() + 4 * qsizetype(column), sizeof span);
+        } else {
+            const QChar* pair = Block.constData() + 2 * qsizetype(column);
+            span[0] = pair[0].unicode();
+            span[1] = pair[1].unicode();
+        }
         if (span[1] == 0)
             return QString();
         // A cell shares the block: one more reference, no copy of the text.
         QString::DataPointer& block = const_cast<QString&>(Block).data_ptr();
         block.d_ptr()->ref();
-        auto* text = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Block.constData())) + 4 * Count + span[0];
+        auto* text = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Block.constData())) + (Wide ? 4 : 2) * Count + span[0];
         return QString(QString::DataPointer(block.d_ptr(), text, span[1]));
     }
     // The row as variants, for a change to one of its cells.
@@ -562,6 +570,7 @@ public:
         growBy(FData, FData.size() + 1, FGrowStepRow);
         FData.emplace_back(std::move(row));
     }
+    void reserveRows(int rows) { FData.reserve(FData.size() + size_t(std::max(rows, 0))); }
     void appendTextRow(TDataSetTextRow&& row)
     {
         if (row.Count() != GetColCount())
@@ -570,7 +579,7 @@ public:
         if (row.Count() == 0)
             FData.emplace_back();
         else
-            FData.emplace_back(row.Block(), row.Count());
+            FData.emplace_back(row.Block(), row.Count(), row.Wide());
     }
 
 private:
@@ -798,17 +807,23 @@ IDataSetPtr CreateDataSet(int colGrowStep, int rowGrowStep, const QString& name)
 
 IDataSetCollectionPtr CreateDataSetCollection(int growStep) { return std::make_shared<TDataSetCollection>(growStep); }
 
-TDataSetTextRow::TDataSetTextRow(int count, qsizetype units) : FCount(std::max(count, 0))
+TDataSetTextRow::TDataSetTextRow(int count, qsizetype units) : FCount(std::max(count, 0)), FWide(units > 0xFFFF)
 {
-    FBlock = QString(4 * qsizetype(FCount) + units, Qt::Uninitialized);
-    std::memset(static_cast<void*>(FBlock.data()), 0, sizeof(char16_t) * 4 * size_t(FCount));
-    FTexts = reinterpret_cast<char16_t*>(FBlock.data()) + 4 * FCount;
+    const qsizetype pairs = (FWide ? 4 : 2) * qsizetype(FCount);
+    FBlock = QString(pairs + units, Qt::Uninitialized);
+    std::memset(static_cast<void*>(FBlock.data()), 0, sizeof(char16_t) * size_t(pairs));
+    FTexts = reinterpret_cast<char16_t*>(FBlock.data()) + pairs;
 }
 
 void TDataSetTextRow::SetCell(int c, qsizetype begin, qsizetype length)
 {
-    const quint32 span[2] = {quint32(begin), quint32(length)};
-    std::memcpy(FBlock.data() + 4 * qsizetype(c), span, sizeof span);
+    if (FWide) {
+        const quint32 span[2] = {quint32(begin), quint32(length)};
+        std::memcpy(FBlock.data() + 4 * qsizetype(c), span, sizeof span);
+    } else {
+        const char16_t span[2] = {char16_t(begin), char16_t(length)};
+        std::memcpy(FBlock.data() + 2 * qsizetype(c), span, sizeof span);
+    }
 }
 
 void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
@@ -818,8 +833,14 @@ void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
         return;
     }
     TArrayOfVariant cells;
-    const TRow stored(row.Block(), row.Count());
+    const TRow stored(row.Block(), row.Count(), row.Wide());
     for (int c = 0; c < row.Count(); ++c)
         cells.append(stored.At(c));
     table.AddRow(cells);
+}
+
+void ReserveTextRows(IDataSet& table, int rows)
+{
+    if (auto* own = dynamic_cast<TDataSet*>(&table))
+        own->reserveRows(rows);
 }

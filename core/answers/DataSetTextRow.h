@@ -18,13 +18,19 @@ public:
 
     int Count() const { return FCount; }
     QString Block() const { return FBlock; }
+    // The cells' places take 32-bit numbers: the texts reach past 65,535 units.
+    bool Wide() const { return FWide; }
 
 private:
     QString FBlock;
     char16_t* FTexts = nullptr;
     int FCount = 0;
+    bool FWide = false;
 };
 
 // Appends the row to `table` (a table of CreateDataSet); its cells read as the texts, empty ones as null texts.
 // std::runtime_error "Wrong column count" when the counts differ.
 void AppendTextRow(IDataSet& table, TDataSetTextRow&& row);
+
+// Room in `table` (a table of CreateDataSet) for `rows` more rows, so that a table read row by row is never moved.
+void ReserveTextRows(IDataSet& table, int rows);

@@ -1,5 +1,7 @@
 #include "core/answers/LogRedaction.h"
 
+#include "platform/Codepage.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -209,10 +211,19 @@ bool passesLuhn(const Ch* digits, size_t n)
     return sum % 10 == 0;
 }
 
+// How the digits of a text are read: free text masks the runs that look like a card (Luhn), a card field every
+// run of a card's length whatever its digits, an identifier none.
+enum class Digits { Shape, Card, Identifier };
+
 // Hands [data, data + n) to `out` with every card number in it masked.
 template <typename Ch, typename Out>
-void appendMaskingCards(Out& out, const Ch* data, size_t n)
+void appendMaskingCards(Out& out, const Ch* data, size_t n, Digits digits = Digits::Shape)
 {
+    if (digits == Digits::Identifier) {
+        if (n > 0)
+            out.append(data, n);
+        return;
+    }
     static const std::basic_string<Ch> stars(kCardLongest, Ch('*'));
     size_t plain = 0;
     size_t k = 0;
@@ -225,7 +236,8 @@ void appendMaskingCards(Out& out, const Ch* data, size_t n)
         while (end < n && isDigit(data[end]))
             ++end;
         const size_t length = end - k;
-        if (length >= kCardShortest && length <= kCardLongest && passesLuhn(data + k, length)) {
+        if (length >= kCardShortest && length <= kCardLongest
+            && (digits == Digits::Card || passesLuhn(data + k, length))) {
             if (k > plain)
                 out.append(data + plain, k - plain);
             out.append(data + k, kCardFirstShown);
@@ -269,6 +281,119 @@ QMutex& declaredFileParamsLock()
 QList<FileParam>& declaredFileParams()
 {
     static QList<FileParam> entries;
+    return entries;
+}
+
+// ---- fields by what their digits are ----------------------------------------------------------
+
+// The fields that carry card numbers in every command, whatever their digits (test and stock cards fail the
+// Luhn check): the payments' and the stock's card number and its filter, the users' cards and card-account
+// pairs, the stock's card lists, the payout's card and the cards of an incassation order ("card1", "card2", …).
+const QStringList& cardNames()
+{
+    static const QStringList names = {
+        QStringLiteral("card_number"), QStringLiteral("card_numbers"), QStringLiteral("card_num"),
+        QStringLiteral("cards"),       QStringLiteral("card_zenk"),    QStringLiteral("mcard_num"),
+        QStringLiteral("card"),        QStringLiteral("to_number"),
+        // The stock's range of card numbers to generate: whole numbers where the template is all digits.
+        QStringLiteral("number_start"), QStringLiteral("number_end"),
+    };
+    return names;
+}
+
+// Names that carry a card only in one command's request or answer: elsewhere "num" is the code of a gateway, a form
+// or a card type.
+const QList<CommandSecret>& commandCards()
+{
+    static const QList<CommandSecret> entries = {
+        {QStringLiteral("getlist_mcard"), QStringLiteral("num")},
+    };
+    return entries;
+}
+
+bool numberedCard(QStringView name)
+{
+    if (name.size() <= 4 || !name.startsWith(QLatin1String("card"), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : name.mid(4))
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// The parts of a name that make it an identifier, an account, a date or a sum: numbers that are no card even when
+// their digits pass the Luhn check ("uid", "ext_transact", "id_corr", "date_in", "transact_num"). A bare "num" or
+// "number" says nothing of what it counts, so its digits are read by their shape.
+const QStringList& identifierParts()
+{
+    static const QStringList parts = {
+        QStringLiteral("id"),    QStringLiteral("uid"),    QStringLiteral("uin"),     QStringLiteral("transact"),
+        QStringLiteral("date"),  QStringLiteral("time"),   QStringLiteral("sum"),     QStringLiteral("summ"),
+        QStringLiteral("itogo"), QStringLiteral("amount"), QStringLiteral("zenk"),    QStringLiteral("account"),
+        QStringLiteral("inn"),   QStringLiteral("ogrn"),   QStringLiteral("bik"),     QStringLiteral("kpp"),
+        QStringLiteral("mobilenumber"), QStringLiteral("phone"),
+    };
+    return parts;
+}
+
+// ---- documents the program writes as parameters ----------------------------------------------
+
+// A free transaction's postings: "debit:credit:amount:purpose:1" joined by ";", the purpose Base64 of its 1251
+// text. The log shows each posting with its purpose as text, so the accounts and the amounts read back.
+QString postingsDocument(const QString& value)
+{
+    QStringList postings;
+    for (const QString& posting : value.split(u';')) {
+        QStringList parts = posting.split(u':');
+        if (parts.size() >= 4) {
+            const QByteArray purpose = QByteArray::fromBase64(parts[3].toLatin1());
+            parts[3] = u'"' + MaskCardNumbers(Cp1251::toUnicode(purpose)) + u'"';
+        }
+        for (qsizetype k = 0; k < parts.size(); ++k)
+            if (k != 3)
+                parts[k] = MaskCardNumbers(parts[k]);
+        postings << parts.join(u':');
+    }
+    return postings.join(u';');
+}
+
+struct DocumentParam
+{
+    QString cmd;
+    QString name;
+    QString (*shown)(const QString& value);
+};
+
+const QList<DocumentParam>& documentParams()
+{
+    static const QList<DocumentParam> entries = {
+        {QStringLiteral("create_free_transact"), QStringLiteral("postings"), &postingsDocument},
+    };
+    return entries;
+}
+
+// A document in XML that the program writes as a parameter: shown as an answer is, its secrets masked.
+bool xmlDocument(const QString& value)
+{
+    const QStringView text = QStringView(value).trimmed();
+    return text.size() > 2 && text.front() == u'<' && text.back() == u'>';
+}
+
+// ---- file bodies of answers -----------------------------------------------------------------
+
+// The elements of an answer that carry a file body in Base64, however short, when no type says so.
+const QList<FileParam>& answerFileElements()
+{
+    static const QList<FileParam> entries = {
+        {QStringLiteral("get_registry"), QStringLiteral("registry")},
+        {QStringLiteral("get_registry"), QStringLiteral("sign")},
+        {QStringLiteral("document_print"), QStringLiteral("file_body")},
+        {QStringLiteral("get_zenk_notice"), QStringLiteral("body")},
+        {QStringLiteral("get_transact_notice"), QStringLiteral("body")},
+        {QStringLiteral("free_report"), QStringLiteral("file")},
+        {QStringLiteral("get_file_example"), QStringLiteral("file")},
+        {QStringLiteral("admin_getlist_support_messages"), QStringLiteral("filebody")},
+    };
     return entries;
 }
 
@@ -360,7 +485,12 @@ class Redactor
     using View = std::basic_string_view<Ch>;
 
 public:
-    Redactor(View text, const QString& cmd) : s(text), FCmd(cmd) {}
+    Redactor(View text, const QString& cmd) : s(text), FCmd(cmd)
+    {
+        for (const FileParam& e : answerFileElements())
+            if (FCmd.trimmed().compare(e.cmd, Qt::CaseInsensitive) == 0)
+                FFileElements.append(e.name);
+    }
 
     // Hands the text with its secrets masked and its file bodies counted to `out` (anything with
     // append(const Ch*, size_t)), in order.
@@ -374,9 +504,15 @@ public:
         // Every text between two pieces of markup is looked at, so a body goes as its size under any name, in a
         // malformed answer too.
         const auto endText = [&](size_t at) {
-            if (at > text && bulkText(s.substr(text, at - text))) {
+            if (at <= text)
+                return;
+            if (bulkText(s.substr(text, at - text))) {
                 append(out, pos, text);
                 appendByteCount(out, at - text);
+                pos = at;
+            } else if (FDigits != Digits::Shape) {
+                append(out, pos, text);
+                append(out, text, at, FDigits);
                 pos = at;
             }
         };
@@ -404,6 +540,7 @@ public:
             }
             if (next == '/') {
                 endText(lt);
+                FDigits = Digits::Shape;
                 const View name = nameAt(lt + 2);
                 if (equalsAscii(name, "colvalues")) {
                     row = RowKind::Plain;
@@ -430,6 +567,7 @@ public:
                 continue;
             }
             endText(lt);
+            FDigits = Digits::Shape;
             i = gt + 1;
             text = i;
             if (s[gt - 1] == '/')
@@ -455,10 +593,20 @@ public:
                 const bool typedFile = fileTypeName(attribute(attributes, "type"));
                 if (FInColnames && typedFile)
                     FFileColumns.append(toQString(name));
-                file = (row == RowKind::File && rowValue) || fileColumn(name) || (!FInColnames && typedFile);
+                file = (row == RowKind::File && rowValue) || fileColumn(name) || (!FInColnames && typedFile)
+                       || (!FInColnames && fileElement(name));
             }
-            if (!secret && !file)
+            if (!secret && !file) {
+                if (!FInColnames) {
+                    if (rowValue && row == RowKind::Card)
+                        FDigits = Digits::Card;
+                    else if (rowValue && row == RowKind::Identifier)
+                        FDigits = Digits::Identifier;
+                    else
+                        FDigits = digitsOf(name);
+                }
                 continue;
+            }
             const size_t close = closingTag(name, i);
             append(out, pos, i);
             if (secret)
@@ -560,7 +708,7 @@ private:
         return true;
     }
 
-    enum class RowKind { Plain, Secret, File };
+    enum class RowKind { Plain, Secret, File, Card, Identifier };
 
     // Whether the values of the row starting at `from` are secret (its "alias" or "param" cell names a secret) or
     // a file (its "type_field" cell says so).
@@ -580,7 +728,7 @@ private:
             const View name = nameAt(k + 1);
             if (equalsAscii(name, "colvalues"))
                 break; // the row was never closed
-            const bool names = equalsAscii(name, "alias") || equalsAscii(name, "param");
+            const bool names = equalsAscii(name, "alias") || equalsAscii(name, "param") || equalsAscii(name, "key");
             if (names || equalsAscii(name, "type_field")) {
                 const size_t gt = tagEnd(k + 1 + name.size());
                 if (gt == View::npos)
@@ -596,6 +744,13 @@ private:
                         value.remove_suffix(1);
                     if (names && !value.empty() && isSecret(value))
                         return RowKind::Secret;
+                    if (names && !value.empty() && kind == RowKind::Plain) {
+                        const Digits digits = digitsOf(value);
+                        if (digits == Digits::Card)
+                            kind = RowKind::Card;
+                        else if (digits == Digits::Identifier)
+                            kind = RowKind::Identifier;
+                    }
                     if (!names && fileTypeName(toQString(value)))
                         kind = RowKind::File;
                 }
@@ -651,6 +806,26 @@ private:
     bool fileColumn(View name) const { return rowCellOf(FFileColumns, name); }
     bool tableSecret(View name) const { return rowCellOf(FTableSecrets, name); }
 
+    // How the digits of the element `name` read; asked once per distinct name.
+    Digits digitsOf(View name)
+    {
+        for (const auto& [known, digits] : FDigitsCache)
+            if (View(known) == name)
+                return digits;
+        const QString n = toQString(name);
+        const Digits digits = IsCardField(n, FCmd)         ? Digits::Card
+                              : IsIdentifierField(n, FCmd) ? Digits::Identifier
+                                                           : Digits::Shape;
+        if (FDigitsCache.size() < 256)
+            FDigitsCache.emplace_back(std::basic_string<Ch>(name), digits);
+        return digits;
+    }
+
+    bool fileElement(View name) const
+    {
+        return !FFileElements.isEmpty() && FFileElements.contains(toQString(name), Qt::CaseInsensitive);
+    }
+
     // The list is asked once per distinct name: an answer repeats a handful of names.
     bool isSecret(View name)
     {
@@ -666,10 +841,10 @@ private:
     // Every copied part of the text is looked at for card numbers, so a number in any element, attribute or
     // unnamed cell is caught.
     template <typename Out>
-    void append(Out& out, size_t from, size_t to) const
+    void append(Out& out, size_t from, size_t to, Digits digits = Digits::Shape) const
     {
         if (to > from)
-            appendMaskingCards(out, s.data() + from, to - from);
+            appendMaskingCards(out, s.data() + from, to - from, digits);
     }
 
     template <typename Out>
@@ -697,9 +872,13 @@ private:
     const QString& FCmd;
     QStringList FTableSecrets;
     QStringList FFileColumns;
+    QStringList FFileElements;   // the elements this command's answer carries files in
     bool FInRow = false;
     bool FInColnames = false;
     std::vector<std::pair<std::basic_string<Ch>, bool>> FCache;
+    std::vector<std::pair<std::basic_string<Ch>, Digits>> FDigitsCache;
+    // How the digits of the text being read are masked: those of the element just opened.
+    Digits FDigits = Digits::Shape;
 };
 
 } // namespace
@@ -730,6 +909,46 @@ bool IsSecretName(const QString& name, const QString& cmd)
                 return true;
     }
     return false;
+}
+
+bool IsCardField(const QString& name, const QString& cmd)
+{
+    const QString n = name.trimmed();
+    if (cardNames().contains(n, Qt::CaseInsensitive) || numberedCard(n))
+        return true;
+    const QString c = cmd.trimmed();
+    for (const CommandSecret& e : commandCards())
+        if (c.compare(e.cmd, Qt::CaseInsensitive) == 0 && n.compare(e.name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool IsIdentifierField(const QString& name, const QString& cmd)
+{
+    if (IsCardField(name, cmd))
+        return false;
+    const QString n = name.trimmed().toLower();
+    for (const QStringView part : QStringView(n).tokenize(QLatin1Char('_')))
+        if (identifierParts().contains(part.toString()))
+            return true;
+    return false;
+}
+
+QString MaskCardField(const QString& value)
+{
+    WholeText<char16_t, QString> out;
+    out.text.reserve(value.size());
+    appendMaskingCards(out, reinterpret_cast<const char16_t*>(value.utf16()), size_t(value.size()), Digits::Card);
+    return out.text;
+}
+
+bool IsFileElement(const QString& name, const QString& cmd)
+{
+    const QString n = name.trimmed();
+    const QString c = cmd.trimmed();
+    return std::any_of(answerFileElements().begin(), answerFileElements().end(), [&](const FileParam& e) {
+        return c.compare(e.cmd, Qt::CaseInsensitive) == 0 && n.compare(e.name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString MaskCardNumbers(const QString& text)
@@ -780,31 +999,56 @@ QString RedactedParams(const IHybridArrayPtr& params, const QString& cmd)
         return {};
     IHybridArrayPtr copy = CreateHybridArray(params);
     const TArrayOfNames names = copy->GetNames();
-    bool maskValues = false;
+    const auto namesCell = [](const QString& name) {
+        return sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param"))
+               || sameText(name, QLatin1String("key"));
+    };
+    // A set that names its value's field ("alias", "param", "key") has its "value" read as that field.
+    QString valueField;
+    for (const QString& name : names)
+        if (namesCell(name))
+            valueField = copy->GetItems(name).toString();
+    const bool maskValues = !valueField.isEmpty() && IsSecretName(valueField, cmd);
+    const auto isValue = [](const QString& name) {
+        return sameText(name, QLatin1String("value")) || sameText(name, QLatin1String("value_text"));
+    };
     for (const QString& name : names) {
         const QVariant value = copy->GetItems(name);
+        if (IsSecretParam(name, cmd) || (maskValues && isValue(name))) {
+            copy->SetItems(name, Mask());
+            continue;
+        }
         if (value.typeId() == QMetaType::QByteArray) {
             copy->SetItems(name, ByteCount(value.toByteArray().size()));
-        } else {
-            const QString text = value.toString();
-            if (IsBulkValue(text) || IsFileParam(name, cmd)) {
-                copy->SetItems(name, ByteCount(text.size()));
-            } else {
-                const QString masked = MaskCardNumbers(text);
-                if (masked != text)
-                    copy->SetItems(name, masked);
-            }
+            continue;
         }
-        if (IsSecretParam(name, cmd))
-            copy->SetItems(name, Mask());
-        else if ((sameText(name, QLatin1String("alias")) || sameText(name, QLatin1String("param")))
-                 && IsSecretName(copy->GetItems(name).toString(), cmd))
-            maskValues = true;
+        const QString text = value.toString();
+        if (IsFileParam(name, cmd)) {
+            copy->SetItems(name, ByteCount(text.size()));
+            continue;
+        }
+        const auto document = std::find_if(documentParams().begin(), documentParams().end(), [&](const DocumentParam& e) {
+            return cmd.trimmed().compare(e.cmd, Qt::CaseInsensitive) == 0 && name.trimmed().compare(e.name, Qt::CaseInsensitive) == 0;
+        });
+        QString shown;
+        if (document != documentParams().end())
+            shown = document->shown(text);
+        else if (xmlDocument(text) && text.size() <= qsizetype(kLongValue))
+            shown = RedactAnswer(text, cmd);
+        else if (IsBulkValue(text))
+            shown = ByteCount(text.size());
+        else {
+            const QString field = isValue(name) && !valueField.isEmpty() ? valueField : name;
+            if (IsCardField(field, cmd))
+                shown = MaskCardField(text);
+            else if (IsIdentifierField(field, cmd))
+                shown = text;
+            else
+                shown = MaskCardNumbers(text);
+        }
+        if (shown != text)
+            copy->SetItems(name, shown);
     }
-    if (maskValues)
-        for (const QString& name : names)
-            if (sameText(name, QLatin1String("value")) || sameText(name, QLatin1String("value_text")))
-                copy->SetItems(name, Mask());
     return HybridArrayToString(copy, QLatin1Char('='), QLatin1Char('&'));
 }
 

@@ -1,6 +1,7 @@
 #include "core/channel/SEMTRAOperation.h"
 
 #include "core/ThreadLog.h"
+#include "core/service/FieldCaption.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
@@ -80,8 +81,9 @@ void TThreadCMD::run()
         mark = channel->GetExtTransact();
         // The reason of a failed send is already in the channel's log lines.
         QString err;
-        channel->SendCMDUI(QString(), FCmd, FScript, FParams, 2, 100, FResultCMD, err, mark, nullptr, true, false,
-                           false);
+        if (!channel->SendCMDUI(QString(), FCmd, FScript, FParams, 2, 100, FResultCMD, err, mark, nullptr, true,
+                                false, false))
+            FRefused = channel->RefusedCharacter();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -187,7 +189,16 @@ void TThreadCollection::RunWith(const ICollectionOperationPtr& Batch, const TWor
     for (int i = 0; i < count; ++i)
         if (const auto& worker = workers[size_t(i)]) {
             worker->wait();
-            operations[size_t(i)]->SetResult(worker->ResultCMD());
+            const ISEMTRAOperationPtr& operation = operations[size_t(i)];
+            IResultCMDPtr result = worker->ResultCMD();
+            // Here, on the user-interface thread, the refusal can name the input the way its window shows it.
+            if (const QString refusal = InputRefusalText(operation->GetParams(), worker->Refused());
+                !refusal.isEmpty()) {
+                result = CreateResultCMD(operation->GetCmd(), operation->GetScript());
+                result->SetResult(1);
+                result->SetResult_text(refusal);
+            }
+            operation->SetResult(result);
         }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include "core/answers/RequestBody.h"
+
 #include <QThread>
 
 #include <memory>
@@ -101,6 +103,8 @@ public:
 
     // Read after the thread has ended.
     IResultCMDPtr ResultCMD() const { return FResultCMD; }
+    // The character of a parameter its channel could not carry, read after the thread has ended.
+    TRefusedCharacter Refused() const { return FRefused; }
     // Lowers the runner's running count; called on the runner's thread by its end notification.
     void Ended() { --*FPCnt; }
 
@@ -112,6 +116,7 @@ private:
     QString FScript;
     IHybridArrayPtr FParams;
     IResultCMDPtr FResultCMD;
+    TRefusedCharacter FRefused;
     TThreadLog* FLog;
     QString FThrName;
     int* FPCnt;
@@ -127,7 +132,8 @@ public:
     // Sends every present operation of the batch at once, each on its own worker with its own
     // session channel, behind the shared wait window "Ожидание ответа сервера", and keeps the
     // calling thread's event loop running until every worker has ended; then sets each
-    // operation's result to its worker's answer (absent when it got none). Absent entries are
+    // operation's result to its worker's answer (absent when it got none; a refusal naming the input as the
+    // window shows it, with result 1, when a parameter held a character the request cannot carry). Absent entries are
     // left untouched. Callers judge status and result themselves.
     virtual void Run(const ICollectionOperationPtr& Batch) = 0;
     // The same for a session the service object does not hold (yet): the workers' channels are made of

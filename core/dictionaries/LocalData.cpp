@@ -6,6 +6,7 @@
 #include "core/channel/CMD.h"
 #include "core/channel/CMDOruma.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserKey.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
@@ -54,7 +55,7 @@ bool Request(const QString& caption, const QString& cmd, const QString& script, 
     return !checkStatus || Accepted(res, err);
 }
 
-bool SameText(const QString& a, const QString& b)
+bool SameTextAnyCase(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -94,17 +95,11 @@ QByteArray AnswerBytes(const QString& text)
 
 bool WriteReplacing(const QString& fileName, const QByteArray& bytes, QString& err)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        err = QStringLiteral("Файл %1 не записывается: %2").arg(fileName, FileErrorText(file));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (WriteDataFile(fileName, bytes, reason))
+        return true;
+    err = QStringLiteral("Файл не записывается: ") + reason;
+    return false;
 }
 
 // Fetches a dictionary and stores its answer.
@@ -227,7 +222,7 @@ bool KeywordGroup(const QString& cmd, const QString& param, QString& group, QStr
     const int cGroup = Column(keywords, QStringLiteral("group"));
     bool found = false;
     for (int row = 0; row < keywords->GetRowCount(); ++row) {
-        if (SameText(Cell(keywords, row, cCmd), cmd) && SameText(Cell(keywords, row, cParam), param)) {
+        if (SameTextAnyCase(Cell(keywords, row, cCmd), cmd) && SameTextAnyCase(Cell(keywords, row, cParam), param)) {
             group = Cell(keywords, row, cGroup);
             found = true;
         }
@@ -264,7 +259,7 @@ bool WalkKeywordValues(const QString& cmd, const QString& param, QString& err, c
     const int cCode = Column(values, QStringLiteral("code"));
     const int cValue = Column(values, QStringLiteral("value"));
     for (int row = 0; row < values->GetRowCount(); ++row)
-        if (SameText(Cell(values, row, cGroup), group))
+        if (SameTextAnyCase(Cell(values, row, cGroup), group))
             add(Cell(values, row, cCode), Cell(values, row, cValue));
     return true;
 }
@@ -628,7 +623,7 @@ void TLocalData::LoadRegions(QComboBox* Combo, const QString& Country, const QSt
         return;
     TComboFill fill{QStringLiteral("code"), {QStringLiteral("region")}, {}, {QStringLiteral("country_code")}};
     fill.filter = [Country](const IDataSetPtr& table, int row) {
-        return SameText(Cell(table, row, Column(table, QStringLiteral("country_code"))), Country);
+        return SameTextAnyCase(Cell(table, row, Column(table, QStringLiteral("country_code"))), Country);
     };
     FillFromFileShowing(Combo, RegionsFile(), AllText, AddAll, fill);
 }
@@ -643,8 +638,8 @@ void TLocalData::LoadCities(QComboBox* Combo, const QString& Country, const QStr
                     {},
                     {QStringLiteral("country_code"), QStringLiteral("region_code")}};
     fill.filter = [Country, Region](const IDataSetPtr& table, int row) {
-        return SameText(Cell(table, row, Column(table, QStringLiteral("country_code"))), Country)
-               && SameText(Cell(table, row, Column(table, QStringLiteral("region_code"))), Region);
+        return SameTextAnyCase(Cell(table, row, Column(table, QStringLiteral("country_code"))), Country)
+               && SameTextAnyCase(Cell(table, row, Column(table, QStringLiteral("region_code"))), Region);
     };
     FillFromFileShowing(Combo, CitiesFile(), AllText, AddAll, fill);
 }
@@ -1166,7 +1161,7 @@ bool TLocalData::LoadPassportsToCheckList(QListWidget* CheckList, IHybridArrayPt
         const QString code = Cell(passports, row, cCode);
         int group = -1;
         for (int g = 0; g < groupCodes.size(); ++g)
-            if (SameText(groupCodes[g], Cell(passports, row, cGroup)))
+            if (SameTextAnyCase(groupCodes[g], Cell(passports, row, cGroup)))
                 group = g;
         auto* item = new QListWidgetItem(serial);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -1248,7 +1243,7 @@ QString TLocalData::GetUserName(const QString& UserID)
     const int cId = Column(table, QStringLiteral("id"));
     const int cName = Column(table, QStringLiteral("name"));
     for (int row = 0; row < table->GetRowCount(); ++row)
-        if (SameText(Cell(table, row, cId), UserID))
+        if (SameTextAnyCase(Cell(table, row, cId), UserID))
             return Cell(table, row, cName);
     return QString();
 }

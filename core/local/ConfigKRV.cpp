@@ -172,6 +172,8 @@ TMainOpt::TMainOpt(TConfigKRV& owner) : TConfigSection(owner, QStringLiteral("Ma
         fMaxAttachmentMB = mb;
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxPinFileMB"), fMaxPinFileMB); mb > 0)
         fMaxPinFileMB = mb;
+    if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxMassRegFileMB"), fMaxMassRegFileMB); mb > 0)
+        fMaxMassRegFileMB = mb;
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxDocumentMB"), fMaxDocumentMB); mb > 0)
         fMaxDocumentMB = mb;
     if (const int mb = ini->ReadInteger(SectionName, QStringLiteral("MaxInstallerMB"), fMaxInstallerMB); mb > 0)

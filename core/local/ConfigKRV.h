@@ -123,6 +123,9 @@ public:
     int MaxAttachmentMB() const { return fMaxAttachmentMB; }
     // MaxPinFileMB: the largest PIN import file the import wizard reads, in megabytes (64 unless set).
     int MaxPinFileMB() const { return fMaxPinFileMB; }
+    // MaxMassRegFileMB: the largest file of users the mass registration reads and sends, in megabytes (20 unless
+    // set).
+    int MaxMassRegFileMB() const { return fMaxMassRegFileMB; }
     // MaxDocumentMB: the documents of one FILE field of the registration data together, in megabytes
     // (DefaultMaxDocumentMB unless set).
     static constexpr int DefaultMaxDocumentMB = 20;
@@ -186,6 +189,7 @@ private:
     int fMaxDocumentMB = DefaultMaxDocumentMB;
     int fMaxInstallerMB = DefaultMaxInstallerMB;
     int fMaxPinFileMB = 64;
+    int fMaxMassRegFileMB = 20;
     QString fCmdDictUid = QStringLiteral("314724064529851");
     QString fCmdDictVer = QStringLiteral("3095489103");
     QString fRootUserID;

@@ -1,6 +1,7 @@
 #include "core/local/FileSignature.h"
 
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/ProcessRunner.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -145,13 +145,7 @@ bool TDigitalSignatureHashFunction::SignFile(const QString& fileName, const QStr
     QByteArray key, content, sign;
     if (!PrivateKey(key, reason) || !ReadWhole(fileName, content, reason) || !DoSignContent(content, key, sign, reason))
         return false;
-    QSaveFile out(signFileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(sign) != sign.size() || !out.commit()) {
-        reason = FileErrorWithName(out);
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteDataFile(signFileName, sign, reason);
 }
 
 bool TDigitalSignatureHashFunction::SignBuffer(const QByteArray& data, const QByteArray& key, QString& reason,

@@ -1,6 +1,7 @@
 #include "core/local/UserKey.h"
 
 #include "core/ThreadLog.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -80,22 +80,8 @@ constexpr QFile::Permissions OwnerOnlyDir = QFile::ReadOwner | QFile::WriteOwner
 
 bool WriteFileReplacing(const QString& path, const QByteArray& bytes, bool ownerOnly, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = FileErrorText(file);
-        return false;
-    }
-    if (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        error = FileErrorText(file);
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = FileErrorText(file);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    TOwnerOnlyFile file(path, ownerOnly || UnderDataFolder(path));
+    return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
 }
 
 QMutex EnvironmentLock;

@@ -466,23 +466,27 @@ void FillPeriod(QComboBox& combo)
     combo.setCurrentIndex(0);
 }
 
-void SetPeriod(QComboBox& combo, QDateEdit& dateFrom, QDateEdit& dateTo, const QDate& today)
+bool ChosenPeriod(const QComboBox& combo, const QDate& today, QDate& from, QDate& to)
 {
     const QString value = combo.currentData().toString();
     if (value == QLatin1String("today")) {
-        dateFrom.setDate(today);
-        dateTo.setDate(today);
+        from = to = today;
     } else if (value == QLatin1String("yesterday")) {
-        dateFrom.setDate(today.addDays(-1));
-        dateTo.setDate(today.addDays(-1));
+        from = to = today.addDays(-1);
     } else if (value == QLatin1String("this_month")) {
-        dateFrom.setDate(QDate(today.year(), today.month(), 1));
-        dateTo.setDate(today);
+        from = QDate(today.year(), today.month(), 1);
+        to = today;
     } else if (value == QLatin1String("last_month")) {
-        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
-        dateFrom.setDate(first);
-        dateTo.setDate(first.addDays(first.daysInMonth() - 1));
+        from = QDate(today.year(), today.month(), 1).addMonths(-1);
+        to = from.addDays(from.daysInMonth() - 1);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void ResetPeriodChoice(QComboBox& combo)
+{
     if (combo.count() > 0)
         combo.setCurrentIndex(0);
 }

@@ -111,8 +111,21 @@ void InstallDrawCell(QTableWidget& grid);
 // "---", then today, yesterday, this month and last month (texts from the language file, the
 // message names as values); the first item chosen.
 void FillPeriod(QComboBox& combo);
-// Sets the two dates from the chosen period, then chooses "---" again.
-void SetPeriod(QComboBox& combo, QDateEdit& dateFrom, QDateEdit& dateTo, const QDate& today = QDate::currentDate());
+// Chooses "---" again.
+void ResetPeriodChoice(QComboBox& combo);
+// The first and last day of the period chosen in `combo`; false for "---".
+bool ChosenPeriod(const QComboBox& combo, const QDate& today, QDate& from, QDate& to);
+// Sets the two dates (of any date input with setDate) from the chosen period, then chooses "---" again.
+template <class TDateInput>
+void SetPeriod(QComboBox& combo, TDateInput& dateFrom, TDateInput& dateTo, const QDate& today = QDate::currentDate())
+{
+    QDate from, to;
+    if (ChosenPeriod(combo, today, from, to)) {
+        dateFrom.setDate(from);
+        dateTo.setDate(to);
+    }
+    ResetPeriodChoice(combo);
+}
 int GetChkCount(const QListWidget& checkCombo);
 // The tags of the checked items joined by "," in item order; empty when none is checked.
 QString GetValChkComboBox(const QListWidget& checkCombo);

@@ -1,5 +1,7 @@
 #include "core/service/FieldCaption.h"
 
+#include "core/text/TextUtils.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,33 +178,41 @@ QString ShownInputCaption(const QString& value, const QString& character)
 {
     if (character.isEmpty() || !qApp)
         return {};
-    QList<QWidget*> windows;
+    // The modal window first, then the active one, then every shown window: the first of them with an input that
+    // holds the character decides. A window without such an input (the wait window over a request) says nothing.
+    QList<QList<QWidget*>> tiers;
     if (QWidget* modal = QApplication::activeModalWidget())
-        windows.append(modal);
-    else if (QWidget* active = QApplication::activeWindow())
-        windows.append(active);
-    else
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                windows.append(top);
+        tiers.append({modal});
+    if (QWidget* active = QApplication::activeWindow())
+        tiers.append({active});
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown.append(top);
+    tiers.append(shown);
     const QString wanted = sameLines(value);
-    QList<const QWidget*> holding, same;
-    for (QWidget* window : windows) {
-        QList<QWidget*> widgets = window->findChildren<QWidget*>();
-        widgets.prepend(window);
-        for (const QWidget* w : widgets) {
-            if (!isInput(w) || !w->isVisibleTo(window))
-                continue;
-            const QString text = InputText(w);
-            if (!text.contains(character))
-                continue;
-            holding.append(w);
-            if (sameLines(text) == wanted)
-                same.append(w);
+    for (const QList<QWidget*>& windows : tiers) {
+        QList<const QWidget*> holding, same;
+        for (QWidget* window : windows) {
+            QList<QWidget*> widgets = window->findChildren<QWidget*>();
+            widgets.prepend(window);
+            for (const QWidget* w : widgets) {
+                if (!isInput(w) || !w->isVisibleTo(window))
+                    continue;
+                const QString text = InputText(w);
+                if (!text.contains(character))
+                    continue;
+                holding.append(w);
+                if (sameLines(text) == wanted)
+                    same.append(w);
+            }
         }
+        if (holding.isEmpty())
+            continue;
+        const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
+        return found.size() == 1 ? InputCaption(found.first()) : QString();
     }
-    const QList<const QWidget*>& found = same.size() == 1 ? same : holding;
-    return found.size() == 1 ? InputCaption(found.first()) : QString();
+    return {};
 }
 
 QString InputText(const QWidget* input)
@@ -214,4 +226,15 @@ QString InputText(const QWidget* input)
     if (const auto* combo = qobject_cast<const QComboBox*>(input))
         return combo->currentIndex() < 0 && !combo->isEditable() ? QString() : combo->currentText();
     return QString();
+}
+
+QString InputRefusalText(const IHybridArrayPtr& params, const TRefusedCharacter& refused)
+{
+    if (refused.character.isEmpty() || !params)
+        return {};
+    const TArrayOfNames names = params->GetNames();
+    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return TrimControls(n) == refused.field; }))
+        return {};
+    const QString caption = ShownInputCaption(refused.value, refused.character);
+    return UnencodableCharacterMessage(caption.isEmpty() ? refused.field : caption, refused.character);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/answers/RequestBody.h"
+
 #include <QString>
 
 class QWidget;
@@ -24,6 +26,12 @@ QString InputText(const QWidget* input);
 // The caption of the one shown input, in the active dialog or else any shown window, whose text holds `character`,
 // preferring the one whose text is `value`; empty when there is none or it cannot be told which.
 QString ShownInputCaption(const QString& value, const QString& character);
+
+// The refusal of a character that code page 1251 lacks in one of the caller's `params`, naming the input as the
+// window shows it (ShownInputCaption), or the parameter where no shown input holds it; empty when `refused` is no
+// such refusal (nothing refused, or a name the channel adds itself). Whatever road sent the request (the session
+// channel, a worker's, the registration's), the text is made here, on the user-interface thread.
+QString InputRefusalText(const IHybridArrayPtr& params, const TRefusedCharacter& refused);
 
 // The property a loader sets on a list it fills in the background, holding what an accept that needs the list says
 // until the items arrive ("Список счетов ещё загружается").

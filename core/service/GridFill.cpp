@@ -14,7 +14,6 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHash>
@@ -224,9 +223,7 @@ void ApplyValue(QWidget* control, TResultCMD* answer, bool fromAnswerValues)
     const QString value = fromAnswerValues ? answer->GetAnswerValue(field)
                           : answer->Table  ? answer->Table->GetFieldValue(field, 0)
                                            : QString();
-    if (auto* date = qobject_cast<QDateTimeEdit*>(control)) {
-        date->setDate(DateFromMysqlformat(value));
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
         int index = -1;
         for (int i = 0; i < combo->count() && index < 0; ++i)
             if (combo->itemData(i).toString() == value)
@@ -248,7 +245,9 @@ void ApplyValue(QWidget* control, TResultCMD* answer, bool fromAnswerValues)
         else if (auto* whole = qobject_cast<QSpinBox*>(control))
             whole->setValue(qRound(v));
     } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        line->setText(value);
+        // A date field (of the shell, which this layer may not name) reads the server's date but shows the
+        // program's form.
+        line->setText(control->inherits("TDateField") ? FormatDateText(value) : value);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         plain->setPlainText(value);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {

@@ -2,7 +2,6 @@
 
 #include "core/ThreadLog.h"
 #include "core/channel/CMD.h"
-#include "core/service/DateFilter.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
@@ -390,17 +389,6 @@ void SetHotTrackBtn(bool on, QAbstractButton* button)
 }
 
 bool IsHotTrackBtn(const QAbstractButton* button) { return button && button->property("hotTrack").toBool(); }
-
-TFrameDateFilter* CreateDataFiler(QWidget* panel, QAbstractButton* showButton, int left)
-{
-    auto* frame = new TFrameDateFilter(panel);
-    frame->move(left, frame->y());
-    const QDate today = QDate::currentDate();
-    frame->SetRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
-    frame->SetBtnShow(showButton);
-    frame->show();
-    return frame;
-}
 
 void DBGridTitleBtnClick(TGrid& grid, int field, const TWaitHook& wait)
 {

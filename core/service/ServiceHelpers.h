@@ -15,7 +15,6 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QWidget;
-class TFrameDateFilter;
 class TGrid;
 class TIniFile;
 class TThreadLog;
@@ -91,10 +90,6 @@ QString DoGetMACAddress();
 // button when on, the plain style's button when off.
 void SetHotTrackBtn(bool on, QAbstractButton* button);
 bool IsHotTrackBtn(const QAbstractButton* button);
-
-// A date-range frame in `panel` at horizontal offset `left`, range today 00:00:00 to
-// 23:59:59, marking `showButton` (may be null) when a preset is chosen.
-TFrameDateFilter* CreateDataFiler(QWidget* panel, QAbstractButton* showButton, int left);
 
 // Shows or hides the wait window with a caption.
 using TWaitHook = std::function<void(bool show, const QString& caption)>;

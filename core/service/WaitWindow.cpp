@@ -1,5 +1,6 @@
 #include "core/service/WaitWindow.h"
 
+#include "core/local/PrivateFiles.h"
 #include "core/service/dmApi.h"
 #include "platform/ErrorTexts.h"
 
@@ -98,6 +99,7 @@ bool TfmWaitMini::LoadBackground(const QString& pathLang, const QString& lang, c
         error = QStringLiteral("Ошибка: %1\rНе удалось загрузить файл: %2").arg(FileErrorText(source), target);
         return false;
     }
+    KeepDataFilePrivate(target);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/FieldCaption.h"
 #include "core/service/Face.h"
@@ -68,15 +69,6 @@ QString StripSlash(QString path)
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-// Whether `field` (a name as the request sends it) is one of the caller's parameters, not the channel's own.
-bool IsParameterName(const IHybridArrayPtr& params, const QString& field)
-{
-    if (!params)
-        return false;
-    const TArrayOfNames names = params->GetNames();
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return TrimControls(n) == field; });
 }
 
 } // namespace
@@ -157,7 +149,9 @@ void TdmApi::DataModuleCreate()
     };
     if (!QFileInfo::exists(LangFile)) {
         QFile seed(PathTemplate + QStringLiteral("LANG/") + lang + QStringLiteral(".xml"));
-        if (!seed.copy(LangFile))
+        if (seed.copy(LangFile))
+            KeepDataFilePrivate(LangFile);
+        else
             stopStart(QStringLiteral("Возникла ошибка: ") + QString::number(int(seed.error()))
                       + QStringLiteral("\rпри загрузке файла: ") + LangFile);
     }
@@ -527,10 +521,7 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
         Err = QStringLiteral("CMD is empty");
         return false;
     }
-    if (FBusy) {
-        Err = QStringLiteral("Предыдущий запрос к серверу ещё не завершён");
-        return false;
-    }
+    WaitForTransfer();
     const ICMDPtr channel = FCMD;
     const QString mark = ExtTransact.isEmpty() ? channel->GetExtTransact() : ExtTransact;
     const IProxyParamsPtr proxy = Proxy ? Proxy : SettingsProxy();
@@ -538,26 +529,36 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
     bool sent = false;
     TRefusedCharacter refused;
     FBusy = true;
+    // The transfer is over when the worker is done with the channel, before this call's loop returns: a request
+    // asked inside that loop goes then, and this one returns after it.
+    const auto ended = [this] {
+        FBusy = false;
+        QMetaObject::invokeMethod(this, &TdmApi::transferEnded, Qt::QueuedConnection);
+    };
     try {
         RunOffThread(
             [&] {
-                sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy, Gzip,
-                                          PlainPassword, ShowProgress);
-                refused = channel->RefusedCharacter();
+                try {
+                    sent = channel->SendCMDUI(Title, Cmd, Script, Params, Tries, WaitMs, Res, Err, mark, proxy,
+                                              Gzip, PlainPassword, ShowProgress);
+                    refused = channel->RefusedCharacter();
+                } catch (...) {
+                    ended();
+                    throw;
+                }
+                ended();
             },
             this);
     } catch (...) {
         FBusy = false;
         throw;
     }
-    FBusy = false;
 
     if (!sent) {
         // A character the request cannot carry in one of the caller's parameters is the user's to mend: the refusal
         // names the input as the window shows it, where one holds it, rather than the parameter's wire name.
-        if (!refused.character.isEmpty() && IsParameterName(Params, refused.field)) {
-            const QString caption = ShownInputCaption(refused.value, refused.character);
-            Err = UnencodableCharacterMessage(caption.isEmpty() ? refused.field : caption, refused.character);
+        if (const QString text = InputRefusalText(Params, refused); !text.isEmpty()) {
+            Err = text;
             WriteError(Err);
         }
         return false;
@@ -567,6 +568,20 @@ bool TdmApi::SendCMDUI(const QString& Title, const QString& Cmd, const QString& 
         return false;
     }
     return true;
+}
+
+void TdmApi::WaitForTransfer()
+{
+    while (FBusy) {
+        if (QThread::currentThread() != thread()) {
+            QThread::msleep(5);
+            continue;
+        }
+        QEventLoop wait;
+        connect(this, &TdmApi::transferEnded, &wait, &QEventLoop::quit);
+        if (FBusy)
+            wait.exec();
+    }
 }
 
 bool TdmApi::InstallUpdate(QWidget* Window, const QString& Version, IResultCMDPtr Answer, const ICMDPtr& Channel)

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,7 +60,8 @@ public:
     TdmApi& operator=(const TdmApi&) = delete;
 
     // The screens' gateway to the session channel. The transfer runs off the calling thread while a local
-    // event loop keeps the windows alive; a second call while one runs is refused. With CheckResult a
+    // event loop keeps the windows alive; a call made while another runs (from a timer, a shown event, a worker's
+    // result inside that loop) waits for its transfer to end, then runs. With CheckResult a
     // non-zero result gives false and the answer's result text in Err (the answer stays in Res).
     bool SendCMDUI(const QString& Title, const QString& Cmd, const QString& Script, const IHybridArrayPtr& Params,
                    int Tries, int WaitMs, IResultCMDPtr& Res, QString& Err, const IProxyParamsPtr& Proxy = nullptr,
@@ -67,6 +69,12 @@ public:
                    bool CheckResult = true, bool ShowProgress = true);
     // True while a gateway request is under way.
     bool Busy() const { return FBusy; }
+
+signals:
+    // A gateway transfer has ended: a request waiting for it may go.
+    void transferEnded();
+
+public:
 
     uCMD_::TCMD* GetCMD_() const { return FCMD_.get(); }
     uCMD_::TCMD* CMD_() const { return FCMD_.get(); }
@@ -200,7 +208,9 @@ private:
     std::unique_ptr<TThreadLog> FLog;
     QString FAbout;
     QMenu* FPmStandart = nullptr;
-    bool FBusy = false;
+    // Keeps the windows alive until no gateway transfer runs.
+    void WaitForTransfer();
+    std::atomic<bool> FBusy{false};
     bool FLangReady = false;
     QList<std::pair<QString, QString>> FPendingWarnings;
     std::mutex FWaitLock;

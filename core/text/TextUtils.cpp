@@ -1,6 +1,7 @@
 #include "core/text/TextUtils.h"
 
 #include "core/ThreadLog.h"
+#include "core/local/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -286,10 +287,8 @@ QByteArray StringFromFile(const QString& fileName)
 
 bool StringToFile(const QByteArray& text, const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(text) == text.size() && f.flush();
+    QString reason;
+    return WriteDataFile(fileName, text, reason);
 }
 
 // ---- Folders and files ---------------------------------------------------------------

@@ -46,8 +46,11 @@ TfmIncass2CollectorsList::TfmIncass2CollectorsList(QWidget* parent) : QDialog(pa
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // The tip names the action and its key as the keyboard labels it ("Enter", not Qt's "Return").
         if (!keys.isEmpty())
-            b->setToolTip(keys.toString(QKeySequence::NativeText));
+            b->setToolTip(caption + QStringLiteral(" (")
+                          + keys.toString(QKeySequence::NativeText).replace(QStringLiteral("Return"), QStringLiteral("Enter"))
+                          + u')');
         return b;
     };
     btnRefresh = button("btnRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F5));

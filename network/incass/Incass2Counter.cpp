@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
+#include "core/text/DateText.h"
 #include "network/incass/CassetteRows.h"
 #include "network/incass/ZeroPictureDelegate.h"
 #include "platform/MemTableModel.h"
@@ -193,9 +194,11 @@ QString TfmIncass2Counter::StateLine(const QString& number, const QString& code,
 {
     if (number.isEmpty() || loaded.isEmpty())
         return QString();
-    QString line = QStringLiteral("Инкассация ") + number + QStringLiteral(" (") + code + QStringLiteral("), загружена ") + loaded;
+    QString line = QStringLiteral("Инкассация ") + number + QStringLiteral(" (") + code + QStringLiteral("), загружена ")
+                   + FormatDateText(loaded);
     if (!unloaded.isEmpty())
-        line += QStringLiteral(", выгружена ") + unloaded + QStringLiteral(" (Инкассаторы выгрузки: ") + collectors + u')';
+        line += QStringLiteral(", выгружена ") + FormatDateText(unloaded) + QStringLiteral(" (Инкассаторы выгрузки: ")
+                + collectors + u')';
     return line;
 }
 

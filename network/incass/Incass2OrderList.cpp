@@ -18,13 +18,14 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -245,13 +246,13 @@ void TfmIncass2OrderList::build()
     grid->addWidget(chkPeriod, 0, 5);
     const QDate today = QDate::currentDate();
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 0, 6);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin", QDateTime(today, QTime(0, 0, 0)));
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
+    dtpBegin->setDate(today);
     dtpBegin->setCalendarPopup(true);
     grid->addWidget(dtpBegin, 0, 7);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 6);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd", QDateTime(today, QTime(23, 59, 59)));
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
+    dtpEnd->setDate(today);
     dtpEnd->setCalendarPopup(true);
     grid->addWidget(dtpEnd, 1, 7);
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {
@@ -363,11 +364,13 @@ void TfmIncass2OrderList::build()
     connect(this, &TListScreen::listFetched, this, [this] { updateActions(); });
 
     updateActions();
-    LoadStatuses();
-    LoadAtms();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadStatuses();
+        LoadAtms();
+        Refresh();
+    });
 }
 
 void TfmIncass2OrderList::LoadStatuses()
@@ -405,6 +408,8 @@ void TfmIncass2OrderList::LoadAtms()
 
 bool TfmIncass2OrderList::BuildRequest(TListRequest& request)
 {
+    if (chkPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return false;
     FTotals = TIncassOrderTotals();
     request.Title = QStringLiteral("Получение списка инкассаций");
     request.Cmd = QStringLiteral("getlist_incass_atm_orders");
@@ -415,8 +420,8 @@ bool TfmIncass2OrderList::BuildRequest(TListRequest& request)
     const QString status = ComboGetValue(cbStatus);
     request.Params->SetItems(QStringLiteral("status"), status.isEmpty() ? kAll : status);
     if (chkPeriod->isChecked()) {
-        request.Params->SetItems(QStringLiteral("date_start"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
-        request.Params->SetItems(QStringLiteral("date_end"), dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+        request.Params->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+        request.Params->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     }
     request.Params->SetItems(QStringLiteral("no_archive"), chkNoArchive->isChecked() ? QStringLiteral("60") : kAll);
     request.Params->SetItems(QStringLiteral("no_canceled"), chkNoCanceled->isChecked() ? QStringLiteral("1") : kAll);

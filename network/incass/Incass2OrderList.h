@@ -14,7 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -92,8 +92,8 @@ public:
     QComboBox* cbNumPoint = nullptr;
     QToolButton* btnRefreshAtms = nullptr;
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QCheckBox* chkNoArchive = nullptr;
     QCheckBox* chkNoCanceled = nullptr;
     QPushButton *btnPrintOrder = nullptr, *btnPrintAct = nullptr, *btnCounters = nullptr, *btnAdd = nullptr,

@@ -5,14 +5,15 @@
 #include "core/service/dmApi.h"
 #include "network/incass/IncassRest.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,13 +67,13 @@ void TfmIncass2RestList::build()
     grid->addWidget(chkPeriod, 0, 0);
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 0, 1);
     const QDate today = QDate::currentDate();
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin", QDateTime(today, QTime(0, 0, 0)));
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
+    dtpBegin->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     dtpBegin->setCalendarPopup(true);
     grid->addWidget(dtpBegin, 0, 2);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 0, 3);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd", QDateTime(today, QTime(23, 59, 59)));
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
+    dtpEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     dtpEnd->setCalendarPopup(true);
     grid->addWidget(dtpEnd, 0, 4);
     connect(chkPeriod, &QCheckBox::toggled, this, [this](bool on) {
@@ -120,10 +121,12 @@ void TfmIncass2RestList::build()
             Guard([this] { LoadAtms(); });
     });
 
-    LoadAtms();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] {
+        LoadAtms();
+        Refresh();
+    });
 }
 
 void TfmIncass2RestList::LoadAtms()
@@ -142,6 +145,8 @@ void TfmIncass2RestList::LoadAtms()
 
 bool TfmIncass2RestList::BuildRequest(TListRequest& request)
 {
+    if (chkPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return false;
     request.Title = QStringLiteral("Получение списка параметров инкассационных остатков");
     request.Cmd = QStringLiteral("getlist_incass_atm_rest");
     request.Script = kIncassRestScript;
@@ -149,8 +154,8 @@ bool TfmIncass2RestList::BuildRequest(TListRequest& request)
     request.WaitMs = 0;
     request.Params = CreateHybridArray();
     if (chkPeriod->isChecked()) {
-        request.Params->SetItems(QStringLiteral("date_fact_begin"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
-        request.Params->SetItems(QStringLiteral("date_fact_end"), dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+        request.Params->SetItems(QStringLiteral("date_fact_begin"), WireDate(dtpBegin->date()));
+        request.Params->SetItems(QStringLiteral("date_fact_end"), WireDate(dtpEnd->date()));
     }
     QString point = ComboGetValue(cbNumPoint);
     if (point.isEmpty() || point == RefreshAtmsValue)

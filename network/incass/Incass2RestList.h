@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QMenu;
 class QPushButton;
 class TAmountField;
@@ -29,8 +29,8 @@ public:
     void EditClick();
 
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbNumPoint = nullptr;
     QToolButton* btnRefreshAtms = nullptr;
     QCheckBox* chkLimit = nullptr;

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -138,7 +139,7 @@ QString TotalsLine(Currency load, Currency server, Currency atm, Currency fact)
 {
     return QStringLiteral("Заряжено: ") + FormatAmount(load) + QStringLiteral(" руб., Сервер: ") + FormatAmount(server)
            + QStringLiteral(" руб., Банкомат: ") + FormatAmount(atm) + QStringLiteral(" руб., Факт: ")
-           + FormatAmount(fact) + QStringLiteral("руб.");
+           + FormatAmount(fact) + QStringLiteral(" руб.");
 }
 
 TIncassStatuses LoadIncassStatusesOlder()
@@ -237,8 +238,8 @@ QString TIncassInfo::Line() const
 {
     if (!Complete())
         return QString();
-    return QStringLiteral("Инк. ") + Number + QStringLiteral(", выгрузка ") + UnloadDate + QStringLiteral(", инкас.: ")
-           + UnloadMans;
+    return QStringLiteral("Инк. ") + Number + QStringLiteral(", выгрузка ") + FormatDateText(UnloadDate)
+           + QStringLiteral(", инкас.: ") + UnloadMans;
 }
 
 QString TIncassInfo::Hint() const
@@ -246,7 +247,8 @@ QString TIncassInfo::Hint() const
     if (!Complete())
         return QString();
     return QStringLiteral("Инкассация ") + Number + QStringLiteral(" (") + Code + QStringLiteral(")\r  загружена ")
-           + LoadDate + QStringLiteral(", инкассаторы: ") + LoadMans + QStringLiteral(",\r  выгружена ") + UnloadDate
+           + FormatDateText(LoadDate) + QStringLiteral(", инкассаторы: ") + LoadMans + QStringLiteral(",\r  выгружена ")
+           + FormatDateText(UnloadDate)
            + QStringLiteral(", инкассаторы: ") + UnloadMans;
 }
 

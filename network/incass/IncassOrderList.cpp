@@ -14,6 +14,8 @@
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
 
@@ -21,7 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -140,11 +141,11 @@ void TfmIncassOrderList::build()
     chkPeriod = Named(new QCheckBox(this), "chkPeriod");
     chkPeriod->setChecked(true);
     const QDate today = QDate::currentDate();
-    dtpBegin = Named(new QDateTimeEdit(QDateTime(today, QTime(0, 0, 0)), this), "dtpBegin");
-    dtpEnd = Named(new QDateTimeEdit(QDateTime(today, QTime(23, 59, 59)), this), "dtpEnd");
-    for (QDateTimeEdit* d : {dtpBegin, dtpEnd}) {
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Период с"));
+    dtpEnd = NewDateField(this, "dtpEnd", QStringLiteral("Период по"));
+    for (TDateField* d : {dtpBegin, dtpEnd}) {
+        d->setDate(today);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     }
     chkNoArchive = Named(new QCheckBox(QStringLiteral("Не показывать архивные инкассации и замененные."), this),
                          "chkNoArchive");
@@ -295,11 +296,13 @@ void TfmIncassOrderList::build()
     });
 
     UpdateActions();
-    GuardedAction([this] { LoadStatuses(); });
-    GuardedAction([this] { LoadAtms(); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { Refresh(); });
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] { LoadStatuses(); });
+        GuardedAction([this] { LoadAtms(); });
+        GuardedAction([this] { Refresh(); });
+    });
 }
 
 void TfmIncassOrderList::LoadStatuses()
@@ -323,8 +326,8 @@ uCMD_::TFormFields TfmIncassOrderList::ListFields() const
     uCMD_::TFormFields fields;
     fields.AddFormField(QStringLiteral("status"), ComboGetValue(cbStatus));
     if (chkPeriod->isChecked()) {
-        fields.AddFormField(QStringLiteral("date_start"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
-        fields.AddFormField(QStringLiteral("date_end"), dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+        fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+        fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     }
     fields.AddFormField(QStringLiteral("no_archive"), chkNoArchive->isChecked() ? QStringLiteral("60") : kAll);
     fields.AddFormField(QStringLiteral("no_canceled"), chkNoCanceled->isChecked() ? QStringLiteral("1") : kAll);
@@ -341,6 +344,8 @@ void TfmIncassOrderList::SaveWidths()
 
 void TfmIncassOrderList::Refresh()
 {
+    if (chkPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return;
     SaveWidths();
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(ListFields(), QStringLiteral("getlist_incass_bankomat_orders"), false);
     if (!answer)

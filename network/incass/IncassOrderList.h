@@ -19,7 +19,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -83,7 +83,7 @@ public:
     QComboBox *cbStatus = nullptr, *cbNumPoint = nullptr;
     QToolButton *btnRefreshStatus = nullptr, *btnRefreshAtms = nullptr;
     QCheckBox *chkPeriod = nullptr, *chkNoArchive = nullptr, *chkNoCanceled = nullptr;
-    QDateTimeEdit *dtpBegin = nullptr, *dtpEnd = nullptr;
+    TDateField *dtpBegin = nullptr, *dtpEnd = nullptr;
     QPushButton *btnPrintOrder = nullptr, *btnPrintAct = nullptr, *btnRests = nullptr, *btnRefresh = nullptr,
                 *btnAdd = nullptr;
     QTreeWidget* lvList = nullptr;

@@ -49,7 +49,9 @@ QLineEdit* Box(QWidget* parent, const QString& name, bool editable)
 {
     auto* e = new QLineEdit(QStringLiteral("0"), parent);
     e->setObjectName(name);
-    e->setToolTip(QStringLiteral("Допустимо использование % и ?"));
+    // A figure shown read-only takes no typing, so the hint on typing would mislead.
+    if (editable)
+        e->setToolTip(QStringLiteral("Допустимо использование % и ?"));
     e->setReadOnly(!editable);
     e->setEnabled(editable);
     return e;

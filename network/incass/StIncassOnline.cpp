@@ -2,11 +2,12 @@
 
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ListFilters.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -48,7 +49,7 @@ void TfmStIncassOnline::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    loadPoints();
+    LoadAfterRightCheck(this, [this] { loadPoints(); });
 }
 
 void TfmStIncassOnline::loadPoints()

@@ -3,7 +3,7 @@
 #include "shell/lists/OlderListScreen.h"
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QToolButton;
 
 // "Журнал инкассации Online": the incassations of payment terminals over a period, for all points or one.
@@ -22,8 +22,8 @@ public:
     void btnShowClick() override;
     void btnRefreshPointsClick();
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbPoint = nullptr;
     QToolButton* btnRefreshPoints = nullptr;
 

@@ -6,13 +6,14 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -90,14 +91,14 @@ void TfmAdmAcceptPoints::build()
     grid->addWidget(chkDate, 0, 5);
     const QDate today = QDate::currentDate();
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 0, 6);
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin", QDateTime(today, QTime(0, 0, 0)));
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
+    dtpBegin->setDate(today);
     dtpBegin->setCalendarPopup(true);
     dtpBegin->setEnabled(false);
     grid->addWidget(dtpBegin, 0, 7);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 6);
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd", QDateTime(today, QTime(23, 59, 59)));
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
+    dtpEnd->setDate(today);
     dtpEnd->setCalendarPopup(true);
     dtpEnd->setEnabled(false);
     grid->addWidget(dtpEnd, 1, 7);
@@ -118,11 +119,14 @@ void TfmAdmAcceptPoints::build()
     pmGrid->addSeparator();
     miExport = item("miExport", QStringLiteral("Экспортировать в Excel"), [this] { ExportToXls(); });
 
-    Quietly([this] {
-        TLocalData::LoadCountries(cbCountry, true, AllText());
-        ComboSetValue(cbCountry, kAll);
-        TLocalData::LoadRegions(cbRegion, kRussia, AllText(), true);
-        ComboSetValue(cbRegion, kAll);
+    // The dictionaries and the list come from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] {
+        Quietly([this] {
+            TLocalData::LoadCountries(cbCountry, true, AllText());
+            ComboSetValue(cbCountry, kAll);
+            TLocalData::LoadRegions(cbRegion, kRussia, AllText(), true);
+            ComboSetValue(cbRegion, kAll);
+        });
     });
     connect(chkDate, &QCheckBox::toggled, this, [this](bool on) {
         dtpBegin->setEnabled(on);
@@ -135,7 +139,7 @@ void TfmAdmAcceptPoints::build()
     updateActions();
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 void TfmAdmAcceptPoints::updateActions()
@@ -171,6 +175,8 @@ void TfmAdmAcceptPoints::FindUserClick()
 
 bool TfmAdmAcceptPoints::BuildRequest(TListRequest& request)
 {
+    if (chkDate->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return false;
     request.Title = QStringLiteral("Акцептирование точек, терминалов и банкоматов");
     request.Cmd = QStringLiteral("adm_getlist_accepted_points");
     request.Script = kScript;
@@ -184,9 +190,9 @@ bool TfmAdmAcceptPoints::BuildRequest(TListRequest& request)
     request.Params->SetItems(QStringLiteral("device_type"), ComboGetValue(cbDeviceType));
     const bool period = chkDate->isChecked();
     request.Params->SetItems(QStringLiteral("date_start"),
-                             period ? dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")) : kAll);
+                             period ? WireDate(dtpBegin->date()) : kAll);
     request.Params->SetItems(QStringLiteral("date_end"),
-                             period ? dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")) : kAll);
+                             period ? WireDate(dtpEnd->date()) : kAll);
     return true;
 }
 

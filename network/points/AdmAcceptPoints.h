@@ -5,7 +5,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -30,7 +30,7 @@ public:
     QToolButton* btnFindUser = nullptr;
     QComboBox *cbCountry = nullptr, *cbRegion = nullptr, *cbDeviceType = nullptr;
     QCheckBox* chkDate = nullptr;
-    QDateTimeEdit *dtpBegin = nullptr, *dtpEnd = nullptr;
+    TDateField *dtpBegin = nullptr, *dtpEnd = nullptr;
     QMenu* pmGrid = nullptr;
     QAction *miAccept = nullptr, *miWithdraw = nullptr, *miRefresh = nullptr, *miExport = nullptr;
 

@@ -9,6 +9,7 @@
 #include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/StringGridOutput.h"
@@ -159,7 +160,7 @@ void TfmAdmTerminalModel::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { RefreshClick(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefreshClick(); }); });
 }
 
 QString TfmAdmTerminalModel::FieldOfColumn(int column) const

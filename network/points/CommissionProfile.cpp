@@ -13,6 +13,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -78,12 +78,9 @@ TAmountField* NumberEdit(QWidget* parent, const char* name, const QString& capti
     return NewAmountField(parent, name, caption);
 }
 
-QTimeEdit* TimeEdit(QWidget* parent, const char* name)
+TDateField* TimeEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* edit = new QTimeEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setDisplayFormat(kTimeFormat);
-    return edit;
+    return NewDateField(parent, name, caption, TDateField::TKind::Time);
 }
 
 QPushButton* ProfileButton(QWidget* parent, const char* name, const char* text)
@@ -155,8 +152,8 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     gbCondition->setObjectName(QStringLiteral("gbCondition"));
     lblConditionNum = new QLabel(QStringLiteral("Условие №1"), gbCondition);
     lblConditionNum->setObjectName(QStringLiteral("lblConditionNum"));
-    teFrom = TimeEdit(gbCondition, "teFrom");
-    teTo = TimeEdit(gbCondition, "teTo");
+    teFrom = TimeEdit(gbCondition, "teFrom", QStringLiteral("Время платежа с"));
+    teTo = TimeEdit(gbCondition, "teTo", QStringLiteral("Время платежа по"));
     edtMinSum = NumberEdit(gbCondition, "edtMinSum", QStringLiteral("Сумма платежа от"));
     edtMaxSum = NumberEdit(gbCondition, "edtMaxSum", QStringLiteral("Сумма платежа до"));
     edtPersent = NumberEdit(gbCondition, "edtPersent", QStringLiteral("Процент комиссии"));
@@ -203,7 +200,7 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     check->setObjectName(QStringLiteral("gbCheck"));
     edtCheck = NumberEdit(check, "edtCheck", QStringLiteral("Сумма платежа"));
     edtCheck->setText(ToLocal(QStringLiteral("60.00")));
-    teCheck = TimeEdit(check, "teCheck");
+    teCheck = TimeEdit(check, "teCheck", QStringLiteral("Время платежа"));
     teCheck->setTime(QTime(16, 30, 0));
     btnCheck = ProfileButton(check, "btnCheck", "Проверить");
     auto* c = new QHBoxLayout(check);
@@ -244,8 +241,8 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
         if (!FShowing)
             ConditionChange = true;
     };
-    for (QTimeEdit* t : {teFrom, teTo})
-        connect(t, &QTimeEdit::timeChanged, this, changed);
+    for (TDateField* t : {teFrom, teTo})
+        connect(t, &TDateField::timeChanged, this, changed);
     for (TAmountField* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss})
         connect(e, &QLineEdit::textEdited, this, changed);
     connect(gvConditions, &TGrid::currentRowChanged, this, [this](int row) { onGridRowChanged(row); });
@@ -402,6 +399,8 @@ bool TfmPointProfile::btnApplyClick()
 {
     if (FFocused < 0)
         return true;
+    if (!teFrom->Take() || !teTo->Take())
+        return false;
     QStringList numbers;
     for (TAmountField* e : {edtMinSum, edtMaxSum, edtPersent, edtMinComiss, edtMaxComiss}) {
         QString wire;
@@ -483,7 +482,7 @@ void TfmPointProfile::btnCheckClick()
     for (int r = 0; r < ConditionCount(); ++r)
         conditions.append(Condition(r));
     QString sum;
-    if (!edtCheck->Take(sum))
+    if (!edtCheck->Take(sum) || !teCheck->Take())
         return;
     int priority = 0;
     const std::optional<QString> c = ProfileCommission(conditions, *Decimal::parse(sum), teCheck->time(), &priority);

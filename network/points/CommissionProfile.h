@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class TAmountField;
 class QPushButton;
-class QTimeEdit;
+class TDateField;
 class TGrid;
 class TMemTable;
 
@@ -78,8 +78,8 @@ public:
     TGrid* gvConditions = nullptr;
     QGroupBox* gbCondition = nullptr;
     QLabel* lblConditionNum = nullptr;
-    QTimeEdit* teFrom = nullptr;
-    QTimeEdit* teTo = nullptr;
+    TDateField* teFrom = nullptr;
+    TDateField* teTo = nullptr;
     TAmountField* edtMinSum = nullptr;
     TAmountField* edtMaxSum = nullptr;
     TAmountField* edtPersent = nullptr;
@@ -92,7 +92,7 @@ public:
     QPushButton* btnDown = nullptr;
     QLineEdit* edtName = nullptr;
     TAmountField* edtCheck = nullptr;
-    QTimeEdit* teCheck = nullptr;
+    TDateField* teCheck = nullptr;
     QPushButton* btnCheck = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -160,7 +161,7 @@ void TfmListBankomat::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 QString TfmListBankomat::OwnId() const

@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/export/Excel.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/mainwindow/MainForm.h"
@@ -82,7 +83,7 @@ void TfmMnPointList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    Refresh();
+    LoadAfterRightCheck(this, [this] { Refresh(); });
 }
 
 bool TfmMnPointList::BuildRequest(TListRequest& request)
@@ -157,7 +158,7 @@ void TfmMnPointList::miExportClick()
         widths.append(grid.View()->columnWidth(c));
     TExcel excel(QStringLiteral("Список точек"));
     QString err;
-    if (!excel.SaveAsExcelDev(TGridExportSource(grid), widths, err) || !excel.Release(err))
+    if ((!excel.SaveAsExcelDev(TGridExportSource(grid), widths, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }
 

@@ -12,6 +12,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/RowColors.h"
@@ -267,7 +268,7 @@ void TfmOperRoom::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     UpdateTermActions();
-    GuardedAction([this] { RefreshRooms(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefreshRooms(); }); });
 }
 
 int TfmOperRoom::ChosenRoom() const

@@ -11,6 +11,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -202,10 +202,9 @@ void TfmAdmIdCompensation::build()
     quickLayout->addWidget(btnSetAll, 0, Qt::AlignBottom);
 
     // ---- save, legend
-    dtpBegin = new QDateEdit(QDate::currentDate(), this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Установить с"));
+    dtpBegin->setDate(QDate::currentDate());
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     btnOk = button("btnOk", QStringLiteral("Сохранить"), QString());
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), QString());
     auto* save = new QGridLayout;
@@ -370,12 +369,14 @@ uCMD_::TFormFields TfmAdmIdCompensation::SaveFields() const
     });
     fields.AddFormField(QStringLiteral("compensation"), compensation);
     fields.AddFormField(QStringLiteral("subdealers"), edtId->text());
-    fields.AddFormField(QStringLiteral("dt"), DateToMysqlformat(dtpBegin->date()));
+    fields.AddFormField(QStringLiteral("dt"), WireDate(dtpBegin->date()));
     return fields;
 }
 
 void TfmAdmIdCompensation::btnOkClick()
 {
+    if (!dtpBegin->Take())
+        return;
     // A typed cell is read as the amount field reads one: the key rules let a lone "-" or "." through.
     for (int row : sgForm->MarkedRows()) {
         QString wire, error;
@@ -435,7 +436,7 @@ void TfmAdmIdCompensation::btnExcelClick()
     }
     TExcel excel(picklists::LangText(QStringLiteral("message546")));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 class QButtonGroup;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -67,7 +67,7 @@ public:
     TAmountField* edtPersentFromMax = nullptr;
     QButtonGroup* grpFor = nullptr;
     QPushButton* btnSetAll = nullptr;
-    QDateEdit* dtpBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -5,10 +5,10 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,10 +37,9 @@ TfmSubTariff::TfmSubTariff(QWidget* parent) : QDialog(parent)
     chkNextTariff->setObjectName(QStringLiteral("chkNextTariff"));
     grpNextTariff = new QGroupBox(this);
     grpNextTariff->setObjectName(QStringLiteral("grpNextTariff"));
-    dtpFrom = new QDateEdit(QDate::currentDate(), grpNextTariff);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+    dtpFrom = NewDateField(grpNextTariff, "dtpFrom", QStringLiteral("С даты"));
+    dtpFrom->setDate(QDate::currentDate());
     dtpFrom->setCalendarPopup(true);
-    dtpFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     cbTariff = new QComboBox(grpNextTariff);
     cbTariff->setObjectName(QStringLiteral("cbTariff"));
     cbTariff->setMinimumContentsLength(24);
@@ -132,7 +131,7 @@ void TfmSubTariff::Prepare(const QString& id, const QString& tariff, const QStri
 uCMD_::TFormFields TfmSubTariff::SaveFields() const
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("from_date"), DateToMysqlformat(dtpFrom->date()));
+    fields.AddFormField(QStringLiteral("from_date"), WireDate(dtpFrom->date()));
     fields.AddFormField(QStringLiteral("tariff"), cbTariff->currentIndex() >= 0 ? cbTariff->currentData().toString() : QString());
     fields.AddFormField(QStringLiteral("subdealer"), subdealer);
     return fields;
@@ -140,6 +139,8 @@ uCMD_::TFormFields TfmSubTariff::SaveFields() const
 
 void TfmSubTariff::btnOkClick()
 {
+    if (!dtpFrom->Take())
+        return;
     const uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("set_dealer_tariff"), false);
     // A refusal keeps the dialog and its input.
     if (answer->result != 0) {

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -33,7 +33,7 @@ public:
     QLabel* lblTariff = nullptr;
     QCheckBox* chkNextTariff = nullptr;
     QGroupBox* grpNextTariff = nullptr;
-    QDateEdit* dtpFrom = nullptr;
+    TDateField* dtpFrom = nullptr;
     QComboBox* cbTariff = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

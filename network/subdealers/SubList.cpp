@@ -12,6 +12,7 @@
 #include "platform/grid/GridLayout.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/Excel.h"
 
@@ -80,7 +81,6 @@ void TfmSubList::build()
 
     btnReg = new QPushButton(QStringLiteral("Регистрация"), this);
     btnReg->setObjectName(QStringLiteral("btnReg"));
-    btnReg->setToolTip(QStringLiteral("Создать счет"));
     cbSort = new QComboBox(this);
     cbSort->setObjectName(QStringLiteral("cbSort"));
     cbSort->setMinimumContentsLength(20);
@@ -136,7 +136,11 @@ void TfmSubList::build()
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(a);
         }
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        // The items carry no number: the windows they open check none, and the server refuses what the key lacks.
+        connect(a, &QAction::triggered, this, [this, handler] {
+            TRoadScope road(0);
+            Guarded([this, handler] { (this->*handler)(); });
+        });
         return a;
     };
     miReg = action("miReg", QStringLiteral("Регистрация нового субдилера"), &TfmSubList::RegClick, QKeySequence(Qt::Key_Insert));
@@ -184,7 +188,7 @@ void TfmSubList::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { btnShowClick(); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { btnShowClick(); }); });
 }
 
 void TfmSubList::closeEvent(QCloseEvent* event)
@@ -359,6 +363,6 @@ void TfmSubList::ExportTreeClick()
 {
     TExcel excel(picklists::LangText(QStringLiteral("message438")));
     QString err;
-    if (!excel.SaveAsExcelTree(TTreeNodes(*treeSub), err))
+    if (!excel.SaveAsExcelTree(TTreeNodes(*treeSub), err) && !excel.Stopped())
         ShowError(err);
 }

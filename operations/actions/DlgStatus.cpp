@@ -4,13 +4,13 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -48,13 +47,12 @@ TfmDlgStatus::TfmDlgStatus(QWidget* parent) : QDialog(parent)
     mCommentPay->setObjectName(QStringLiteral("mCommentPay"));
     mCommentPay->setEnabled(false);
     mCommentPay->setFixedHeight(70);
-    dtpBegin = new QDateEdit(QDate::currentDate(), gbStatus);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(gbStatus, "dtpBegin", QStringLiteral("Дата завершения обработки перевода"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    timeBegin = new QTimeEdit(QTime(0, 0), gbStatus);
-    timeBegin->setObjectName(QStringLiteral("timeBegin"));
-    timeBegin->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpBegin->setDate(QDate::currentDate());
+    timeBegin = NewDateField(gbStatus, "timeBegin", QStringLiteral("Время завершения обработки перевода"),
+                             TDateField::TKind::Time);
+    timeBegin->setTime(QTime(0, 0));
     auto* when = new QHBoxLayout;
     when->addWidget(dtpBegin);
     when->addWidget(timeBegin);
@@ -105,8 +103,7 @@ TfmDlgStatus::TfmDlgStatus(QWidget* parent) : QDialog(parent)
 
 QString TfmDlgStatus::DateOut() const
 {
-    return dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-           + timeBegin->time().toString(QStringLiteral("HH:mm:ss"));
+    return WireDate(QDateTime(dtpBegin->date(), timeBegin->time()), TWireDateForm::DateTime);
 }
 
 void TfmDlgStatus::GetFinOperationParams()
@@ -151,6 +148,8 @@ void TfmDlgStatus::btnOkClick()
         accept();
         return;
     }
+    if (!dtpBegin->Take() || !timeBegin->Take())
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("comment_pay"), mCommentPay->toPlainText());
     params->SetItems(QStringLiteral("date_out"), DateOut());

@@ -4,11 +4,10 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
 
 // "Статус и результат операции": completes one operation by hand. In direct mode it sends the completion; in
 // returning mode (NeedBack) it sends nothing and keeps the result text for the screen that opened it.
@@ -35,8 +34,8 @@ public:
     QComboBox* cbOk = nullptr;
     QLineEdit* edtResult = nullptr;
     QPlainTextEdit* mCommentPay = nullptr;
-    QDateEdit* dtpBegin = nullptr;
-    QTimeEdit* timeBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* timeBegin = nullptr;
     QPlainTextEdit* mmInfo = nullptr;
     QPushButton* btnOk = nullptr;
 

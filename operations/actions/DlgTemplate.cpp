@@ -1,6 +1,7 @@
 #include "operations/actions/DlgTemplate.h"
 
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "operations/actions/CheckReceipt.h"
@@ -150,12 +151,11 @@ bool TfmDlgTemplate::WriteFile()
         ShowError(Cp1251::unencodableText(QStringLiteral("Шаблон"), Cp1251::firstUnencodable(text)));
         return false;
     }
-    QFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        ShowError(QStringLiteral("Файл %1 не записан: %2").arg(FFileName, FileErrorText(f)));
+    QString reason;
+    if (!WriteDataFile(FFileName, bytes, reason)) {
+        ShowError(QStringLiteral("Файл не записан: ") + reason);
         return false;
     }
-    f.close();
     FSaved = true;
     FWrote = true;
     return true;

@@ -13,13 +13,13 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,10 +138,8 @@ TfmMomentalReconducting::TfmMomentalReconducting(QWidget* parent) : QDialog(pare
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));
     RzToolbarButton1->setText(QStringLiteral("i"));
     RzToolbarButton1->setToolTip(QStringLiteral("Information"));
-    dtpBegin = new QDateEdit(this);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(this, "dtpBegin", QStringLiteral("Локальная дата платежа"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtpBegin->setDate(QDate::currentDate());
     edtComment = new QLineEdit(this);
     edtComment->setObjectName(QStringLiteral("edtComment"));
@@ -253,15 +251,13 @@ bool TfmMomentalReconducting::DoInitializeComponent(const IDataSetPtr& fields, Q
         switch (f.Kind) {
         case 2:
         case 7: {
-            auto* date = new QDateEdit(rgbFields);
+            auto* date = new TDateField(f.Caption->text(), rgbFields);
             date->setCalendarPopup(true);
-            date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            if (f.Kind == 2) {
-                date->setSpecialValueText(QStringLiteral(" "));
-                date->setDate(date->minimumDate());
-            } else {
+            // The first kind starts empty and may stay so.
+            if (f.Kind == 2)
+                date->SetOptional(true);
+            else
                 date->setDate(QDate::currentDate());
-            }
             f.Control = date;
             break;
         }
@@ -535,8 +531,8 @@ IHybridArrayPtr TfmMomentalReconducting::PaymentParams() const
     const bool withConfig = dmApi && dmApi->ConfigKRV;
     params->SetItems(QStringLiteral("payform"), FNewFormId);
     params->SetItems(QStringLiteral("sum"), edtAmount->Wire());
-    params->SetItems(QStringLiteral("date_pay"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd"))
-                                                     + QTime::currentTime().toString(QStringLiteral(" HH:mm:ss")));
+    params->SetItems(QStringLiteral("date_pay"),
+                     WireDate(QDateTime(dtpBegin->date(), QTime::currentTime()), TWireDateForm::DateTime));
     params->SetItems(QStringLiteral("auto_rate"),
                      QString::number(withConfig ? dmApi->ConfigKRV->Main->AutoRate() : 0));
     params->SetItems(QStringLiteral("num_point"), QString::number(FRates.NumPoint));
@@ -551,12 +547,12 @@ IHybridArrayPtr TfmMomentalReconducting::PaymentParams() const
 
 void TfmMomentalReconducting::btnCheckPaymentClick()
 {
-    if (!AmountGiven())
+    if (!AmountGiven() || !dtpBegin->Take())
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("form"), FTransact_old);
     params->SetItems(QStringLiteral("amount"), edtAmount->Wire());
-    params->SetItems(QStringLiteral("date_pay"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
+    params->SetItems(QStringLiteral("date_pay"), WireDate(dtpBegin->date()));
     AddFieldValues(params);
     IResultCMDPtr res;
     QString err;
@@ -569,7 +565,7 @@ void TfmMomentalReconducting::btnCheckPaymentClick()
 
 void TfmMomentalReconducting::btnPayClick()
 {
-    if (!AmountGiven() || !RequiredFieldsGiven())
+    if (!AmountGiven() || !dtpBegin->Take() || !RequiredFieldsGiven())
         return;
     const IHybridArrayPtr params = PaymentParams();
     IResultCMDPtr res;

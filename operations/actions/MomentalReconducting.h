@@ -12,7 +12,7 @@
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,7 +68,7 @@ public:
     TAmountField* edtAmountWithComiss = nullptr;
     QLabel* lblCurrShop = nullptr;
     QToolButton* RzToolbarButton1 = nullptr;
-    QDateEdit* dtpBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
     QLineEdit* edtComment = nullptr;
     QPushButton* btnPay = nullptr;
     QPushButton* btnCheckPayment = nullptr;

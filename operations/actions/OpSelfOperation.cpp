@@ -19,6 +19,8 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -28,7 +30,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 
 #include <optional>
@@ -78,17 +78,19 @@ TfmOpSelfOperSetDate::TfmOpSelfOperSetDate(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmOpSelfOperSetDate"));
     setWindowTitle(QStringLiteral("Выбор даты завершения операции:"));
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Дата завершения операции"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpDate->setDate(QDate::currentDate());
     btnOk = new QPushButton(QStringLiteral("Сохранить"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     LayOutFieldButtons(this, QStringLiteral("Дата завершения операции:"), dtpDate, {btnOk, btnCancel});
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (dtpDate->Take())
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -166,7 +168,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
-    formCreate();
+    LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 
 void TfmOpSelfOperation::buildFilters()
@@ -180,16 +182,12 @@ void TfmOpSelfOperation::buildFilters()
         return c;
     };
 
-    dtpBegin = FilterControl<QDateEdit>("dtpBegin");
-    timeBegin = FilterControl<QTimeEdit>("timeBegin");
-    dtpEnd = FilterControl<QDateEdit>("dtpEnd");
-    timeEnd = FilterControl<QTimeEdit>("timeEnd");
-    for (QDateEdit* d : {dtpBegin, dtpEnd}) {
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
+    timeBegin = FilterControl<TDateField>("timeBegin", QStringLiteral("Время с"), TDateField::TKind::Time);
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
+    timeEnd = FilterControl<TDateField>("timeEnd", QStringLiteral("Время по"), TDateField::TKind::Time);
+    for (TDateField* d : {dtpBegin, dtpEnd})
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    for (QTimeEdit* t : {timeBegin, timeEnd})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto* period = new QHBoxLayout;
     period->addWidget(label("lblBegin", QStringLiteral("с")));
     period->addWidget(dtpBegin);
@@ -480,10 +478,13 @@ IHybridArrayPtr TfmOpSelfOperation::FilterParams()
     r.subj = ComboGetValue(cbSubjCode);
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("type"), QStringLiteral("2"));
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
-    p->SetItems(QStringLiteral("time_start"), timeBegin->text());
-    p->SetItems(QStringLiteral("time_end"), timeEnd->text());
+    p->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    p->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
+    // The time of day as the date-time form writes it, whatever was typed ("1030" is 10:30:00).
+    p->SetItems(QStringLiteral("time_start"), WireDate(QDateTime(dtpBegin->date(), timeBegin->time()),
+                                                       TWireDateForm::DateTime).mid(11));
+    p->SetItems(QStringLiteral("time_end"), WireDate(QDateTime(dtpEnd->date(), timeEnd->time()),
+                                                     TWireDateForm::DateTime).mid(11));
     p->SetItems(QStringLiteral("subj"), r.subj);
     p->SetItems(QStringLiteral("real_how"), r.real_how);
     p->SetItems(QStringLiteral("object_num"), r.object_num);
@@ -654,7 +655,7 @@ void TfmOpSelfOperation::miSuccessClick()
     IHybridArrayPtr p = CreateHybridArray();
     p->SetItems(QStringLiteral("transact"), transact);
     p->SetItems(QStringLiteral("2410"), transact);
-    p->SetItems(QStringLiteral("date_out"), DateToMysqlformat(dialog.GetCloseDate()));
+    p->SetItems(QStringLiteral("date_out"), WireDate(dialog.GetCloseDate()));
     p->SetItems(QStringLiteral("ok"), QStringLiteral("1"));
     if (SendOneCommand({kCompleteTitle, QStringLiteral("set_self_status"), kMunicipal, p, 1, 0}))
         setDone(row, QStringLiteral("1"));

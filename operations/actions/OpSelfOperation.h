@@ -17,14 +17,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
 class QToolButton;
 class TMassRun;
 class TfmDlgStatus;
@@ -39,7 +38,7 @@ public:
     bool Execute();
     QDate GetCloseDate() const;
 
-    QDateEdit* dtpDate = nullptr;
+    TDateField* dtpDate = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 };
@@ -119,10 +118,10 @@ public:
     QStringList FZenkList;   // "account=text" lines for the search dialog
 
     // ---- Controls
-    QDateEdit* dtpBegin = nullptr;
-    QTimeEdit* timeBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QTimeEdit* timeEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* timeBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
+    TDateField* timeEnd = nullptr;
     QComboBox* cbDoneState = nullptr;
     QComboBox* cbPayform = nullptr;
     QComboBox* cbTypeId = nullptr;

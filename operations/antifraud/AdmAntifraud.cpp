@@ -6,6 +6,7 @@
 #include "operations/antifraud/AntifraudSettings.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/lists/ListColumns.h"
 #include "shell/lists/ListScreenParts.h"
 
@@ -50,7 +51,7 @@ TfmAdmAntifraud::TfmAdmAntifraud(QWidget* owner, QWidget* tabSheet)
     , FDSListTariffs(std::make_unique<TMemTable>())
 {
     build();
-    LoadLookups();
+    LoadAfterRightCheck(this, [this] { LoadLookups(); });
 }
 
 TfmAdmAntifraud::~TfmAdmAntifraud() = default;

@@ -1,7 +1,8 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,8 +198,8 @@ bool TfmAdmPointsAntifraud::BuildRequest(TListRequest& request)
     const QString author = ComboGetValue(cbAuthorType);
     if (!author.isEmpty() && author != kAll)
         params->SetItems(QStringLiteral("author_type"), author);
-    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(FrameDate->Begin().date()));
-    params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(FrameDate->End().date()));
+    params->SetItems(QStringLiteral("date_start"), WireDate(FrameDate->Begin().date()));
+    params->SetItems(QStringLiteral("date_end"), WireDate(FrameDate->End().date()));
     const QString user = edtUser->text().trimmed();
     if (!user.isEmpty())
         params->SetItems(QStringLiteral("person_uid"), user);

@@ -6,7 +6,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/LangFile.h"
 #include "core/local/UserKey.h"
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -21,6 +21,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/TitleSortWait.h"
@@ -31,7 +32,6 @@
 #include <QGroupBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +40,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -307,6 +306,8 @@ void TfmFinStOnline::formCreate()
     FPreShow = false;
     setDateType(0);
 
+    // The dictionaries come from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] {
     TThreadProgramsList::Start(this, FProgramsList);
 
     Quietly([&] {
@@ -377,6 +378,7 @@ void TfmFinStOnline::formCreate()
         FIsShow = false;
         FTypeLocal.Reset();
     }
+    });
 
     const bool ids = HasRight(kRightSubdealers);
     edtSubdealers->setEnabled(ids);

@@ -5,6 +5,7 @@
 #include "core/service/Face.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "operations/finstat/Fields.h"
 #include "platform/Decimal.h"
@@ -124,10 +125,12 @@ QString FieldOrNone(const QString& value)
 
 void PutPeriod(IHybridArray& params, const QDateTime& begin, const QDateTime& end)
 {
-    params.SetItems(QStringLiteral("date_start"), begin.date().toString(QStringLiteral("yyyy-MM-dd")));
-    params.SetItems(QStringLiteral("date_end"), end.date().toString(QStringLiteral("yyyy-MM-dd")));
-    params.SetItems(QStringLiteral("time_start"), begin.time().toString(QStringLiteral("hh:mm:ss")));
-    params.SetItems(QStringLiteral("time_end"), end.time().toString(QStringLiteral("hh:mm:ss")));
+    // The day and the time of day of each end, each in its part of the date-time form.
+    const QString from = WireDate(begin, TWireDateForm::DateTime), to = WireDate(end, TWireDateForm::DateTime);
+    params.SetItems(QStringLiteral("date_start"), from.left(10));
+    params.SetItems(QStringLiteral("date_end"), to.left(10));
+    params.SetItems(QStringLiteral("time_start"), from.mid(11));
+    params.SetItems(QStringLiteral("time_end"), to.mid(11));
 }
 
 QString DoneCodes(const QListWidget& statuses)

@@ -1,5 +1,6 @@
 #include "operations/finstat/TransactColors.h"
 
+#include "core/local/PrivateFiles.h"
 #include "core/service/dmApi.h"
 #include "platform/ErrorTexts.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -77,12 +77,10 @@ bool Save(const QString& path, const IHybridArrayPtr& map, QString& reason)
         }
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     const std::string text = out.str();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit()) {
-        reason = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + FileErrorText(file);
+    QString why;
+    if (!WriteDataFile(path, QByteArray(text.data(), qsizetype(text.size())), why)) {
+        reason = QStringLiteral("Не удалось записать файл: ") + why;
         return false;
     }
     return true;

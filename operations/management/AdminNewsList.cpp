@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "operations/management/AdminNewsParams.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ColumnChooser.h"
@@ -95,7 +96,7 @@ void TfmAdminNewsList::build()
     connect(btnDelete, &QPushButton::clicked, this, [this] { Guard([this] { btnDeleteClick(); }); });
     connect(this, &TListScreen::listFetched, this, [this] { updateActions(); });
     updateActions();
-    LoadDictionaries();
+    LoadAfterRightCheck(this, [this] { LoadDictionaries(); });
 }
 
 void TfmAdminNewsList::LoadDictionaries()

@@ -7,6 +7,7 @@
 #include "operations/management/PreviewHTML.h"
 #include "shell/Named.h"
 #include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/LanguageFlags.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SourceEditor.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,10 +32,11 @@ const QString kNewsParamsScript = QStringLiteral("semtra/news.py");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kMore = QStringLiteral("<!--more-->");
 
-QDateTimeEdit* DateTimeEdit(const char* name, QWidget* parent)
+// The news shows its dates as the server writes them, and reads them typed either way.
+TDateField* DateTimeEdit(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* e = Named(new QDateTimeEdit(parent), name);
-    e->setDisplayFormat(kDateFormat);
+    TDateField* e = NewDateField(parent, name, caption, TDateField::TKind::DateTime);
+    e->SetServerForm(true);
     e->setCalendarPopup(true);
     return e;
 }
@@ -89,12 +90,12 @@ void TfmAdminNewsParams::build()
     auto* period = Named(new QGroupBox(QStringLiteral(" Период новости "), this), "gbPeriod");
     auto* periodGrid = new QGridLayout(period);
     periodGrid->addWidget(Named(new QLabel(QStringLiteral("Опубликовать:"), period), "lblPublication"), 0, 0);
-    dtpPublication = DateTimeEdit("dtpPublication", period);
+    dtpPublication = DateTimeEdit("dtpPublication", QStringLiteral("Опубликовать"), period);
     periodGrid->addWidget(dtpPublication, 0, 1);
     btnPublicationNow = Named(new QPushButton(QStringLiteral("Текущая дата и время"), period), "btnPublicationNow");
     periodGrid->addWidget(btnPublicationNow, 0, 2);
     periodGrid->addWidget(Named(new QLabel(QStringLiteral("Снять с публикации:"), period), "lblDepublication"), 1, 0);
-    dtpDepublication = DateTimeEdit("dtpDepublication", period);
+    dtpDepublication = DateTimeEdit("dtpDepublication", QStringLiteral("Снять с публикации"), period);
     periodGrid->addWidget(dtpDepublication, 1, 1);
     btnDepublicationNow =
         Named(new QPushButton(QStringLiteral("Текущая дата и время"), period), "btnDepublicationNow");
@@ -390,13 +391,16 @@ void TfmAdminNewsParams::SaveData()
             edtTitle->setFocus();
         return;
     }
+    QDateTime publication, depublication;
+    if (!dtpPublication->Take(publication) || !dtpDepublication->Take(depublication))
+        return;
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otEdit)
         params->SetItems(QStringLiteral("code"), FCode);
     params->SetItems(QStringLiteral("active"), flag(chkActive->isChecked()));
-    params->SetItems(QStringLiteral("date_depublication"), dtpDepublication->text());
-    params->SetItems(QStringLiteral("date_publication"), dtpPublication->text());
+    params->SetItems(QStringLiteral("date_depublication"), WireDate(depublication, TWireDateForm::DateTime));
+    params->SetItems(QStringLiteral("date_publication"), WireDate(publication, TWireDateForm::DateTime));
     params->SetItems(QStringLiteral("importance"), ComboGetValue(cbImportance));
     params->SetItems(QStringLiteral("message"), FBodies.ToJson());
     params->SetItems(QStringLiteral("passports_code"), AudienceCodes());

@@ -15,7 +15,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -56,9 +56,9 @@ public:
     std::function<QDateTime()> Clock;
 
     QMenu* pmLang = nullptr;
-    QDateTimeEdit* dtpPublication = nullptr;
+    TDateField* dtpPublication = nullptr;
     QPushButton* btnPublicationNow = nullptr;
-    QDateTimeEdit* dtpDepublication = nullptr;
+    TDateField* dtpDepublication = nullptr;
     QPushButton* btnDepublicationNow = nullptr;
     QLineEdit* edtCode = nullptr;
     QComboBox* cbImportance = nullptr;

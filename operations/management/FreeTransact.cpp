@@ -12,14 +12,13 @@
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,9 +48,6 @@ const QString kZenk = QStringLiteral("semtra/zenk.py");
 const QString kSubdealer = QStringLiteral("semtra/subdealer.py");
 const QString kTag = QStringLiteral("free_transact");
 
-const QDate kNoDate(1900, 1, 1);
-const QDateTime kNoTime(QDate(1900, 1, 1), QTime(0, 0, 0));
-const QDate kTimeDate(2000, 1, 1);
 
 const QColor kTeal(0, 128, 128);
 const QColor kPurple(128, 0, 128);
@@ -209,22 +205,13 @@ void TfmFreeTransact::FormCreate()
     edtTransact->setMinimumWidth(140);
     head->addWidget(edtTransact, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Дата:"), this), 0, 2);
-    dtpDate = new QDateEdit(this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("dd MMMM yyyy"));
+    // Both empty until set: the save asks for them.
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Дата"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setMinimumDate(kNoDate);
-    dtpDate->setSpecialValueText(QStringLiteral(" "));
-    dtpDate->setDate(kNoDate);
-    dtpDate->setMinimumWidth(150);
+    dtpDate->SetOptional(true);
     head->addWidget(dtpDate, 0, 3);
-    dtpTime = new QDateTimeEdit(this);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    dtpTime->setMinimumDateTime(kNoTime);
-    dtpTime->setMaximumDateTime(QDateTime(kTimeDate, QTime(23, 59, 59)));
-    dtpTime->setSpecialValueText(QStringLiteral(" "));
-    dtpTime->setDateTime(kNoTime);
+    dtpTime = NewDateField(this, "dtpTime", QStringLiteral("Время"), TDateField::TKind::Time);
+    dtpTime->SetOptional(true);
     head->addWidget(dtpTime, 0, 4);
     btnEditDate = new QToolButton(this);
     btnEditDate->setObjectName(QStringLiteral("btnEditDate"));
@@ -1049,12 +1036,16 @@ void TfmFreeTransact::btnEditDateClick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     dtpDate->setDate(now.date());
-    dtpTime->setDateTime(QDateTime(kTimeDate, QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    dtpTime->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 void TfmFreeTransact::btnSaveClick()
 {
-    if (dtpDate->date() == dtpDate->minimumDate() || dtpTime->dateTime() == dtpTime->minimumDateTime()) {
+    QDate day;
+    QDateTime time;
+    if (!dtpDate->Take(day) || !dtpTime->Take(time))
+        return;
+    if (!day.isValid() || !time.isValid()) {
         ShowError(QStringLiteral("Необходимо установить \"Дату\" и \"Время\" для свободной транзакции."));
         return;
     }
@@ -1070,8 +1061,7 @@ void TfmFreeTransact::btnSaveClick()
         return;
     }
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("date_inout"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u' '
-                                                       + dtpTime->time().toString(QStringLiteral("HH:mm:ss")));
+    params->SetItems(QStringLiteral("date_inout"), WireDate(QDateTime(day, time.time()), TWireDateForm::DateTime));
     params->SetItems(QStringLiteral("done"), ComboGetValue(cbDone));
     params->SetItems(QStringLiteral("postings"), postings);
     IResultCMDPtr res;

@@ -17,8 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
+class TDateField;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -104,8 +103,8 @@ public:
     TOperationType FOperationType = otAdd;
 
     QLineEdit* edtTransact = nullptr;
-    QDateEdit* dtpDate = nullptr;
-    QDateTimeEdit* dtpTime = nullptr;
+    TDateField* dtpDate = nullptr;
+    TDateField* dtpTime = nullptr;
     QToolButton* btnEditDate = nullptr;
     QComboBox* cbDone = nullptr;
     QPushButton* btnCreateTemplate = nullptr;

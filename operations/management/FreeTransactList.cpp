@@ -3,7 +3,7 @@
 #include "core/answers/GridTableCopy.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserKey.h"
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -13,6 +13,7 @@
 #include "operations/finstat/OfferedColumns.h"
 #include "operations/management/FreeTransact.h"
 #include "platform/MemTable.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QCheckBox>
@@ -173,7 +174,7 @@ void TfmFreeTransactList::build()
         WatchFilter(w);
     connect(cbLimit, &QCheckBox::toggled, edtLimit, &QWidget::setEnabled);
 
-    FormCreate();
+    LoadAfterRightCheck(this, [this] { FormCreate(); });
 }
 
 void TfmFreeTransactList::FormCreate()

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -140,8 +141,8 @@ bool TfmPayReturns::Prepare()
 
 bool TfmPayReturns::Execute()
 {
-    if (!Prepare())
-        return false;
+    // Without gateways there is nothing to return: the dialog does not open.
+    LoadAfterRightCheck(this, [this] { return Prepare(); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 

@@ -10,12 +10,12 @@
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/export/GridPrintPreview.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
@@ -106,16 +106,13 @@ void TfmBookFSFM::build()
     QGridLayout* grid = FilterGrid();
     chkPeriod = FilterControl<QCheckBox>("chkPeriod", QStringLiteral("Период"));
     const QDate today = QDate::currentDate();
-    dtpBegin = FilterControl<QDateTimeEdit>("dtpBegin", QDateTime(today, QTime(0, 0, 0)));
-    dtpEnd = FilterControl<QDateTimeEdit>("dtpEnd", QDateTime(today, QTime(23, 59, 59)));
-    for (QDateTimeEdit* d : {dtpBegin, dtpEnd}) {
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
+    for (TDateField* d : {dtpBegin, dtpEnd}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDate(today);
         d->setEnabled(false);
     }
-    // A date-only format cuts the time, so the times are set after it.
-    dtpBegin->setDateTime(QDateTime(today, QTime(0, 0, 0)));
-    dtpEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     grid->addWidget(chkPeriod, 0, 0);
     grid->addWidget(dtpBegin, 0, 1);
     grid->addWidget(dtpEnd, 0, 2);
@@ -158,14 +155,17 @@ void TfmBookFSFM::build()
 
 bool TfmBookFSFM::BuildRequest(TListRequest& request)
 {
+    // The dates go also while the period is not ticked, so they are read then too.
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return false;
     request.Title = QStringLiteral("Получение списка оповещений для ФСФМ");
     request.Cmd = QStringLiteral("adm_getlist_obligatory_control");
     request.Script = QStringLiteral("semtra/admin.py");
     request.Tries = 2;
     request.WaitMs = 100;
     // The server takes the dates whether or not the period is ticked.
-    request.Params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    request.Params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    request.Params->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    request.Params->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     return true;
 }
 

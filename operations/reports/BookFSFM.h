@@ -8,7 +8,7 @@
 
 class QAction;
 class QCheckBox;
-class QDateTimeEdit;
+class TDateField;
 class QPushButton;
 class TReport;
 
@@ -36,8 +36,8 @@ public:
     void CloseClick();
 
     QCheckBox* chkPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;   // hidden; Esc reaches it through its action
     QAction* actShow = nullptr;

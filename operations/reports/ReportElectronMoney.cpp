@@ -1,13 +1,15 @@
 #include "operations/reports/ReportElectronMoney.h"
 
 #include "core/answers/HybridArray.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -16,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,12 +28,6 @@
 #include <exception>
 #include <functional>
 
-namespace {
-
-// What an empty date edit holds: the lowest date it accepts, shown as a blank.
-const QDate kNoDate(1899, 12, 30);
-
-} // namespace
 
 // ---- Period dialog -----------------------------------------------------------------------------------------
 
@@ -50,11 +45,9 @@ TFmFormInfoDateBeginEnd::TFmFormInfoDateBeginEnd(QWidget* parent) : QDialog(pare
         l->setText(QStringLiteral("Информация за период c"));
     if (auto* l = frDates->findChild<QLabel*>(QStringLiteral("lblEnd")))
         l->setText(QStringLiteral("по"));
-    for (QDateEdit* d : {dtBegin, dtEnd}) {
-        d->setMinimumDate(kNoDate);
-        d->setSpecialValueText(QStringLiteral(" "));
-        d->setMinimumWidth(110);
-    }
+    // Either may be emptied; "Выбрать" then says which one is missing.
+    for (TDateField* d : {dtBegin, dtEnd})
+        d->SetOptional(true);
     // The period the date-range frame starts with everywhere: today.
     const QDate today = QDate::currentDate();
     frDates->SetRange(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
@@ -90,14 +83,14 @@ TFmFormInfoDateBeginEnd::TFmFormInfoDateBeginEnd(QWidget* parent) : QDialog(pare
         dmApi->SetFormLang(this);
 }
 
-bool TFmFormInfoDateBeginEnd::IsEmptyDate(const QDateEdit* edit)
+bool TFmFormInfoDateBeginEnd::IsEmptyDate(const TDateField* edit)
 {
-    return !edit->date().isValid() || edit->date() <= edit->minimumDate();
+    return edit->IsEmpty();
 }
 
-void TFmFormInfoDateBeginEnd::ClearDate(QDateEdit* edit)
+void TFmFormInfoDateBeginEnd::ClearDate(TDateField* edit)
 {
-    edit->setDate(edit->minimumDate());
+    edit->clear();
 }
 
 bool TFmFormInfoDateBeginEnd::Execute()
@@ -108,6 +101,8 @@ bool TFmFormInfoDateBeginEnd::Execute()
 void TFmFormInfoDateBeginEnd::btnSelectClick()
 {
     // A period without dates would reach the server as a made-up one.
+    if (!dtBegin->Take() || !dtEnd->Take())
+        return;
     if (IsEmptyDate(dtBegin)) {
         ShowError(QStringLiteral("Дата начала периода не может быть пустой!"));
         return;
@@ -117,8 +112,8 @@ void TFmFormInfoDateBeginEnd::btnSelectClick()
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtBegin->date()));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtEnd->date()));
+    p->SetItems(QStringLiteral("date_start"), WireDate(dtBegin->date()));
+    p->SetItems(QStringLiteral("date_end"), WireDate(dtEnd->date()));
     p->SetItems(QStringLiteral("rounding_type"), QString::number(cbRoundType->currentIndex()));
     IResultCMDPtr res;
     QString err;
@@ -241,7 +236,7 @@ void TFmReportElectronMoney::chkSourceClick()
 bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QString* written) const
 {
     const QString path = WithXlsSuffix(chosen);
-    if (!FBook.SaveAs(path, error))
+    if (!SaveWorkbookAs(FBook, path, error))
         return false;
     if (written)
         *written = path;
@@ -251,7 +246,7 @@ bool TFmReportElectronMoney::SaveBook(const QString& chosen, QString& error, QSt
 void TFmReportElectronMoney::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

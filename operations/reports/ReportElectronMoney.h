@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QPushButton;
 class TBiffSheetView;
 class TFrameDateFilter;
@@ -25,12 +25,12 @@ public:
     bool Execute();
     void btnSelectClick();
     // True for an edit that shows no date.
-    static bool IsEmptyDate(const QDateEdit* edit);
-    static void ClearDate(QDateEdit* edit);
+    static bool IsEmptyDate(const TDateField* edit);
+    static void ClearDate(TDateField* edit);
 
     TFrameDateFilter* frDates = nullptr;
-    QDateEdit* dtBegin = nullptr;
-    QDateEdit* dtEnd = nullptr;
+    TDateField* dtBegin = nullptr;
+    TDateField* dtEnd = nullptr;
     QComboBox* cbRoundType = nullptr;
     QPushButton* btnSelect = nullptr;
     QPushButton* btnClose = nullptr;

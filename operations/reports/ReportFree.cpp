@@ -3,22 +3,27 @@
 #include "core/answers/HybridArray.h"
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
+#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetView.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
+#include "shell/lists/DateFilter.h"
+#include "shell/login/LoginWindows.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,9 +65,17 @@ QString FormFileText(const QByteArray& bytes)
 bool SaveXlsBytes(const QByteArray& bytes, const QString& chosen, QString& error, QString* written)
 {
     const QString path = WithXlsSuffix(chosen);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") + FileErrorText(file);
+    // The server's workbook is an Excel 97 one: a name ending ".xlsx" gets its sheet in that format.
+    if (IsXlsxName(path)) {
+        TBiffWorkbook book;
+        if (!book.LoadFromBytes(bytes, error) || !SaveWorkbookAs(book, path, error))
+            return false;
+        if (written)
+            *written = path;
+        return true;
+    }
+    if (QString reason; !WriteDataFile(path, bytes, reason)) {
+        error = QStringLiteral("Не удалось сохранить файл: ") + reason;
         return false;
     }
     if (written)
@@ -167,8 +179,10 @@ TfmFormReportFree::TfmFormReportFree(QWidget* parent) : QDialog(parent)
 TfmFormReportFree* TfmFormReportFree::Instance(QWidget* parent)
 {
     QPointer<TfmFormReportFree>& dialog = TheDialog();
-    if (!dialog)
+    if (!dialog) {
         dialog = new TfmFormReportFree(parent);
+        ReleaseAtLogin(dialog);
+    }
     return dialog.data();
 }
 
@@ -209,7 +223,7 @@ void TfmFormReportFree::RefillLists()
 
 bool TfmFormReportFree::Execute()
 {
-    GuardedAction([this] { RefillLists(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { RefillLists(); }); });
     return ExecModal(*this) == QDialog::Accepted;
 }
 
@@ -229,8 +243,9 @@ void TfmFormReportFree::btnMakeReportClick()
         ShowError(QStringLiteral("Необходимо выбрать файл формы отчета."));
         return;
     }
-    const QDate begin = frDates->dtpBegin->date();
-    const QDate end = frDates->dtpEnd->date();
+    QDate begin, end;
+    if (!frDates->dtpBegin->Take(begin) || !frDates->dtpEnd->Take(end))
+        return;
     if (!begin.isValid()) {
         ShowError(QStringLiteral("Дата начала периода не может быть пустой!"));
         return;
@@ -253,8 +268,8 @@ void TfmFormReportFree::btnMakeReportClick()
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(begin));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(end));
+    p->SetItems(QStringLiteral("date_start"), WireDate(begin));
+    p->SetItems(QStringLiteral("date_end"), WireDate(end));
     p->SetItems(QStringLiteral("file"), FormFileText(file.readAll()));
     p->SetItems(QStringLiteral("conventional_units"), ComboGetValue(cbCurr));
     p->SetItems(QStringLiteral("curr_all"), ComboGetValue(cbCurrResult));
@@ -319,7 +334,7 @@ bool TReportFree::SaveFile(const QString& chosen, QString& error, QString* writt
 void TReportFree::btnSaveClick()
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, this);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, this);
     if (chosen.isEmpty())
         return;
     QString err;

@@ -17,15 +17,15 @@ class TBiffSheetView;
 class TFrameDateFilter;
 
 // "Свободный отчет": the operator's report-form file goes to the server with a period and two currencies;
-// the workbook that comes back is shown and may be saved. One dialog serves the whole run, so the file
-// name, the period and the unit survive between openings.
+// the workbook that comes back is shown and may be saved. One dialog serves the whole login, so the file
+// name, the period and the unit survive between openings; the next login starts with a new one.
 class TfmFormReportFree : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfmFormReportFree(QWidget* parent = nullptr);
 
-    // The run's dialog, made on first use.
+    // The login's dialog, made on first use.
     static TfmFormReportFree* Instance(QWidget* parent = nullptr);
     // Frees it (tests start afresh).
     static void ReleaseInstance();

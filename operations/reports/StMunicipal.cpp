@@ -10,6 +10,8 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/Excel.h"
@@ -19,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,15 +158,17 @@ void TfmStMunicipal::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    if (dmApi && dmApi->LoadDB)
-        dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    LoadAfterRightCheck(this, [this] {
+        if (dmApi && dmApi->LoadDB)
+            dmApi->LoadDB->LoadSelfPayforms(cbPayform, true, LangText(QStringLiteral("message230")));
+    });
 }
 
 uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
-    fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date(), TWireDateForm::DayStart));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date(), TWireDateForm::DayEnd));
     if (sorted)
         fields.AddFormField(QStringLiteral("sort"), QStringLiteral("rkc,transact"));
     const QString payform = ComboGetValue(cbPayform);
@@ -175,6 +178,8 @@ uCMD_::TFormFields TfmStMunicipal::Fields(bool sorted) const
 
 void TfmStMunicipal::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QString payform = ComboGetValue(cbPayform);
     if (payform.isEmpty() || payform == QLatin1String("-1")) {
         ShowInfo(LangText(QStringLiteral("message418")));
@@ -225,7 +230,7 @@ void TfmStMunicipal::miExportClick()
     }
     TExcel excel(QStringLiteral("Коммунальные платежи"));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 
@@ -362,6 +367,8 @@ bool TfmStMunicipal::WriteForm1(TExcel& excel, const uCMD_::TResultFields* table
 
 void TfmStMunicipal::miForm1Click()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");
     // The report takes whatever form is chosen, the "all" item included.
@@ -381,6 +388,6 @@ void TfmStMunicipal::miForm1Click()
         return;
     }
     TExcel excel(LangText(QStringLiteral("message419")), true);
-    if (!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err))
+    if ((!WriteForm1(excel, answer->Table.get(), header, err) || !excel.Release(err)) && !excel.Stopped())
         ShowError(err);
 }

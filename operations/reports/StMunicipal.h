@@ -10,7 +10,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -57,8 +57,8 @@ public:
     uCMD_::TResultCMD* Answer() const { return FResShow.get(); }
     QString CurrentValue(const QString& field) const;
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbPayform = nullptr;
     QPushButton* btnShow = nullptr;
     QToolButton* btnActions = nullptr;

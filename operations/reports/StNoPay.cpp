@@ -7,6 +7,8 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/Excel.h"
@@ -18,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -166,7 +167,7 @@ void TfmStNoPay::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    loadPoints();
+    LoadAfterRightCheck(this, [this] { loadPoints(); });
     UpdateMenu();
 }
 
@@ -184,8 +185,8 @@ void TfmStNoPay::btnRefreshPointsClick()
 uCMD_::TFormFields TfmStNoPay::ListFields() const
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    fields.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     if (chkLimit->isChecked()) {
         fields.AddFormField(QStringLiteral("is_limit"), QStringLiteral("1"));
         fields.AddFormField(QStringLiteral("num_limit"), edtLimit->Wire());

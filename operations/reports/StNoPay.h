@@ -8,7 +8,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -42,8 +42,8 @@ public:
     // Enables the pop-up's items for the current row.
     void UpdateMenu();
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbPoint = nullptr;
     QToolButton* btnRefreshPoints = nullptr;
     QComboBox* cbStatus = nullptr;

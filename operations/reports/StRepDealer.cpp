@@ -16,6 +16,8 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/ReportTemplate.h"
@@ -23,7 +25,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -119,16 +120,15 @@ void TfmStRepDealer::build()
 
     auto* top = new QHBoxLayout;
     const auto [begin, end] = DefaultPeriod(QDate::currentDate());
-    auto date = [this](const char* name, const QDate& value) {
-        auto* d = new QDateEdit(value, this);
-        d->setObjectName(QLatin1String(name));
+    auto date = [this](const char* name, const QString& caption, const QDate& value) {
+        TDateField* d = NewDateField(this, name, caption);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        connect(d, &QDateEdit::dateChanged, this, [this] { ShowMain = false; });
+        d->setDate(value);
+        connect(d, &TDateField::dateChanged, this, [this] { ShowMain = false; });
         return d;
     };
-    dtpBegin = date("dtpBegin", begin);
-    dtpEnd = date("dtpEnd", end);
+    dtpBegin = date("dtpBegin", QStringLiteral("Период с"), begin);
+    dtpEnd = date("dtpEnd", QStringLiteral("Период по"), end);
     auto* lblBegin = new QLabel(QStringLiteral("с"), this);
     lblBegin->setObjectName(QStringLiteral("lblBegin"));
     auto* lblEnd = new QLabel(QStringLiteral("по"), this);
@@ -196,8 +196,10 @@ void TfmStRepDealer::build()
     connect(btnPrint, &QPushButton::clicked, this, [this] { Guarded([this] { btnPrintClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { buildTree(); });
-    connect(tvSubdealers, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { NodeChosen(); }); });
+    LoadAfterRightCheck(this, [this] {
+        Guarded([this] { buildTree(); });
+        connect(tvSubdealers, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { NodeChosen(); }); });
+    });
 }
 
 void TfmStRepDealer::buildTree()
@@ -326,11 +328,12 @@ void TfmStRepDealer::btnShowClick()
     }
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");
-    const QDate begin = dtpBegin->date();
-    const QDate end = dtpEnd->date();
+    QDate begin, end;
+    if (!dtpBegin->Take(begin) || !dtpEnd->Take(end))
+        return;
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), begin.toString(QStringLiteral("yyyy-MM-dd")));
-    fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd")));
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(begin));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(end));
     fields.AddFormField(QStringLiteral("uid"), uid);
     fields.AddFormField(QStringLiteral("zenk"), ComboGetValue(cbZenk));
     fields.AddFormField(QStringLiteral("sub"), chkSubdealer->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -13,7 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -60,8 +60,8 @@ public:
     bool ShowMain = false;
     uCMD_::TResultCMDPtr ResTree;
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbZenk = nullptr;
     QCheckBox* chkSubdealer = nullptr;
     QPushButton* btnShow = nullptr;

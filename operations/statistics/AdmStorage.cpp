@@ -7,6 +7,8 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/ListFilters.h"
@@ -14,7 +16,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,7 @@ void TfmAdmStorage::build()
     const TPeriodEdits period = NewPeriodEdits(FilterArea());
     dtpBegin = period.Begin;
     dtpEnd = period.End;
-    for (QDateEdit* d : {dtpBegin, dtpEnd})
+    for (TDateField* d : {dtpBegin, dtpEnd})
         d->setMaximumWidth(160);
     grid->addWidget(label("lblBegin", QStringLiteral("с")), 0, 0);
     grid->addWidget(dtpBegin, 0, 1);
@@ -154,7 +155,7 @@ void TfmAdmStorage::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    loadPoints();
+    LoadAfterRightCheck(this, [this] { loadPoints(); });
 }
 
 void TfmAdmStorage::buildActions()
@@ -238,8 +239,8 @@ bool TfmAdmStorage::BuildRequest(TListRequest& request)
     request.Tries = 1;
     request.WaitMs = 0;
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    p->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    p->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     p->SetItems(QStringLiteral("error"), edtError->Wire());
     p->SetItems(QStringLiteral("check"), edtCheck->Wire().isEmpty() ? QStringLiteral("0") : edtCheck->Wire());
     p->SetItems(QStringLiteral("only_notadmin"), QStringLiteral("1"));
@@ -325,11 +326,11 @@ void TfmAdmStorage::DenyOneClick()
 void TfmAdmStorage::sendMass(const QString& title, const QString& uids)
 {
     QString wire;
-    if (!edtError->Take(wire) || !edtCheck->Take(wire))
+    if (!dtpBegin->Take() || !dtpEnd->Take() || !edtError->Take(wire) || !edtCheck->Take(wire))
         return;
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()) + QStringLiteral(" 00:00:00"));
-    p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()) + QStringLiteral(" 23:59:59"));
+    p->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date(), TWireDateForm::DayStart));
+    p->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date(), TWireDateForm::DayEnd));
     p->SetItems(QStringLiteral("error"), edtError->Wire());
     p->SetItems(QStringLiteral("check"), edtCheck->Wire());
     p->SetItems(QStringLiteral("uids"), uids);

@@ -7,7 +7,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -40,8 +40,8 @@ public:
     void ExportClick();
     void RefreshPointsClick();
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     TAmountField* edtError = nullptr;
     TAmountField* edtCheck = nullptr;
     QComboBox* cbPoint = nullptr;

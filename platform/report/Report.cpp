@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr double TextUnit = 100.0;
 constexpr double TextPad = 0.5;  // mm inside a text's frame
 // A spreadsheet's default character is about seven pixels at 96 dpi.
 constexpr double MmPerCharacter = 7 * 25.4 / 96;
+// Rows of a master data band from which its layout shows how far it is.
+constexpr int LongLayoutRows = 2000;
 
 const QString PagePlaceholder = QStringLiteral("\x01P\x01");
 const QString TotalPagesPlaceholder = QStringLiteral("\x01T\x01");
@@ -189,10 +192,11 @@ std::shared_ptr<IReportProgress>& InstalledProgress()
 class TProgressScope
 {
 public:
-    TProgressScope(const QString& what, int pages) : FProgress(InstalledProgress())
+    TProgressScope(const QString& what, int count, TReportSteps steps = TReportSteps::Pages)
+        : FProgress(InstalledProgress())
     {
         if (FProgress)
-            FProgress->Begin(what, pages);
+            FProgress->Begin(what, count, steps);
     }
     ~TProgressScope()
     {
@@ -439,6 +443,7 @@ void TReport::Unprepare()
 
 bool TReport::Prepare(QString& error)
 {
+    m_stopped = false;
     Unprepare();
     if (!m_loaded) {
         error = QStringLiteral("Шаблон отчёта не загружен");
@@ -549,9 +554,20 @@ bool TReport::Prepare(QString& error)
             error = QStringLiteral("Источник данных отчёта не найден: ") + band->source;
             return false;
         }
-        for (int row = 0; row < m_sources[source]->RowCount(); ++row)
+        const int rows = m_sources[source]->RowCount();
+        // A short report is laid out before a window could show; a long one says how far it is and can be stopped.
+        std::optional<TProgressScope> progress;
+        if (rows >= LongLayoutRows)
+            progress.emplace(QStringLiteral("Подготовка отчёта"), rows, TReportSteps::Rows);
+        for (int row = 0; row < rows; ++row) {
+            if (progress && row % 64 == 0 && !progress->Next(row, rows)) {
+                m_stopped = true;
+                error = QStringLiteral("Подготовка отчёта остановлена");
+                return false;
+            }
             if (!place(at(band, source, row)))
                 return false;
+        }
     }
     if (!endPage())
         return false;
@@ -766,10 +782,146 @@ bool TReport::ExportToPdf(const QString& path, QString& error)
     });
 }
 
+namespace {
+
+// A length in millimetres with at most two decimals and none that say nothing: "12", "12.5", "0.25".
+QString mmNumber(double mm)
+{
+    QString text = QString::number(mm, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// The look of a text in a page of HTML and where it stands across the page (a template's text keeps both on every
+// page and row): each distinct one is a class of the document's style sheet, so that a page's texts carry their
+// height and how far down they stand only.
+struct THtmlTextLook
+{
+    QString family;
+    double size = 0;
+    bool bold = false, italic = false, underline = false, wrap = true;
+    int halign = 0, valign = 0;
+    QString left, width;
+    bool operator==(const THtmlTextLook&) const = default;
+};
+
+THtmlTextLook htmlLookOf(const TReportFont& font, Qt::Alignment align, bool wrap, double left, double width)
+{
+    return {QString(font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')).remove(QLatin1Char('}')),
+            font.size,
+            font.bold,
+            font.italic,
+            font.underline,
+            wrap,
+            int(align & Qt::AlignHorizontal_Mask),
+            int(align & Qt::AlignVertical_Mask),
+            mmNumber(left),
+            mmNumber(width)};
+}
+
+QString htmlLookRule(const THtmlTextLook& look, int index)
+{
+    const Qt::Alignment v(look.valign), h(look.halign);
+    QString rule = QStringLiteral(".s%1{left:%7mm;width:%8mm;justify-content:%2;font-family:'%3';font-size:%4pt;"
+                                  "white-space:%5;text-align:%6")
+                       .arg(index)
+                       .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
+                                : v == Qt::AlignBottom ? QStringLiteral("flex-end")
+                                                       : QStringLiteral("flex-start"),
+                            look.family)
+                       .arg(look.size)
+                       .arg(look.wrap ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
+                            h == Qt::AlignHCenter ? QStringLiteral("center")
+                                : h == Qt::AlignRight ? QStringLiteral("right")
+                                : h == Qt::AlignJustify ? QStringLiteral("justify")
+                                                        : QStringLiteral("left"))
+                       .arg(look.left, look.width);
+    if (look.bold) rule += QStringLiteral(";font-weight:bold");
+    if (look.italic) rule += QStringLiteral(";font-style:italic");
+    if (look.underline) rule += QStringLiteral(";text-decoration:underline");
+    return rule + QLatin1Char('}');
+}
+
+// The lines of one page as one path per width: the frames of neighbouring texts are joined into one line along
+// a row or a column, so that a line shared by two texts or running through a whole list is drawn once.
+class THtmlPageLines
+{
+public:
+    void Add(QPointF a, QPointF b, double width)
+    {
+        const qint64 ax = hundredths(a.x()), ay = hundredths(a.y()), bx = hundredths(b.x()), by = hundredths(b.y());
+        TWidth& lines = FWidths[hundredths(width)];
+        if (ay == by)
+            lines.across[ay].append({std::min(ax, bx), std::max(ax, bx)});
+        else if (ax == bx)
+            lines.down[ax].append({std::min(ay, by), std::max(ay, by)});
+        else
+            lines.slanted += QStringLiteral("M%1 %2L%3 %4").arg(mm(ax), mm(ay), mm(bx), mm(by));
+    }
+    void Write(QXmlStreamWriter& w) const
+    {
+        for (auto it = FWidths.cbegin(); it != FWidths.cend(); ++it) {
+            QString d = it->slanted;
+            join(it->across, d, QLatin1Char('H'), false);
+            join(it->down, d, QLatin1Char('V'), true);
+            w.writeEmptyElement(QStringLiteral("path"));
+            w.writeAttribute(QStringLiteral("stroke-width"), mm(it.key()));
+            w.writeAttribute(QStringLiteral("d"), d);
+        }
+    }
+
+private:
+    using TSpans = QList<std::pair<qint64, qint64>>;
+    struct TWidth
+    {
+        QMap<qint64, TSpans> across, down;
+        QString slanted;
+    };
+
+    static qint64 hundredths(double mm) { return qint64(std::llround(mm * 100)); }
+    static QString mm(qint64 hundredths) { return mmNumber(double(hundredths) / 100); }
+
+    // Spans on one line that touch or overlap become one.
+    static void join(const QMap<qint64, TSpans>& lines, QString& d, QChar step, bool down)
+    {
+        for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+            TSpans spans = line.value();
+            std::sort(spans.begin(), spans.end());
+            for (int i = 0; i < spans.size();) {
+                qint64 from = spans[i].first, to = spans[i].second;
+                for (++i; i < spans.size() && spans[i].first <= to; ++i)
+                    to = std::max(to, spans[i].second);
+                d += down ? QStringLiteral("M%1 %2").arg(mm(line.key()), mm(from))
+                          : QStringLiteral("M%1 %2").arg(mm(from), mm(line.key()));
+                d += step + mm(to);
+            }
+        }
+    }
+
+    QMap<qint64, TWidth> FWidths;
+};
+
+} // namespace
+
 bool TReport::ExportToHtml(const QString& path, QString& error)
 {
+    m_stopped = false;
     if (!EnsurePrepared(error))
         return false;
+    // The looks the template's texts can take, known before the first page.
+    QList<THtmlTextLook> looks;
+    const double marginLeft = m_template.MarginsMm().left();
+    for (const TReportBand& band : m_template.bands)
+        for (const TReportItem& item : band.items)
+            if (item.kind == TReportItemKind::Text) {
+                const THtmlTextLook look =
+                    htmlLookOf(item.font, item.align, item.wrap, marginLeft + item.rect.left(), item.rect.width());
+                if (!looks.contains(look))
+                    looks.append(look);
+            }
     return WriteWholeFile(path, error, [&](QSaveFile& file, QString& reason) {
         const QSizeF page = m_template.PageSizeMm();
         QXmlStreamWriter w(&file);
@@ -779,91 +931,82 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
         w.writeEmptyElement(QStringLiteral("meta"));
         w.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
         w.writeTextElement(QStringLiteral("title"), m_template.name);
-        w.writeTextElement(QStringLiteral("style"),
-                           QStringLiteral("body{background:#999;margin:0;padding:4mm}"
-                                          ".page{position:relative;background:#fff;margin:0 auto 4mm;overflow:hidden}"
-                                          ".t{position:absolute;display:flex;flex-direction:column;overflow:hidden;"
-                                          "box-sizing:border-box;padding:%1mm;color:#000}"
-                                          ".i,.c{position:absolute}.c{box-sizing:border-box;border:0.2mm solid #000}"
-                                          "svg{position:absolute;left:0;top:0}"
-                                          "@media print{body{background:none;padding:0}"
-                                          ".page{margin:0;page-break-after:always}}")
-                               .arg(TextPad));
+        QString sheet = QStringLiteral("body{background:#999;margin:0;padding:4mm}"
+                                       ".page{position:relative;background:#fff;margin:0 auto 4mm;overflow:hidden;"
+                                       "width:%2;height:%3}"
+                                       ".t{position:absolute;display:flex;flex-direction:column;overflow:hidden;"
+                                       "box-sizing:border-box;padding:%1mm;color:#000}"
+                                       ".i,.c{position:absolute}.c{box-sizing:border-box;border:0.2mm solid #000}"
+                                       "svg{position:absolute;left:0;top:0}path{stroke:#000;fill:none}"
+                                       "@media print{body{background:none;padding:0}"
+                                       ".page{margin:0;page-break-after:always}}")
+                            .arg(TextPad)
+                            .arg(css(page.width()), css(page.height()));
+        for (int i = 0; i < looks.size(); ++i)
+            sheet += htmlLookRule(looks[i], i);
+        w.writeTextElement(QStringLiteral("style"), sheet);
         w.writeEndElement();  // head
         w.writeStartElement(QStringLiteral("body"));
 
+        TProgressScope progress(QStringLiteral("Сохранение в HTML"), PageCount());
+        const auto box = [](const QRectF& r) {
+            return QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm")
+                .arg(mmNumber(r.left()), mmNumber(r.top()), mmNumber(r.width()), mmNumber(r.height()));
+        };
         for (int index = 0; index < m_pages.size(); ++index) {
+            if (!progress.Next(index + 1, PageCount())) {
+                m_stopped = true;
+                reason = QStringLiteral("Сохранение остановлено, файл %1 не записан").arg(path);
+                return false;
+            }
             const TReportPage p = Page(index);
             w.writeStartElement(QStringLiteral("div"));
             w.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
-            w.writeAttribute(QStringLiteral("style"),
-                             QStringLiteral("width:%1;height:%2").arg(css(page.width()), css(page.height())));
 
             // Lines, frames and crosses in one drawing under the texts.
+            THtmlPageLines lines;
+            for (const TReportPageItem& item : p.items) {
+                const QRectF r = item.rect;
+                if (item.kind == TReportItemKind::Line) {
+                    lines.Add(item.line.p1(), item.line.p2(), item.lineWidth);
+                } else if (item.kind == TReportItemKind::Text) {
+                    if (item.border.contains(QLatin1Char('l'))) lines.Add(r.topLeft(), r.bottomLeft(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('t'))) lines.Add(r.topLeft(), r.topRight(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('r'))) lines.Add(r.topRight(), r.bottomRight(), item.borderWidth);
+                    if (item.border.contains(QLatin1Char('b'))) lines.Add(r.bottomLeft(), r.bottomRight(), item.borderWidth);
+                } else if (item.kind == TReportItemKind::Check && item.checked) {
+                    const QRectF x = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
+                    lines.Add(x.topLeft(), x.bottomRight(), std::max(item.borderWidth, 0.3));
+                    lines.Add(x.topRight(), x.bottomLeft(), std::max(item.borderWidth, 0.3));
+                }
+            }
             w.writeStartElement(QStringLiteral("svg"));
             w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
             w.writeAttribute(QStringLiteral("width"), css(page.width()));
             w.writeAttribute(QStringLiteral("height"), css(page.height()));
             w.writeAttribute(QStringLiteral("viewBox"),
-                             QStringLiteral("0 0 %1 %2").arg(page.width()).arg(page.height()));
-            auto line = [&w](QPointF a, QPointF b, double width) {
-                w.writeEmptyElement(QStringLiteral("line"));
-                w.writeAttribute(QStringLiteral("x1"), QString::number(a.x(), 'f', 2));
-                w.writeAttribute(QStringLiteral("y1"), QString::number(a.y(), 'f', 2));
-                w.writeAttribute(QStringLiteral("x2"), QString::number(b.x(), 'f', 2));
-                w.writeAttribute(QStringLiteral("y2"), QString::number(b.y(), 'f', 2));
-                w.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000"));
-                w.writeAttribute(QStringLiteral("stroke-width"), QString::number(width, 'f', 2));
-            };
-            for (const TReportPageItem& item : p.items) {
-                const QRectF r = item.rect;
-                if (item.kind == TReportItemKind::Line) {
-                    line(item.line.p1(), item.line.p2(), item.lineWidth);
-                } else if (item.kind == TReportItemKind::Text) {
-                    if (item.border.contains(QLatin1Char('l'))) line(r.topLeft(), r.bottomLeft(), item.borderWidth);
-                    if (item.border.contains(QLatin1Char('t'))) line(r.topLeft(), r.topRight(), item.borderWidth);
-                    if (item.border.contains(QLatin1Char('r'))) line(r.topRight(), r.bottomRight(), item.borderWidth);
-                    if (item.border.contains(QLatin1Char('b'))) line(r.bottomLeft(), r.bottomRight(), item.borderWidth);
-                } else if (item.kind == TReportItemKind::Check && item.checked) {
-                    const QRectF x = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
-                    line(x.topLeft(), x.bottomRight(), std::max(item.borderWidth, 0.3));
-                    line(x.topRight(), x.bottomLeft(), std::max(item.borderWidth, 0.3));
-                }
-            }
+                             QStringLiteral("0 0 %1 %2").arg(mmNumber(page.width()), mmNumber(page.height())));
+            lines.Write(w);
             w.writeEndElement();  // svg
 
             for (const TReportPageItem& item : p.items) {
-                const QRectF r = item.rect;
-                const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4")
-                                        .arg(css(r.left()), css(r.top()), css(r.width()), css(r.height()));
                 if (item.kind == TReportItemKind::Text) {
                     if (item.text.isEmpty())
                         continue;
-                    const Qt::Alignment v = item.align & Qt::AlignVertical_Mask;
-                    const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
-                    QString style = box
-                        + QStringLiteral(";justify-content:%1;font-family:'%2';font-size:%3pt")
-                              .arg(v == Qt::AlignVCenter ? QStringLiteral("center")
-                                       : v == Qt::AlignBottom ? QStringLiteral("flex-end")
-                                                              : QStringLiteral("flex-start"),
-                                   QString(item.font.family).remove(QLatin1Char('\'')).remove(QLatin1Char(';')))
-                              .arg(item.font.size);
-                    if (item.font.bold) style += QStringLiteral(";font-weight:bold");
-                    if (item.font.italic) style += QStringLiteral(";font-style:italic");
-                    if (item.font.underline) style += QStringLiteral(";text-decoration:underline");
+                    const THtmlTextLook look =
+                        htmlLookOf(item.font, item.align, item.wrap, item.rect.left(), item.rect.width());
+                    qsizetype at = looks.indexOf(look);
+                    if (at < 0) {
+                        // A look no template text has (none should) gets its rule where it is first met.
+                        looks.append(look);
+                        at = looks.size() - 1;
+                        w.writeTextElement(QStringLiteral("style"), htmlLookRule(look, int(at)));
+                    }
                     w.writeStartElement(QStringLiteral("div"));
-                    w.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
-                    w.writeAttribute(QStringLiteral("style"), style);
-                    w.writeStartElement(QStringLiteral("div"));
-                    w.writeAttribute(QStringLiteral("style"),
-                                     QStringLiteral("white-space:%1;text-align:%2")
-                                         .arg(item.wrap ? QStringLiteral("pre-wrap") : QStringLiteral("pre"),
-                                              h == Qt::AlignHCenter ? QStringLiteral("center")
-                                                  : h == Qt::AlignRight ? QStringLiteral("right")
-                                                  : h == Qt::AlignJustify ? QStringLiteral("justify")
-                                                                          : QStringLiteral("left")));
+                    w.writeAttribute(QStringLiteral("class"), QStringLiteral("t s%1").arg(at));
+                    w.writeAttribute(QStringLiteral("style"), QStringLiteral("top:%1mm;height:%2mm")
+                                                                  .arg(mmNumber(item.rect.top()), mmNumber(item.rect.height())));
                     w.writeCharacters(item.text);
-                    w.writeEndElement();
                     w.writeEndElement();
                 } else if (item.kind == TReportItemKind::Image && !item.image.isNull()) {
                     QByteArray png;
@@ -872,14 +1015,14 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
                     item.image.save(&buffer, "PNG");
                     w.writeEmptyElement(QStringLiteral("img"));
                     w.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
-                    w.writeAttribute(QStringLiteral("style"), box + QStringLiteral(";object-fit:contain"));
+                    w.writeAttribute(QStringLiteral("style"), box(item.rect) + QStringLiteral(";object-fit:contain"));
                     w.writeAttribute(QStringLiteral("alt"), QString());
                     w.writeAttribute(QStringLiteral("src"),
                                      QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
                 } else if (item.kind == TReportItemKind::Check) {
                     w.writeStartElement(QStringLiteral("div"));
                     w.writeAttribute(QStringLiteral("class"), QStringLiteral("c"));
-                    w.writeAttribute(QStringLiteral("style"), box);
+                    w.writeAttribute(QStringLiteral("style"), box(item.rect));
                     w.writeAttribute(QStringLiteral("data-checked"),
                                      item.checked ? QStringLiteral("1") : QStringLiteral("0"));
                     w.writeEndElement();
@@ -900,6 +1043,7 @@ bool TReport::ExportToHtml(const QString& path, QString& error)
 
 bool TReport::ExportToXlsx(const QString& path, QString& error)
 {
+    m_stopped = false;
     if (!EnsurePrepared(error))
         return false;
 
@@ -912,8 +1056,18 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
     };
     // A workbook holds every cell anyway: the pages are filled all at once here.
     QList<TReportPage> pages;
-    for (int i = 0; i < m_pages.size(); ++i)
+    // The whole save behind one window: the pages filled, the cells laid out, the file written.
+    TProgressScope progress(QStringLiteral("Сохранение в Excel"), PageCount());
+    const auto stopped = [&] {
+        m_stopped = true;
+        error = QStringLiteral("Сохранение остановлено, файл %1 не записан").arg(path);
+        return false;
+    };
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (!progress.Next(i + 1, PageCount()))
+            return stopped();
         pages.append(Page(i));
+    }
     QList<Entry> entries;
     for (int i = 0; i < pages.size(); ++i)
         for (const TReportPageItem& item : pages[i].items) {
@@ -987,7 +1141,13 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
     }
     for (auto it = heights.cbegin(); it != heights.cend(); ++it)
         wb.SetRowHeight(it.key(), it.value());
-    return wb.SaveAs(path, error);
+    TProgressScope writing(QStringLiteral("Запись файла"), 100, TReportSteps::Percent);
+    const bool saved = wb.SaveAs(path, error, [&writing](qint64 done, qint64 total) {
+        return writing.Next(int(total > 0 ? done * 100 / total : 0), 100);
+    });
+    if (!saved && writing.Stopped())
+        return stopped();
+    return saved;
 }
 
 bool TReport::ExportToFile(const QString& path, QString& error)

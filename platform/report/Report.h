@@ -46,16 +46,19 @@ struct TReportPage
     QList<TReportPageItem> items;
 };
 
-// How far a long print or PDF is, and the user's way to stop it. The program shows it in its wait window; without
-// one installed the pages go without a word.
+// What a long job of a report counts: the pages it draws, the rows it lays out, or a share of what it writes.
+enum class TReportSteps { Pages, Rows, Percent };
+
+// How far a long print, file or layout is, and the user's way to stop it. The program shows it in its wait window;
+// without one installed the job goes without a word.
 class IReportProgress
 {
 public:
     virtual ~IReportProgress() = default;
-    // `what` goes on, `pages` pages in all.
-    virtual void Begin(const QString& what, int pages) = 0;
-    // Before the page `page` (from 1) of `pages`: false when the user stopped the job.
-    virtual bool Page(int page, int pages) = 0;
+    // `what` goes on, `count` steps in all. A job begun before another ended is a part of that one.
+    virtual void Begin(const QString& what, int count, TReportSteps steps) = 0;
+    // Before the step `step` (from 1) of `count`: false when the user stopped the job.
+    virtual bool Page(int step, int count) = 0;
     virtual void End() = 0;
 };
 

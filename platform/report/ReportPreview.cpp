@@ -7,7 +7,6 @@
 #include <QAbstractScrollArea>
 #include <QCache>
 #include <QAction>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -299,13 +298,14 @@ void TReportPreview::Print()
 
 void TReportPreview::Save()
 {
-    QString path = ui::messages().chooseFile(QStringLiteral("Сохранить"), QString(),
-                                             QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm);;Excel (*.xlsx)"), true,
-                                             this);
-    if (path.isEmpty())
+    // The type chosen decides what is written; a name typed without its suffix gets the type's.
+    QString type = QStringLiteral("PDF (*.pdf)");
+    const QString chosen = ui::messages().chooseSaveFile(
+        QStringLiteral("Сохранить"), QString(), QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm);;Excel (*.xlsx)"),
+        type, this);
+    if (chosen.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
+    const QString path = ui::WithChosenSuffix(chosen, type);
     QString error;
     // Nor a save stopped.
     if (!FReport.ExportToFile(path, error) && !FReport.Stopped())

@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QStyle>
 
 #include <algorithm>
@@ -47,6 +49,24 @@ void FitTitle(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A window that stays on top of the others (the splash of the start) would hide a box opened under it, and the
+// user would answer a box they cannot see: the box stays on top too while such a window stands, and takes the
+// focus once shown.
+void StandAboveStayingWindows(QDialog& box)
+{
+    bool staying = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &box && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            staying = true;
+    if (!staying)
+        return;
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+}
+
 class QtMessageService final : public IMessageService
 {
 public:
@@ -59,6 +79,7 @@ public:
         box.setText(text);
         box.setIcon(iconOf(kind));
         FitTitle(box);
+        StandAboveStayingWindows(box);
         if (kind == MessageKind::SaveChanges) {
             QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
             QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
@@ -89,6 +110,7 @@ public:
         box.setText(text);
         box.setIcon(iconOf(kind));
         FitTitle(box);
+        StandAboveStayingWindows(box);
         box.setStandardButtons(withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                           : QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -114,6 +136,7 @@ public:
         if (auto* edit = dialog.findChild<QLineEdit*>())
             edit->setMinimumWidth(width - 40);
         dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());
+        StandAboveStayingWindows(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         value = dialog.textValue();
@@ -125,6 +148,12 @@ public:
     {
         return save ? QFileDialog::getSaveFileName(ownerWindow(parent), title, folder, filter)
                     : QFileDialog::getOpenFileName(ownerWindow(parent), title, folder, filter);
+    }
+
+    QString chooseSaveFile(const QString& title, const QString& folder, const QString& filter, QString& chosenFilter,
+                           QWidget* parent) override
+    {
+        return QFileDialog::getSaveFileName(ownerWindow(parent), title, folder, filter, &chosenFilter);
     }
 
     QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
@@ -201,6 +230,20 @@ void setMessageService(IMessageServicePtr service)
 {
     QMutexLocker lock(&g_messageMutex);
     g_messages = std::move(service);
+}
+
+QString WithChosenSuffix(const QString& path, const QString& chosenFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+    QStringList suffixes;
+    for (auto it = pattern.globalMatch(chosenFilter); it.hasNext();)
+        suffixes.append(it.next().captured(1));
+    if (path.isEmpty() || suffixes.isEmpty())
+        return path;
+    for (const QString& suffix : std::as_const(suffixes))
+        if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return path;
+    return path + QLatin1Char('.') + suffixes.first();
 }
 
 } // namespace ui

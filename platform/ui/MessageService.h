@@ -33,6 +33,10 @@ public:
     // A file to open (save = false) or to write (save = true); empty when cancelled.
     virtual QString chooseFile(const QString& title, const QString& folder, const QString& filter, bool save,
                                QWidget* parent) = 0;
+    // A file to write, with the type the user chose among `filter`'s ("PDF (*.pdf);;HTML (*.html *.htm)") in
+    // `chosenFilter` (given: the one offered first); empty when cancelled.
+    virtual QString chooseSaveFile(const QString& title, const QString& folder, const QString& filter,
+                                   QString& chosenFilter, QWidget* parent) = 0;
     // Files to open, several at once; empty when cancelled.
     virtual QStringList chooseFiles(const QString& title, const QString& folder, const QString& filter,
                                     QWidget* parent) = 0;
@@ -40,6 +44,11 @@ public:
 };
 
 using IMessageServicePtr = std::shared_ptr<IMessageService>;
+
+// The name a file of the chosen type ("HTML (*.html *.htm)") is written under: `path` when it ends with one of
+// the type's suffixes (in any letter case), otherwise `path` with the type's first suffix added. `path` unchanged
+// for a type without suffixes.
+QString WithChosenSuffix(const QString& path, const QString& chosenFilter);
 
 // The window a box or dialog opens over: the parent's window when it is shown, else the active modal
 // window, the active window or the first shown top-level window; null when no window is shown.

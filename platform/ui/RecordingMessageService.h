@@ -27,6 +27,7 @@ public:
     QQueue<QString> inputs;          // values for the next questions; cancelled when empty
     QQueue<QString> files;           // paths for the next file or folder choices; cancelled when empty
     QQueue<QStringList> fileLists;   // paths for the next several-file choices; cancelled when empty
+    QQueue<QString> fileTypes;       // the types chosen with the next files to write; the one offered when empty
 
     Answer showMessage(MessageKind kind, const QString& title, const QString& text, QWidget*) override
     {
@@ -55,6 +56,12 @@ public:
     }
     QString chooseFile(const QString&, const QString&, const QString&, bool, QWidget*) override
     {
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, QString& chosenFilter, QWidget*) override
+    {
+        if (!fileTypes.isEmpty())
+            chosenFilter = fileTypes.dequeue();
         return files.isEmpty() ? QString() : files.dequeue();
     }
     QStringList chooseFiles(const QString&, const QString&, const QString&, QWidget*) override

@@ -4,10 +4,13 @@
 #include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/SheetPrint.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -200,6 +203,35 @@ TBiffSheetView::TBiffSheetView(QWidget* parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { ShowSheet(index); });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitRowsInSight(); });
+    m_table->viewport()->installEventFilter(this);
+}
+
+bool TBiffSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        FitRowsInSight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBiffSheetView::FitRowsInSight()
+{
+    if (!m_sheet)
+        return;
+    QHeaderView* rows = m_table->verticalHeader();
+    const int count = std::min<int>(m_model->rowCount(), int(m_fitted.size()));
+    // Before the view is laid out its height is not known yet: a screen's height is measured then.
+    const int height = std::max(m_table->viewport()->height(), screen() ? screen()->size().height() : 1024);
+    const double standard = m_sheet->StandardRowHeight();
+    int row = std::max(0, rows->logicalIndexAt(0));
+    for (int y = rows->sectionViewportPosition(row); row < count && y < height; ++row) {
+        if (!m_fitted[size_t(row)]) {
+            m_fitted[size_t(row)] = true;
+            if (const double points = SheetRowPoints(*m_sheet, row); m_sheet->HasRowHeight(row) || points != standard)
+                rows->resizeSection(row, pixelsOfPoints(points, this));
+        }
+        y = rows->sectionViewportPosition(row) + rows->sectionSize(row);
+    }
 }
 
 void TBiffSheetView::SetWorkbook(const TBiffWorkbook* book)
@@ -228,21 +260,20 @@ void TBiffSheetView::ShowSheet(int index)
     const TBiffSheet* sheet = m_book && index >= 0 && index < m_book->SheetCount() ? &m_book->Sheet(index) : nullptr;
     m_table->clearSpans();
     m_model->SetSheet(sheet);
+    m_sheet = sheet;
+    m_fitted.clear();
     if (!sheet)
         return;
     QHeaderView* rows = m_table->verticalHeader();
     QHeaderView* cols = m_table->horizontalHeader();
-    const double standard = sheet->StandardRowHeight();
-    rows->setDefaultSectionSize(pixelsOfPoints(standard, this));
-    // Only rows of their own height, or grown to their wrapped texts, are set one by one: a long sheet of
-    // default rows stays cheap.
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (const double points = SheetRowPoints(*sheet, r); sheet->HasRowHeight(r) || points != standard)
-            rows->resizeSection(r, pixelsOfPoints(points, this));
+    rows->setDefaultSectionSize(pixelsOfPoints(sheet->StandardRowHeight(), this));
     for (int c = 0; c < m_model->columnCount(); ++c)
         cols->resizeSection(c, int(std::lround(SheetColumnPoints(*sheet, c) * logicalDpiX() / 72.0)));
     for (const TCellRange& m : sheet->Merges())
         m_table->setSpan(m.firstRow, m.firstCol, m.lastRow - m.firstRow + 1, m.lastCol - m.firstCol + 1);
+    m_fitted.assign(size_t(m_model->rowCount()), false);
+    m_table->scrollToTop();
+    FitRowsInSight();
 }
 
 bool TBiffSheetView::Print(QPrinter& printer, QString& error) const

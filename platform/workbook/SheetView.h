@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <vector>
+
 class QPrinter;
 class QPrintPreviewDialog;
 class QTabBar;
@@ -78,10 +80,18 @@ public:
     // Shows the preview modally.
     bool ShowPreview(QString& error, const TSheetPageSetup* setup = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowSheet(int index);
+    // Rows grown to their wrapped texts are measured when they come into sight, never all at once: a long sheet
+    // shows as fast as its first screen.
+    void FitRowsInSight();
 
     const TBiffWorkbook* m_book = nullptr;
+    const TBiffSheet* m_sheet = nullptr;
+    std::vector<bool> m_fitted;
     QTabBar* m_tabs;
     QTableView* m_table;
     TBiffSheetModel* m_model;

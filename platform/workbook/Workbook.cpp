@@ -1,4 +1,5 @@
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsxRows.h"
 
 #include "platform/Decimal.h"
 #include "platform/ErrorTexts.h"
@@ -268,37 +269,21 @@ void TWorkbook::SetRowHeight(int row, double points)
         m_heights[row] = std::clamp(points, 0.0, 409.0);
 }
 
-bool TWorkbook::SaveAs(const QString& path, QString& error) const
+bool TWorkbook::SaveAs(const QString& path, QString& error,
+                       const std::function<bool(qint64, qint64)>& progress) const
 {
     if (m_outside) {
         error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, OutsideSheetText(m_outsideRow, m_outsideCol));
         return false;
     }
-    // Written whole under a temporary name beside the file, then put in its place, so
-    // that a failure leaves an existing file as it was.
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    if (!temp.open()) {
-        error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, FileErrorText(temp));
-        return false;
-    }
-    temp.close();
-    if (!Write(temp.fileName(), error)) {
-        error.replace(temp.fileName(), path);
-        return false;
-    }
-    QFile::setPermissions(temp.fileName(), QFile::exists(path) ? QFile::permissions(path)
-                                                               : QFile::ReadOwner | QFile::WriteOwner
-                                                                     | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrorText(errno));
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    // Written whole under a temporary name beside the file, then put in its place, so that a failure leaves an
+    // existing file as it was.
+    return ReplaceFileWith(
+        path, [&](const QString& temp, QString& reason) { return Write(temp, reason, progress); }, error);
 }
 
-bool TWorkbook::Write(const QString& path, QString& error) const
+bool TWorkbook::Write(const QString& path, QString& error,
+                      const std::function<bool(qint64, qint64)>& progress) const
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
@@ -370,7 +355,13 @@ bool TWorkbook::Write(const QString& path, QString& error) const
     // Rows in order keep the file's rows sorted the way readers expect.
     QList<quint64> keys = m_cells.keys();
     std::sort(keys.begin(), keys.end());
+    qint64 done = 0;
     for (quint64 key : keys) {
+        if (progress && done++ % 256 == 0 && !progress(done, keys.size())) {
+            workbook_close(wb);
+            error = QStringLiteral("Сохранение остановлено, файл %1 не записан").arg(path);
+            return false;
+        }
         const Cell& cell = m_cells[key];
         const lxw_row_t row = lxw_row_t(key >> 16);
         const lxw_col_t col = lxw_col_t(key & 0xffff);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // One worksheet held in memory and written as an .xlsx workbook with libxlsxwriter.
 // Formatting applies to ranges after the values are in, the way a spreadsheet
 // program's automation works, so cells keep their own style until the file is written.
@@ -71,7 +73,10 @@ public:
 
     // The file is written whole under a temporary name and then replaces `path`. False with the reason, also
     // when a value was given for a cell outside the sheet.
-    bool SaveAs(const QString& path, QString& error) const;
+    // `progress`, when given, is asked with the cells written of all: false stops the save, which then leaves no
+    // file (and the one it would replace as it was).
+    bool SaveAs(const QString& path, QString& error,
+                const std::function<bool(qint64 done, qint64 total)>& progress = {}) const;
     // The reason SaveAs gives for a value outside the sheet: the cell's row and column and the sheet's size.
     static QString OutsideSheetText(qint64 row, qint64 col);
 
@@ -93,7 +98,7 @@ private:
 
     static quint64 Key(int row, int col) { return (quint64(row) << 16) | quint64(col); }
     static bool Valid(const TCellRange& range);
-    bool Write(const QString& path, QString& error) const;
+    bool Write(const QString& path, QString& error, const std::function<bool(qint64, qint64)>& progress) const;
     template <typename F> void ForEach(const TCellRange& range, F f);
 
     QString m_sheetName;

@@ -10,9 +10,9 @@
 #include "core/text/DateText.h"
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,9 +61,9 @@ TfmMnTransactCurrItem::TfmMnTransactCurrItem(QWidget* parent) : QDialog(parent)
     // A rate keeps every decimal the exact type holds.
     edtRate = NewAmountField(this, "edtRate", QStringLiteral("Курс"));
     edtRate->SetDecimals(Decimal::Decimals);
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Действует с"));
     dtpDate->setCalendarPopup(true);
+    dtpDate->setDate(QDate::currentDate());
     lblRate = new QLabel(this);
     lblRate->setObjectName(QStringLiteral("lblRate"));
     grid->addWidget(new QLabel(QStringLiteral("Из валюты:"), this), 0, 0);
@@ -161,7 +161,7 @@ bool TfmMnTransactCurrItem::btnSaveClick()
         return false;
     }
     QString wire;
-    if (!edtRate->Take(wire))
+    if (!edtRate->Take(wire) || !dtpDate->Take())
         return false;
     accept();
     return true;
@@ -356,7 +356,7 @@ QString TfmMnTransactCurr::ValuesText() const
         if (p.From.isEmpty() && p.To.isEmpty() && p.Rate.isEmpty())
             continue;
         rows << FItem->CurrencyCode(p.From) + u':' + FItem->CurrencyCode(p.To) + u':' + WireRate(p.Rate) + u':'
-                    + DateToMysqlformat(p.Date);
+                    + WireDate(p.Date);
     }
     return rows.join(u';');
 }

@@ -10,7 +10,7 @@
 
 namespace uCMD_ { class TResultCMD; }
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,7 +46,7 @@ public:
     QComboBox* cbFrom = nullptr;
     QComboBox* cbTo = nullptr;
     TAmountField* edtRate = nullptr;
-    QDateEdit* dtpDate = nullptr;
+    TDateField* dtpDate = nullptr;
     QLabel* lblRate = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;

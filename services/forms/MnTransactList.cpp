@@ -15,6 +15,7 @@
 #include "services/forms/MnTransactCurr.h"
 #include "services/forms/TransactParams.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
@@ -121,7 +122,7 @@ void TfmMnTransactList::build()
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 
-    loadGroups();
+    LoadAfterRightCheck(this, [this] { loadGroups(); });
     UpdateAccept();
 }
 

@@ -7,13 +7,13 @@
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/LanguageFlags.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -321,14 +321,14 @@ void TFmPaymentFields::AddElement(QWidget* box, int n, const QString& name, cons
     } else if (type == QLatin1String("6")) {
         control = numberBox(caption, 8);
     } else if (type == QLatin1String("DATE")) {
-        auto* date = new QDateEdit(QDate::currentDate());
+        auto* date = new TDateField(caption);
         date->setCalendarPopup(true);
+        date->setDate(QDate::currentDate());
         control = date;
     } else if (type == QLatin1String("8")) {
-        QString format = cell(fields, QStringLiteral("f_format_value"));
-        format.replace(u'm', u'M');
-        auto* date = new QDateEdit(QDate::currentDate());
-        date->setDisplayFormat(format.isEmpty() ? QStringLiteral("MMMM yyyy") : format);
+        // A month of a year, in the program's one form whatever the field's own format says.
+        auto* date = new TDateField(caption, TDateField::TKind::MonthYear, nullptr);
+        date->setDate(QDate::currentDate());
         control = date;
     } else if (type == QLatin1String("9")) {
         control = lineEdit(0);

@@ -11,6 +11,7 @@
 #include "services/gateways/AdmHowPossible.h"
 #include "services/gateways/HowXml.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
@@ -270,6 +271,12 @@ void THowOperatorsScreen::buildUi()
 void THowOperatorsScreen::Open()
 {
     buildUi();
+    // The gateways and groups come from the server once the tab may open.
+    LoadAfterRightCheck(this, [this] { loadLists(); });
+}
+
+void THowOperatorsScreen::loadLists()
+{
     THowOperatorsTable hows;
     QString text;
     if (!Request(HowsRequest(), &hows, text))

@@ -111,6 +111,7 @@ protected:
 
 private:
     void buildUi();
+    void loadLists();
     void writeRow(int row);
     void focusRow(int row);
     void updateEmpty();

@@ -168,7 +168,7 @@ void TfmMnProviderList::miExportClick()
     }
     TExcel excel(dmApi ? dmApi->LangMsg.GetMessage(QStringLiteral("providers")) : QStringLiteral("providers"));
     QString err;
-    if (!excel.SaveAsExcelStringGrid(cells, widths, err))
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err) && !excel.Stopped())
         ShowError(err);
 }
 

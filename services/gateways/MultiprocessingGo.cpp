@@ -16,6 +16,7 @@
 #include "services/gateways/AdmHowPossible.h"
 #include "services/gateways/HowXml.h"
 #include "services/gateways/TransactParamsHows.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/GridExportSource.h"
@@ -301,7 +302,7 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
         pmGrid->popup(Grid->View()->viewport()->mapToGlobal(pos));
     });
 
-    loadDictionaries();
+    LoadAfterRightCheck(this, [this] { loadDictionaries(); });
 }
 
 TfmMultiprocessingGo::~TfmMultiprocessingGo()

@@ -2,6 +2,7 @@
 
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
@@ -517,16 +518,12 @@ QString TfmMultiprocessingParams::writeTempFile(const QString& base64, const QSt
     QString path = FTempDir->filePath(base + suffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = FTempDir->filePath(base + QLatin1Char('_') + QString::number(n) + suffix);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(QByteArray::fromBase64(base64.toLatin1())) < 0) {
+    TOwnerOnlyFile file(path);
+    QString reason;
+    if (!file.Open(reason) || !file.Write(QByteArray::fromBase64(base64.toLatin1()), reason) || !file.Commit(reason)) {
         ShowError(QStringLiteral("Не удалось записать временный файл: ") + path);
-        file.close();
-        QFile::remove(path);
         return QString();
     }
-    file.close();
     FTempFiles.append(path);
     return path;
 }

@@ -8,12 +8,12 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,10 +87,8 @@ TfmRegProvider::TfmRegProvider(bool isNew, QWidget* parent) : QDialog(parent), F
     gbContract = new QGroupBox(QStringLiteral(" Дата и номер заключения контракта (если есть) "), tsCommon);
     gbContract->setObjectName(QStringLiteral("gbContract"));
     chkContract = check(gbContract, "chkContract", QStringLiteral("Заключен контракт        от"));
-    dtpContract = new QDateEdit(gbContract);
-    dtpContract->setObjectName(QStringLiteral("dtpContract"));
+    dtpContract = NewDateField(gbContract, "dtpContract", QStringLiteral("Дата заключения контракта"));
     dtpContract->setCalendarPopup(true);
-    dtpContract->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edtContractNum = lineEdit(gbContract, "edtContractNum");
     auto* contract = new QHBoxLayout(gbContract);
     contract->addWidget(chkContract);
@@ -394,7 +392,7 @@ uCMD_::TFormFields TfmRegProvider::Fields() const
         {"active", flag(chkActive)},
         {"activity_type", mActivityType->toPlainText()},
         {"contract_is", flag(chkContract)},
-        {"contract_date", contract ? DateToMysqlformat(dtpContract->date()) : QStringLiteral("-1")},
+        {"contract_date", contract ? WireDate(dtpContract->date()) : QStringLiteral("-1")},
         {"contract_num", contract ? edtContractNum->text() : QStringLiteral("-1")},
         {"work_eport", flag(chkEport)},
         {"work_cyberplat", flag(chkCyberplat)},
@@ -414,7 +412,7 @@ uCMD_::TFormFields TfmRegProvider::Fields() const
 
 void TfmRegProvider::btnOkClick()
 {
-    if (!Validate())
+    if (!Validate() || (chkContract->isChecked() && !dtpContract->Take()))
         return;
     if (!dmApi || !dmApi->GetCMD_())
         throw std::runtime_error("CMD is empty");

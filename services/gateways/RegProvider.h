@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -48,7 +48,7 @@ public:
     QPlainTextEdit* mAdvanced = nullptr;
     QGroupBox* gbContract = nullptr;
     QCheckBox* chkContract = nullptr;
-    QDateEdit* dtpContract = nullptr;
+    TDateField* dtpContract = nullptr;
     QLineEdit* edtContractNum = nullptr;
     QGroupBox* gbSystems = nullptr;
     QCheckBox* chkEport = nullptr;

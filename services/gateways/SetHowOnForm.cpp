@@ -7,6 +7,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/lists/ColumnChooser.h"
 
@@ -126,11 +127,13 @@ TfmSetHowOnForm::TfmSetHowOnForm(QWidget* owner, QWidget* tabSheet)
     for (QWidget* w : std::initializer_list<QWidget*>{edtFormNum, edtFormName, cbGroup->List(), cbHows->List()})
         WatchFilter(w);
 
-    if (dmApi && dmApi->LoadDB) {
-        IResultCMDPtr groups;
-        dmApi->LoadDB->LoadOperatorsGroup(cbGroup->List(), groups);
-        dmApi->LoadDB->LoadListHows(cbHows->List(), this);
-    }
+    LoadAfterRightCheck(this, [this] {
+        if (dmApi && dmApi->LoadDB) {
+            IResultCMDPtr groups;
+            dmApi->LoadDB->LoadOperatorsGroup(cbGroup->List(), groups);
+            dmApi->LoadDB->LoadListHows(cbHows->List(), this);
+        }
+    });
 
     btnAdd = makeButton("btnAdd", QStringLiteral("Добавить настройку"), this);
     btnEdit = makeButton("btnEdit", QStringLiteral("Редактировать"), this);

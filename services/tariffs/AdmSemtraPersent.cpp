@@ -8,6 +8,7 @@
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/grid/BandHeader.h"
+#include "shell/ScreenRight.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -131,11 +132,15 @@ void TfmAdmSemtraPersent::build()
 
     if (dmApi)
         dmApi->SetFormLang(this);
-    try {
-        loadGroups();
-    } catch (const EAbort&) {
-    }
-    cbTariff->setCurrentIndex(-1);
+    LoadAfterRightCheck(this, [this] {
+        // Filling the list is no choice of the user's: it shows nothing yet.
+        const QSignalBlocker quiet(cbTariff);
+        try {
+            loadGroups();
+        } catch (const EAbort&) {
+        }
+        cbTariff->setCurrentIndex(-1);
+    });
 
     connect(btnShow, &QPushButton::clicked, this, [this] { btnShowClick(); });
     connect(cbTariff, &QComboBox::currentIndexChanged, this, [this](int index) {

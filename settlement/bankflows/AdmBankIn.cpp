@@ -6,6 +6,7 @@
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +38,7 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     btnDictBank = bank.dictionary;
     form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
     MarkRequired(bank.combo);
-    dtpDate = bankentry::NewDate(this, "dtpDate");
+    dtpDate = bankentry::NewDate(this, "dtpDate", QStringLiteral("Дата проводки"));
     form->addRow(QStringLiteral("Дата проводки:"), dtpDate);
     MarkRequired(dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
@@ -81,7 +81,7 @@ bool TfmAdmBankIn::Execute()
 bool TfmAdmBankIn::CheckInput()
 {
     using bankentry::Blank;
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
     return !InputRuleFailed(
         {
@@ -98,7 +98,7 @@ bool TfmAdmBankIn::CheckInput()
 
 uCMD_::TFormFields TfmAdmBankIn::EntryFields() const
 {
-    return {{QStringLiteral("date_flow"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
+    return {{QStringLiteral("date_flow"), WireDate(dtpDate->date())},
             {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("settlaccount"), ComboGetValue(cbBank)},
             {QStringLiteral("corr_bik"), edtBik->text()},

@@ -5,10 +5,10 @@
 #include <QDialog>
 
 class TAmountField;
+class TDateField;
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,7 +33,7 @@ public:
     QComboBox* cbBank = nullptr;
     QToolButton* btnRefreshBank = nullptr;
     QToolButton* btnDictBank = nullptr;
-    QDateEdit* dtpDate = nullptr;
+    TDateField* dtpDate = nullptr;
     TAmountField* edtSum = nullptr;
     QLineEdit* edtBik = nullptr;
     QLineEdit* edtAccount = nullptr;

@@ -7,16 +7,17 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -54,12 +55,12 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     btnDictBank = bank.dictionary;
     form->addRow(QStringLiteral("Расчетный счет:"), bank.layout);
     MarkRequired(bank.combo);
-    dtpSend = bankentry::NewDate(this, "dtpSend");
+    dtpSend = bankentry::NewDate(this, "dtpSend", QStringLiteral("Дата отправки"));
     form->addRow(QStringLiteral("Дата отправки:"), dtpSend);
     MarkRequired(dtpSend);
     chkDateEnd = new QCheckBox(QStringLiteral("Дата проводки:"), this);
     chkDateEnd->setObjectName(QStringLiteral("chkDateEnd"));
-    dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd");
+    dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd", QStringLiteral("Дата проводки"));
     dtpDateEnd->setEnabled(false);
     form->addRow(chkDateEnd, dtpDateEnd);
     edtDocNum = bankentry::NewLine(this, "edtDocNum");
@@ -158,7 +159,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     if (dmApi)
         dmApi->SetFormLang(this);
 
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         if (dmApi && dmApi->LoadDB) {
             QString err;
             dmApi->LoadDB->LoadZenks(cbZenkSelf, err, QString(), QStringLiteral("-1"), QString(), QString(), false, true);
@@ -174,7 +175,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
                              t->GetFieldValue(QStringLiteral("id"), r) + u'-' + t->GetFieldValue(QStringLiteral("zenk"), r));
         cbProvider->setCurrentIndex(-1);
         cbProvider->blockSignals(blocked);
-    });
+    }); });
 }
 
 TfmAdmBankOutFlow::~TfmAdmBankOutFlow() = default;
@@ -226,7 +227,7 @@ bool TfmAdmBankOutFlow::CheckInput()
 {
     using bankentry::Blank;
     const bool gate = rbGate->isChecked(), provider = rbProvider->isChecked(), other = rbOther->isChecked();
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpSend->Take() || (chkDateEnd->isChecked() && !dtpDateEnd->Take()) || !bankentry::AmountReads(edtSum))
         return false;
     const bool failed = InputRuleFailed(
         {
@@ -252,7 +253,7 @@ uCMD_::TFormFields TfmAdmBankOutFlow::TransferFields() const
             {QStringLiteral("zenk"), ProviderField("zenk")},
             {QStringLiteral("sum"), edtSum->Wire()},
             {QStringLiteral("description"), LangMessage(QStringLiteral("message474")) + edtDocNum->text() +
-                                                LangMessage(QStringLiteral("message475")) + dtpSend->text()},
+                                                LangMessage(QStringLiteral("message475")) + FormatDate(dtpSend->date())},
             {QStringLiteral("zenk_self"), ComboGetValue(cbZenkSelf)}};
 }
 
@@ -262,11 +263,11 @@ uCMD_::TFormFields TfmAdmBankOutFlow::EntryFields(const QString& transact) const
                          {QStringLiteral("sum"), edtSum->Wire()},
                          {QStringLiteral("poste_restante_num"), edtDocNum->text()},
                          {QStringLiteral("statement"), memStatement->toPlainText()},
-                         {QStringLiteral("date_flow"), dtpSend->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("date_flow"), WireDate(dtpSend->date())},
                          {QStringLiteral("type_corr"), CorrType()},
                          {QStringLiteral("transact"), transact}};
     if (chkDateEnd->isChecked())
-        f.AddFormField(QStringLiteral("date_end"), dtpDateEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+        f.AddFormField(QStringLiteral("date_end"), WireDate(dtpDateEnd->date()));
     if (rbGate->isChecked()) {
         f.AddFormField(QStringLiteral("gate_how"), ComboGetValue(cbGate));
     } else if (rbProvider->isChecked()) {

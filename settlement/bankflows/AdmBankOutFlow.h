@@ -8,7 +8,7 @@ class TAmountField;
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,9 +41,9 @@ public:
     QComboBox* cbBank = nullptr;
     QToolButton* btnRefreshBank = nullptr;
     QToolButton* btnDictBank = nullptr;
-    QDateEdit* dtpSend = nullptr;
+    TDateField* dtpSend = nullptr;
     QCheckBox* chkDateEnd = nullptr;
-    QDateEdit* dtpDateEnd = nullptr;
+    TDateField* dtpDateEnd = nullptr;
     QLineEdit* edtDocNum = nullptr;
     TAmountField* edtSum = nullptr;
     QCheckBox* chkComiss = nullptr;

@@ -6,10 +6,10 @@
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankFlowKit.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +250,8 @@ bool TfmAdmBankReport::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& t
 
 void TfmAdmBankReport::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     BuildFromAnswer(SendReportCommand(ReportFields(), QStringLiteral("adm_getlist_bank_flow")), TemplateName,

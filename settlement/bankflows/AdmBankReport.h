@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -32,8 +32,8 @@ public:
     uCMD_::TFormFields ReportFields() const;
     void btnShowClick();
 
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbType = nullptr;
     QComboBox* cbCorrType = nullptr;
     QComboBox* cbBank = nullptr;

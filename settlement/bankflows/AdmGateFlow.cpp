@@ -5,15 +5,16 @@
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
 #include "settlement/bankflows/BankEntryForm.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -45,12 +46,11 @@ QComboBox* GateList(QWidget* parent)
     return c;
 }
 
-QDateTimeEdit* PeriodEdit(QWidget* parent, const char* name, const QTime& time)
+TDateField* PeriodEdit(QWidget* parent, const char* name, const QString& caption, const QTime& time)
 {
-    auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    d->setObjectName(QLatin1String(name));
+    TDateField* d = NewDateField(parent, name, caption, TDateField::TKind::DateTime);
+    d->setDateTime(QDateTime(QDate::currentDate(), time));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return d;
 }
 
@@ -84,7 +84,7 @@ TfmAdmGateFlow::TfmAdmGateFlow(QWidget* parent) : QDialog(parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] { bankflows::LoadGateways(cbGate, false); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { bankflows::LoadGateways(cbGate, false); }); });
 }
 
 bool TfmAdmGateFlow::Execute()
@@ -141,8 +141,8 @@ void TfmAdmGateFlowList::build()
     setWindowTitle(QStringLiteral("Движения по шлюзу"));
     btnMore->hide();
     btnShow->setToolTip(QStringLiteral("Показать статистику"));
-    dtpBegin = PeriodEdit(this, "dtpBegin", QTime(0, 0, 0));
-    dtpEnd = PeriodEdit(this, "dtpEnd", QTime(23, 59, 59));
+    dtpBegin = PeriodEdit(this, "dtpBegin", QStringLiteral("Период с"), QTime(0, 0, 0));
+    dtpEnd = PeriodEdit(this, "dtpEnd", QStringLiteral("Период по"), QTime(23, 59, 59));
     cbType = TypeList(this, true);
     cbGate = GateList(this);
     cbPeriod = new QComboBox(this);
@@ -159,20 +159,22 @@ void TfmAdmGateFlowList::build()
     FilterArea->setColumnStretch(5, 1);
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { bankflows::LoadGateways(cbGate, true); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { bankflows::LoadGateways(cbGate, true); }); });
 }
 
 uCMD_::TFormFields TfmAdmGateFlowList::ListFields() const
 {
     const QString gate = ComboGetValue(cbGate);
-    return {{QStringLiteral("date_start"), dtpBegin->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-            {QStringLiteral("date_end"), dtpEnd->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+    return {{QStringLiteral("date_start"), WireDate(dtpBegin->dateTime(), TWireDateForm::DateTime)},
+            {QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime)},
             {QStringLiteral("type"), ComboGetValue(cbType)},
             {QStringLiteral("how"), gate.isEmpty() ? QStringLiteral("-1") : gate}};
 }
 
 void TfmAdmGateFlowList::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     // A refusal shows its text and keeps the rows shown before.
     FetchList(ListFields(), GridKeyName, true);
 }

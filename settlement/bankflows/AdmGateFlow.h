@@ -8,7 +8,7 @@
 class TAmountField;
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,8 +48,8 @@ public:
     uCMD_::TFormFields ListFields() const;
     void btnShowClick() override;
 
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbType = nullptr;
     QComboBox* cbGate = nullptr;
     QComboBox* cbPeriod = nullptr;

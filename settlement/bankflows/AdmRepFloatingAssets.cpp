@@ -11,6 +11,7 @@
 #include "platform/Decimal.h"
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
@@ -265,11 +266,13 @@ void TfmAdmRepFloatingAssets::build()
     AddButtons([this] { btnShowClick(); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
-        if (dmApi && dmApi->LoadDB) {
-            dmApi->LoadDB->LoadProcessor(cbProcessing, true, QStringLiteral("==ВСЕ=="));
-            cbProcessing->setCurrentIndex(cbProcessing->count() > 0 ? 0 : -1);
-        }
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] {
+            if (dmApi && dmApi->LoadDB) {
+                dmApi->LoadDB->LoadProcessor(cbProcessing, true, QStringLiteral("==ВСЕ=="));
+                cbProcessing->setCurrentIndex(cbProcessing->count() > 0 ? 0 : -1);
+            }
+        });
     });
 }
 

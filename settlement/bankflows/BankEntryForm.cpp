@@ -4,13 +4,13 @@
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -53,12 +53,11 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height)
     return m;
 }
 
-QDateEdit* NewDate(QWidget* parent, const char* name)
+TDateField* NewDate(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
+    TDateField* d = NewDateField(parent, name, caption);
+    d->setDate(QDate::currentDate());
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
 }
 

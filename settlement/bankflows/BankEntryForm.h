@@ -6,7 +6,6 @@
 
 class QBoxLayout;
 class QCheckBox;
-class QDateEdit;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -14,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class TAmountField;
+class TDateField;
 
 // The controls the bank, gateway and cash-out entry dialogs are made of.
 namespace bankentry {
@@ -24,8 +24,8 @@ QLineEdit* NewLine(QWidget* parent, const char* name);
 // own checks refuse in their words.
 TAmountField* NewAmount(QWidget* parent, const char* name, const QString& caption);
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int height = 60);
-// A date field, today at first.
-QDateEdit* NewDate(QWidget* parent, const char* name);
+// A date field named `caption` in its messages, today at first, with its calendar.
+TDateField* NewDate(QWidget* parent, const char* name, const QString& caption);
 
 // "Формулировка платежного поручения:", marked required, below the rest of `root`.
 QPlainTextEdit* AddStatement(QWidget* dialog, QBoxLayout* root);

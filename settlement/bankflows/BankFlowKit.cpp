@@ -6,6 +6,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/Openers.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QComboBox>
@@ -74,7 +75,8 @@ TBankAccountRow NewBankAccountRow(QWidget* parent, bool addAll)
     QObject::connect(row.dictionary, &QToolButton::clicked, parent, [parent] {
         GuardedAction([parent] { RunDialog(QStringLiteral("TfmDictBank"), {}, parent); });
     });
-    GuardedAction([combo, addAll] { FillBanks(combo, addAll); });
+    // The accounts come from the server once the form that holds the row may open.
+    LoadAfterRightCheck(parent->window(), [combo, addAll] { GuardedAction([combo, addAll] { FillBanks(combo, addAll); }); });
     return row;
 }
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +68,20 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     chkClose = buttons.close;
     btnOk = buttons.ok;
     btnCancel = buttons.cancel;
-    connect(edtZenk, &QLineEdit::textChanged, this, [this] { GuardedAction([this] { LookUp(); }); });
+    // The owner is asked once the account is whole, or when the typing pauses, not for every digit on the way.
+    FLookUpPause = new QTimer(this);
+    FLookUpPause->setSingleShot(true);
+    FLookUpPause->setInterval(kLookUpPauseMs);
+    connect(FLookUpPause, &QTimer::timeout, this, [this] { GuardedAction([this] { LookUp(); }); });
+    connect(edtZenk, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FLookUpPause->stop();
+        if (!text.isEmpty() && text.size() < kZenkLength) {
+            FOwner.clear();
+            FLookUpPause->start();
+            return;
+        }
+        GuardedAction([this] { LookUp(); });
+    });
     connect(btnLookUp, &QToolButton::clicked, this, [this] { GuardedAction([this] { LookUp(); }); });
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     if (dmApi)

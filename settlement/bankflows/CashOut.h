@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class TSubdealerIdEdit;
 
@@ -49,6 +50,10 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // How long the typing of an account may pause before its owner is asked.
+    static constexpr int kLookUpPauseMs = 600;
+
 private:
     QString FOwner;
+    QTimer* FLookUpPause = nullptr;
 };

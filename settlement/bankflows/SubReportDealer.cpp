@@ -9,12 +9,13 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/bankflows/BankFlowKit.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTreeWidget>
@@ -27,11 +28,6 @@ namespace {
 QString Key(const char* name)
 {
     return u'<' + QLatin1String(name) + u'>';
-}
-
-QString Stamp(const QDateTime& moment)
-{
-    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& text)
@@ -105,10 +101,10 @@ void TDealerReportScreen::build()
 
     AddPeriod(dtpBegin, dtpEnd);
     connect(chkAllSub, &QCheckBox::toggled, tvSubdealers, [this](bool all) { tvSubdealers->setEnabled(!all); });
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         if (dmApi && dmApi->GetCMD_())
             FTree = GridFill::FillSubdealerTree(tvSubdealers);
-    });
+    }); });
 }
 
 QString TDealerReportScreen::Subdealer() const
@@ -126,8 +122,10 @@ bool TDealerReportScreen::PeriodFields(uCMD_::TFormFields& fields) const
         ShowMessage(LangMessage(QStringLiteral("message426")), TMsgDlgType::mtInformation, tvSubdealers);
         return false;
     }
-    fields.AddFormField(QStringLiteral("date_start"), Stamp(dtpBegin->dateTime()));
-    fields.AddFormField(QStringLiteral("date_end"), Stamp(dtpEnd->dateTime()));
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return false;
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->dateTime(), TWireDateForm::DateTime));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime));
     fields.AddFormField(QStringLiteral("subdealer"), subdealer);
     return true;
 }

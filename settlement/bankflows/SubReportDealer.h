@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QTreeWidget;
 class TAmountField;
 
@@ -30,8 +30,8 @@ public:
 
     QTreeWidget* tvSubdealers = nullptr;
     QCheckBox* chkAllSub = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
 
 protected:
     TDealerReportScreen(QWidget* owner, QWidget* tabSheet);

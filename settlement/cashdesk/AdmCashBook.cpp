@@ -6,9 +6,10 @@
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -57,9 +58,11 @@ void TfmAdmCashBook::build()
     row->addWidget(cbPeriod);
     AddButtons([this] { btnShowClick(); });
 
-    TLocalData::LoadCurrMini(cbCurr, true, kAllText);
-    if (cbCurr->count() > 0)
-        cbCurr->setCurrentIndex(0);
+    LoadAfterRightCheck(this, [this] {
+        TLocalData::LoadCurrMini(cbCurr, true, kAllText);
+        if (cbCurr->count() > 0)
+            cbCurr->setCurrentIndex(0);
+    });
     auto allCurrencies = [this] {
         TLocalData::LoadCurr(cbCurr, true, kAllText);
         if (cbCurr->count() > 0)
@@ -159,6 +162,8 @@ bool TfmAdmCashBook::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& tab
 
 void TfmAdmCashBook::btnShowClick()
 {
+    if (!dtpBegin->Take() || !dtpEnd->Take())
+        return;
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();
     const QString type = ComboGetValue(cbType);

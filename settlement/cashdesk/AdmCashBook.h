@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QToolButton;
 
 // "Кассовая книга": the cash-desk entries of a period with the balance before and after each and the totals
@@ -38,8 +38,8 @@ public:
     // Builds the report from a received answer and shows it; a failed build keeps the last report.
     void ShowReport(uCMD_::TResultCMDPtr answer, const QDateTime& begin, const QDateTime& end, const QString& type);
 
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbType = nullptr;
     QComboBox* cbCurr = nullptr;
     QToolButton* btnAllCurr = nullptr;

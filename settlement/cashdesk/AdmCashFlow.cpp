@@ -9,7 +9,9 @@
 #include "settlement/bankflows/BankFlowKit.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/ModalRunner.h"
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -19,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,10 +142,10 @@ void TfmAdmCashFlow::build()
     cbType->setCurrentIndex(-1);
     form->addRow(QStringLiteral("Тип движения:"), cbType);
     MarkRequired(cbType);
-    dtpDate = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate = NewDateField(this, "dtpDate", QStringLiteral("Дата операции и приблизительное время"),
+                           TDateField::TKind::DateTime);
+    dtpDate->setDateTime(QDateTime::currentDateTime());
     dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     form->addRow(QStringLiteral("Дата операции и приблизительное время:"), dtpDate);
     MarkRequired(dtpDate);
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
@@ -223,11 +224,13 @@ void TfmAdmCashFlow::build()
     SalaryOptionChanged();
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
-        TLocalData::LoadCurrMini(cbCurr, false, QString());
-        cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
-        TLocalData::LoadResponsPerson(cbEmployee);
-        cbEmployee->setCurrentIndex(-1);
+    LoadAfterRightCheck(this, [this] {
+        GuardedAction([this] {
+            TLocalData::LoadCurrMini(cbCurr, false, QString());
+            cbCurr->setCurrentIndex(cbCurr->count() > 0 ? 0 : -1);
+            TLocalData::LoadResponsPerson(cbEmployee);
+            cbEmployee->setCurrentIndex(-1);
+        });
     });
     KeepSteadySize(*this);
 }
@@ -419,7 +422,7 @@ bool TfmAdmCashFlow::CheckInput()
     const bool other = page == tsOther;
     const bool bank = page == tsBank;
     const bool partner = page == tsPartner;
-    if (!bankentry::AmountReads(edtSum))
+    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
     const bool failed = InputRuleFailed(
         {
@@ -450,7 +453,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
     uCMD_::TFormFields f;
     const QString type = ComboGetValue(cbType);
     f.AddFormField(QStringLiteral("type"), type);
-    f.AddFormField(QStringLiteral("date_flow"), dtpDate->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.AddFormField(QStringLiteral("date_flow"), WireDate(dtpDate->dateTime(), TWireDateForm::DateTime));
     f.AddFormField(QStringLiteral("sum"), edtSum->Wire());
     f.AddFormField(QStringLiteral("curr"), ComboGetValue(cbCurr));
     if (type == QLatin1String("out")) {

@@ -9,7 +9,7 @@ class TAmountField;
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -48,7 +48,7 @@ public:
     std::function<bool(const uCMD_::TFormFields& fields, QString& transact, QString& payer, QWidget* parent)> RunPicker;
 
     QComboBox* cbType = nullptr;
-    QDateTimeEdit* dtpDate = nullptr;
+    TDateField* dtpDate = nullptr;
     TAmountField* edtSum = nullptr;
     QComboBox* cbCurr = nullptr;
     QToolButton* btnAllCurr = nullptr;

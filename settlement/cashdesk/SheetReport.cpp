@@ -9,11 +9,11 @@
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/export/ReportTemplate.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,8 +122,8 @@ void TSheetReportScreen::BuildFromAnswer(uCMD_::TResultCMDPtr answer, const QStr
 uCMD_::TFormFields TSheetReportScreen::PeriodFields(const QDateTime& begin, const QDateTime& end, const QString& type)
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("date_start"), begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    fields.AddFormField(QStringLiteral("date_end"), end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    fields.AddFormField(QStringLiteral("date_start"), WireDate(begin, TWireDateForm::DateTime));
+    fields.AddFormField(QStringLiteral("date_end"), WireDate(end, TWireDateForm::DateTime));
     fields.AddFormField(QStringLiteral("type"), type);
     return fields;
 }
@@ -188,26 +188,25 @@ void TSheetReportScreen::btnExportClick()
     ExportReportWorkbook(FBook, this);
 }
 
-QDateTimeEdit* TSheetReportScreen::NewPeriodEdit(const char* name, const QTime& time)
+TDateField* TSheetReportScreen::NewPeriodEdit(const char* name, const QString& caption, const QTime& time)
 {
-    auto* d = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), this);
-    d->setObjectName(QLatin1String(name));
+    TDateField* d = NewDateField(this, name, caption, TDateField::TKind::DateTime);
+    d->setDateTime(QDateTime(QDate::currentDate(), time));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return d;
 }
 
-void TSheetReportScreen::AddPeriod(QDateTimeEdit*& begin, QDateTimeEdit*& end)
+void TSheetReportScreen::AddPeriod(TDateField*& begin, TDateField*& end)
 {
-    begin = NewPeriodEdit("dtpBegin", QTime(0, 0, 0));
-    end = NewPeriodEdit("dtpEnd", QTime(23, 59, 59));
+    begin = NewPeriodEdit("dtpBegin", QStringLiteral("Период с"), QTime(0, 0, 0));
+    end = NewPeriodEdit("dtpEnd", QStringLiteral("Период по"), QTime(23, 59, 59));
     AddLabel("lblBegin", QStringLiteral("с"));
     FFilters->addWidget(begin);
     AddLabel("lblEnd", QStringLiteral("по"));
     FFilters->addWidget(end);
 }
 
-void TSheetReportScreen::AddPeriodAndMovements(QDateTimeEdit*& begin, QDateTimeEdit*& end, QComboBox*& type)
+void TSheetReportScreen::AddPeriodAndMovements(TDateField*& begin, TDateField*& end, QComboBox*& type)
 {
     AddPeriod(begin, end);
     type = NewMovementTypes("cbType");

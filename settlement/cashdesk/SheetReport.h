@@ -13,7 +13,7 @@
 #include <functional>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QHBoxLayout;
 class QPushButton;
 class QToolButton;
@@ -72,16 +72,16 @@ protected:
     // The period and movement type of a request: "date_start", "date_end" ("yyyy-MM-dd hh:mm:ss"), "type".
     static uCMD_::TFormFields PeriodFields(const QDateTime& begin, const QDateTime& end, const QString& type);
 
-    // A period field of the filter row starting today at `time`.
-    QDateTimeEdit* NewPeriodEdit(const char* name, const QTime& time);
+    // A period field of the filter row (a date with its time) starting today at `time`.
+    TDateField* NewPeriodEdit(const char* name, const QString& caption, const QTime& time);
     // The movement types "==ВСЕ==" ("-1", chosen), "Приход" ("in"), "Расход" ("out").
     QComboBox* NewMovementTypes(const char* name);
     // A label of the filter row.
     void AddLabel(const char* name, const QString& text);
     // The period "с" … "по" at the start of the filter row, from the first to the last second of today.
-    void AddPeriod(QDateTimeEdit*& begin, QDateTimeEdit*& end);
+    void AddPeriod(TDateField*& begin, TDateField*& end);
     // The period, then "Тип движений" with the movement types.
-    void AddPeriodAndMovements(QDateTimeEdit*& begin, QDateTimeEdit*& end, QComboBox*& type);
+    void AddPeriodAndMovements(TDateField*& begin, TDateField*& end, QComboBox*& type);
     // A small button known by its hint.
     QToolButton* NewTool(const char* name, const QString& hint, const QString& text);
 

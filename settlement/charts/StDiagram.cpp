@@ -11,6 +11,8 @@
 #include "platform/Decimal.h"
 #include "platform/ui/Skins.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/export/GridPrintPreview.h"
@@ -24,7 +26,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,8 +71,6 @@ const TKindInfo kKinds[] = {
     {"Оборот по субдилерам", "message416", "get_chart_subdealer"},
 };
 const QColor kRewardColor(0xFF, 0, 0);
-const QString kDiagramDateFormat = QStringLiteral("yyyy-MM-dd");
-
 QString Flag(const QCheckBox* box)
 {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -153,15 +152,14 @@ void TfmStDiagram::build()
     rgKind->button(0)->setChecked(true);
 
     const std::pair<QDate, QDate> period = DefaultChartPeriod(Clock ? Clock() : QDate::currentDate());
-    auto date = [this](const char* name, const QDate& value) {
-        auto* d = new QDateEdit(value, this);
-        d->setObjectName(QLatin1String(name));
+    auto date = [this](const char* name, const QString& caption, const QDate& value) {
+        TDateField* d = NewDateField(this, name, caption);
+        d->setDate(value);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return d;
     };
-    dtpFrom = date("dtpFrom", period.first);
-    dtpTo = date("dtpTo", period.second);
+    dtpFrom = date("dtpFrom", QStringLiteral("Период с"), period.first);
+    dtpTo = date("dtpTo", QStringLiteral("Период по"), period.second);
     chkWithSub = new QCheckBox(QStringLiteral("Учитывать движения субдилеров"), this);
     chkWithSub->setObjectName(QStringLiteral("chkWithSub"));
     chkExcludeUser = new QCheckBox(QStringLiteral("Исключить пользовательских операторов"), this);
@@ -248,11 +246,11 @@ void TfmStDiagram::build()
     connect(rgKind, &QButtonGroup::idClicked, this, redraw);
     connect(btnRedraw, &QPushButton::clicked, this, redraw);
     connect(btnTable, &QPushButton::clicked, this, [this] { ToggleTable(); });
-    for (QDateEdit* d : {dtpFrom, dtpTo})
-        connect(d, &QDateEdit::editingFinished, this, [this, d, redraw] {
-            // Only a changed date redraws.
+    for (TDateField* d : {dtpFrom, dtpTo})
+        connect(d, &TDateField::editingFinished, this, [this, d, redraw] {
+            // Only a changed date that reads redraws; one that does not is refused by "Перерисовать".
             const QDate last = d->property("lastDate").toDate();
-            if (last != d->date()) {
+            if (d->date().isValid() && last != d->date()) {
                 d->setProperty("lastDate", d->date());
                 redraw();
             }
@@ -262,10 +260,12 @@ void TfmStDiagram::build()
     if (dmApi)
         dmApi->SetFormLang(this);
 
-    LoadPayforms();
-    GuardedAction([this] { LoadPoints(); });
-    if (FPointsLoaded)
-        GuardedAction([this] { Redraw(); });
+    LoadAfterRightCheck(this, [this] {
+        LoadPayforms();
+        GuardedAction([this] { LoadPoints(); });
+        if (FPointsLoaded)
+            GuardedAction([this] { Redraw(); });
+    });
 }
 
 void TfmStDiagram::BuildOptions()
@@ -513,8 +513,8 @@ QString TfmStDiagram::PeriodValue(QButtonGroup* group, QCheckBox* groupHours) co
 
 uCMD_::TFormFields TfmStDiagram::RequestFields() const
 {
-    uCMD_::TFormFields f{{QStringLiteral("date_start"), dtpFrom->date().toString(kDiagramDateFormat)},
-                         {QStringLiteral("date_end"), dtpTo->date().toString(kDiagramDateFormat)}};
+    uCMD_::TFormFields f{{QStringLiteral("date_start"), WireDate(dtpFrom->date())},
+                         {QStringLiteral("date_end"), WireDate(dtpTo->date())}};
     const auto common = [&] {
         f.AddFormField(QStringLiteral("with_sub"), Flag(chkWithSub));
         f.AddFormField(QStringLiteral("exclude_user_providers"), Flag(chkExcludeUser));
@@ -552,6 +552,8 @@ uCMD_::TFormFields TfmStDiagram::RequestFields() const
 
 void TfmStDiagram::Redraw()
 {
+    if (!dtpFrom->Take() || !dtpTo->Take())
+        return;
     const TKind kind = Kind();
     pcOptions->setCurrentIndex(int(kind) + 1);
     // A refusal shows its text (the service's check) and leaves the chart as it was.

@@ -14,7 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -73,8 +73,8 @@ public:
     QString PayformOf(QTreeWidget* tree) const;
 
     QButtonGroup* rgKind;
-    QDateEdit* dtpFrom;
-    QDateEdit* dtpTo;
+    TDateField* dtpFrom;
+    TDateField* dtpTo;
     QCheckBox* chkWithSub;
     QCheckBox* chkExcludeUser;
     QStackedWidget* pcOptions;

@@ -1,14 +1,19 @@
 #include "settlement/dbfexport/DbfWriter.h"
 
 #include "platform/Codepage.h"
+#include "platform/ErrorTexts.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <shapefil.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -248,9 +253,12 @@ bool ReadLayout(const QString& path, QStringList& columns, TDbfCodePage& codePag
     return true;
 }
 
-bool AppendRecords(const QString& path, int columnCount, const QList<QStringList>& rows, int& written, QString& err)
+bool AppendRecords(const QString& path, int columnCount, const QList<QStringList>& rows, int& written, QString& err,
+                   const TDbfProgress& going, bool* stopped)
 {
     written = 0;
+    if (stopped)
+        *stopped = false;
     const TDbf dbf = Open(path, "rb+", err);
     if (!dbf)
         return false;
@@ -278,6 +286,11 @@ bool AppendRecords(const QString& path, int columnCount, const QList<QStringList
         return false;
     }
     for (const QStringList& row : rows) {
+        if (going && !going(written, rows.size())) {
+            if (stopped)
+                *stopped = true;
+            return false;
+        }
         for (int k = 0; k < columnCount; ++k) {
             const QString cell = k < row.size() ? row.at(k) : QString();
             QString why;
@@ -299,9 +312,12 @@ bool AppendRecords(const QString& path, int columnCount, const QList<QStringList
 }
 
 bool ExportFromTemplate(const QString& templatePath, const QString& target, int columnCount,
-                        const QList<QStringList>& rows, int& written, QString& err)
+                        const QList<QStringList>& rows, int& written, QString& err, const TDbfProgress& going,
+                        bool* stopped)
 {
     written = 0;
+    if (stopped)
+        *stopped = false;
     // A damaged template is refused before anything is copied, also when no row would be appended to it.
     if (!Open(templatePath, "rb", err))
         return false;
@@ -311,19 +327,34 @@ bool ExportFromTemplate(const QString& templatePath, const QString& target, int 
         err = QStringLiteral("Файл не может заменить свой шаблон: ") + target;
         return false;
     }
-    if (to.exists() && !QFile::remove(target)) {
-        err = QStringLiteral("Не удалось заменить файл ") + target;
+    // The copy is filled beside the target and takes its place once filled.
+    // The library takes a table by its ".dbf" name.
+    QTemporaryFile temp(to.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.dbf").arg(to.completeBaseName())));
+    if (!temp.open()) {
+        err = QStringLiteral("Не удалось создать файл %1: %2").arg(target, FileErrorText(temp));
         return false;
     }
-    if (!QFile::copy(templatePath, target)) {
+    temp.close();
+    QFile::remove(temp.fileName());
+    if (!QFile::copy(templatePath, temp.fileName())) {
         err = QStringLiteral("Не удалось скопировать шаблон %1 в %2").arg(templatePath, target);
         return false;
     }
     // Copies keep the template's read-only mode; the copy is ours to fill.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    if (rows.isEmpty())
-        return true;
-    return AppendRecords(target, columnCount, rows, written, err);
+    QFile::setPermissions(temp.fileName(), QFile::permissions(temp.fileName()) | QFileDevice::WriteOwner);
+    bool halted = false;
+    const bool appended = rows.isEmpty() || AppendRecords(temp.fileName(), columnCount, rows, written, err, going, &halted);
+    err.replace(temp.fileName(), target);
+    if (stopped)
+        *stopped = halted;
+    if (halted)
+        return false;
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        err = QStringLiteral("Не удалось заменить файл %1: %2").arg(target, SystemErrorText(errno));
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return appended;
 }
 
 } // namespace dbfexport

@@ -3,18 +3,20 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/dictionaries/LoadDB.h"
 #include "core/dictionaries/LocalData.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
+#include "core/service/WaitJob.h"
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/dbfexport/DbfWriter.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,15 +59,14 @@ TfmStMunicipalDBF::TfmStMunicipalDBF(QWidget* parent) : QDialog(parent)
     cbOperator->setObjectName(QStringLiteral("cbOperator"));
     cbOperator->setMinimumWidth(260);
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    auto dateEdit = [this](const char* name, const QDateTime& value) {
-        auto* edit = new QDateTimeEdit(value, this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    auto dateEdit = [this](const char* name, const QString& caption, const QDateTime& value) {
+        TDateField* edit = NewDateField(this, name, caption, TDateField::TKind::DateTime);
+        edit->setDateTime(value);
         edit->setCalendarPopup(true);
         return edit;
     };
-    dtpStart = dateEdit("dtpStart", QDateTime(yesterday, QTime(0, 0, 0)));
-    dtpEnd = dateEdit("dtpEnd", QDateTime(yesterday, QTime(23, 59, 59)));
+    dtpStart = dateEdit("dtpStart", QStringLiteral("Период с"), QDateTime(yesterday, QTime(0, 0, 0)));
+    dtpEnd = dateEdit("dtpEnd", QStringLiteral("Период по"), QDateTime(yesterday, QTime(23, 59, 59)));
     cbFormat = new QComboBox(this);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
     cbFormat->addItem(QStringLiteral("файл DBF"), QStringLiteral("dbf"));
@@ -134,11 +135,12 @@ void TfmStMunicipalDBF::OperatorChanged()
 
 void TfmStMunicipalDBF::btnSaveClick()
 {
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (!dtpStart->Take() || !dtpEnd->Take())
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("payform"), ComboGetValue(cbOperator)},
-         {QStringLiteral("date_start"), dtpStart->dateTime().toString(format)},
-         {QStringLiteral("date_end"), dtpEnd->dateTime().toString(format)}},
+         {QStringLiteral("date_start"), WireDate(dtpStart->dateTime(), TWireDateForm::DateTime)},
+         {QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime)}},
         QStringLiteral("getlist_muni_dbf"));
     const uCMD_::TResultFields* fields = res->GetNamedTable(QStringLiteral("fields"), true);
     const uCMD_::TResultFields* values = res->GetNamedTable(QStringLiteral("values"), true);
@@ -151,8 +153,9 @@ void TfmStMunicipalDBF::btnSaveClick()
     const QString templatePath = QDir(dmApi->PathSettings).filePath(QStringLiteral("dbf/") + names.baseName);
     // A fresh data folder takes the shipped empty template on first use.
     const QString shipped = QDir(PathProgram()).filePath(QStringLiteral("Template/dbf/") + names.baseName);
-    if (!QFileInfo::exists(templatePath) && QFileInfo::exists(shipped) && QDir().mkpath(QFileInfo(templatePath).path()))
-        QFile::copy(shipped, templatePath);
+    if (QString ignored; !QFileInfo::exists(templatePath) && QFileInfo::exists(shipped)
+                         && MakeDataFolders(QFileInfo(templatePath).path(), ignored))
+        CopyDataFile(shipped, templatePath, ignored);
     if (!QFileInfo::exists(templatePath)) {
         ShowMessage(LangMessage(QStringLiteral("message421")) + QStringLiteral(": ") + templatePath,
                     TMsgDlgType::mtInformation);
@@ -160,8 +163,17 @@ void TfmStMunicipalDBF::btnSaveClick()
     }
     int written = 0;
     QString err;
-    if (!dbfexport::ExportFromTemplate(templatePath, target, fields->RowCount, values->Data, written, err)) {
-        ShowError(err);
+    bool stopped = false, exported = false;
+    {
+        TWaitJob job(QStringLiteral("Экспорт в DBF"));
+        exported = dbfexport::ExportFromTemplate(
+            templatePath, target, fields->RowCount, values->Data, written, err,
+            [&job](qint64 done, qint64 total) { return job.Step(done, total); }, &stopped);
+    }
+    if (!exported) {
+        // The user who stopped it needs no box: the file chosen stays as it was.
+        if (!stopped)
+            ShowError(err);
         return;
     }
     ShowMessage(LangMessage(QStringLiteral("message422")), TMsgDlgType::mtInformation);

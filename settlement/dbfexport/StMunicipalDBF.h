@@ -5,7 +5,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLabel;
 class QPushButton;
 
@@ -37,8 +37,8 @@ public:
     QLabel* lblHeading;
     QLabel* lblNote;
     QComboBox* cbOperator;
-    QDateTimeEdit* dtpStart;
-    QDateTimeEdit* dtpEnd;
+    TDateField* dtpStart;
+    TDateField* dtpEnd;
     QComboBox* cbFormat;
     QComboBox* cbFileName;
     QComboBox* cbEncoding;

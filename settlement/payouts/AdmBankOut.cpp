@@ -9,11 +9,11 @@
 #include "settlement/payouts/OrderStatusColors.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,12 +52,12 @@ void TfmAdmBankOut::build()
     rbAll->setChecked(true);
     pnlPeriod = new QWidget(this);
     pnlPeriod->setObjectName(QStringLiteral("pnlPeriod"));
-    dtpBegin = new QDateEdit(QDate::currentDate(), pnlPeriod);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(QDate::currentDate(), pnlPeriod);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* edit : {dtpBegin, dtpEnd})
+    dtpBegin = NewDateField(pnlPeriod, "dtpBegin", QStringLiteral("Период с"));
+    dtpEnd = NewDateField(pnlPeriod, "dtpEnd", QStringLiteral("Период по"));
+    for (TDateField* edit : {dtpBegin, dtpEnd}) {
+        edit->setDate(QDate::currentDate());
         edit->setCalendarPopup(true);
+    }
     cbPeriod = new QComboBox(pnlPeriod);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     TFace::FillPeriod(*cbPeriod);
@@ -143,14 +143,16 @@ uCMD_::TFormFields TfmAdmBankOut::ListFields() const
 {
     uCMD_::TFormFields f;
     f.AddFormField(QStringLiteral("all_date"), rbAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    f.AddFormField(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    f.AddFormField(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    f.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    f.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     f.AddFormField(QStringLiteral("done"), cbDone->currentData().toString());
     return f;
 }
 
 void TfmAdmBankOut::btnShowClick()
 {
+    if (rbPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return;
     FetchList(ListFields(), QStringLiteral("adm_getlist_bankout"));
 }
 

@@ -6,7 +6,7 @@
 
 class IDlgStatusBack;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QRadioButton;
 class QWidget;
 
@@ -38,8 +38,8 @@ public:
     QRadioButton* rbAll = nullptr;
     QRadioButton* rbPeriod = nullptr;
     QWidget* pnlPeriod = nullptr;
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QComboBox* cbPeriod = nullptr;
     QComboBox* cbDone = nullptr;
     QToolButton* btnFinish = nullptr;

@@ -5,12 +5,12 @@
 #include "core/service/dmApi.h"
 #include "settlement/payouts/OrderStatusColors.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,14 +59,12 @@ void TfmAdmOutMCardList::build()
     pnlPeriod = new QWidget(this);
     pnlPeriod->setObjectName(QStringLiteral("pnlPeriod"));
     const QDate today = QDate::currentDate();
-    dtpBegin = new QDateTimeEdit(QDateTime(today, QTime(0, 0, 0)), pnlPeriod);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateTimeEdit(QDateTime(today, QTime(23, 59, 59)), pnlPeriod);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateTimeEdit* edit : {dtpBegin, dtpEnd}) {
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    dtpBegin = NewDateField(pnlPeriod, "dtpBegin", QStringLiteral("Период с"), TDateField::TKind::DateTime);
+    dtpBegin->setDateTime(QDateTime(today, QTime(0, 0, 0)));
+    dtpEnd = NewDateField(pnlPeriod, "dtpEnd", QStringLiteral("Период по"), TDateField::TKind::DateTime);
+    dtpEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    for (TDateField* edit : {dtpBegin, dtpEnd})
         edit->setCalendarPopup(true);
-    }
     auto* period = new QHBoxLayout(pnlPeriod);
     period->setContentsMargins(0, 0, 0, 0);
     period->addWidget(dtpBegin);
@@ -157,11 +155,10 @@ void TfmAdmOutMCardList::showEvent(QShowEvent* event)
 
 uCMD_::TFormFields TfmAdmOutMCardList::ListFields() const
 {
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     uCMD_::TFormFields f;
     f.AddFormField(QStringLiteral("is_period"), rbPeriod->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    f.AddFormField(QStringLiteral("date_start"), dtpBegin->dateTime().toString(format));
-    f.AddFormField(QStringLiteral("date_end"), dtpEnd->dateTime().toString(format));
+    f.AddFormField(QStringLiteral("date_start"), WireDate(dtpBegin->dateTime(), TWireDateForm::DateTime));
+    f.AddFormField(QStringLiteral("date_end"), WireDate(dtpEnd->dateTime(), TWireDateForm::DateTime));
     f.AddFormField(QStringLiteral("subdealers"), rbSubdealers->isChecked() ? edtSubdealers->text() : QStringLiteral("-1"));
     f.AddFormField(QStringLiteral("status"), cbStatus->currentData().toString());
     return f;
@@ -169,6 +166,8 @@ uCMD_::TFormFields TfmAdmOutMCardList::ListFields() const
 
 void TfmAdmOutMCardList::btnShowClick()
 {
+    if (rbPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return;
     SaveWidths();
     uCMD_::TResultCMDPtr answer =
         SessionOlderCmd().SendCMD(ListFields(), QStringLiteral("adm_getlist_mcard_request"), false);

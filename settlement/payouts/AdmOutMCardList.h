@@ -6,7 +6,7 @@
 
 class IDlgStatusBack;
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
@@ -34,8 +34,8 @@ public:
     QRadioButton* rbAllDates = nullptr;
     QRadioButton* rbPeriod = nullptr;
     QWidget* pnlPeriod = nullptr;
-    QDateTimeEdit* dtpBegin = nullptr;
-    QDateTimeEdit* dtpEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
     QRadioButton* rbAllSubdealers = nullptr;
     QRadioButton* rbSubdealers = nullptr;
     QLineEdit* edtSubdealers = nullptr;

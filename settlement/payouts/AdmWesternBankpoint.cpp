@@ -1,5 +1,6 @@
 #include "settlement/payouts/AdmWesternBankpoint.h"
 
+#include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ColumnFit.h"
 #include "shell/lists/GridEmptyHint.h"
@@ -142,7 +143,7 @@ void TfmAdmWesternBankpoint::build()
     if (dmApi)
         dmApi->SetFormLang(this);
     ShowPoints();
-    GuardedAction([this] { LoadCountries(); });
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] { LoadCountries(); }); });
 }
 
 void TfmAdmWesternBankpoint::FillFilter(QComboBox* combo, const QString& cmd, const uCMD_::TFormFields& fields,

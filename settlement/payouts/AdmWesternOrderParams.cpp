@@ -10,12 +10,12 @@
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,7 +37,6 @@ using uCMD_::TResultFields;
 namespace {
 
 const QString kNone = QStringLiteral("None");
-const QString kDateOutFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
 QString NoneEmpty(const QString& value)
 {
@@ -227,8 +226,9 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
     cbDone->addItem(QStringLiteral("Перевод отправлен"), QStringLiteral("2"));
     cbDone->addItem(QStringLiteral("Ошибка"), QStringLiteral("3"));
     edtDateIn = NewEdit("edtDateIn", page, true);
-    edtDateOut = NewEdit("edtDateOut", page);
-    edtDateOut->setPlaceholderText(QStringLiteral("дд.мм.гггг чч:мм:сс"));
+    edtDateOut = NewDateField(page, "edtDateOut", QStringLiteral("Дата завершения"), TDateField::TKind::DateTime);
+    // An order not completed yet has none.
+    edtDateOut->SetOptional(true);
     edtProcessingName = NewEdit("edtProcessingName", page, true);
     cbAgent = NewCombo("cbAgent", page);
     cbCurr = NewCombo("cbCurr", page);
@@ -418,8 +418,8 @@ QWidget* TfmAdmWesternOrderParams::buildReturnPage()
     cbReturnInitiator->addItem(QStringLiteral("Отправитель"), QStringLiteral("sender"));
     cbReturnInitiator->addItem(QStringLiteral("Сервис переводов"), QStringLiteral("norvesh"));
     cbReturnInitiator->addItem(QStringLiteral("Система переводов"), QStringLiteral("western_sys"));
-    dtpReturnDate = new QDateEdit(QDate::currentDate(), gbReturn);
-    dtpReturnDate->setObjectName(QStringLiteral("dtpReturnDate"));
+    dtpReturnDate = NewDateField(gbReturn, "dtpReturnDate", QStringLiteral("Дата возврата"));
+    dtpReturnDate->setDate(QDate::currentDate());
     dtpReturnDate->setCalendarPopup(true);
     edtReturnSum = NewAmount("edtReturnSum", QStringLiteral("Сумма возврата"), gbReturn);
     cbReturnCurr = NewCombo("cbReturnCurr", gbReturn);
@@ -498,7 +498,7 @@ bool TfmAdmWesternOrderParams::Fill()
         const QString dateOut = value("date_out");
         const QDateTime out = DateTimeFromMysqlformat(dateOut);
         // With its time: a re-save sends back the completion moment the server holds.
-        edtDateOut->setText(dateOut == kNone || !out.isValid() ? QString() : out.toString(kDateOutFormat));
+        edtDateOut->setDateTime(dateOut == kNone ? QDateTime() : out);
         edtProcessingName->setText(value("processing_name"));
         SetLookupValue(cbAgent, value("agent"));
         SetLookupValue(cbCurr, value("curr"));
@@ -778,17 +778,11 @@ void TfmAdmWesternOrderParams::ReturnToggled()
 bool TfmAdmWesternOrderParams::WireDateOut(QString& wire) const
 {
     // An empty completion date goes as an empty value: the order is not completed yet.
-    wire.clear();
-    const QString typed = edtDateOut->text().trimmed();
-    if (typed.isEmpty())
-        return true;
-    QDateTime when = QDateTime::fromString(typed, kDateOutFormat);
-    if (!when.isValid())
-        when = QDateTime(QDate::fromString(typed, QStringLiteral("dd.MM.yyyy")), QTime(0, 0, 0));
-    if (!when.isValid())
-        return false;
-    wire = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return true;
+    QDateTime when;
+    QString error;
+    const bool read = edtDateOut->Read(when, error);
+    wire = read ? WireDate(when, TWireDateForm::DateTime) : QString();
+    return read;
 }
 
 bool TfmAdmWesternOrderParams::AmountsRead()
@@ -846,7 +840,7 @@ uCMD_::TFormFields TfmAdmWesternOrderParams::SaveFields() const
     add("return", chkReturn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (chkReturn->isChecked()) {
         add("return_initiator", ComboGetValue(cbReturnInitiator));
-        add("return_date", dtpReturnDate->date().toString(QStringLiteral("yyyy-MM-dd")));
+        add("return_date", WireDate(dtpReturnDate->date()));
         add("return_sum", amount(edtReturnSum));
         add("return_curr", ComboGetValue(cbReturnCurr));
         add("return_comment", mReturnComment->toPlainText());
@@ -860,11 +854,8 @@ void TfmAdmWesternOrderParams::btnSaveClick()
         ShowMessage(LangMessage(QStringLiteral("message634")), TMsgDlgType::mtInformation, cbDone);
         return;
     }
-    if (QString wire; !WireDateOut(wire)) {
-        ShowError(QStringLiteral("Дата завершения не читается: введите её как дд.мм.гггг чч:мм:сс."));
-        edtDateOut->setFocus();
+    if (!edtDateOut->Take() || (chkReturn->isChecked() && !dtpReturnDate->Take()))
         return;
-    }
     if (!AmountsRead())
         return;
     if (const std::optional<Currency> total = Currency::parse(edtRecipientTotal->Wire()); total && *total < Currency()) {

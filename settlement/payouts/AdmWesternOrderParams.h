@@ -9,7 +9,7 @@ class TAmountField;
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,7 +55,7 @@ public:
     QLineEdit* edtOrder;
     QComboBox* cbDone;
     QLineEdit* edtDateIn;
-    QLineEdit* edtDateOut;
+    TDateField* edtDateOut;
     QLineEdit* edtProcessingName;
     QComboBox* cbAgent;
     QComboBox* cbCurr;
@@ -108,7 +108,7 @@ public:
     QCheckBox* chkReturn;
     QGroupBox* gbReturn;
     QComboBox* cbReturnInitiator;
-    QDateEdit* dtpReturnDate;
+    TDateField* dtpReturnDate;
     TAmountField* edtReturnSum;
     QComboBox* cbReturnCurr;
     QPlainTextEdit* mReturnComment;

@@ -228,7 +228,7 @@ void TfmPayOrder::Prepare()
         } else if (const uCMD_::TResultFields* t = zenks->Table.get()) {
             for (int row = 0; row < t->RowCount; ++row) {
                 const QString zenk = t->GetFieldValue(QStringLiteral("zenk"), row);
-                cbZenk->addItem(zenk + QStringLiteral("; (") + BalanceText(t->GetFieldValue(QStringLiteral("balance"), row))
+                cbZenk->addItem(zenk + QStringLiteral("; (") + BalanceText(t->GetFieldValue(QStringLiteral("summ"), row))
                                     + u' ' + t->GetFieldValue(QStringLiteral("curr"), row) + QStringLiteral(") ")
                                     + t->GetFieldValue(QStringLiteral("name"), row),
                                 zenk);

@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/paysystems/AdmPaySystem.h"
+#include "shell/ScreenRight.h"
 
 #include <QAction>
 #include <QMenu>
@@ -61,7 +62,7 @@ void TfmAdmPaySystemList::build()
     ShowFieldAs(QStringLiteral("active"), CheckCellShow());
     if (dmApi)
         dmApi->SetFormLang(this);
-    Guarded([this] { btnShowClick(); });
+    LoadAfterRightCheck(this, [this] { Guarded([this] { btnShowClick(); }); });
 }
 
 void TfmAdmPaySystemList::btnShowClick()

@@ -13,6 +13,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/paysystems/AdmReestrDialogs.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/lists/OlderListScreen.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 {
@@ -99,15 +97,14 @@ void TfmAdmReestr::build()
     rbPeriod->setObjectName(QStringLiteral("rbPeriod"));
     pnlPeriod = new QWidget(tsPays);
     pnlPeriod->setObjectName(QStringLiteral("pnlPeriod"));
-    auto date = [](QWidget* parent, const char* name) {
-        auto* d = new QDateEdit(QDate::currentDate(), parent);
-        d->setObjectName(QLatin1String(name));
+    auto date = [](QWidget* parent, const char* name, const QString& caption) {
+        TDateField* d = NewDateField(parent, name, caption);
+        d->setDate(QDate::currentDate());
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return d;
     };
-    dtpFrom = date(pnlPeriod, "dtpFrom");
-    dtpTo = date(pnlPeriod, "dtpTo");
+    dtpFrom = date(pnlPeriod, "dtpFrom", QStringLiteral("Период с"));
+    dtpTo = date(pnlPeriod, "dtpTo", QStringLiteral("Период по"));
     cbPeriod = new QComboBox(pnlPeriod);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     TFace::FillPeriod(*cbPeriod);
@@ -256,11 +253,13 @@ void TfmAdmReestr::RefreshPays()
         ShowMessage(LangMessage(QStringLiteral("message561")), TMsgDlgType::mtInformation, cbPaySystem);
         return;
     }
+    if (rbPeriod->isChecked() && (!dtpFrom->Take() || !dtpTo->Take()))
+        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(
         {{QStringLiteral("system_num"), ComboGetValue(cbPaySystem)},
          {QStringLiteral("all_date"), rbAllPays->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-         {QStringLiteral("date_start"), dtpFrom->date().toString(kDateFormat)},
-         {QStringLiteral("date_end"), dtpTo->date().toString(kDateFormat)},
+         {QStringLiteral("date_start"), WireDate(dtpFrom->date())},
+         {QStringLiteral("date_end"), WireDate(dtpTo->date())},
          {QStringLiteral("user_income"), ComboGetValue(cbType)}},
         QStringLiteral("adm_getlist_noreestr_pay"));
     Pays.Fill(res.get());
@@ -291,12 +290,13 @@ QString TfmAdmReestr::DirectionOf(const QString& text)
 
 QString TfmAdmReestr::RegistryDirection(const QString& typeFilter, const QStringList& markedDirections)
 {
-    if (typeFilter != QLatin1String("-1"))
-        return typeFilter;
-    // A registry holds payments of one direction: marks of both under "==ВСЕ==" build none.
+    // A registry holds payments of one direction: marks of both build none, whatever the type filter says, since
+    // the list may still show what an earlier filter fetched; nor do marks of the direction the filter excludes.
     for (const QString& d : markedDirections)
         if (d != markedDirections.first())
             return QString();
+    if (typeFilter != QLatin1String("-1"))
+        return markedDirections.isEmpty() || markedDirections.first() == typeFilter ? typeFilter : QString();
     return markedDirections.value(0);
 }
 
@@ -314,7 +314,10 @@ void TfmAdmReestr::BuildReestr()
     }
     const QString direction = RegistryDirection(ComboGetValue(cbType), directions);
     if (direction.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("reestr_mixed_directions")), TMsgDlgType::mtInformation, cbType);
+        const bool mixed = directions.count(directions.first()) != directions.size();
+        ShowMessage(LangMessage(mixed ? QStringLiteral("reestr_mixed_directions")
+                                      : QStringLiteral("reestr_other_direction")),
+                    TMsgDlgType::mtInformation, cbType);
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("pays"), transacts.join(QLatin1Char(','))},

@@ -7,7 +7,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -57,8 +57,8 @@ public:
     QRadioButton* rbAllPays;
     QRadioButton* rbPeriod;
     QWidget* pnlPeriod;
-    QDateEdit* dtpFrom;
-    QDateEdit* dtpTo;
+    TDateField* dtpFrom;
+    TDateField* dtpTo;
     QComboBox* cbPeriod;
     QPushButton* btnRefreshPays;
     QPushButton* btnMarkAll;

@@ -8,12 +8,12 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,9 +72,9 @@ TfmAdmReestrPaid::TfmAdmReestrPaid(QWidget* parent, const QString& reestrNum) : 
     rbNotPaid = Named(new QRadioButton(QStringLiteral("НЕ оплачен"), this), "rbNotPaid");
     rbNotPaid->setChecked(true);
     rbPaid = Named(new QRadioButton(QStringLiteral("оплачен"), this), "rbPaid");
-    dtpPay = Named(new QDateEdit(QDate::currentDate(), this), "dtpPay");
+    dtpPay = NewDateField(this, "dtpPay", QStringLiteral("Дата оплаты"));
+    dtpPay->setDate(QDate::currentDate());
     dtpPay->setCalendarPopup(true);
-    dtpPay->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     cbBank = Named(new QComboBox(this), "cbBank");
     edPaymentOrder = Named(new QLineEdit(this), "edPaymentOrder");
     btnOk = DialogButton(this, "btnOk", QStringLiteral("ОК"));
@@ -130,6 +130,8 @@ bool TfmAdmReestrPaid::btnOkClick()
 {
     uCMD_::TFormFields fields{{QStringLiteral("reestr_num"), FReestrNum}};
     if (rbPaid->isChecked()) {
+        if (!dtpPay->Take())
+            return false;
         if (cbBank->currentIndex() < 0) {
             ShowMessage(LangMessage(QStringLiteral("message575")), TMsgDlgType::mtInformation, cbBank);
             return false;
@@ -139,7 +141,7 @@ bool TfmAdmReestrPaid::btnOkClick()
             return false;
         }
         fields.AddFormField(QStringLiteral("paid"), QStringLiteral("1"));
-        fields.AddFormField(QStringLiteral("date_pay"), dtpPay->date().toString(QStringLiteral("yyyy-MM-dd")));
+        fields.AddFormField(QStringLiteral("date_pay"), WireDate(dtpPay->date()));
         fields.AddFormField(QStringLiteral("bank_num"), ComboGetValue(cbBank));
         fields.AddFormField(QStringLiteral("payment_order"), edPaymentOrder->text());
     } else {

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +28,7 @@ public:
 
     QRadioButton* rbNotPaid;
     QRadioButton* rbPaid;
-    QDateEdit* dtpPay;
+    TDateField* dtpPay;
     QComboBox* cbBank;
     QLineEdit* edPaymentOrder;
     QPushButton* btnOk;

@@ -7,12 +7,13 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +26,6 @@ namespace {
 
 const QString kOperations = QStringLiteral("getlist_program_operation");
 const QString kRewards = QStringLiteral("getlist_program_compensation");
-const QString kOperationDateFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -48,15 +48,14 @@ void TfmOpProgramOperation::build()
     cbProgram = new QComboBox(this);
     cbProgram->setObjectName(QStringLiteral("cbProgram"));
     cbProgram->setMinimumWidth(220);
-    auto date = [this](const char* name) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
-        d->setObjectName(QLatin1String(name));
+    auto date = [this](const char* name, const QString& caption) {
+        TDateField* d = NewDateField(this, name, caption);
+        d->setDate(QDate::currentDate());
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return d;
     };
-    dtpFrom = date("dtpFrom");
-    dtpTo = date("dtpTo");
+    dtpFrom = date("dtpFrom", QStringLiteral("Период с"));
+    dtpTo = date("dtpTo", QStringLiteral("Период по"));
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     TFace::FillPeriod(*cbPeriod);
@@ -110,14 +109,14 @@ void TfmOpProgramOperation::build()
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int page) { GuardedAction([this, page] { PageChanged(page); }); });
     if (dmApi)
         dmApi->SetFormLang(this);
-    GuardedAction([this] {
+    LoadAfterRightCheck(this, [this] { GuardedAction([this] {
         uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({}, QStringLiteral("getlist_program"));
         if (const uCMD_::TResultFields* t = res->Table.get())
             for (int row = 0; row < t->RowCount; ++row)
                 ComboAddItem(cbProgram, t->GetFieldValue(QStringLiteral("name"), row),
                              t->GetFieldValue(QStringLiteral("code_program"), row));
         cbProgram->setCurrentIndex(-1);
-    });
+    }); });
 }
 
 void TfmOpProgramOperation::btnRefreshClick()
@@ -126,6 +125,8 @@ void TfmOpProgramOperation::btnRefreshClick()
         ShowMessage(LangMessage(QStringLiteral("message207")), TMsgDlgType::mtInformation, cbProgram);
         return;
     }
+    if (!dtpFrom->Take() || !dtpTo->Take())
+        return;
     const int page = pcPages->currentIndex();
     if (page == pgOperations)
         RefreshOperations();
@@ -150,8 +151,8 @@ void TfmOpProgramOperation::RefreshOperations()
     if (FWasShow[pgOperations])
         GridFill::SaveStringWidth(sgOperations, FOperations.get(), QString(), QString(), kOperations);
     FOperations = SessionOlderCmd().SendCMD(
-        {{QStringLiteral("date_start"), dtpFrom->date().toString(kOperationDateFormat)},
-         {QStringLiteral("date_end"), dtpTo->date().toString(kOperationDateFormat)},
+        {{QStringLiteral("date_start"), WireDate(dtpFrom->date())},
+         {QStringLiteral("date_end"), WireDate(dtpTo->date())},
          {QStringLiteral("num_program"), ComboGetValue(cbProgram)},
          {QStringLiteral("in_operation"), chkInOperation->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}},
         kOperations);
@@ -165,8 +166,8 @@ void TfmOpProgramOperation::RefreshRewards()
 {
     if (FWasShow[pgRewards])
         GridFill::SaveStringWidth(sgRewards, FRewards.get(), QString(), QString(), kRewards);
-    FRewards = SessionOlderCmd().SendCMD({{QStringLiteral("date_start"), dtpFrom->date().toString(kOperationDateFormat)},
-                                          {QStringLiteral("date_end"), dtpTo->date().toString(kOperationDateFormat)},
+    FRewards = SessionOlderCmd().SendCMD({{QStringLiteral("date_start"), WireDate(dtpFrom->date())},
+                                          {QStringLiteral("date_end"), WireDate(dtpTo->date())},
                                           {QStringLiteral("num_program"), ComboGetValue(cbProgram)}},
                                          kRewards);
     GridFill::ShowResInGrid(sgRewards, FRewards.get(), QString(), QString(), QString(), 0, QString(), kRewards);

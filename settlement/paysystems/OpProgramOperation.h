@@ -5,7 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -30,8 +30,8 @@ public:
     void PageChanged(int page);
 
     QComboBox* cbProgram;
-    QDateEdit* dtpFrom;
-    QDateEdit* dtpTo;
+    TDateField* dtpFrom;
+    TDateField* dtpTo;
     QComboBox* cbPeriod;
     QCheckBox* chkInOperation;
     QPushButton* btnRefresh;

@@ -8,11 +8,11 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegistryText.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -76,14 +76,14 @@ void TfmAdmDelayPay::build()
     grid->addWidget(rbPeriod, 1, 0);
     const QDate today = QDate::currentDate();
     grid->addWidget(FilterControl<QLabel>("lblBegin", QStringLiteral("с")), 1, 1);
-    dtpBegin = FilterControl<QDateEdit>("dtpBegin", today);
+    dtpBegin = FilterControl<TDateField>("dtpBegin", QStringLiteral("Период с"));
+    dtpBegin->setDate(today);
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     grid->addWidget(dtpBegin, 1, 2);
     grid->addWidget(FilterControl<QLabel>("lblEnd", QStringLiteral("по")), 1, 3);
-    dtpEnd = FilterControl<QDateEdit>("dtpEnd", today);
+    dtpEnd = FilterControl<TDateField>("dtpEnd", QStringLiteral("Период по"));
+    dtpEnd->setDate(today);
     dtpEnd->setCalendarPopup(true);
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     grid->addWidget(dtpEnd, 1, 4);
     btnPeriod = FilterControl<QToolButton>("btnPeriod");
     btnPeriod->setText(QStringLiteral("..."));
@@ -137,8 +137,8 @@ void TfmAdmDelayPay::build()
     };
     connect(rbPeriod, &QRadioButton::toggled, this, periodOn);
     periodOn();
-    for (QDateEdit* d : {dtpBegin, dtpEnd})
-        connect(d, &QDateEdit::dateChanged, this, [this] { choosePeriod(); });
+    for (TDateField* d : {dtpBegin, dtpEnd})
+        connect(d, &TDateField::dateChanged, this, [this] { choosePeriod(); });
     connect(miTickAll, &QAction::triggered, this, [this] {
         const QString all;
         Tick(&all);
@@ -194,14 +194,16 @@ void TfmAdmDelayPay::SetPeriod(int item)
 
 bool TfmAdmDelayPay::BuildRequest(TListRequest& request)
 {
+    if (rbPeriod->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
+        return false;
     request.Title = QStringLiteral("Получение списка задержанных платежей");
     request.Cmd = QStringLiteral("adm_getlist_delaypay");
     request.Script = kScript;
     request.Tries = 1;
     request.WaitMs = 0;
     request.Params->SetItems(QStringLiteral("all_date"), rbAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    request.Params->SetItems(QStringLiteral("date_start"), dtpBegin->date().toString(QStringLiteral("yyyy-MM-dd")));
-    request.Params->SetItems(QStringLiteral("date_end"), dtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")));
+    request.Params->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+    request.Params->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     request.Params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     return true;
 }

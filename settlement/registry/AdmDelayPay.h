@@ -4,7 +4,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -29,7 +29,7 @@ public:
     void SetPeriod(int item);
 
     QRadioButton *rbAll = nullptr, *rbPeriod = nullptr;
-    QDateEdit *dtpBegin = nullptr, *dtpEnd = nullptr;
+    TDateField *dtpBegin = nullptr, *dtpEnd = nullptr;
     QToolButton* btnPeriod = nullptr;
     QMenu* pmPeriod = nullptr;
     QComboBox* cbType = nullptr;

@@ -1,5 +1,6 @@
 #include "settlement/registry/FmRegPreviewFiles.h"
 
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/text/TextUtils.h"
@@ -383,6 +384,8 @@ bool TFmPreviewFiles::OpenInEditor(QString& reason, QString* written)
     job.RunOnWorker([&](const std::atomic<bool>&) { closed = sheet.Close(reason); });
     if (!closed)
         return false;
+    // The editor's copy lies in the data folder: the registry's payments are its user's only.
+    KeepDataFilePrivate(path);
     if (written)
         *written = path;
     if (!ui::desktop().openFile(path)) {

@@ -1,5 +1,6 @@
 #include "settlement/registry/RegArchive.h"
 
+#include "core/local/PrivateFiles.h"
 #include "platform/ErrorTexts.h"
 #include "settlement/registry/SizeLimitText.h"
 
@@ -327,8 +328,10 @@ bool Extract(const QString& archivePath, const QStringList& names, const QString
             error = ZipErrorText(zip_get_error(z.get()));
             return refuse();
         }
-        QSaveFile out(QDir(folder).filePath(name));
-        if (!out.open(QIODevice::WriteOnly)) {
+        const QString target = QDir(folder).filePath(name);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)
+            || (UnderDataFolder(target) && !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))) {
             zip_fclose(entry);
             error = FileErrorWithName(out);
             return refuse();

@@ -14,6 +14,8 @@
 #include "settlement/registry/RegStatus.h"
 #include "settlement/registry/ReviewRegistry.h"
 #include "settlement/registry/RevokedCertificates.h"
+#include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/export/GridExportSource.h"
 
 #include <QAction>
@@ -28,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -245,9 +246,7 @@ void TfmRegExchange::build()
     btnPrevDay->setArrowType(Qt::LeftArrow);
     btnPrevDay->setToolTip(QStringLiteral("Предыдущий день"));
     grid->addWidget(btnPrevDay, 0, 1);
-    edtDate = FilterControl<QLineEdit>("edtDate");
-    edtDate->setInputMask(QStringLiteral("99.99.9999"));
-    edtDate->setFixedWidth(90);
+    edtDate = FilterControl<TDateField>("edtDate", QStringLiteral("Дата"));
     grid->addWidget(edtDate, 0, 2);
     btnNextDay = FilterControl<QToolButton>("btnNextDay");
     btnNextDay->setArrowType(Qt::RightArrow);
@@ -293,7 +292,7 @@ void TfmRegExchange::build()
 
     connect(btnPrevDay, &QToolButton::clicked, this, [this] { Guard([this] { PrevDayClick(); }); });
     connect(btnNextDay, &QToolButton::clicked, this, [this] { Guard([this] { NextDayClick(); }); });
-    connect(edtDate, &QLineEdit::textChanged, this, [this](const QString& t) { Guard([&] { DateTextChanged(t); }); });
+    connect(edtDate, &QLineEdit::textChanged, this, [this] { Guard([this] { DateTextChanged(); }); });
     connect(btnReport, &QPushButton::clicked, this, [this] { Guard([this] { ReportClick(); }); });
     connect(btnExport, &QPushButton::clicked, this, [this] { Guard([this] { ExportClick(); }); });
     connect(btnReview, &QPushButton::clicked, this, [this] { Guard([this] { ReviewClick(); }); });
@@ -304,7 +303,8 @@ void TfmRegExchange::build()
             if (RefreshRevokedCertificates())
                 MarkShow(false);
         });
-    SetDay(Now().date());
+    // The day's journal comes from the server once the screen may open.
+    LoadAfterRightCheck(this, [this] { SetDay(Now().date()); });
     btnShow->setEnabled(true);
     // In place before the first fetch, so that the columns fit the words it draws.
     installDelegate();
@@ -361,15 +361,9 @@ void TfmRegExchange::NextDayClick()
     SetDay(FDay.addDays(1));
 }
 
-void TfmRegExchange::DateTextChanged(const QString& text)
+void TfmRegExchange::DateTextChanged()
 {
-    static const QRegularExpression complete(QStringLiteral("^[\\s]*(\\d{2}\\.+\\d{2}\\.+\\d{4})[\\s]*$"));
-    const auto m = complete.match(text);
-    if (!m.hasMatch())
-        return;
-    QString digits = m.captured(1);
-    digits.remove(u'.');
-    const QDate day = QDate::fromString(digits, QStringLiteral("ddMMyyyy"));
+    const QDate day = edtDate->date();
     if (!day.isValid())
         return;
     FDay = day;
@@ -378,6 +372,11 @@ void TfmRegExchange::DateTextChanged(const QString& text)
 
 bool TfmRegExchange::BuildRequest(TListRequest& request)
 {
+    // "Обновить" lists the day typed, or nothing: never the last day that read under a text that does not.
+    QDate typed;
+    if (!edtDate->Take(typed))
+        return false;
+    FDay = typed;
     if (dmApi)
         dmApi->SetFormLang(this);
     request.Title = QStringLiteral("Запрашиваем список реестров");
@@ -386,7 +385,7 @@ bool TfmRegExchange::BuildRequest(TListRequest& request)
     request.Tries = 1;
     request.WaitMs = 0;
     request.Table = QStringLiteral("exchange_procedure");
-    request.Params->SetItems(QStringLiteral("date"), FDay.toString(QStringLiteral("yyyy-MM-dd")));
+    request.Params->SetItems(QStringLiteral("date"), WireDate(FDay));
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLineEdit;
+class TDateField;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -37,7 +38,8 @@ public:
     void SetDay(const QDate& day);
     void PrevDayClick();
     void NextDayClick();
-    void DateTextChanged(const QString& text);
+    // A date that reads fetches its day; a text that does not waits for more typing.
+    void DateTextChanged();
 
     // Double-click on a procedure.
     void OpenProcedure();
@@ -68,7 +70,7 @@ public:
     // The review's rows, kept from one opening to the next.
     IDataSetPtr ReviewTable() const { return FReviewTable; }
 
-    QLineEdit* edtDate = nullptr;
+    TDateField* edtDate = nullptr;
     QToolButton *btnPrevDay = nullptr, *btnNextDay = nullptr;
     QPushButton *btnReport = nullptr, *btnExport = nullptr, *btnReview = nullptr;
     QMenu* pmGrid = nullptr;

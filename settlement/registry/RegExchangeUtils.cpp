@@ -2,6 +2,7 @@
 
 #include "core/ThreadLog.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
@@ -46,12 +47,7 @@ struct TTemporaryFiles
 
 bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        error = FileErrorText(f) + QStringLiteral(" (") + path + u')';
-        return false;
-    }
-    return true;
+    return WriteDataFile(path, bytes, error);
 }
 
 bool VerifyTemporary(const QByteArray& archive, const QByteArray& sign, TTemporaryFiles& temp, QString& reason)

@@ -1,6 +1,7 @@
 #include "settlement/registry/RegStorage.h"
 
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
@@ -52,8 +53,10 @@ bool Rename(const QString& from, const QString& to)
 bool KeepOld(const QString& path, const QString& backup)
 {
     QFile::remove(backup);
-    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0
-           || QFile::copy(path, backup);
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0)
+        return true;
+    QString ignored;
+    return CopyDataFile(path, backup, ignored);
 }
 
 } // namespace

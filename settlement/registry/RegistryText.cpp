@@ -366,13 +366,13 @@ bool TRegistryTable::Read(QByteArray bytes, QChar decimalSeparator, QString& err
         *this = {};
         return false;
     }
-    FStarts.reserve(lines + 1);
+    FStarts.Reserve(lines + 1);
     pos = dataStart;
     for (size_t line = 0; line < lines; ++line) {
-        FStarts.push_back(quint32(pos));
+        FStarts.Append(quint32(pos));
         nextLine(begin, end);
     }
-    FStarts.push_back(quint32(qMin(lineStart, size + 1)));
+    FStarts.Append(quint32(qMin(lineStart, size + 1)));
     FBytes = std::move(bytes);
     FBytes.squeeze();
     FDecimal = decimalSeparator;
@@ -527,7 +527,7 @@ int TRegistryTable::CompareCells(const TCellSpan& a, const TCellSpan& b) const
 
 qint64 TRegistryTable::HeldBytes() const
 {
-    return FBytes.capacity() + qint64(FStarts.capacity() * sizeof(quint32));
+    return FBytes.capacity() + FStarts.HeldBytes();
 }
 
 } // namespace regtext

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settlement/registry/LineStarts.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -74,7 +76,7 @@ private:
     QByteArray FBytes;
     QStringList FColumns;
     // Where each data line begins, and one more: where the line after the last one begins.
-    std::vector<quint32> FStarts;
+    TLineStarts FStarts;
     QChar FDecimal = u',';
 };
 

@@ -2,7 +2,8 @@
 
 #include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigKRV.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
@@ -13,7 +14,7 @@
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "shell/dialogs/DateField.h"
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>

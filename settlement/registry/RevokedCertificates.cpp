@@ -6,6 +6,7 @@
 #include "core/channel/CMDOruma.h"
 #include "core/channel/SessionStamp.h"
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "platform/ErrorTexts.h"
@@ -38,14 +39,9 @@ bool WriteList(const QString& folder, const QString& fileName, const QByteArray&
     const QDir dir(folder);
     const QString target = dir.filePath(fileName);
     const QString part = target + QStringLiteral(".part");
-    {
-        QFile f(part);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(list) != list.size() || !f.flush()) {
-            reason = FileErrorText(f) + QStringLiteral(" (") + part + u')';
-            f.close();
-            QFile::remove(part);
-            return false;
-        }
+    if (!WriteDataFile(part, list, reason)) {
+        QFile::remove(part);
+        return false;
     }
     for (const QString& old : dir.entryList({QStringLiteral("*.crl")}, QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(old));

@@ -57,15 +57,26 @@ QString TAmountField::Shown(const Decimal& value) const
 
 void TAmountField::SetValue(const Decimal& value)
 {
+    FPresetWire.clear();
     setText(Shown(value));
 }
 
 void TAmountField::SetWireText(const QString& wire)
 {
+    FPresetWire.clear();
     if (const auto value = Decimal::parse(wire.trimmed()))
         SetValue(*value);
     else
         setText(wire);
+}
+
+void TAmountField::SetPreset(const QString& wire)
+{
+    SetWireText(wire);
+    if (Decimal::parse(wire.trimmed())) {
+        FPresetWire = wire.trimmed();
+        FPresetShown = text();
+    }
 }
 
 std::optional<Decimal> TAmountField::Value() const
@@ -114,6 +125,11 @@ bool TAmountField::Read(QString& wire, QString& error) const
         else
             error = QStringLiteral("В поле \"%1\" должно быть число не больше %2.").arg(FCaption, high);
         return false;
+    }
+    // A value handed in goes back as it came until the user changes it: "0.0" stays "0.0", not "0.00".
+    if (!FPresetWire.isEmpty() && text() == FPresetShown && Decimal::parse(FPresetWire) == value) {
+        wire = FPresetWire;
+        return true;
     }
     const int shownDecimals = std::max(FWireDecimals, std::min(TypedDecimals(plain), FDecimals));
     wire = value->toString(shownDecimals, std::max(shownDecimals, FDecimals), QLatin1Char('.'));

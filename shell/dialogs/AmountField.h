@@ -42,6 +42,8 @@ public:
     void SetValue(const Decimal& value);
     // Shows an amount as the server writes it; a text that is not a number is shown as it came.
     void SetWireText(const QString& wire);
+    // The same for a preset that goes to the server as it is given ("0.0") until the user changes the text.
+    void SetPreset(const QString& wire);
 
     // The typed value by the rule, or none when it does not read (empty included).
     std::optional<Decimal> Value() const;
@@ -69,6 +71,8 @@ private:
     std::optional<Decimal> FMinimum = Decimal();
     std::optional<Decimal> FMaximum;
     bool FOptional = false;
+    QString FPresetWire;
+    QString FPresetShown;
     // Set on entering until the first key or click: the press and its release would otherwise put the caret
     // where the click was, in front of a preset the user means to replace.
     bool FSelectAfterClick = false;

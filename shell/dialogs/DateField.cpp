@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -379,4 +380,50 @@ TDateField* NewDateField(QWidget* parent, const char* name, const QString& capti
     auto* field = new TDateField(caption, parent, kind);
     field->setObjectName(QLatin1String(name));
     return field;
+}
+
+namespace {
+
+bool Typable(const TDateField* field, const QWidget* area)
+{
+    return field->isEnabled() && !field->isReadOnly() && field->isVisibleTo(area);
+}
+
+void CollectDateFields(const QLayout* layout, QList<TDateField*>& fields)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            if (auto* field = qobject_cast<TDateField*>(widget))
+                fields.append(field);
+            fields.append(widget->findChildren<TDateField*>());
+        } else if (const QLayout* inner = item->layout()) {
+            CollectDateFields(inner, fields);
+        }
+    }
+}
+
+} // namespace
+
+bool TakeDateFields(const QWidget* area)
+{
+    if (!area)
+        return true;
+    for (TDateField* field : area->findChildren<TDateField*>())
+        if (Typable(field, area) && !field->Take())
+            return false;
+    return true;
+}
+
+bool TakeDateFields(const QLayout* layout)
+{
+    if (!layout)
+        return true;
+    QList<TDateField*> fields;
+    CollectDateFields(layout, fields);
+    const QWidget* area = layout->parentWidget();
+    for (TDateField* field : fields)
+        if ((!area || Typable(field, area)) && !field->Take())
+            return false;
+    return true;
 }

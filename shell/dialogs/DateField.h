@@ -10,6 +10,7 @@
 
 class QAction;
 class QCalendarWidget;
+class QLayout;
 
 // The one input of a date, a date with its time, a time of day or a month of a year. It shows its value by the
 // program's one date rule ("15.06.2026", "15.06.2026 10:30:00", "10:30:00", "06.2026") and reads what is typed by
@@ -118,3 +119,9 @@ private:
 // A date field with the object name `name` and `caption` in its messages, for building forms in one expression.
 TDateField* NewDateField(QWidget* parent, const char* name, const QString& caption,
                          TDateField::TKind kind = TDateField::TKind::Date);
+
+// Takes every date field `area` holds that the user can type into (shown and enabled), in their order: false
+// after the error box of the first one refused. A screen calls it before it sends what its filters hold.
+bool TakeDateFields(const QWidget* area);
+// The same for the fields placed in a layout (and in the widgets and layouts it holds).
+bool TakeDateFields(const QLayout* layout);

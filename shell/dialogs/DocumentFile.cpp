@@ -1,11 +1,11 @@
 #include "shell/dialogs/DocumentFile.h"
 
+#include "core/local/PrivateFiles.h"
 #include "core/service/MessageBoxes.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
 
-#include <QSaveFile>
 
 bool DecodeBase64Document(const QString& base64, QByteArray& body, QString& err)
 {
@@ -36,12 +36,7 @@ QString WithPdfSuffix(const QString& FileName)
 
 bool WriteDocumentFile(const QString& path, const QByteArray& body, QString& err)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        err = FileErrorWithName(file);
-        return false;
-    }
-    return true;
+    return WriteDataFile(path, body, err);
 }
 
 QString DocumentSaveError(const QString& reason)

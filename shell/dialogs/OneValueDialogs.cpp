@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,6 +28,9 @@ namespace {
 constexpr int kInputWidth = 509;
 constexpr int kInputHeight = 167;
 constexpr int kHintWidth = 300;
+// The smallest screen the program fits, for a dialog that grows with its prompt.
+constexpr int kMostInputWidth = 1024;
+constexpr int kMostInputHeight = 768;
 
 QIcon ThemeIcon(const QString& name, QStyle::StandardPixmap fallback)
 {
@@ -140,17 +144,27 @@ TFmInput::TFmInput(QWidget* parent) : QDialog(parent)
 void TFmInput::SetHint(const QString& hint)
 {
     lblHint->setText(hint);
-    // A long prompt (one that names the user, say) widens the dialog to show it whole, up to the screen's width;
-    // beyond that it wraps.
+    // A long prompt (one that names the user, say) widens the dialog to show it whole, up to the width of the
+    // screen it opens on and never past the smallest screen the program fits; beyond that it wraps, and the
+    // dialog grows down by the lines it wraps to.
     const int needed = lblHint->fontMetrics().horizontalAdvance(hint) + 8;
-    const QScreen* screen = QApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - 40 : 1200;
-    const int extra = qMin(needed, room - (kInputWidth - kHintWidth)) - kHintWidth;
-    if (extra <= 0)
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
+    const int room = std::min(screen ? screen->availableGeometry().width() : kMostInputWidth, kMostInputWidth) - 40;
+    const int extra = std::max(0, qMin(needed, room - (kInputWidth - kHintWidth)) - kHintWidth);
+    const bool wrap = needed > kHintWidth + extra;
+    if (extra == 0 && !wrap)
         return;
     lblHint->setFixedWidth(kHintWidth + extra);
-    lblHint->setWordWrap(needed > kHintWidth + extra);
-    setFixedSize(kInputWidth + extra, kInputHeight + (lblHint->wordWrap() ? lblHint->fontMetrics().height() * 2 : 0));
+    lblHint->setWordWrap(wrap);
+    const int line = lblHint->fontMetrics().height();
+    int height = kInputHeight;
+    if (wrap) {
+        const int most = (screen ? screen->availableGeometry().height() : kMostInputHeight) - 80;
+        const int lines = lblHint->heightForWidth(kHintWidth + extra);
+        height = std::min(kInputHeight + std::max(lines - line, 0), std::max(most, kInputHeight));
+        lblHint->setFixedHeight(std::max(line, height - kInputHeight + line));
+    }
+    setFixedSize(kInputWidth + extra, height);
 }
 
 void TFmInput::SetFileButtonVisible(bool visible) { actFile->setVisible(visible); }

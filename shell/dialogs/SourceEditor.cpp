@@ -106,6 +106,9 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent)
     setBraceMatching(QsciScintilla::SloppyBraceMatch);
     setAutoIndent(true);
     setTabWidth(4);
+    // Scripts are Python: a line indented by a TAB under one indented by blanks is refused as a TabError, though
+    // the two look aligned. Auto-indent and the Tab key write blanks.
+    setIndentationsUseTabs(false);
 }
 
 void TSourceEditor::useLexer(QsciLexer* lexer)

@@ -1,13 +1,12 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
+#include "core/service/WaitJob.h"
 #include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 #include "platform/workbook/BiffRecords.h"
-#include "platform/workbook/BiffWorkbook.h"
 #include "platform/workbook/CompoundFile.h"
 #include "platform/workbook/Workbook.h"
-
-#include <QBuffer>
+#include "platform/workbook/XlsxRows.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -187,6 +186,7 @@ struct ExportScope {
 
 bool TDBGridEhExportAsXLS8::ExportToStream(QIODevice& Stream, bool ExportAll, QString& error)
 {
+    FStopped = false;
     ExportScope scope(FDBGridEh);
     const Plan plan = MakePlan(ExportAll);
     if (!plan.any)
@@ -198,6 +198,7 @@ bool TDBGridEhExportAsXLS8::ExportToStream(QIODevice& Stream, bool ExportAll, QS
 
 bool TDBGridEhExportAsXLS8::ExportToFile(const QString& FileName, bool ExportAll, QString& error)
 {
+    FStopped = false;
     ExportScope scope(FDBGridEh);
     const Plan plan = MakePlan(ExportAll);
     if (!plan.any)
@@ -205,8 +206,91 @@ bool TDBGridEhExportAsXLS8::ExportToFile(const QString& FileName, bool ExportAll
     if (!TestExportSize(int(plan.columns.size()), plan.rows, error))
         return false;
 
-    return WriteCompoundFile(
+    const bool done = WriteCompoundFile(
         FileName, [&](QIODevice& stream, QString& e) { return Export(stream, plan, e); }, error);
+    if (FStopped)
+        error = StoppedText(FileName);
+    return done;
+}
+
+QString TDBGridEhExportAsXLS8::StoppedText(const QString& FileName) const
+{
+    return QStringLiteral("Сохранение остановлено, файл %1 не записан").arg(FileName);
+}
+
+bool TDBGridEhExportAsXLS8::Going(qint64 done)
+{
+    if (!FStopped && FProgress && !FProgress(done, 2 * qint64(FPlan.records.size())))
+        FStopped = true;
+    return !FStopped;
+}
+
+namespace {
+
+TXlsxNumberLook xlsxLookOf(uint16_t xf)
+{
+    switch (xf) {
+    case xfAmount: return TXlsxNumberLook::Amount;
+    case xfDate: return TXlsxNumberLook::Date;
+    case xfDateTime:
+    case xfShownDateTime: return TXlsxNumberLook::DateTime;
+    default: return TXlsxNumberLook::General;
+    }
+}
+
+} // namespace
+
+bool TDBGridEhExportAsXLS8::ExportToXlsxFile(const QString& FileName, bool ExportAll, QString& error)
+{
+    FStopped = false;
+    ExportScope scope(FDBGridEh);
+    FPlan = MakePlan(ExportAll);
+    if (!FPlan.any)
+        return true;
+    if (FPlan.columns.size() > TWorkbook::MaxColumns || FPlan.rows > TWorkbook::MaxRows) {
+        error = FPlan.columns.size() > TWorkbook::MaxColumns
+            ? QStringLiteral("Экспорт невозможен: слишком много столбцов в таблице: ") + QString::number(FPlan.columns.size())
+            : QStringLiteral("Экспорт невозможен: слишком много строк в таблице: ") + QString::number(FPlan.rows);
+        return false;
+    }
+    FooterValues.assign(size_t(FDBGridEh.footerRowCount()), std::vector<int64_t>(size_t(FPlan.columns.size()), 0));
+    const bool done = WriteXlsxRows(FileName, QStringLiteral("WorkSheet1"), [&](TXlsxSheetWriter& sheet, QString&) {
+        // The columns' widths come before the first row: one pass measures them, the next writes the rows.
+        if (!CollectStrings(false))
+            return false;
+        for (int i = 0; i < FPlan.columns.size(); ++i)
+            sheet.SetColumnWidth(i, ColumnCharacters(i));
+        int row = 0;
+        const auto put = [&](const Content& c, int col) {
+            if (c.kind == Content::Number)
+                sheet.Number(row, col, c.number, xlsxLookOf(c.xf));
+            else if (c.kind == Content::Text)
+                sheet.Text(row, col, c.text);
+        };
+        if (FDBGridEh.showsTitles()) {
+            for (int i = 0; i < FPlan.columns.size(); ++i)
+                put(TitleContent(FPlan.columns.at(i)), i);
+            ++row;
+        }
+        for (int n = 0; n < FPlan.records.size(); ++n) {
+            const int record = FPlan.records.at(n);
+            if (!Going(FPlan.records.size() + n))
+                return false;
+            CalcFooterValues(record);
+            for (int i = 0; i < FPlan.columns.size(); ++i)
+                put(DataContent(record, FPlan.columns.at(i)), i);
+            ++row;
+        }
+        for (int f = 0; f < int(FooterValues.size()); ++f, ++row)
+            for (int c = 0; c < int(FPlan.columns.size()); ++c)
+                put(FooterContent(f, c), c);
+        return true;
+    }, error);
+    if (FStopped)
+        error = StoppedText(FileName);
+    FooterValues.clear();
+    FShownLength.clear();
+    return done;
 }
 
 bool TDBGridEhExportAsXLS8::Export(QIODevice& stream, const Plan& plan, QString& error)
@@ -221,24 +305,31 @@ bool TDBGridEhExportAsXLS8::Export(QIODevice& stream, const Plan& plan, QString&
     FooterValues.assign(size_t(FDBGridEh.footerRowCount()), std::vector<int64_t>(size_t(plan.columns.size()), 0));
 
     WritePrefix();
-    CollectStrings();
+    if (!CollectStrings()) {
+        error = QStringLiteral("Сохранение остановлено");
+        Fsst.Clear();
+        FWriter = nullptr;
+        return false;
+    }
     WriteSSTAndFinishWB();
     FStreamBOFOffset = FWriter->Pos();
     FSSTIndex = 0;
     StartWS();
     if (FDBGridEh.showsTitles())
         WriteTitle();
-    for (int record : FPlan.records) {
-        CalcFooterValues(record);
-        WriteDataRow(record);
+    for (int n = 0; n < FPlan.records.size() && Going(FPlan.records.size() + n); ++n) {
+        CalcFooterValues(FPlan.records.at(n));
+        WriteDataRow(FPlan.records.at(n));
     }
     for (int f = 0; f < int(FooterValues.size()); ++f)
         for (int c = 0; c < int(FPlan.columns.size()); ++c)
             WriteFooterCell(f, c);
     WriteSuffix();
 
-    const bool ok = !writer.Failed();
-    if (!ok)
+    const bool ok = !writer.Failed() && !FStopped;
+    if (FStopped)
+        error = QStringLiteral("Сохранение остановлено");
+    else if (!ok)
         error = QStringLiteral("Не удалось записать файл: ") + DeviceErrorText(stream);
     Fsst.Clear();
     FooterValues.clear();
@@ -349,24 +440,38 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::FooterContent(int footerRo
     return c;
 }
 
-void TDBGridEhExportAsXLS8::CollectStrings()
+bool TDBGridEhExportAsXLS8::CollectStrings(bool strings)
 {
     FShownLength.assign(size_t(FPlan.columns.size()), 0);
-    auto add = [this](const Content& c, int exportedColumn) {
+    auto add = [this, strings](const Content& c, int exportedColumn) {
         int& longest = FShownLength[size_t(exportedColumn)];
         longest = std::max(longest, c.shownLength);
-        if (c.kind == Content::Text)
+        if (strings && c.kind == Content::Text)
             AddString(c.text);
     };
     if (FDBGridEh.showsTitles())
         for (int i = 0; i < FPlan.columns.size(); ++i)
             add(TitleContent(FPlan.columns.at(i)), i);
-    for (int record : FPlan.records)
+    for (int n = 0; n < FPlan.records.size(); ++n) {
+        if (!Going(n))
+            return false;
         for (int i = 0; i < FPlan.columns.size(); ++i)
-            add(DataContent(record, FPlan.columns.at(i)), i);
+            add(DataContent(FPlan.records.at(n), FPlan.columns.at(i)), i);
+    }
+    // Footers of sums are measured at their place in the sheet, once summed.
     for (int f = 0; f < int(FooterValues.size()); ++f)
         for (int c = 0; c < int(FPlan.columns.size()); ++c)
             add(FooterContent(f, c), c);
+    return true;
+}
+
+int TDBGridEhExportAsXLS8::ColumnCharacters(int exportedColumn) const
+{
+    const TExportColumn col = FDBGridEh.column(FPlan.columns.at(exportedColumn));
+    int characters = std::max(col.width / PixelsPerCharacter, FShownLength.at(size_t(exportedColumn)) + 2);
+    if (col.fieldType == TExportFieldType::DateTime)
+        characters = std::max(characters, MinDateTimeCharacters);
+    return std::min(characters, MaxColumnCharacters);
 }
 
 void TDBGridEhExportAsXLS8::WriteSSTAndFinishWB()
@@ -383,14 +488,8 @@ void TDBGridEhExportAsXLS8::StartWS()
     FWriter->Bof(biff::bofWorksheet);
     // Each column as wide as on the screen, and wide enough for what it shows, so that neither the
     // spreadsheet nor a print of it cuts a value.
-    for (int i = 0; i < FPlan.columns.size(); ++i) {
-        const TExportColumn col = FDBGridEh.column(FPlan.columns.at(i));
-        int characters = std::max(col.width / PixelsPerCharacter, FShownLength.at(size_t(i)) + 2);
-        if (col.fieldType == TExportFieldType::DateTime)
-            characters = std::max(characters, MinDateTimeCharacters);
-        characters = std::min(characters, MaxColumnCharacters);
-        FWriter->ColInfo(uint16_t(i), uint16_t(i), uint16_t(characters * 256), xfPlain);
-    }
+    for (int i = 0; i < FPlan.columns.size(); ++i)
+        FWriter->ColInfo(uint16_t(i), uint16_t(i), uint16_t(ColumnCharacters(i) * 256), xfPlain);
     FWriter->Dimensions(uint32_t(FPlan.rows), uint16_t(FPlan.columns.size()));
     FWriter->Window2(true);
 }
@@ -470,18 +569,9 @@ void TDBGridEhExportAsXLS8::WriteSuffix()
 
 QString WithXlsSuffix(const QString& FileName)
 {
-    if (FileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    if (FileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) || IsXlsxName(FileName))
         return FileName;
     return FileName + QStringLiteral(".xls");
-}
-
-bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
-                   QString* written)
-{
-    const QString path = WithXlsSuffix(ChosenName);
-    if (written)
-        *written = path;
-    return TDBGridEhExportAsXLS8(grid).ExportToFile(path, ExportAll, error);
 }
 
 bool IsXlsxName(const QString& FileName)
@@ -489,42 +579,18 @@ bool IsXlsxName(const QString& FileName)
     return FileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
-bool SaveGridAsXlsOrXlsx(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
-                         QString* written)
+bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                   QString* written, bool* stopped)
 {
-    if (!IsXlsxName(ChosenName))
-        return SaveGridAsXls(grid, ChosenName, ExportAll, error, written);
+    const QString path = WithXlsSuffix(ChosenName);
     if (written)
-        *written = ChosenName;
-    // The sheet is laid out once, by the BIFF8 writer, and carried over cell by cell, so both formats show
-    // the same columns, rows and footers.
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    if (!TDBGridEhExportAsXLS8(grid).ExportToStream(buffer, ExportAll, error))
-        return false;
-    TBiffWorkbook xls;
-    if (!xls.ReadStream(buffer.data(), error) || xls.SheetCount() == 0) {
-        if (error.isEmpty())
-            error = QStringLiteral("Не удалось подготовить лист для записи");
-        return false;
-    }
-    const TBiffSheet& sheet = xls.Sheet(0);
-    TWorkbook book(sheet.Name());
-    for (int row = 0; row < sheet.RowCount(); ++row) {
-        for (int col = 0; col < sheet.RowLength(row); ++col) {
-            const QVariant value = sheet.Value(row, col);
-            if (value.isValid())
-                book.SetValue(row, col, value);
-            const TBiffStyle style = sheet.Style(row, col);
-            const TCellRange cell{row, col, row, col};
-            if (style.bold)
-                book.SetBold(cell);
-            if (!style.numberFormat.isEmpty() && style.numberFormat != QLatin1String("General"))
-                book.SetNumberFormat(cell, style.numberFormat);
-        }
-    }
-    for (int col = 0; col < sheet.ColumnCount(); ++col)
-        if (sheet.HasColumnWidth(col))
-            book.SetColumnWidth(col, sheet.ColumnWidth(col));
-    return book.SaveAs(ChosenName, error);
+        *written = path;
+    TDBGridEhExportAsXLS8 exporter(grid);
+    TWaitJob job(QStringLiteral("Сохранение в Excel"));
+    exporter.SetProgress([&job](qint64 done, qint64 total) { return job.Step(done, total, TWaitJob::TUnit::Percent); });
+    const bool done = IsXlsxName(path) ? exporter.ExportToXlsxFile(path, ExportAll, error)
+                                       : exporter.ExportToFile(path, ExportAll, error);
+    if (stopped)
+        *stopped = exporter.Stopped();
+    return done;
 }

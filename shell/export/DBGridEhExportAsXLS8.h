@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -111,6 +112,13 @@ public:
     bool ExportToFile(const QString& FileName, bool ExportAll, QString& error);
     // Stream must be open for writing and seekable; the workbook starts at its position.
     bool ExportToStream(QIODevice& Stream, bool ExportAll, QString& error);
+    // The same sheet as an .xlsx workbook, written row by row, under a temporary name beside FileName as above.
+    bool ExportToXlsxFile(const QString& FileName, bool ExportAll, QString& error);
+
+    // Asked with the records gone through of all there are to go through (each record is gone through twice):
+    // false stops the export, which then writes nothing and gives false with Stopped() set.
+    void SetProgress(std::function<bool(qint64 done, qint64 total)> progress) { FProgress = std::move(progress); }
+    bool Stopped() const { return FStopped; }
 
     // False, with the text for the error box, when the sheet cannot hold the table.
     static bool TestExportSize(int Columns, int Rows, QString& error);
@@ -142,7 +150,12 @@ private:
     Content FooterContent(int footerRow, int exportedColumn) const;
 
     void WritePrefix();
-    void CollectStrings();
+    // The longest text of each column and, for the BIFF8 sheet, its shared strings; false when stopped.
+    bool CollectStrings(bool strings = true);
+    bool Going(qint64 done);
+    // The width of an exported column in characters: as on the screen, and enough for its longest text.
+    int ColumnCharacters(int exportedColumn) const;
+    QString StoppedText(const QString& FileName) const;
     void WriteSSTAndFinishWB();
     void StartWS();
     void WriteTitle();
@@ -157,6 +170,8 @@ private:
     void NextCell();
 
     const IGridExportSource& FDBGridEh;
+    std::function<bool(qint64, qint64)> FProgress;
+    bool FStopped = false;
     // The workbook's record writer, while an export runs.
     biff::Writer* FWriter = nullptr;
     Plan FPlan;
@@ -177,20 +192,16 @@ private:
     std::vector<int> FShownLength;
 };
 
-// The name a grid is saved under for a name chosen in the save dialog: ".xls" is added unless
-// the name already ends with it (in any letter case), so "a" and "a.xls" give the same file.
+// The name a grid is saved under for a name chosen in the save dialog: a name ending with ".xls" or ".xlsx" (in any
+// letter case) is kept, any other gets ".xls" added, so "a" and "a.xls" give the same file.
 QString WithXlsSuffix(const QString& FileName);
-
-// The screens' entry point for saving a grid as a spreadsheet: the grid goes to the chosen name
-// with its ".xls" suffix; `written`, when given, receives that path.
-bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
-                   QString* written = nullptr);
 
 // True for a name that a spreadsheet program opens as an .xlsx workbook (".xlsx" in any letter case).
 bool IsXlsxName(const QString& FileName);
 
-// Like SaveGridAsXls, for screens whose save dialog also takes ".xlsx": such a name is kept and receives an
-// .xlsx workbook of the same sheet (values, number formats, bold cells, column widths); any other name is
-// saved as SaveGridAsXls saves it.
-bool SaveGridAsXlsOrXlsx(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
-                         QString* written = nullptr);
+// The screens' entry point for saving a grid as a spreadsheet, behind the wait window with the row it is at and
+// "Прервать": the grid goes to the chosen name with its suffix (WithXlsSuffix), as an .xlsx workbook for an .xlsx
+// name and an Excel 97 one otherwise; `written`, when given, receives that path. A save stopped by the user gives
+// false with `stopped` set and keeps the file it would have replaced.
+bool SaveGridAsXls(const IGridExportSource& grid, const QString& ChosenName, bool ExportAll, QString& error,
+                   QString* written = nullptr, bool* stopped = nullptr);

@@ -1,8 +1,10 @@
 #include "shell/export/Excel.h"
 
+#include "core/service/WaitJob.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/XlsxRows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -76,7 +78,7 @@ TExcel::~TExcel()
     if (m_released)
         return;
     QString error;
-    if (!Release(error))
+    if (!Release(error) && !m_stopped)
         ui::messages().showMessage(ui::MessageKind::Error, QStringLiteral("Ошибка"), error, nullptr);
 }
 
@@ -145,6 +147,8 @@ bool TExcel::SaveAsExcelStringGrid(const QList<QStringList>& Cells, const QList<
     QList<QVariantList> data;
     data.reserve(Cells.size());
     for (const QStringList& row : Cells) {
+        if (!Going(data.size(), Cells.size()))
+            return Release(error);
         QVariantList values;
         values.reserve(row.size());
         for (const QString& text : row)
@@ -160,9 +164,12 @@ bool TExcel::SaveAsExcelStringGrid(const ITableExportSource& MemTable, QString& 
     const int fields = MemTable.fieldCount();
     const int records = MemTable.recordCount();
     QList<QVariantList> data(records, QVariantList(fields));
-    for (int f = 0; f < fields; ++f)
-        for (int r = 0; r < records; ++r)
+    for (int r = 0; r < records; ++r) {
+        if (!Going(r, records))
+            return Release(error);
+        for (int f = 0; f < fields; ++f)
             data[r][f] = QVariant(QLatin1Char('\'') + MemTable.fieldText(r, f));
+    }
     SaveAsExcel(data, QList<int>(fields, TableColumnPixels), records, fields);
     return Release(error);
 }
@@ -189,12 +196,28 @@ bool TExcel::SaveAsExcelDev(const IGridExportSource& Grid, const QList<int>& Col
     QList<QVariantList> data(records + 1, QVariantList(cols));
     for (int c = 0; c < cols; ++c)
         data[0][c] = Grid.column(c).title;
-    for (int r = 0; r < records; ++r)
+    for (int r = 0; r < records && Going(r, records); ++r)
         for (int c = 0; c < cols; ++c)
             data[r + 1][c] = Grid.cell(r, c).value;
     Grid.endExport();
+    if (m_stopped)
+        return Release(error);
     SaveAsExcel(data, ColWidths, records + 1, cols);
     return Release(error);
+}
+
+TWaitJob& TExcel::Job()
+{
+    if (!m_job)
+        m_job = std::make_unique<TWaitJob>(QStringLiteral("Экспорт в Excel"));
+    return *m_job;
+}
+
+bool TExcel::Going(qint64 row, qint64 rows)
+{
+    if (!m_stopped && !Job().Step(row, rows))
+        m_stopped = true;
+    return !m_stopped;
 }
 
 void TExcel::MergeCells(const QString& Range)
@@ -239,6 +262,11 @@ bool TExcel::Release(QString& error)
         return m_releaseOk;
     }
     m_released = true;
+    if (m_stopped) {
+        m_job.reset();
+        m_releaseError = error = QStringLiteral("Экспорт остановлен");
+        return false;
+    }
 
     // A name of our own in the temporary folder, made exclusively, so that nothing
     // else can have put a file or a link there first.
@@ -250,7 +278,13 @@ bool TExcel::Release(QString& error)
     } else {
         const QString path = file.fileName();
         file.close();
-        if (!m_sheet.SaveAs(path, m_releaseError)) {
+        const bool saved = m_sheet.SaveAs(path, m_releaseError, [this](qint64 done, qint64 total) {
+            return Job().Step(done, total, TWaitJob::TUnit::Percent);
+        });
+        m_stopped = Job().Stopped();
+        // The spreadsheet program and the dialogs below come after the window.
+        m_job.reset();
+        if (!saved) {
             QFile::remove(path);
         } else {
             if (ui::desktop().openFile(path)) {
@@ -268,8 +302,14 @@ bool TExcel::Release(QString& error)
                 if (target.isEmpty()) {
                     m_releaseError = QStringLiteral("Книга не открыта: на компьютере нет программы, которая открывает "
                                                     "файлы .xlsx, и она не сохранена.");
-                } else if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(path, target)) {
-                    m_releaseError = QStringLiteral("Не удалось сохранить файл %1").arg(target);
+                } else if (QString reason; !ReplaceFileWith(target, [&path](const QString& temp, QString& why) {
+                               // The copy goes in place of the file chosen only once whole.
+                               if (QFile::remove(temp) && QFile::copy(path, temp))
+                                   return true;
+                               why = QStringLiteral("Не удалось сохранить файл %1").arg(temp);
+                               return false;
+                           }, reason)) {
+                    m_releaseError = reason;
                 } else {
                     m_fileName = target;
                     m_releaseOk = true;

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
+class TWaitJob;
+
 // Export of what a screen shows into a new workbook that opens in the desktop's
 // spreadsheet program. The workbook is written into the temporary folder when the
 // export ends (or the object is destroyed) and handed to the desktop's default program;
@@ -86,17 +90,27 @@ public:
     void SetRowHeight(int Row, double Height);
 
     // Writes the workbook into the temporary folder and opens it with the desktop's
-    // program; later calls do nothing and return the first outcome.
+    // program; later calls do nothing and return the first outcome. The fill and the write go behind the wait
+    // window with "Прервать".
     bool Release(QString& error);
+    // Whether the user stopped the export: then nothing is written or opened.
+    bool Stopped() const { return m_stopped; }
+    // For a caller that reads the rows it gives the export: the export's wait window at row `row` of `rows`;
+    // false, with the export stopped, once the user stopped it.
+    bool Going(qint64 row, qint64 rows);
     // The file written by Release; empty before.
     QString FileName() const { return m_fileName; }
     const TWorkbook& Sheet() const { return m_sheet; }
 
 private:
     static QVariant CellValue(const QVariant& value);
+    // The wait window of this export, shown from the first row filled to the end of the write.
+    TWaitJob& Job();
     static TCellBorder Border(int weight, int lineStyle);
 
     TWorkbook m_sheet;
+    std::unique_ptr<TWaitJob> m_job;
+    bool m_stopped = false;
     bool m_released = false;
     bool m_releaseOk = false;
     QString m_releaseError;

@@ -127,12 +127,15 @@ bool ExportGridToChosenXls(const TGrid& grid, QWidget* parent, QString* written)
 bool ExportToChosenXls(const IGridExportSource& source, QWidget* parent, QString* written)
 {
     const QString chosen = ui::messages().chooseFile(QStringLiteral("Сохранить как"), QString(),
-                                                     QStringLiteral("(Таблицы Excel *.xls) (*.xls)"), true, parent);
+                                                     QStringLiteral("Таблицы Excel (*.xls)"), true, parent);
     if (chosen.isEmpty())
         return false;
     QString err;
-    if (!SaveGridAsXls(source, chosen, true, err, written)) {
-        ShowError(err);
+    bool stopped = false;
+    if (!SaveGridAsXls(source, chosen, true, err, written, &stopped)) {
+        // The user who stopped the save needs no box.
+        if (!stopped)
+            ShowError(err);
         return false;
     }
     return true;

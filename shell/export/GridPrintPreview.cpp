@@ -1,6 +1,7 @@
 #include "shell/export/GridPrintPreview.h"
 
 #include "core/service/MessageBoxes.h"
+#include "core/service/WaitJob.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTableModel.h"
@@ -60,7 +61,8 @@ void FitToContents(const QAbstractItemModel& model, const std::vector<int>& rows
 
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                      const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
-                     const TGridPrintPaper& sheet, const TGridPrintOptions& options)
+                     const TGridPrintPaper& sheet, const TGridPrintOptions& options,
+                     TWaitJob* job)
 {
     if (options.OptimalWidths) {
         QList<TGridPrintColumn> fitted = columns;
@@ -170,7 +172,12 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
     QStringList cells;
     const int modelRows = model.rowCount();
     source->Reserve(int(rows.size()));
-    for (int row : rows) {
+    for (size_t n = 0; n < rows.size(); ++n) {
+        if (job && !job->Step(qint64(n), qint64(rows.size()))) {
+            error = QStringLiteral("Печать остановлена");
+            return false;
+        }
+        const int row = rows[n];
         if (row < 0 || row >= modelRows)
             continue;
         cells.clear();
@@ -236,12 +243,18 @@ bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrin
 {
     TReport report;
     QString err;
-    bool shown = BuildGridReport(model, columns, rows, title, report, err, paper, options);
+    bool shown = false, stopped = false;
+    {
+        TWaitJob job(QStringLiteral("Подготовка к печати"));
+        shown = BuildGridReport(model, columns, rows, title, report, err, paper, options, &job);
+        stopped = job.Stopped() || report.Stopped();
+    }
     if (shown)
         shown = dmApi && dmApi->Print && dmApi->Print->ShowReport
                     ? dmApi->Print->ShowReport(report, err)
                     : report.ShowPreview(parent ? parent : QApplication::activeWindow(), err);
-    if (!shown)
+    // The user who stopped it needs no box.
+    if (!shown && !stopped)
         ShowError(err);
     return shown;
 }

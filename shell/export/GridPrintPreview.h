@@ -14,6 +14,7 @@ class QAbstractItemModel;
 class QWidget;
 class TGrid;
 class TReport;
+class TWaitJob;
 
 struct TGridPrintColumn
 {
@@ -46,10 +47,11 @@ struct TGridPrintOptions
 };
 
 // The model's rows `rows`, in that order, under the columns, as a report. False with the reason when it
-// cannot be laid out.
+// cannot be laid out, or when `job`, given, was stopped while the rows were read.
 bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                      const std::vector<int>& rows, const QString& title, TReport& report, QString& error,
-                     const TGridPrintPaper& paper = {}, const TGridPrintOptions& options = {});
+                     const TGridPrintPaper& paper = {}, const TGridPrintOptions& options = {},
+                     TWaitJob* job = nullptr);
 
 // The columns the grid shows, in the order shown, with their widths and alignment; and the rows its
 // filters let through.
@@ -58,8 +60,9 @@ std::vector<int> GridPrintRows(const TGrid& grid);
 // Every row of a model, for lists without filters (string grids).
 std::vector<int> AllPrintRows(const QAbstractItemModel& model);
 
-// Builds the report and shows it as the service object shows its reports (the preview by default). A
-// failure is shown in the error box; false then.
+// Builds the report behind the wait window, with the row it is at and "Прервать", and shows it as the service
+// object shows its reports (the preview by default). A failure is shown in the error box; false then, and also
+// when the user stopped it.
 bool ShowGridPrintPreview(const QAbstractItemModel& model, const QList<TGridPrintColumn>& columns,
                           const std::vector<int>& rows, const QString& title, QWidget* parent = nullptr,
                           const TGridPrintPaper& paper = {}, const TGridPrintOptions& options = {});

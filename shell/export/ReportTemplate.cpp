@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "platform/ui/MessageService.h"
+#include "platform/workbook/BiffToXlsx.h"
 #include "platform/workbook/BiffWorkbook.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
@@ -32,6 +33,6 @@ void ExportReportWorkbook(const TBiffWorkbook& book, QWidget* parent)
     if (chosen.isEmpty())
         return;
     QString err;
-    if (!book.SaveAs(WithXlsSuffix(chosen), err))
+    if (!SaveWorkbookAs(book, WithXlsSuffix(chosen), err))
         ShowError(err);
 }

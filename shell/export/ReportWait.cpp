@@ -1,73 +1,42 @@
 #include "shell/export/ReportWait.h"
 
-#include "core/service/WaitWindow.h"
-#include "core/service/dmApi.h"
+#include "core/service/WaitJob.h"
 #include "platform/report/Report.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLayout>
-#include <QPointer>
-#include <QPushButton>
-
 #include <memory>
+#include <vector>
 
 namespace {
 
 class TReportWait : public IReportProgress
 {
 public:
-    void Begin(const QString& what, int pages) override
+    void Begin(const QString& what, int count, TReportSteps steps) override
     {
-        FStopped = false;
-        FWait = dmApi ? dmApi->fmWaitMiniApi : nullptr;
-        if (!FWait)
-            return;
-        FWait->FormWaitMiniStart(what);
-        // Stopping loses nothing here (the report stays, the file is not written), so the window offers it for
-        // this job only.
-        FStop = new QPushButton(QStringLiteral("Прервать"), FWait);
-        FStop->setObjectName(QStringLiteral("btnStop"));
-        if (QLayout* layout = FWait->layout())
-            layout->addWidget(FStop);
-        QObject::connect(FStop, &QPushButton::clicked, [this] { FStopped = true; });
-        FStop->show();
-        FShown.invalidate();
-        Show(0, pages);
+        FJobs.push_back({std::make_unique<TWaitJob>(what), steps == TReportSteps::Rows      ? TWaitJob::TUnit::Rows
+                                                          : steps == TReportSteps::Percent ? TWaitJob::TUnit::Percent
+                                                                                          : TWaitJob::TUnit::Pages});
+        FJobs.back().job->Step(0, count, FJobs.back().unit);
     }
 
-    bool Page(int page, int pages) override
+    bool Page(int step, int count) override
     {
-        if (FWait && (!FShown.isValid() || FShown.elapsed() >= ShowEveryMs || page == pages))
-            Show(page, pages);
-        return !FStopped;
+        return FJobs.empty() || FJobs.back().job->Step(step, count, FJobs.back().unit);
     }
 
     void End() override
     {
-        delete FStop.data();
-        if (FWait)
-            FWait->FormWaitMiniHide();
-        FWait = nullptr;
+        if (!FJobs.empty())
+            FJobs.pop_back();
     }
 
 private:
-    // The window's text and a turn of the loop for its paint and for the stop, a few times a second: the
-    // wait window is modal, so nothing but it takes input meanwhile.
-    void Show(int page, int pages)
+    struct TJob
     {
-        FWait->FormWaitMiniUpdateState(page > 0 ? QStringLiteral("Страница %1 из %2").arg(page).arg(pages)
-                                                : QStringLiteral("Страниц: %1").arg(pages));
-        QCoreApplication::processEvents();
-        FShown.start();
-    }
-
-    static constexpr int ShowEveryMs = 100;
-
-    QPointer<TfmWaitMini> FWait;
-    QPointer<QPushButton> FStop;
-    QElapsedTimer FShown;
-    bool FStopped = false;
+        std::unique_ptr<TWaitJob> job;
+        TWaitJob::TUnit unit;
+    };
+    std::vector<TJob> FJobs;
 };
 
 } // namespace

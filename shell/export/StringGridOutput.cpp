@@ -16,14 +16,18 @@ bool ExportNumberedStringGrid(const QTableWidget& grid, const QString& sheet, QS
         widths << grid.columnWidth(c);
     }
     cells << captions;
-    for (int r = 0; r < grid.rowCount(); ++r) {
+    TExcel excel(sheet);
+    for (int r = 0; r < grid.rowCount() && excel.Going(r, grid.rowCount()); ++r) {
         QStringList row;
         for (int c = 1; c < grid.columnCount(); ++c)
             row << (grid.item(r, c) ? grid.item(r, c)->text() : QString());
         cells << row;
     }
-    TExcel excel(sheet);
-    return excel.SaveAsExcelStringGrid(cells, widths, err);
+    const bool saved = excel.SaveAsExcelStringGrid(cells, widths, err);
+    // A user who stopped the export is told nothing.
+    if (excel.Stopped())
+        err.clear();
+    return saved;
 }
 
 void PrintNumberedStringGrid(const QTableWidget& grid, const QString& title, QWidget* parent)

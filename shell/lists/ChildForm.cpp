@@ -36,9 +36,10 @@ QAction* TChildForm::HotKeyAction(THotKey)
 
 void TChildForm::setVisible(bool visible)
 {
-    // The screen's own command, whoever built it and wherever it lives: without its number it stays hidden, also
-    // when the sheet it was built in is shown.
-    if (visible && !isVisible() && !CheckRight(this)) {
+    // The number of the road that opened the screen, whoever built it and wherever it lives: without it the
+    // screen stays hidden and fetches nothing, also when the sheet it was built in is shown; with it the
+    // screen's first fetch runs before it shows.
+    if (visible && !isVisible() && !CheckRightAndLoad(this)) {
         QWidget::setVisible(false);
         return;
     }

@@ -3,11 +3,11 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -16,12 +16,11 @@
 TPeriodEdits NewPeriodEdits(QWidget* parent)
 {
     const QDate today = QDate::currentDate();
-    TPeriodEdits period{new QDateEdit(today, parent), new QDateEdit(today, parent)};
-    period.Begin->setObjectName(QStringLiteral("dtpBegin"));
-    period.End->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {period.Begin, period.End}) {
+    TPeriodEdits period{NewDateField(parent, "dtpBegin", QStringLiteral("Период с")),
+                        NewDateField(parent, "dtpEnd", QStringLiteral("Период по"))};
+    for (TDateField* d : {period.Begin, period.End}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDate(today);
     }
     return period;
 }

@@ -3,18 +3,18 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
 class QHBoxLayout;
 class QToolButton;
 class QWidget;
+class TDateField;
 
 // The filters that list screens of several subsystems offer alike: a period of days and the list of points.
 
-// The period: "dtpBegin" and "dtpEnd", both at today, picked from a calendar and shown as day.month.year.
+// The period: the date fields "dtpBegin" ("Период с") and "dtpEnd" ("Период по"), both at today, with a calendar.
 struct TPeriodEdits
 {
-    QDateEdit* Begin = nullptr;
-    QDateEdit* End = nullptr;
+    TDateField* Begin = nullptr;
+    TDateField* End = nullptr;
 };
 TPeriodEdits NewPeriodEdits(QWidget* parent);
 

@@ -21,13 +21,13 @@
 #include "platform/ui/MessageService.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/GridTree.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -177,8 +177,6 @@ void TListScreen::WatchFilter(QWidget* control)
             connect(combo, &QComboBox::editTextChanged, this, mark);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control))
         connect(button, &QAbstractButton::toggled, this, mark);
-    else if (auto* date = qobject_cast<QDateTimeEdit*>(control))
-        connect(date, &QDateTimeEdit::dateTimeChanged, this, mark);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         connect(list, &QListWidget::itemChanged, this, mark);
 }
@@ -287,8 +285,12 @@ bool TListScreen::Refresh()
     // A run reads the rows it walks from the grid's table: no fetch may replace them under it.
     if (FFetching || FRunning)
         return false;
-    // A screen its key may not open fetches nothing, whoever built it; its show says why.
-    if (!RightGranted(this))
+    // A screen its key may not open fetches nothing, whoever built it; its show says why. One fetched before
+    // it is shown has its dictionaries first.
+    if (!LoadIfGranted(this))
+        return false;
+    // A filter date that does not read would fetch another period than the one typed.
+    if (!TakeDateFields(FFilterArea))
         return false;
     FFetching = true;
     bool ok = false;

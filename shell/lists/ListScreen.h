@@ -63,8 +63,8 @@ public:
         QString Table;
     };
 
-    // Fetches the list under the current filters (the screen builds the request). Failures are shown;
-    // false when no list was copied into the grid.
+    // Fetches the list under the current filters (the screen builds the request), after every date field of the
+    // filter area has read. Failures are shown; false when no list was copied into the grid.
     bool Refresh();
     // The next fetch takes this answer instead of sending its request (a list fetched together with other
     // commands when the screen opens).

@@ -10,6 +10,7 @@
 #include "shell/export/Excel.h"
 #include "shell/export/GridPrintPreview.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnFit.h"
 
 #include <QAction>
@@ -121,7 +122,11 @@ void TOlderListScreen::build(const QString& moreText)
     layout->addLayout(top);
     layout->addWidget(sgList, 1);
 
-    connect(btnShow, &QPushButton::clicked, this, [this] { Guarded([this] { btnShowClick(); }); });
+    connect(btnShow, &QPushButton::clicked, this, [this] {
+        // A filter date that does not read would fetch another period than the one typed.
+        if (TakeDateFields(FilterArea))
+            Guarded([this] { btnShowClick(); });
+    });
 }
 
 void TOlderListScreen::ExportGrid_()
@@ -144,8 +149,12 @@ void TOlderListScreen::SaveWidths()
 uCMD_::TResultCMD* TOlderListScreen::FetchList(const uCMD_::TFormFields& fields, const QString& cmd,
                                                bool checkResult, const QString& script)
 {
-    // A screen its key may not open fetches nothing, whoever built it; its show says why.
-    if (!RightGranted(this))
+    // A screen its key may not open fetches nothing, whoever built it; its show says why. One fetched before
+    // it is shown has its dictionaries first.
+    if (!LoadIfGranted(this))
+        return nullptr;
+    // A menu's refresh reaches here past "Показать": a filter date that does not read still fetches nothing.
+    if (!TakeDateFields(FilterArea))
         return nullptr;
     uCMD_::TCMD& older = SessionOlderCmd();
     SaveWidths();
@@ -248,10 +257,12 @@ QString TOlderListScreen::CurrentValue(const QString& field) const
     return row < 0 ? QString() : FResShow->Table->GetFieldValue(field, row);
 }
 
-QList<QStringList> TOlderListScreen::GridCells() const
+QList<QStringList> TOlderListScreen::GridCells(const std::function<bool(int, int)>& going) const
 {
     QList<QStringList> cells;
     for (int r = 0; r < sgList->rowCount(); ++r) {
+        if (going && !going(r, sgList->rowCount()))
+            break;
         QStringList row;
         for (int c = 1; c < sgList->columnCount(); ++c) {
             const QTableWidgetItem* item = sgList->item(r, c);
@@ -271,9 +282,12 @@ bool TOlderListScreen::ExportGrid()
     for (int c = 1; c < sgList->columnCount(); ++c)
         widths.append(sgList->columnWidth(c));
     TExcel excel(FSheetTitle);
+    // The rows are read behind the export's own wait window.
+    const QList<QStringList> cells = GridCells([&excel](int row, int rows) { return excel.Going(row, rows); });
     QString err;
-    if (!excel.SaveAsExcelStringGrid(GridCells(), widths, err)) {
-        ShowError(err);
+    if (!excel.SaveAsExcelStringGrid(cells, widths, err)) {
+        if (!excel.Stopped())
+            ShowError(err);
         return false;
     }
     return true;

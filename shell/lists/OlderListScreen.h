@@ -62,7 +62,7 @@ public:
     virtual void btnShowClick() {}
 
     // Stores the widths when a list was shown, sends `cmd` with `fields` (the result checked only with
-    // checkResult), keeps the answer and shows its first table. The older path's failures end in its box and
+    // checkResult), keeps the answer and shows its first table; nothing while a filter date does not read. The older path's failures end in its box and
     // silent abort; the held answer stays as it was then.
     uCMD_::TResultCMD* FetchList(const uCMD_::TFormFields& fields, const QString& cmd, bool checkResult = false,
                                  const QString& script = QString());
@@ -98,7 +98,8 @@ public:
     QString CurrentValue(const QString& field) const;
 
     // The grid's cells as shown, the title row first, without the row-number column.
-    QList<QStringList> GridCells() const;
+    // `going`, when given, is asked before each row with the rows read and all of them; false stops the reading.
+    QList<QStringList> GridCells(const std::function<bool(int row, int rows)>& going = {}) const;
 
     QGridLayout* FilterArea = nullptr;
     QVBoxLayout* ButtonArea = nullptr;

@@ -33,7 +33,8 @@ bool ExportShownGrid(const QTableWidget& grid, bool shown, const QString& sheet)
         return false;
     QString err;
     if (!ExportNumberedStringGrid(grid, sheet, err)) {
-        ShowError(err);
+        if (!err.isEmpty())
+            ShowError(err);
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include "platform/ui/Skins.h"
 #include "shell/ScreenRight.h"
 #include "shell/login/Authorization.h"
+#include "shell/login/LoginWindows.h"
 #include "shell/mainwindow/EncashmentBackupUtils.h"
 #include "shell/mainwindow/EventsTabMark.h"
 #include "shell/mainwindow/FontPreload.h"
@@ -1123,6 +1124,7 @@ void TfmMain::mMnInputClick()
 
     AllFormNil();
     CloseDetachedScreens();
+    ReleaseLoginWindows();
     pgCtrlMain->setCurrentWidget(tsHello);
     ApplyAccess();
     for (QWidget* sheet : FSheets) {

@@ -1,53 +1,14 @@
 #include "shell/registration/KeyFileWriter.h"
 
-#include "platform/ErrorTexts.h"
+#include "core/local/PrivateFiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace {
 
 constexpr quint32 PaddingSpread = 5242880;  // N = draw below this + 1,048,576
 constexpr quint32 ByteValues = 255;         // a padding byte is never 255
-
-class TOwnerOnlyFile
-{
-public:
-    explicit TOwnerOnlyFile(const QString& path) : FFile(path) {}
-
-    bool Open(QString& reason)
-    {
-        if (!FFile.open(QIODevice::WriteOnly)) {
-            reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
-            return false;
-        }
-        if (!FFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
-            FFile.cancelWriting();
-            return false;
-        }
-        return true;
-    }
-    bool Write(const QByteArray& bytes, QString& reason)
-    {
-        if (FFile.write(bytes) == bytes.size())
-            return true;
-        reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
-        FFile.cancelWriting();
-        return false;
-    }
-    bool Commit(QString& reason)
-    {
-        if (FFile.commit())
-            return true;
-        reason = FileErrorText(FFile) + QStringLiteral(": ") + FFile.fileName();
-        return false;
-    }
-
-private:
-    QSaveFile FFile;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/OffThreadCall.h"
 #include "core/ThreadLog.h"
 #include "core/answers/LogRedaction.h"
+#include "core/service/FieldCaption.h"
 #include "core/channel/CMDOruma.h"
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserFolders.h"
@@ -75,6 +76,9 @@ bool SendRegCMD(const ICMDPtr& Channel, const QString& Title, const QString& Cmd
         Err = failure;
         return false;
     }
+    if (!sent)
+        if (const QString text = InputRefusalText(Params, Channel->RefusedCharacter()); !text.isEmpty())
+            Err = text;
     return sent;
 }
 

@@ -12,7 +12,7 @@
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
-#include "tests/support/ModalCloser.h"
+#include "tests/support/FieldWalk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,25 +45,14 @@ const TTyped kTyped[] = {
     {"1 234,560,00", std::nullopt},  {"сто", std::nullopt},         {"", std::nullopt},
 };
 
-// Where in the program a field was met: its screen's or window's class and its own object name.
-QString Place(const TAmountField& field)
-{
-    const QWidget* owner = field.parentWidget();
-    while (owner && !owner->isWindow() && !owner->inherits("TChildForm"))
-        owner = owner->parentWidget();
-    return QString::fromLatin1(owner ? owner->metaObject()->className() : "?") + u'/' + field.objectName();
-}
-
 // Types each case into the field, reads it as the program does, and puts back what was there.
 QStringList FaultsOf(TAmountField& field)
 {
     QStringList faults;
-    const QString place = Place(field);
+    const QString place = testsupport::FieldPlace(field);
     const QString caption = field.Caption().trimmed();
-    if (caption.isEmpty() || caption == field.objectName()) {
-        faults << place + QStringLiteral(": no caption for its messages");
-        return faults;
-    }
+    if (const QString fault = testsupport::CaptionFault(field, caption); !fault.isEmpty())
+        return {fault};
     const QString before = field.text();
     const QSignalBlocker quiet(field);
     for (const TTyped& t : kTyped) {
@@ -88,38 +77,6 @@ QStringList FaultsOf(TAmountField& field)
     field.setText(before);
     return faults;
 }
-
-// Checks every amount field under `root` not met before.
-void Inspect(QWidget& root, QMap<QString, QStringList>& met)
-{
-    for (TAmountField* field : root.findChildren<TAmountField*>()) {
-        const QString place = Place(*field);
-        if (!met.contains(place))
-            met.insert(place, FaultsOf(*field));
-    }
-}
-
-// Runs an operation and inspects every window it shows: modal ones once they stand still, before they are
-// dismissed, and the rest once the operation returned.
-class FieldWalker
-{
-public:
-    FieldWalker()
-    {
-        FCloser.StillTicks = 5;
-        FCloser.Inspect = [this](QWidget& w) { Inspect(w, met); };
-    }
-    void Run(const std::function<void()>& operation, QWidget& keep)
-    {
-        testsupport::RunAndInspectNewWindows(operation, &keep, [this](QWidget& w) { Inspect(w, met); });
-        Inspect(keep, met);
-    }
-
-    QMap<QString, QStringList> met;
-
-private:
-    testsupport::ModalCloser FCloser;
-};
 
 } // namespace
 
@@ -147,19 +104,13 @@ private slots:
         QString why;
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
-        FieldWalker walker;
+        testsupport::TFieldWalker<TAmountField> walker(FaultsOf);
         testsupport::OpenEveryEntry(window, {TEntryKind::Dialog, TEntryKind::Tab},
                                     [&](const QString&, const std::function<void()>& open) { walker.Run(open, window); });
 
         std::setlocale(LC_ALL, "C");
         QLocale::setDefault(QLocale::c());
-        QStringList faults;
-        for (auto it = walker.met.cbegin(); it != walker.met.cend(); ++it)
-            faults << it.value();
-        qInfo("%lld amount fields reached: %s", qlonglong(walker.met.size()),
-              qPrintable(walker.met.keys().join(QStringLiteral(", "))));
-        for (const QString& fault : faults)
-            qWarning("%s", qPrintable(fault));
+        const QStringList faults = testsupport::WalkFaults(walker.met, "amount fields");
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults (above)")));
         QVERIFY(!walker.met.isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
 #include "tests/support/ModalCloser.h"
@@ -245,6 +246,7 @@ private slots:
             // The least width of a new screen, with the long name added to each of its lists or without.
             const auto leastWidth = [&](bool withLongName) {
                 std::unique_ptr<TChildForm> screen(c.Make(&window));
+                testsupport::Loaded(*screen);
                 QList<QComboBox*> lists;
                 for (const QString& name : c.Lists)
                     lists << screen->findChildren<QComboBox*>(name);

@@ -16,6 +16,7 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 #include "operations/finstat/FinStOnline.h"
 #include "operations/management/FreeTransactList.h"
+#include "operations/reports/ReportFree.h"
 #include "operations/reports/StNoPay.h"
 #include "services/forms/MnTransactList.h"
 #include "accounts/payments/RegProgramer.h"
@@ -27,14 +28,17 @@
 #include "network/incass/IncassOrder.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
+#include "shell/ScreenRight.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
+#include "users/list/AdmListUsers.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -146,12 +150,22 @@ public:
         s.f.server->clearRequests();
         s.messages->shown.clear();
     }
+    // The key grants `granted` and nothing else.
+    void GrantOnly(const QSet<int32_t>& granted)
+    {
+        Settle();
+        s.f.api->UserKey->SetAccessComands(QList<int32_t>(granted.begin(), granted.end()));
+        s.f.server->clearRequests();
+        s.messages->shown.clear();
+    }
     // What the form before left going in the background (a worker, a deferred fetch) arrives before the count
     // starts again.
     void Settle()
     {
+        // A dialog's accounts may be asked by a worker that starts after the dialog has gone: quiet for a while.
         int last = -1;
-        for (int round = 0; round < 50 && s.f.server->requestCount() != last; ++round) {
+        for (int round = 0, quiet = 0; round < 100 && quiet < 5; ++round) {
+            quiet = s.f.server->requestCount() == last ? quiet + 1 : 0;
             last = s.f.server->requestCount();
             QTest::qWait(20);
         }
@@ -210,6 +224,38 @@ void OpenDirectly(const TMainEntry& e, Bench& b, QStringList& faults)
         faults << QStringLiteral("threw: ") + QString::fromUtf8(error.what());
     }
     QCoreApplication::processEvents();
+}
+
+// The numbers of the main window's commands that open `name`; empty when none of them is numbered.
+QSet<int32_t> OwnNumbers(const QString& name, const TOpenArgs& args)
+{
+    QSet<int32_t> own;
+    for (const TMainEntry* e : EntriesOpening(name, args)) {
+        if (e->Command < 1)
+            return {};
+        own.insert(e->Command);
+    }
+    return own;
+}
+
+// The arguments a command of the main window opens `name` with.
+TOpenArgs EntryArgs(const QString& name)
+{
+    const QList<const TMainEntry*> entries = EntriesOpening(name, {});
+    return entries.isEmpty() ? TOpenArgs() : entries.first()->Args;
+}
+
+// Every item of a menu and its submenus that a user can choose.
+void Items(QMenu* menu, QList<QPair<QMenu*, QAction*>>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            Items(a->menu(), out);
+        else
+            out << qMakePair(menu, a);
+    }
 }
 
 } // namespace
@@ -529,9 +575,149 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // Every screen of the registry, built by its opener past the registry's check: building sends nothing,
+    // whatever the key; shown without its number it stays hidden with the box naming the number and has still
+    // sent nothing; with it, it shows. The registry's own opening refuses without building it.
+    void everyScreenSendsNothingBeforeItsCheck()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        QStringList faults;
+        for (const QString& name : Openers().ScreenNames()) {
+            const TOpenArgs args = EntryArgs(name);
+            const QSet<int32_t> own = OwnNumbers(name, args);
+            for (const bool granted : {false, true}) {
+                if (!granted && own.isEmpty())
+                    continue;
+                b.Grant(granted ? QSet<int32_t>() : own);
+                const QString row = name + (granted ? QStringLiteral(" with its number: ") : QStringLiteral(" without: "));
+                Watch watch;
+                std::unique_ptr<TChildForm> screen;
+                try {
+                    screen.reset(Openers().Screen(name)(&b.host, b.sheet, args));
+                } catch (const std::exception& error) {
+                    faults << row + QStringLiteral("threw ") + QString::fromUtf8(error.what());
+                    continue;
+                }
+                QCoreApplication::processEvents();
+                if (b.Requests() > 0)
+                    faults << row + QStringLiteral("sent while built: ") + b.Sent().join(u',');
+                if (!screen)
+                    continue;
+                SetRightArgs(screen.get(), args);
+                screen->show();
+                QCoreApplication::processEvents();
+                if (!granted && (!screen->isHidden() || b.Requests() > 0 || !b.SaidMissing(*own.begin())))
+                    faults << row + QStringLiteral("shown ") + QString::number(!screen->isHidden())
+                                  + QStringLiteral(", sent ") + b.Sent().join(u',') + QStringLiteral(", boxes ")
+                                  + b.s.Errors().join(u'|');
+                if (granted && screen->isHidden())
+                    faults << row + QStringLiteral("stays hidden: ") + b.s.Errors().join(u'|');
+                screen.reset();
+                if (!granted) {
+                    b.s.messages->shown.clear();
+                    std::unique_ptr<TChildForm> opened(Openers().OpenScreen(name, &b.host, b.sheet, args));
+                    if (opened || b.Requests() > 0 || !b.SaidMissing(*own.begin()))
+                        faults << row + QStringLiteral("the registry's opening built it or sent ") + b.Sent().join(u',');
+                }
+            }
+        }
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults (above)")));
+    }
+
+    // Every dialog of the registry, run by its opener past the registry's check and through the registry: without
+    // its number nothing opens, nothing is sent and the box names the number; with it the dialog opens.
+    void everyDialogSendsNothingBeforeItsCheck()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        QStringList faults;
+        for (const QString& name : Openers().DialogNames()) {
+            TOpenArgs args = EntryArgs(name);
+            // A user's ID given to a dialog asks the server for that user: only after the check.
+            if (!args.contains(QStringLiteral("uid")))
+                args.insert(QStringLiteral("uid"), QStringLiteral("710000000000001"));
+            const QSet<int32_t> own = OwnNumbers(name, args);
+            if (own.isEmpty())
+                continue;
+            for (const bool registry : {false, true}) {
+                b.Grant(own);
+                QStringList opened;
+                try {
+                    Watch watch;
+                    if (registry)
+                        Openers().OpenDialog(name, &b.host, args);
+                    else
+                        Openers().Dialog(name)(&b.host, args);
+                    QCoreApplication::processEvents();
+                    opened = watch.Opened();
+                } catch (const std::exception& error) {
+                    opened << QStringLiteral("threw ") + QString::fromUtf8(error.what());
+                }
+                if (!opened.isEmpty() || b.Requests() > 0 || !b.SaidMissing(*own.begin()))
+                    faults << name + (registry ? QStringLiteral(" by the registry") : QStringLiteral(" directly"))
+                                  + QStringLiteral(": opened ") + opened.join(u',') + QStringLiteral(", sent ")
+                                  + b.Sent().join(u',') + QStringLiteral(", boxes ") + b.s.Errors().join(u'|');
+            }
+        }
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults (above)")));
+    }
+
+    // The users list's single-user pop-up carries numbers that its windows do not check: with a key that grants
+    // the list and nothing else, no item is refused by the program (the server refuses what the key lacks), and
+    // "Доступ по IP" opens for the row's user, asking the server only once it is open.
+    void theUsersListsPopupOpensItsWindowsForEveryUser()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        b.GrantOnly(OwnNumbers(QStringLiteral("TfmAdmListUsers"), {}));
+        std::unique_ptr<TChildForm> screen(
+            Openers().OpenScreen(QStringLiteral("TfmAdmListUsers"), &b.host, b.sheet, {}));
+        QVERIFY(screen);
+        auto* users = static_cast<TfmAdmListUsers*>(screen.get());
+        users->show();
+        QVERIFY(users->Refresh());
+        QVERIFY(!users->CurrentUid().isEmpty());
+        auto* menu = users->findChild<QMenu*>(QStringLiteral("pmUser"));
+        QVERIFY(menu);
+        QList<QPair<QMenu*, QAction*>> items;
+        Items(menu, items);
+        QStringList faults;
+        for (const auto& [owner, item] : items) {
+            b.Settle();
+            b.s.f.server->clearRequests();
+            b.s.messages->shown.clear();
+            QStringList forms;
+            int statusWhenOpen = -1;
+            {
+                Watch watch([&b, &statusWhenOpen](QDialog& dialog) {
+                    if (ClassOf(dialog) == QLatin1String("TfmSecIp"))
+                        statusWhenOpen = b.RequestsOf("get_access_ip_status");
+                });
+                emit owner->aboutToShow();
+                if (item->isEnabled())
+                    item->trigger();
+                QCoreApplication::processEvents();
+                forms = watch.Opened();
+            }
+            if (!b.s.Errors().filter(QStringLiteral("Недостаточно прав")).isEmpty())
+                faults << item->text() + QStringLiteral(": ") + b.s.Errors().join(u'|');
+            if (item->objectName() == QLatin1String("miAccessIp")
+                && (!forms.contains(QStringLiteral("TfmSecIp")) || statusWhenOpen != 1))
+                faults << QStringLiteral("Доступ по IP: opened ") + forms.join(u',') + QStringLiteral(", sent ")
+                              + b.Sent().join(u',');
+            users->show();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     // A successful login closes every window the previous one opened: a screen in a window of its own, a dialog
-    // shown without modality with what its user typed, the new-message pop-up and a plain window; none of them
-    // sends anything afterwards.
+    // shown without modality with what its user typed, the new-message pop-up, a plain window and the dialog
+    // kept between openings; none of them sends anything afterwards.
     void aLoginClosesEveryWindowOfTheOneBefore()
     {
         Bench b;
@@ -564,6 +750,13 @@ private slots:
         QPointer<QWidget> plain = new QWidget(nullptr, Qt::Window);
         plain->setAttribute(Qt::WA_DeleteOnClose);
         plain->show();
+        // The free report's dialog is kept between openings, hidden: what the first user chose stays in it.
+        SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        Openers().Dialog(QStringLiteral("TfmFormReportFree"))(&window, {});
+        QPointer<TfmFormReportFree> report = TfmFormReportFree::Instance();
+        report->rbFile->setChecked(true);
+        report->edtFile->setText(QStringLiteral("/home/first/обороты.xml"));
+        SetModalRunner({});
 
         window.mMnInputClick();
         b.s.f.server->clearRequests();
@@ -572,6 +765,9 @@ private slots:
         QTRY_VERIFY(!plain);
         QVERIFY(!loose || loose->isHidden());
         delete loose.data();
+        QVERIFY(!report);
+        QCOMPARE(TfmFormReportFree::Instance()->edtFile->text(), QString());
+        TfmFormReportFree::ReleaseInstance();
         QCOMPARE(b.RequestsOf("setparams_partner_programer"), 0);
         // The new login's own notifications feed may come in while the windows close; nothing else may.
         QStringList sent;

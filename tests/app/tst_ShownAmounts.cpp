@@ -16,6 +16,7 @@
 #include "platform/report/ReportDataSource.h"
 #include "settlement/paysystems/AdmReestr.h"
 #include "shell/lists/CellFillDelegate.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "users/list/AdmListUsers.h"
 #include "users/operations/AdmBlockSumm.h"
@@ -80,6 +81,7 @@ private slots:
             {"pending card operations, under the list's own painter",
              [] {
                  TfmCardOperationList screen(nullptr);
+                 testsupport::Loaded(screen);
                  if (!qobject_cast<TCellFillDelegate*>(screen.Grid()->View()->itemDelegate()))
                      return QStringLiteral("<the list lost its painter>");
                  return CellShown(*screen.Grid(), 0, QStringLiteral("sum")) + u'|'
@@ -89,6 +91,7 @@ private slots:
             {"ATM list",
              [] {
                  TfmListBankomat screen(nullptr);
+                 testsupport::Loaded(screen);
                  return CellShown(*screen.Grid(), 0, QStringLiteral("amount_of_cassettes")) + u'|'
                         + CellShown(*screen.Grid(), 2, QStringLiteral("amount_of_cassettes"));
              },
@@ -96,6 +99,7 @@ private slots:
             {"ATM balances print",
              [] {
                  TfmListBankomat screen(nullptr);
+                 testsupport::Loaded(screen);
                  const QList<TReportDataSourcePtr> sources = screen.PrintSources(true);
                  return sources.isEmpty() ? QString() : sources.first()->Value(0, QStringLiteral("mBalance")).toString();
              },
@@ -130,7 +134,7 @@ private slots:
                         + dialog.Label25->text();
              },
              Shown("6 000,00|Заряжено: 3 700 000,00 руб., Сервер: 520 000,00 руб., Банкомат: 519 800,00 руб., "
-                   "Факт: 0,00руб.")},
+                   "Факт: 0,00 руб.")},
             {"blocking dialog: the account's balance beside the picker's",
              [] {
                  TfmAdmBlockSumm dialog(QStringLiteral("710000000000022"));
@@ -158,6 +162,7 @@ private slots:
              [] {
                  QWidget sheet;
                  auto* list = new TfmAdmListUsers(&sheet, &sheet);
+                 testsupport::Loaded(*list);
                  if (!list->Refresh())
                      return QString();
                  const int row = list->FindRow(QStringLiteral("uid"), QStringLiteral("710000000000012"));
@@ -167,6 +172,7 @@ private slots:
             {"ATM incassation orders: the status by its name and the order's date",
              [] {
                  TfmIncass2OrderList screen(nullptr);
+                 testsupport::Loaded(screen);
                  const int row = screen.FindRow(QStringLiteral("code"), QStringLiteral("502"));
                  if (row < 0)
                      return QStringLiteral("<no order 502>");
@@ -177,6 +183,7 @@ private slots:
             {"older ATM incassation orders: the order's date",
              [] {
                  TfmIncassOrderList screen(nullptr);
+                 testsupport::Loaded(screen);
                  const QTreeWidgetItem* first = screen.lvList->topLevelItem(0);
                  return first ? first->text(3) : QString();
              },

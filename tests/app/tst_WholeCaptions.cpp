@@ -11,6 +11,7 @@
 #include "settlement/registry/RegExchange.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/lists/EditableStringGrid.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/SessionKit.h"
 #include "tests/support/DemoSession.h"
 
@@ -77,6 +78,7 @@ private slots:
             {"an older list fitted to its answer (payment systems' limits)",
              [] {
                  TfmAdmPaySystemList screen(nullptr);
+                 testsupport::Loaded(screen);
                  screen.show();
                  return CutColumns(*screen.sgList);
              }},
@@ -112,11 +114,13 @@ private slots:
             {"money transfer points' captions before any point is loaded",
              [] {
                  TfmAdmWesternBankpoint screen(nullptr);
+                 testsupport::Loaded(screen);
                  return CutColumns(*screen.grPoints, {1, 2, 3});
              }},
             {"the registry journal's direction, drawn in words",
              [] {
                  TfmRegExchange journal(nullptr);
+                 testsupport::Loaded(journal);
                  const TGrid& grid = *journal.Grid();
                  const int column = TMemTableModel::ColumnOfField(grid.Table()->FindField(QStringLiteral("inout")));
                  const QFontMetrics fm = grid.View()->fontMetrics();

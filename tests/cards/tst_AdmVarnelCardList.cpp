@@ -13,13 +13,14 @@
 #include "core/service/Face.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ComboItems.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +67,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(ComboGetValue(s.cbState), QStringLiteral("30"));
         QCOMPARE(Texts(*s.cbState).first(), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(Values(*s.cbOwnerGroup), (QStringList{"all", "-1", "120,130,140", "100,110", "200,210,299"}));
@@ -121,6 +123,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_state"), QStringLiteral("single/adm_getlist_varnel_state_no30.xml")}});
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.cbState->currentIndex(), 0);
         QCOMPARE(s.cbState->count(), 4);
         QVERIFY(!t.sent(QStringLiteral("adm_getlist_varnel_card")).first().has(QStringLiteral("state")));
@@ -129,6 +132,7 @@ private slots:
         Session u;
         Serve(*u.f.server, {{QStringLiteral("adm_getlist_varnel_state"), QStringLiteral("single/refused.xml")}});
         TfmAdmVarnelCardList v(nullptr);
+        testsupport::Loaded(v);
         QCOMPARE(Texts(*v.cbState), QStringList{QStringLiteral("==ВСЕ СТАТУСЫ==")});
         QCOMPARE(u.boxes(), QStringList());
     }
@@ -138,6 +142,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const int secret = s.Grid()->FindColumn(QStringLiteral("secret_word"));
         QVERIFY(secret >= 0);
         QVERIFY(!s.Grid()->ColumnVisible(secret));
@@ -178,6 +183,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const QAbstractItemModel* model = s.Grid()->View()->model();
         const auto shown = [&](int card, const char* field) {
             const int column = TMemTableModel::ColumnOfField(s.Grid()->FindColumn(QLatin1String(field)));
@@ -210,6 +216,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         ShowAt(s, 1100, 520);
         QTableView* view = s.Grid()->View();
         QVERIFY(!view->isColumnHidden(0));
@@ -239,6 +246,7 @@ private slots:
         Serve(*t.f.server);
         {
             TfmAdmVarnelCardList earlier(nullptr);
+            testsupport::Loaded(earlier);
             ShowAt(earlier, 1100, 520);
             earlier.close();
         }
@@ -254,6 +262,7 @@ private slots:
         auto* sheet = new QWidget;
         tabs.addTab(sheet, QStringLiteral("Список карт"));
         auto* s = new TfmAdmVarnelCardList(&tabs, sheet);
+        testsupport::Loaded(*s);
         s->show();
         tabs.setCurrentWidget(sheet);
         QApplication::processEvents();
@@ -276,6 +285,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.CurrentMenu(), s.pmOneCard);
         const auto captions = [](QMenu* m) {
             QStringList out;
@@ -299,6 +309,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         for (int n : {9, 2, 5})
             s.DataSet()->SetMarked(RowOf(s, Card(n)), true);
         s.DataSet()->SetRecNo(RowOf(s, Card(11)));
@@ -324,6 +335,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(4)));
         const QString fill = QStringLiteral("I:Поле комментария должно быть заполнено !");
 
@@ -396,6 +408,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(card)));
         ModalScript script;
         script.type(QStringLiteral("проверка"));
@@ -415,6 +428,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(RowOf(s, Card(1)));   // "Нет"
         Trigger(s, "miConfiscate");
         s.DataSet()->SetRecNo(RowOf(s, Card(12)));   // "нет", as the server may send it
@@ -469,6 +483,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_card"), QStringLiteral("single/adm_getlist_varnel_card_three.xml")}});
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         const TReportDataSourcePtr set = s.PrintSource();
         QCOMPARE(set->Name(), QStringLiteral("frxUserDataSet"));
         QCOMPARE(set->RowCount(), 3);

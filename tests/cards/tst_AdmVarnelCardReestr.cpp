@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "platform/report/Report.h"
 #include "tests/cards/CardsTesting.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/PdfText.h"
 
 #include <QCheckBox>
@@ -82,6 +83,7 @@ private slots:
         Serve(*t.f.server);
         t.f.api->ConfigKRV->Main->SetOfficeAgentId(kOffice);
         TfmAdmVarnelCardReestr s(nullptr);
+        testsupport::Loaded(s);
         const auto sent = t.sent(QStringLiteral("adm_getlist_varnel_card_reestr"));
         QCOMPARE(sent.size(), 1);
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -147,6 +149,7 @@ private slots:
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_card_reestr"),
                              QStringLiteral("single/adm_getlist_varnel_card_reestr_empty.xml")}});
         TfmAdmVarnelCardReestr s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.lvReestr->topLevelItemCount(), 1);
         QCOMPARE(s.lvReestr->topLevelItem(0)->text(0), QStringLiteral("Нет данных"));
         QCOMPARE(s.CardListSource()->RowCount(), 0);

@@ -5,12 +5,12 @@
 #include "cards/stock/CardDialogs.h"
 #include "cards/stock/FmSetup.h"
 #include "platform/MemTable.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTest>
@@ -174,21 +174,22 @@ private slots:
         Session t;
         Serve(*t.f.server);
         ModalScript script;
-        QStringList shown;
+        QList<QDateTime> read;
         script.then([&](QDialog& d) {
             auto* h = d.findChild<TfmAdmVarnelCardHistory*>();
             h->chkPeriod->setChecked(true);
-            // Digits only, as a date is typed section by section.
+            // The whole date, with or without its dots, and the month and year are kept.
             h->dtpBegin->setFocus();
             QTest::keyClicks(h->dtpBegin, QStringLiteral("06012024"));
             h->dtpEnd->setFocus();
-            QTest::keyClicks(h->dtpEnd, QStringLiteral("310120242359"));
-            shown << h->dtpBegin->text() << h->dtpEnd->text();
+            QTest::keyClicks(h->dtpEnd, QStringLiteral("31.01.2024 23:59"));
+            read << h->dtpBegin->dateTime() << h->dtpEnd->dateTime();
             h->btnShow->click();
             return int(QDialog::Rejected);
         });
         QVERIFY(!cards::GetHistCardState(QStringLiteral("2200123400000003")));
-        QCOMPARE(shown, (QStringList{"06.01.2024 00:00:00", "31.01.2024 23:59:00"}));
+        QCOMPARE(read, (QList<QDateTime>{QDateTime(QDate(2024, 1, 6), QTime(0, 0)),
+                                         QDateTime(QDate(2024, 1, 31), QTime(23, 59))}));
         const auto sent = t.sent(QStringLiteral("adm_getlist_varnel_card_history"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().param(QStringLiteral("date_start")), QStringLiteral("2024-01-06 00:00:00"));

@@ -2,13 +2,14 @@
 // refusing an operation after the operator's answer.
 #include "cards/stock/CardOperationList.h"
 #include "platform/MemTable.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_CardOperationList {
@@ -25,6 +26,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmCardOperationList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 4);
         QCOMPARE(s.cbNumPoint->itemText(0), QStringLiteral("==ВСЕ=="));
         auto r = t.sent(QStringLiteral("getlist_card_pending")).last();
@@ -53,6 +55,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmCardOperationList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(2);
         auto* complete = s.findChild<QAction*>(QStringLiteral("miComplete"));
         auto* refuse = s.findChild<QAction*>(QStringLiteral("miRefuse"));
@@ -92,6 +95,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmCardOperationList s(nullptr);
+        testsupport::Loaded(s);
         s.DataSet()->SetRecNo(2);
         auto* partial = s.findChild<QAction*>(QStringLiteral("miChangeSum"));
         {
@@ -127,6 +131,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("getlist_card_pending"), QStringLiteral("single/getlist_card_pending_empty.xml")}});
         TfmCardOperationList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 0);
         s.findChild<QAction*>(QStringLiteral("miComplete"))->trigger();
         s.findChild<QAction*>(QStringLiteral("miRefuse"))->trigger();

@@ -2,7 +2,6 @@
 // and its save, and the card picker.
 #include "platform/grid/Grid.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include "cards/stock/AdmVarnelCardOrder.h"
 #include "cards/stock/AdmVarnelCardOrderList.h"
 #include "cards/stock/CardOperationList.h"
@@ -11,6 +10,7 @@
 #include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include <QTableView>
 
 #include <memory>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_CardOrders {
@@ -203,6 +204,7 @@ private slots:
         Session t;
         Serve(*t.f.server);
         TfmAdmVarnelCardOrderList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 5);
         QCOMPARE(s.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(s.cbStatus->count(), 5);
@@ -224,6 +226,7 @@ private slots:
         Session u;
         Serve(*u.f.server, {{QStringLiteral("getlist_mcard_status"), QStringLiteral("single/refused.xml")}});
         TfmAdmVarnelCardOrderList v(nullptr);
+        testsupport::Loaded(v);
         QCOMPARE(u.sent(QStringLiteral("adm_getlist_varnelcard_order")).size(), 0);
         QCOMPARE(u.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
     }

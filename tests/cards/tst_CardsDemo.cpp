@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "tests/cards/CardsTesting.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 
 #include <QAction>
@@ -94,6 +95,7 @@ private slots:
         QString why;
         QVERIFY2(demo.LogIn(why), qPrintable(why));
         TfmAdmVarnelCardList s(nullptr);
+        testsupport::Loaded(s);
         // The list opens on active cards: only those come.
         QVERIFY(!States(s).isEmpty());
         for (const QString& state : States(s))

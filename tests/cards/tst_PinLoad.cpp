@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_PinLoad {
@@ -71,6 +72,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinLoad d;
+        testsupport::Loaded(d);
         // The service picker needs an emitent: the emitent picker opens instead.
         d.btnService->click();
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:") + LangMessage(QStringLiteral("message257"))});
@@ -119,6 +121,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinLoad d;
+        testsupport::Loaded(d);
         d.btnEmitent->click();
         TPinPicker* emitents = Picker(d, TPinPicker::TKind::Emitent);
         emitents->DeleteClick();   // no line chosen
@@ -143,6 +146,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinLoad d;
+        testsupport::Loaded(d);
         QVERIFY(pinstest::AccountsLoaded(d.cbZenk));
         Choose(d);
         QCOMPARE(t.sent(QStringLiteral("getparams_pin_service")).last().param(QStringLiteral("num_nominal")), QStringLiteral("11"));
@@ -203,6 +207,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinLoad d;
+        testsupport::Loaded(d);
         QVERIFY(pinstest::AccountsLoaded(d.cbZenk));
         Choose(d);
         d.edtPrice->setText(QStringLiteral("100"));
@@ -239,6 +244,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server, {{QStringLiteral("getparams_pin_service"), QStringLiteral("single/getparams_pin_service_three.xml")}});
         TfmPinLoad d;
+        testsupport::Loaded(d);
         QVERIFY(pinstest::AccountsLoaded(d.cbZenk));
         Choose(d);
         QCOMPARE(d.FieldEdits.size(), 3);
@@ -359,6 +365,7 @@ private slots:
         QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
         {
             TfmPinLoad d;
+            testsupport::Loaded(d);
             d.btnEmitent->click();
             Picker(d, TPinPicker::TKind::Emitent)->PickLine(2);
             d.btnService->click();

@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBox>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_PinScreens {
@@ -68,6 +69,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinList s;
+        testsupport::Loaded(s);
         QCOMPARE(Items(s.cbEmitent), (QStringList{"==ВСЕ==", "Связьком", "Телеком-Юг", "Игровые карты"}));
         QCOMPARE(s.cbStatus->currentText(), QStringLiteral("На складе"));
         const QList<QAction*> rowActions{s.miStatus->menuAction(), s.miActivate, s.miDelete, s.miExport, s.miPrint};
@@ -127,6 +129,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPinList s;
+        testsupport::Loaded(s);
         s.btnShow->click();
         // Prices read as amounts; dates and captions are not cut.
         QCOMPARE(s.vGrid->item(0, 6)->text(), QStringLiteral("100,00"));
@@ -248,6 +251,7 @@ private slots:
         Session t;
         pinstest::Serve(*t.f.server);
         TfmPincodeSummary s;
+        testsupport::Loaded(s);
         QCOMPARE(s.tbGroups->count(), 3);
         QCOMPARE(s.tbGroups->itemText(0), QStringLiteral("На складе"));
         // A column of zeros is an empty group; a group lists its rows under the answer's captions.

@@ -18,6 +18,7 @@
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/Demo.h"
 #include "tests/standin/TariffPlanStore.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 
@@ -156,6 +157,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         s.messages->shown.clear();
         const bool loaded = !code.isEmpty();
@@ -208,6 +210,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         QVERIFY(RunEditor(screen, otAdd, QString(), [](antifraud::TfmAntifraudSettings& e) {
             e.edtAntifraudName->setText(QStringLiteral("Поля формы"));
@@ -280,6 +283,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(RunEditor(screen, otEdit, QStringLiteral("11"), [&typed](antifraud::TfmAntifraudSettings& e) {
             QCOMPARE(e.edtCmd->text(), QStringLiteral("pay_operator,9999,transfer_id"));
             QVERIFY(e.chkCmd->isChecked() && e.edtCmd->isEnabled());
@@ -322,6 +326,7 @@ private slots:
         Env s;
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         DialogScript script;
         QString field;
         script.then([&](QDialog& d) {
@@ -358,6 +363,7 @@ private slots:
         Env s({QStringLiteral("setparams_anti_fraud")});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         // No trust levels: the editor does not open, without a word.
         QVERIFY(!antifraud::SetAntifraud(otAdd, QString(), screen.FDSListPoints.get(), screen.FDSListCmd.get(),
                                          screen.FDSListTariffs.get(), nullptr, nullptr));
@@ -414,6 +420,7 @@ private slots:
         QWidget sheet;
         sheet.resize(1000, 500);
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         QVERIFY(s.f.api->TableHows);
         QCOMPARE(s.f.api->TableHows->GetRowCount(), 6);
@@ -470,6 +477,7 @@ private slots:
         s.f.server->script(QStringLiteral("getlist_point"), {standin::Step::reset(), standin::Step::reset()});
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         const auto sent = s.Sent(QStringLiteral("getlist_point"));
         QVERIFY(sent.size() >= 2);
         QCOMPARE(OwnParams(sent.last()), QStringList{"type_point=1"});
@@ -491,6 +499,7 @@ private slots:
         {
             QWidget sheet;
             TfmAdmAntifraud screen(nullptr, &sheet);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             QCOMPARE(screen.DataSet()->RecordCount(), 3);
             QVERIFY(screen.FDSListTariffs->RecordCount() >= 2);
@@ -558,6 +567,7 @@ private slots:
         });
         QWidget sheet;
         TfmAdmAntifraud screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList{"E:Нет прав на справочник команд"});
         QCOMPARE(screen.FDSListCmd->RecordCount(), 0);
         QCOMPARE(screen.FDSListPoints->RecordCount(), 3);

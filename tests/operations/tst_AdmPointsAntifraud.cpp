@@ -1,7 +1,8 @@
 // The antifraud points against the stand-in: the filters and what each sends, the version list of a rule, the
 // user's name lookup and the hand-made accrual.
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/text/TextUtils.h"
 #include "operations/OperationsOpeners.h"
 #include "operations/antifraud/AdmPointsAntifraud.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_AdmPointsAntifraud {

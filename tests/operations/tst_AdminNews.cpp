@@ -11,19 +11,20 @@
 #include "platform/grid/Grid.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/SourceEditor.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/Keywords.h"
 #include "tests/support/LanguageFlagCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -106,6 +107,7 @@ private slots:
         NewsSession s;
         QWidget sheet;
         TfmAdminNewsList screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(s.Boxes(), QStringList());
         QCOMPARE(s.Sent(QStringLiteral("adm_getlist_type_passport")).last().param("active"), QStringLiteral("1"));
         QVERIFY(screen.SeriesAnswer());
@@ -151,6 +153,7 @@ private slots:
         NewsSession s;
         QWidget sheet;
         TfmAdminNewsList screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.DataSet()->SetRecNo(1);
         s.messages->answers.enqueue(ui::Answer::Cancel);
@@ -454,6 +457,7 @@ private slots:
         {
             QWidget sheet;
             TfmAdminNewsList screen(nullptr, &sheet);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             QCOMPARE(screen.DataSet()->RecordCount(), 3);
             QString audience;

@@ -12,10 +12,10 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/support/PdfText.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,8 +82,6 @@ private slots:
         auto s = env.Screen();
         QVERIFY(!s->chkPeriod->isChecked());
         QVERIFY(!s->dtpBegin->isEnabled() && !s->dtpEnd->isEnabled());
-        QCOMPARE(s->dtpBegin->time(), QTime(0, 0, 0));
-        QCOMPARE(s->dtpEnd->time(), QTime(23, 59, 59));
         s->dtpBegin->setDate(QDate(2024, 1, 10));
         s->dtpEnd->setDate(QDate(2024, 1, 12));
         QVERIFY(s->Refresh());

@@ -2,16 +2,15 @@
 // direct mode, and the returning mode other screens hold through the shell's typed entry.
 #include "operations/actions/ActionsOpeners.h"
 #include "operations/actions/DlgStatus.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/operations/ActionTestKit.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_DlgStatus {

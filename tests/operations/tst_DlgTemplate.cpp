@@ -157,7 +157,11 @@ private slots:
     void discardAndFailedWrite()
     {
         TfmDlgTemplate w;
-        w.FFileName = m_f->api->PathSettings + QStringLiteral("no-such-folder/check_ru.dat");
+        // A file stands where the folder would be made.
+        QFile blocker(m_f->api->PathSettings + QStringLiteral("no-such-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        w.FFileName = blocker.fileName() + QStringLiteral("/check_ru.dat");
         w.SynMemo->setText(QStringLiteral("x"));
         m_messages->answers.append({ui::Answer::Ok});
         w.btnSave->click();

@@ -18,6 +18,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
 #include "shell/mainwindow/MainForm.h"
+#include "tests/platform/XlsxReader.h"
 #include "tests/support/Keywords.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"
@@ -611,7 +612,8 @@ void TestFinStActions::exportReadBackWithXlrd()
         env.messages->files.enqueue(dir.filePath(QLatin1String(name)));
     for (int i = 0; i < 3; ++i)
         qobject_cast<QPushButton*>(s->ActionControl(QStringLiteral("btnExportList")))->click();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.xls", "a.xlsx.xls"}));
+    // A name ending ".xlsx" is kept and gets a workbook of that format.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.xls", "a.xlsx"}));
 
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
@@ -622,7 +624,14 @@ import json, sys, xlrd
 sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 json.dump([[c.value for c in sh.row(r)] for r in range(sh.nrows)], sys.stdout)
 )";
-    for (const char* name : {"a.xls", "a.xlsx.xls"}) {
+    QVERIFY2(xlsxreader::available(),
+             "/usr/bin/python3 has no openpyxl: python3-openpyxl is missing (scripts/install-deps installs it)");
+    QJsonObject book;
+    QString error;
+    QVERIFY2(xlsxreader::read(dir.filePath(QStringLiteral("a.xlsx")), book, error), qPrintable(error));
+    QCOMPARE(book.value(QStringLiteral("maxRow")).toInt(), 11);
+    {
+        const char* name = "a.xls";
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script),
                                                      dir.filePath(QLatin1String(name))});

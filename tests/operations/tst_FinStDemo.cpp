@@ -3,7 +3,8 @@
 // may end in a technical box (a table or column the answer lacks).
 
 #include "core/local/ConfigKRV.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/WaitWindow.h"

@@ -21,6 +21,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
 #include "shell/mainwindow/MainForm.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/keyfile/KeyFile.h"
 
@@ -155,6 +156,7 @@ void TestFinStOnline::loadParameters()
 {
     Env env;
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(screen.clbStatus->count(), 7);
     screen.FTypeLocal.zenk.clear();
     screen.FTypeLocal.card_index = QStringLiteral("   ");
@@ -198,6 +200,7 @@ void TestFinStOnline::totalsThroughTheScreen()
 {
     Env env;
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     QVERIFY(screen.Refresh());
     QCOMPARE(screen.DataSet()->RecordCount(), 10);
     QStringList got;
@@ -260,6 +263,7 @@ void TestFinStOnline::totalsWithoutTypeLocalOrWithUnreadableSum()
         return a;
     });
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     QVERIFY(screen.Refresh());
     QVERIFY(screen.FIsShow);
     QCOMPARE(screen.DataSet()->RecordCount(), rows.size());
@@ -287,6 +291,7 @@ void TestFinStOnline::closeWithoutLoadingWritesColoursOnly()
     QFile::remove(file);
     {
         TfmFinStOnline screen(nullptr);
+        testsupport::Loaded(screen);
         screen.show();
         screen.close();
     }
@@ -304,6 +309,7 @@ void TestFinStOnline::widthsKeptAcrossLoadsAndOverrideSaved()
     const QString file = TransactColors::FileName();
     {
         TfmFinStOnline screen(nullptr);
+        testsupport::Loaded(screen);
         screen.resize(1200, 600);
         screen.show();
         QVERIFY(screen.Refresh());
@@ -327,6 +333,7 @@ void TestFinStOnline::widthsKeptAcrossLoadsAndOverrideSaved()
     QCOMPARE(map->GetItems(QStringLiteral("T1000000000000103")).toString(), QStringLiteral("0"));
     // A new screen reads them back.
     TfmFinStOnline again(nullptr);
+    testsupport::Loaded(again);
     QCOMPARE(again.FTransactColors->GetItems(QStringLiteral("T1000000000000103")).toString(), QStringLiteral("0"));
 }
 
@@ -335,6 +342,7 @@ void TestFinStOnline::titleClickSortsDescendingThenFlips()
     Env env;
     QVERIFY(env.f.api->fmWaitMiniApi);
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     screen.resize(1400, 600);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -440,6 +448,7 @@ void TestFinStOnline::programListSlowAnswer()
     Env env;
     env.f.server->script(QStringLiteral("getlist_program"), {standin::Step::stall(1500)});
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(screen.FProgramsList->GetCount(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(screen.FProgramsList->GetCount(), 3, 10000);
     QCOMPARE(screen.FProgramsList->GetItems(QStringLiteral("Бэк-офис")).toString(), QStringLiteral("10016"));
@@ -454,6 +463,7 @@ void TestFinStOnline::programListTabClosedFirst()
     IHybridArrayPtr programs;
     {
         auto* screen = new TfmFinStOnline(nullptr);
+        testsupport::Loaded(*screen);
         programs = screen->FProgramsList;
         screen->close();
         delete screen;
@@ -469,6 +479,7 @@ void TestFinStOnline::programListFailureShown()
     Env env;
     env.f.server->script(QStringLiteral("getlist_program"), {standin::Step::http(500), standin::Step::http(500)});
     TfmFinStOnline screen(nullptr);
+    testsupport::Loaded(screen);
     QTRY_VERIFY_WITH_TIMEOUT(TThreadFinOperation::Running() == 0, 10000);
     QCOMPARE(screen.FProgramsList->GetCount(), 0);
     QVERIFY(!env.messages->shown.isEmpty());

@@ -7,6 +7,7 @@
 #include "core/text/TextUtils.h"
 #include "operations/management/FreeTransact.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/support/TypedText.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -536,7 +536,7 @@ void TestFreeTransact::cloneMakesOneBandPerPosting()
     QVERIFY(e.Band(0)->Header()->text().startsWith(QStringLiteral("# 1: Дт. ")));
     // Date, time and status are the operator's.
     QCOMPARE(e.dialog.cbDone->currentIndex(), -1);
-    QCOMPARE(e.dialog.dtpDate->date(), e.dialog.dtpDate->minimumDate());
+    QVERIFY(e.dialog.dtpDate->IsEmpty());
     QVERIFY(env.Boxes().isEmpty());
 }
 

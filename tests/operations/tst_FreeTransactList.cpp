@@ -7,6 +7,7 @@
 #include "platform/MemTable.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "tests/operations/FreeTransactTestKit.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -83,6 +84,7 @@ void TestFreeTransactList::creationBatchAndDefaults()
 {
     ListEnv env;
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     for (const char* cmd : {"getlist_program", "getlist_zenk", "getlist_cmd", "getlist_point"})
         QCOMPARE(env.Sent(QLatin1String(cmd)).size(), 1);
     QCOMPARE(Params(env.Sent(QStringLiteral("getlist_zenk")).first()).value(QStringLiteral("stat_code")),
@@ -115,6 +117,7 @@ void TestFreeTransactList::requestParameters()
 {
     ListEnv env;
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     screen.FTypeLocal.card_number = QStringLiteral("   ");
     screen.chkId->setChecked(true);
     screen.edtId->setText(QStringLiteral("100000000000042"));
@@ -168,6 +171,7 @@ void TestFreeTransactList::sumConditions()
     QFETCH(QString, sent);
     ListEnv env;
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     screen.FTypeLocal.sum_type = type;
     screen.FTypeLocal.sum = QStringLiteral("10.00");
     screen.FTypeLocal.sum2 = QStringLiteral("20.50");
@@ -181,6 +185,7 @@ void TestFreeTransactList::buttonsFollowTheList()
 {
     ListEnv env;
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     QStringList calls;
     screen.EditTransact = [&](const QString& transact, TOperationType mode, bool all, QWidget*) {
         calls << QStringLiteral("%1|%2|%3").arg(transact).arg(int(mode)).arg(all);
@@ -214,6 +219,7 @@ void TestFreeTransactList::detailsOfTheCurrentRow()
     };
     TFace::SetFinOperationOpeners(record, record);
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     screen.btnDetailsClick();
     QVERIFY(screen.Refresh());
     screen.DataSet()->SetRecNo(1);
@@ -226,6 +232,7 @@ void TestFreeTransactList::exportKeepsOneSuffix()
 {
     ListEnv env;
     TfmFreeTransactList screen(nullptr);
+    testsupport::Loaded(screen);
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("free.xls"));
     env.messages->files.enqueue(chosen);

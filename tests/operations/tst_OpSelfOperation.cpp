@@ -14,13 +14,13 @@
 #include "operations/actions/OpSelfOperation.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,8 @@
 // row with an empty first column), switches to the "_source" tables and reports one that is missing,
 // and saves the filled workbook (read back with xlrd). A missing template opens nothing.
 
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "core/service/dmApi.h"
 #include "operations/reports/ReportElectronMoney.h"
 #include "platform/workbook/SheetView.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>

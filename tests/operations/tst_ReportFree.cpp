@@ -4,14 +4,14 @@
 
 #include "core/channel/CMD.h"
 #include "core/dictionaries/LocalData.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "operations/reports/ReportFree.h"
 #include "platform/workbook/SheetView.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/operations/ReportKit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,12 +7,12 @@
 #include "operations/reports/ReportFree.h"
 #include "operations/reports/StRepDealer.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/operations/ActionTestKit.h"
 #include "tests/operations/ReportKit.h"
 #include "tests/support/DemoSession.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>

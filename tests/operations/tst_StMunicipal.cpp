@@ -10,11 +10,11 @@
 #include "core/text/TextUtils.h"
 #include "operations/reports/StMunicipal.h"
 #include "platform/ui/DesktopService.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

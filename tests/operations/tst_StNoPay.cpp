@@ -10,13 +10,13 @@
 #include "platform/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DesktopService.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnChooser.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -109,6 +109,34 @@ private slots:
         s->edtParam->setText(param);
         s->edtSubdealers->setText(subdealers);
         QCOMPARE(Names(s->ListFields()), QStringList({"date_start=2024-01-10", "date_end=2024-01-15"}) + tail);
+    }
+
+    // The period typed over the shown one goes as typed, by "Показать" and by the menu's refresh alike; a date that
+    // does not exist is refused by its name on either road and nothing is fetched.
+    void typedPeriodGoesAsTyped()
+    {
+        Env env;
+        auto s = env.Screen();
+        QTest::keyClick(s->dtpBegin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(s->dtpBegin, QStringLiteral("15.06.2026"));
+        QTest::keyClick(s->dtpEnd, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(s->dtpEnd, QStringLiteral("30062026"));
+        s->btnShow->click();
+        auto sent = env.Sent(QStringLiteral("getlist_nopay"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(OwnParams(sent[0]).mid(0, 2), (QStringList{"date_start=2026-06-15", "date_end=2026-06-30"}));
+
+        QTest::keyClick(s->dtpEnd, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(s->dtpEnd, QStringLiteral("31.06.2026"));
+        const QString refused = QStringLiteral("E:В поле \"Период по\" указана несуществующая дата: \"31.06.2026\".");
+        for (const std::function<void()>& road : {std::function<void()>([&] { s->btnShow->click(); }),
+                                                 std::function<void()>([&] { s->miRefresh->trigger(); })}) {
+            env.messages->shown.clear();
+            road();
+            QCOMPARE(env.Boxes(), QStringList{refused});
+        }
+        QCOMPARE(env.Sent(QStringLiteral("getlist_nopay")).size(), 1);
+        QCOMPARE(s->dtpEnd->text(), QStringLiteral("31.06.2026"));
     }
 
     // What the request carries on the wire: the chosen status and point, the limit without its groups.

@@ -9,13 +9,14 @@
 #include "core/text/TextUtils.h"
 #include "operations/reports/StRepDealer.h"
 #include "platform/workbook/SheetView.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/operations/FreeTransactTestKit.h"
 #include "tests/operations/ReportKit.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
@@ -178,6 +179,7 @@ void TestStRepDealer::treeAndAccounts()
 {
     DealerEnv env;
     TfmStRepDealer screen(nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(screen.windowTitle(), QStringLiteral("Отчет агента"));
     QCOMPARE(screen.dtpBegin->date(), TfmStRepDealer::DefaultPeriod(QDate::currentDate()).first);
     QCOMPARE(screen.dtpEnd->date(), TfmStRepDealer::DefaultPeriod(QDate::currentDate()).second);
@@ -221,6 +223,7 @@ void TestStRepDealer::reportBuiltSavedAndPrinted()
     DealerEnv env;
     env.Template();
     TfmStRepDealer screen(nullptr);
+    testsupport::Loaded(screen);
     screen.tvSubdealers->setCurrentItem(NodeOf(screen.tvSubdealers, QStringLiteral("710000000000002")));
     screen.dtpBegin->setDate(QDate(2024, 1, 1));
     screen.dtpEnd->setDate(QDate(2024, 1, 31));
@@ -308,6 +311,7 @@ void TestStRepDealer::keywordsOutOfReachAndAbsent()
     s.SetText(43, 6, QStringLiteral("<itogo_sum>"));
     env.Template(&book);
     TfmStRepDealer screen(nullptr);
+    testsupport::Loaded(screen);
     screen.btnShow->click();
     QCOMPARE(env.Boxes(), QStringList());
     const TBiffSheet& out = screen.Book().Sheet(0);
@@ -325,6 +329,7 @@ void TestStRepDealer::noMarkerInTheTemplate()
     s.SetText(900, 1, QStringLiteral("<ReportByform>"));
     env.Template(&book);
     TfmStRepDealer screen(nullptr);
+    testsupport::Loaded(screen);
     screen.btnShow->click();
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:") + env.Lang("message425")});
     QVERIFY(!screen.ShowMain);

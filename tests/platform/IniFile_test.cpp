@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <tuple>
+
 namespace IniFile_test {
 
 namespace {
@@ -211,12 +215,15 @@ TEST(IniFile, TheFileIsReadAgainOnlyAfterItChangedOnDisk)
     EXPECT_EQ(ini.ReadString("Main", "Lang", ""), "ru");
     EXPECT_EQ(opens.Count(), 1);
 
-    // Replaced by another writer, then edited in place: each is seen once.
+    // Another object of the file shares the one reading; what it writes the first one takes from it without a
+    // read; a change by another program in place is read once.
     TIniFile other(path);
+    EXPECT_EQ(other.ReadString("Main", "AutoRate", ""), "4");
     ASSERT_TRUE(other.WriteString("Servers", "1", "host;A", reason));
-    EXPECT_EQ(opens.Count(), 2);
+    EXPECT_EQ(opens.Count(), 1);
     ASSERT_TRUE(ini.WriteString("Main", "Lang", "en", reason));
-    EXPECT_EQ(opens.Count(), 3);
+    EXPECT_EQ(opens.Count(), 1);
+    EXPECT_EQ(other.ReadString("Main", "Lang", ""), "ru") << "a write changes its own object's reading only";
     EXPECT_EQ(ini.ReadString("Servers", "1", ""), "host;A");
     QByteArray text = ReadAll(path);
     text.replace("host;A", "host;Bb");
@@ -292,6 +299,31 @@ TEST(IniFile, WriteFailureKeepsTheFileAndGivesAReason)
     EXPECT_FALSE(ini.WriteString("Main", "Lang", "en\n[Authorization]\nHost=x", reason));
     EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nLang=ru\n"));
     EXPECT_EQ(ini.ReadString("Main", "Lang", ""), "ru");
+}
+
+// A value written as the file reads it already (spaces and quotes around it aside) is no change: the file is not
+// replaced, so a start that sets its settings again writes nothing.
+TEST(IniFile, AWriteThatChangesNothingLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Options.ini");
+    const QByteArray text = "[Main]\nLang = ru\nName=\"two words\"\n[Colors]\nclrRed=$00FF\n";
+    WriteAll(path, text);
+    // A replace makes a new file: the same inode tells that none was made.
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    TIniFile ini(path);
+    QString reason;
+    for (const auto& [section, key, value] : {std::tuple{"main", "LANG", "ru"}, std::tuple{"Main", "Name", "two words"},
+                                              std::tuple{"Colors", "clrRed", "$00FF"}})
+        ASSERT_TRUE(ini.WriteString(section, key, value, reason)) << reason.toStdString();
+    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(inode(), before);
+    ASSERT_TRUE(ini.WriteString("Main", "Lang", "en", reason));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Main]\nLang=en\nName=\"two words\"\n[Colors]\nclrRed=$00FF\n"));
 }
 
 TEST(IniFile, ReplaceLeavesNoTemporaryFilesBehind)

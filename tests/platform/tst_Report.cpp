@@ -124,7 +124,7 @@ struct RecordingProgress : IReportProgress
     QList<int> pages;
     int total = -1;
     int ended = 0;
-    void Begin(const QString& what, int count) override
+    void Begin(const QString& what, int count, TReportSteps) override
     {
         begun << what;
         total = count;
@@ -477,10 +477,11 @@ private slots:
 
         auto* save = preview->findChild<QAction*>(QStringLiteral("actSave"));
         QVERIFY(save);
-        messages->files.enqueue(dir.filePath(QStringLiteral("saved")));  // no suffix: PDF
+        messages->files.enqueue(dir.filePath(QStringLiteral("saved")));  // no suffix, the type offered first: PDF
         save->trigger();
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
         messages->files.enqueue(dir.filePath(QStringLiteral("saved.xlsx")));
+        messages->fileTypes.enqueue(QStringLiteral("Excel (*.xlsx)"));
         save->trigger();
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("saved.xlsx"))));
         QVERIFY(messages->shown.isEmpty());

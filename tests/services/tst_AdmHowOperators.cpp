@@ -14,6 +14,7 @@
 #include "tests/shell/DialogScript.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QCheckBox>
@@ -85,6 +86,7 @@ private slots:
         ServeList(*f.server, "adm_getlist_how");
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(!screen.lblEmpty->isHidden());
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("adm_getlist_how")).last().path, QStringLiteral("/semtra/admin.py"));
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_group")).last().param("visible"), QStringLiteral("1"));
@@ -151,6 +153,7 @@ private slots:
         });
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
 
         screen.btnApplyClick();
@@ -203,6 +206,7 @@ private slots:
         ServeList(*f.server, "adm_getlist_how");
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
 
         screen.btnSetClick();
@@ -247,6 +251,7 @@ private slots:
         ServeFixtures(*f.server, {"adm_delete_how_operator", "adm_set_recommend_how_operator"});
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
 
         // The recommended gateway is refused without asking; an unconnected one is not a gateway to act on.
@@ -300,6 +305,7 @@ private slots:
         ServeFixtures(*f.server, {"adm_getparams_how_operator", "adm_getparams_how_checklist"});
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
         screen.ViewMain->setCurrentCell(3, S::cName);
 
@@ -346,6 +352,7 @@ private slots:
         ServeList(*f.server, "getlist_how");
         QWidget sheet;
         TfmOpHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
         QVERIFY(!RequestsOf(*f.server, QStringLiteral("getlist_how")).isEmpty());
         QVERIFY(screen.ViewMain->isColumnHidden(S::cDayAmount));
@@ -428,6 +435,7 @@ private slots:
         ServeList(*f.server, "adm_getlist_how", rows);
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         sheet.resize(1000, 600);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -451,6 +459,7 @@ private slots:
         QVERIFY2(f.LogInWithKeyFile(reason), qPrintable(reason));
         QWidget sheet;
         TfmAdmHowOperators screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.btnRefreshClick());
         QVERIFY(screen.ViewMain->rowCount() > 3);
         QVERIFY(screen.cbGroup->count() > 1 && screen.cbHowBatch->count() > 3);
@@ -472,6 +481,7 @@ private slots:
         QCOMPARE(dialogs.shown, (QStringList{"fmAdmHowFor", "fmAdmHowChecklist"}));
 
         TfmOpHowOperators older(nullptr, &sheet);
+        testsupport::Loaded(older);
         QVERIFY(older.btnRefreshClick());
         QCOMPARE(older.ViewMain->rowCount(), screen.ViewMain->rowCount());
         QCOMPARE(Boxes(*m_messages), QStringList());

@@ -2,6 +2,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/tariffs/AdmSemtraPersent.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
@@ -63,6 +64,7 @@ private slots:
         f.server->onCommandFixture(QStringLiteral("adm_getlist_persent"),
                                    QStringLiteral("standin/services/adm_getlist_persent.xml"));
         TfmAdmSemtraPersent screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(OwnParams(RequestsOf(*f.server, "getlist_tariff").value(0)), QStringList{"visible=-1"});
         QCOMPARE(screen.cbTariff->count(), 2);
         QCOMPARE(screen.cbTariff->currentIndex(), -1);
@@ -113,6 +115,7 @@ private slots:
                                      {Row("1", "77.00", "0"), Row("2", "20.00", "1"), Row("3", "30.00", "1")})});
         });
         TfmAdmSemtraPersent screen(nullptr);
+        testsupport::Loaded(screen);
         screen.cbTariff->setCurrentIndex(0);
         QCOMPARE(screen.Grid->rowCount(), 2);
         QCOMPARE(Cell(screen, 1, "min_sum"), QString());
@@ -143,6 +146,7 @@ private slots:
             return WithTables({Table("persent", columns, {Row("1", "None", "1")})});
         });
         TfmAdmSemtraPersent screen(nullptr);
+        testsupport::Loaded(screen);
         screen.cbTariff->setCurrentIndex(0);
         refuse = true;
         QVERIFY(!screen.FillFrom(QStringLiteral("2")));

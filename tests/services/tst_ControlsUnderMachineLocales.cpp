@@ -5,11 +5,11 @@
 #include "services/forms/MnTransactCurr.h"
 #include "services/gateways/TransactLimit.h"
 #include "services/tariffs/CommissionBlock.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/support/AmountInputTable.h"
 #include "tests/support/ProcessLocale.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -89,8 +89,11 @@ private slots:
         item.dtpDate->setDate(QDate(2024, 1, 15));
         item.show();
         QVERIFY(QTest::qWaitForWindowExposed(&item));
-        QCOMPARE(item.dtpDate->locale(), ProgramLocale());
         QCOMPARE(item.dtpDate->text(), QStringLiteral("15.01.2024"));
+        // A date typed over it reads by the program's rule, not the machine's.
+        QTest::mouseClick(item.dtpDate, Qt::LeftButton, {}, QPoint(2, item.dtpDate->height() / 2));
+        QTest::keyClicks(item.dtpDate, QStringLiteral("15062026"));
+        QCOMPARE(item.dtpDate->date(), QDate(2026, 6, 15));
     }
 };
 

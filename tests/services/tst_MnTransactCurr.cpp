@@ -4,11 +4,11 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "services/forms/MnTransactCurr.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>

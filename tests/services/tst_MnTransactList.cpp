@@ -13,6 +13,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "tests/standin/Demo.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
 
@@ -89,6 +90,7 @@ private slots:
     {
         Env env;
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.clbGroup->count(), 4);
         QCOMPARE(OwnParams(RequestsOf(*env.f.server, "getlist_group").value(0)), QStringList{"visible=1"});
         QVERIFY(screen.Refresh());
@@ -129,6 +131,7 @@ private slots:
             return true;
         };
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnSubdealerClick();
         pickers::EntryPoints() = {};
         QCOMPARE(screen.edtSubdealer->text(), QStringLiteral("000000000000007,000000000000008"));
@@ -141,6 +144,7 @@ private slots:
     {
         Env env;
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.DataSet()->SetRecNo(5);
         QCOMPARE(Background(screen, 0), QColor(196, 255, 196));
@@ -173,6 +177,7 @@ private slots:
         return a;
         });
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         TMemTable& table = *screen.DataSet();
         for (int row : {1, 2, 4})
@@ -215,6 +220,7 @@ private slots:
         {
             Env env(QList<int>{});
             TfmMnTransactList screen(nullptr);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             for (int row = 0; row < screen.DataSet()->RecordCount(); ++row) {
                 screen.DataSet()->SetRecNo(row);
@@ -224,6 +230,7 @@ private slots:
         }
         Env env;
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(!screen.miAccept->isEnabled());
         QVERIFY(screen.Refresh());
         QVERIFY(!screen.miAccept->isEnabled());   // row 101 is accepted
@@ -254,6 +261,7 @@ private slots:
             return false;
         };
         TfmMnTransactList screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.DataSet()->SetRecNo(2);
         screen.btnAdd->click();
@@ -298,6 +306,7 @@ private slots:
         });
         {
             TfmMnTransactList screen(nullptr);
+            testsupport::Loaded(screen);
             QVERIFY(screen.Refresh());
             QVERIFY(screen.DataSet()->RecordCount() >= 4);
             screen.resize(1000, 400);

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_MultiprocessingGo {
@@ -114,6 +115,7 @@ private slots:
         ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators"});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         // Nothing is fetched before "Обновить".
         QVERIFY(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).isEmpty());
         QVERIFY(!screen.miFormHows->isEnabled() && !screen.btnPossible->isEnabled());
@@ -294,6 +296,7 @@ private slots:
         ServeFixtures(*f.server, {"getlist_how", "getlist_group"});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         screen.btnExportClick();
         QCOMPARE(Boxes(*m_messages), QStringList{"I:Отсутствуют данные для выгрузки."});
     }
@@ -310,6 +313,7 @@ private slots:
                   &refuse);
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
 
         screen.btnSaveClick();
@@ -351,6 +355,7 @@ private slots:
         ServeRows(*f.server, {Row("201", "3", "3", "profit", "", "0")});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QListWidget* groups = screen.cbGroup->List();
         auto group = [&] { return RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last().param("group"); };
 
@@ -383,6 +388,7 @@ private slots:
         ServeFixtures(*f.server, {"getlist_how", "getlist_group", "getlist_how_operators", "setlist_how_operator"});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
 
         // ":Не выбран" as the gateway: an empty code saved.
@@ -432,6 +438,7 @@ private slots:
                               Row("204", "101,102", "101", "profit", "102", "0"), Row("205", "", "105", "profit", "", "2")});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.Table()->SetRecNo(2);
 
@@ -507,6 +514,7 @@ private slots:
         ServeRows(*f.server, {Row("201", "101", "101", "profit", "", "0")});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const int least = screen.minimumSizeHint().width();
@@ -537,6 +545,7 @@ private slots:
         ServeRows(*f.server, {Row("201", "3", "3", "profit", "", "0"), Row("202", "3", "3", "profit", "", "0")});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.Table()->SetRecNo(1);
         screen.SetRowMarked(1, true);
@@ -564,6 +573,7 @@ private slots:
                                   "adm_set_recommend_how_operator"});
         QWidget sheet;
         TfmMultiprocessingGo screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.Table()->SetRecNo(1);
 

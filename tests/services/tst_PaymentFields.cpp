@@ -4,13 +4,13 @@
 #include "services/forms/PaymentFields.h"
 #include "services/forms/TransactFields.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/support/LanguageFlagCheck.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -193,8 +193,9 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(val(3))->inputMask(), QStringLiteral("00-00"));
         QCOMPARE(qobject_cast<QLineEdit*>(val(4))->inputMask(), QStringLiteral("000"));
         QCOMPARE(qobject_cast<TAmountField*>(val(5))->Decimals(), 8);
-        QVERIFY(qobject_cast<QDateEdit*>(val(6)));
-        QCOMPARE(qobject_cast<QDateEdit*>(val(7))->displayFormat(), QStringLiteral("MM.yyyy"));
+        QCOMPARE(qobject_cast<TDateField*>(val(6))->date(), QDate::currentDate());
+        QCOMPARE(qobject_cast<TDateField*>(val(7))->Kind(), TDateField::TKind::MonthYear);
+        QCOMPARE(qobject_cast<TDateField*>(val(7))->text(), QDate::currentDate().toString(QStringLiteral("MM.yyyy")));
         QVERIFY(val(8)->isHidden());
         QVERIFY(w.pnlFields->findChild<QLabel*>(QStringLiteral("lbl8"))->isHidden());
         auto* curr = qobject_cast<QComboBox*>(val(9));

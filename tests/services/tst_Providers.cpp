@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "services/gateways/MnProviderList.h"
 #include "services/gateways/RegProvider.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/services/GatewayTesting.h"
 #include "tests/shell/DialogScript.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>

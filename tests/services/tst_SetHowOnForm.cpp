@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_SetHowOnForm {
@@ -44,6 +45,7 @@ private slots:
         ServeFixtures(*f.server, {"getlist_group", "getlist_how", "adm_getlist_how_operator", "adm_delete_how_operator"});
         QWidget sheet;
         TfmSetHowOnForm screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_group")).last().param("visible"), QStringLiteral("1"));
         QCOMPARE(screen.cbGroup->List()->count(), 4);
         QCOMPARE(screen.cbHows->List()->item(0)->text(), QStringLiteral("101 Киберплат, точка 12"));
@@ -120,6 +122,7 @@ private slots:
         });
         QWidget sheet;
         TfmSetHowOnForm screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.btnDeleteClick();
         QCOMPARE(Boxes(*m_messages), QStringList{"E:Нет прав на удаление"});
@@ -142,6 +145,7 @@ private slots:
                                   "getlist_form_how_fields", "setlist_form_how_fields"});
         QWidget sheet;
         TfmSetHowOnForm screen(nullptr, &sheet);
+        testsupport::Loaded(screen);
         QVERIFY(screen.Refresh());
         screen.DataSet()->SetRecNo(3);
         QString caption;

@@ -8,18 +8,26 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
 
 namespace testsupport {
 
+// The shell's typed entry points that open a window of their own under a name no command of the main window carries.
+inline const QStringList& EntryPointNames()
+{
+    static const QStringList names = {QStringLiteral("CreateSpecialKey"), QStringLiteral("GetSubTransfer"),
+                                      QStringLiteral("ViewHistoryBalance"), QStringLiteral("GetFmMassReg"),
+                                      QStringLiteral("GenerateCard2"),     QStringLiteral("UpdateAdd"),
+                                      QStringLiteral("GetDateBeginEnd")};
+    return names;
+}
+
 inline void OpenEveryEntry(TfmMain& window, std::initializer_list<TEntryKind> kinds,
                            const std::function<void(const QString& label, const std::function<void()>& open)>& run)
 {
-    static const char* const kEntryPoints[] = {"CreateSpecialKey", "GetSubTransfer", "ViewHistoryBalance",
-                                               "GetFmMassReg",     "GenerateCard2",  "UpdateAdd",
-                                               "GetDateBeginEnd"};
     const QSet<TEntryKind> wanted(kinds.begin(), kinds.end());
     QSet<QString> opened;
     for (const TMainEntry& e : MainEntries()) {
@@ -28,9 +36,9 @@ inline void OpenEveryEntry(TfmMain& window, std::initializer_list<TEntryKind> ki
         opened << e.Opener;
         run(e.Key, [&] { window.Trigger(e.Key); });
     }
-    for (const char* name : kEntryPoints)
-        if (!opened.contains(QLatin1String(name)))
-            run(QLatin1String(name), [&] { Openers().OpenDialog(QLatin1String(name), &window, {}); });
+    for (const QString& name : EntryPointNames())
+        if (!opened.contains(name))
+            run(name, [&] { Openers().OpenDialog(name, &window, {}); });
 }
 
 } // namespace testsupport

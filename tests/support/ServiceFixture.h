@@ -4,11 +4,13 @@
 // with client certificates. One per test; the certificates are made once per program.
 
 #include "core/channel/CMD.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/local/UserKey.h"
 #include "core/service/dmApi.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/standin/TestCertificates.h"
+#include "tests/support/KeptLogs.h"
 #include "tests/support/keyfile/KeyFile.h"
 
 #include <QDir>
@@ -94,8 +96,10 @@ public:
 
     ~ServiceFixture()
     {
+        const QString logs = api ? api->LogDir() : QString();
         api.reset();
         server.reset();
+        KeepLogsForSweep(logs);
     }
 
     // Logs in: the session channel and the user key, as the login leaves them.
@@ -110,7 +114,8 @@ public:
         key->SetAccessComands(FixtureNumbers());
         api->UserKey = key;
         api->PathUser = api->PathSettings + QStringLiteral("users_cms/1/");
-        QDir().mkpath(api->PathUser);
+        QString ignored;
+        MakeDataFolders(api->PathUser, ignored);   // the user's folders as the login makes them
         api->SetCMD(channel);
         api->UserConnected = true;
     }

@@ -18,6 +18,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/ColumnChooser.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "users/list/Partners.h"
@@ -44,7 +45,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,15 +220,11 @@ void TfmAdmListUsers::buildFilters()
     // Column 0-1: period, series, resident, limit, trust level.
     chkPeriod = new QCheckBox(QStringLiteral("с"), area);
     chkPeriod->setObjectName(QStringLiteral("chkPeriod"));
-    dtpBegin = new QDateEdit(area);
-    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    dtpBegin = NewDateField(area, "dtpBegin", QStringLiteral("Период с"));
     dtpBegin->setCalendarPopup(true);
-    dtpBegin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     lblEnd = label("lblEnd", QStringLiteral("по"));
-    dtpEnd = new QDateEdit(area);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    dtpEnd = NewDateField(area, "dtpEnd", QStringLiteral("Период по"));
     dtpEnd->setCalendarPopup(true);
-    dtpEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     auto* period = new QHBoxLayout;
     period->addWidget(chkPeriod);
     period->addWidget(dtpBegin);
@@ -370,8 +366,14 @@ void TfmAdmListUsers::buildSummary()
     many->addWidget(btnManyTrust);
     many->addStretch(1);
     pnlMany->setEnabled(false);
-    connect(btnManyPassport, &QPushButton::clicked, this, [this] { Guard([this] { miManyPassportClick(); }); });
-    connect(btnManyTrust, &QPushButton::clicked, this, [this] { Guard([this] { miManyTrustClick(); }); });
+    connect(btnManyPassport, &QPushButton::clicked, this, [this] {
+        TRoadScope road(0);
+        Guard([this] { miManyPassportClick(); });
+    });
+    connect(btnManyTrust, &QPushButton::clicked, this, [this] {
+        TRoadScope road(0);
+        Guard([this] { miManyTrustClick(); });
+    });
 
     pnlSummary = new QWidget(this);
     pnlSummary->setObjectName(QStringLiteral("pnlSummary"));
@@ -433,7 +435,12 @@ QAction* TfmAdmListUsers::addItem(QMenu* menu, const QString& objectName, const 
     a->setObjectName(objectName);
     if (command)
         SetCommandNumber(a, command);
-    connect(a, &QAction::triggered, this, [handler] { Guard(handler); });
+    // The pop-ups' items open for every logged-in user whatever number they carry: the server refuses what the
+    // key lacks, and the windows they open check no number of their own.
+    connect(a, &QAction::triggered, this, [handler] {
+        TRoadScope road(0);
+        Guard(handler);
+    });
     return a;
 }
 
@@ -584,7 +591,8 @@ void TfmAdmListUsers::formCreate()
     dtpBegin->setEnabled(chkPeriod->isChecked());
     dtpEnd->setEnabled(chkPeriod->isChecked());
     Quietly([this] { loadHierarchy(); });
-    Quietly([this] { loadPassports(); });
+    // The series come from the server: asked once the list may open.
+    LoadAfterRightCheck(this, [this] { Quietly([this] { loadPassports(); }); });
     UpdateMarks();
 }
 
@@ -748,8 +756,8 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
 {
     IHybridArrayPtr p = CreateHybridArray();
     if (chkPeriod->isChecked()) {
-        p->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-        p->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+        p->SetItems(QStringLiteral("date_start"), WireDate(dtpBegin->date()));
+        p->SetItems(QStringLiteral("date_end"), WireDate(dtpEnd->date()));
     }
     for (int i = clbBlocks->count() - 1; i >= 0; --i) {
         const QListWidgetItem* item = clbBlocks->item(i);
@@ -859,8 +867,10 @@ QMenu* TfmAdmListUsers::PopupMenu()
 
 void TfmAdmListUsers::RowDoubleClicked()
 {
-    if (FFormSelect == stTab)
+    if (FFormSelect == stTab) {
+        TRoadScope road(0);
         miRegDataClick();
+    }
 }
 
 bool TfmAdmListUsers::TrustLevelVisible() const

@@ -12,7 +12,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -103,9 +103,9 @@ public:
 
     // ---- Controls (named as the language file knows them)
     QCheckBox* chkPeriod = nullptr;
-    QDateEdit* dtpBegin = nullptr;
+    TDateField* dtpBegin = nullptr;
     QLabel* lblEnd = nullptr;
-    QDateEdit* dtpEnd = nullptr;
+    TDateField* dtpEnd = nullptr;
     QLabel* lblPassports = nullptr;
     TCheckListCombo* cbPassports = nullptr;
     QListWidget* clbPassports = nullptr;   // the list of cbPassports

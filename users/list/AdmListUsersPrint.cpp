@@ -2,6 +2,7 @@
 // reconciliation act, the notice and certificate of an opened account, and the questionnaires.
 #include "core/text/DateText.h"
 #include "platform/ErrorTexts.h"
+#include "shell/dialogs/DateField.h"
 #include "users/list/AdmListUsers.h"
 
 #include "core/local/ConfigKRV.h"
@@ -9,6 +10,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
+#include "core/service/WaitJob.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
@@ -18,11 +20,12 @@
 #include "users/list/PersonalConf.h"
 #include "users/operations/UserAccounts.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <optional>
 
 namespace {
 
@@ -128,8 +131,12 @@ void TfmAdmListUsers::miExportIniClick()
         stored = crypt(password, QString(),
                        dmApi && dmApi->ConfigKRV ? dmApi->ConfigKRV->PassPhrase() : GetXorPasswordHide());
 
+    std::optional<TWaitJob> job(std::in_place, QStringLiteral("Экспорт в INI файл"));
     QList<TPersonalConfRow> rows;
     for (int row = 0; row < FDataSet->RecordCount(); ++row) {
+        // Stopped before the file is written: the one chosen stays as it was.
+        if (!job->Step(row, FDataSet->RecordCount()))
+            return;
         TPersonalConfRow r;
         r.Uid = Value(row, QStringLiteral("uid"));
         PersonalConfAccount(Value(row, QStringLiteral("card_zenk")), Value(row, QStringLiteral("zenk")),
@@ -148,9 +155,12 @@ void TfmAdmListUsers::miExportIniClick()
 
 void TfmAdmListUsers::miBpaActClick()
 {
+    QDate begin, end;
+    if (!dtpBegin->Take(begin) || !dtpEnd->Take(end))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("date_start"), DateToMysqlformat(dtpBegin->date()));
-    params->SetItems(QStringLiteral("date_end"), DateToMysqlformat(dtpEnd->date()));
+    params->SetItems(QStringLiteral("date_start"), WireDate(begin));
+    params->SetItems(QStringLiteral("date_end"), WireDate(end));
     params->SetItems(QStringLiteral("uid"), CurrentUid());
     IResultCMDPtr res;
     if (Send(QStringLiteral("Получение информации для акта о сверки взаиморасчетов"),

@@ -3,10 +3,10 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
+#include "shell/dialogs/DateField.h"
 #include "users/UserDialogSupport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,6 @@ namespace {
 
 const QString kScript = QStringLiteral("semtra/admin.py");
 // The date edit's lowest date stands for "no date set".
-const QDate kNoDate(1900, 1, 1);
 
 void AddFormEntries(QComboBox* combo)
 {
@@ -57,13 +56,10 @@ TfmAdmBPAInfo::TfmAdmBPAInfo(QWidget* parent) : TOneCommandDialog(parent)
     cbRegistrator = new QComboBox(this);
     cbRegistrator->setObjectName(QStringLiteral("cbRegistrator"));
     AddFormEntries(cbRegistrator);
-    dtpCheckDate = new QDateEdit(this);
-    dtpCheckDate->setObjectName(QStringLiteral("dtpCheckDate"));
+    // Empty until a check is recorded.
+    dtpCheckDate = NewDateField(this, "dtpCheckDate", QStringLiteral("Дата проверки"));
     dtpCheckDate->setCalendarPopup(true);
-    dtpCheckDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpCheckDate->setMinimumDate(kNoDate);
-    dtpCheckDate->setSpecialValueText(QStringLiteral(" "));
-    dtpCheckDate->setDate(kNoDate);
+    dtpCheckDate->SetOptional(true);
     cbChecker = new QComboBox(this);
     cbChecker->setObjectName(QStringLiteral("cbChecker"));
     AddFormEntries(cbChecker);
@@ -116,12 +112,12 @@ TfmAdmBPAInfo::TfmAdmBPAInfo(QWidget* parent) : TOneCommandDialog(parent)
 
 QDate TfmAdmBPAInfo::CheckDate() const
 {
-    return dtpCheckDate->date() == kNoDate ? QDate() : dtpCheckDate->date();
+    return dtpCheckDate->date();
 }
 
 void TfmAdmBPAInfo::SetCheckDate(const QDate& date)
 {
-    dtpCheckDate->setDate(date.isValid() ? date : kNoDate);
+    dtpCheckDate->setDate(date);
 }
 
 bool TfmAdmBPAInfo::BpaListShown() const
@@ -213,7 +209,10 @@ bool TfmAdmBPAInfo::Execute(const QString& UserId)
 void TfmAdmBPAInfo::btnApplyClick()
 {
     GuardedAction([this] {
-        if (!CheckDate().isValid()) {
+        QDate checked;
+        if (!dtpCheckDate->Take(checked))
+            return;
+        if (!checked.isValid()) {
             ShowError(QStringLiteral("Необходимо указать дату проверки."));
             return;
         }
@@ -232,7 +231,7 @@ void TfmAdmBPAInfo::btnApplyClick()
         c.Params->SetItems(QStringLiteral("receptionist"), ComboGetValue(cbRegistrator));
         // While the agent users are listed, the chosen one is what the server is told.
         c.Params->SetItems(QStringLiteral("bpa_user"), fromList ? cbBpaUser->currentText() : edtBpaUser->text());
-        c.Params->SetItems(QStringLiteral("checking_date"), DateToMysqlformat(CheckDate()));
+        c.Params->SetItems(QStringLiteral("checking_date"), WireDate(checked));
         c.Params->SetItems(QStringLiteral("checking"), ComboGetValue(cbChecker));
         c.Params->SetItems(QStringLiteral("folder_number"), edtFolderNumber->text());
         SendAndClose(c);

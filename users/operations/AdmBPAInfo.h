@@ -8,7 +8,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +39,7 @@ public:
     IResultCMDPtr FRes;
 
     QComboBox* cbRegistrator = nullptr;
-    QDateEdit* dtpCheckDate = nullptr;
+    TDateField* dtpCheckDate = nullptr;
     QComboBox* cbChecker = nullptr;
     QLineEdit* edtFolderNumber = nullptr;
     QLabel* lblBpaUser = nullptr;

@@ -6,11 +6,11 @@
 #include "core/service/MessageBoxes.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "users/operations/BlockReasons.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,10 +40,9 @@ TfmAdmRemoveDigitalPassport::TfmAdmRemoveDigitalPassport(QWidget* parent)
     for (int i = 0; i < initial.size(); ++i)
         ComboAddItem(cbReason, initial[i], QString::number(i));
     cbReason->setCurrentIndex(0);
-    dtpRecall = new QDateEdit(QDate::currentDate(), this);
-    dtpRecall->setObjectName(QStringLiteral("dtpRecall"));
+    dtpRecall = NewDateField(this, "dtpRecall", QStringLiteral("Дата отзыва цифрового паспорта"));
     dtpRecall->setCalendarPopup(true);
-    dtpRecall->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpRecall->setDate(QDate::currentDate());
     DBGridEh1 = new TGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetTable(FDataSet.get());
@@ -138,10 +137,13 @@ void TfmAdmRemoveDigitalPassport::btnApplyClick()
                                      "отзыва."));
             return;
         }
+        QDate recall;
+        if (!dtpRecall->Take(recall))
+            return;
         IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("uid"), UserID);
         params->SetItems(QStringLiteral("recall_type"), ComboGetValue(cbReason));
-        params->SetItems(QStringLiteral("recall_date"), dtpRecall->date().toString(QStringLiteral("yyyy-MM-dd")));
+        params->SetItems(QStringLiteral("recall_date"), WireDate(recall));
         params->SetItems(QStringLiteral("passport_code"),
                          picklists::CellText(*FDataSet, marked.front(), QStringLiteral("code")));
         SendAndClose({QStringLiteral("Назначение отложенного отзыва цифровых паспортов"),

@@ -7,7 +7,7 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
+class TDateField;
 class QLabel;
 class QPushButton;
 class TGrid;
@@ -33,7 +33,7 @@ public:
 
     QLabel* lblHeader = nullptr;
     QComboBox* cbReason = nullptr;
-    QDateEdit* dtpRecall = nullptr;
+    TDateField* dtpRecall = nullptr;
     TGrid* DBGridEh1 = nullptr;
     QPushButton* btnApply = nullptr;
 

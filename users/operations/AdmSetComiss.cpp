@@ -57,7 +57,8 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
                                      const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
         TAmountField* edit = NewAmountField(this, name, caption, kind);
         edit->SetDecimals(4);
-        edit->SetWireText(value);
+        // What the dialog is given, a default or the row's figure, goes back as it is unless the user changes it.
+        edit->SetPreset(value);
         form->addRow(label, edit);
         MarkRequired(edit);
         return edit;

@@ -4,6 +4,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
+#include "shell/ScreenRight.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -337,6 +339,12 @@ void TfmSecIp::btnAddRangeClick()
             ShowMessage(userdlg::Lang(QStringLiteral("message402")), TMsgDlgType::mtInformation, edtIpTo);
             return;
         }
+        // A block whose first address lies above its last holds no address: the server would keep it as typed.
+        if (QHostAddress(first).toIPv4Address() > QHostAddress(last).toIPv4Address()) {
+            ShowMessage(QStringLiteral("Первый адрес блока (%1) больше последнего (%2).").arg(first, last),
+                        TMsgDlgType::mtError, edtIpFrom);
+            return;
+        }
         addRow(first, last);
     });
 }
@@ -419,7 +427,7 @@ bool SetAccessIP(const QString& UserId, QWidget* parent)
 {
     TfmSecIp dialog(parent);
     dialog.FUserIP = UserId;
-    dialog.LoadStatus();
+    LoadAfterRightCheck(&dialog, [&dialog] { dialog.LoadStatus(); });
     dialog.Execute();
     return true;
 }

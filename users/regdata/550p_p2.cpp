@@ -476,7 +476,8 @@ void Tfm550p_p2::btnExportClick()
     if (chosen.isEmpty())
         return;
     QString err;
-    if (!SaveGridAsXls(TGridExportSource(*DBGridEh1), chosen, true, err))
+    bool stopped = false;
+    if (!SaveGridAsXls(TGridExportSource(*DBGridEh1), chosen, true, err, nullptr, &stopped) && !stopped)
         ShowError(err);
 }
 

@@ -1,5 +1,6 @@
 #include "users/regdata/FieldNotify.h"
 
+#include "core/service/FieldCaption.h"
 #include "core/service/MessageBoxes.h"
 #include "platform/Codepage.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -72,6 +73,8 @@ TNotifyFieldBlock::TNotifyFieldBlock(const QString& caption, const QString& text
     edtField = new QLineEdit(text, this);
     edtField->setObjectName(QStringLiteral("edtField"));
     edtField->setPlaceholderText(caption);
+    // The hint goes once the field holds text: a message about the value still names the field by it.
+    edtField->setProperty("caption", caption);
     edtField->setFixedHeight(19);
     auto button = [this](const char* name, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(this);
@@ -233,7 +236,7 @@ void TFmFieldNotify::btnOkClick()
             if (!character.isEmpty()) {
                 SetFieldColor(edit, kEmptyFieldColor);
                 edit->setFocus();
-                ShowError(Cp1251::unencodableText(QStringLiteral("Поле \"%1\"").arg(edit->placeholderText()), character));
+                ShowError(Cp1251::unencodableText(QStringLiteral("Поле \"%1\"").arg(InputCaption(edit)), character));
                 return;
             }
             values.append(edit->text());

@@ -15,6 +15,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/FileTypes.h"
 #include "users/formula/ArtFormula.h"
 #include "users/regdata/RegDataControls.h"
@@ -58,7 +59,6 @@ constexpr int kControlTop = 18;
 constexpr int kEditHeight = 22;
 constexpr int kPanelHeight = 42;
 
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
 QString KeywordOf(const QObject* o)
 {
@@ -830,17 +830,16 @@ int TFmRegData::AddControlsOnPanel(TAnchorPanel* Panel, int Row)
         memo(shown, lines * 14);
         panelHeight = kControlTop + lines * 14 + 5;
     } else if (type == QLatin1String("DATE")) {
-        auto* edit = new TDateMaskEdit;
+        auto* edit = new TDateField(name);
+        edit->SetOptional(true);
         const QString trimmed = shown.trimmed();
-        QString text;
-        if (!trimmed.isEmpty() && trimmed != QLatin1String(".  .")) {
-            QDate date = QDate::fromString(trimmed, kDateFormat);
-            if (!date.isValid())
-                date = QDate::fromString(trimmed, QStringLiteral("d.M.yyyy"));
-            if (date.isValid())
-                text = date.toString(kDateFormat);
-        }
-        lineEdit(edit, text);
+        // A typed date that did not read comes back as it was typed, for the save to refuse naming the field.
+        QDateTime date;
+        if (ReadTypedDate(trimmed, TTypedDateKind::Date, date) == TTypedDateFault::None)
+            edit->setDate(date.date());
+        else if (FTypedDates.contains(alias))
+            edit->setText(trimmed);
+        lineEdit(edit, edit->text());
     } else if (type == QLatin1String("3")) {
         memo(shown, lines > 0 ? lines * 14 : kEditHeight);
         if (lines > 0)
@@ -1197,9 +1196,11 @@ void TFmRegData::OnChange(QWidget* Control)
             OnClickNotify(box);
         else if (type == QLatin1String("ADDRESS"))
             OnClickAddress(box);
-    } else if (auto* date = qobject_cast<TDateMaskEdit*>(Control)) {
-        const QString text = date->MaskedText();
-        SetField(row, value, text == TDateMaskEdit::EmptyMask() ? QString() : text);
+    } else if (auto* date = qobject_cast<TDateField*>(Control)) {
+        // The registration data keeps its dates day first; a text that does not read is kept as typed.
+        const QDate day = date->date();
+        SetField(row, value, day.isValid() ? WireDate(day, TWireDateForm::DayFirst) : date->text().trimmed());
+        FTypedDates.insert(alias);
     } else if (auto* number = qobject_cast<TAmountField*>(Control)) {
         // A text that is no number is kept as typed: the field shows it again when its group comes back, and the
         // save refuses it naming the field.
@@ -1513,6 +1514,27 @@ void TFmRegData::btnSaveClick()
         check->setText(Field(row, QStringLiteral("value")));
         QString wire, error;
         if (check->Read(wire, error))
+            continue;
+        if (QWidget* box = FindControl(alias)) {
+            box->setFocus(Qt::OtherFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(box))
+                edit->selectAll();
+        }
+        ShowError(error);
+        return;
+    }
+
+    // A typed date likewise, by the date field's rule.
+    for (int row = 0; FUData && row < FUData->GetRowCount(); ++row) {
+        const QString alias = Field(row, QStringLiteral("alias"));
+        if (!FTypedDates.contains(alias))
+            continue;
+        TDateField check(Field(row, QStringLiteral("name")));
+        check.SetOptional(true);
+        check.setText(Field(row, QStringLiteral("value")));
+        QDateTime day;
+        QString error;
+        if (check.Read(day, error))
             continue;
         if (QWidget* box = FindControl(alias)) {
             box->setFocus(Qt::OtherFocusReason);

@@ -177,6 +177,8 @@ private:
     QHash<QString, std::pair<QString, QString>> FUnencodableNotify;
     // The INT and DECIMAL rows whose number was typed: the save reads each by its field's rule.
     QSet<QString> FTypedNumbers;
+    // The same for the dates typed that did not read.
+    QSet<QString> FTypedDates;
     // The value and public-data flag of each row as loaded.
     QList<std::pair<QString, QString>> FLoaded;
     QString FCaption;

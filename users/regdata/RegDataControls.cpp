@@ -10,6 +10,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <utility>
 
 // ---- TAnchorPanel ----------------------------------------------------------------------------
 
@@ -70,18 +71,6 @@ TButtonEdit::TButtonEdit(QWidget* parent) : QLineEdit(parent)
     FButton = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     FButton->setObjectName(QStringLiteral("actButton"));
     connect(FButton, &QAction::triggered, this, &TButtonEdit::ButtonClicked);
-}
-
-// ---- TDateMaskEdit ---------------------------------------------------------------------------
-
-TDateMaskEdit::TDateMaskEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setInputMask(QStringLiteral("99.99.9999; "));
-}
-
-QString TDateMaskEdit::MaskedText() const
-{
-    return displayText();
 }
 
 // ---- TCheckComboBox --------------------------------------------------------------------------
@@ -149,10 +138,17 @@ void TCheckComboBox::SetShownText(const QString& text)
 
 bool TCheckComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        FPressedInList = true;
+        return true;
+    }
     if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // The list opens under the pointer, so the release of the click that opened it lands on an entry: only a
+        // click made inside the open list flips a check.
+        const bool pressedHere = std::exchange(FPressedInList, false);
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = view()->indexAt(mouse->position().toPoint());
-        if (index.isValid())
+        if (pressedHere && index.isValid())
             ToggleByUser(index.row());
         return true;
     }

@@ -69,17 +69,6 @@ private:
     QAction* FButton;
 };
 
-// A date edit over the mask "  .  .    " (day, month, year).
-class TDateMaskEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit TDateMaskEdit(QWidget* parent = nullptr);
-    static QString EmptyMask() { return QStringLiteral("  .  .    "); }
-    // The text with its blanks, as the user sees it.
-    QString MaskedText() const;
-};
-
 // A drop-down of check boxes. Every entry has a shown text, a whole-number tag and optionally a
 // stored value; the box shows the text it is given (the checked entries' texts, set by the owner).
 class TCheckComboBox : public QComboBox
@@ -114,6 +103,7 @@ protected:
 
 private:
     QStandardItemModel* FModel;
+    bool FPressedInList = false;
     QString FSeparator = QStringLiteral(";");
     QString FShownText;
 };

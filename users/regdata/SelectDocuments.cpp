@@ -1,6 +1,7 @@
 #include "users/regdata/SelectDocuments.h"
 
 #include "core/local/ConfigKRV.h"
+#include "core/local/PrivateFiles.h"
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
@@ -242,7 +243,8 @@ TFmSelectDocuments::TFmSelectDocuments(const QString& InfoText, const QString& E
     setWindowTitle(QStringLiteral("Список файлов"));
 
     const QString base = PathTemporary().isEmpty() ? QDir::tempPath() + QLatin1Char('/') : PathTemporary();
-    QDir().mkpath(base);
+    QString ignored;
+    MakeDataFolders(base, ignored);
     FTempDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("documents-XXXXXX"));
 
     lblInfo = new QLabel(InfoText, this);
@@ -321,8 +323,8 @@ bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
         // name is cut to what the file system holds, the value keeps the whole name.
         const QString folder = FTempDir->filePath(QString::number(i + 1));
         const QString path = folder + QLatin1Char('/') + FitFileName(name);
-        QFile file(path);
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        QString reason;
+        if (!WriteDataFile(path, content, reason)) {
             err = QStringLiteral("Не удалось записать файл: ") + path;
             return false;
         }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_AdmCmd {
@@ -46,6 +47,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         QVERIFY(!t.sent(QStringLiteral("getlist_cmd_group")).isEmpty());
@@ -64,6 +66,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         t.messages->inputs.append(QStringList{QStringLiteral("ПЛАТЕЖИ"), QString(), QStringLiteral("Платежи и переводы")});
@@ -82,6 +85,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         s.cbPassports->List()->item(1)->setCheckState(Qt::Checked);
@@ -107,6 +111,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         s.cbPassports->List()->item(1)->setCheckState(Qt::Checked);
@@ -126,6 +131,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         s.Subgroups()->SetRecNo(s.ShownSubgroups().first());
@@ -184,6 +190,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         // The command picker runs its own modal loop.
         const auto pick = [](std::vector<int> rows) {
             WhenModal<TfmAdmCmdList>([rows](TfmAdmCmdList* picker) {
@@ -211,6 +218,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         selectGroup(s, 1);
@@ -231,6 +239,7 @@ private slots:
     {
         Session t;
         TfmAdmCmd s(nullptr);
+        testsupport::Loaded(s);
         s.show();
         QApplication::processEvents();
         ModalScript modal;

@@ -6,6 +6,7 @@
 #include "access/rights/SecWeb.h"
 #include "core/local/UserKey.h"
 #include "core/service/dmApi.h"
+#include "shell/ModalRunner.h"
 #include "tests/access/rights/RightsTesting.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -113,13 +115,32 @@ private slots:
         d.GenerateClick();
         QCOMPARE(t.sent(QStringLiteral("set_disposable_keys")).size(), 2);
 
-        // "Скрыть" asks, then hides on the server and says so.
+        // "Скрыть" asks, then hides on the server and says so; the keys then leave the grid and the print, as the
+        // question promised.
         t.messages->answers.enqueue(ui::Answer::No);
         d.HideClick();
         QVERIFY(t.sent(QStringLiteral("offvisible_disposable_keys")).isEmpty());
+        QCOMPARE(d.GridKeys().filter(QRegularExpression(QStringLiteral("."))).size(), 15);
+        QVERIFY(t.boxes().last().contains(QStringLiteral("После этого их нельзя будет просмотреть и распечатать.")));
         d.HideClick();
         QCOMPARE(t.sent(QStringLiteral("offvisible_disposable_keys")).size(), 1);
         QCOMPARE(t.boxes().last(), QStringLiteral("I:Ключи скрыты."));
+        QCOMPARE(d.GridKeys(), QStringList(15, QString()));
+        QVERIFY(d.btnHide->isHidden() && d.btnPrint->isHidden());
+        int previews = 0;
+        SetModalRunner([&previews](QDialog&) { ++previews; return int(QDialog::Rejected); });
+        d.PrintClick();
+        SetModalRunner({});
+        QCOMPARE(previews, 0);
+        // A refused hide keeps the keys.
+        TfmSecOneKey kept;
+        kept.Load();
+        const QStringList shown = kept.GridKeys();
+        QVERIFY(!shown.join(QString()).isEmpty());
+        t.refuse(QStringLiteral("offvisible_disposable_keys"));
+        kept.HideClick();
+        QCOMPARE(kept.GridKeys(), shown);
+        QVERIFY(!kept.btnPrint->isHidden());
     }
 
     void hiddenSeriesOffersNeitherHideNorPrint()
@@ -131,7 +152,7 @@ private slots:
         QVERIFY(d.btnHide->isHidden());
         QVERIFY(d.btnPrint->isHidden());
         QCOMPARE(d.btnSwitch->text(), QStringLiteral("Выключить сервис"));
-        QCOMPARE(d.GridKeys().last(), QStringLiteral("z9x8"));
+        QCOMPARE(d.GridKeys(), QStringList(15, QString()));   // a hidden series is viewed no more
         t.variant(QStringLiteral("get_disposable_keys"), QStringLiteral("get_disposable_keys_none"));
         TfmSecOneKey none;
         none.Load();

@@ -106,6 +106,9 @@ private slots:
         TfmPassportsChecked screen(nullptr);
         QVERIFY(screen.ShowsExamples());
         QCOMPARE(screen.mPassports->toPlainText().split(u'\n').size(), 6);
+        // The grey examples are no passports to ask about.
+        screen.CheckClick();
+        QVERIFY(t.sent(QStringLiteral("check_document")).isEmpty());
         screen.mPassports->setPlainText(QStringLiteral("4510123456\n45 10 123 456\n4510 12345"));
         screen.CheckClick();
         const auto sent = t.sent(QStringLiteral("check_document"));
@@ -191,6 +194,27 @@ private slots:
         QCOMPARE(saved.readAll(), QByteArray("\xd0\xcf\x11\xe0" "demo result"));
         QCOMPARE(t.boxes().last(), QStringLiteral("I:Файл успешно сохранен!"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // A file over [Main] MaxMassRegFileMB is refused before it is read or sent, with its name and the limit.
+    void massRegistrationRefusesAFileOverTheLimit()
+    {
+        Session t;
+        TFmMassReg d;
+        d.SetPassports(QStringLiteral("3"), QStringLiteral("ФЛ"));
+        d.rbAuto->setChecked(true);
+        QTemporaryDir dir;
+        QFile big(dir.filePath(QStringLiteral("all-users.xls")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize((qint64(20) << 20) + 1));   // sparse: nothing is written
+        big.close();
+        d.edtFile->setText(big.fileName());
+        d.RegistryMassClick();
+        const QString said = t.boxes().last();
+        QVERIFY2(said.startsWith(QStringLiteral("E:")) && said.contains(QStringLiteral("all-users.xls"))
+                     && said.contains(QStringLiteral("20 МБ")) && said.contains(QStringLiteral("MaxMassRegFileMB")),
+                 qPrintable(said));
+        QCOMPARE(t.sent(QStringLiteral("register_users")).size(), 0);
     }
 
     void examplesAreSavedAsWhatTheyAreAndBrokenFilesWriteNothing()

@@ -210,6 +210,16 @@ private slots:
         d.SendClick();
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Введите текст сообщения.")});
         QVERIFY(t.sent(QStringLiteral("admin_add_support_message")).isEmpty());
+        // A character 1251 lacks: the refusal names the answer box as the window calls it, and the text stays.
+        d.show();
+        t.messages->shown.clear();
+        d.mMessage->setPlainText(QStringLiteral("Добрый день, ő"));
+        d.SendClick();
+        QCOMPARE(t.boxes().size(), 1);
+        QVERIFY2(t.boxes()[0].startsWith(QStringLiteral("E:Поле \"Сообщение\" содержит символ \"ő\"")),
+                 qPrintable(t.boxes()[0]));
+        QVERIFY(t.sent(QStringLiteral("admin_add_support_message")).isEmpty());
+        QCOMPARE(d.mMessage->toPlainText(), QStringLiteral("Добрый день, ő"));
         d.mMessage->setPlainText(QStringLiteral("Только текст"));
         d.SendClick();
         auto sent = t.sent(QStringLiteral("admin_add_support_message"));

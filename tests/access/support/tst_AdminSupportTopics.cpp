@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_AdminSupportTopics {
@@ -47,6 +48,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         const auto sent = t.sent(QStringLiteral("admin_getlist_support_topic"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].param(QStringLiteral("status")),
@@ -82,6 +84,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         const auto check = [&](std::initializer_list<int> tags) {
             for (int i = 0; i < list.clbStatus->List()->count(); ++i) {
                 QListWidgetItem* item = list.clbStatus->List()->item(i);
@@ -126,6 +129,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         list.resize(1200, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -148,6 +152,7 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("admin_getlist_support_topic"), QStringLiteral("variants/topics_empty.xml")}});
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         for (QAction* a : {list.aShowTopic, list.aCloseTopic, list.aCopyId, list.aCopyName})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!list.btnShowTopic->isEnabled());
@@ -161,6 +166,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("read_admin")));
         ModalScript modal;
         QStringList offered;
@@ -194,6 +200,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         const QString params = QStringLiteral("admin_set_support_topic_params");
         struct Case
         {
@@ -251,6 +258,7 @@ private slots:
             return false;
         });
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         list.DataSet()->SetRecNo(RowOf(list, QStringLiteral("wait_admin")));
         list.aShowTopic->trigger();
         Openers().Clear();
@@ -266,6 +274,7 @@ private slots:
     {
         Session t;
         TfmAdminSupportTopics list(nullptr);
+        testsupport::Loaded(list);
         list.show();
         const int f = list.Grid()->FindColumn(QStringLiteral("level_trust"));
         QVERIFY(f >= 0);

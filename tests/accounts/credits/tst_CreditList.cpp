@@ -9,14 +9,15 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/SummaryPanel.h"
 #include "tests/platform/XlsxReader.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -168,6 +169,7 @@ void TestCreditList::listEmptyAnswer()
     Env env({"sub_getlist_borrow"});
     env.f.server->onCommand(QStringLiteral("sub_getlist_borrow"), [](const RecordedRequest&) { return Credits({}); });
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     QVERIFY(screen.WasShow());
     for (QAction* a : {screen.aEditBorrow, screen.aSaveOrder, screen.aWriteOrder, screen.aCreateRecordInput,
                        screen.aPayBorrow})
@@ -190,6 +192,7 @@ void TestCreditList::listSumsPerStatus()
                         {"3", "c", "", "1000", "", "Выдан", "abc", "2.5", "Нет"}});
     });
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     // The fetch completed although one amount is no number: grid and panel agree.
     QVERIFY(env.Boxes().isEmpty());
     QCOMPARE(screen.DataSet()->RecordCount(), 3);
@@ -207,6 +210,7 @@ void TestCreditList::listSumsPerStatus()
         QVERIFY(a->isEnabled());
     // A lone credit is admin-only for signing.
     TfmPayCreditList own(false, nullptr);
+    testsupport::Loaded(own);
     QVERIFY(!own.aWriteOrder->isEnabled());
     QVERIFY(!own.edtId->isVisibleTo(&own));
 }
@@ -215,6 +219,7 @@ void TestCreditList::listRequestDefaults()
 {
     Env env;
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_getlist_borrow")).last()),
              (QStringList{"contract_number=", "status=-1", "type=-1", "zenk=-1", "uid=all"}));
     QCOMPARE(env.Sent(QStringLiteral("sub_getlist_borrow")).last().path, QStringLiteral("/semtra/borrow.py"));
@@ -249,6 +254,7 @@ void TestCreditList::listSigningNeedsAFetchedRow()
     env.f.server->onCommand(QStringLiteral("sub_getlist_borrow"), [](const RecordedRequest&) { return Credits({}); });
     {
         TfmPayCreditList screen(true, nullptr);
+        testsupport::Loaded(screen);
         screen.aWriteOrderExecute();
         screen.aWriteOrder->trigger();
     }
@@ -259,6 +265,7 @@ void TestCreditList::listSigningNeedsAFetchedRow()
         return Credits({{kCredit, "a", "", "10", "", "Выдан", "", "", "Нет"}});
     });
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     screen.aWriteOrder->trigger();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("write_borrow")).last()), QStringList{"zenk=" + kCredit});
     QCOMPARE(screen.CurrentValue(QStringLiteral("system_write")), QStringLiteral("Договор подписан"));
@@ -273,6 +280,7 @@ void TestCreditList::listContractSuffix()
                             [&](const RecordedRequest&) { return Tables({KeyValue("template", base64)}); });
     QTemporaryDir dir;
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     for (const QString& name : {QStringLiteral("c.pdf"), QStringLiteral("d")}) {
         env.messages->files.enqueue(dir.filePath(name));
         env.messages->answers.enqueue(ui::Answer::Cancel);   // not opened
@@ -300,6 +308,7 @@ void TestCreditList::listExport()
     Env env;
     QTemporaryDir dir;
     TfmPayCreditList screen(true, nullptr);
+    testsupport::Loaded(screen);
     for (const char* name : {"l", "m.xls"}) {
         env.messages->files.enqueue(dir.filePath(QLatin1String(name)));
         screen.btnExport->click();

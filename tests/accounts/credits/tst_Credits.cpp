@@ -12,13 +12,13 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -201,10 +201,10 @@ void TestCredits::paramsFormatByPrecision()
     ComboSetValue(dialog.cbType, QStringLiteral("3"));
     QCOMPARE(dialog.FAmountFormat, QStringLiteral("0.00;(0.00)"));
     QCOMPARE(dialog.FCurr, QStringLiteral("JPY"));
-    QCOMPARE(dialog.lblTypeCur->text(), QStringLiteral("JPY (от 1000.00 до 50000.00)"));
+    QCOMPARE(dialog.lblTypeCur->text(), QStringLiteral("JPY (от 1\u00A0000,00 до 50\u00A0000,00)"));
     QCOMPARE(dialog.lblPeriodType->text(), QStringLiteral("месяцев (от 3 до 36)"));
     QCOMPARE(dialog.lblBorrowType->text(),
-             QStringLiteral("Процент: 18.5% годовых\nПериод (месяцев): 3 - 36\nОт 1000.00 до 50000.00 Руб."));
+             QStringLiteral("Процент: 18,5% годовых\nПериод (месяцев): 3 - 36\nОт 1\u00A0000,00 до 50\u00A0000,00 Руб."));
     QVERIFY(env.messages->shown.isEmpty());
 }
 
@@ -257,8 +257,8 @@ void TestCredits::paramsEditLoadsAndKeepsName()
     QCOMPARE(dialog.dtpBegin->date(), QDate(2024, 1, 15));
     QCOMPARE(ComboGetValue(dialog.cbSign), QStringLiteral("1"));
     QCOMPARE(dialog.mmComment->toPlainText(), QStringLiteral("Прошу рассмотреть заявку"));
-    QCOMPARE(dialog.lblInterestCharges->text(), QStringLiteral("3117.64 RUB"));
-    QCOMPARE(dialog.lblAmountPayment->text(), QStringLiteral("103117.64 RUB"));
+    QCOMPARE(dialog.lblInterestCharges->text(), QStringLiteral("3\u00A0117,64 RUB"));
+    QCOMPARE(dialog.lblAmountPayment->text(), QStringLiteral("103\u00A0117,64 RUB"));
     QVERIFY(dialog.btnPaymentSchedule->isEnabled());
     QVERIFY(!IsHotTrackBtn(dialog.btnCalcCredit));
     QVERIFY(env.messages->shown.isEmpty());
@@ -345,7 +345,7 @@ void TestCredits::paramsChangesDisableSchedule()
         dialog.btnCalcCredit->click();
         QVERIFY(dialog.btnPaymentSchedule->isEnabled());
         QVERIFY(!IsHotTrackBtn(dialog.btnCalcCredit));
-        QCOMPARE(dialog.lblInterestCharges->text(), QStringLiteral("3117.64 RUB"));
+        QCOMPARE(dialog.lblInterestCharges->text(), QStringLiteral("3\u00A0117,64 RUB"));
         change();
         QVERIFY(!dialog.btnPaymentSchedule->isEnabled());
         QVERIFY(IsHotTrackBtn(dialog.btnCalcCredit));

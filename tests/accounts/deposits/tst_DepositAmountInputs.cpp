@@ -2,6 +2,7 @@
 // type, the numbers of a type of handing over into management (its main page) and the top-up of a deposit go out
 // as the amount meant after a click into the preset, or are refused with the field named, nothing sent and the
 // input kept.
+#include "shell/dialogs/DateField.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/deposits/DepositParams.h"

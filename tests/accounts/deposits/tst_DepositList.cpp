@@ -12,6 +12,8 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -161,6 +163,7 @@ void TestDepositList::adminModeSendsEveryFilter()
 {
     Env env;
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getlist_deposit_type")).last()), QStringList{"active=-1"});
     QCOMPARE(screen.cbType->count(), 4);
     QCOMPARE(screen.cbType->itemData(0).toString(), QStringLiteral("-1"));
@@ -198,6 +201,7 @@ void TestDepositList::ownModeHasNoIdAndNoSigning()
 {
     Env env;
     TfmPayDepositList screen(false, nullptr);
+    testsupport::Loaded(screen);
     screen.show();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getlist_deposit")).last()),
              (QStringList{"type=-1", "status=-1", "status_compensation=-1", "status_output=-1", "deposit=-1"}));
@@ -217,6 +221,7 @@ void TestDepositList::failedTypesDisableShow()
     env.f.server->onCommand(QStringLiteral("getlist_deposit_type"),
                             [](const RecordedRequest&) { return Answer::refusal(5, QStringLiteral("Нет доступа к типам")); });
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     QCOMPARE(screen.cbType->count(), 0);
     QVERIFY(!screen.btnShow->isEnabled());
     QVERIFY(!screen.Refresh());
@@ -229,6 +234,7 @@ void TestDepositList::signatureGovernsTheContractItems()
 {
     Env env;
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     SelectDeposit(screen, kSigned);
     for (QAction* a : {screen.actPrint, screen.miSaveContract, screen.actSign, screen.miSignContract})
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
@@ -254,6 +260,7 @@ void TestDepositList::supportTopicWaitsForItsOpener()
     env.f.api->UserKey->SetAccessComands({32311, 73311});
     Openers().Clear();
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     SelectDeposit(screen, kSigned);
     screen.miSupport->trigger();
     QCOMPARE(env.Boxes(), QStringList{"I:" + NotYetAvailableHint()});
@@ -278,6 +285,7 @@ void TestDepositList::contractSavedAsPdf()
     Env env;
     QTemporaryDir dir;
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     SelectDeposit(screen, kUnsigned);
     const QByteArray pdfStart("%PDF-1.4");
 
@@ -310,6 +318,7 @@ void TestDepositList::brokenContractWritesNothing()
         });
         QTemporaryDir dir;
         TfmPayDepositList screen(true, nullptr);
+        testsupport::Loaded(screen);
         SelectDeposit(screen, kUnsigned);
         env.messages->files.enqueue(dir.filePath(QStringLiteral("c.pdf")));
         screen.miSaveContract->trigger();
@@ -324,6 +333,7 @@ void TestDepositList::brokenContractWritesNothing()
     env.f.server->onCommand(QStringLiteral("adm_getparams_print_deposit"),
                             [](const RecordedRequest&) { return Answer::refusal(3, QStringLiteral("Договор не найден")); });
     TfmPayDepositList screen(true, nullptr);
+    testsupport::Loaded(screen);
     SelectDeposit(screen, kUnsigned);
     env.messages->files.enqueue(QStringLiteral("/nonexistent/never.pdf"));
     screen.miSaveContract->trigger();
@@ -337,6 +347,7 @@ void TestDepositList::openingSendsBothAccountBoxes()
     QString err;
     QVERIFY2(TLocalData::UpdateCurrMini(err), qPrintable(err));
     TfmPayDepositCreate dialog;
+    testsupport::Loaded(dialog);
     QVERIFY(dialog.LoadTypes());
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("getlist_deposit_type")).last()), QStringList());
     QCOMPARE(dialog.FTypeButtons->buttons().size(), 3);
@@ -373,6 +384,7 @@ void TestDepositList::openingWithoutTypeWarns()
     QString err;
     QVERIFY2(TLocalData::UpdateCurrMini(err), qPrintable(err));
     TfmPayDepositCreate dialog;
+    testsupport::Loaded(dialog);
     QVERIFY(dialog.LoadTypes());
     dialog.btnCreate->click();
     QVERIFY(env.Sent(QStringLiteral("create_deposit")).isEmpty());
@@ -417,6 +429,7 @@ void TestDepositList::topUpShowsTheReward()
                       {"42303840000000000102", "USD", "Валютный", "1 месяц", "7.25", "1"}});
     });
     TfmPayDepositFillOper dialog;
+    testsupport::Loaded(dialog);
     dialog.FID = QStringLiteral("720000000000042");
     dialog.FDeposit = QStringLiteral("-1");
     QVERIFY(dialog.LoadDeposits());
@@ -505,6 +518,7 @@ void TestDepositList::contractPrintPreview()
     QVERIFY(QFile::copy(QStringLiteral(BREVANTO_SOURCE_DIR "/resources/Template/Reports/") + name,
                         env.f.api->PathReport + name));
     TfmPayDepositFillOper dialog;
+    testsupport::Loaded(dialog);
     dialog.FID = QStringLiteral("720000000000042");
     dialog.FDeposit = kUnsigned;
     QVERIFY(dialog.LoadDeposits());

@@ -12,6 +12,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/platform/XlsxReader.h"
 #include "tests/standin/AccountsHandlers.h"
 #include "tests/support/ServiceFixture.h"
@@ -27,7 +28,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"

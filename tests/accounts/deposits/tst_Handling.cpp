@@ -14,6 +14,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/SummaryPanel.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -254,6 +254,23 @@ void TestHandling::listFiltersAndPanel()
                           "status=" + ComboGetValue(screen.cbStatus), "type_investment=-1",
                           "uid=100000000000011,100000000000012"}));
     QVERIFY(!screen.ShowMarked());
+
+    // Emptied from the keyboard the period is open again; a date that does not exist is refused by its name and
+    // nothing is fetched.
+    for (TDateField* d : {screen.dtpBegin, screen.dtpEnd}) {
+        QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d, Qt::Key_Delete);
+    }
+    screen.btnShow->click();
+    QCOMPARE(OwnParams(env.Sent(QStringLiteral("sub_getlist_handlings")).last()).mid(0, 2),
+             (QStringList{"date_create_start=-1", "date_create_end=-1"}));
+    QTest::keyClicks(screen.dtpEnd, QStringLiteral("31022024"));
+    const qsizetype fetched = env.Sent(QStringLiteral("sub_getlist_handlings")).size();
+    env.messages->shown.clear();
+    screen.btnShow->click();
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:В поле \"Период до\" указана несуществующая дата: \"31022024\".")});
+    QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
+    QCOMPARE(screen.dtpEnd->text(), QStringLiteral("31022024"));
 }
 
 void TestHandling::emptyListPanel()
@@ -634,7 +651,7 @@ void TestHandling::membershipOfAMember()
     QVERIFY(dialog.btnPrint->isEnabled());
     QCOMPARE(dialog.btnReg->text(), env.f.api->LangMsg.GetMessage(QStringLiteral("message373")));
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_name"))->text(), QStringLiteral("Иванов Иван Иванович"));
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_date_birth"))->date(), QDate(1980, 5, 17));
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_date_birth"))->date(), QDate(1980, 5, 17));
     QCOMPARE(dialog.cbMiritalStatus->currentText(), QStringLiteral("Женат/замужем"));
 
     QStringList texts;
@@ -684,8 +701,8 @@ void TestHandling::membershipOfANonMember()
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_tel"))->text(), QString());
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edt_work_name"))->text(), QString());
     // Date keys missing from the answer show today.
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_date_birth"))->date(), QDate::currentDate());
-    QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("dtp_pasport_date_delivery"))->date(), QDate::currentDate());
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_date_birth"))->date(), QDate::currentDate());
+    QCOMPARE(dialog.findChild<TDateField*>(QStringLiteral("dtp_pasport_date_delivery"))->date(), QDate::currentDate());
     QCOMPARE(dialog.cbMiritalStatus->currentText(), QStringLiteral("Вдовец/вдова"));
 }
 

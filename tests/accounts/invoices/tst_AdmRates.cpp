@@ -2,6 +2,7 @@
 // opening, typing a rate (its key rules, the row's mark and the derived internal rates), the save's fields
 // with the marked rows byte for byte, a margin that is missing or no number, and the window that stays open.
 
+#include "shell/dialogs/DateField.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/AccountsOpeners.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -176,6 +176,34 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(s.Sent(QStringLiteral("adm_getlist_rates")).size(), 1);
         QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColRate), QStringLiteral("100"));
+    }
+
+    // "Установить с" typed after a click into the shown date: the day typed goes, an impossible one is refused by the
+    // field's name and nothing is saved.
+    void typedStartDateGoesAsTyped()
+    {
+        const QList<QPair<QString, QString>> cases{{"15.06.2026", "dt=2026-06-15"},
+                                                   {"15062026", "dt=2026-06-15"},
+                                                   {"31.02.2026", "E:В поле \"Установить с\" указана несуществующая дата: \"31.02.2026\"."}};
+        for (const auto& [typed, meant] : cases) {
+            RatesSession s;
+            TfmAdmRates d;
+            d.Prepare();
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QTest::mouseClick(d.dtpBegin, Qt::LeftButton, {}, QPoint(4, d.dtpBegin->height() / 2));
+            QTest::keyClicks(d.dtpBegin, typed);
+            d.btnOk->click();
+            const auto sent = s.Sent(QStringLiteral("adm_set_rates"));
+            if (meant.startsWith(u'E')) {
+                QCOMPARE(s.Boxes(), QStringList{meant});
+                QVERIFY(sent.isEmpty());
+                QCOMPARE(d.dtpBegin->text(), typed);
+                continue;
+            }
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(OwnParams(sent[0]).value(1), meant);
+        }
     }
 
     void noMarkedRow()

@@ -2,6 +2,7 @@
 // checks and request, the list with deleting and the interface description, the signed payment-form code with
 // its preview, and the shops' secrets kept out of the logs.
 
+#include "tests/support/FormLoad.h"
 #include "tests/support/TypedText.h"
 #include "tests/accounts/TransferTestKit.h"
 
@@ -298,6 +299,7 @@ private slots:
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_eshop"));
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("delete_eshop"));
         TfmOpEshopList list(nullptr);
+        testsupport::Loaded(list);
         list.show();
         QCOMPARE(list.sgList->rowCount(), 3);
         // The key stays off the screen.
@@ -324,6 +326,7 @@ private slots:
         Session s;
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_eshop"));
         TfmOpEshopList list(nullptr);
+        testsupport::Loaded(list);
         list.show();
         testsupport::DialogScript dialogs;
         QString seen;
@@ -365,6 +368,7 @@ private slots:
         auto desktop = std::make_shared<ui::RecordingDesktopService>();
         ui::setDesktopService(desktop);
         TfmOpEshopList list(nullptr);
+        testsupport::Loaded(list);
         list.miDescription->trigger();
         ui::setDesktopService(nullptr);
         QCOMPARE(s.Sent(QStringLiteral("get_path_description_wpn2")).size(), 1);
@@ -391,6 +395,7 @@ private slots:
         });
         ui::setDesktopService(std::make_shared<NoBrowser>());
         TfmOpEshopList list(nullptr);
+        testsupport::Loaded(list);
         list.miDescription->trigger();
         ui::setDesktopService(nullptr);
         QCOMPARE(s.Boxes(), QStringList{"E:Описание интерфейса не открыто: https://docs.example.ru/wpn2.html"});
@@ -606,6 +611,7 @@ private slots:
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("getlist_eshop"));
         s.Fixture(QStringLiteral("accounts"), QStringLiteral("getparams_eshop"));
         TfmOpEshopList list(nullptr);
+        testsupport::Loaded(list);
         TfmOpEshopCreate d;
         d.NumShop = QStringLiteral("17");
         QVERIFY(d.Prepare());

@@ -1,6 +1,7 @@
 // Invoices against the stand-in over the older command path: the two lists with their filters, row colours and
 // pop-up, the refusal, the transaction of a paid invoice, and the invoice and pay dialogs.
 
+#include "shell/dialogs/DateField.h"
 #include "tests/accounts/TransferTestKit.h"
 
 #include "accounts/invoices/OpPayrequestCreate.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>

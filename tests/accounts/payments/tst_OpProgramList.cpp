@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_OpProgramList {
@@ -78,6 +79,7 @@ private slots:
     {
         ProgramSession s;
         TfmOpProgramList list(nullptr);
+        testsupport::Loaded(list);
         QCOMPARE(list.sgList->rowCount(), 4);
         list.sgList->setCurrentCell(2, 1);
         QCOMPARE(list.SelectedNumber(), QStringLiteral("2"));
@@ -111,6 +113,7 @@ private slots:
             return a;
         });
         TfmOpProgramList list(nullptr);
+        testsupport::Loaded(list);
         testsupport::DialogScript dialogs;
         list.btnDel->click();
         list.btnEdit->click();
@@ -285,6 +288,7 @@ private slots:
             return standin::Answer::refusal(9, QStringLiteral("Продукт не найден"));
         });
         TfmOpProgramList list(nullptr);
+        testsupport::Loaded(list);
         list.sgList->setCurrentCell(3, 1);
         testsupport::DialogScript dialogs;
         list.btnEdit->click();

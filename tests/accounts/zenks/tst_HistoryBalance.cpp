@@ -7,7 +7,8 @@
 #include "accounts/zenks/ListHistory.h"
 #include "core/answers/AnswerParser.h"
 #include "core/local/ConfigKRV.h"
-#include "core/service/DateFilter.h"
+#include "shell/dialogs/DateField.h"
+#include "shell/lists/DateFilter.h"
 #include "platform/IniFile.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
@@ -169,6 +170,7 @@ private slots:
     void dayCheck();
     void previousDayIsNearestEarlierOfTheList();
     void dayListMarksAndTotals();
+    void typedPeriodIsThePeriodFetched();
     void mergeKeepsOneRowPerKey();
     void dayTabsBeforeAndAfterDayList();
     void loadingADayTwiceDuplicatesNothing();
@@ -288,6 +290,49 @@ void TestHistoryBalance::dayListMarksAndTotals()
     QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("income"))), QStringLiteral("1\u00A0500,00"));
     QCOMPARE(grid->FooterText(grid->FindColumn(QStringLiteral("outcome"))), QStringLiteral("384,80"));
     QCOMPARE(env.Boxes().size(), 1);
+}
+
+// A date typed over the shown one is the day fetched, however it is typed; one that does not read is refused by
+// the field's name, the list is not fetched and the text stays.
+void TestHistoryBalance::typedPeriodIsThePeriodFetched()
+{
+    struct Case
+    {
+        const char* begin;
+        const char* end;
+        const char* sent;   // the period sent; empty: refused with `error`
+        const char* error;
+    };
+    const Case cases[] = {
+        {"15.06.2026", "30.06.2026", "date_start=2026-06-15|date_end=2026-06-30", ""},
+        {"15062026", "1.7.2026", "date_start=2026-06-15|date_end=2026-07-01", ""},
+        {"31.02.2026", "30.06.2026", "", "E:В поле \"Период с\" указана несуществующая дата: \"31.02.2026\"."},
+        {"15.06.2026", "12.03.", "", "E:В поле \"Период до\" должна быть дата в виде ДД.ММ.ГГГГ, а не \"12.03.\"."},
+        {"", "30.06.2026", "", "E:Заполните поле \"Период с\"."},
+    };
+    for (const Case& c : cases) {
+        Env env;
+        Screen s;
+        for (const auto& [field, typed] : {std::pair{s.w.FDFilter->dtpBegin, c.begin}, std::pair{s.w.FDFilter->dtpEnd, c.end}}) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            if (*typed)
+                QTest::keyClicks(field, QString::fromLatin1(typed));
+            else
+                QTest::keyClick(field, Qt::Key_Delete);
+        }
+        s.w.btnShow->click();
+        const auto sent = env.Sent(QStringLiteral("get_chart_user_turnover"));
+        if (*c.sent) {
+            QVERIFY2(env.Boxes().isEmpty(), qPrintable(env.Boxes().join(u'|')));
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(OwnParams(sent[0]).mid(1).join(u'|'), QString::fromLatin1(c.sent));
+            continue;
+        }
+        QCOMPARE(env.Boxes(), QStringList{QString::fromUtf8(c.error)});
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(s.w.FDFilter->dtpBegin->text(), QString::fromLatin1(c.begin));
+        QCOMPARE(s.w.FDFilter->dtpEnd->text(), QString::fromLatin1(c.end));
+    }
 }
 
 void TestHistoryBalance::mergeKeepsOneRowPerKey()

@@ -10,14 +10,15 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/standin/AccountsHandlers.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +149,7 @@ void TestOpZenk::currencyFilterIsSent()
 {
     Env env;
     TfmOpZenk screen(nullptr);
+    testsupport::Loaded(screen);
     // The screen fetches once on creation, with the "all" item chosen.
     QCOMPARE(env.Sent(QStringLiteral("getlist_zenk")).size(), 1);
     const RecordedRequest first = env.Sent(QStringLiteral("getlist_zenk")).first();
@@ -231,6 +233,7 @@ void TestOpZenk::renameThenFetch()
 {
     Env env;
     TfmOpZenk screen(nullptr);
+    testsupport::Loaded(screen);
     const QString zenk = QStringLiteral("40817840000000000002");
     screen.DataSet()->SetRecNo(RowOf(screen, zenk));
     QString oldShown, caption;
@@ -270,6 +273,7 @@ void TestOpZenk::deleteThenFetch()
         return a;
     });
     TfmOpZenk screen(nullptr);
+    testsupport::Loaded(screen);
     const QString zenk = QStringLiteral("45506810000000000003");
     screen.DataSet()->SetRecNo(RowOf(screen, zenk));
     const int fetches = env.Sent(QStringLiteral("getlist_zenk")).size();
@@ -289,6 +293,7 @@ void TestOpZenk::tariffScreensStop()
 {
     Env env(true, {"getlist_zenk"});
     TfmOpZenk screen(nullptr);
+    testsupport::Loaded(screen);
     struct Case
     {
         const char* code;
@@ -345,6 +350,7 @@ void TestOpZenk::createThenFetchAndEntriesWindow()
         return a;
     });
     TfmOpZenk screen(nullptr);
+    testsupport::Loaded(screen);
     const int fetches = env.Sent(QStringLiteral("getlist_zenk")).size();
     QString title;
     SetModalRunner([&](QDialog& d) {

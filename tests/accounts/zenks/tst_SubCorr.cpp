@@ -14,9 +14,11 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/dialogs/AmountField.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/EmptyAmountInput.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -191,6 +192,7 @@ private slots:
         QFETCH(QString, focus);
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
         d.show();
@@ -222,6 +224,7 @@ private slots:
     {
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -238,6 +241,7 @@ private slots:
     {
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
         d.edtPayOrder->clear();   // a bank basis without an order passes when lending
@@ -278,6 +282,7 @@ private slots:
         QFETCH(QStringList, tail);
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         // The menu opens the dialog unprepared: its required date already reads today, never the empty 1900.
         QCOMPARE(d.dtpPayDate->date(), QDate::currentDate());
         QCOMPARE(d.dtpPayDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
@@ -317,9 +322,10 @@ private slots:
             return SubAccounts(QStringLiteral("500.00"), QStringLiteral("-150.00"));
         });
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-500.00 RUB"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-500,00 RUB"));
         QVERIFY(d.chbFromOver->isChecked());
         d.edtSumm->setText(Amount(amount.toLatin1().constData()));
         d.btnOk->click();
@@ -342,6 +348,7 @@ private slots:
         if (tableless)
             s.f.server->onCommand(QStringLiteral("sub_getlist_zenk"), [](const RecordedRequest&) { return Answer(); });
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
         if (!tableless)
@@ -361,6 +368,7 @@ private slots:
             return Answer::refusal(17, QStringLiteral("Недостаточно средств на счете списания"));
         });
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
         d.btnOk->click();
@@ -374,6 +382,7 @@ private slots:
     {
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.edtId->setFocus();
@@ -426,12 +435,13 @@ private slots:
         });
         s.messages->inputs.enqueue(QStringLiteral("40817840000000000042"));
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         d.btnFindZenk->click();
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("check_zenk")).value(0)),
                  QStringList{"zenk=40817840000000000042"});
         QCOMPARE(d.edtId->text(), kUid);
         QCOMPARE(ComboGetValue(d.cbZenk), QStringLiteral("40817840000000000042"));
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-0.00 USD"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-0,00 USD"));
     }
 
     // "..." beside the ID opens the subdealer pick-list; the chosen subdealer's accounts are fetched, his name
@@ -456,6 +466,7 @@ private slots:
             return dialog.result();
         });
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         d.btnId->click();
         QCOMPARE(opened, 1);
         QVERIFY(d.edtId->text().isEmpty());
@@ -476,6 +487,7 @@ private slots:
     {
         Session s;
         TfmSubTransfer d;
+        testsupport::Loaded(d);
         QVERIFY(d.GetData());
         FillCredit(d);
         d.edtSender->setText(QStringLiteral("ООО Отправитель"));
@@ -515,6 +527,7 @@ private slots:
     {
         Session s;
         TfmSubCorr d;
+        testsupport::Loaded(d);
         QVERIFY(WaitAccounts(*d.cbZenkSelf, 2));
         d.cbZenkSelf->setCurrentIndex(1);
         d.edtId->setText(kUid);
@@ -543,6 +556,7 @@ private slots:
     {
         Session s;
         TfmSubCorr d;
+        testsupport::Loaded(d);
         d.btnOk->click();
         QCOMPARE(s.Boxes(), QStringList{QStringLiteral("I:") + s.Lang("message429")});
         QVERIFY(s.Sent(QStringLiteral("sub_pay_corr")).isEmpty());
@@ -570,9 +584,10 @@ private slots:
         QFETCH(QString, after);
         Session s;
         TfmSubCorrOver d(admin);
+        testsupport::Loaded(d);
         QVERIFY(WaitAccounts(*d.cbZenkTransfer, 2));
         d.edtId->setText(kUid);
-        QCOMPARE(d.lblOver->text(), QStringLiteral("-500.00 RUB"));
+        QCOMPARE(d.lblOver->text(), QStringLiteral("-500,00 RUB"));
         d.cbResponsPerson->setCurrentIndex(1);
         d.chbClose->setChecked(false);
         d.edtSumm->setText(Amount(amount.toLatin1().constData()));
@@ -606,6 +621,7 @@ private slots:
     {
         Session s;
         TfmSubCorrOver d(false);
+        testsupport::Loaded(d);
         d.btnOk->click();
         d.edtId->setText(kUid);
         d.edtSumm->setText(Amount("0"));
@@ -626,6 +642,7 @@ private slots:
     {
         Session s;
         TfmSubCorrOver d(true);
+        testsupport::Loaded(d);
         d.show();
         QCOMPARE(d.windowTitle(), s.Lang("message435"));
         QCOMPARE(d.lblHeader->text(), s.Lang("message436"));
@@ -663,6 +680,7 @@ private slots:
         QPushButton* add = nullptr;
         if (writeOff) {
             auto* d = new TfmSubCorrOver(false);
+            testsupport::Loaded(*d);
             dialog.reset(d), persons = d->cbResponsPerson, add = d->btnAddPerson;
         } else {
             auto* d = new TfmSubTransfer;
@@ -706,6 +724,7 @@ private slots:
         });
         {
             TfmSubCorrOver d(false);
+            testsupport::Loaded(d);
             d.btnId->click();
             QCOMPARE(d.edtId->text(), kUid);
             QCOMPARE(d.lblId->text(), kUid + QStringLiteral(" (ООО Первый)"));
@@ -716,6 +735,7 @@ private slots:
         QString reason;
         QVERIFY2(s.f.LogInWithKeyFile(reason), qPrintable(reason));
         TfmSubCorr d;
+        testsupport::Loaded(d);
         d.btnId->click();
         QCOMPARE(offered, (QStringList{kUid + " ООО Первый", "200000000000077 ООО Второй"}));
         QCOMPARE(d.lblId->text(), QStringLiteral("200000000000077 (ООО Второй)"));
@@ -739,6 +759,7 @@ private slots:
              -1,
              [] {
                  auto d = std::make_unique<TfmSubCorr>();
+                 testsupport::Loaded(*d);
                  d->edtId->setText(kUid);
                  d->chbClose->setChecked(false);
                  TfmSubCorr* p = d.get();
@@ -748,6 +769,7 @@ private slots:
              false, -1,
              [] {
                  auto d = std::make_unique<TfmSubTransfer>();
+                 testsupport::Loaded(*d);
                  (void)d->GetData();
                  FillCredit(*d);
                  d->chbClose->setChecked(false);
@@ -758,6 +780,7 @@ private slots:
              QStringLiteral("Сумма списания"), false, -1,
              [] {
                  auto d = std::make_unique<TfmSubCorrOver>(true);
+                 testsupport::Loaded(*d);
                  d->edtId->setText(kUid);
                  (void)WaitAccounts(*d->cbZenk, 2);
                  d->cbResponsPerson->setCurrentIndex(0);
@@ -797,6 +820,7 @@ private slots:
             QVERIFY(WaitAccounts(*d->cbZenk, 2));
         } else {
             auto* d = new TfmSubCorrOver(false);
+            testsupport::Loaded(*d);
             dialog.reset(d);
             id = d->edtId, summ = d->edtSumm, ok = d->btnOk, zenk = d->cbZenk;
             d->edtId->setText(kUid);

@@ -5,12 +5,12 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserKey.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/registration/KeyFileWriter.h"
 #include "tests/cards/sale/SaleTesting.h"
 #include "tests/standin/RegistrationHandlers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,7 +80,7 @@ void FillPersonal(TfmRegSubUser& w)
     qobject_cast<QLineEdit*>(w.Field(QStringLiteral("surname")))->setText(QStringLiteral("Лаптева"));
     qobject_cast<QLineEdit*>(w.Field(QStringLiteral("firstname")))->setText(QStringLiteral("Ирина"));
     qobject_cast<QComboBox*>(w.Field(QStringLiteral("male")))->setCurrentIndex(1);
-    qobject_cast<QDateEdit*>(w.Field(QStringLiteral("date_birth")))->setDate(QDate(1991, 4, 17));
+    qobject_cast<TDateField*>(w.Field(QStringLiteral("date_birth")))->setDate(QDate(1991, 4, 17));
 }
 
 } // namespace

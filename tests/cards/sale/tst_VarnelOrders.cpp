@@ -2,17 +2,18 @@
 #include "cards/sale/VarnelOrder.h"
 #include "cards/sale/VarnelOrderList.h"
 #include "core/dictionaries/LoadDB.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/cards/sale/SaleTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_VarnelOrders {
@@ -29,6 +30,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmVarnelOrderList list(nullptr);
+        testsupport::Loaded(list);
         QCOMPARE(list.cbStatus->itemText(0), QStringLiteral("==ВСЕ СТАТУСЫ=="));
         QCOMPARE(list.cbStatus->count(), 5);
         // The statuses come by the older command service, as the list itself does.

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_Vouchers {
@@ -108,6 +109,7 @@ private slots:
         Session t;
         ServeSale(*t.f.server);
         TfmOpListEcheck d;
+        testsupport::Loaded(d);
         QCOMPARE(d.sgList->rowCount(), 4);
         // The box cleared still sends the panel's values.
         d.chkLimit->setChecked(false);

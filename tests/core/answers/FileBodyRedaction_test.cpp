@@ -66,7 +66,7 @@ TEST(FileBodyRedaction, EveryShapeOfAFileBodyGoesAsItsSize)
         {"an element never closed", QStringLiteral("<response><body>") + kBase64, {kBase64.left(20)},
          {"<response><body><72 bytes>"}},
         {"codes, numbers, hashes and names stay",
-         QStringLiteral("<advanced><zenk>40817810000000000042</zenk><card>2200123450000018</card>"
+         QStringLiteral("<advanced><zenk>40817810000000000042</zenk><code>2200123450000018</code>"
                         "<md5>0123456789abcdef0123456789abcdef</md5><name>reports/fes/FES_1000000000000102.xml</name>"
                         "<date>20240115093000</date></advanced>"),
          {}, {"40817810000000000042", "2200123450000018", "0123456789abcdef0123456789abcdef",

@@ -686,7 +686,8 @@ TEST_F(ChannelTest, SecretColumnsAndFileBodiesOfScreensStayOutOfTheLog)
 }
 
 // Card numbers leave the log by what they are (13 to 19 digits that pass the Luhn check), in whatever field of a
-// request or an answer they stand: the first six and the last four digits stay, so a record can still be found.
+// request or an answer they stand but an identifier's, and by their field whatever their digits: the first six and
+// the last four digits stay, so a record can still be found.
 // The server still gets and sends them whole; an account number or a date that fails the check stays as it is.
 TEST_F(ChannelTest, CardNumbersOfEveryCommandAreMaskedInRequestAndAnswerLogs)
 {

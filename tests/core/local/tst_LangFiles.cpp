@@ -2,7 +2,6 @@
 // forms that are built.
 
 #include "core/local/LangFile.h"
-#include "core/service/DateFilter.h"
 #include "core/service/UpdateDialog.h"
 #include "core/service/WaitWindow.h"
 
@@ -97,7 +96,6 @@ struct BuiltForm
 };
 
 const BuiltForm kForms[] = {
-    {"FrameDateFilter", [] { return std::make_unique<TFrameDateFilter>(); }},
     {"fmUpdateForm", [] { return std::make_unique<TfmUpdateForm>(RUpdateData{}, TUpdateSource{}); }},
     {"fmWaitMini", [] { return std::make_unique<TfmWaitMini>(nullptr); }},
 };
@@ -316,12 +314,10 @@ private slots:
         }
 
         // Spelled out once, so that a broken reader cannot pass by comparing the file with itself.
-        TFrameDateFilter filter;
+        const std::unique_ptr<QWidget> update = kForms[0].make();
         QString error;
-        QVERIFY(SetFormLang(&filter, langPath("en"), {}, error));
-        QCOMPARE(filter.findChild<QLabel*>("lblBegin")->text(), QString("Period from:"));
-        QCOMPARE(filter.miLastMonth->text(), QString("Last month"));
-        QCOMPARE(filter.pmDateInterval->actions().first()->text(), QString("Today"));
+        QVERIFY(SetFormLang(update.get(), langPath("en"), {}, error));
+        QCOMPARE(update->findChild<QLabel*>("lblTop")->text(), QString("A NEW VERSION OF THE PROGRAM IS AVAILABLE"));
     }
 };
 

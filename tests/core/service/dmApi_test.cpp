@@ -13,6 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -111,6 +116,55 @@ TEST(ServiceObject, GatewayBeforeLoginSaysCmdIsEmpty)
     EXPECT_FALSE(Send(*f.api, QStringLiteral("getlist_users"), res, err));
     EXPECT_EQ(err, QStringLiteral("CMD is empty"));
     EXPECT_EQ(f.server->requestCount(), 0);
+}
+
+// Requests asked while another runs (a timer firing inside its loop, and one more inside that one's wait) each
+// wait for the running transfer, then go one at a time, and every one gets its own answer.
+TEST(ServiceObject, RequestsAskedWhileOneRunsWaitAndThenRun)
+{
+    ServiceFixture f;
+    f.LogIn();
+    std::atomic<int> inFlight{0};
+    std::atomic<bool> overlapped{false};
+    const auto answer = [&](const QString& text, int ms) {
+        return [&, text, ms](const RecordedRequest&) {
+            if (++inFlight > 1)
+                overlapped = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            --inFlight;
+            return Answer::refusal(0, text);
+        };
+    };
+    f.server->onCommand(QStringLiteral("slow_first"), answer(QStringLiteral("первый"), 400));
+    f.server->onCommand(QStringLiteral("asked_meanwhile"), answer(QStringLiteral("второй"), 150));
+    f.server->onCommand(QStringLiteral("asked_later"), answer(QStringLiteral("третий"), 0));
+    f.server->clearRequests();
+
+    struct TAsked
+    {
+        bool sent = false;
+        IResultCMDPtr res;
+        QString err;
+    } second, third;
+    QTimer::singleShot(50, [&] {
+        QTimer::singleShot(20, [&] { third.sent = Send(*f.api, QStringLiteral("asked_later"), third.res, third.err); });
+        second.sent = Send(*f.api, QStringLiteral("asked_meanwhile"), second.res, second.err);
+    });
+    IResultCMDPtr res;
+    QString err;
+    ASSERT_TRUE(Send(*f.api, QStringLiteral("slow_first"), res, err)) << err.toStdString();
+    ASSERT_TRUE(second.sent) << second.err.toStdString();
+    ASSERT_TRUE(third.sent) << third.err.toStdString();
+    EXPECT_EQ(res->GetResult_text(), QStringLiteral("первый"));
+    EXPECT_EQ(second.res->GetResult_text(), QStringLiteral("второй"));
+    EXPECT_EQ(third.res->GetResult_text(), QStringLiteral("третий"));
+    EXPECT_FALSE(overlapped) << "two transfers ran at once";
+    EXPECT_FALSE(f.api->Busy());
+    // The one asked inside the other's wait goes first: the other returns only after it.
+    QStringList order;
+    for (const RecordedRequest& r : f.server->requests())
+        order << r.cmd();
+    EXPECT_EQ(order.join(u','), QStringLiteral("slow_first,asked_later,asked_meanwhile"));
 }
 
 TEST(ServiceObject, GatewayChecksTheResultOnlyWhenAsked)

@@ -12,7 +12,6 @@
 #include "tests/support/ServiceFixture.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -286,12 +285,15 @@ private slots:
         QCOMPARE(TFace::DataCellText(index(1, QStringLiteral("summ"))), QStringLiteral("1") + nbsp + "234,50");
         QCOMPARE(TFace::DataCellText(index(2, QStringLiteral("summ"))), QStringLiteral("0,00"));
         QCOMPARE(TFace::DataCellText(index(0, QStringLiteral("user_id"))), QStringLiteral("b"));
-        // A text field keeps the server's "None" (a tree's "type", say), and shows nothing for it.
+        // A text field keeps the server's "None" (a tree's "type", say), and shows nothing for it, in the cell and in
+        // whatever reads the shown text (exports).
         TAnswerGrid none(Answer(kColumns, {{QStringLiteral("None"), QStringLiteral("1"), QString(),
                                             QStringLiteral("2024-01-01 09:15:00"), QStringLiteral("None")}}));
         const QModelIndex noneCell =
             none.grid.Model()->index(0, TMemTableModel::ColumnOfField(none.table.FieldByName(QStringLiteral("user_id"))));
-        QCOMPARE(noneCell.data().toString(), QStringLiteral("None"));
+        QCOMPARE(none.table.Cell(0, none.table.FieldByName(QStringLiteral("user_id"))).toString(),
+                 QStringLiteral("None"));
+        QCOMPARE(noneCell.data().toString(), QString());
         QCOMPARE(TFace::DataCellText(noneCell), QString());
 
         const QRect cell(10, 20, 100, 18);
@@ -448,7 +450,14 @@ private slots:
         QCOMPARE(combo.itemData(4).toString(), QStringLiteral("last_month"));
         QCOMPARE(combo.currentIndex(), 0);
 
-        QDateEdit dateFrom(QDate(2000, 1, 1)), dateTo(QDate(2000, 1, 1));
+        // Any input with setDate takes the period; the shell's date field is one.
+        struct TDay
+        {
+            QDate value;
+            void setDate(const QDate& d) { value = d; }
+            QDate date() const { return value; }
+        };
+        TDay dateFrom{QDate(2000, 1, 1)}, dateTo{QDate(2000, 1, 1)};
         combo.setCurrentIndex(combo.findData(value));
         TFace::SetPeriod(combo, dateFrom, dateTo, today);
         QCOMPARE(dateFrom.date(), from);

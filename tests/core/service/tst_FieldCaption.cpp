@@ -1,4 +1,5 @@
 // A request refused for a character names the input as the window shows it, however its caption is laid out.
+#include "core/channel/SEMTRAOperation.h"
 #include "core/service/FieldCaption.h"
 #include "core/service/dmApi.h"
 #include "tests/support/ServiceFixture.h"
@@ -129,6 +130,31 @@ private slots:
         QVERIFY(!f.api->SendCMDUI(QStringLiteral("Отправка"), QStringLiteral("plain_cmd"), QStringLiteral("semtra/krv.py"),
                                   plain, 1, 0, res, err));
         QVERIFY2(err.startsWith(QStringLiteral("Поле \"terminal\" содержит символ \"Ł\" (U+0141)")), qPrintable(err));
+        QCOMPARE(f.server->requestCount(), before);
+    }
+
+    // A worker of a batch sends on a channel of its own: its refusal names the caption too, nothing sent.
+    void aWorkersRefusalNamesTheShownCaption()
+    {
+        testsupport::ServiceFixture f;
+        QString why;
+        QVERIFY2(f.LogInWithKeyFile(why), qPrintable(why));
+        const int before = f.server->requestCount();
+        QDialog dialog;
+        auto* form = new QFormLayout(&dialog);
+        auto* comment = new QLineEdit;
+        form->addRow(QStringLiteral("Комментарий:"), comment);
+        comment->setText(QStringLiteral("Łukasz"));
+        dialog.show();
+
+        const ISEMTRAOperationPtr operation = CreateSEMTRAOperation(QStringLiteral("plain_cmd"), QStringLiteral("semtra/krv.py"));
+        operation->GetParams()->SetItems(QStringLiteral("comment"), QStringLiteral("Łukasz"));
+        CreateThreadCollection()->Run(CreateCollectionOperation({operation}));
+        QVERIFY(operation->GetResult());
+        QCOMPARE(operation->GetResult()->GetResult(), 1);
+        QVERIFY2(operation->GetResult()->GetResult_text().startsWith(
+                     QStringLiteral("Поле \"Комментарий\" содержит символ \"Ł\" (U+0141)")),
+                 qPrintable(operation->GetResult()->GetResult_text()));
         QCOMPARE(f.server->requestCount(), before);
     }
 };

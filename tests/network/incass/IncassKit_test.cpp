@@ -68,7 +68,7 @@ TEST(IncassKit, MoneyTotals)
 
     EXPECT_EQ(TotalsLine(CassetteMoney(100, 10), Currency::fromInt(900), Currency(), *Currency::parse("12.5")),
               QStringLiteral("Заряжено: 1\u00A0000") + sep + "00 руб., Сервер: 900" + sep + "00 руб., Банкомат: 0" + sep
-                  + "00 руб., Факт: 12" + sep + "50руб.");
+                  + "00 руб., Факт: 12" + sep + "50 руб.");
 }
 
 TEST(IncassKit, ZeroPictures)
@@ -94,8 +94,8 @@ TEST(IncassKit, DeviceGroupsAndInformationLines)
                                          {"card_code", "6"}};
     const auto get = [&](const QString& name) { return values.value(name); };
     const TIncassInfo rr = TIncassInfo::Read("rr_", get);
-    EXPECT_EQ(rr.Line(), "Инк. 77, выгрузка 2024-01-15, инкас.: Петров");
-    EXPECT_EQ(rr.Hint(), "Инкассация 77 (5)\r  загружена 2024-01-10, инкассаторы: Иванов,\r  выгружена 2024-01-15, "
+    EXPECT_EQ(rr.Line(), "Инк. 77, выгрузка 15.01.2024, инкас.: Петров");
+    EXPECT_EQ(rr.Hint(), "Инкассация 77 (5)\r  загружена 10.01.2024, инкассаторы: Иванов,\r  выгружена 15.01.2024, "
                          "инкассаторы: Петров");
     // Without both dates the line and the hint are empty.
     const TIncassInfo card = TIncassInfo::Read("card_", get);

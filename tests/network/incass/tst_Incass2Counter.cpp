@@ -105,14 +105,14 @@ private slots:
         QVERIFY(d.gbCards->isEnabled());
         QVERIFY(!d.gbCardReject->isEnabled());
         QVERIFY(d.gbRR->isEnabled() && d.gbValidator->isEnabled() && d.gbDispenser->isEnabled());
-        QCOMPARE(d.lblRRInfo->text(), QStringLiteral("Инкассация 501 (9001), загружена 2024-01-10 10:15, выгружена "
-                                                     "2024-01-15 09:00 (Инкассаторы выгрузки: Иванов И)"));
-        QCOMPARE(d.lblValidatorInfo->text(), QStringLiteral("Инкассация 502 (9002), загружена 2024-01-11 11:00"));
+        QCOMPARE(d.lblRRInfo->text(), QStringLiteral("Инкассация 501 (9001), загружена 10.01.2024 10:15:00, выгружена "
+                                                     "15.01.2024 09:00:00 (Инкассаторы выгрузки: Иванов И)"));
+        QCOMPARE(d.lblValidatorInfo->text(), QStringLiteral("Инкассация 502 (9002), загружена 11.01.2024 11:00:00"));
         QCOMPARE(d.lblCardInfo->text(), QString());
         QCOMPARE(d.edtCashSum->text(), QStringLiteral("12\u00A0500,00"));
 
         QCOMPARE(d.lblTotals->text(), QStringLiteral("Заряжено: 900\u00A0000,00 руб., Сервер: 250\u00A0000,00 руб., Банкомат: 249\u00A0000,00 руб., "
-                                                   "Факт: 0,00руб."));
+                                                   "Факт: 0,00 руб."));
         const TMemTable* table = d.grdCassettes->Table();
         for (const char* hidden : {"load_count", "bankomat_count", "fact_count", "comment"})
             QVERIFY2(!d.grdCassettes->ColumnVisible(table->FindField(QLatin1String(hidden))), hidden);
@@ -143,7 +143,7 @@ private slots:
         });
         d.EditCassette(1);
         QCOMPARE(d.Cell(1, QStringLiteral("fact_count")), QStringLiteral("10"));
-        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50\u00A0000,00руб.")), qPrintable(d.lblTotals->text()));
+        QVERIFY2(d.lblTotals->text().endsWith(QStringLiteral("Факт: 50\u00A0000,00 руб.")), qPrintable(d.lblTotals->text()));
         QCOMPARE(d.edtAtmTotal->text(), total);
         QCOMPARE(f.server->requests().size(), RequestsOf(*f.server, QStringLiteral("getlist_point")).size() + 1);
     }

@@ -13,6 +13,7 @@
 #include "shell/Openers.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -82,6 +83,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2OrderList s(nullptr);
+        testsupport::Loaded(s);
         auto sent = RequestsOf(*f.server, QStringLiteral("getlist_incass_atm_orders"));
         QCOMPARE(sent.size(), 1);
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -163,6 +165,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2OrderList s(nullptr);
+        testsupport::Loaded(s);
         TMemTable* t = s.DataSet();
         const auto listTotals = [&] {
             QCOMPARE(s.lblAllAmount->text(), Money(2401500));
@@ -242,6 +245,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2OrderList s(nullptr);
+        testsupport::Loaded(s);
         s.Grid()->View()->setCurrentIndex(s.Grid()->Model()->index(RowOf(s, QStringLiteral("501")), 1));
         QCOMPARE(s.CurrentValue(QStringLiteral("code")), QStringLiteral("501"));
 

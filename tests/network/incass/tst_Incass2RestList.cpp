@@ -6,16 +6,17 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/SessionKit.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -65,6 +66,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2RestList s(nullptr);
+        testsupport::Loaded(s);
         // Opened: today's days and all ATMs; the list is there.
         auto sent = RequestsOf(*f.server, QStringLiteral("getlist_incass_atm_rest"));
         QCOMPARE(sent.size(), 1);
@@ -103,6 +105,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2RestList s(nullptr);
+        testsupport::Loaded(s);
         QTableView* view = s.Grid()->View();
         QVERIFY(s.DataSet()->RecordCount() >= 4);
         view->clearSelection();
@@ -125,6 +128,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2RestList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.cbNumPoint->itemData(0).toString(), QStringLiteral("-1"));
         const int last = s.cbNumPoint->count() - 1;
         QCOMPARE(s.cbNumPoint->itemText(last), QStringLiteral("== Обновить список =="));
@@ -144,6 +148,7 @@ private slots:
         Serve(*f.server);
         f.server->script(QStringLiteral("getlist_incass_atm_rest"), {standin::Step::retryCode(3, QStringLiteral("Нет доступа"))});
         TfmIncass2RestList s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(!s.WasShow());
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().text, QStringLiteral("Нет доступа"));
@@ -166,6 +171,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncass2RestList s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(s.WasShow());
         const int before = ListRequests(*f.server);
 

@@ -14,6 +14,7 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "tests/shell/WhenModal.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/StandinRequests.h"
 
@@ -80,6 +81,7 @@ private slots:
         QString reason;
         QVERIFY2(demo.LogIn(reason), qPrintable(reason));
         TfmIncass2OrderList s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.DataSet()->RecordCount(), 12);
 
         // Money as the program writes money: grouped, with the program's separator.
@@ -150,6 +152,7 @@ private slots:
 
         // From the order list: the ATM's rests, comments as the server gave them.
         TfmIncass2OrderList s(nullptr);
+        testsupport::Loaded(s);
         MakeCurrent(s, QStringLiteral("501"));
         // A double click on a cassette opens the cassette counts dialog.
         int editors = 0, cassettes = 0;
@@ -177,6 +180,7 @@ private slots:
 
         // A double click on a record of the rests list opens it in the editor.
         TfmIncass2RestList rests(nullptr);
+        testsupport::Loaded(rests);
         rests.resize(1100, 600);
         rests.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rests));

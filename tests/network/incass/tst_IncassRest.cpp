@@ -149,12 +149,12 @@ private slots:
         QCOMPARE(d.edtFactCashSum->text(), QStringLiteral("0"));
         // Totals line: 1000×1500 + 100×2000 + 5000×400 loaded.
         QCOMPARE(d.Label25->text(), QStringLiteral("Заряжено: 3\u00A0700\u00A0000,00 руб., Сервер: 520\u00A0000,00 руб., Банкомат: 519\u00A0800,00 руб., "
-                                                "Факт: 0,00руб."));
+                                                "Факт: 0,00 руб."));
         // Reject and tube texts: the tube's carries a final ";".
         QCOMPARE(d.rejectStr, QStringLiteral("4276000011112222,1;5469000033334444,2"));
         QCOMPARE(d.tubeStr, QStringLiteral("4276000011112222,1;5469000033334444,2;"));
         // Information lines: complete for the validator, empty for the card Reject cassette.
-        QCOMPARE(d.lblValidatorInfo->text(), QStringLiteral("Инк. 501, выгрузка 2024-01-15 09:05:00, инкас.: Иванов Иван Иванович"));
+        QCOMPARE(d.lblValidatorInfo->text(), QStringLiteral("Инк. 501, выгрузка 15.01.2024 09:05:00, инкас.: Иванов Иван Иванович"));
         QVERIFY(d.lblCRInfo->text().isEmpty());
         QVERIFY(d.lblCRInfo->toolTip().isEmpty());
         QVERIFY(d.lblIncassCards->toolTip().startsWith(QStringLiteral("Инкассация 501 (9003)\r")));
@@ -192,7 +192,7 @@ private slots:
         d.EditCassette(1);
         QCOMPARE(d.DataSet().Cell(1, d.DataSet().FindField(QStringLiteral("fact_count"))).toString(), QStringLiteral("148"));
         QCOMPARE(d.SummFact(), Currency::fromInt(14800));
-        QVERIFY(d.Label25->text().endsWith(QStringLiteral("Факт: 14\u00A0800,00руб.")));
+        QVERIFY(d.Label25->text().endsWith(QStringLiteral("Факт: 14\u00A0800,00 руб.")));
 
         // Saved with no card marked, both card texts go out empty.
         WhenModal<TfmIncass2CardRest>([](TfmIncass2CardRest* c) {

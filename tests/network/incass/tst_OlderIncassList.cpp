@@ -10,10 +10,12 @@
 #include "platform/report/Report.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ServiceFixture.h"
@@ -22,7 +24,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -108,6 +109,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncassOrderList s(nullptr);
+        testsupport::Loaded(s);
         auto sent = RequestsOf(*f.server, QStringLiteral("getlist_incass_bankomat_orders"));
         QCOMPARE(sent.size(), 1);
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -188,6 +190,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncassOrderList s(nullptr);
+        testsupport::Loaded(s);
         s.resize(1300, 600);
         s.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
@@ -262,6 +265,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncassOrderList s(nullptr);
+        testsupport::Loaded(s);
         s.lvList->clearSelection();
         s.lvList->setCurrentItem(nullptr);
         QVERIFY(!s.btnRests->isEnabled() && !s.miEdit->isEnabled() && !s.btnPrintOrder->isEnabled());
@@ -318,6 +322,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmIncassOrderList s(nullptr);
+        testsupport::Loaded(s);
         Select(s, QStringLiteral("901"));
         const QList<TReportDataSourcePtr> sources = s.PrintSources();
         QCOMPARE(sources.size(), 2);

@@ -6,7 +6,9 @@
 #include "network/incass/StIncassOnline.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -149,6 +151,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmStIncassOnline s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(s.dtpBegin->date(), QDate::currentDate());
         QCOMPARE(s.dtpEnd->date(), QDate::currentDate());
         QCOMPARE(s.cbPoint->currentIndex(), 0);

@@ -8,15 +8,16 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -74,6 +75,7 @@ private slots:
     {
         Session ss;
         TfmAdmAcceptPoints s(nullptr);
+        testsupport::Loaded(s);
         QCOMPARE(RequestsOf(*ss.f.server, QStringLiteral("adm_getlist_accepted_points")).size(), 1);
         standin::RecordedRequest r = ss.Last();
         QCOMPARE(r.path, QStringLiteral("/semtra/admin.py"));
@@ -147,6 +149,7 @@ private slots:
     {
         Session ss;
         TfmAdmAcceptPoints s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(s.miAccept->isEnabled() && s.miWithdraw->isEnabled());
         s.Grid()->View()->setCurrentIndex(s.Grid()->Model()->index(s.FindRow(QStringLiteral("num_point"), QStringLiteral("1002")), 1));
         const int lists = RequestsOf(*ss.f.server, QStringLiteral("adm_getlist_accepted_points")).size();
@@ -205,6 +208,7 @@ private slots:
             return a;
         });
         TfmAdmAcceptPoints s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(s.WasShow());
         QVERIFY(!s.miAccept->isEnabled());
         QVERIFY(!s.miWithdraw->isEnabled());

@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ComboItems.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -68,6 +69,7 @@ private slots:
     void listShowsTheModelsUnderTheirBands()
     {
         TfmAdmTerminalModel screen;
+        testsupport::Loaded(screen);
         QVERIFY(screen.WasShow());
         QVERIFY(screen.miColumns->isEnabled());
         QCOMPARE(screen.vGrid->rowCount(), 2);
@@ -104,6 +106,7 @@ private slots:
     void editingShowsTheStoredModelAndOkSendsNothing()
     {
         TfmAdmTerminalModel screen;
+        testsupport::Loaded(screen);
         screen.vGrid->setCurrentCell(0, 1);
         QStringList seen;
         SetModalRunner([&](QDialog& d) {

@@ -8,6 +8,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/standin/StandinServer.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -22,7 +23,6 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTest>
-#include <QTimeEdit>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_CommissionProfile {

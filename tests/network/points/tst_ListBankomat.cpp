@@ -20,6 +20,7 @@
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/PdfText.h"
 #include "tests/standin/AnswerWriter.h"
 #include "tests/standin/NetworkHandlers.h"
@@ -129,6 +130,7 @@ private slots:
         Serve(*f.server);
         OpenedDialogs dialogs;
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         auto sent = RequestsOf(*f.server, QStringLiteral("getlist_bankomat"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().path, QStringLiteral("/semtra/bankomat.py"));
@@ -209,6 +211,7 @@ private slots:
         Serve(*f.server, [] { return ListOf({}); });
         OpenedDialogs dialogs;
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(s.WasShow());
         QVERIFY(!s.HasRows());
         const int before = f.server->requestCount();
@@ -240,6 +243,7 @@ private slots:
         });
         QCOMPARE(f.api->yes_text, QStringLiteral("Да"));
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         const QStringList expected = {"0", "1", "1", "1", "1"};
         for (int i = 0; i < expected.size(); ++i) {
             const QString point = QString::number(i + 1);
@@ -274,6 +278,7 @@ private slots:
         });
         OpenedDialogs dialogs;
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         const int lists = RequestsOf(*f.server, QStringLiteral("getlist_bankomat")).size();
 
         Select(s, QStringLiteral("2001"));
@@ -324,6 +329,7 @@ private slots:
             return a;
         });
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         Select(s, QStringLiteral("2002"));
 
         // A stand-in for the remote-desktop program: it writes the arguments it got, one a line. Made under the
@@ -427,6 +433,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         int shown = 0;
         QStringList rows;
         QColor total, odd, even;
@@ -503,6 +510,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         auto balances = s.PrintSources(true);
         QCOMPARE(balances.size(), 1);
         QCOMPARE(balances.first()->Name(), QStringLiteral("frxUserDataSet"));
@@ -577,10 +585,12 @@ private slots:
         Serve(*f.server);
         {
             TfmListBankomat s(nullptr);
+            testsupport::Loaded(s);
             QVERIFY(!s.miAccept->isVisible());
         }
         f.api->UserKey->SetAccessComands({TfmListBankomat::AcceptCommand, 11421});   // and the list's own
         TfmListBankomat s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(s.miAccept->isVisible());
         QCOMPARE(s.miRemote->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
     }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_MnPointList {
@@ -49,6 +50,7 @@ private slots:
         Env env;
         standin::installNetworkHandlers(*env.f.server);
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         const auto sent = env.Sent(QStringLiteral("getlist_point"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().path, QStringLiteral("/semtra/direct.py"));
@@ -74,6 +76,7 @@ private slots:
         auto desktop = std::make_shared<ui::RecordingDesktopService>();
         ui::setDesktopService(desktop);
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.miExport->trigger();
         ui::setDesktopService(nullptr);
         QCOMPARE(desktop->opened.size(), 1);
@@ -98,6 +101,7 @@ private slots:
         int shown = 0;
         SetModalRunner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         QVERIFY(list.WasShow());
         list.btnEdit->click();
         list.miEdit->trigger();
@@ -128,6 +132,7 @@ private slots:
             return result;
         });
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.btnRegister->click();
         QCOMPARE(shown, 1);
         QVERIFY(newOfType1);
@@ -146,6 +151,7 @@ private slots:
         int shown = 0;
         SetModalRunner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.btnRegister->click();
         QCOMPARE(shown, 0);
         QCOMPARE(env.Boxes(), QStringList{"E:Нет типов"});
@@ -157,6 +163,7 @@ private slots:
         Env env;
         standin::installNetworkHandlers(*env.f.server);
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.Grid()->View()->setCurrentIndex(list.Grid()->View()->model()->index(1, 0));
         QCOMPARE(list.CurrentValue(QStringLiteral("num_point")), QStringLiteral("1002"));
         SetModalRunner([](QDialog& dialog) {
@@ -193,6 +200,7 @@ private slots:
                                 [type](const standin::RecordedRequest&) { return Points({{"1001", "Касса", type}}); });
         SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.btnEdit->click();
         QCOMPARE(env.Sent(QStringLiteral("getparams_point")).size(), opens ? 1 : 0);
     }
@@ -207,6 +215,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         TfmMnPointList list(nullptr);
+        testsupport::Loaded(list);
         list.btnIncass->click();
         list.Grid()->View()->setCurrentIndex(list.Grid()->View()->model()->index(2, 0));
         list.btnIncass->click();
@@ -229,6 +238,8 @@ private slots:
         QWidget sheet;
         std::unique_ptr<TChildForm> screen(Openers().Screen(QStringLiteral("TfmMnPointList"))(nullptr, &sheet, {}));
         QVERIFY(qobject_cast<TfmMnPointList*>(screen.get()));
+        QCOMPARE(env.Sent(QStringLiteral("getlist_point")).size(), 0);
+        testsupport::Loaded(*screen);
         QCOMPARE(env.Sent(QStringLiteral("getlist_point")).size(), 1);
     }
 };

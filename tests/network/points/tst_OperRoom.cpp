@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/standin/StandinServer.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
 
@@ -87,6 +88,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmOperRoom screen;
+        testsupport::Loaded(screen);
         QCOMPARE(screen.listRoom->count(), 2);
         QCOMPARE(screen.listRoom->item(0)->text(), QStringLiteral("3: Зал на Тверской"));
         QVERIFY(!screen.btnDelRoom->isEnabled());
@@ -133,6 +135,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmOperRoom screen;
+        testsupport::Loaded(screen);
         screen.RoomClick(0);
         screen.sgTerm->setCurrentCell(RowOf(*screen.sgTerm, name), 1);
         QCOMPARE(screen.btnEditTerm->isEnabled(), editable);
@@ -157,6 +160,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmOperRoom screen;
+        testsupport::Loaded(screen);
         screen.RoomClick(0);
         screen.sgTerm->setCurrentCell(RowOf(*screen.sgTerm, "Касса 1"), 1);
         SetModalRunner([](QDialog& d) {
@@ -193,6 +197,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmOperRoom screen;
+        testsupport::Loaded(screen);
         screen.RoomClick(1);
         TfmOperTermCreate d(screen.Rooms(), 1);
         QCOMPARE(d.cbRoom->currentText(), QStringLiteral("Зал у вокзала"));
@@ -301,6 +306,7 @@ private slots:
         f.LogIn();
         Serve(*f.server);
         TfmOperRoom screen;
+        testsupport::Loaded(screen);
         screen.RoomClick(1);
         messages->answers.enqueue(ui::Answer::Cancel);
         screen.DeleteRoomClick();

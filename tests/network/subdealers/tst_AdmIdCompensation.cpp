@@ -5,6 +5,7 @@
 #include "network/subdealers/AdmIdCompensation.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 #include "shell/lists/EditableStringGrid.h"
@@ -19,7 +20,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QToolButton>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,7 +285,14 @@ private slots:
         QTest::keyClick(KeyTarget(*w->sgForm), Qt::Key_Return);
         QApplication::processEvents();
         QCOMPARE(w->sgForm->Cell(3, 5), QStringLiteral("5.25"));
-        w->dtpBegin->setDate(QDate(2024, 3, 1));
+        // "Установить с" goes as the day typed over the shown one; a day the calendar has not sends nothing.
+        w->dtpBegin->selectAll();
+        QTest::keyClicks(w->dtpBegin, QStringLiteral("31.02.2024"));
+        w->btnOk->click();
+        QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_set_idcompensation")).size(), 1);
+        QCOMPARE(w->dtpBegin->text(), QStringLiteral("31.02.2024"));
+        w->dtpBegin->selectAll();
+        QTest::keyClicks(w->dtpBegin, QStringLiteral("01.03.2024"));
         w->btnOk->click();
         sent = RequestsOf(*e.f.server, QStringLiteral("sub_set_idcompensation"));
         QCOMPARE(sent.size(), 2);
@@ -298,8 +305,10 @@ private slots:
                  QStringLiteral("<request><row payform=\"2001\" persent=\"5.25\" /></request>"));
         QCOMPARE(sent[1].param(QStringLiteral("subdealers")), kId);
         QCOMPARE(sent[1].param(QStringLiteral("dt")), QStringLiteral("2024-03-01"));
-        QCOMPARE(Boxes(*e.messages), (QStringList{"I:Вознаграждение субдилера сохранено.",
-                                                  "I:Вознаграждение субдилера сохранено."}));
+        QCOMPARE(Boxes(*e.messages),
+                 (QStringList{"I:Вознаграждение субдилера сохранено.",
+                              "E:В поле \"Установить с\" указана несуществующая дата: \"31.02.2024\".",
+                              "I:Вознаграждение субдилера сохранено."}));
 
         // The key rules let a lone "-" into a cell; the save refuses it instead of sending it.
         e.messages->shown.clear();

@@ -13,8 +13,10 @@
 #include "platform/ui/RecordingProcessRunner.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/platform/XlsxReader.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
@@ -24,7 +26,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -127,6 +128,7 @@ private slots:
         Env e;
         QVERIFY2(e.ok, qPrintable(e.error));
         TfmSubList s(nullptr);
+        testsupport::Loaded(s);
         auto sent = RequestsOf(*e.f.server, QStringLiteral("sub_getlist_id"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].param(QStringLiteral("code_group")), QStringLiteral("313"));
@@ -153,6 +155,7 @@ private slots:
         ui::setDesktopService(desktop);
         {
             TfmSubList s(nullptr);
+            testsupport::Loaded(s);
             s.miExportTree->trigger();
         }
         ui::setDesktopService(nullptr);
@@ -188,6 +191,7 @@ private slots:
         ui::setProcessRunner(runner);
 
         TfmSubList s(nullptr);
+        testsupport::Loaded(s);
         // By e-mail: the fifth row of the answer moves up to the fourth.
         QCOMPARE(RowOf(*s.sgList, QStringLiteral("710000000000003")), 5);
         s.cbSort->setCurrentIndex(2);
@@ -252,6 +256,7 @@ private slots:
         Env e;
         QVERIFY2(e.ok, qPrintable(e.error));
         TfmSubList s(nullptr);
+        testsupport::Loaded(s);
         QVERIFY(!s.btnFindNext->isEnabled());
         QVERIFY(!s.miFindNext->isEnabled());
         e.messages->inputs.enqueue(QString()); // the search text asked for, none given
@@ -320,6 +325,7 @@ private slots:
         refusal.text = QStringLiteral("Тариф недоступен");
         e.f.server->script(QStringLiteral("set_dealer_tariff"), {refusal});
         TfmSubList s(nullptr);
+        testsupport::Loaded(s);
         s.sgList->setCurrentCell(RowOf(*s.sgList, QStringLiteral("100000000000101")), 1);
         QList<int> results;
         SetModalRunner([&](QDialog& dialog) {

@@ -11,12 +11,11 @@
 #include "settlement/bankflows/CashOut.h"
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_AmountsUnderLocales {
@@ -50,6 +50,7 @@ QList<TEntryDialog> EntryDialogs()
         {"cash-desk entry", QStringLiteral("adm_add_cashflow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmCashFlow d;
+             testsupport::Loaded(d);
              ComboSetValue(d.cbType, QStringLiteral("in"));
              d.edtSum->setText(typed);
              d.memIncome->setPlainText(QStringLiteral("Взнос"));
@@ -58,6 +59,7 @@ QList<TEntryDialog> EntryDialogs()
         {"bank income", QStringLiteral("adm_bank_in_flow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmBankIn d;
+             testsupport::Loaded(d);
              d.cbBank->setCurrentIndex(0);
              d.edtSum->setText(typed);
              d.edtDocNum->setText(QStringLiteral("77"));
@@ -71,6 +73,7 @@ QList<TEntryDialog> EntryDialogs()
         {"bank expense", QStringLiteral("adm_bank_out_flow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmBankOutFlow d;
+             testsupport::Loaded(d);
              d.cbBank->setCurrentIndex(1);
              d.edtSum->setText(typed);
              d.edtDocNum->setText(QStringLiteral("118"));
@@ -82,6 +85,7 @@ QList<TEntryDialog> EntryDialogs()
         {"bank expense's commission", QStringLiteral("adm_bank_out_flow"), QStringLiteral("Комиссия банка"),
          [](const QString& typed) {
              TfmAdmBankOutFlow d;
+             testsupport::Loaded(d);
              d.cbBank->setCurrentIndex(1);
              d.edtSum->setText(QStringLiteral("100"));
              d.edtDocNum->setText(QStringLiteral("118"));
@@ -95,6 +99,7 @@ QList<TEntryDialog> EntryDialogs()
         {"gateway entry", QStringLiteral("adm_add_adv_gateflow"), QStringLiteral("Сумма"),
          [](const QString& typed) {
              TfmAdmGateFlow d;
+             testsupport::Loaded(d);
              ComboSetValue(d.cbType, QStringLiteral("out"));
              d.cbGate->setCurrentIndex(2);
              d.edtSum->setText(typed);

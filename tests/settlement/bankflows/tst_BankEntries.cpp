@@ -6,10 +6,10 @@
 #include "settlement/bankflows/AdmBankIn.h"
 #include "settlement/bankflows/AdmBankOutFlow.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/support/FormLoad.h"
+#include <memory>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_BankEntries {
@@ -75,6 +77,7 @@ private slots:
     {
         Session s;
         TfmAdmBankIn d;
+        testsupport::Loaded(d);
         QCOMPARE(d.cbBank->count(), 2);
         QCOMPARE(d.cbBank->currentIndex(), -1);
         using D = TfmAdmBankIn;
@@ -96,12 +99,69 @@ private slots:
                               "statement=Возврат"}));
     }
 
+    // The date typed over the shown one is the date booked; one the calendar has not is refused by the field's
+    // caption with everything typed kept, and nothing goes.
+    void typedDateIsTheDateBooked()
+    {
+        Session s;
+        struct Case
+        {
+            const char* command;
+            const char* param;
+            const char* caption;
+            std::function<TDateField*(QDialog&)> date;
+            std::function<std::unique_ptr<QDialog>()> open;
+        };
+        const QList<Case> cases{
+            {"adm_bank_in_flow", "date_flow", "Дата проводки", [](QDialog& d) { return static_cast<TfmAdmBankIn&>(d).dtpDate; },
+             [] {
+                 auto d = std::make_unique<TfmAdmBankIn>();
+                 d->cbBank->setCurrentIndex(0);
+                 d->edtSum->setText("100");
+                 d->edtDocNum->setText("77");
+                 d->edtName->setText("ООО Вектор");
+                 d->edtBik->setText("044525111");
+                 d->edtAccount->setText("40702810000000000001");
+                 d->memStatement->setPlainText("Возврат");
+                 return std::unique_ptr<QDialog>(std::move(d));
+             }},
+            {"adm_bank_out_flow", "date_end", "Дата проводки", [](QDialog& d) { return static_cast<TfmAdmBankOutFlow&>(d).dtpDateEnd; },
+             [] {
+                 auto d = std::make_unique<TfmAdmBankOutFlow>();
+                 Common(*d);
+                 d->cbGate->setCurrentIndex(1);
+                 d->chkDateEnd->setChecked(true);
+                 return std::unique_ptr<QDialog>(std::move(d));
+             }},
+        };
+        for (const Case& c : cases) {
+            const std::unique_ptr<QDialog> d = c.open();
+            TDateField* date = c.date(*d);
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            const QString caption = QString::fromUtf8(c.caption);
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("31.02.2026"));
+            s.ClearBoxes();
+            ok->click();
+            QVERIFY2(s.Sent(QLatin1String(c.command)).isEmpty(), c.command);
+            QCOMPARE(s.Boxes(), QStringList{"E:В поле \"" + caption + "\" указана несуществующая дата: \"31.02.2026\"."});
+            QCOMPARE(date->text(), QStringLiteral("31.02.2026"));
+
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("15.06.2026"));
+            ok->click();
+            QCOMPARE(s.Sent(QLatin1String(c.command)).size(), 1);
+            QCOMPARE(s.Sent(QLatin1String(c.command)).last().param(QLatin1String(c.param)), QStringLiteral("2026-06-15"));
+        }
+    }
+
     void expenseChecksInTheirOrder()
     {
         Session s;
         using D = TfmAdmBankOutFlow;
         {
             D d;
+            testsupport::Loaded(d);
             WalkChecks<D>(s, d,
                           {{"message447", [](D& x) { x.cbBank->setCurrentIndex(0); }},
                            {"message462", [](D& x) { x.edtSum->setText("-3"); }},
@@ -111,6 +171,7 @@ private slots:
         }
         {
             D d;
+            testsupport::Loaded(d);
             Common(d);
             d.rbProvider->setChecked(true);
             d.chkTransfer->setChecked(true);
@@ -120,6 +181,7 @@ private slots:
         }
         {
             D d;
+            testsupport::Loaded(d);
             Common(d);
             d.rbOther->setChecked(true);
             WalkChecks<D>(s, d,
@@ -134,6 +196,7 @@ private slots:
     {
         Session s;
         TfmAdmBankOutFlow d;
+        testsupport::Loaded(d);
         QVERIFY(d.cbGate->isEnabled());
         QVERIFY(!d.cbProvider->isEnabled() && !d.gbOther->isEnabled() && !d.cbZenkSelf->isEnabled());
         QCOMPARE(d.lblDetailsValue->text(), QStringLiteral("<Выберите поставщика услуг>"));
@@ -194,6 +257,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TfmAdmBankOutFlow d;
+            testsupport::Loaded(d);
             Common(d);
             c.fill(d);
             d.btnOk->click();
@@ -211,6 +275,7 @@ private slots:
     {
         Session s;
         TfmAdmBankOutFlow d;
+        testsupport::Loaded(d);
         Common(d);
         d.chkClose->setChecked(false);
         d.rbProvider->setChecked(true);

@@ -8,15 +8,16 @@
 #include "settlement/bankflows/AdmBankReport.h"
 #include "settlement/bankflows/AdmRepFloatingAssets.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_BankReports {
@@ -129,6 +130,7 @@ private slots:
     {
         Session s;
         TfmAdmBankReport screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.cbBank->itemText(0), LangMessage("message230"));
         QVERIFY(!screen.pcSearch->isVisible() && screen.pcSearch->isHidden());
         struct Case
@@ -177,6 +179,7 @@ private slots:
             return ListOf({"id", "name", "formlist"}, {"710000000000101", name, name});
         });
         TfmAdmBankReport screen(nullptr);
+        testsupport::Loaded(screen);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         for (const char* type : {"-1", "subdealer", "gate", "provider", "other"}) {
@@ -194,6 +197,7 @@ private slots:
         Session s;
         Session::Template(TfmAdmBankReport::TemplateName);
         TfmAdmBankReport screen(nullptr);
+        testsupport::Loaded(screen);
         screen.dtpBegin->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(0, 0, 0)));
         screen.dtpEnd->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(23, 59, 59)));
         screen.btnShow->click();
@@ -249,6 +253,7 @@ private slots:
         Session s;
         Session::Template(TfmAdmRepFloatingAssets::TemplateName);
         TfmAdmRepFloatingAssets screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.cbProcessing->itemText(0), LangMessage("message230"));
         QCOMPARE(screen.cbProcessing->count(), 3);
         screen.edtOtherActive->setText(QStringLiteral("100,50"));
@@ -308,6 +313,7 @@ private slots:
         Session s;
         Session::Template(TfmAdmRepFloatingAssets::TemplateName);
         TfmAdmRepFloatingAssets screen(nullptr);
+        testsupport::Loaded(screen);
         screen.show();
         const struct
         {
@@ -405,6 +411,7 @@ private slots:
         if (!variant.isEmpty()) {
             Session::Template(TfmAdmRepFloatingAssets::TemplateName);
             TfmAdmRepFloatingAssets screen(nullptr);
+            testsupport::Loaded(screen);
             screen.btnShow->click();
             const int shown = screen.Book().Sheet(0).RowCount();
             s.Answer(kAssets, variant);

@@ -40,7 +40,9 @@ class TestCashOut : public QObject
 {
     Q_OBJECT
 private slots:
-    void typingLooksUpEveryDigit()
+    // The owner is asked once the account is whole or the typing pauses: twenty digits typed are one request, not
+    // twenty, and an account cut short is asked after the pause.
+    void typingLooksUpTheWholeAccount()
     {
         Session s;
         TfmCashOut d;
@@ -49,26 +51,30 @@ private slots:
         d.edtZenk->setFocus();
         QTest::keyClicks(d.edtZenk, kZenk + QStringLiteral("9x"));
         QCOMPARE(d.edtZenk->text(), kZenk);
+        QTest::qWait(TfmCashOut::kLookUpPauseMs + 200);
         const auto lookups = s.Sent(kLookUp);
-        QCOMPARE(lookups.size(), 20);
-        QCOMPARE(OwnParams(lookups.first()), (QStringList{"zenk=4", "id=" + dmApi->UserKey->GetID()}));
-        QCOMPARE(Param(lookups.last(), "zenk"), kZenk);
+        QCOMPARE(lookups.size(), 1);
+        QCOMPARE(OwnParams(lookups.first()), (QStringList{"zenk=" + kZenk, "id=" + dmApi->UserKey->GetID()}));
         QCOMPARE(d.Owner(), QStringLiteral("710000000000002"));
         QCOMPARE(d.lblOwner->text(), QStringLiteral("Щукина Ёлка Эдуардовна"));
         QCOMPARE(s.Boxes(), QStringList());
         Shot(d, QStringLiteral("cash-out.png"));
 
-        // Down to an empty field: "message429" and the owner of the last account stays.
+        // Down to an empty field: "message429" at once and the owner of the last account stays.
         s.demo.f.server->onCommandFixture(kLookUp, QStringLiteral("standin/settlement/variants/get_corr_name_not_found.xml"));
         d.edtZenk->selectAll();
         QTest::keyClick(d.edtZenk, Qt::Key_Backspace);
         QCOMPARE(s.Boxes(), QStringList{"I:" + LangMessage("message429")});
         QCOMPARE(d.Owner(), QStringLiteral("710000000000002"));
-        QCOMPARE(s.Sent(kLookUp).size(), 20);
-        // A failed lookup forgets the owner: the payout is refused until one goes through.
+        QCOMPARE(s.Sent(kLookUp).size(), 1);
+        // A part of an account forgets the owner at once and is asked after the pause; a failed lookup says so,
+        // and the payout is refused until one goes through.
         s.ClearBoxes();
         QTest::keyClicks(d.edtZenk, QStringLiteral("7"));
-        QCOMPARE(s.Boxes(), QStringList{"I:Все плохо....(Счет не найден)"});
+        QCOMPARE(d.Owner(), QString());
+        QCOMPARE(s.Sent(kLookUp).size(), 1);
+        QTRY_COMPARE(s.Boxes(), QStringList{"I:Все плохо....(Счет не найден)"});
+        QCOMPARE(s.Sent(kLookUp).size(), 2);
         QCOMPARE(d.Owner(), QString());
         Required(d);
         s.ClearBoxes();

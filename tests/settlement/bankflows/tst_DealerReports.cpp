@@ -6,15 +6,16 @@
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/SubReportDealer.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_DealerReports {
@@ -50,6 +51,7 @@ private slots:
         Session s;
         Session::Template(TfmSubReportDealerIn::TemplateName);
         TfmSubReportDealerIn screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(screen.chkAllSub->isChecked() && !screen.tvSubdealers->isEnabled());
         QCOMPARE(ComboGetValue(screen.cbType), QStringLiteral("-2"));
         // The tree under the logged-in user's ID, a node as the tree writes it.
@@ -78,6 +80,7 @@ private slots:
         Session s;
         Session::Template(TfmSubReportDealerIn::TemplateName);
         TfmSubReportDealerIn screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnShow->click();
         QCOMPARE(s.Boxes(), QStringList());
         const TBiffSheet& sheet = screen.Book().Sheet(0);
@@ -147,6 +150,7 @@ private slots:
         Session s;
         Session::Template(TfmSubReportDealerProc::TemplateName);
         TfmSubReportDealerProc screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnShow->click();
         QCOMPARE(s.Boxes(), QStringList());
         QCOMPARE(OwnParams(s.Sent(kTurnover).last()).mid(2),
@@ -191,6 +195,7 @@ private slots:
         Session s;
         Session::Template(TfmSubReportDealerProc::TemplateName);
         TfmSubReportDealerProc screen(nullptr);
+        testsupport::Loaded(screen);
         const struct
         {
             TAmountField* field;
@@ -230,6 +235,7 @@ private slots:
         Session::Template(TfmSubReportDealerIn::TemplateName);
         s.Answer(kIncome, QStringLiteral("get_income_report_refused"));
         TfmSubReportDealerIn screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnShow->click();
         QCOMPARE(s.Boxes(), QStringList{"I:Отчет доступен только дилеру"});
         QCOMPARE(screen.Book().SheetCount(), 0);

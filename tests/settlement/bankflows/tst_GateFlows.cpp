@@ -4,14 +4,15 @@
 
 #include "settlement/bankflows/AdmGateFlow.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_GateFlows {
@@ -34,6 +35,7 @@ private slots:
         Session s;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         TfmAdmGateFlow d;
+        testsupport::Loaded(d);
         QCOMPARE(d.cbGate->count(), 6);
         QCOMPARE(d.cbType->currentIndex(), -1);
         const QList<std::pair<const char*, std::function<void()>>> steps{
@@ -66,6 +68,7 @@ private slots:
     {
         Session s;
         TfmAdmGateFlowList list(nullptr);
+        testsupport::Loaded(list);
         QCOMPARE(list.cbGate->itemText(0), LangMessage("message230"));
         QCOMPARE(list.cbGate->count(), 7);
         list.dtpBegin->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(0, 0, 0)));

@@ -9,12 +9,12 @@
 #include "platform/workbook/SheetView.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/cashdesk/AdmCashBook.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QPrintPreviewDialog>
 #include <QPrinter>

@@ -5,11 +5,11 @@
 #include "settlement/cashdesk/AdmCashFlow.h"
 #include "settlement/cashdesk/DlgSelectTransact.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/DialogScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_AdmCashFlow {
@@ -53,6 +54,7 @@ private slots:
         for (const QString& file : {TLocalData::CurrMiniFile(), TLocalData::CurrFile()})
             QFile::remove(file);
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         QVERIFY(s.Boxes().isEmpty());
         QVERIFY(d.cbCurr->count() > 0);
         QCOMPARE(d.cbCurr->currentIndex(), 0);
@@ -77,6 +79,7 @@ private slots:
     {
         Session s;
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         QCOMPARE(d.cbType->currentIndex(), -1);
         QVERIFY(d.cbCurr->count() > 0);
         QCOMPARE(d.cbEmployee->count(), 3);
@@ -120,6 +123,7 @@ private slots:
             {"message505", {}, [](TfmAdmCashFlow& d) { d.memIncome->setPlainText("Взнос"); }},
         };
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         for (const Step& step : steps) {
             if (step.wanting)
                 step.wanting(d);
@@ -151,6 +155,7 @@ private slots:
         };
         for (const Purpose& p : purposes) {
             TfmAdmCashFlow e;
+            testsupport::Loaded(e);
             Expense(e, QString::fromLatin1(p.purpose));
             if (!*p.purpose)
                 e.cbPurpose->setCurrentIndex(-1);
@@ -215,6 +220,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TfmAdmCashFlow d;
+            testsupport::Loaded(d);
             c.fill(d);
             d.dtpDate->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(9, 30, 5)));
             d.btnOk->click();
@@ -226,7 +232,9 @@ private slots:
         const auto sent = s.Sent(kCmd);
         QCOMPARE(Param(sent.at(0), "sum"), QStringLiteral("1234.50"));
         QCOMPARE(Param(sent.at(1), "sum"), QStringLiteral("-300.5"));
-        QCOMPARE(Param(sent.at(0), "curr"), ComboGetValue(TfmAdmCashFlow().cbCurr));
+        TfmAdmCashFlow fresh;
+        testsupport::Loaded(fresh);
+        QCOMPARE(Param(sent.at(0), "curr"), ComboGetValue(fresh.cbCurr));
         QLocale::setDefault(was);
     }
 
@@ -252,6 +260,7 @@ private slots:
         for (const char* purpose : {"salary", "rent"}) {
             for (const Case& c : cases) {
                 TfmAdmCashFlow d;
+                testsupport::Loaded(d);
                 Expense(d, QString::fromLatin1(purpose));
                 d.cbEmployee->setCurrentIndex(0);
                 d.cbMonth->setCurrentIndex(2);
@@ -275,6 +284,7 @@ private slots:
         }
         // With a bonus the year is not used, and not read.
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         Expense(d, QStringLiteral("salary"));
         d.cbEmployee->setCurrentIndex(0);
         d.rbBonus->setChecked(true);
@@ -284,10 +294,50 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    // The moment typed over the shown one is the one booked, a date alone as its midnight; a date the calendar has
+    // not or a half-typed one is refused by the field's caption with the text kept, and nothing goes.
+    void typedMomentIsTheMomentBooked()
+    {
+        Session s;
+        struct Case
+        {
+            const char* typed;
+            const char* sent;   // date_flow, or empty when refused
+            const char* box;
+        };
+        const Case cases[] = {
+            {"15.06.2026 10:30:00", "2026-06-15 10:30:00", ""},
+            {"15062026", "2026-06-15 00:00:00", ""},
+            {"31.02.2026 10:30:00", "",
+             "E:В поле \"Дата операции и приблизительное время\" указана несуществующая дата: \"31.02.2026 10:30:00\"."},
+            {"12.03.", "",
+             "E:В поле \"Дата операции и приблизительное время\" должна быть дата в виде ДД.ММ.ГГГГ чч:мм:сс, а не \"12.03.\"."},
+        };
+        for (const Case& c : cases) {
+            TfmAdmCashFlow d;
+            Expense(d, QStringLiteral("bank"));
+            d.cbBank->setCurrentIndex(1);
+            d.dtpDate->selectAll();
+            QTest::keyClicks(d.dtpDate, QString::fromUtf8(c.typed));
+            s.ClearBoxes();
+            const qsizetype before = s.Sent(kCmd).size();
+            d.btnOk->click();
+            if (*c.sent) {
+                QVERIFY2(d.result() == QDialog::Accepted, c.typed);
+                QCOMPARE(Param(s.Sent(kCmd).last(), "date_flow"), QString::fromUtf8(c.sent));
+            } else {
+                QCOMPARE(s.Boxes(), QStringList{QString::fromUtf8(c.box)});
+                QCOMPARE(s.Sent(kCmd).size(), before);
+                QCOMPARE(d.dtpDate->text(), QString::fromUtf8(c.typed));
+            }
+        }
+    }
+
     void partnerPickedOrLookedUp()
     {
         Session s;
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         Expense(d, QStringLiteral("partner"));
         testsupport::DialogScript script;
         // Closing the picker without a choice leaves the fields alone.
@@ -360,6 +410,7 @@ private slots:
     {
         Session s;
         TfmAdmCashFlow d;
+        testsupport::Loaded(d);
         Expense(d, QStringLiteral("other"));
         d.memDescription->setPlainText(QStringLiteral("Вывоз мусора"));
         s.Answer(kCmd, QStringLiteral("adm_add_cashflow_refused"));

@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/dmApi.h"
 #include "settlement/charts/StDiagram.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QChart>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_StDiagram {
@@ -59,6 +60,7 @@ private slots:
         Session s;
         CachePayforms();
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         // The injected clock's default period; the provider chart is drawn at once.
         QCOMPARE(screen.dtpFrom->date(), QDate(2024, 1, 1));
         QCOMPARE(screen.dtpTo->date(), QDate(2024, 1, 31));
@@ -107,6 +109,7 @@ private slots:
         Session s;
         CachePayforms();
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.PointBoxes.size(), 3);
         screen.SetKind(TfmStDiagram::ckPoint);
         screen.PointBoxes.at(1)->click();
@@ -120,6 +123,7 @@ private slots:
         Session s;
         CachePayforms();
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         screen.SetKind(TfmStDiagram::ckPeriod);
         screen.chkShowReward->setChecked(true);
         screen.Redraw();
@@ -160,6 +164,7 @@ private slots:
         Session s;
         CachePayforms();
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         const QList<TChartPoint> before = screen.Points();
         const int rows = screen.tblData->rowCount();
         s.Answer("get_chart_provider", "get_chart_provider_refused");
@@ -176,6 +181,7 @@ private slots:
         Session s;
         CachePayforms();
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         QVERIFY(!screen.pnlTable->isVisibleTo(&screen));
         screen.ToggleTable();
         QVERIFY(screen.pnlTable->isVisibleTo(&screen));
@@ -227,6 +233,7 @@ private slots:
             return screen.minimumSizeHint();
         };
         TfmStDiagram demo(nullptr);
+        testsupport::Loaded(demo);
         const int demoHeight = least(demo).height();
         QVERIFY(demoHeight > 0);
         standin::AnswerTable points{QStringLiteral("point"),
@@ -241,6 +248,7 @@ private slots:
             return a;
         });
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.PointBoxes.size(), 60);
         QCOMPARE(least(screen).height(), demoHeight);
         screen.ToggleTable();
@@ -256,6 +264,7 @@ private slots:
         QFile::remove(TLocalData::PayformFile());
         {
             TfmStDiagram screen(nullptr);
+            testsupport::Loaded(screen);
             QCOMPARE(s.Boxes(), QStringList());
             QVERIFY(screen.tvPeriodPayform->topLevelItemCount() > 0);
             QVERIFY(screen.tvIncomePayform->topLevelItemCount() > 0);
@@ -265,6 +274,7 @@ private slots:
         s.demo.f.server->onCommandFixture(QStringLiteral("get_tree_momental"),
                                           QStringLiteral("standin/settlement/variants/get_chart_provider_refused.xml"));
         TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.tvPeriodPayform->topLevelItemCount(), 0);
         const QString box = s.Boxes().join('\n');
         QVERIFY2(box.contains(QStringLiteral("Справочник платежных форм не загружен")), qPrintable(box));

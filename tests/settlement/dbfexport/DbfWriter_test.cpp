@@ -292,6 +292,40 @@ TEST_F(DbfWriterTest, ATemplateWhoseCountsDisagreeWithItsSizeIsRefused)
     }
 }
 
+// A stopped export, or one that cannot copy its template, keeps the file it would have replaced and leaves no copy.
+TEST_F(DbfWriterTest, AStoppedExportKeepsTheFileItWouldReplace)
+{
+    const QString target = Target(QStringLiteral("out.dbf"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("прежний файл");
+    old.close();
+    const QList<QStringList> rows(50, kRow);
+    int written = -1, asked = 0;
+    bool stopped = false;
+    QString err;
+    EXPECT_FALSE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, rows, written, err,
+                                    [&asked](qint64 done, qint64 total) {
+                                        ++asked;
+                                        return !(done == 20 && total == 50);
+                                    },
+                                    &stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(asked, 21);
+    EXPECT_EQ(written, 20);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("прежний файл"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dbf")});
+
+    // A whole export then takes the file's place.
+    EXPECT_TRUE(ExportFromTemplate(kTemplates + "s_sk.dbf", target, 12, rows, written, err, {}, &stopped))
+        << err.toStdString();
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(ReadBack(target).size(), 50);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dbf")});
+}
+
 } // namespace
 
 } // namespace DbfWriter_test

@@ -5,10 +5,10 @@
 #include "core/local/UserFolders.h"
 #include "core/service/dmApi.h"
 #include "settlement/dbfexport/StMunicipalDBF.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(dialog.cbFileName->currentText(), QStringLiteral("s_ukDDMM"));
         dialog.cbOperator->setCurrentIndex(dialog.cbOperator->findData(QStringLiteral("6717")));
         QCOMPARE(dialog.cbFileName->currentText(), QStringLiteral("s_skDDMM"));
+    }
+
+    // The period typed over the shown one is the period asked for; an end the calendar has not is refused by its
+    // caption, nothing asked and the text kept.
+    void typedPeriodIsThePeriodAskedFor()
+    {
+        Session s;
+        TfmStMunicipalDBF dialog(nullptr);
+        dialog.Prepare();
+        dialog.cbOperator->setCurrentIndex(0);
+        dialog.dtpStart->selectAll();
+        QTest::keyClicks(dialog.dtpStart, QStringLiteral("15.06.2026"));
+        dialog.dtpEnd->selectAll();
+        QTest::keyClicks(dialog.dtpEnd, QStringLiteral("31.02.2026 23:59:59"));
+        dialog.btnSaveClick();
+        QVERIFY(s.Sent(QStringLiteral("getlist_muni_dbf")).isEmpty());
+        QCOMPARE(s.Boxes(), QStringList{
+            "E:В поле \"Период по\" указана несуществующая дата: \"31.02.2026 23:59:59\"."});
+        QCOMPARE(dialog.dtpEnd->text(), QStringLiteral("31.02.2026 23:59:59"));
+
+        dialog.dtpEnd->selectAll();
+        QTest::keyClicks(dialog.dtpEnd, QStringLiteral("30.06.2026 23:59:59"));
+        dialog.btnSaveClick();
+        QCOMPARE(s.LastParams(QStringLiteral("getlist_muni_dbf")),
+                 QStringList({"payform=210", "date_start=2026-06-15 00:00:00", "date_end=2026-06-30 23:59:59"}));
     }
 
     void theRegistryIsWrittenFromItsTemplate()

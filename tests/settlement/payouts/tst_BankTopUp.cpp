@@ -149,7 +149,10 @@ private slots:
         TfmPayOrder d;
         d.Prepare();
         QCOMPARE(d.cbZenk->count(), 6);
-        QVERIFY(d.cbZenk->itemText(0).startsWith(QStringLiteral("100200300; (")));
+        // The balance is the account list's own "summ", shown as the program shows amounts.
+        QVERIFY2(d.cbZenk->itemText(0).startsWith(QStringLiteral("100200300; (1"))
+                     && d.cbZenk->itemText(0).endsWith(QStringLiteral("500,00 RUB) Основной")),
+                 qPrintable(d.cbZenk->itemText(0)));
         QCOMPARE(d.cb101->itemText(0), QStringLiteral("01 (Налогоплательщик (юр. лицо))"));
         QCOMPARE(d.cbPayType->count(), 2);
         QVERIFY(d.FillPayer());

@@ -8,9 +8,9 @@
 #include "settlement/payouts/AdmOutMCardList.h"
 #include "settlement/payouts/OrderStatusColors.h"
 #include "settlement/payouts/OutMCardList.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_WesternBankpoints {
@@ -47,6 +48,7 @@ private slots:
                 return a;
             });
         TfmAdmWesternBankpoint screen(nullptr);
+        testsupport::Loaded(screen);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         for (QComboBox* list : {screen.cbCountry, screen.cbRegion, screen.cbCity, screen.cbBank})
@@ -59,6 +61,7 @@ private slots:
     {
         Session s;
         TfmAdmWesternBankpoint screen(nullptr);
+        testsupport::Loaded(screen);
         QCOMPARE(screen.cbCountry->count(), 4);
         QCOMPARE(screen.cbCountry->itemText(0), LangMessage(QStringLiteral("message230")));
         QCOMPARE(screen.cbRegion->itemText(1), QStringLiteral("Москва"));
@@ -145,6 +148,7 @@ private slots:
         TfmMain window;
         s.demo.SignIn(window);
         TfmAdmWesternBankpoint screen(&window);
+        testsupport::Loaded(screen);
         // Without the screen built the link says it is to come; without the right it says that instead.
         const QList<int32_t> rights = dmApi->UserKey->GetAccessComands();
         QVERIFY(rights.contains(74001));

@@ -261,8 +261,9 @@ private slots:
             s.ClearBoxes();
             e.btnSaveClick();
             QCOMPARE(s.Sent(QStringLiteral("adm_setparams_western_order")).size(), saves);
-            QCOMPARE(s.Boxes(),
-                     QStringList{"E:Дата завершения не читается: введите её как дд.мм.гггг чч:мм:сс."});
+            QCOMPARE(s.Boxes().size(), 1);
+            QVERIFY2(s.Boxes().front().startsWith(QStringLiteral("E:В поле \"Дата завершения\"")),
+                     qPrintable(s.Boxes().front()));
             QCOMPARE(e.edtDateOut->text(), typed);
         }
     }

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_PaySystems {
@@ -44,8 +45,10 @@ private slots:
             QStringList marked;
             QString sent;
         };
+        // Marks of both directions build nothing under any filter; a filter takes only marks of its direction.
         const Case cases[] = {{"-1", {"1", "1"}, "1"}, {"-1", {"0"}, "0"}, {"-1", {"1", "0"}, ""},
-                              {"0", {"1", "0"}, "0"}, {"1", {"1"}, "1"}};
+                              {"0", {"1", "0"}, ""},   {"1", {"1"}, "1"},  {"0", {"0", "0"}, "0"},
+                              {"1", {"0"}, ""}};
         for (const Case& c : cases)
             QCOMPARE(TfmAdmReestr::RegistryDirection(c.filter, c.marked), c.sent);
     }
@@ -163,6 +166,7 @@ private slots:
     {
         Session s;
         TfmAdmPaySystemList list(nullptr);
+        testsupport::Loaded(list);
         QVERIFY(list.WasShow());
         TfmAdmPaySystem editor(nullptr);
         editor.edId->setFocus();
@@ -244,6 +248,7 @@ private slots:
         Session s;
         s.Answer("adm_getlist_pay_system", "get_chart_provider_refused");
         TfmAdmPaySystemList list(nullptr);
+        testsupport::Loaded(list);
         const int sent = s.Sent("adm_getlist_pay_system").size();
         list.btnDeleteClick();
         list.btnEditClick();
@@ -255,6 +260,7 @@ private slots:
     {
         Session s;
         TfmOpProgramOperation screen(nullptr);
+        testsupport::Loaded(screen);
         screen.btnRefreshClick();
         QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message207"));
         screen.cbProgram->setCurrentIndex(1);

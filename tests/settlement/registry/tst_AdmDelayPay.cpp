@@ -6,9 +6,9 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/AdmDelayPay.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>

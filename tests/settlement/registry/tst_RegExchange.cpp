@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/SettlementOpeners.h"
 #include "settlement/registry/RegExchange.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 
@@ -20,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_RegExchange {
@@ -55,6 +58,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         auto sent = s.Sent(QStringLiteral("getlist_registries_exchange_procedures"));
         QCOMPARE(sent.size(), 1);
@@ -84,6 +88,23 @@ private slots:
         QCOMPARE(sent.size(), 4);
         QCOMPARE(sent[1].param(QStringLiteral("date")), QStringLiteral("2024-01-16"));
         QCOMPARE(sent[3].param(QStringLiteral("date")), QStringLiteral("2024-01-14"));
+
+        // "Обновить" under a date that does not exist or is half typed lists nothing, least of all the last day
+        // that read: the field is refused by its name and keeps the text.
+        for (const QString& typed : {QStringLiteral("31.02.2026"), QStringLiteral("12.03.")}) {
+            j.edtDate->selectAll();
+            QTest::keyClicks(j.edtDate, typed);
+            s.demo.messages->shown.clear();
+            j.btnShow->click();
+            QCOMPARE(s.Sent(QStringLiteral("getlist_registries_exchange_procedures")).size(), 4);
+            QCOMPARE(s.Boxes().size(), 1);
+            QVERIFY2(s.Boxes().front().startsWith(QStringLiteral("E:В поле \"Дата\"")), qPrintable(s.Boxes().front()));
+            QCOMPARE(j.edtDate->text(), typed);
+        }
+        j.edtDate->selectAll();
+        QTest::keyClicks(j.edtDate, QStringLiteral("15.06.2026"));
+        QCOMPARE(s.Sent(QStringLiteral("getlist_registries_exchange_procedures")).last().param(QStringLiteral("date")),
+                 QStringLiteral("2026-06-15"));
     }
 
     void passedProceduresOfTodayOnly_data()
@@ -120,6 +141,7 @@ private slots:
         Session s;
         const QDateTime now(QDate::currentDate(), QTime(13, 0, 0));
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.SetClock([now] { return now; });
         const int early = RowOfStep(j, "2"), late = RowOfStep(j, "10");
         QVERIFY(early >= 0 && late >= 0);
@@ -167,6 +189,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         s.demo.f.server->clearRequests();
         testsupport::DialogScript dialogs;
         j.DataSet()->SetRecNo(RowOfStep(j, "7"));   // incoming, on regeneration
@@ -180,6 +203,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         j.DataSet()->SetRecNo(RowOfStep(j, "3"));   // incoming
         j.UpdatePopup();
         QVERIFY(j.miRegenerate->isEnabled());
@@ -216,6 +240,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         s.demo.f.server->onCommand(QStringLiteral("getlist_registries_exchange_procedures"),
                                    [](const RecordedRequest&) { return standin::Answer::refusal(7, "Нет доступа"); });
@@ -228,6 +253,7 @@ private slots:
     {
         Session s;
         TfmRegExchange j(nullptr);
+        testsupport::Loaded(j);
         QCOMPARE(j.DataSet()->RecordCount(), 10);
         const QString d = QDate::currentDate().toString("yyyy-MM-dd");
 

@@ -3,7 +3,7 @@
 // ones are downloaded, checked and accepted, a failure joins the pass's lines and nothing chosen sends nothing.
 #include "RegTesting.h"
 
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "settlement/registry/ReviewRegistry.h"

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include "tests/support/FormLoad.h"
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_RevokedCertificates {
@@ -50,6 +51,7 @@ private slots:
         s.demo.f.server->clearRequests();
         QVERIFY(!revoked::StartThreadCRL());
         TfmRegExchange journal(nullptr);
+        testsupport::Loaded(journal);
         QCOMPARE(s.Sent(QStringLiteral("getparams_revoked_certificates")).size(), 0);
         QVERIFY(Crls(crl).isEmpty());
     }
@@ -63,6 +65,7 @@ private slots:
         Session::Sign().SetSignType(QStringLiteral("signalcom"));
         Session::Sign().SetParamCrl(crl);
         TfmRegExchange journal(nullptr);
+        testsupport::Loaded(journal);
         const auto sent = s.Sent(QStringLiteral("getparams_revoked_certificates"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].path, QStringLiteral("/semtra/direct.py"));
@@ -74,6 +77,7 @@ private slots:
         Session::Sign().SetParamCrl(crl + QStringLiteral("/missing"));
         s.demo.messages->shown.clear();
         TfmRegExchange again(nullptr);
+        testsupport::Loaded(again);
         QCOMPARE(s.Boxes().first(), QStringLiteral("E:Не удалось сохранить список отозванных сертификатов.\n\rПапка \"")
                                         + crl + QStringLiteral("/missing\" не найдена."));
         QCOMPARE(again.DataSet()->RecordCount(), 10);

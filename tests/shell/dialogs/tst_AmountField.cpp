@@ -136,6 +136,24 @@ private slots:
         QVERIFY(!field->hasSelectedText());
     }
 
+    // A preset from the server or a default goes back as it was given until the user changes it.
+    void presetGoesAsGivenUntilChanged()
+    {
+        TAmountField field(QStringLiteral("Фиксированная комиссия"));
+        field.SetDecimals(4);
+        field.SetWireText(QStringLiteral("0.0"));
+        QCOMPARE(field.Wire(), QStringLiteral("0.00"));
+        field.SetPreset(QStringLiteral("0.0"));
+        QCOMPARE(field.text(), QStringLiteral("0,00"));
+        QCOMPARE(field.Wire(), QStringLiteral("0.0"));
+        field.setText(QStringLiteral("0,5"));
+        QCOMPARE(field.Wire(), QStringLiteral("0.5"));
+        field.setText(QStringLiteral("0,00"));
+        QCOMPARE(field.Wire(), QStringLiteral("0.0"));
+        field.SetValue(Decimal());
+        QCOMPARE(field.Wire(), QStringLiteral("0.00"));
+    }
+
     void optionalFieldAndFixedDecimals()
     {
         TAmountField field(QStringLiteral("Процент"));

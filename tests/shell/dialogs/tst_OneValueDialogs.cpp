@@ -167,6 +167,44 @@ private slots:
             QVERIFY(form.grab().save(QDir(folder).filePath(QStringLiteral("shot-input.png"))));
     }
 
+    // A prompt widens the box to show it on one line while the screen has room; past that it wraps, and the box
+    // stays within the screen (and the smallest one the program fits) with every line of the prompt in sight.
+    void aLongPromptKeepsTheBoxOnTheScreen_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::newRow("short") << 2;
+        QTest::newRow("one line wider than the box") << 12;
+        QTest::newRow("wider than the screen") << 60;
+        QTest::newRow("many lines") << 600;
+    }
+    void aLongPromptKeepsTheBoxOnTheScreen()
+    {
+        QFETCH(int, words);
+        QStringList prompt;
+        for (int i = 0; i < words; ++i)
+            prompt << QStringLiteral("Пользователь%1").arg(i);
+        TFmInput form;
+        form.SetHint(prompt.join(u' '));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY2(form.frameGeometry().width() <= std::min(screen.width(), 1024),
+                 qPrintable(QString::number(form.frameGeometry().width())));
+        QVERIFY(form.frameGeometry().height() <= std::min(screen.height(), 768));
+        QVERIFY(form.width() >= 509);
+        const QFontMetrics metrics(form.lblHint->font());
+        const int wanted = metrics.horizontalAdvance(form.lblHint->text()) + 8;
+        if (wanted <= form.lblHint->width()) {
+            QVERIFY(!form.lblHint->wordWrap());
+        } else {
+            QVERIFY(form.lblHint->wordWrap());
+            // Every wrapped line has room in the label, unless the screen has none for them.
+            if (form.height() < screen.height() - 80)
+                QVERIFY(form.lblHint->heightForWidth(form.lblHint->width()) <= form.lblHint->height());
+        }
+        QVERIFY(form.btnOk->geometry().bottom() < form.height());
+    }
+
     void infoDialogShowsLinesAndFreesItselfOnClose()
     {
         QPointer<TfmDlgShowInfo> form = new TfmDlgShowInfo;

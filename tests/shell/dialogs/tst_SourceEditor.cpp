@@ -65,6 +65,25 @@ private slots:
         QCOMPARE(styleAt("x}"), int(TKeywordLexer::Default));
     }
 
+    // A new line under one indented by blanks, and the Tab key, indent by blanks: Python refuses a script that mixes
+    // them, though the lines look aligned.
+    void newLinesIndentWithBlanks()
+    {
+        TSourceEditor editor;
+        QVERIFY(editor.SetLexerByName(QStringLiteral("python")));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setText(QStringLiteral("if x:\n    y = 1"));
+        editor.setCursorPosition(1, 9);
+        QTest::keyClick(editor.viewport(), Qt::Key_Return);
+        QTest::keyClicks(editor.viewport(), QStringLiteral("z = 2"));
+        QTest::keyClick(editor.viewport(), Qt::Key_Return);
+        QTest::keyClick(editor.viewport(), Qt::Key_Tab);
+        QTest::keyClicks(editor.viewport(), QStringLiteral("w"));
+        QVERIFY2(!editor.text().contains(u'\t'), qPrintable(editor.text()));
+        QVERIFY2(editor.text().contains(QStringLiteral("\n    z = 2")), qPrintable(editor.text()));
+    }
+
     void readOnlyOnlyForSecondArgumentR()
     {
         const QString p = QStringLiteral("brevanto");

@@ -3,6 +3,7 @@
 
 #include "platform/Currency.h"
 #include "platform/Variant.h"
+#include "platform/ui/MessageService.h"
 #include "tests/platform/XlsxReader.h"
 
 #include <QDir>
@@ -77,12 +78,50 @@ TEST(XlsSaveName, AddsTheSuffixOnlyWhenMissing)
         {QStringLiteral("a.xls"), QStringLiteral("a.xls")},
         {QStringLiteral("a.XLS"), QStringLiteral("a.XLS")},
         {QStringLiteral("a"), QStringLiteral("a.xls")},
-        {QStringLiteral("a.xlsx"), QStringLiteral("a.xlsx.xls")},
+        {QStringLiteral("finstat.xlsx"), QStringLiteral("finstat.xlsx")},
+        {QStringLiteral("a.XLSX"), QStringLiteral("a.XLSX")},
+        {QStringLiteral("a.xlsx.bak"), QStringLiteral("a.xlsx.bak.xls")},
         {QStringLiteral("/tmp/отчёт.2024"), QStringLiteral("/tmp/отчёт.2024.xls")},
         {QStringLiteral("dir.xls/a"), QStringLiteral("dir.xls/a.xls")},
     };
     for (const auto& [chosen, expected] : cases)
         EXPECT_EQ(WithXlsSuffix(chosen), expected) << chosen.toStdString();
+}
+
+// A save dialog's chosen type gives a name typed without its suffix, or with another type's, the type's own.
+TEST(ChosenTypeName, TheChosenTypesSuffixUnlessTheNameHasOne)
+{
+    const QString html = QStringLiteral("HTML (*.html *.htm)");
+    const QList<std::tuple<QString, QString, QString>> cases{
+        {QStringLiteral("report"), html, QStringLiteral("report.html")},
+        {QStringLiteral("report.HTM"), html, QStringLiteral("report.HTM")},
+        {QStringLiteral("report.pdf"), html, QStringLiteral("report.pdf.html")},
+        {QStringLiteral("report"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral("report.xlsx")},
+        {QStringLiteral("report.xls"), QStringLiteral("Excel (*.xlsx)"), QStringLiteral("report.xls.xlsx")},
+        {QStringLiteral("report"), QStringLiteral("Все файлы (*)"), QStringLiteral("report")},
+        {QString(), html, QString()},
+    };
+    for (const auto& [typed, type, expected] : cases)
+        EXPECT_EQ(ui::WithChosenSuffix(typed, type), expected) << typed.toStdString() << " " << type.toStdString();
+}
+
+// A name that cannot be written (a folder that is not there, a folder of that name) is refused in Russian, in
+// either format, and leaves nothing behind.
+TEST(XlsSaveName, ARefusedNameLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("папка.xlsx")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("папка.xls")));
+    const SmallGrid grid = sampleGrid();
+    for (const QString& name : {QStringLiteral("нет/list.xlsx"), QStringLiteral("нет/list.xls"),
+                                QStringLiteral("папка.xlsx"), QStringLiteral("папка.xls")}) {
+        QString error;
+        bool stopped = true;
+        EXPECT_FALSE(SaveGridAsXls(grid, dir.filePath(name), true, error, nullptr, &stopped)) << name.toStdString();
+        EXPECT_FALSE(stopped);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось"))) << error.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << name.toStdString();
+    }
 }
 
 TEST(XlsSaveName, NameWithAndWithoutSuffixWriteTheSameFile)
@@ -152,7 +191,7 @@ TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
     QTemporaryDir dir;
     const SmallGrid grid = sampleGrid();
     QString error, path;
-    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h.XLSX")), true, error, &path))
+    ASSERT_TRUE(SaveGridAsXls(grid, dir.filePath(QStringLiteral("h.XLSX")), true, error, &path))
         << error.toStdString();
     EXPECT_EQ(path, dir.filePath(QStringLiteral("h.XLSX")));
     QFile file(path);
@@ -172,7 +211,7 @@ TEST(XlsxSaveName, XlsxNameGetsAnXlsxWorkbook)
     EXPECT_EQ(book.value(QStringLiteral("maxRow")).toInt(), 3);
 
     // Other names: the ".xls" file as before.
-    ASSERT_TRUE(SaveGridAsXlsOrXlsx(grid, dir.filePath(QStringLiteral("h")), true, error, &path));
+    ASSERT_TRUE(SaveGridAsXls(grid, dir.filePath(QStringLiteral("h")), true, error, &path));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("h.xls")));
     EXPECT_TRUE(IsXlsxName(QStringLiteral("a.XlSx")));
     EXPECT_FALSE(IsXlsxName(QStringLiteral("a.xlsx.xls")));

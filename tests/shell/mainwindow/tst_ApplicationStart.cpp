@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -82,6 +85,60 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Не удалось прочитать настройки из файла Options.ini")), qPrintable(text));
         QVERIFY2(text.contains(options), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("при загрузке файла")), qPrintable(text));
+    }
+
+    // A damaged settings file is told of in a box while the splash, which stays on top, still stands: the box
+    // stands above it and has the focus, so the start does not seem to hang on its splash.
+    void aBoxOfTheStartStandsAboveTheSplashWithTheFocus()
+    {
+        ui::setMessageService(nullptr);
+        QTemporaryDir program, appData;
+        testsupport::SeedLanguageFiles(program.filePath(QStringLiteral("Template/LANG")));
+        {
+            TApplicationStart start(program.path() + u'/', appData.path());
+            QVERIFY(start.Start());
+        }
+        {
+            QFile options(PathData() + QStringLiteral("Options.ini"));
+            QVERIFY(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray noise(64 * 1024, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919) % 251);
+            options.write(noise);
+        }
+        struct TSeen
+        {
+            int boxes = 0;
+            QStringList faults;
+            QPointer<QMessageBox> shown;
+        } seen;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            // Judged once it has stood for a moment, as the user meets it.
+            if (box != seen.shown) {
+                seen.shown = box;
+                return;
+            }
+            bool splash = false;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                splash = splash || (qobject_cast<TfmStartForm*>(top) && top->isVisible());
+            ++seen.boxes;
+            if (splash && !box->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                seen.faults << QStringLiteral("under the splash: ") + box->text();
+            if (QApplication::activeWindow() != box || !box->isAncestorOf(QApplication::focusWidget()))
+                seen.faults << QStringLiteral("without the focus: ") + box->text();
+            box->accept();
+        });
+        watch.start();
+        TApplicationStart start(program.path() + u'/', appData.path());
+        start.Start();
+        watch.stop();
+        QVERIFY(seen.boxes > 0);
+        QVERIFY2(seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
     }
 };
 

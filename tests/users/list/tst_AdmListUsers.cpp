@@ -8,6 +8,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/GridTree.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/StandinRequests.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>

@@ -164,9 +164,9 @@ private slots:
         });
         list.btnAdd->click();
         QCOMPARE(script.shown, QStringList{"fmAdmSetComiss"});
-        // The defaults are shown in the program's form ("0,00"), so the fixed part goes with its two decimals.
+        // The defaults are shown in the program's form ("0,00") and go as they are given while nobody changes them.
         QCOMPARE(OwnParams(RequestsOf(*f.server, QStringLiteral("adm_set_s_fin_individual")).last()),
-                 SetParams("7589", kUid, "0.60", "0.00", "30.00", "10000.00", "0.00", "0"));
+                 SetParams("7589", kUid, "0.60", "0.0", "30.00", "10000.00", "0.00", "0"));
         QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Information);
         // Fetched again after the save.
         QCOMPARE(RequestsOf(*f.server, QStringLiteral("adm_getlist_s_fin_individual")).size(), 2);

@@ -3,6 +3,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/DialogScript.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/users/StandinHelpers.h"
@@ -12,7 +13,6 @@
 #include "users/operations/AdmRemoveDigitalPassport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/ChildForm.h"
 #include "tests/shell/DialogScript.h"

@@ -404,6 +404,7 @@ private slots:
             {"0.0.0.0", "", "", noAddress},
             {"", "", "10.0.0.3", noAddress},           // block without its first address
             {"", "10.0.0.3", "", noAddress},           // ... or its last
+            {"", "10.0.1.10", "10.0.1.1", "E:Первый адрес блока (10.0.1.10) больше последнего (10.0.1.1)."},
         };
         for (const TAdd& a : refused) {
             m_messages->shown.clear();

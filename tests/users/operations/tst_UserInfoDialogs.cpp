@@ -15,7 +15,6 @@
 #include "users/operations/LevelRisk.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/DateField.h"
 #include "tests/shell/WhenModal.h"
 #include "tests/support/ServiceFixture.h"
 #include "users/regdata/FmRegData.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -279,7 +281,7 @@ private slots:
         QTest::newRow("verified") << main << "inn" << "QLineEdit" << "7701234567" << false;
         QTest::newRow("BOOL 0") << main << "is_company" << "QCheckBox" << "unchecked" << true;
         QTest::newRow("BOOL empty") << main << "agree" << "QCheckBox" << "unchecked" << true;
-        QTest::newRow("DATE") << main << "birth_date" << "TDateMaskEdit" << "15.04.1985" << true;
+        QTest::newRow("DATE") << main << "birth_date" << "TDateField" << "15.04.1985" << true;
         QTest::newRow("INT") << main << "children" << "TAmountField" << "2" << true;
         QTest::newRow("DECIMAL") << main << "income" << "TAmountField" << "1\u00A0500,50" << true;
         QTest::newRow("10") << main << "doc_type" << "QComboBox" << "Паспорт гражданина РФ" << true;
@@ -504,6 +506,55 @@ private slots:
         }
     }
 
+    // The birth date typed over the shown one goes day first as meant; a date that does not exist or is half typed
+    // is refused naming the field, nothing is sent, and the text is kept; an emptied date goes empty.
+    void typedDatesGoDayFirst()
+    {
+        struct Case
+        {
+            const char* typed;
+            const char* sent;   // "-": refused with `error`
+            const char* error;
+        };
+        const Case cases[] = {
+            {"15.06.2026", "15.06.2026", ""},
+            {"15062026", "15.06.2026", ""},
+            {"5.6.2026", "05.06.2026", ""},
+            {"", "", ""},
+            {"31.02.2026", "-", "В поле \"Дата рождения\" указана несуществующая дата: \"31.02.2026\"."},
+            {"12.03.", "-", "В поле \"Дата рождения\" должна быть дата в виде ДД.ММ.ГГГГ, а не \"12.03.\"."},
+        };
+        for (const Case& c : cases) {
+            auto form = open(true);
+            QVERIFY(form);
+            auto* field = control<TDateField>(*form, "birth_date");
+            QVERIFY(field);
+            QCOMPARE(field->text(), QStringLiteral("15.04.1985"));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            if (*c.typed)
+                QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            else
+                QTest::keyClick(field, Qt::Key_Delete);
+            messages->shown.clear();
+            const qsizetype saves = commands().count(QStringLiteral("sub_set_user_info"));
+            form->btnSave->click();
+            if (QString::fromLatin1(c.sent) != QLatin1String("-")) {
+                QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+                QCOMPARE(CallerParams(last("sub_set_user_info")).value("birth_date", "<absent>"),
+                         QString::fromLatin1(c.sent));
+                continue;
+            }
+            QCOMPARE(errors(), QStringList{QString::fromUtf8(c.error)});
+            QCOMPARE(commands().count(QStringLiteral("sub_set_user_info")), saves);
+            showGroup(*form, "Адреса");
+            showGroup(*form, "Основные сведения");
+            field = control<TDateField>(*form, "birth_date");
+            QVERIFY(field);
+            QCOMPARE(field->text(), QString::fromLatin1(c.typed));
+        }
+    }
+
     void ownSaveGoesWithoutUid()
     {
         auto form = open(false);
@@ -687,15 +738,34 @@ private slots:
         QCOMPARE(form->Field(form->RowOf("passports"), "value"), QStringLiteral("4,5"));
 
         showGroup(*form, "Основные сведения");
-        auto* date = control<TDateMaskEdit>(*form, "birth_date");
+        auto* date = control<TDateField>(*form, "birth_date");
         date->clear();
         QCOMPARE(form->Field(form->RowOf("birth_date"), "value"), QString());
-        date->setText("01.02.2003");
+        date->setText("1.2.2003");
         QCOMPARE(form->Field(form->RowOf("birth_date"), "value"), QStringLiteral("01.02.2003"));
         control<QRadioButton>(*form, "resident")->setChecked(false);
         QCOMPARE(form->Field(form->RowOf("resident"), "value"), QStringLiteral("0"));
         control<QPlainTextEdit>(*form, "note")->setPlainText("Новая");
         QCOMPARE(form->Field(form->RowOf("note"), "value"), QStringLiteral("Новая"));
+    }
+
+    // The click that opens a check list lets go over the entry the list opens under: the loaded checks stay as they
+    // were, and only a click inside the open list flips one.
+    void openingACheckListChangesNoCheck()
+    {
+        auto form = open(true);
+        QVERIFY(form);
+        showGroup(*form, "Банк и счета");
+        auto* zenks = control<TCheckComboBox>(*form, "zenks");
+        const QString loaded = form->Field(form->RowOf("zenks"), "value");
+        zenks->showPopup();
+        QAbstractItemView* list = zenks->view();
+        const QPoint entry = list->visualRect(list->model()->index(2, 0)).center();
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, entry);
+        QCOMPARE(form->Field(form->RowOf("zenks"), "value"), loaded);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+        QVERIFY(form->Field(form->RowOf("zenks"), "value") != loaded);
+        zenks->hidePopup();
     }
 
     void publicAndVerifiedBoxesReachTheApartmentToo()

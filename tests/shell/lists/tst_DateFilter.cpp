@@ -1,16 +1,15 @@
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 
+#include "core/local/LangFile.h"
 #include "core/service/ServiceHelpers.h"
+#include "shell/dialogs/DateField.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
 #include <QToolButton>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -86,7 +85,9 @@ private slots:
         for (const char* name : {"dtpBegin", "dtpEnd", "timeBegin", "timeEnd", "btnPeriod1", "pmDateInterval"})
             QVERIFY2(f->findChild<QObject*>(QString::fromLatin1(name)), name);
         QCOMPARE(f->btnPeriod1->menu(), f->pmDateInterval);
-        QCOMPARE(f->dtpBegin->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+        QVERIFY(f->dtpBegin->calendarPopup());
+        QCOMPARE(f->dtpBegin->text(), FormatDate(QDate::currentDate()));
+        QCOMPARE(f->timeEnd->text(), QStringLiteral("23:59:59"));
 
         QStringList captions;
         for (QAction* a : f->pmDateInterval->actions())
@@ -162,7 +163,7 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
 
-        struct Shown { QAbstractSpinBox* edit; const char* text; };
+        struct Shown { TDateField* edit; const char* text; };
         for (const Shown& s : {Shown{f->dtpBegin, "01.02.2026"}, Shown{f->dtpEnd, "28.02.2026"},
                                Shown{f->timeBegin, "00:00:00"}, Shown{f->timeEnd, "23:59:59"}}) {
             QCOMPARE(s.edit->text(), QString::fromLatin1(s.text));
@@ -181,6 +182,36 @@ private slots:
         }
         QVERIFY(IsHotTrackBtn(show));
         QVERIFY(show->isDefault());
+    }
+
+    // The period is what the four fields read: a typed day and time whole, and nothing while one does not read.
+    void thePeriodIsWhatItsFieldsRead()
+    {
+        TFrameDateFilter f;
+        f.SetRange(at(2026, 1, 1), at(2026, 1, 2, 23, 59));
+        f.dtpBegin->setText(QStringLiteral("15062026"));
+        f.timeBegin->setText(QStringLiteral("10:30"));
+        f.dtpEnd->setText(QStringLiteral("30.6.2026"));
+        QCOMPARE(f.Begin(), QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+        QCOMPARE(f.End().date(), QDate(2026, 6, 30));
+        f.dtpEnd->setText(QStringLiteral("31.06.2026"));
+        QVERIFY(!f.End().isValid());
+        QString error;
+        QDateTime value;
+        QVERIFY(!f.dtpEnd->Read(value, error));
+        QVERIFY2(error.contains(QStringLiteral("\"Период до\"")), qPrintable(error));
+        f.timeBegin->clear();
+        QVERIFY(!f.Begin().isValid());
+    }
+
+    void englishTextsComeFromTheLanguageFile()
+    {
+        TFrameDateFilter filter;
+        QString error;
+        QVERIFY(SetFormLang(&filter, QStringLiteral(BREVANTO_SOURCE_DIR "/resources/LANG/en.xml"), {}, error));
+        QCOMPARE(filter.findChild<QLabel*>("lblBegin")->text(), QString("Period from:"));
+        QCOMPARE(filter.miLastMonth->text(), QString("Last month"));
+        QCOMPARE(filter.pmDateInterval->actions().first()->text(), QString("Today"));
     }
 
     void hotTrackOffRestoresThePlainButton()

@@ -8,14 +8,14 @@
 
 class QAbstractButton;
 class QAction;
-class QDateEdit;
 class QLabel;
 class QMenu;
-class QTimeEdit;
 class QToolButton;
+class TDateField;
 
 // The period filter of list screens: begin and end date with time, and a menu of presets.
-// Choosing a preset marks the screen's show button, since the list must be fetched again.
+// Choosing a preset marks the screen's show button, since the list must be fetched again. Begin and End are
+// invalid while a field does not read; the screen takes its date fields before it fetches.
 class TFrameDateFilter : public QWidget
 {
     Q_OBJECT
@@ -38,10 +38,10 @@ public:
     // Shows or hides the time pickers; the hour-based presets leave the menu either way.
     void VisibleTime(bool show);
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QTimeEdit* timeBegin = nullptr;
-    QTimeEdit* timeEnd = nullptr;
+    TDateField* dtpBegin = nullptr;
+    TDateField* dtpEnd = nullptr;
+    TDateField* timeBegin = nullptr;
+    TDateField* timeEnd = nullptr;
     QToolButton* btnPeriod1 = nullptr;
     QMenu* pmDateInterval = nullptr;
 
@@ -87,3 +87,6 @@ private:
     QPointer<QAbstractButton> FButtonShow;
     TClock FClock;
 };
+
+// A period filter on `panel` at `left`, holding today from 00:00:00 to 23:59:59, that marks `showButton`.
+TFrameDateFilter* CreateDataFiler(QWidget* panel, QAbstractButton* showButton, int left);

@@ -1,14 +1,13 @@
-#include "core/service/DateFilter.h"
+#include "shell/lists/DateFilter.h"
 
 #include "core/service/ServiceHelpers.h"
+#include "shell/dialogs/DateField.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QTimeEdit>
 #include <QToolButton>
 
 namespace {
@@ -16,21 +15,16 @@ namespace {
 const QTime kDayStart(0, 0, 0);
 const QTime kDayEnd(23, 59, 59);
 
-QDateEdit* makeDateEdit(QWidget* parent, const char* name)
+TDateField* makeDateEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    TDateField* edit = NewDateField(parent, name, caption);
     edit->setCalendarPopup(true);
     return edit;
 }
 
-QTimeEdit* makeTimeEdit(QWidget* parent, const char* name)
+TDateField* makeTimeEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* edit = new QTimeEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return edit;
+    return NewDateField(parent, name, caption, TDateField::TKind::Time);
 }
 
 } // namespace
@@ -43,10 +37,10 @@ TFrameDateFilter::TFrameDateFilter(QWidget* parent) : QWidget(parent)
     lblBegin->setObjectName(QStringLiteral("lblBegin"));
     lblEnd = new QLabel(QStringLiteral("до:"), this);
     lblEnd->setObjectName(QStringLiteral("lblEnd"));
-    dtpBegin = makeDateEdit(this, "dtpBegin");
-    timeBegin = makeTimeEdit(this, "timeBegin");
-    dtpEnd = makeDateEdit(this, "dtpEnd");
-    timeEnd = makeTimeEdit(this, "timeEnd");
+    dtpBegin = makeDateEdit(this, "dtpBegin", QStringLiteral("Период с"));
+    timeBegin = makeTimeEdit(this, "timeBegin", QStringLiteral("Время с"));
+    dtpEnd = makeDateEdit(this, "dtpEnd", QStringLiteral("Период до"));
+    timeEnd = makeTimeEdit(this, "timeEnd", QStringLiteral("Время до"));
 
     pmDateInterval = new QMenu(this);
     pmDateInterval->setObjectName(QStringLiteral("pmDateInterval"));
@@ -110,9 +104,18 @@ void TFrameDateFilter::SetClock(TClock clock) { FClock = std::move(clock); }
 
 QDateTime TFrameDateFilter::now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
 
-QDateTime TFrameDateFilter::Begin() const { return QDateTime(dtpBegin->date(), timeBegin->time()); }
+namespace {
 
-QDateTime TFrameDateFilter::End() const { return QDateTime(dtpEnd->date(), timeEnd->time()); }
+QDateTime Joined(const QDate& day, const QTime& time)
+{
+    return day.isValid() && time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
+} // namespace
+
+QDateTime TFrameDateFilter::Begin() const { return Joined(dtpBegin->date(), timeBegin->time()); }
+
+QDateTime TFrameDateFilter::End() const { return Joined(dtpEnd->date(), timeEnd->time()); }
 
 void TFrameDateFilter::SetRange(const QDateTime& begin, const QDateTime& end)
 {
@@ -216,4 +219,15 @@ void TFrameDateFilter::miHourClick()
     // begin late tonight.
     const QDateTime current = now();
     SetRange(current.addSecs(-3600), QDateTime(current.date(), kDayEnd));
+}
+
+TFrameDateFilter* CreateDataFiler(QWidget* panel, QAbstractButton* showButton, int left)
+{
+    auto* frame = new TFrameDateFilter(panel);
+    frame->move(left, frame->y());
+    const QDate today = QDate::currentDate();
+    frame->SetRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
+    frame->SetBtnShow(showButton);
+    frame->show();
+    return frame;
 }
