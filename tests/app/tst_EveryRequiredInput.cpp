@@ -1,4 +1,5 @@
-// Every window the main window's entries open on the demo set, with every command granted: each input it marks
+// Every window a user reaches from the main window on the demo set, two levels down, with every command granted:
+// each input a dialog marks
 // required is emptied in turn (the others filled where they were empty) and the window's confirming button
 // pressed. Each press is refused in one box, the window stays open with what was typed, and no request goes out.
 // Where the window's own checks come first, they refuse in their words; otherwise the kit's error box names the
@@ -7,7 +8,7 @@
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
-#include "tests/support/EveryEntry.h"
+#include "tests/support/EveryWindow.h"
 #include "tests/support/ModalCloser.h"
 #include "tests/support/StandinRequests.h"
 
@@ -156,6 +157,9 @@ QString Place(const QWidget& window, const QWidget* input)
 // Empties each marked input of `window` in turn and presses its confirming button; what went wrong, by input.
 void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString>& met)
 {
+    // A tab screen's buttons show and filter its list; what it saves, it saves in a dialog of its own.
+    if (!qobject_cast<QDialog*>(&window))
+        return;
     QPushButton* accept = AcceptOf(window);
     const QList<QWidget*> marked = MarkedOf(window);
     if (!accept || marked.isEmpty())
@@ -212,12 +216,9 @@ private slots:
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
         QMap<QString, QString> met;
-        testsupport::ModalCloser closer;
-        closer.StillTicks = 5;
-        closer.Inspect = [&](QWidget& w) { Walk(w, demo, met); };
-        testsupport::OpenEveryEntry(window, {TEntryKind::Dialog}, [&](const QString&, const std::function<void()>& open) {
-            testsupport::RunAndInspectNewWindows(open, &window, [&](QWidget& w) { Walk(w, demo, met); });
-        });
+        const testsupport::TWindowWalk walk
+            = testsupport::WalkEveryWindow(window, 2, [&](QWidget& w, const QString&) { Walk(w, demo, met); });
+        QVERIFY2(walk.Enough(why), qPrintable(why));
 
         QStringList faults;
         for (auto it = met.cbegin(); it != met.cend(); ++it)

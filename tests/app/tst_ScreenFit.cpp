@@ -7,6 +7,7 @@
 #include "network/incass/IncassOrder.h"
 #include "network/incass/IncassOrderList.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"

@@ -15,6 +15,7 @@
 #include "platform/MemTable.h"
 #include "tests/standin/TariffPlanStore.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/Keywords.h"
 
 #include <QCheckBox>
@@ -52,6 +53,9 @@ struct Env : Session
                                                                + QStringLiteral(".xml"));
         plans = standin::installTariffPlans(*f.server, true);
         antifraudScreen = std::make_unique<TfmAdmAntifraud>(nullptr, &sheet);
+        // The rule editor reads its trust levels, tariffs and stages from what the screen loaded.
+        if (!testsupport::Loaded(*antifraudScreen))
+            qWarning("the antifraud screen did not load");
     }
 
     standin::TariffPlanStorePtr plans;
@@ -74,7 +78,9 @@ TAmountInput RuleBound(const char* name, const char* param, const QString& capti
                 (minimum ? d->chkMinSum : d->chkMaxSum)->setChecked(true);
                 (minimum ? d->cbMinSumRule : d->cbMaxSumRule)->setCurrentIndex(0);
                 antifraud::TfmAntifraudSettings* p = d.get();
-                return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] { p->btnSave->click(); });
+                return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] {
+                    p->btnSave->click();
+                });
             }};
 }
 

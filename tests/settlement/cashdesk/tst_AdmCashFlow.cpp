@@ -315,6 +315,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TfmAdmCashFlow d;
+            testsupport::Loaded(d);
             Expense(d, QStringLiteral("bank"));
             d.cbBank->setCurrentIndex(1);
             d.dtpDate->selectAll();
