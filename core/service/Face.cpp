@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QModelIndex;

@@ -4,9 +4,6 @@
 #include "core/text/TextUtils.h"
 #include "shell/dialogs/FieldRefusal.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -23,7 +20,7 @@ int TypedDecimals(const QString& wire)
 }   // namespace
 
 TAmountField::TAmountField(const QString& caption, QWidget* parent, TKind kind)
-    : QLineEdit(parent), FKind(kind), FDecimals(kind == TKind::Whole ? 0 : 2)
+    : TTypedLineEdit(parent), FKind(kind), FDecimals(kind == TKind::Whole ? 0 : 2)
 {
     SetCaption(caption);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -150,35 +147,6 @@ bool TAmountField::Take(QString& wire)
         return true;
     RefuseTypedField(this, error);
     return false;
-}
-
-void TAmountField::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    selectAll();
-    // The first click after entering selects too: the field a dialog opens with has the focus before any click.
-    FSelectAfterClick = true;
-}
-
-void TAmountField::keyPressEvent(QKeyEvent* event)
-{
-    FSelectAfterClick = false;
-    QLineEdit::keyPressEvent(event);
-}
-
-void TAmountField::mousePressEvent(QMouseEvent* event)
-{
-    QLineEdit::mousePressEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-}
-
-void TAmountField::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-    FSelectAfterClick = false;
 }
 
 TAmountField* NewAmountField(QWidget* parent, const char* name, const QString& caption, TAmountField::TKind kind)

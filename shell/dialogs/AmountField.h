@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Decimal.h"
+#include "shell/dialogs/TypedLineEdit.h"
 
-#include <QLineEdit>
 #include <QString>
 
 #include <optional>
@@ -13,7 +13,7 @@
 // while nothing was typed, so typing replaces a preset "0,00" instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
 // only whole numbers go, more decimals than it keeps, or a value outside its range; what it hands on is the
 // wire form ("1500.50", "." as separator, no groups).
-class TAmountField : public QLineEdit
+class TAmountField : public TTypedLineEdit
 {
     Q_OBJECT
 public:
@@ -55,12 +55,6 @@ public:
     // selected (its page of tabs brought forward), and everything typed stays.
     bool Take(QString& wire);
 
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     QString Shown(const Decimal& value) const;
 
@@ -73,9 +67,6 @@ private:
     bool FOptional = false;
     QString FPresetWire;
     QString FPresetShown;
-    // Set on entering until the first key or click: the press and its release would otherwise put the caret
-    // where the click was, in front of a preset the user means to replace.
-    bool FSelectAfterClick = false;
 };
 
 // An amount field with the object name `name` and `caption` in its messages, for building forms in one expression.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -23,7 +22,8 @@ const char* const kLanguageLocale = "brevantoLanguageLocale";
 
 bool IsDateControl(const QObject* o)
 {
-    return qobject_cast<const QDateTimeEdit*>(o) || qobject_cast<const QCalendarWidget*>(o);
+    // The date field's calendar pop-up is the one date control that shows month and day names.
+    return qobject_cast<const QCalendarWidget*>(o);
 }
 
 // Gives a date control the program's locale when it is first shown. Controls are polished once, before they

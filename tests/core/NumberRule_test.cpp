@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "tests/support/SourceCode.h"
+
 #include <gtest/gtest.h>
 
 namespace NumberRule_test {
@@ -21,17 +23,10 @@ namespace {
 
 const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
 
-// Every folder of the program's sources but core/, whose text rule is what the field reads with; a folder added
-// later is held to the rule without being listed. The tests, benchmarks and fuzz drivers are no screens.
+// Every folder of the program's sources but core/, whose text rule is what the field reads with.
 QStringList Folders()
 {
-    static const QStringList notScreens = {QStringLiteral("core"), QStringLiteral("tests"), QStringLiteral("bench"),
-                                           QStringLiteral("fuzz")};
-    QStringList out;
-    for (const QString& folder : QDir(kRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!folder.startsWith(u'.') && !notScreens.contains(folder))
-            out << folder;
-    return out;
+    return testsupport::ProgramFolders({QStringLiteral("core")});
 }
 
 // The one field that reads typed numbers, and what it reads them with.
@@ -76,45 +71,11 @@ const TException* ExceptionFor(const QString& relative, const char* rule, const 
     return nullptr;
 }
 
+using testsupport::CodeOf;
+
 QString ReadAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The code with its comments blanked, line breaks kept so that lines keep their numbers; with `blankStrings`
-// the string and character literals are blanked too (their quotes stay).
-QString CodeOf(const QString& source, bool blankStrings)
-{
-    QString out = source;
-    const qsizetype n = out.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = out[i];
-        if (c == u'/' && i + 1 < n && out[i + 1] == u'/') {
-            for (; i < n && out[i] != u'\n'; ++i)
-                out[i] = u' ';
-        } else if (c == u'/' && i + 1 < n && out[i + 1] == u'*') {
-            for (; i < n && !(out[i] == u'*' && i + 1 < n && out[i + 1] == u'/'); ++i)
-                if (out[i] != u'\n')
-                    out[i] = u' ';
-            if (i + 1 < n) {
-                out[i] = out[i + 1] = u' ';
-                ++i;
-            }
-        } else if (c == u'"' || c == u'\'') {
-            for (++i; i < n && out[i] != c && out[i] != u'\n'; ++i) {
-                const bool escape = out[i] == u'\\';
-                if (blankStrings)
-                    out[i] = u' ';
-                if (escape && i + 1 < n) {
-                    ++i;
-                    if (blankStrings)
-                        out[i] = u' ';
-                }
-            }
-        }
-    }
-    return out;
+    return testsupport::ReadSource(path);
 }
 
 int LineAt(const QString& text, qsizetype position)

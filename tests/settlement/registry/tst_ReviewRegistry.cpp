@@ -9,7 +9,6 @@
 #include "settlement/registry/ReviewRegistry.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>

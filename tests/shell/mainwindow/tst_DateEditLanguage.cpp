@@ -3,7 +3,6 @@
 #include "shell/mainwindow/QtTranslation.h"
 
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -16,37 +15,30 @@ class TestDateEditLanguage : public QObject
 private slots:
     void cleanup() { SetDateEditLanguage(QStringLiteral("en")); }
 
-    void editsKeepTheProgramLocaleAtStartAndOnChange()
+    // The calendar a date field opens names its months and days in the program's language; the dates typed and
+    // shown in the field follow the program's one rule whatever the locale.
+    void calendarsKeepTheProgramLocaleAtStartAndOnChange()
     {
-        const QDate day(2026, 12, 8);
         SetDateEditLanguage(QStringLiteral("ru"));
-        QDateEdit edit(day);
-        edit.setDisplayFormat(QStringLiteral("d MMM yyyy"));
         QCalendarWidget calendar;
-        edit.show();
         calendar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QCOMPARE(edit.locale().language(), QLocale::Russian);
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
         QCOMPARE(calendar.locale().language(), QLocale::Russian);
-        QCOMPARE(edit.text(), ProgramLocale().toString(day, QStringLiteral("d MMM yyyy")));
-        QVERIFY(!edit.text().contains(QStringLiteral("Dec")));
-
-        // The English language file leaves the dates as they were.
+        // The English language file leaves the calendar as it was.
         SetDateEditLanguage(QStringLiteral("en"));
-        QCOMPARE(edit.locale().language(), QLocale::Russian);
-        QCOMPARE(edit.text(), ProgramLocale().toString(day, QStringLiteral("d MMM yyyy")));
+        QCOMPARE(calendar.locale().language(), QLocale::Russian);
     }
 
     void aLocaleTheScreenChoseStays()
     {
         SetDateEditLanguage(QStringLiteral("ru"));
-        QDateEdit edit(QDate(2026, 12, 8));
-        edit.setLocale(QLocale::c());
-        edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QCOMPARE(edit.locale(), QLocale::c());
+        QCalendarWidget calendar;
+        calendar.setLocale(QLocale::c());
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        QCOMPARE(calendar.locale(), QLocale::c());
         SetDateEditLanguage(QStringLiteral("en"));
-        QCOMPARE(edit.locale(), QLocale::c());
+        QCOMPARE(calendar.locale(), QLocale::c());
     }
 };
 
