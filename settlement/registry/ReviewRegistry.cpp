@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "settlement/registry/RegArchive.h"
 #include "settlement/registry/RegExchangeUtils.h"
+#include "shell/dialogs/DateField.h"
 #include "shell/lists/CellFillDelegate.h"
 
 #include <QAction>

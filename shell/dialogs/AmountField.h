@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// The one input of an amount, a percent or a count. What it reads is the program's amount rule
-// (ReadTypedAmount), whatever the machine's locale: digits grouped by blanks, "," or "." as the one decimal
-// mark. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
+// The one input of an amount, a percent, a count, or a code typed as digits (an ID, a form, cheque or page number,
+// a port). What it reads is the program's amount rule (ReadTypedAmount), whatever the machine's locale: digits
+// grouped by blanks, "," or "." as the one decimal mark; a code is digits alone, shown and sent as typed and never
+// grouped, with the wildcards "%" and "?" where a search filter takes them. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
 // while nothing was typed, so typing replaces a preset "0,00" instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
 // only whole numbers go, more decimals than it keeps, or a value outside its range; what it hands on is the
 // wire form ("1500.50", "." as separator, no groups).
@@ -17,7 +18,7 @@ class TAmountField : public TTypedLineEdit
 {
     Q_OBJECT
 public:
-    enum class TKind { Amount, Whole };
+    enum class TKind { Amount, Whole, Code };
 
     // `caption` names the field in its messages ("Сумма"); a trailing ":" is dropped.
     explicit TAmountField(const QString& caption, QWidget* parent = nullptr, TKind kind = TKind::Amount);
@@ -37,10 +38,12 @@ public:
     void SetRange(std::optional<Decimal> minimum, std::optional<Decimal> maximum);
     // Whether an empty field is accepted (its wire form is then empty). Not by default.
     void SetOptional(bool optional) { FOptional = optional; }
+    // A code that also takes the search wildcards "%" and "?" (a filter's). Not by default.
+    void SetWildcards(bool wildcards) { FWildcards = wildcards; }
 
-    // Shows `value` in the program's form ("1 500,00", "0" for whole numbers).
+    // Shows `value` in the program's form ("1 500,00", "0" for whole numbers, "7589" for a code).
     void SetValue(const Decimal& value);
-    // Shows an amount as the server writes it; a text that is not a number is shown as it came.
+    // Shows an amount as the server writes it; a text that is not a number, and a code, is shown as it came.
     void SetWireText(const QString& wire);
     // The same for a preset that goes to the server as it is given ("0.0") until the user changes the text.
     void SetPreset(const QString& wire);
@@ -57,6 +60,7 @@ public:
 
 private:
     QString Shown(const Decimal& value) const;
+    bool ReadCode(const QString& typed, QString& wire, QString& error) const;
 
     QString FCaption;
     TKind FKind;
@@ -65,6 +69,7 @@ private:
     std::optional<Decimal> FMinimum = Decimal();
     std::optional<Decimal> FMaximum;
     bool FOptional = false;
+    bool FWildcards = false;
     QString FPresetWire;
     QString FPresetShown;
 };

@@ -1,5 +1,5 @@
-// Every date field a user meets behind the main window's commands and the shared entry points, on the demo set:
-// each is named for its messages, and a date typed into it as a user types it (over the selected date, after a
+// Every date field a user meets in the windows the main window's entries open and in those their buttons, menus
+// and double-clicked rows open, on the demo set with every command granted: each is named for its messages, and a date typed into it as a user types it (over the selected date, after a
 // click into it, into the emptied field) reads as the date meant, or is refused with the field's caption named.
 // A screen that builds its date input some other way brings no date field, and the source rule catches it; one
 // that builds it without a caption, or one whose field keeps a day of the old date, is caught here.
@@ -9,10 +9,11 @@
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
-#include "tests/support/EveryEntry.h"
+#include "tests/support/EveryWindow.h"
 #include "tests/support/FieldWalk.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QTest>
 
 #include "tests/testmain/QtTestRegistry.h"
@@ -123,7 +124,7 @@ QStringList FaultsOf(TDateField& field)
 }
 
 // The date fields the walk reaches on today's tree; fewer means a window stopped opening or lost its dates.
-constexpr int kFieldFloor = 56;
+constexpr int kFieldFloor = 130;
 
 } // namespace
 
@@ -139,14 +140,15 @@ private slots:
         QString why;
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
-        testsupport::TFieldWalker<TDateField> walker(FaultsOf);
-        testsupport::OpenEveryEntry(window, {TEntryKind::Dialog, TEntryKind::Tab},
-                                    [&](const QString&, const std::function<void()>& open) { walker.Run(open, window); });
-
-        const QStringList faults = testsupport::WalkFaults(walker.met, "date fields");
+        QMap<QString, QStringList> met;
+        const std::function<QStringList(TDateField&)> faultsOf = FaultsOf;
+        const testsupport::TWindowWalk walk = testsupport::WalkEveryWindow(
+            window, 2, [&](QWidget& shown, const QString&) { testsupport::CheckFields(shown, met, faultsOf); });
+        QVERIFY2(walk.Enough(why), qPrintable(why));
+        const QStringList faults = testsupport::WalkFaults(met, "date fields");
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults (above)")));
-        QVERIFY2(walker.met.size() >= kFieldFloor,
-                 qPrintable(QStringLiteral("%1 date fields reached, fewer than %2").arg(walker.met.size()).arg(kFieldFloor)));
+        QVERIFY2(met.size() >= kFieldFloor,
+                 qPrintable(QStringLiteral("%1 date fields reached, fewer than %2").arg(met.size()).arg(kFieldFloor)));
     }
 };
 

@@ -11,9 +11,9 @@
 #include "shell/lists/ChildForm.h"
 #include "shell/mainwindow/MainEntries.h"
 #include "shell/mainwindow/MainForm.h"
-#include "tests/support/FormLoad.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryEntry.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/ModalCloser.h"
 
 #include <QAbstractItemView>

@@ -22,6 +22,7 @@
 #include "accounts/payments/RegProgramer.h"
 #include "app/ProgramOpeners.h"
 #include "cards/pins/PincodeSummary.h"
+#include "core/dictionaries/LoadDB.h"
 #include "core/local/ConfigKRV.h"
 #include "core/service/WaitWindow.h"
 #include "network/incass/Incass2CollectorsList.h"
@@ -162,7 +163,9 @@ public:
     // starts again.
     void Settle()
     {
-        // A dialog's accounts may be asked by a worker that starts after the dialog has gone: quiet for a while.
+        // A dialog's accounts are asked by a worker that waits before it sends and may outlive the dialog.
+        for (int round = 0; round < 500 && TThreadListZenk::Running() > 0; ++round)
+            QTest::qWait(20);
         int last = -1;
         for (int round = 0, quiet = 0; round < 100 && quiet < 5; ++round) {
             quiet = s.f.server->requestCount() == last ? quiet + 1 : 0;

@@ -53,9 +53,7 @@ struct Env : Session
                                                                + QStringLiteral(".xml"));
         plans = standin::installTariffPlans(*f.server, true);
         antifraudScreen = std::make_unique<TfmAdmAntifraud>(nullptr, &sheet);
-        // The rule editor reads its trust levels, tariffs and stages from what the screen loaded.
-        if (!testsupport::Loaded(*antifraudScreen))
-            qWarning("the antifraud screen did not load");
+        testsupport::Loaded(*antifraudScreen);
     }
 
     standin::TariffPlanStorePtr plans;
@@ -78,9 +76,7 @@ TAmountInput RuleBound(const char* name, const char* param, const QString& capti
                 (minimum ? d->chkMinSum : d->chkMaxSum)->setChecked(true);
                 (minimum ? d->cbMinSumRule : d->cbMaxSumRule)->setCurrentIndex(0);
                 antifraud::TfmAntifraudSettings* p = d.get();
-                return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] {
-                    p->btnSave->click();
-                });
+                return Opened(std::move(d), minimum ? p->edtMinSum : p->edtMaxSum, [p] { p->btnSave->click(); });
             }};
 }
 
@@ -119,16 +115,21 @@ TAmountInput ListLimit(const char* name, const char* cmd)
             }};
 }
 
+// The cheque and form numbers of the same filters: codes, digits as typed.
+QList<TAmountInput> CodeInputs()
+{
+    return {NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
+            NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
+            StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck)};
+}
+
 QList<TAmountInput> OperationInputs(Env& s)
 {
     return {
         RuleBound("antifraud minimum sum", "min_sum", QStringLiteral("Минимальная сумма"), true, s),
         RuleBound("antifraud maximum sum", "max_sum", QStringLiteral("Максимальная сумма"), false, s),
-        NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
-        NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
         NoPayFilter("refused payments' count", "num_limit", QStringLiteral("Ограничение"), &TfmStNoPay::edtLimit),
         StorageFilter("storage error", "error", QStringLiteral("Ошибка"), &TfmAdmStorage::edtError),
-        StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck),
         {"antifraud points", QStringLiteral("add_anti_fraud_points"), QStringLiteral("number"),
          QStringLiteral("Количество баллов"), false, -1,
          [] {
@@ -155,6 +156,7 @@ private slots:
     {
         Env s;
         testsupport::WalkAmountInputs(s, OperationInputs(s));
+        testsupport::WalkCodeInputs(s, CodeInputs());
     }
 };
 

@@ -41,6 +41,18 @@ inline QStringList WalkFaults(const QMap<QString, QStringList>& met, const char*
     return faults;
 }
 
+// Hands every field of type TField under `root` not met before to `faults`, keeping what it found in `met` by the
+// field's place.
+template <class TField>
+void CheckFields(QWidget& root, QMap<QString, QStringList>& met, const std::function<QStringList(TField&)>& faults)
+{
+    for (TField* field : root.findChildren<TField*>()) {
+        const QString place = FieldPlace(*field);
+        if (!met.contains(place))
+            met.insert(place, faults(*field));
+    }
+}
+
 // Runs an operation and hands every field of type TField of the windows it shows to `faults`: the modal ones
 // once they stand still, before they are dismissed, and the rest once the operation returned. `met` holds the
 // faults found by the place of each field.
@@ -58,14 +70,7 @@ public:
         RunAndInspectNewWindows(operation, &keep, [this](QWidget& w) { Inspect(w); });
         Inspect(keep);
     }
-    void Inspect(QWidget& root)
-    {
-        for (TField* field : root.findChildren<TField*>()) {
-            const QString place = FieldPlace(*field);
-            if (!met.contains(place))
-                met.insert(place, FFaults(*field));
-        }
-    }
+    void Inspect(QWidget& root) { CheckFields<TField>(root, met, FFaults); }
 
     QMap<QString, QStringList> met;
 

@@ -324,7 +324,7 @@ bool TFmSelectDocuments::LoadValue(const QString& Value, QString& err)
         const QString folder = FTempDir->filePath(QString::number(i + 1));
         const QString path = folder + QLatin1Char('/') + FitFileName(name);
         QString reason;
-        if (!WriteDataFile(path, content, reason)) {
+        if (!MakeDataFolders(folder, reason) || !WriteDataFile(path, content, reason)) {
             err = QStringLiteral("Не удалось записать файл: ") + path;
             return false;
         }
