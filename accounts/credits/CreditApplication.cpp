@@ -146,6 +146,8 @@ TFmRejectionBorrow::TFmRejectionBorrow(QWidget* parent) : QDialog(parent)
 
 void TFmRejectionBorrow::btnOkClick()
 {
+    if (!RequiredFilled(this))
+        return;
     // The cause goes as the borrower's case was stated, commas included.
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("cause"), mmComment->toPlainText());

@@ -411,7 +411,7 @@ void TfmPayDepositFillOper::Recalculate()
 void TfmPayDepositFillOper::btnFillClick()
 {
     QString sum;
-    if (!edtSum->Take(sum))
+    if (!edtSum->Take(sum) || !RequiredFilled(this))
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("auto_rate"), AutoRateText());

@@ -8,6 +8,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -102,7 +103,7 @@ uCMD_::TFormFields TfmOutMCard::OrderFields() const
 void TfmOutMCard::btnOrderClick()
 {
     QString sum;
-    if (!edtSum->Take(sum))
+    if (!edtSum->Take(sum) || !RequiredFilled(this))
         return;
     const uCMD_::TResultCMDPtr res = SendOrder(OrderFields(), QStringLiteral("pay_mcard"));
     if (!res)

@@ -170,7 +170,7 @@ bool TfmRegProgramer::CheckFailed()
 
 void TfmRegProgramer::btnOkClick()
 {
-    if (CheckFailed())
+    if (CheckFailed() || !RequiredFilled(this))
         return;
     SendRegistrationAndClose(this, SaveFields(),
                              prReg ? QStringLiteral("register_partner_programer")

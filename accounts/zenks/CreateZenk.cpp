@@ -140,6 +140,8 @@ void TfmCreateZenk::cbTypeChange()
 
 void TfmCreateZenk::btnCreateClick()
 {
+    if (!RequiredFilled(this))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("curr"), ComboGetValue(cbCurr));
     params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));

@@ -90,7 +90,7 @@ uCMD_::TFormFields TfmOpCheckEcheck::CheckFields() const
 
 void TfmOpCheckEcheck::btnCheckClick()
 {
-    if (!cardsale::RequiredFilled({{edtSerial, QStringLiteral("Серия")}, {edtNumber, QStringLiteral("Номер")}}))
+    if (!RequiredFilled(this))
         return;
     cardsale::SendShowingResult(CheckFields(), QStringLiteral("check_echeck"));
 }
@@ -133,9 +133,7 @@ uCMD_::TFormFields TfmPayPecheck::ActivateFields() const
 
 void TfmPayPecheck::btnActivateClick()
 {
-    if (!cardsale::RequiredFilled({{edtSerial, QStringLiteral("Серия")},
-                                   {edtNumber, QStringLiteral("Номер")},
-                                   {edtCode, QStringLiteral("Код активации")}}))
+    if (!RequiredFilled(this))
         return;
     // A refused cheque keeps the dialog with what was typed.
     const uCMD_::TResultCMDPtr res = SendOrder(ActivateFields(), QStringLiteral("active_echeck"));

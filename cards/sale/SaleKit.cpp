@@ -5,7 +5,6 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/text/AmountFormat.h"
-#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,14 +27,6 @@ uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const Q
     else
         ShowError(res->result_text);
     return res;
-}
-
-bool RequiredFilled(std::initializer_list<TRequiredField> fields)
-{
-    for (const TRequiredField& f : fields)
-        if (!RequireFilled(const_cast<QLineEdit*>(f.edit), f.caption))
-            return false;
-    return true;
 }
 
 void DigitsOnly(QLineEdit* edit)

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <initializer_list>
-
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -21,15 +19,6 @@ uCMD_::TResultCMDPtr SendShowingResult(const uCMD_::TFormFields& fields, const Q
 void DigitsOnly(QLineEdit* edit);
 // An edit whose letters are turned to upper case as they are typed.
 void UpperCase(QLineEdit* edit);
-
-// The required fields, in order: the first one left blank is named in a warning with the focus on it, and the
-// caller sends nothing. True when all are filled.
-struct TRequiredField
-{
-    const QLineEdit* edit;
-    QString caption;   // as its label reads, without the required mark
-};
-bool RequiredFilled(std::initializer_list<TRequiredField> fields);
 
 // A price as the server sends it shown as a whole number, rounded, with a negative one in parentheses ("1 235",
 // "(150)"); a text that does not read as an amount is shown as it came.

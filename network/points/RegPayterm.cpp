@@ -379,6 +379,8 @@ void TfmRegPayterm::btnOkClick()
         ShowInfo(QStringLiteral("Не заполнены поля пароль/повтор пароля"));
         return;
     }
+    if (!RequiredFilled(this))
+        return;
     QString zenk;
     if (rbPptZenkNew->isChecked()) {
         if (edtPptZenkNew->text().size() == 20) {

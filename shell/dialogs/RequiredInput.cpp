@@ -3,6 +3,7 @@
 #include "shell/dialogs/FieldRefusal.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -207,6 +208,9 @@ bool IsEmptyInput(const QWidget* input)
         return true;
     if (!LoadingRefusal(input).isEmpty())
         return true;
+    // A date or a number in a spin box always holds one.
+    if (qobject_cast<const QAbstractSpinBox*>(input))
+        return false;
     if (const auto* combo = qobject_cast<const QComboBox*>(input)) {
         const QString text = combo->currentText().trimmed();
         if (combo->currentIndex() < 0)

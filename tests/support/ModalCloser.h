@@ -99,10 +99,16 @@ inline void RunAndInspectNewWindows(const std::function<void()>& operation, cons
     const QSet<QWidget*> old(before.cbegin(), before.cend());
     operation();
     QTest::qWait(30);
+    QList<QPointer<QWidget>> fresh;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!old.contains(w) && w != keep && w->isVisible() && !qobject_cast<TfmWaitMini*>(w)) {
+        if (!old.contains(w) && w != keep && w->isVisible() && !qobject_cast<TfmWaitMini*>(w))
+            fresh.append(w);
+    // What the inspection does may close a window, or another that closes with it.
+    for (const QPointer<QWidget>& w : fresh)
+        if (w && w->isVisible()) {
             inspect(*w);
-            w->close();
+            if (w)
+                w->close();
         }
 }
 

@@ -34,6 +34,8 @@ void NotPartner(Session& s)
 void FillRequired(TfmRegProgramer& d)
 {
     d.edtExperience->setText(QStringLiteral("5 лет"));
+    if (d.edtTel->text().isEmpty())
+        d.edtTel->setText(QStringLiteral("+7 900 000-00-00"));
     d.edtBisnessKinds->setText(QStringLiteral("Услуги"));
 }
 
@@ -66,7 +68,7 @@ private slots:
         const auto sent = s.Sent(QStringLiteral("register_partner_programer"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(OwnParams(sent[0]),
-                 QStringList({"country=-1", "region=-1", "city=-1", "tel=", "email=ivanov@mail.example.ru", "url=",
+                 QStringList({"country=-1", "region=-1", "city=-1", "tel=+7 900 000-00-00", "email=ivanov@mail.example.ru", "url=",
                               "advanced=", "bisness_kinds=Услуги", "experience=5 лет",
                               "realized=https://a.example.ru\r\nhttps://b.example.ru", "part_realized="}));
         QCOMPARE(s.messages->shown.size(), 1);

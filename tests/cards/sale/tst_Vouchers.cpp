@@ -216,6 +216,7 @@ private slots:
         d.edtSerial->setText(QStringLiteral("UA"));
         d.edtNumber->setText(QStringLiteral("100231"));
         d.edtCode->setText(QStringLiteral("1"));
+        QTRY_VERIFY(TThreadListZenk::Running() == 0);
         d.btnActivate->click();
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
         QVERIFY(d.result() != QDialog::Accepted);

@@ -296,6 +296,9 @@ private slots:
                     return int(QDialog::Rejected);
                 d->edtPptPassword->setText(QStringLiteral("p"));
                 d->edtPptRePassword->setText(QStringLiteral("p"));
+                for (QLineEdit* e : {d->edtPptNameTerm, d->edtPptLogin, d->ComboEditAddress})
+                    if (e->text().isEmpty())
+                        e->setText(e->objectName());
                 d->btnOk->click();
                 return dialog.result();
             }

@@ -52,8 +52,12 @@ void Serve(standin::Server& server, const QStringList& own = {})
     ServeFixtures(server, network);
 }
 
+// The two passwords, and whichever of the name, login and address is still blank, which the save requires.
 void Passwords(TfmRegPayterm& d, const QString& password, const QString& repeat)
 {
+    for (QLineEdit* e : {d.edtPptNameTerm, d.edtPptLogin, d.ComboEditAddress})
+        if (e->text().isEmpty())
+            e->setText(e->objectName());
     d.edtPptPassword->setText(password);
     d.edtPptRePassword->setText(repeat);
 }
