@@ -19,6 +19,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 
 #include <QAction>
@@ -99,9 +100,11 @@ void TfmAdminSupportTopics::build()
     cbUrgency = dictionary("cbUrgency");
     grid->addWidget(cbUrgency, 2, 1);
 
-    const auto edit = [&](const char* label, const QString& caption, const char* name, int row, int span) {
+    const auto edit = [&](const char* label, const QString& caption, const char* name, int row, int span,
+                          QLineEdit* e = nullptr) {
         grid->addWidget(FilterControl<QLabel>(label, caption), row, 2);
-        auto* e = FilterControl<QLineEdit>(name);
+        if (!e)
+            e = FilterControl<QLineEdit>(name);
         e->setToolTip(QStringLiteral("Допустимо использование % и ?"));
         e->setPlaceholderText(QStringLiteral("Допустимо использование % и ?"));
         // Wide enough for the whole hint.
@@ -111,7 +114,11 @@ void TfmAdminSupportTopics::build()
         return e;
     };
     edtMessageText = edit("lblMessageText", QStringLiteral("Поиск в сообщениях:"), "edtMessageText", 0, 2);
-    edtUserId = edit("lblUserId", QStringLiteral("ID пользователя:"), "edtUserId", 1, 1);
+    // User IDs, with the wildcards of a search.
+    edtUserId = FilterControl<TAmountField>("edtUserId", QStringLiteral("ID пользователя"), TAmountField::TKind::Code);
+    edtUserId->SetOptional(true);
+    edtUserId->SetWildcards(true);
+    edit("lblUserId", QStringLiteral("ID пользователя:"), "edtUserId", 1, 1, edtUserId);
     btnFindUser = FilterControl<QToolButton>("btnFindUser");
     btnFindUser->setText(QStringLiteral("..."));
     btnFindUser->setToolTip(QStringLiteral("Найти пользователя"));
@@ -296,8 +303,8 @@ IHybridArrayPtr TfmAdminSupportTopics::ParamsListSupportTopics() const
     }
     if (!edtMessageText->text().isEmpty())
         p->SetItems(QStringLiteral("message_text"), edtMessageText->text());
-    if (!edtUserId->text().isEmpty())
-        p->SetItems(QStringLiteral("user_id"), edtUserId->text());
+    if (!edtUserId->Wire().isEmpty())
+        p->SetItems(QStringLiteral("user_id"), edtUserId->Wire());
     if (!edtTopicText->text().isEmpty())
         p->SetItems(QStringLiteral("topic_text"), edtTopicText->text());
     return p;
@@ -305,6 +312,9 @@ IHybridArrayPtr TfmAdminSupportTopics::ParamsListSupportTopics() const
 
 bool TfmAdminSupportTopics::BuildRequest(TListRequest& request)
 {
+    QString user;
+    if (!edtUserId->Take(user))
+        return false;
     request.Title = QStringLiteral("Получение списка запросов в тех. поддержку");
     request.Cmd = kListCmd;
     request.Script = kSupportScript;

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class TAmountField;
 class TCheckListCombo;
 class TFrameDateFilter;
 class TTopicDelegate;
@@ -57,7 +58,7 @@ public:
     QCheckBox* chkDate = nullptr;
     TFrameDateFilter* FrameDate = nullptr;
     QLineEdit* edtMessageText = nullptr;
-    QLineEdit* edtUserId = nullptr;
+    TAmountField* edtUserId = nullptr;
     QToolButton* btnFindUser = nullptr;
     QLineEdit* edtTopicText = nullptr;
     QLabel* lblLevelTrust = nullptr;

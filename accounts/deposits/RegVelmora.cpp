@@ -8,6 +8,7 @@
 #include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/lists/ListScreen.h"
@@ -46,7 +47,11 @@ TfmRegVelmora::TfmRegVelmora(QWidget* parent) : QDialog(parent)
         cbMiritalStatus->addItem(s, s);
     form->addRow(QStringLiteral("Семейное положение:"), cbMiritalStatus);
     MarkRequired(cbMiritalStatus);
-    AddRequiredRow(form, QStringLiteral("Количество\nнесовершеннолетних детей:"), TextField("child"));
+    // A count, read as the amount field reads a whole number.
+    edtChild = NewAmountField(this, "edt_child", QStringLiteral("Количество несовершеннолетних детей"),
+                              TAmountField::TKind::Whole);
+    FTexts.append({QStringLiteral("child"), edtChild});
+    AddRequiredRow(form, QStringLiteral("Количество\nнесовершеннолетних детей:"), edtChild);
     layout->addLayout(form);
 
     auto* passport = new QGroupBox(QStringLiteral(" Паспорт (или другое удостоверение личности) "), this);
@@ -159,7 +164,7 @@ QList<QPair<QString, QVariant>> TfmRegVelmora::ReportValues() const
     values.append({QStringLiteral("date_reg"),
                    FormatDate(reg) + QStringLiteral(" г.")});
     for (const auto& [key, edit] : FTexts)
-        values.append({key, edit->text()});
+        values.append({key, edit == edtChild ? edtChild->Wire() : edit->text()});
     for (const auto& [key, edit] : FDates)
         values.append({key, FormatDate(edit->date())});
     values.append({QStringLiteral("mirital_status"), cbMiritalStatus->currentData().toString()});
@@ -171,6 +176,9 @@ void TfmRegVelmora::btnPrintClick()
     for (const auto& [key, edit] : FDates)
         if (!edit->Take())
             return;
+    QString children;
+    if (!edtChild->Take(children))
+        return;
     TListScreen::ShowTemplateReport(TemplateName, {}, ReportValues(), QStringLiteral("Файл не найден: "));
 }
 

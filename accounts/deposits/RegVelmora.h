@@ -10,6 +10,7 @@ class QComboBox;
 class TDateField;
 class QLineEdit;
 class QPushButton;
+class TAmountField;
 
 // "Регистрация пайщика Velmora": the user's membership data as the server holds it, and the printed
 // membership application.
@@ -32,6 +33,7 @@ public:
     QPushButton* btnReg = nullptr;
     QPushButton* btnClose = nullptr;
     QPushButton* btnPrint = nullptr;
+    TAmountField* edtChild = nullptr;
     QComboBox* cbMiritalStatus = nullptr;
     QList<QPair<QString, QLineEdit*>> FTexts;
     QList<QPair<QString, TDateField*>> FDates;

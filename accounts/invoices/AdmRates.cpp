@@ -78,7 +78,7 @@ TfmAdmRates::TfmAdmRates(QWidget* parent) : QDialog(parent)
     sgShow->setObjectName(QStringLiteral("sgShow"));
     sgShow->FirstEditColumn = ColRate;
     sgShow->MarkColumn = ColMark;
-    sgShow->Rules = TCellKeyRules{kRateDecimals, false};
+    sgShow->Rules = TCellAmount{QString(), TAmountField::TKind::Amount, kRateDecimals};
     sgShow->CellColor = [this](int row, int col) -> std::optional<QColor> {
         if (row == 0 || col == 0)
             return std::nullopt;
@@ -234,7 +234,11 @@ void TfmAdmRates::DeriveInnerRates(int row, const QString& rate)
 {
     if (row < 1 || sgShow->columnCount() <= ColInnerRateP || !sgShow->HasData())
         return;
-    const auto inner = InnerRates(rate, margin);
+    // Only a rate that reads by the rule of its cell moves them; one half typed or mistyped leaves them be.
+    QString wire, error;
+    if (!ReadRate(RateCaption(row), rate, wire, error))
+        return;
+    const auto inner = InnerRates(wire, margin);
     if (!inner)
         return;
     sgShow->SetCell(row, ColInnerRate, inner->first);

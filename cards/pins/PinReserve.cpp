@@ -58,7 +58,7 @@ TfmPinReserve::TfmPinReserve(QWidget* parent) : QDialog(parent)
     sgReserve = Named(new TEditableStringGrid(this), "sgReserve");
     sgReserve->FirstEditColumn = kMin;
     sgReserve->MarkColumn = kMark;
-    sgReserve->Rules = TCellKeyRules{0, false};
+    sgReserve->Rules = TCellAmount{QString(), TAmountField::TKind::Whole};
     sgReserve->installEventFilter(this);
     qApp->installEventFilter(this);
 
@@ -177,6 +177,8 @@ QString TfmPinReserve::ReserveDocument() const
 
 void TfmPinReserve::SaveClick()
 {
+    if (!sgReserve->TakeMarkedCells())
+        return;
     // A terminal that asks again at a remainder above its maximum would never stop asking.
     for (const int row : sgReserve->MarkedRows()) {
         bool minOk = false, maxOk = false;

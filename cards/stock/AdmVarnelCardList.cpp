@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
@@ -94,7 +95,7 @@ void TfmAdmVarnelCardList::build()
     FillOwnerGroups(cbOwnerGroup);
     grid->addWidget(cbOwnerGroup, 1, 1, 1, 2);
     grid->addWidget(FilterControl<QLabel>("lblOwnerId", QStringLiteral("ID владельца:")), 2, 0);
-    edtOwnerId = FilterControl<QLineEdit>("edtOwnerId");
+    edtOwnerId = FilterControl<TAmountField>("edtOwnerId", QStringLiteral("ID владельца"), TAmountField::TKind::Code);
     grid->addWidget(edtOwnerId, 2, 1);
     btnSearchUser = FilterControl<QToolButton>("btnSearchUser");
     btnSearchUser->setText(QStringLiteral("..."));
@@ -105,7 +106,7 @@ void TfmAdmVarnelCardList::build()
     edtNumber = FilterControl<QLineEdit>("edtNumber");
     grid->addWidget(edtNumber, 0, 4);
     grid->addWidget(FilterControl<QLabel>("lblAgentId", QStringLiteral("ID агента:")), 1, 3);
-    edtAgentId = FilterControl<QLineEdit>("edtAgentId");
+    edtAgentId = FilterControl<TAmountField>("edtAgentId", QStringLiteral("ID агента"), TAmountField::TKind::Code);
     grid->addWidget(edtAgentId, 1, 4);
     chkConfiscate = FilterControl<QCheckBox>("chkConfiscate", QStringLiteral("Ждущие конфискации"));
     grid->addWidget(chkConfiscate, 2, 3, 1, 2);
@@ -126,7 +127,11 @@ void TfmAdmVarnelCardList::build()
     edtName = FilterControl<QLineEdit>("edtName");
     grid->addWidget(edtName, 1, 8);
     grid->setColumnStretch(9, 1);
-    for (QLineEdit* e : {edtOwnerId, edtNumber, edtAgentId, edtIndex, edtName})
+    for (TAmountField* e : {edtOwnerId, edtAgentId}) {
+        e->SetOptional(true);
+        e->SetWildcards(true);
+    }
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtOwnerId, edtNumber, edtAgentId, edtIndex, edtName})
         SetWildcardHint(e);
     for (QWidget* w : std::initializer_list<QWidget*>{cbState, cbOwnerGroup, edtOwnerId, edtNumber, edtAgentId,
                                                       chkConfiscate, chkPeriod, dtpBegin, dtpEnd, edtIndex, edtName})
@@ -243,7 +248,8 @@ void TfmAdmVarnelCardList::LoadStates()
 
 bool TfmAdmVarnelCardList::BuildRequest(TListRequest& request)
 {
-    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+    QString owner, agent;
+    if (!edtOwnerId->Take(owner) || !edtAgentId->Take(agent) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = kCardListTitle;
     request.Cmd = kCardListCmd;
@@ -255,14 +261,14 @@ bool TfmAdmVarnelCardList::BuildRequest(TListRequest& request)
     if (!state.isEmpty())
         p->SetItems(QStringLiteral("state"), state);
     p->SetItems(QStringLiteral("owner_group"), ComboGetValue(cbOwnerGroup));
-    if (!edtOwnerId->text().isEmpty())
-        p->SetItems(QStringLiteral("owner_ids"), edtOwnerId->text());
+    if (!owner.isEmpty())
+        p->SetItems(QStringLiteral("owner_ids"), owner);
     if (!edtNumber->text().isEmpty())
         p->SetItems(QStringLiteral("to_number"), edtNumber->text());
     if (chkConfiscate->isChecked())
         p->SetItems(QStringLiteral("to_confiscate"), QStringLiteral("1"));
-    if (!edtAgentId->text().isEmpty())
-        p->SetItems(QStringLiteral("agent_id"), edtAgentId->text());
+    if (!agent.isEmpty())
+        p->SetItems(QStringLiteral("agent_id"), agent);
     AddPeriod(p, chkPeriod, dtpBegin, dtpEnd);
     p->SetItems(QStringLiteral("index_card"), edtIndex->text().isEmpty() ? QStringLiteral("-1") : edtIndex->text());
     p->SetItems(QStringLiteral("user_name"), edtName->text());

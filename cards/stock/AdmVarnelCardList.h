@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class TDateField;
 class QLineEdit;
+class TAmountField;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -57,11 +58,11 @@ public:
 
     QComboBox* cbState = nullptr;
     QComboBox* cbOwnerGroup = nullptr;
-    QLineEdit* edtOwnerId = nullptr;
+    TAmountField* edtOwnerId = nullptr;
     QToolButton* btnSearchUser = nullptr;
     QLineEdit* edtNumber = nullptr;
     QCheckBox* chkConfiscate = nullptr;
-    QLineEdit* edtAgentId = nullptr;
+    TAmountField* edtAgentId = nullptr;
     QCheckBox* chkPeriod = nullptr;
     TDateField* dtpBegin = nullptr;
     TDateField* dtpEnd = nullptr;

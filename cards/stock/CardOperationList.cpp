@@ -59,15 +59,20 @@ void TfmCardOperationList::build()
     Grid()->View()->setItemDelegate(FDelegate);
 
     QGridLayout* grid = FilterGrid();
-    const auto field = [&](const char* label, const QString& caption, const char* name, int row, int col) {
+    const auto field = [&](const char* label, const QString& caption, const char* name, int row, int col,
+                           QLineEdit* e = nullptr) {
         grid->addWidget(FilterControl<QLabel>(label, caption), row, col);
-        auto* e = FilterControl<QLineEdit>(name);
+        if (!e)
+            e = FilterControl<QLineEdit>(name);
         SetWildcardHint(e);
         grid->addWidget(e, row, col + 1);
         WatchFilter(e);
         return e;
     };
-    edtOwnerId = field("lblOwnerId", QStringLiteral("ID владельца:"), "edtOwnerId", 0, 0);
+    edtOwnerId = FilterControl<TAmountField>("edtOwnerId", QStringLiteral("ID владельца"), TAmountField::TKind::Code);
+    edtOwnerId->SetOptional(true);
+    edtOwnerId->SetWildcards(true);
+    field("lblOwnerId", QStringLiteral("ID владельца:"), "edtOwnerId", 0, 0, edtOwnerId);
     btnSearchUser = FilterControl<QToolButton>("btnSearchUser");
     btnSearchUser->setText(QStringLiteral("..."));
     btnSearchUser->setToolTip(QStringLiteral("Поиск пользователя"));
@@ -138,7 +143,8 @@ void TfmCardOperationList::build()
 bool TfmCardOperationList::BuildRequest(TListRequest& request)
 {
     QString sum;
-    if (!edtSum->Take(sum) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+    QString owner;
+    if (!edtOwnerId->Take(owner) || !edtSum->Take(sum) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = QStringLiteral("Вывод незавершенных операций по картам Varnel");
     request.Cmd = QStringLiteral("getlist_card_pending");
@@ -146,7 +152,7 @@ bool TfmCardOperationList::BuildRequest(TListRequest& request)
     request.Tries = 1;
     request.WaitMs = 0;
     const IHybridArrayPtr& p = request.Params;
-    p->SetItems(QStringLiteral("uid"), FieldParam(edtOwnerId));
+    p->SetItems(QStringLiteral("uid"), owner.isEmpty() ? kNone : owner);
     p->SetItems(QStringLiteral("transact"), FieldParam(edtTransact));
     p->SetItems(QStringLiteral("card_number"), FieldParam(edtCardNumber));
     p->SetItems(QStringLiteral("sum"), sum.isEmpty() ? kNone : sum);

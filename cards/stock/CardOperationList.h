@@ -30,7 +30,7 @@ public:
     // Completes the current operation for a smaller amount the operator types ("Частичное проведение").
     void PartialClick();
 
-    QLineEdit* edtOwnerId = nullptr;
+    TAmountField* edtOwnerId = nullptr;
     QToolButton* btnSearchUser = nullptr;
     QLineEdit* edtTransact = nullptr;
     QLineEdit* edtCardNumber = nullptr;

@@ -176,7 +176,8 @@ TFmGenerateCard2::TFmGenerateCard2(QWidget* parent) : QDialog(parent)
     edtOwner = edit("edtOwner");
     edtMonth = NewAmountField(this, "edtMonth", QStringLiteral("Месяц"), TAmountField::TKind::Whole);
     edtMonth->SetOptional(true);
-    edtYear = edit("edtYear");
+    edtYear = NewAmountField(this, "edtYear", QStringLiteral("Год"), TAmountField::TKind::Whole);
+    edtYear->SetOptional(true);
     edtBik = edit("edtBik");
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
@@ -346,10 +347,10 @@ void TFmGenerateCard2::btnGenerateClick()
     }
     p->SetItems(QStringLiteral("bik"), edtBik->text());
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
-    p->SetItems(QStringLiteral("expiry_year"), edtYear->text());
-    QString monthWire;
-    if (!edtMonth->Take(monthWire))
+    QString yearWire, monthWire;
+    if (!edtYear->Take(yearWire) || !edtMonth->Take(monthWire))
         return;
+    p->SetItems(QStringLiteral("expiry_year"), yearWire);
     if (!monthWire.isEmpty()) {
         const int month = monthWire.toInt();
         if (month < 1 || month > 12) {

@@ -53,7 +53,7 @@ public:
     QPlainTextEdit* mList = nullptr;
     QLineEdit* edtOwner = nullptr;
     TAmountField* edtMonth = nullptr;
-    QLineEdit* edtYear = nullptr;
+    TAmountField* edtYear = nullptr;
     QLineEdit* edtBik = nullptr;
     QComboBox* cbType = nullptr;
     QPushButton* btnGenerate = nullptr;

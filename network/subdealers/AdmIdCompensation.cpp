@@ -136,7 +136,7 @@ void TfmAdmIdCompensation::build()
     sgForm->setObjectName(QStringLiteral("sgForm"));
     sgForm->FirstEditColumn = ColPersent;
     sgForm->MarkColumn = ColFlag;
-    sgForm->Rules = TCellKeyRules{2, true};
+    sgForm->Rules = TCellAmount{QStringLiteral("Процент"), TAmountField::TKind::Amount, 2, true};
     sgForm->CellColor = [this](int row, int col) { return CellColor(row, col); };
     sgForm->setContextMenuPolicy(Qt::CustomContextMenu);
     pmGrid = new QMenu(this);
@@ -377,16 +377,8 @@ void TfmAdmIdCompensation::btnOkClick()
 {
     if (!dtpBegin->Take())
         return;
-    // A typed cell is read as the amount field reads one: the key rules let a lone "-" or "." through.
-    for (int row : sgForm->MarkedRows()) {
-        QString wire, error;
-        if (!ReadCellAmount({QStringLiteral("Процент"), TAmountField::TKind::Amount, 2, true}, sgForm->Cell(row, ColPersent),
-                            wire, error)) {
-            sgForm->setCurrentCell(row, ColPersent);
-            ShowError(error);
-            return;
-        }
-    }
+    if (!sgForm->TakeMarkedCells())
+        return;
     if (!RequiredFilled(this))
         return;
     const uCMD_::TResultCMDPtr answer =

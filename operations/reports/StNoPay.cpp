@@ -68,8 +68,9 @@ void TfmStNoPay::build()
         return e;
     };
     // Numbers of a check or a form, and the count shown: whole and not negative; empty means none.
-    auto numberEdit = [this](const char* name, const QString& caption, const QString& text) {
-        auto* e = NewAmountField(this, name, caption, TAmountField::TKind::Whole);
+    auto numberEdit = [this](const char* name, const QString& caption, const QString& text,
+                             TAmountField::TKind kind = TAmountField::TKind::Whole) {
+        auto* e = NewAmountField(this, name, caption, kind);
         e->SetRange(Decimal(), Decimal::fromInt(2147483647));
         e->SetOptional(true);
         e->setText(text);
@@ -98,10 +99,10 @@ void TfmStNoPay::build()
     filters->addWidget(label("lblStatus", QStringLiteral("Статус")), 2, 0);
     filters->addWidget(cbStatus, 2, 1);
 
-    edtCheck = numberEdit("edtCheck", QStringLiteral("Номер чека"), QStringLiteral("0"));
+    edtCheck = numberEdit("edtCheck", QStringLiteral("Номер чека"), QStringLiteral("0"), TAmountField::TKind::Code);
     filters->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 2, 2);
     filters->addWidget(edtCheck, 2, 3);
-    edtForm = numberEdit("edtForm", QStringLiteral("Номер формы"), QStringLiteral("0"));
+    edtForm = numberEdit("edtForm", QStringLiteral("Номер формы"), QStringLiteral("0"), TAmountField::TKind::Code);
     filters->addWidget(label("lblForm", QStringLiteral("Номер формы")), 3, 0);
     filters->addWidget(edtForm, 3, 1);
     edtParam = edit("edtParam", QString());

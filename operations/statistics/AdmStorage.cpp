@@ -85,7 +85,7 @@ void TfmAdmStorage::build()
     edtError->setMaximumWidth(160);
     grid->addWidget(label("lblError", QStringLiteral("Ошибка (0-все)")), 1, 0);
     grid->addWidget(edtError, 1, 1);
-    edtCheck = FilterControl<TAmountField>("edtCheck", QStringLiteral("Номер чека"), TAmountField::TKind::Whole);
+    edtCheck = FilterControl<TAmountField>("edtCheck", QStringLiteral("Номер чека"), TAmountField::TKind::Code);
     edtCheck->SetOptional(true);
     grid->addWidget(label("lblCheck", QStringLiteral("Номер чека")), 1, 2);
     grid->addWidget(edtCheck, 1, 3);

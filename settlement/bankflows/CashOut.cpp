@@ -56,7 +56,9 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     edtSerial = bankentry::NewLine(this, "edtSerial");
     form->addRow(QStringLiteral("Серийный номер чековой книжки:"), edtSerial);
     MarkRequired(edtSerial);
-    edtPage = bankentry::NewLine(this, "edtPage");
+    // A page number is digits; an empty one is asked for in the dialog's own words below.
+    edtPage = NewAmountField(this, "edtPage", QStringLiteral("Номер листка чековой книжки"), TAmountField::TKind::Code);
+    edtPage->SetOptional(true);
     form->addRow(QStringLiteral("Номер листка чековой книжки:"), edtPage);
     MarkRequired(edtPage);
     edtSymbol = bankentry::NewLine(this, "edtSymbol");
@@ -149,7 +151,8 @@ bool TfmCashOut::CheckInput()
             ShowMessage(QString::fromUtf8(r.text), TMsgDlgType::mtInformation, r.focus);
             return false;
         }
-    return true;
+    QString page;
+    return edtPage->Take(page);
 }
 
 uCMD_::TFormFields TfmCashOut::PayoutFields() const
@@ -159,7 +162,7 @@ uCMD_::TFormFields TfmCashOut::PayoutFields() const
             {QStringLiteral("description"), memReason->toPlainText()},
             {QStringLiteral("uid"), FOwner},
             {QStringLiteral("serial_number_checkbook"), edtSerial->text()},
-            {QStringLiteral("page_number_checkbook"), edtPage->text()},
+            {QStringLiteral("page_number_checkbook"), edtPage->Wire()},
             {QStringLiteral("symbol"), edtSymbol->text()},
             {QStringLiteral("zenk_self"), CashDeskZenk()}};
 }

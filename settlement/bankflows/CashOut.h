@@ -44,7 +44,7 @@ public:
     TAmountField* edtSum = nullptr;
     QPlainTextEdit* memReason = nullptr;
     QLineEdit* edtSerial = nullptr;
-    QLineEdit* edtPage = nullptr;
+    TAmountField* edtPage = nullptr;
     QLineEdit* edtSymbol = nullptr;
     QCheckBox* chkClose = nullptr;
     QPushButton* btnOk = nullptr;

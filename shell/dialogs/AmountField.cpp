@@ -4,15 +4,17 @@
 #include "core/text/TextUtils.h"
 #include "shell/dialogs/FieldRefusal.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <algorithm>
 
 namespace {
 
 constexpr QChar kGroup(0x00A0);
+
+bool IsCodeCharacter(QChar c, bool wildcards)
+{
+    return (c >= u'0' && c <= u'9') || (wildcards && (c == u'%' || c == u'?'));
+}
 
 int TypedDecimals(const QString& wire)
 {
@@ -23,10 +25,11 @@ int TypedDecimals(const QString& wire)
 }   // namespace
 
 TAmountField::TAmountField(const QString& caption, QWidget* parent, TKind kind)
-    : QLineEdit(parent), FKind(kind), FDecimals(kind == TKind::Whole ? 0 : 2)
+    : TTypedLineEdit(parent), FKind(kind), FDecimals(kind == TKind::Amount ? 2 : 0)
 {
     SetCaption(caption);
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A code is read as text is, from its start.
+    setAlignment((kind == TKind::Code ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
 }
 
 void TAmountField::SetCaption(const QString& caption)
@@ -39,7 +42,7 @@ void TAmountField::SetCaption(const QString& caption)
 
 void TAmountField::SetDecimals(int decimals)
 {
-    FDecimals = FKind == TKind::Whole ? 0 : std::clamp(decimals, 0, Decimal::Decimals);
+    FDecimals = FKind == TKind::Amount ? std::clamp(decimals, 0, Decimal::Decimals) : 0;
 }
 
 void TAmountField::SetRange(std::optional<Decimal> minimum, std::optional<Decimal> maximum)
@@ -58,13 +61,15 @@ QString TAmountField::Shown(const Decimal& value) const
 void TAmountField::SetValue(const Decimal& value)
 {
     FPresetWire.clear();
-    setText(Shown(value));
+    setText(FKind == TKind::Code ? value.toString(0, 0, QLatin1Char('.')) : Shown(value));
 }
 
 void TAmountField::SetWireText(const QString& wire)
 {
     FPresetWire.clear();
-    if (const auto value = Decimal::parse(wire.trimmed()))
+    if (FKind == TKind::Code)
+        setText(wire);
+    else if (const auto value = Decimal::parse(wire.trimmed()))
         SetValue(*value);
     else
         setText(wire);
@@ -82,6 +87,12 @@ void TAmountField::SetPreset(const QString& wire)
 std::optional<Decimal> TAmountField::Value() const
 {
     QString wire;
+    if (FKind == TKind::Code) {
+        QString error;
+        return Read(wire, error) && !wire.isEmpty() && !wire.contains(u'%') && !wire.contains(u'?')
+                   ? Decimal::parse(wire)
+                   : std::nullopt;
+    }
     if (!ReadTypedAmount(text(), wire))
         return std::nullopt;
     return Decimal::parse(wire);
@@ -98,6 +109,8 @@ bool TAmountField::Read(QString& wire, QString& error) const
         error = QStringLiteral("Заполните поле \"%1\".").arg(FCaption);
         return false;
     }
+    if (FKind == TKind::Code)
+        return ReadCode(typed, wire, error);
     QString plain;
     const std::optional<Decimal> value = ReadTypedAmount(typed, plain) ? Decimal::parse(plain) : std::nullopt;
     if (!value) {
@@ -136,6 +149,33 @@ bool TAmountField::Read(QString& wire, QString& error) const
     return true;
 }
 
+bool TAmountField::ReadCode(const QString& typed, QString& wire, QString& error) const
+{
+    if (!std::all_of(typed.begin(), typed.end(), [this](QChar c) { return IsCodeCharacter(c, FWildcards); })) {
+        error = FWildcards
+                    ? QStringLiteral("В поле \"%1\" должны быть только цифры и знаки %% и ?, а не \"%2\".")
+                    : QStringLiteral("В поле \"%1\" должны быть только цифры, а не \"%2\".");
+        error = error.arg(FCaption, typed).replace(QStringLiteral("%%"), QStringLiteral("%"));
+        return false;
+    }
+    const bool pattern = typed.contains(u'%') || typed.contains(u'?');
+    const std::optional<Decimal> value = pattern ? std::nullopt : Decimal::parse(typed);
+    // The range of a code that is a number (a port); 0 is the least of any code, so only a set end is told.
+    if (value && ((FMinimum && *value < *FMinimum) || (FMaximum && *value > *FMaximum))) {
+        const auto plain = [](const Decimal& d) { return d.toString(0, 0, QLatin1Char('.')); };
+        if (FMinimum && FMaximum)
+            error = QStringLiteral("В поле \"%1\" должно быть число от %2 до %3.")
+                        .arg(FCaption, plain(*FMinimum), plain(*FMaximum));
+        else if (FMaximum)
+            error = QStringLiteral("В поле \"%1\" должно быть число не больше %2.").arg(FCaption, plain(*FMaximum));
+        else
+            error = QStringLiteral("В поле \"%1\" должно быть число не меньше %2.").arg(FCaption, plain(*FMinimum));
+        return false;
+    }
+    wire = typed;
+    return true;
+}
+
 QString TAmountField::Wire() const
 {
     QString wire, error;
@@ -150,35 +190,6 @@ bool TAmountField::Take(QString& wire)
         return true;
     RefuseTypedField(this, error);
     return false;
-}
-
-void TAmountField::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    selectAll();
-    // The first click after entering selects too: the field a dialog opens with has the focus before any click.
-    FSelectAfterClick = true;
-}
-
-void TAmountField::keyPressEvent(QKeyEvent* event)
-{
-    FSelectAfterClick = false;
-    QLineEdit::keyPressEvent(event);
-}
-
-void TAmountField::mousePressEvent(QMouseEvent* event)
-{
-    QLineEdit::mousePressEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-}
-
-void TAmountField::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-    FSelectAfterClick = false;
 }
 
 TAmountField* NewAmountField(QWidget* parent, const char* name, const QString& caption, TAmountField::TKind kind)

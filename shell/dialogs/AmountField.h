@@ -1,23 +1,24 @@
 #pragma once
 
 #include "platform/Decimal.h"
+#include "shell/dialogs/TypedLineEdit.h"
 
-#include <QLineEdit>
 #include <QString>
 
 #include <optional>
 
-// The one input of an amount, a percent or a count. What it reads is the program's amount rule
-// (ReadTypedAmount), whatever the machine's locale: digits grouped by blanks, "," or "." as the one decimal
-// mark. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
+// The one input of an amount, a percent, a count, or a code typed as digits (an ID, a form, cheque or page number,
+// a port). What it reads is the program's amount rule (ReadTypedAmount), whatever the machine's locale: digits
+// grouped by blanks, "," or "." as the one decimal mark; a code is digits alone, shown and sent as typed and never
+// grouped, with the wildcards "%" and "?" where a search filter takes them. Entering it, by the keyboard or by a click, selects all its text, and so does the first click into it
 // while nothing was typed, so typing replaces a preset "0,00" instead of landing before it. It refuses, naming itself, any text that is not one amount, a fraction where
 // only whole numbers go, more decimals than it keeps, or a value outside its range; what it hands on is the
 // wire form ("1500.50", "." as separator, no groups).
-class TAmountField : public QLineEdit
+class TAmountField : public TTypedLineEdit
 {
     Q_OBJECT
 public:
-    enum class TKind { Amount, Whole };
+    enum class TKind { Amount, Whole, Code };
 
     // `caption` names the field in its messages ("Сумма"); a trailing ":" is dropped.
     explicit TAmountField(const QString& caption, QWidget* parent = nullptr, TKind kind = TKind::Amount);
@@ -37,10 +38,12 @@ public:
     void SetRange(std::optional<Decimal> minimum, std::optional<Decimal> maximum);
     // Whether an empty field is accepted (its wire form is then empty). Not by default.
     void SetOptional(bool optional) { FOptional = optional; }
+    // A code that also takes the search wildcards "%" and "?" (a filter's). Not by default.
+    void SetWildcards(bool wildcards) { FWildcards = wildcards; }
 
-    // Shows `value` in the program's form ("1 500,00", "0" for whole numbers).
+    // Shows `value` in the program's form ("1 500,00", "0" for whole numbers, "7589" for a code).
     void SetValue(const Decimal& value);
-    // Shows an amount as the server writes it; a text that is not a number is shown as it came.
+    // Shows an amount as the server writes it; a text that is not a number, and a code, is shown as it came.
     void SetWireText(const QString& wire);
     // The same for a preset that goes to the server as it is given ("0.0") until the user changes the text.
     void SetPreset(const QString& wire);
@@ -55,14 +58,9 @@ public:
     // selected (its page of tabs brought forward), and everything typed stays.
     bool Take(QString& wire);
 
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     QString Shown(const Decimal& value) const;
+    bool ReadCode(const QString& typed, QString& wire, QString& error) const;
 
     QString FCaption;
     TKind FKind;
@@ -71,11 +69,9 @@ private:
     std::optional<Decimal> FMinimum = Decimal();
     std::optional<Decimal> FMaximum;
     bool FOptional = false;
+    bool FWildcards = false;
     QString FPresetWire;
     QString FPresetShown;
-    // Set on entering until the first key or click: the press and its release would otherwise put the caret
-    // where the click was, in front of a preset the user means to replace.
-    bool FSelectAfterClick = false;
 };
 
 // An amount field with the object name `name` and `caption` in its messages, for building forms in one expression.

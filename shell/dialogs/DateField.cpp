@@ -5,11 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -56,7 +54,7 @@ bool IsTypedCharacter(const QKeyEvent* event)
 }   // namespace
 
 TDateField::TDateField(const QString& caption, QWidget* parent, TKind kind)
-    : QLineEdit(parent), FKind(kind), FMinimum(kEarliest, QTime(0, 0)), FMaximum(kLatest, QTime(23, 59, 59))
+    : TTypedLineEdit(parent), FKind(kind), FMinimum(kEarliest, QTime(0, 0)), FMaximum(kLatest, QTime(23, 59, 59))
 {
     SetCaption(caption);
     setPlaceholderText(FormHint(kind));
@@ -340,16 +338,8 @@ void TDateField::ShowCalendar()
     FCalendar->setFocus(Qt::PopupFocusReason);
 }
 
-void TDateField::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    selectAll();
-    FSelectAfterClick = true;
-}
-
 void TDateField::keyPressEvent(QKeyEvent* event)
 {
-    FSelectAfterClick = false;
     // A key typed into a whole value with no selection starts a new value: "15.06.2026" typed after a click into
     // "11.12.2026" would otherwise land among its digits and read as another date or none.
     if ((IsTypedCharacter(event) || event->matches(QKeySequence::Paste)) && !hasSelectedText() && !isReadOnly()) {
@@ -357,22 +347,7 @@ void TDateField::keyPressEvent(QKeyEvent* event)
         if (ReadTypedDate(text(), FKind, whole) == TTypedDateFault::None && text() == Shown(whole))
             clear();
     }
-    QLineEdit::keyPressEvent(event);
-}
-
-void TDateField::mousePressEvent(QMouseEvent* event)
-{
-    QLineEdit::mousePressEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-}
-
-void TDateField::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (FSelectAfterClick)
-        selectAll();
-    FSelectAfterClick = false;
+    TTypedLineEdit::keyPressEvent(event);
 }
 
 TDateField* NewDateField(QWidget* parent, const char* name, const QString& caption, TDateField::TKind kind)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/text/DateText.h"
+#include "shell/dialogs/TypedLineEdit.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 
@@ -22,7 +22,7 @@ class QLayout;
 //
 // Its members keep the names of Qt's date edits (date, setDate, dateChanged, setMinimumDate, setCalendarPopup), so a
 // screen reads the same whichever field it had; unlike those, a text that does not read gives an invalid value.
-class TDateField : public QLineEdit
+class TDateField : public TTypedLineEdit
 {
     Q_OBJECT
 public:
@@ -91,10 +91,7 @@ signals:
     void timeChanged(const QTime& time);
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void OnTextChanged();
@@ -111,9 +108,6 @@ private:
     QDateTime FLastValue;
     QAction* FCalendarAction = nullptr;
     QPointer<QCalendarWidget> FCalendar;
-    // Set on entering until the first key or click, as the amount field does: the press and its release would
-    // otherwise put the caret where the click was, inside the date the user means to replace.
-    bool FSelectAfterClick = false;
 };
 
 // A date field with the object name `name` and `caption` in its messages, for building forms in one expression.

@@ -1,92 +1,12 @@
 #include "shell/lists/EditableStringGrid.h"
 
 #include "core/channel/OlderCMD.h"
+#include "core/service/MessageBoxes.h"
+#include "shell/dialogs/AmountField.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
-
-QString AcceptCellKey(const QString& text, int caret, QChar typed, const TCellKeyRules& rules)
-{
-    caret = qBound(0, caret, int(text.size()));
-    const int dot = int(text.indexOf(QLatin1Char('.')));
-    if (typed == QLatin1Char('.') || typed == QLatin1Char(',')) {
-        if (dot >= 0 || text.isEmpty() || caret == 0 || rules.Decimals <= 0)
-            return QString();
-        if (caret == 1 && text.startsWith(QLatin1Char('-')))
-            return QString();
-        // Digits after the caret become decimals: no more of them than the rules allow.
-        if (text.size() - caret > rules.Decimals)
-            return QString();
-        return QStringLiteral(".");
-    }
-    if (typed == QLatin1Char('-')) {
-        if (!rules.LeadingMinus || dot >= 0 || caret != 0 || text.startsWith(QLatin1Char('-')))
-            return QString();
-        return QStringLiteral("-");
-    }
-    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')) {
-        if (dot >= 0 && dot < caret && text.size() - dot - 1 >= rules.Decimals)
-            return QString();
-        // Nothing may go in front of a leading "-".
-        if (caret == 0 && text.startsWith(QLatin1Char('-')))
-            return QString();
-        return QString(typed);
-    }
-    return QString();
-}
-
-// The editor of an editable cell: every typed or pasted character goes through the key rules.
-class TCellEditorFilter : public QObject
-{
-public:
-    TCellEditorFilter(QLineEdit* editor, const TCellKeyRules& rules) : QObject(editor), FEditor(editor), FRules(rules) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != FEditor || event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste)) {
-            const QString pasted = QApplication::clipboard()->text();
-            for (QChar c : pasted)
-                Type(c);
-            return true;
-        }
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
-            return false;
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const QString text = key->text();
-        if (text.isEmpty() || !text.at(0).isPrint())
-            return false; // navigation, Enter, Escape, Tab
-        for (QChar c : text)
-            Type(c);
-        return true;
-    }
-
-private:
-    void Type(QChar c)
-    {
-        QString text = FEditor->text();
-        int caret = FEditor->cursorPosition();
-        if (FEditor->hasSelectedText()) {
-            caret = FEditor->selectionStart();
-            text.remove(caret, FEditor->selectedText().size());
-        }
-        const QString accepted = AcceptCellKey(text, caret, c, FRules);
-        if (!accepted.isEmpty())
-            FEditor->insert(accepted);
-    }
-
-    QLineEdit* FEditor;
-    TCellKeyRules FRules;
-};
 
 class TEditableCellDelegate : public QStyledItemDelegate
 {
@@ -95,11 +15,14 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        auto* editor = new QLineEdit(parent);
+        const TCellAmount& rule = FGrid->RulesOf(index.column());
+        auto* editor = new TAmountField(rule.Caption, parent, rule.Kind);
+        if (rule.Decimals >= 0)
+            editor->SetDecimals(rule.Decimals);
+        editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         editor->setFrame(false);
         editor->setContextMenuPolicy(Qt::NoContextMenu);
         editor->setAcceptDrops(false);
-        editor->installEventFilter(new TCellEditorFilter(editor, FGrid->RulesOf(index.column())));
         return editor;
     }
 
@@ -149,10 +72,44 @@ TEditableStringGrid::TEditableStringGrid(QWidget* parent) : QTableWidget(parent)
     setRowCount(2);
 }
 
-const TCellKeyRules& TEditableStringGrid::RulesOf(int col) const
+const TCellAmount& TEditableStringGrid::RulesOf(int col) const
 {
     const auto it = ColumnRules.constFind(col);
     return it == ColumnRules.constEnd() ? Rules : *it;
+}
+
+bool TEditableStringGrid::ReadText(int row, int col, const QString& text, QString& wire, QString& error) const
+{
+    TCellAmount rule = RulesOf(col);
+    const QString column = rule.Caption.trimmed().isEmpty() ? Cell(0, col).trimmed() : rule.Caption.trimmed();
+    const QString number = Cell(row, 0).trimmed();
+    rule.Caption = QStringLiteral("%1, строка %2").arg(column, number.isEmpty() ? QString::number(row) : number);
+    return ReadCellAmount(rule, text, wire, error);
+}
+
+bool TEditableStringGrid::ReadCell(int row, int col, QString& wire, QString& error) const
+{
+    return ReadText(row, col, Cell(row, col), wire, error);
+}
+
+bool TEditableStringGrid::TakeMarkedCells()
+{
+    QList<std::pair<int, int>> typed = FTyped;
+    std::sort(typed.begin(), typed.end());
+    for (const auto& [row, col] : typed) {
+        if (!IsMarked(row))
+            continue;
+        QString wire, error;
+        if (ReadCell(row, col, wire, error)) {
+            SetCell(row, col, wire);
+            continue;
+        }
+        setCurrentCell(row, col);
+        setFocus(Qt::OtherFocusReason);
+        ShowError(error);
+        return false;
+    }
+    return true;
 }
 
 void TEditableStringGrid::SetCell(int row, int col, const QString& text)
@@ -178,6 +135,7 @@ QString TEditableStringGrid::Cell(int row, int col) const
 void TEditableStringGrid::ShowTable(const uCMD_::TResultFields* table)
 {
     clearContents();
+    FTyped.clear();
     const int cols = table ? int(table->ColName.size()) : 0;
     const int rows = table ? int(table->Data.size()) : 0;
     setColumnCount(1 + cols);
@@ -235,10 +193,16 @@ QString TEditableStringGrid::MarkedRowRequest(const std::function<TRowAttributes
     return WriteMarkedRowRequest(rows, declaration);
 }
 
-void TEditableStringGrid::editorChanged(int row, int col, const QString& text)
+void TEditableStringGrid::editorChanged(int row, int col, const QString& typed)
 {
+    // A number that reads goes in as the server writes it; one that does not is kept as typed, to be refused
+    // by name when the rows are sent.
+    QString wire, error;
+    const QString text = ReadText(row, col, typed, wire, error) ? wire : typed;
     if (!FHasData || text == Cell(row, col))
         return;
+    if (!FTyped.contains(std::pair(row, col)))
+        FTyped.append({row, col});
     SetCell(row, col, text);
     MarkRow(row);
     emit cellEdited(row, col);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/MarkedRowRequest.h"
+#include "shell/dialogs/CellAmount.h"
 
 #include <QColor>
 #include <QHash>
@@ -19,29 +20,17 @@ class TResultFields;
 //
 // What a screen sets, before the first ShowTable:
 //   FirstEditColumn   cells from this column on can be edited; the ones before it are shown only
-//   Rules             the key rules of the editable cells, per screen, a column may have its own (ColumnRules)
+//   Rules             the number rule of the editable cells, per screen, a column may have its own (ColumnRules)
 //   MarkColumn        the column whose cell reads " *" in a changed row (1)
 //   CellColor         background of a cell; none: the fixed colour in row 0 and column 0, the base colour else
 //
-// The key rules, as the screens differ:
-//   screen            Decimals   LeadingMinus
-//   remuneration      2          yes
-//   exchange rates    the screen's own
-// "." and "," both go in as ".", at most once, never at the start; "-" only at the start of a cell without
-// "."; no digit beyond Decimals after the "."; Backspace and Delete always; any other character is refused.
+// A number cell is read by the amount field's rule, with the kind and decimals of its column's rule: its editor is
+// the amount field, a text that reads goes into the cell in its wire form ("1500.5"), and one that does not stays
+// as typed until TakeMarkedCells refuses it, naming the column (the rule's caption, else the column's title) and
+// the row.
 //
 // A row is marked only by an edit that changed its text (or by MarkRow, for the screens' quick settings):
 // walking the grid, opening an editor and leaving it unchanged mark nothing.
-struct TCellKeyRules
-{
-    int Decimals = 2;
-    bool LeadingMinus = true;
-};
-
-// The text to insert for `typed` at `caret` of `text` (whose selection was already taken out): "." for ","
-// and the digit or "-" itself; empty when the rules refuse it.
-QString AcceptCellKey(const QString& text, int caret, QChar typed, const TCellKeyRules& rules);
-
 class TEditableStringGrid : public QTableWidget
 {
     Q_OBJECT
@@ -52,11 +41,16 @@ public:
 
     int FirstEditColumn = 1;
     int MarkColumn = 1;
-    TCellKeyRules Rules;
-    QHash<int, TCellKeyRules> ColumnRules;
+    TCellAmount Rules;
+    QHash<int, TCellAmount> ColumnRules;
     std::function<std::optional<QColor>(int row, int col)> CellColor;
 
-    const TCellKeyRules& RulesOf(int col) const;
+    const TCellAmount& RulesOf(int col) const;
+    // The cell read by its column's rule: true with the wire form; false with a message naming its column and row.
+    bool ReadCell(int row, int col, QString& wire, QString& error) const;
+    // Every cell typed into in the marked rows reads by its rule; otherwise the first that does not is refused (its
+    // message in the error box, the cell made current with what was typed kept) and false, so nothing is sent.
+    bool TakeMarkedCells();
 
     // The table into the grid: captions in row 0, row numbers in column 0, every column in answer order,
     // "None" shown empty and the cells as the answer holds them (no number formatting, so the editable
@@ -83,7 +77,10 @@ signals:
 
 private:
     friend class TEditableCellDelegate;
-    void editorChanged(int row, int col, const QString& text);
+    void editorChanged(int row, int col, const QString& typed);
+    bool ReadText(int row, int col, const QString& text, QString& wire, QString& error) const;
 
     bool FHasData = false;
+    // The cells typed into since the table came, as (row, column).
+    QList<std::pair<int, int>> FTyped;
 };

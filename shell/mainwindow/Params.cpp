@@ -344,7 +344,7 @@ void TfmParams::BuildConnect()
     pProxy->setObjectName(QStringLiteral("pProxy"));
     auto* form = new QFormLayout(pProxy);
     edtProxyServer = Named(new QLineEdit, "edtProxyServer");
-    edtProxyPort = NewAmountField(nullptr, "edtProxyPort", QStringLiteral("Порт"), TAmountField::TKind::Whole);
+    edtProxyPort = NewAmountField(nullptr, "edtProxyPort", QStringLiteral("Порт"), TAmountField::TKind::Code);
     edtProxyPort->SetRange(Decimal(), Decimal::fromInt(65535));
     edtProxyLogin = Named(new QLineEdit, "edtProxyLogin");
     edtProxyPassword = Named(new QLineEdit, "edtProxyPassword");

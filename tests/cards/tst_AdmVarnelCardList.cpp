@@ -13,6 +13,7 @@
 #include "core/service/Face.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "tests/cards/CardsTesting.h"
 #include "tests/support/FormLoad.h"
@@ -110,6 +111,21 @@ private slots:
         QCOMPARE(r.param(QStringLiteral("date_end")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + " 23:59:59");
         QCOMPARE(r.param(QStringLiteral("index_card")), QStringLiteral("IDX"));
         QCOMPARE(r.param(QStringLiteral("user_name")), QStringLiteral("Егоров%"));
+
+        // The IDs are digits, with the search's wildcards: "1,5" or "сто" is refused naming the field, nothing sent.
+        const qsizetype lists = t.sent(QStringLiteral("adm_getlist_varnel_card")).size();
+        for (const auto& [field, typed, caption] :
+             {std::tuple{s.edtAgentId, QStringLiteral("1,5"), QStringLiteral("ID агента")},
+              std::tuple{s.edtOwnerId, QStringLiteral("сто"), QStringLiteral("ID владельца")}}) {
+            field->setText(typed);
+            t.messages->shown.clear();
+            QVERIFY(!s.Refresh());
+            QCOMPARE(t.sent(QStringLiteral("adm_getlist_varnel_card")).size(), lists);
+            QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"%1\" должны быть только цифры и знаки % и ?, "
+                                                           "а не \"%2\".").arg(caption, typed)});
+            field->clear();
+        }
+        t.messages->shown.clear();
 
         // "All states" sends no state.
         s.cbState->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "cards/pins/PinReserve.h"
 #include "cards/pins/PincodeSummary.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/EditableStringGrid.h"
 #include "tests/cards/PinsTesting.h"
@@ -198,10 +199,22 @@ private slots:
         QVERIFY(!d.sgReserve->IsMarked(no));
         QCOMPARE(d.sgReserve->MarkedRows().size(), 2);
         QCOMPARE(d.sgReserve->Cell(ReserveRow(d.sgReserve, QStringLiteral("11")), 6), QStringLiteral("5"));
-        // Typing marks the "Нет" row too; letters and separators are refused.
-        QVERIFY(AcceptCellKey(QStringLiteral("2"), 1, QLatin1Char('a'), d.sgReserve->RulesOf(6)).isEmpty());
-        QVERIFY(AcceptCellKey(QStringLiteral("2"), 1, QLatin1Char(','), d.sgReserve->RulesOf(6)).isEmpty());
-        QVERIFY(AcceptCellKey(QStringLiteral("2"), 0, QLatin1Char('-'), d.sgReserve->RulesOf(7)).isEmpty());
+        // Typing marks the "Нет" row too; a reserve is a whole number, and "1,5" typed into its editor is kept as
+        // typed and refused by its column and row, nothing sent.
+        d.sgReserve->setCurrentCell(no, 6);
+        d.sgReserve->editItem(d.sgReserve->item(no, 6));
+        auto* editor = d.sgReserve->findChild<TAmountField*>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("1,5"));
+        QMetaObject::invokeMethod(d.sgReserve, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        QVERIFY(d.sgReserve->IsMarked(no));
+        QCOMPARE(d.sgReserve->Cell(no, 6), QStringLiteral("1,5"));
+        const int before = t.sent(QStringLiteral("set_pin_reserve")).size();
+        t.messages->shown.clear();
+        d.SaveClick();
+        QCOMPARE(t.sent(QStringLiteral("set_pin_reserve")).size(), before);
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"%1, строка %2\" должно быть целое число, а не \"1,5\".")
+                                            .arg(d.sgReserve->Cell(0, 6).trimmed(), d.sgReserve->Cell(no, 0))});
         d.chkMax->setChecked(true);
         d.edtMax->setText(QStringLiteral("30"));
         d.chkAllPoints->setChecked(true);

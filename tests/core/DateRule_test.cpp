@@ -9,27 +9,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "tests/support/SourceCode.h"
+
 #include <gtest/gtest.h>
 
 namespace DateRule_test {
 
 namespace {
 
-const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
-
-// Every folder of the program's sources; a folder added later is held to the rule without being listed. The tests,
-// benchmarks and fuzz drivers are no screens.
-QStringList Folders()
-{
-    static const QStringList notProgram = {QStringLiteral("tests"), QStringLiteral("bench"), QStringLiteral("fuzz"),
-                                           QStringLiteral("build"), QStringLiteral("resources"),
-                                           QStringLiteral("scripts"), QStringLiteral("cmake")};
-    QStringList out;
-    for (const QString& folder : QDir(kRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!folder.startsWith(u'.') && !folder.startsWith(QLatin1String("build")) && !notProgram.contains(folder))
-            out << folder;
-    return out;
-}
+const QString kRoot = testsupport::SourceRoot();
 
 // The one field that reads typed dates.
 bool IsTheField(const QString& relative)
@@ -83,51 +71,14 @@ const QList<TRule>& Rules()
     return rules;
 }
 
-// The code of a source with its comments and the words of its literals blanked and its lines kept, so a rule
-// names no comment or message.
-QString WithoutComments(const QString& code, bool blankLiterals)
-{
-    QString out = code;
-    const qsizetype n = code.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = code[i];
-        qsizetype end = -1;
-        if (c == u'/' && i + 1 < n && code[i + 1] == u'/') {
-            end = code.indexOf(u'\n', i);
-            if (end < 0)
-                end = n;
-        } else if (c == u'/' && i + 1 < n && code[i + 1] == u'*') {
-            end = code.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-        } else if (c == u'"') {
-            // A literal's words are no code either; its quotes stay, so a call keeps its shape.
-            for (end = i + 1; end < n && code[end] != u'"'; ++end)
-                if (code[end] == u'\\')
-                    ++end;
-            for (qsizetype k = i + 1; blankLiterals && k < end && k < n; ++k)
-                if (out[k] != u'\n')
-                    out[k] = u' ';
-            i = end;
-            continue;
-        }
-        if (end > i) {
-            for (qsizetype k = i; k < end; ++k)
-                if (out[k] != u'\n')
-                    out[k] = u' ';
-            i = end - 1;
-        }
-    }
-    return out;
-}
-
 // "file:line: what" for each place of `code` that reads a typed date around the field.
 QStringList FaultsIn(const QString& relative, const QString& code)
 {
     QStringList faults;
     if (IsTheField(relative))
         return faults;
-    const QStringList bare = WithoutComments(code, true).split(u'\n');
-    const QStringList withLiterals = WithoutComments(code, false).split(u'\n');
+    const QStringList bare = testsupport::CodeOf(code, true).split(u'\n');
+    const QStringList withLiterals = testsupport::CodeOf(code, false).split(u'\n');
     for (int i = 0; i < bare.size(); ++i)
         for (const TRule& rule : Rules())
             if (rule.pattern.match((rule.inLiterals ? withLiterals : bare)[i]).hasMatch()
@@ -173,7 +124,7 @@ TEST(DateRule, NoSourceReadsATypedDateAroundTheDateField)
 {
     QStringList faults;
     int sources = 0;
-    for (const QString& folder : Folders()) {
+    for (const QString& folder : testsupport::ProgramFolders()) {
         QDirIterator it(kRoot + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

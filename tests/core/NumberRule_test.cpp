@@ -3,7 +3,9 @@
 // for in every source of the screen folders, and each place is named by file and line, so that a screen
 // written later cannot bring one back unnoticed. Digit-only validators stay allowed: they guard identifiers
 // and codes (card numbers, user IDs, cheque codes), whose text goes as typed and is never read as a number.
-// The few places that keep a reader the rule names are listed below by file, rule and line, each with why.
+// A grid's number cell is held to the same rule: its editor is the amount field, never a plain line edit or a key
+// filter of the grid's own. The few places that keep a reader the rule names are listed below by file, rule and
+// line, each with why.
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +15,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "tests/support/SourceCode.h"
+
 #include <gtest/gtest.h>
 
 namespace NumberRule_test {
@@ -21,17 +25,10 @@ namespace {
 
 const QString kRoot = QStringLiteral(BREVANTO_SOURCE_DIR);
 
-// Every folder of the program's sources but core/, whose text rule is what the field reads with; a folder added
-// later is held to the rule without being listed. The tests, benchmarks and fuzz drivers are no screens.
+// Every folder of the program's sources but core/, whose text rule is what the field reads with.
 QStringList Folders()
 {
-    static const QStringList notScreens = {QStringLiteral("core"), QStringLiteral("tests"), QStringLiteral("bench"),
-                                           QStringLiteral("fuzz")};
-    QStringList out;
-    for (const QString& folder : QDir(kRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!folder.startsWith(u'.') && !notScreens.contains(folder))
-            out << folder;
-    return out;
+    return testsupport::ProgramFolders({QStringLiteral("core")});
 }
 
 // The one field that reads typed numbers, and what it reads them with.
@@ -76,45 +73,11 @@ const TException* ExceptionFor(const QString& relative, const char* rule, const 
     return nullptr;
 }
 
+using testsupport::CodeOf;
+
 QString ReadAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The code with its comments blanked, line breaks kept so that lines keep their numbers; with `blankStrings`
-// the string and character literals are blanked too (their quotes stay).
-QString CodeOf(const QString& source, bool blankStrings)
-{
-    QString out = source;
-    const qsizetype n = out.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = out[i];
-        if (c == u'/' && i + 1 < n && out[i + 1] == u'/') {
-            for (; i < n && out[i] != u'\n'; ++i)
-                out[i] = u' ';
-        } else if (c == u'/' && i + 1 < n && out[i + 1] == u'*') {
-            for (; i < n && !(out[i] == u'*' && i + 1 < n && out[i + 1] == u'/'); ++i)
-                if (out[i] != u'\n')
-                    out[i] = u' ';
-            if (i + 1 < n) {
-                out[i] = out[i + 1] = u' ';
-                ++i;
-            }
-        } else if (c == u'"' || c == u'\'') {
-            for (++i; i < n && out[i] != c && out[i] != u'\n'; ++i) {
-                const bool escape = out[i] == u'\\';
-                if (blankStrings)
-                    out[i] = u' ';
-                if (escape && i + 1 < n) {
-                    ++i;
-                    if (blankStrings)
-                        out[i] = u' ';
-                }
-            }
-        }
-    }
-    return out;
+    return testsupport::ReadSource(path);
 }
 
 int LineAt(const QString& text, qsizetype position)
@@ -164,6 +127,9 @@ const QList<TRule>& Rules()
                                            "ReadDecimal)\\s*\\([^;]*")
                             + text),
          false},
+        // A grid's own key rules for its number cells, a second reader beside the field.
+        {"a grid cell rule that is not the amount rule",
+         QRegularExpression(QStringLiteral("\\b(TCellKeyRules|AcceptCellKey|TCellEditorFilter)\\b")), false},
         {"a number read from a control's text",
          QRegularExpression(QStringLiteral("(\\w+)\\s*(->|\\.)\\s*") + text + QStringLiteral("(\\s*\\.\\s*(trimmed|simplified)\\s*\\(\\s*\\))*\\s*\\.\\s*"
                                                   "to(Int|UInt|Double|Float|Long|LongLong|ULong|ULongLong|Short)\\s*\\(")),
@@ -238,6 +204,31 @@ QList<int> AskedNumberLines(const QString& code)
     return out;
 }
 
+// A cell editor of a grid's delegate that types into a line edit of its own or filters its keys: the places of the
+// "createEditor" bodies that do.
+QList<int> CellEditorLines(const QString& code)
+{
+    static const QRegularExpression editor(QStringLiteral("\\bcreateEditor\\s*\\([^;{]*\\)[^;{]*\\{"));
+    static const QRegularExpression own(
+        QStringLiteral("\\bnew\\s+Q(Line|PlainText|Text)Edit\\b|\\binstallEventFilter\\s*\\(|\\bsetValidator\\s*\\("));
+    QList<int> out;
+    for (auto it = editor.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        int depth = 0;
+        qsizetype end = m.capturedEnd() - 1;
+        for (; end < code.size(); ++end) {
+            if (code[end] == u'{')
+                ++depth;
+            else if (code[end] == u'}' && --depth == 0)
+                break;
+        }
+        const QString body = code.mid(m.capturedEnd(), end - m.capturedEnd());
+        for (auto use = own.globalMatch(body); use.hasNext();)
+            out << LineAt(code, m.capturedEnd() + use.next().capturedStart());
+    }
+    return out;
+}
+
 // The places of `source` the rules name, but those an exception excuses (which go into `used`).
 QStringList OffendersIn(const QString& relative, const QString& source, QSet<const TException*>* used = nullptr)
 {
@@ -266,6 +257,8 @@ QStringList OffendersIn(const QString& relative, const QString& source, QSet<con
         found(line, "a digits key filter");
     for (const int line : AskedNumberLines(bare))
         found(line, "a number read from a one-value box");
+    for (const int line : CellEditorLines(bare))
+        found(line, "a grid cell rule that is not the amount rule");
     return out;
 }
 
@@ -346,6 +339,21 @@ TEST(NumberRule, FindsEachLooseReaderAndNothingElse)
          true},
         {"an asked name", "if (!ui::messages().inputValue(t, p, name, this)) return;\nrename(name);", false},
         {"an asked amount read by the field", "inputValue(t, p, typed, this);\nReadCellAmount({c}, typed, wire, e);",
+         false},
+        {"a grid's key rules", "sgReserve->Rules = TCellKeyRules{0, false};", true},
+        {"a cell key filter", "if (AcceptCellKey(text, caret, c, rules).isEmpty()) return true;", true},
+        {"a cell editor of its own",
+         "QWidget* createEditor(QWidget* p, const QStyleOptionViewItem&, const QModelIndex&) const override\n"
+         "{\n auto* e = new QLineEdit(p);\n return e;\n}",
+         true},
+        {"a cell editor filtering its keys",
+         "QWidget* createEditor(QWidget* p, const QStyleOptionViewItem&, const QModelIndex& i) const override\n"
+         "{\n auto* e = new TAmountField(c, p);\n e->installEventFilter(new TKeys(e));\n return e;\n}",
+         true},
+        {"the amount field as a cell editor",
+         "QWidget* createEditor(QWidget* p, const QStyleOptionViewItem&, const QModelIndex& i) const override\n"
+         "{\n if (i.column() == 1) {\n return new QComboBox(p);\n }\n return new TAmountField(c, p, k);\n}\n"
+         "void f() { auto* e = new QLineEdit(this); }",
          false},
         {"in a comment", "// once a QSpinBox read Conv(edt->text())\n/* QDoubleValidator */", false},
         {"in a message", "ShowError(QStringLiteral(\"QSpinBox\"));", false},

@@ -15,6 +15,7 @@
 #include "platform/MemTable.h"
 #include "tests/standin/TariffPlanStore.h"
 #include "tests/support/AmountInputTable.h"
+#include "tests/support/FormLoad.h"
 #include "tests/support/Keywords.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ struct Env : Session
                                                                + QStringLiteral(".xml"));
         plans = standin::installTariffPlans(*f.server, true);
         antifraudScreen = std::make_unique<TfmAdmAntifraud>(nullptr, &sheet);
+        testsupport::Loaded(*antifraudScreen);
     }
 
     standin::TariffPlanStorePtr plans;
@@ -113,16 +115,21 @@ TAmountInput ListLimit(const char* name, const char* cmd)
             }};
 }
 
+// The cheque and form numbers of the same filters: codes, digits as typed.
+QList<TAmountInput> CodeInputs()
+{
+    return {NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
+            NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
+            StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck)};
+}
+
 QList<TAmountInput> OperationInputs(Env& s)
 {
     return {
         RuleBound("antifraud minimum sum", "min_sum", QStringLiteral("Минимальная сумма"), true, s),
         RuleBound("antifraud maximum sum", "max_sum", QStringLiteral("Максимальная сумма"), false, s),
-        NoPayFilter("refused payments' check", "check", QStringLiteral("Номер чека"), &TfmStNoPay::edtCheck),
-        NoPayFilter("refused payments' form", "subj_param", QStringLiteral("Номер формы"), &TfmStNoPay::edtForm),
         NoPayFilter("refused payments' count", "num_limit", QStringLiteral("Ограничение"), &TfmStNoPay::edtLimit),
         StorageFilter("storage error", "error", QStringLiteral("Ошибка"), &TfmAdmStorage::edtError),
-        StorageFilter("storage check", "check", QStringLiteral("Номер чека"), &TfmAdmStorage::edtCheck),
         {"antifraud points", QStringLiteral("add_anti_fraud_points"), QStringLiteral("number"),
          QStringLiteral("Количество баллов"), false, -1,
          [] {
@@ -149,6 +156,7 @@ private slots:
     {
         Env s;
         testsupport::WalkAmountInputs(s, OperationInputs(s));
+        testsupport::WalkCodeInputs(s, CodeInputs());
     }
 };
 

@@ -132,4 +132,38 @@ inline void WalkAmountInputs(SessionKit& s, const QList<TAmountInput>& inputs)
         }
 }
 
+// The code inputs (form and cheque numbers, IDs) of the same dialogs: digits go out as typed, leading zeros and all;
+// a blank, a mark or a word among them is refused with the field named, nothing sent and the text kept.
+inline void WalkCodeInputs(SessionKit& s, const QList<TAmountInput>& inputs)
+{
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("0042"), QStringLiteral("0042")},
+                                                 {QStringLiteral("7589"), QStringLiteral("7589")},
+                                                 {QStringLiteral("7 589"), QString()},
+                                                 {QStringLiteral("1,5"), QString()},
+                                                 {QStringLiteral("сто"), QString()}};
+    for (const TAmountInput& input : inputs)
+        for (const auto& [typed, meant] : cases) {
+            const QString row = QStringLiteral("%1, typed \"%2\"").arg(QLatin1String(input.name), typed);
+            TOpenedInput opened = input.open();
+            QVERIFY2(QTest::qWaitForWindowExposed(opened.dialog.get()), qPrintable(row));
+            const qsizetype before = s.Sent(input.cmd).size();
+            s.messages->shown.clear();
+            ClickAndType(opened.field, typed);
+            opened.send();
+            const auto sent = s.Sent(input.cmd);
+            const QString boxes = s.Boxes().join(u'|');
+            if (meant.isEmpty()) {
+                QVERIFY2(sent.size() == before, qPrintable(row + QStringLiteral(": was sent")));
+                QVERIFY2(boxes == QStringLiteral("E:В поле \"%1\" должны быть только цифры, а не \"%2\".")
+                                      .arg(input.caption, typed),
+                         qPrintable(row + QStringLiteral(": ") + boxes));
+                QVERIFY2(opened.field->text() == typed, qPrintable(row + QStringLiteral(": input lost")));
+            } else {
+                QVERIFY2(sent.size() == before + 1, qPrintable(row + QStringLiteral(": not sent; ") + boxes));
+                QVERIFY2(sent.last().param(input.param) == meant,
+                         qPrintable(row + QStringLiteral(": sent ") + sent.last().param(input.param)));
+            }
+        }
+}
+
 } // namespace testsupport

@@ -52,7 +52,8 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
         MarkRequired(edit);
         return edit;
     };
-    // The form number and every commission figure are numbers by the program's rule; the user ID is an identifier.
+    // Every commission figure is a number by the program's rule, the form number a code of digits; the user ID is an
+    // identifier.
     const auto number = [this, form](const char* name, const QString& caption, const QString& label,
                                      const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
         TAmountField* edit = NewAmountField(this, name, caption, kind);
@@ -64,7 +65,7 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
         return edit;
     };
     edtForm = number("edtForm", QStringLiteral("Номер формы"), QStringLiteral("Номер формы:"), values.Form,
-                     TAmountField::TKind::Whole);
+                     TAmountField::TKind::Code);
     edtUid = field("edtUid", QStringLiteral("ID пользователя:"), values.Uid);
     edtPersent = number("edtPersent", QStringLiteral("Системная комиссия"),
                         QStringLiteral("Системная комиссия (sys_pay_present):"), values.Persent);

@@ -106,23 +106,23 @@ private slots:
                  QStringLiteral("840"));
     }
 
-    // What a typed rate becomes, and the internal rates derived from it by the margin of 2.
+    // A typed rate stays as typed, and as it reads by the amount rule it derives the internal rates by the margin
+    // of 2 (one that does not read is refused by the save).
     void typedRate_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("inner");
         QTest::addColumn<QString>("innerP");
-        QTest::newRow("whole") << "100" << "100" << "98" << "102";
-        QTest::newRow("fifth decimal refused") << "65.12345" << "65.1234" << "63.8209" << "66.4259";
-        QTest::newRow("comma, no minus") << "-1,5" << "1.5" << "1.47" << "1.53";
-        QTest::newRow("no leading point") << ".5" << "5" << "4.9" << "5.1";
-        QTest::newRow("one point only") << "1.2.3" << "1.23" << "1.2054" << "1.2546";
+        QTest::newRow("whole") << "100" << "98" << "102";
+        QTest::newRow("comma") << "65,1234" << "63.8209" << "66.4259";
+        QTest::newRow("groups") << "1 234,5" << "1209.81" << "1259.19";
+        // What follows the last text that read moves nothing.
+        QTest::newRow("fifth decimal") << "65.12345" << "63.8209" << "66.4259";
+        QTest::newRow("two marks") << "1 234,560,00" << "1209.8688" << "1259.2512";
     }
     void typedRate()
     {
         QFETCH(QString, keys);
-        QFETCH(QString, rate);
         QFETCH(QString, inner);
         QFETCH(QString, innerP);
         RatesSession s;
@@ -131,7 +131,7 @@ private slots:
         d.show();
         QLineEdit* editor = TypeInto(d, 2, TfmAdmRates::ColRate, keys);
         QVERIFY(editor);
-        QCOMPARE(editor->text(), rate);
+        QCOMPARE(editor->text(), keys);
         QVERIFY(d.sgShow->IsMarked(2));
         QVERIFY(!d.sgShow->IsMarked(1));
         QCOMPARE(d.sgShow->Cell(2, TfmAdmRates::ColInnerRate), inner);
@@ -273,6 +273,8 @@ private slots:
         QTest::newRow("emptied") << 1 << "" << "E:Заполните поле \"Курс USD\".";
         QTest::newRow("a word") << 2 << "сто" << "E:В поле \"Курс EUR\" должно быть число, а не \"сто\".";
         QTest::newRow("two marks") << 3 << "1.234,5" << "E:В поле \"Курс KZT\" должно быть число, а не \"1.234,5\".";
+        QTest::newRow("two decimal marks")
+            << 3 << "1 234,560,00" << "E:В поле \"Курс KZT\" должно быть число, а не \"1 234,560,00\".";
     }
     void unreadableRateIsRefused()
     {

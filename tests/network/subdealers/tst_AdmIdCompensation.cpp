@@ -281,7 +281,7 @@ private slots:
 
         w->sgForm->setCurrentCell(3, 5);
         w->sgForm->setFocus();
-        for (QChar c : QStringLiteral("5,253"))
+        for (QChar c : QStringLiteral("5,25"))
             QTest::keyClicks(KeyTarget(*w->sgForm), QString(c));
         QTest::keyClick(KeyTarget(*w->sgForm), Qt::Key_Return);
         QApplication::processEvents();
@@ -311,7 +311,8 @@ private slots:
                               "E:В поле \"Установить с\" указана несуществующая дата: \"31.02.2024\".",
                               "I:Вознаграждение субдилера сохранено."}));
 
-        // The key rules let a lone "-" into a cell; the save refuses it instead of sending it.
+        // A lone "-" typed into a cell is kept as typed; the save refuses it by its column and row instead of sending
+        // it.
         e.messages->shown.clear();
         w->sgForm->setCurrentCell(4, 5);
         w->sgForm->setFocus();
@@ -322,7 +323,8 @@ private slots:
         QCOMPARE(w->sgForm->Cell(4, 5), QStringLiteral("-"));
         w->btnOk->click();
         QCOMPARE(RequestsOf(*e.f.server, QStringLiteral("sub_set_idcompensation")).size(), 2);
-        QCOMPARE(Boxes(*e.messages), QStringList{"E:В поле \"Процент\" должно быть число, а не \"-\"."});
+        QCOMPARE(Boxes(*e.messages), QStringList{"E:В поле \"Процент, строка 4\" должно быть число, а не \"-\"."});
+        QCOMPARE(w->sgForm->currentRow(), 4);
     }
 
     void refusedSaveShowsTheErrorAndKeepsTheMarks()

@@ -116,6 +116,7 @@ private slots:
             {"adm_bank_in_flow", "date_flow", "Дата проводки", [](QDialog& d) { return static_cast<TfmAdmBankIn&>(d).dtpDate; },
              [] {
                  auto d = std::make_unique<TfmAdmBankIn>();
+                 testsupport::Loaded(*d);
                  d->cbBank->setCurrentIndex(0);
                  d->edtSum->setText("100");
                  d->edtDocNum->setText("77");
@@ -128,6 +129,7 @@ private slots:
             {"adm_bank_out_flow", "date_end", "Дата проводки", [](QDialog& d) { return static_cast<TfmAdmBankOutFlow&>(d).dtpDateEnd; },
              [] {
                  auto d = std::make_unique<TfmAdmBankOutFlow>();
+                 testsupport::Loaded(*d);
                  Common(*d);
                  d->cbGate->setCurrentIndex(1);
                  d->chkDateEnd->setChecked(true);
@@ -150,7 +152,7 @@ private slots:
             date->selectAll();
             QTest::keyClicks(date, QStringLiteral("15.06.2026"));
             ok->click();
-            QCOMPARE(s.Sent(QLatin1String(c.command)).size(), 1);
+            QVERIFY2(s.Sent(QLatin1String(c.command)).size() == 1, qPrintable(s.Boxes().join("|")));
             QCOMPARE(s.Sent(QLatin1String(c.command)).last().param(QLatin1String(c.param)), QStringLiteral("2026-06-15"));
         }
     }

@@ -315,6 +315,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TfmAdmCashFlow d;
+            testsupport::Loaded(d);
             Expense(d, QStringLiteral("bank"));
             d.cbBank->setCurrentIndex(1);
             d.dtpDate->selectAll();
@@ -323,7 +324,7 @@ private slots:
             const qsizetype before = s.Sent(kCmd).size();
             d.btnOk->click();
             if (*c.sent) {
-                QVERIFY2(d.result() == QDialog::Accepted, c.typed);
+                QVERIFY2(d.result() == QDialog::Accepted, qPrintable(s.Boxes().join("|")));
                 QCOMPARE(Param(s.Sent(kCmd).last(), "date_flow"), QString::fromUtf8(c.sent));
             } else {
                 QCOMPARE(s.Boxes(), QStringList{QString::fromUtf8(c.box)});

@@ -109,6 +109,58 @@ private slots:
         }
     }
 
+    // A code (an ID, a form, cheque or page number, a port) is digits only, shown and sent as typed and never
+    // grouped; a search filter's code takes the wildcards too; anything else is refused naming the field.
+    void codesAreDigitsAsTyped_data()
+    {
+        QTest::addColumn<bool>("wildcards");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("wire");   // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QString digits = QStringLiteral("В поле \"Номер формы\" должны быть только цифры, а не \"%1\".");
+        const QString search =
+            QStringLiteral("В поле \"Номер формы\" должны быть только цифры и знаки % и ?, а не \"%1\".");
+        QTest::newRow("digits") << false << "7589" << "7589" << QString();
+        QTest::newRow("leading zeros kept") << false << "0042" << "0042" << QString();
+        QTest::newRow("blanks around") << false << " 7589 " << "7589" << QString();
+        QTest::newRow("grouped") << false << "7 589" << QString() << digits.arg("7 589");
+        QTest::newRow("comma") << false << "1,5" << QString() << digits.arg("1,5");
+        QTest::newRow("words") << false << "сто" << QString() << digits.arg("сто");
+        QTest::newRow("minus") << false << "-5" << QString() << digits.arg("-5");
+        QTest::newRow("wildcard where none goes") << false << "75%" << QString() << digits.arg("75%");
+        QTest::newRow("wildcards") << true << "75%?" << "75%?" << QString();
+        QTest::newRow("letters with wildcards") << true << "a%" << QString() << search.arg("a%");
+        QTest::newRow("above the range") << false << "70000" << QString()
+                                         << QStringLiteral("В поле \"Номер формы\" должно быть число от 0 до 65535.");
+    }
+    void codesAreDigitsAsTyped()
+    {
+        QFETCH(bool, wildcards);
+        QFETCH(QString, typed);
+        QFETCH(QString, wire);
+        QFETCH(QString, refusal);
+        TAmountField field(QStringLiteral("Номер формы:"), nullptr, TAmountField::TKind::Code);
+        field.SetWildcards(wildcards);
+        field.SetRange(Decimal(), Decimal::fromInt(65535));
+        field.setText(typed);
+        QString read, error;
+        QCOMPARE(field.Read(read, error), refusal.isEmpty());
+        QCOMPARE(read, wire);
+        QCOMPARE(error, refusal);
+        QCOMPARE(field.text(), typed);
+    }
+    void codesAreShownUngrouped()
+    {
+        TAmountField field(QStringLiteral("Порт"), nullptr, TAmountField::TKind::Code);
+        field.SetValue(*Decimal::fromInt(8080));
+        QCOMPARE(field.text(), QStringLiteral("8080"));
+        field.SetWireText(QStringLiteral("1234567"));
+        QCOMPARE(field.text(), QStringLiteral("1234567"));
+        QVERIFY(field.Value() == Decimal::fromInt(1234567));
+        field.SetWireText(QStringLiteral("0042"));
+        QCOMPARE(field.Wire(), QStringLiteral("0042"));
+    }
+
     // Keyboard entry selects as well, and so does the first click into a field that has the focus already (the
     // first field of a dialog); a later click, or one after typing, moves the caret as usual.
     void onlyTheEnteringClickSelects()

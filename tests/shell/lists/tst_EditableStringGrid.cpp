@@ -1,11 +1,15 @@
-// The editable string grid: the key rules of its numeric cells, typing through the real editor (what a row's
-// mark follows and what it does not), the request of the marked rows and the colour hook.
+// The editable string grid: its number cells read by the amount rule through the real editor (what a row's mark
+// follows and what it does not), the request of the marked rows and the colour hook.
 #include "core/channel/OlderCMD.h"
+#include "platform/ui/RecordingMessageService.h"
 #include "shell/lists/EditableStringGrid.h"
+#include "tests/support/TypedText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+
+#include <memory>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_EditableStringGrid {
@@ -54,53 +58,21 @@ struct Grid
     TEditableStringGrid g;
 };
 
+// Types `text` (Cyrillic and blanks included) into a cell, the first key opening the editor.
+void TypedText(Grid& t, int row, int col, const QString& text)
+{
+    t.g.setCurrentCell(row, col);
+    t.g.setFocus();
+    for (QChar c : text)
+        testsupport::TypeText(QApplication::focusWidget(), QString(c));
+}
+
 } // namespace
 
 class TestEditableStringGrid : public QObject
 {
     Q_OBJECT
 private slots:
-    void keyRules_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("decimals");
-        QTest::addColumn<bool>("minus");
-        QTest::addColumn<QString>("inserted");
-        QTest::newRow("digit into empty") << "" << 0 << "5" << 2 << true << "5";
-        QTest::newRow("dot after a digit") << "5" << 1 << "." << 2 << true << ".";
-        QTest::newRow("comma goes in as dot") << "5" << 1 << "," << 2 << true << ".";
-        QTest::newRow("dot into empty") << "" << 0 << "." << 2 << true << "";
-        QTest::newRow("dot at the start") << "5" << 0 << "." << 2 << true << "";
-        QTest::newRow("second dot") << "5.2" << 3 << "." << 2 << true << "";
-        QTest::newRow("dot right after the minus") << "-" << 1 << "." << 2 << true << "";
-        QTest::newRow("dot leaving three decimals") << "5123" << 1 << "." << 2 << true << "";
-        QTest::newRow("second decimal") << "5.2" << 3 << "5" << 2 << true << "5";
-        QTest::newRow("third decimal") << "5.25" << 4 << "1" << 2 << true << "";
-        QTest::newRow("digit before the dot") << "5.25" << 1 << "1" << 2 << true << "1";
-        QTest::newRow("fourth decimal of a rate") << "1.234" << 5 << "5" << 4 << true << "5";
-        QTest::newRow("minus at the start") << "5" << 0 << "-" << 2 << true << "-";
-        QTest::newRow("minus not allowed") << "5" << 0 << "-" << 2 << false << "";
-        QTest::newRow("minus with a dot") << "5.2" << 0 << "-" << 2 << true << "";
-        QTest::newRow("minus inside") << "5" << 1 << "-" << 2 << true << "";
-        QTest::newRow("second minus") << "-5" << 0 << "-" << 2 << true << "";
-        QTest::newRow("digit in front of the minus") << "-5" << 0 << "1" << 2 << true << "";
-        QTest::newRow("letter") << "5" << 1 << "a" << 2 << true << "";
-        QTest::newRow("blank") << "5" << 1 << " " << 2 << true << "";
-        QTest::newRow("no decimals: dot") << "5" << 1 << "." << 0 << true << "";
-    }
-    void keyRules()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(int, decimals);
-        QFETCH(bool, minus);
-        QFETCH(QString, inserted);
-        QCOMPARE(AcceptCellKey(text, caret, typed.at(0), TCellKeyRules{decimals, minus}), inserted);
-    }
-
     void showsTheAnswerAsItCame()
     {
         Grid t;
@@ -122,20 +94,56 @@ private slots:
         QVERIFY(t.g.MarkedRows().isEmpty());
     }
 
-    void typingThroughTheEditor()
+    // A number cell reads what is typed by the amount rule of its column: what reads goes in as the server writes
+    // it, what does not stays as typed and is refused by the column and the row when the rows are sent.
+    void numbersReadByTheAmountRule_data()
     {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("refusal");   // empty: the marked rows read
+        const QString number = QStringLiteral("В поле \"Процент, строка 1\" должно быть число, а не \"%1\".");
+        const QString whole = QStringLiteral("В поле \"Тариф, строка 1\" должно быть целое число, а не \"%1\".");
+        QTest::newRow("groups and comma") << 3 << "1 500,50" << "1500.50" << QString();
+        QTest::newRow("comma") << 3 << "1,5" << "1.5" << QString();
+        QTest::newRow("point") << 3 << "1500.5" << "1500.5" << QString();
+        QTest::newRow("two marks") << 3 << "1 234,560,00" << "1 234,560,00" << number.arg("1 234,560,00");
+        QTest::newRow("words") << 3 << "сто" << "сто" << number.arg("сто");
+        QTest::newRow("lone minus") << 3 << "-" << "-" << number.arg("-");
+        QTest::newRow("third decimal")
+            << 3 << "5,255" << "5,255"
+            << QStringLiteral("В поле \"Процент, строка 1\" не больше 2 знаков после запятой: \"5,255\".");
+        QTest::newRow("whole: groups") << 4 << "1 500" << "1500" << QString();
+        QTest::newRow("whole: comma") << 4 << "1,5" << "1,5" << whole.arg("1,5");
+        QTest::newRow("whole: cents") << 4 << "1 500,50" << "1 500,50" << whole.arg("1 500,50");
+        QTest::newRow("whole: point") << 4 << "1500.5" << "1500.5" << whole.arg("1500.5");
+    }
+    void numbersReadByTheAmountRule()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, cell);
+        QFETCH(QString, refusal);
+        auto messages = std::make_shared<ui::RecordingMessageService>();
+        ui::setMessageService(messages);
         Grid t;
-        t.Type(1, 3, QStringLiteral("5.255"));
+        t.g.ColumnRules.insert(4, TCellAmount{QString(), TAmountField::TKind::Whole});
+        TypedText(t, 1, col, typed);
         t.Commit();
-        QCOMPARE(t.g.Cell(1, 3), QStringLiteral("5.25"));
-        QCOMPARE(t.g.Cell(1, 1), TEditableStringGrid::ChangeMark);
+        QCOMPARE(t.g.Cell(1, col), cell);
         QCOMPARE(t.g.MarkedRows(), QList<int>{1});
-
-        // Typing over a cell replaces it; "," goes in as ".".
-        t.Type(2, 4, QStringLiteral("7,5x"));
-        t.Commit();
-        QCOMPARE(t.g.Cell(2, 4), QStringLiteral("7.5"));
-        QCOMPARE(t.g.MarkedRows(), (QList<int>{1, 2}));
+        t.g.setCurrentCell(2, 1);
+        QCOMPARE(t.g.TakeMarkedCells(), refusal.isEmpty());
+        QCOMPARE(t.g.Cell(1, col), cell);
+        if (refusal.isEmpty()) {
+            QVERIFY(messages->shown.isEmpty());
+        } else {
+            QCOMPARE(messages->shown.size(), 1);
+            QCOMPARE(messages->shown.front().text, refusal);
+            QCOMPARE(t.g.currentRow(), 1);
+            QCOMPARE(t.g.currentColumn(), col);
+        }
+        ui::setMessageService(nullptr);
     }
 
     void walkingAndUnchangedEditsMarkNothing()
@@ -155,8 +163,8 @@ private slots:
         t.Type(1, 3, QStringLiteral("9"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();
-        // Refused keys only.
-        t.Type(1, 3, QStringLiteral("ab."));
+        // The server's text typed again in another form: the same number, no change.
+        t.Type(2, 3, QStringLiteral("2,10"));
         t.Commit();
         QCOMPARE(t.g.Cell(1, 1), QStringLiteral("yes"));
         QCOMPARE(t.g.Cell(2, 1), QStringLiteral("no"));
@@ -164,7 +172,7 @@ private slots:
         QVERIFY(t.g.MarkedRows().isEmpty());
     }
 
-    void backspaceAndPasteFollowTheRules()
+    void backspaceAndPasteGoThroughTheRule()
     {
         Grid t;
         t.g.setCurrentCell(2, 3);
@@ -176,13 +184,13 @@ private slots:
         QCOMPARE(t.g.Cell(2, 3), QStringLiteral("2.1"));
         QVERIFY(t.g.IsMarked(2));
 
-        QApplication::clipboard()->setText(QStringLiteral("1 2,345"));
+        QApplication::clipboard()->setText(QStringLiteral("1 234,5"));
         t.g.setCurrentCell(1, 4);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         t.Commit();
-        QCOMPARE(t.g.Cell(1, 4), QStringLiteral("12.34"));
+        QCOMPARE(t.g.Cell(1, 4), QStringLiteral("1234.5"));
     }
 
     void requestOfTheMarkedRows()

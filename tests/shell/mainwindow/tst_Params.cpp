@@ -233,7 +233,7 @@ private slots:
         TfmParams dialog;
         child<QCheckBox>(&dialog, "chkProxy")->setChecked(true);
         child<QLineEdit>(&dialog, "edtProxyServer")->setText(QStringLiteral("proxy.local"));
-        child<TAmountField>(&dialog, "edtProxyPort")->setText(QStringLiteral("3 128"));
+        child<TAmountField>(&dialog, "edtProxyPort")->setText(QStringLiteral("3128"));
         child<QLineEdit>(&dialog, "edtProxyPassword")->setText(QStringLiteral("ProxySecret1"));
         child<QComboBox>(&dialog, "cbTypeSign")->setCurrentIndex(1);
         dialog.cbTypeSignChange();
@@ -249,12 +249,18 @@ private slots:
         QCOMPARE(stored.Sign->Password(), QStringLiteral("SignSecret2"));
     }
 
-    // The proxy port is a whole number up to 65535 read by the amount rule; anything else is refused naming the
-    // field, and the save goes no further.
+    // The proxy port is digits up to 65535, shown as they are ("8080", never "8 080"); anything else is refused
+    // naming the field, and the save goes no further.
     void proxyPortIsAWholeNumber()
     {
         ServiceFixture f;
-        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("сто"), QStringLiteral("65 536"), QString()}) {
+        {
+            TfmParams dialog;
+            child<TAmountField>(&dialog, "edtProxyPort")->SetValue(*Decimal::fromInt(8080));
+            QCOMPARE(child<TAmountField>(&dialog, "edtProxyPort")->text(), QStringLiteral("8080"));
+        }
+        for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("сто"), QStringLiteral("65536"),
+                                     QStringLiteral("3 128"), QString()}) {
             TfmParams dialog;
             child<QLineEdit>(&dialog, "edtSEMTRAVer")->setText(QStringLiteral("1.2.3.4"));
             child<TAmountField>(&dialog, "edtProxyPort")->setText(typed);

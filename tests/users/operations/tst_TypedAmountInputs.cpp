@@ -1,6 +1,6 @@
 // The users' amount inputs mean what was typed: the partner percent, the amount blocking and the individual
 // commission figures send the amount meant after a click into their preset, or refuse the text with the field named;
-// and the partner percent and the form number read "1,5" and "1.5" alike under every machine locale.
+// the partner percent reads "1,5" and "1.5" alike under every machine locale; the form number is a code of digits.
 #include "core/dictionaries/LocalData.h"
 #include "core/text/ProgramLocale.h"
 #include "tests/support/AmountInputTable.h"
@@ -80,7 +80,6 @@ QList<TAmountInput> UserAmountInputs()
          }},
         CommissionInput("individual commission", "sys_pay_persent", "Системная комиссия", false,
                         &TfmAdmSetComiss::edtPersent),
-        CommissionInput("commission form number", "form", "Номер формы", true, &TfmAdmSetComiss::edtForm),
         CommissionInput("commission plus money", "sys_pay_plusmoney", "Фиксированная комиссия", false,
                         &TfmAdmSetComiss::edtPlusMoney),
         CommissionInput("commission least amount", "sys_pay_minlimit", "Минимальная сумма", false,
@@ -104,6 +103,8 @@ private slots:
     {
         Session s;
         WalkAmountInputs(s, UserAmountInputs());
+        WalkCodeInputs(s, {CommissionInput("commission form number", "form", "Номер формы", true,
+                                           &TfmAdmSetComiss::edtForm)});
     }
 
     void underEveryMachineLocale_data() { AddMachineLocaleRows(); }
@@ -138,17 +139,18 @@ private slots:
             QCOMPARE(s.Sent(QStringLiteral("setparams_partner")).last().param(QStringLiteral("percent")),
                      typed == QLatin1String("12,5") ? QStringLiteral("12.50") : QStringLiteral("1.50"));
         }
-        // A number with groups: blanks only; a foreign group mark is refused, never read as a smaller number.
+        // A form number is a code: digits as typed, never grouped; a blank or a mark among them is refused.
         TfmAdmSetComiss commission(otAdd, TCommissSet::Defaults(QStringLiteral("100000000000001")));
         commission.show();
         QVERIFY(QTest::qWaitForWindowExposed(&commission));
-        ClickAndType(commission.edtForm, QStringLiteral("7 589"));
+        ClickAndType(commission.edtForm, QStringLiteral("7589"));
         QCOMPARE(commission.Values().Form, QStringLiteral("7589"));
-        ClickAndType(commission.edtForm, QStringLiteral("7.589"));
+        QCOMPARE(commission.edtForm->text(), QStringLiteral("7589"));
+        ClickAndType(commission.edtForm, QStringLiteral("7 589"));
         s.messages->shown.clear();
         commission.btnApplyClick();
         QCOMPARE(s.Boxes(),
-                 QStringList{QStringLiteral("E:В поле \"Номер формы\" должно быть целое число, а не \"7.589\".")});
+                 QStringList{QStringLiteral("E:В поле \"Номер формы\" должны быть только цифры, а не \"7 589\".")});
         QVERIFY(commission.isVisible());
     }
 };
