@@ -11,6 +11,7 @@
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
@@ -152,7 +153,7 @@ void TThreadPassports::SetData()
     for (int row = 0; row < FTable->GetRowCount(); ++row)
         if (listload::Cell(FTable, row, cCount) != QLatin1String("0"))
             FBox->addItem(listload::Cell(FTable, row, cSerial) + QStringLiteral(" от ")
-                          + listload::Cell(FTable, row, cDate));
+                          + FormatDateText(listload::Cell(FTable, row, cDate)));
     FBox->update();
 }
 
@@ -207,7 +208,7 @@ void TfmAdminSupportMsg1::build()
     lblCreated->setTextFormat(Qt::PlainText);
     qint64 days = 0;
     if (DaysSince(FCreated, QDateTime::currentDateTime(), days))
-        lblCreated->setText(FCreated + u'\n' + QString::number(days) + QStringLiteral(" дн. назад"));
+        lblCreated->setText(FormatDateText(FCreated) + u'\n' + QString::number(days) + QStringLiteral(" дн. назад"));
     header->addWidget(lblCreated, 0, 3);
     header->setColumnStretch(1, 1);
     btnBindMenu = new QToolButton(this);

@@ -3,6 +3,7 @@
 #include "access/support/SupportModel.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserKey.h"
+#include "core/text/DateText.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -167,7 +168,7 @@ void TThreadInformer::DoShowNews()
         if (FParams.OnlyNew && read == QLatin1String("1"))
             continue;
         unreadAdded = unreadAdded || read == QLatin1String("0");
-        auto* band = new TNewsBand(cell(row, cNum).toInt(), cell(row, cDate) + u' ' + cell(row, cTitle),
+        auto* band = new TNewsBand(cell(row, cNum).toInt(), FormatDateText(cell(row, cDate)) + u' ' + cell(row, cTitle),
                                    read == QLatin1String("0"),
                                    cell(row, cName) + u' ' + cell(row, cId) + u'\n' + cell(row, cMessage).trimmed(),
                                    area->widget());

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/ModalRunner.h"
@@ -218,7 +219,7 @@ void TFmRecordOutputBorrow::SetDateOfApproval(const QString& date)
     lblSetDate->setVisible(!date.isEmpty());
     lblDateBegin->setVisible(!date.isEmpty());
     if (!date.isEmpty())
-        lblDateBegin->setText(QStringLiteral("Дата одобрения кредита ") + date);
+        lblDateBegin->setText(QStringLiteral("Дата одобрения кредита ") + FormatDateText(date));
 }
 
 void TFmRecordOutputBorrow::lblSetDateClick()

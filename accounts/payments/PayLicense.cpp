@@ -5,7 +5,8 @@
 #include "core/channel/SessionOlderCmd.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
-#include "platform/Currency.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 
 #include <QComboBox>
@@ -16,26 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A price as the box shows it: whole units in groups of three, a negative one in parentheses; a text that is
-// no number is shown as it came.
-QString WholeGrouped(const QString& text)
-{
-    const std::optional<Currency> value = Currency::parse(text);
-    if (!value)
-        return text;
-    QString digits = value->toString(0);
-    const bool negative = digits.startsWith(u'-');
-    if (negative)
-        digits.remove(0, 1);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, u' ');
-    return negative ? u'(' + digits + u')' : digits;
-}
-
-} // namespace
 
 TfmPayLicense::TfmPayLicense(QWidget* parent) : QDialog(parent)
 {
@@ -164,10 +145,10 @@ QString TfmPayLicense::Field(const QString& column) const
 
 void TfmPayLicense::cbProgramChange()
 {
-    edtPrice->setText(WholeGrouped(Field(QStringLiteral("price"))));
+    edtPrice->setText(FormatAmountText(Field(QStringLiteral("price"))));
     lblCurr->setText(Field(QStringLiteral("curr")));
     mDescription->setPlainText(Field(QStringLiteral("description")));
-    lblLicenseIs->setText(Field(QStringLiteral("license_is_text")));
+    lblLicenseIs->setText(FormatDatesInText(Field(QStringLiteral("license_is_text"))));
 }
 
 void TfmPayLicense::RecountClick()
@@ -182,7 +163,7 @@ void TfmPayLicense::RecountClick()
         QStringLiteral("get_license_price"));
     if (!res)
         return;
-    edtPrice->setText(WholeGrouped(res->GetAnswerValue(QStringLiteral("price"))));
+    edtPrice->setText(FormatAmountText(res->GetAnswerValue(QStringLiteral("price"))));
     lblCurr->setText(res->GetAnswerValue(QStringLiteral("curr_name")));
 }
 
@@ -195,7 +176,7 @@ void TfmPayLicense::btnOkClick()
     }
     if (Field(QStringLiteral("license_is")) == QLatin1String("1")) {
         const QString question = Lang(QStringLiteral("message246")) + QStringLiteral("\n(")
-                                 + Field(QStringLiteral("license_is_text")) + QStringLiteral(")\n")
+                                 + FormatDatesInText(Field(QStringLiteral("license_is_text"))) + QStringLiteral(")\n")
                                  + Lang(QStringLiteral("message247"));
         if (ShowConfirm(question) != 1)
             return;

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
@@ -341,9 +342,18 @@ bool TfmOpTariffList::Refresh()
     grid->setRowCount(0);
     const int columns = std::min(table->GetColCount(), grid->columnCount());
     grid->setRowCount(table->GetRowCount());
-    for (int r = 0; r < table->GetRowCount(); ++r)
-        for (int c = 0; c < columns; ++c)
-            grid->setItem(r, c, new QTableWidgetItem(listload::Cell(table, r, c)));
+    for (int c = 0; c < columns; ++c) {
+        // The monthly fee comes as the server writes a number; it is shown as every amount is.
+        const bool amount =
+            table->GetHeader()->GetItemByIndex(c)->GetProcType().compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0;
+        for (int r = 0; r < table->GetRowCount(); ++r) {
+            const QString value = listload::Cell(table, r, c);
+            auto* item = new QTableWidgetItem(amount ? FormatAmountText(value) : value);
+            if (amount)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->setItem(r, c, item);
+        }
+    }
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, 0);
     return true;

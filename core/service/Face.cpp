@@ -173,6 +173,12 @@ bool AllWireDecimals(const TMemTable& table, int field)
     return any;
 }
 
+// A product's version ("2.4", "1.12") is written as a decimal but is a name of a release, never an amount.
+bool VersionColumn(const QString& name)
+{
+    return name.contains(QLatin1String("version"), Qt::CaseInsensitive);
+}
+
 // Whatever painter a grid keeps, the model shows the number texts of the answer ("decimal" columns the copy
 // kept as text, "float" columns, text columns that hold nothing but the server's decimals) by the house decimal
 // form and the table sorts them by value, so that no list shows or orders an amount as it was sent. The table keeps
@@ -188,7 +194,7 @@ void ShowNumberTexts(TGrid& grid, const IDataSetPtr& table)
         const int column = header->IndexOf(memTable->Field(field).Name);
         const bool variant = column >= 0 && memTable->Field(field).DataType == TFieldType::Variant;
         const bool number = variant && (NumberType(header->GetItemByIndex(column)->GetProcType()) ||
-                                        AllWireDecimals(*memTable, field));
+                                        (!VersionColumn(memTable->Field(field).Name) && AllWireDecimals(*memTable, field)));
         if (number)
             model->SetDisplayFormat(memTable->Field(field).Name, kNumberTextFormat);
         else if (IsNumberText(*model, field))

@@ -20,6 +20,25 @@ QString FormatDateText(const QString& wire)
     return WireDateShown(wire);
 }
 
+QString FormatDatesInText(const QString& text)
+{
+    // Digits glued to the date are part of another number (an account, a code), not a date.
+    static const QRegularExpression date(
+        QStringLiteral("(?<![\\d-])\\d{4}-\\d{1,2}-\\d{1,2}(?: \\d{1,2}:\\d{2}(?::\\d{2})?)?(?![\\d:-])"));
+    QString shown;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shown += QStringView(text).mid(from, m.capturedStart() - from);
+        shown += FormatDateText(m.captured());
+        from = m.capturedEnd();
+    }
+    if (from == 0)
+        return text;
+    shown += QStringView(text).mid(from);
+    return shown;
+}
+
 namespace {
 
 struct TDayParts

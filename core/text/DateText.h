@@ -12,6 +12,9 @@ QString FormatDateTime(const QDateTime& when);
 // A date as the server writes it ("2024-06-15", "2024-06-15 10:30:00") shown by the same rule, with its time
 // when the server gave one; a text that is not such a date ("None", "") comes back unchanged.
 QString FormatDateText(const QString& wire);
+// A server's sentence with dates in it ("Действует до 2024-12-31", "ФЛ от 2023-05-10") with each of those dates shown
+// by the same rule; the rest of the text is left as it came.
+QString FormatDatesInText(const QString& text);
 
 // What a typed date holds: a day, a day with its time, a time of day, or a month of a year.
 enum class TTypedDateKind { Date, DateTime, Time, MonthYear };

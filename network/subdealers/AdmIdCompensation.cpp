@@ -160,8 +160,8 @@ void TfmAdmIdCompensation::build()
     edtPersentFromMax = NewAmountField(persentBox, "edtPersentFromMax", QStringLiteral("% от максимального"));
     for (TAmountField* e : {edtFixed, edtPersentFromMax})
         e->SetRange(Decimal(), Decimal::fromInt(100));
-    edtFixed->setText(QStringLiteral("0.00"));
-    edtPersentFromMax->setText(QStringLiteral("70.00"));
+    edtFixed->SetWireText(QStringLiteral("0.00"));
+    edtPersentFromMax->SetWireText(QStringLiteral("70.00"));
     for (QLineEdit* e : {edtFixed, edtPersentFromMax}) {
         e->setFixedWidth(70);
         e->setEnabled(false);

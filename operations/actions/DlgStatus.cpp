@@ -2,6 +2,7 @@
 
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/DateField.h"
@@ -121,7 +122,7 @@ void TfmDlgStatus::GetFinOperationParams()
     FHow = res->GetAnswerValue(QStringLiteral("how"));
     for (const char* name : {"transact", "date_in", "d_summ_pay", "p_curr_text", "p_id", "info_pay_name",
                              "subj_param", "name_corr", "real_how"})
-        mmInfo->appendPlainText(res->GetAnswerValue(QLatin1String(name)));
+        mmInfo->appendPlainText(FormatDatesInText(res->GetAnswerValue(QLatin1String(name))));
     mmInfo->appendPlainText(QString());
     mmInfo->appendPlainText(QStringLiteral("Параметры: "));
     const IDataSetPtr table = picklists::AnswerTable(res, QStringLiteral("statistics"), err);

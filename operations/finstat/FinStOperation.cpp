@@ -9,6 +9,7 @@
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountInWords.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "core/text/VariantText.h"
 #include "platform/Currency.h"
@@ -656,7 +657,7 @@ int TfmFinStOperation::AddRows(QTextEdit* text, const QString& list, const QStri
         else
             cursor.setBlockCharFormat(format);
         cursor.setCharFormat(format);
-        cursor.insertText(FRes->GetAnswerValue(name), format);
+        cursor.insertText(FormatDatesInText(FRes->GetAnswerValue(name)), format);
         text->setProperty("lines", text->property("lines").toInt() + 1);
         ++line;
     }

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -67,24 +69,6 @@ int FindZenkRow(const IDataSetPtr& table, const QString& zenk)
         if (table->GetItem(row, c).toString() == zenk)
             return row;
     return -1;
-}
-
-// A number as the preview shows it: thousands groups of the program's locale, `decimals` places when it has a
-// fractional part, none when it is whole.
-QString FormatAmount(Currency value, int decimals)
-{
-    const bool whole = value.raw() % Currency::Scale == 0;
-    const QChar sep = DecimalSeparator();
-    const QString text = value.toString(whole ? 0 : qBound(0, decimals, 4), sep);
-    const QString group = sep == QLatin1Char(',') ? QString(QChar(0xA0)) : QStringLiteral(",");
-    const bool negative = text.startsWith(u'-');
-    QString digits = negative ? text.mid(1) : text;
-    const qsizetype point = digits.indexOf(sep);
-    QString intPart = point < 0 ? digits : digits.left(point);
-    const QString rest = point < 0 ? QString() : digits.mid(point);
-    for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-        intPart.insert(i, group);
-    return (negative ? QStringLiteral("-") : QString()) + intPart + rest;
 }
 
 // A typed or answered amount, either separator accepted.
@@ -339,10 +323,8 @@ bool TfmFreeTransact::CloneFreeTransact(const QString& transactNum, bool allSubd
         ShowError(err);
         return false;
     }
-    const QChar sep = DecimalSeparator();
     for (int row = 0; row < table->GetRowCount(); ++row) {
-        QString amount = CellText(table, row, QStringLiteral("debet_amount"));
-        amount.replace(u'.', sep);
+        const QString amount = FormatAmountText(CellText(table, row, QStringLiteral("debet_amount")));
         AddItem(amount, QString(), CellText(table, row, QStringLiteral("purpose")),
                 CellText(table, row, QStringLiteral("credit_zenk")), CellText(table, row, QStringLiteral("debet_zenk")));
     }
@@ -848,10 +830,12 @@ void TfmFreeTransact::SetZenkInfo(TFreeTransactBand* band)
                   + cSign + QStringLiteral(")"));
         return;
     }
+    // An amount shows its two decimals at least, whole or not; a currency of finer units keeps its own.
+    const int shown = std::clamp(precision, 2, 4);
     auto text = [&](const QString& sign, int dir, Currency balance) {
         return SignWords(sign) + QStringLiteral(". Планируемый результат: ") + (dir > 0 ? u'+' : u'-')
-               + FormatAmount(a, precision) + QStringLiteral(", итог ")
-               + FormatAmount(dir > 0 ? balance + a : balance - a, precision) + u' ' + curr->currentText();
+               + FormatAmount(a, shown) + QStringLiteral(", итог ")
+               + FormatAmount(dir > 0 ? balance + a : balance - a, shown) + u' ' + curr->currentText();
     };
     SetColored(debitInfo, text(dSign, dDir, FDebetZenk), dDir > 0 ? kTeal : kPurple);
     SetColored(creditInfo, text(cSign, cDir, FCreditZenk), cDir > 0 ? kTeal : kPurple);

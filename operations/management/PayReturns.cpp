@@ -3,6 +3,8 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
@@ -172,8 +174,10 @@ void TfmPayReturns::fillReturns(const IDataSetPtr& table)
         const QColor back = row % 2 == 0 ? QColor(220, 255, 220) : QColor(236, 255, 236);
         for (int c = 0; c < 5; ++c) {
             QString text = ReturnCellText(table, row, QLatin1String(fields[c]));
-            if (c == 2)
-                text.replace(u'.', DecimalSeparator());
+            if (c == 1)
+                text = FormatDateText(text);
+            else if (c == 2)
+                text = FormatAmountText(text);
             auto* item = new QTableWidgetItem(text);
             item->setForeground(green);
             item->setBackground(back);

@@ -51,7 +51,7 @@ private slots:
             auto& d = static_cast<TfmDlgStatus&>(dialog);
             // What the operation's answer gives, in the memo's order.
             const QStringList info = d.mmInfo->toPlainText().split(QLatin1Char('\n'));
-            const QStringList expected{"Номер транзакции: 1000000000000102", "Дата операции: 2024-01-15 11:02:41",
+            const QStringList expected{"Номер транзакции: 1000000000000102", "Дата операции: 15.01.2024 11:02:41",
                                        "Сумма к зачислению: 15000.00", "Валюта: российский рубль",
                                        "ID плательщика: 100000000000042", "Плательщик: Щукина Ёлка Эдуардовна",
                                        "Форма: 7202", "Получатель: ООО «Северный ветер»", "Шлюз проведения: 41", "",

@@ -202,6 +202,7 @@ private slots:
         const QStringList main = Lines(w->reMain);
         QCOMPARE(main.size(), 9);
         QCOMPARE(main.first(), QStringLiteral("Номер транзакции: 1000000000000102"));
+        QCOMPARE(main.at(1), QStringLiteral("Дата операции: 15.01.2024 11:02:41"));
         QCOMPARE(main.last(), QStringLiteral("Финансовое состояние: проведена частично"));
         QCOMPARE(LineFormat(w->reMain, 0).foreground().color(), QColor(0x00, 0x40, 0x80));
         QCOMPARE(LineFormat(w->reMain, 1).foreground().color(), QColor(0x00, 0x00, 0xFD));

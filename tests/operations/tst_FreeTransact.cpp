@@ -420,7 +420,7 @@ void TestFreeTransact::swapWithEmptySideAndSwapBack()
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_debit_zenk_addition"))->text(), QStringLiteral("10"));
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("lbl_credit_zenk_addition"))->text(), QStringLiteral("01"));
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("label_debit_zenk_info"))->text(),
-             QStringLiteral("Счет активный. Планируемый результат: +100, итог 150\u00A0100 RUB"));
+             QStringLiteral("Счет активный. Планируемый результат: +100,00, итог 150\u00A0100,00 RUB"));
     QCOMPARE(env.Boxes().size(), 1);
 }
 
@@ -530,7 +530,7 @@ void TestFreeTransact::cloneMakesOneBandPerPosting()
         QCOMPARE(e.C<QComboBox>(i, QStringLiteral("curr_combo_box"))->currentText(), QStringLiteral("RUB"));
     }
     // Shown with the program's separator, sent with ".".
-    QCOMPARE(e.C<QLineEdit>(0, QStringLiteral("amount_edit"))->text(), QStringLiteral("15000,00"));
+    QCOMPARE(e.C<QLineEdit>(0, QStringLiteral("amount_edit"))->text(), QStringLiteral("15\u00A0000,00"));
     QCOMPARE(e.C<QPlainTextEdit>(0, QStringLiteral("appointment_edit"))->toPlainText(),
              QStringLiteral("Сумма перевода по договору № 17"));
     QVERIFY(e.Band(0)->Header()->text().startsWith(QStringLiteral("# 1: Дт. ")));

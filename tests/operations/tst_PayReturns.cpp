@@ -90,7 +90,8 @@ void TestPayReturns::twoGatewaysLoadedInTurn()
 
     QCOMPARE(dialog.lvReturns->rowCount(), 3);
     QCOMPARE(dialog.lvReturns->item(0, 0)->text(), QStringLiteral("1000000000000301"));
-    QCOMPARE(dialog.lvReturns->item(0, 2)->text(), QStringLiteral("1500,00"));
+    QCOMPARE(dialog.lvReturns->item(0, 1)->text(), QStringLiteral("16.01.2024 10:12:00"));
+    QCOMPARE(dialog.lvReturns->item(0, 2)->text(), QStringLiteral("1\u00a0500,00"));
     QCOMPARE(dialog.lvReturns->item(0, 0)->background().color(), QColor(220, 255, 220));
     QCOMPARE(dialog.lvReturns->item(1, 0)->background().color(), QColor(236, 255, 236));
     QCOMPARE(dialog.lvReturns->item(0, 0)->foreground().color(), QColor(0, 128, 0));

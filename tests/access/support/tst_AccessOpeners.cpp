@@ -214,7 +214,7 @@ private slots:
         QVERIFY(win.WaitWorkers());
         const QList<TNewsBand*> bands = win.Bands();
         QCOMPARE(bands.size(), 3);
-        QCOMPARE(bands[0]->btnCaption->text(), QStringLiteral("2024-01-15 10:00 Сообщение от технической поддержки по теме 101"));
+        QCOMPARE(bands[0]->btnCaption->text(), QStringLiteral("15.01.2024 10:00:00 Сообщение от технической поддержки по теме 101"));
         QCOMPARE(bands[0]->lblText->text(), QStringLiteral("Сидоров А. 000000000000007\nМы ответили на ваш вопрос."));
         win.w->findChild<TNewsBand*>(QStringLiteral("band12"))->btnCaption->click();
         win.w->findChild<TNewsBand*>(QStringLiteral("band12"))->btnCaption->click();   // closed again: counted once

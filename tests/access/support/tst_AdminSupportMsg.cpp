@@ -85,7 +85,7 @@ private slots:
                                   QStringLiteral("Не проходит платеж"));
             QCOMPARE(d.lblUserId->text(), QStringLiteral("ID: ") + kUser);
             QVERIFY(d.btnFinStat->isEnabled());
-            QVERIFY(d.lblCreated->text().startsWith(QStringLiteral("2024-01-15 10:00:00\n")));
+            QVERIFY(d.lblCreated->text().startsWith(QStringLiteral("15.01.2024 10:00:00\n")));
             QVERIFY(d.lblCreated->text().endsWith(QStringLiteral(" дн. назад")));
             d.LoadAvatar();
             const auto info = t.sent(QStringLiteral("sub_get_user_info"));
@@ -99,7 +99,7 @@ private slots:
             QStringList passports;
             for (int i = 0; i < d.lbPassports->count(); ++i)
                 passports << d.lbPassports->item(i)->text();
-            QCOMPARE(passports, (QStringList{QStringLiteral("ФЛ от 2023-05-10"), QStringLiteral("ЮЛ от 2024-01-09")}));
+            QCOMPARE(passports, (QStringList{QStringLiteral("ФЛ от 10.05.2023"), QStringLiteral("ЮЛ от 09.01.2024")}));
             const auto zenks = t.sent(QStringLiteral("sub_getlist_zenk"));
             QCOMPARE(zenks.size(), 1);
             QCOMPARE(zenks[0].param(QStringLiteral("uid")), kUser);

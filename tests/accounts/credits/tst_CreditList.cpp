@@ -388,7 +388,7 @@ void TestCreditList::payoutWithoutApproval()
     // With an approval date the line and the link are there, and the link sets the date.
     SetModalRunner([&](QDialog& d) {
         auto& dialog = static_cast<TFmRecordOutputBorrow&>(d);
-        lineShown = dialog.lblDateBegin->text() == QStringLiteral("Дата одобрения кредита 2024-01-20");
+        lineShown = dialog.lblDateBegin->text() == QStringLiteral("Дата одобрения кредита 20.01.2024");
         linkShown = dialog.lblSetDate->isVisibleTo(&dialog);
         dialog.lblSetDateClick();
         date = dialog.dtpBegin->date();

@@ -52,10 +52,10 @@ private slots:
         QCOMPARE(d.cbProgram->itemData(1).toString(), QStringLiteral("1"));
         QCOMPARE(d.cbProgram->currentIndex(), -1);
         d.cbProgram->setCurrentIndex(1);
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("12 500"));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("12\u00a0500,00"));
         QCOMPARE(d.lblCurr->text(), QStringLiteral("RUB"));
         QCOMPARE(d.mDescription->toPlainText(), QStringLiteral("Лицензия на 365 дней, до десяти терминалов"));
-        QCOMPARE(d.lblLicenseIs->text(), QStringLiteral("Действует до 2024-12-31"));
+        QCOMPARE(d.lblLicenseIs->text(), QStringLiteral("Действует до 31.12.2024"));
         QVERIFY(d.edtPrice->isReadOnly() && d.mDescription->isReadOnly());
     }
 
@@ -77,7 +77,7 @@ private slots:
         const auto sent = s.Sent(QStringLiteral("get_license_price"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(OwnParams(sent[0]), QStringList({"num_program=3", "zenk=40817840000000000002"}));
-        QCOMPARE(d.edtPrice->text(), QStringLiteral("18"));
+        QCOMPARE(d.edtPrice->text(), QStringLiteral("17,65"));
         Shot(d, QStringLiteral("licence.png"));
         QCOMPARE(d.lblCurr->text(), QStringLiteral("USD"));
     }
@@ -94,7 +94,7 @@ private slots:
         s.messages->answers.enqueue(ui::Answer::Cancel);
         d.btnOk->click();
         QVERIFY(s.Sent(QStringLiteral("pay_license")).isEmpty());
-        const QString question = s.Lang("message246") + "\n(Действует до 2024-12-31)\n" + s.Lang("message247");
+        const QString question = s.Lang("message246") + "\n(Действует до 31.12.2024)\n" + s.Lang("message247");
         QCOMPARE(s.Boxes(), QStringList({"C:" + question}));
         QVERIFY(d.isVisible());
 

@@ -323,6 +323,7 @@ void TestOpZenk::tariffScreensStop()
     QCOMPARE(list.grid->rowCount(), 2);
     QCOMPARE(list.grid->item(1, 1)->text(), QStringLiteral("Партнёрский"));
     QCOMPARE(list.grid->item(1, 2)->text(), QStringLiteral("Для агентов и дилеров"));
+    QCOMPARE(list.grid->item(1, 3)->text(), QStringLiteral("990,00"));
     list.grid->setCurrentCell(1, 0);
     TListScreen::Guard([&] { list.DoubleClick(); });
     QCOMPARE(testsupport::Boxes(*env.messages).last(), QStringLiteral("E:Код не реализован"));

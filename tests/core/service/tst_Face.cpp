@@ -560,12 +560,13 @@ private slots:
         ServiceFixture f;
         const QList<TColumnDef> columns{{QStringLiteral("persent"), QStringLiteral("Процент"), QStringLiteral("str")},
                                         {QStringLiteral("code"), QStringLiteral("Код"), QStringLiteral("str")},
-                                        {QStringLiteral("ver"), QStringLiteral("Версия"), QStringLiteral("str")}};
+                                        {QStringLiteral("ver"), QStringLiteral("Версия"), QStringLiteral("str")},
+                                        {QStringLiteral("version"), QStringLiteral("Версия"), QStringLiteral("str")}};
         const IDataSetPtr answer =
-            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("0012"), QStringLiteral("1.5")},
-                             {QStringLiteral("9.50"), QStringLiteral("7"), QStringLiteral("1.5.2")},
-                             {QString(), QStringLiteral("10"), QStringLiteral("2.0")},
-                             {QStringLiteral("-100.125"), QStringLiteral("9"), QStringLiteral("1.")}});
+            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("0012"), QStringLiteral("1.5"), QStringLiteral("2.4")},
+                             {QStringLiteral("9.50"), QStringLiteral("7"), QStringLiteral("1.5.2"), QStringLiteral("1.12")},
+                             {QString(), QStringLiteral("10"), QStringLiteral("2.0"), QStringLiteral("3.0")},
+                             {QStringLiteral("-100.125"), QStringLiteral("9"), QStringLiteral("1."), QStringLiteral("1.0")}});
         TAnswerGrid a(answer);
         TFace::LoadStringWidth(a.grid, QString(), answer);
         TFace::SetColumnsNames(a.grid, QString(), answer);
@@ -579,6 +580,8 @@ private slots:
         QCOMPARE(shown(0), (QStringList{"12,00", "9,50", "", "-100,125"}));
         QCOMPARE(shown(1), (QStringList{"0012", "7", "10", "9"}));
         QCOMPARE(shown(2), (QStringList{"1.5", "1.5.2", "2.0", "1."}));
+        // A version of nothing but decimals is still a version.
+        QCOMPARE(shown(3), (QStringList{"2.4", "1.12", "3.0", "1.0"}));
 
         a.grid.SortByField(0, Qt::AscendingOrder);
         QCOMPARE(Column(a.table, QStringLiteral("persent")), (QStringList{"", "-100.125", "9.50", "12.00"}));
@@ -588,8 +591,8 @@ private slots:
         QCOMPARE(Column(a.table, QStringLiteral("code")), (QStringList{"0012", "10", "7", "9"}));
 
         const IDataSetPtr other =
-            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("1"), QStringLiteral("1")},
-                             {QStringLiteral("нет"), QStringLiteral("2"), QStringLiteral("2")}});
+            Answer(columns, {{QStringLiteral("12.00"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+                             {QStringLiteral("нет"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}});
         QString err;
         QVERIFY(CopyTo(other, a.table, nullptr, err));
         TFace::SetColumnsNames(a.grid, QString(), other);

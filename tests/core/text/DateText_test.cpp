@@ -55,6 +55,25 @@ TEST_P(DatesShownUnderLocale, ServerDatesShowInTheSameForm)
         EXPECT_EQ(FormatDateText(QString::fromUtf8(c.wire)), QString::fromUtf8(c.shown)) << c.wire;
 }
 
+// Dates inside a server's sentence: each one shown by the rule, the words and other numbers kept.
+TEST_P(DatesShownUnderLocale, DatesInsideAServersTextShowInTheSameForm)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Действует до 2024-12-31", "Действует до 31.12.2024"},
+        {"ФЛ от 2023-05-10, ЮЛ от 2024-01-15 10:00", "ФЛ от 10.05.2023, ЮЛ от 15.01.2024 10:00:00"},
+        {"Нет лицензии", "Нет лицензии"},
+        {"счет 40817810-2024-01", "счет 40817810-2024-01"},
+        {"до 2023-02-29", "до 2023-02-29"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDatesInText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+}
+
 // What a user types into a date, read the same under every locale: whole dates with or without dots, and refusals
 // that tell a half-typed date from one the calendar has not.
 TEST_P(DatesShownUnderLocale, TypedDatesReadByTheProgramsRule)

@@ -206,6 +206,12 @@ private slots:
         QCOMPARE(d.edtPersent->text(), QStringLiteral("2,50"));
         QCOMPARE(d.edtMaxSum->text(), QStringLiteral("5000,00"));
         QCOMPARE(d.teTo->time(), QTime(7, 59, 59));
+        const auto shown = [&](int row, int column) {
+            return d.gvConditions->Model()->DisplayText(row, column);
+        };
+        QCOMPARE(shown(1, TfmPointProfile::colMaxSum), QStringLiteral("1\u00a0000\u00a0000,00"));
+        QCOMPARE(shown(0, TfmPointProfile::colPersent), QStringLiteral("2,50"));
+        QCOMPARE(shown(0, TfmPointProfile::colFrom), QStringLiteral("00:00:00"));
         // The order is the priority: a title click leaves it.
         d.gvConditions->ClickTitle(TfmPointProfile::colPersent);
         QCOMPARE(Persents(d), (QStringList{"2.5", "1"}));

@@ -217,6 +217,7 @@ private slots:
         QFETCH(QStringList, expected);
         Env e;
         auto w = e.Loaded();
+        QCOMPARE((QStringList{w->edtFixed->text(), w->edtPersentFromMax->text()}), (QStringList{"0,00", "70,00"}));
         w->grpPersent->button(persent)->click();
         QCOMPARE(w->edtFixed->isEnabled(), persent == TfmAdmIdCompensation::pFixed);
         QCOMPARE(w->edtPersentFromMax->isEnabled(), persent == TfmAdmIdCompensation::pFromMax);
