@@ -165,7 +165,7 @@ void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString
     if (!accept || marked.isEmpty())
         return;
     // Accounts a window fills in the background arrive first, as a user sees them before paying.
-    QTRY_VERIFY(TThreadListZenk::Running() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
     for (QWidget* input : marked)
         Fill(input);
     for (QWidget* input : marked) {

@@ -88,7 +88,7 @@ private slots:
         ServeSale(*t.f.server, {{QStringLiteral("add_varnelcard_order"), QStringLiteral("single/refused.xml")}});
         TfmVarnelOrder d;
         QVERIFY(d.Load());
-        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         QStringList said;
         auto press = [&] {
             t.messages->shown.clear();

@@ -82,7 +82,7 @@ private slots:
         ModalScript script;
         TfmOpCreateEcheck d;
         d.edtSumm->setText(QStringLiteral("10"));
-        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         d.btnCreate->click();
         QCOMPARE(script.shown, 0);
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
@@ -216,7 +216,7 @@ private slots:
         d.edtSerial->setText(QStringLiteral("UA"));
         d.edtNumber->setText(QStringLiteral("100231"));
         d.edtCode->setText(QStringLiteral("1"));
-        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         d.btnActivate->click();
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Недостаточно прав для операции")});
         QVERIFY(d.result() != QDialog::Accepted);

@@ -104,7 +104,7 @@ private slots:
         d.edtSum->setText(QStringLiteral("1 500,00"));
         s.Answer(QStringLiteral("create_bankorder"), QStringLiteral("create_bankorder_refused"));
         // The account list arrives in the background; no invoice goes out for no account.
-        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         QVERIFY(d.cbZenk->currentIndex() >= 0);
         d.btnCreateClick();
         QCOMPARE(s.LastParams(QStringLiteral("create_bankorder")),

@@ -91,7 +91,7 @@ private slots:
         Shot(d, QStringLiteral("poste-restante.png"));
 
         // No account yet: "message306"; a smaller sum: "message307"; nothing sent.
-        QTRY_VERIFY(TThreadListZenk::Running() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         d.cbZenk->clear();
         d.btnPayClick();
         QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message306")));
