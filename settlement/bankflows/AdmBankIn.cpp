@@ -49,18 +49,10 @@ TfmAdmBankIn::TfmAdmBankIn(QWidget* parent) : QDialog(parent)
     auto* corr = new QGroupBox(QStringLiteral(" Корреспондент "), this);
     corr->setObjectName(QStringLiteral("gbCorr"));
     auto* corrForm = new QFormLayout(corr);
-    edtBik = bankentry::NewLine(corr, "edtBik");
-    corrForm->addRow(QStringLiteral("БИК:"), edtBik);
-    MarkRequired(edtBik);
-    edtAccount = bankentry::NewLine(corr, "edtAccount");
-    corrForm->addRow(QStringLiteral("Номер счета:"), edtAccount);
-    MarkRequired(edtAccount);
-    edtDocNum = bankentry::NewLine(corr, "edtDocNum");
-    corrForm->addRow(QStringLiteral("№ документа:"), edtDocNum);
-    MarkRequired(edtDocNum);
-    edtName = bankentry::NewLine(corr, "edtName");
-    corrForm->addRow(QStringLiteral("Название (ФИО):"), edtName);
-    MarkRequired(edtName);
+    edtBik = bankentry::AddRequiredLine(corrForm, corr, "edtBik", QStringLiteral("БИК:"));
+    edtAccount = bankentry::AddRequiredLine(corrForm, corr, "edtAccount", QStringLiteral("Номер счета:"));
+    edtDocNum = bankentry::AddRequiredLine(corrForm, corr, "edtDocNum", QStringLiteral("№ документа:"));
+    edtName = bankentry::AddRequiredLine(corrForm, corr, "edtName", QStringLiteral("Название (ФИО):"));
     root->addWidget(corr);
 
     memStatement = bankentry::AddStatement(this, root);

@@ -63,9 +63,7 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     dtpDateEnd = bankentry::NewDate(this, "dtpDateEnd", QStringLiteral("Дата проводки"));
     dtpDateEnd->setEnabled(false);
     form->addRow(chkDateEnd, dtpDateEnd);
-    edtDocNum = bankentry::NewLine(this, "edtDocNum");
-    form->addRow(QStringLiteral("№ документа:"), edtDocNum);
-    MarkRequired(edtDocNum);
+    edtDocNum = bankentry::AddRequiredLine(form, this, "edtDocNum", QStringLiteral("№ документа:"));
     edtSum = bankentry::NewAmount(this, "edtSum", QStringLiteral("Сумма"));
     form->addRow(QStringLiteral("Сумма:"), edtSum);
     MarkRequired(edtSum);
@@ -125,15 +123,9 @@ TfmAdmBankOutFlow::TfmAdmBankOutFlow(QWidget* parent) : QDialog(parent)
     gbOther = new QGroupBox(gbCorr);
     gbOther->setObjectName(QStringLiteral("gbOther"));
     auto* otherForm = new QFormLayout(gbOther);
-    edtOtherBik = bankentry::NewLine(gbOther, "edtOtherBik");
-    otherForm->addRow(QStringLiteral("БИК:"), edtOtherBik);
-    MarkRequired(edtOtherBik);
-    edtOtherAccount = bankentry::NewLine(gbOther, "edtOtherAccount");
-    otherForm->addRow(QStringLiteral("Номер счета:"), edtOtherAccount);
-    MarkRequired(edtOtherAccount);
-    edtOtherName = bankentry::NewLine(gbOther, "edtOtherName");
-    otherForm->addRow(QStringLiteral("Название (ФИО):"), edtOtherName);
-    MarkRequired(edtOtherName);
+    edtOtherBik = bankentry::AddRequiredLine(otherForm, gbOther, "edtOtherBik", QStringLiteral("БИК:"));
+    edtOtherAccount = bankentry::AddRequiredLine(otherForm, gbOther, "edtOtherAccount", QStringLiteral("Номер счета:"));
+    edtOtherName = bankentry::AddRequiredLine(otherForm, gbOther, "edtOtherName", QStringLiteral("Название (ФИО):"));
     corr->addWidget(gbOther);
     root->addWidget(gbCorr);
 

@@ -35,6 +35,14 @@ QLineEdit* NewLine(QWidget* parent, const char* name)
     return e;
 }
 
+QLineEdit* AddRequiredLine(QFormLayout* form, QWidget* parent, const char* name, const QString& caption)
+{
+    QLineEdit* e = NewLine(parent, name);
+    form->addRow(caption, e);
+    MarkRequired(e);
+    return e;
+}
+
 TAmountField* NewAmount(QWidget* parent, const char* name, const QString& caption)
 {
     TAmountField* e = NewAmountField(parent, name, caption);

@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QCheckBox;
 class QDialog;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,6 +21,8 @@ namespace bankentry {
 
 QLabel* Note(QWidget* parent, const QString& text);
 QLineEdit* NewLine(QWidget* parent, const char* name);
+// A line marked required, added to `form` as the row `caption`.
+QLineEdit* AddRequiredLine(QFormLayout* form, QWidget* parent, const char* name, const QString& caption);
 // An amount field of either sign showing "0,00" until typed; left empty it reads as zero, which the dialogs'
 // own checks refuse in their words.
 TAmountField* NewAmount(QWidget* parent, const char* name, const QString& caption);

@@ -53,17 +53,13 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     memReason = bankentry::NewMemo(this, "memReason");
     memReason->setPlainText(QStringLiteral("Выдача наличных средств с субдилерского счета"));
     form->addRow(QStringLiteral("Основание списания:"), memReason);
-    edtSerial = bankentry::NewLine(this, "edtSerial");
-    form->addRow(QStringLiteral("Серийный номер чековой книжки:"), edtSerial);
-    MarkRequired(edtSerial);
+    edtSerial = bankentry::AddRequiredLine(form, this, "edtSerial", QStringLiteral("Серийный номер чековой книжки:"));
     // A page number is digits; an empty one is asked for in the dialog's own words below.
     edtPage = NewAmountField(this, "edtPage", QStringLiteral("Номер листка чековой книжки"), TAmountField::TKind::Code);
     edtPage->SetOptional(true);
     form->addRow(QStringLiteral("Номер листка чековой книжки:"), edtPage);
     MarkRequired(edtPage);
-    edtSymbol = bankentry::NewLine(this, "edtSymbol");
-    form->addRow(QStringLiteral("Кассовый символ:"), edtSymbol);
-    MarkRequired(edtSymbol);
+    edtSymbol = bankentry::AddRequiredLine(form, this, "edtSymbol", QStringLiteral("Кассовый символ:"));
     root->addLayout(form);
     const bankentry::TButtons buttons =
         bankentry::AddButtons(this, root, QStringLiteral("Списать средства"), QStringLiteral("Отмена"));
