@@ -157,6 +157,26 @@ private:
     }
 
     // "<?xml" with its version and encoding, first in the answer after blanks.
+    // From an attribute's name at q, which begins as a name does, to just after its opening quote, all before
+    // `stop`: the name and the quote the value ends with.
+    static char readAttributeHead(const char*& q, const char* stop, TSpan& name)
+    {
+        const char* nb = q;
+        while (q < stop && isNameChar(*q))
+            ++q;
+        name = {nb, q};
+        while (q < stop && isBlank(*q))
+            ++q;
+        if (q >= stop || *q != '=')
+            leave();
+        ++q;
+        while (q < stop && isBlank(*q))
+            ++q;
+        if (q >= stop || (*q != '"' && *q != '\''))
+            leave();
+        return *q++;
+    }
+
     void readDeclaration()
     {
         skipBlanks();
@@ -181,20 +201,8 @@ private:
                 break;
             if (q == before || !isNameStart(*q))
                 leave();
-            const char* nb = q;
-            while (q < close && isNameChar(*q))
-                ++q;
-            const TSpan name{nb, q};
-            while (q < close && isBlank(*q))
-                ++q;
-            if (q >= close || *q != '=')
-                leave();
-            ++q;
-            while (q < close && isBlank(*q))
-                ++q;
-            if (q >= close || (*q != '"' && *q != '\''))
-                leave();
-            const char quote = *q++;
+            TSpan name;
+            const char quote = readAttributeHead(q, close, name);
             const char* vb = q;
             while (q < close && *q != quote) {
                 if (*q == '&' || *q == 0 || (isBlank(*q) && *q != ' '))
@@ -312,21 +320,8 @@ private:
                 continue;
             if (!isNameStart(*q))
                 leave();
-            const char* nb = q;
-            while (q < end && isNameChar(*q))
-                ++q;
             TAttr attr;
-            attr.name = {nb, q};
-            while (q < end && isBlank(*q))
-                ++q;
-            if (q >= end || *q != '=')
-                leave();
-            ++q;
-            while (q < end && isBlank(*q))
-                ++q;
-            if (q >= end || (*q != '"' && *q != '\''))
-                leave();
-            const char quote = *q++;
+            const char quote = readAttributeHead(q, end, attr.name);
             const char* vb = q;
             for (; q < end && *q != quote; ++q) {
                 const char c = *q;
