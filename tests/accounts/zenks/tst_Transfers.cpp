@@ -280,6 +280,7 @@ private slots:
         TfmPayZenk d;
         d.show();
         QVERIFY(WaitAccounts(*d.cbZenkFrom, 3));
+        QVERIFY(WaitAccounts(*d.cbZenkTo, 3));
         d.btnPay->click();
         QCOMPARE(s.Sent(QStringLiteral("transfer_zenk")).size(), 1);
         QCOMPARE(s.Boxes(), QStringList({"I:Счет заблокирован"}));
