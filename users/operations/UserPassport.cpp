@@ -11,6 +11,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/GroupedRows.h"
@@ -298,7 +299,7 @@ void TfmUserPassport::apply()
         contractSeries = contractSeries || code.trimmed() == kContractSeries;
     }
     if (!FMultySet && contractSeries && edtTellerStr->text().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("Необходимо указать номер договора"));
+        RefuseTypedField(edtTellerStr, QStringLiteral("Необходимо указать номер договора"));
         return;
     }
     if (!RequireFilled(mComment, QStringLiteral("Комментарий к изменению в списке паспортов")))
