@@ -26,3 +26,16 @@ inline bool ReadCellAmount(const TCellAmount& cell, const QString& text, QString
     reader.setText(text);
     return reader.Read(wire, error);
 }
+
+// What the cell's field shows for an amount as the server writes it ("89.6883" → "89,6883"); whole numbers and codes,
+// and a text that is no number, as they came.
+inline QString ShownCellAmount(const TCellAmount& cell, const QString& wire)
+{
+    if (cell.Kind != TAmountField::TKind::Amount)
+        return wire;
+    TAmountField shower(cell.Caption, nullptr, cell.Kind);
+    if (cell.Decimals >= 0)
+        shower.SetDecimals(cell.Decimals);
+    shower.SetWireText(wire);
+    return shower.text();
+}

@@ -7,7 +7,6 @@
 #include "tests/support/EveryGridCell.h"
 #include "tests/support/ModalCloser.h"
 
-#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,19 +27,9 @@ const TServerForm kServerForms[] = {
     {"a number", QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$"))},
 };
 
-// The grids that keep the server's form, each with its reason.
-const QMap<QString, const char*> kServerFormGrids = {
-    {QStringLiteral("TfmAdmRates / sgShow"),
-     "the cells from the rate on, the rate's date among them, are edited in place under the rates' key rules "
-     "(digits and one \".\", a typed \",\" going in as \".\") and sent as the cells hold them: they show the text a "
-     "user types and the server sent"},
-};
-
 // Notes a cell in the server's form as a fault; true once its column is done with.
 bool Check(const testsupport::TShownCell& cell, QStringList& faults)
 {
-    if (kServerFormGrids.contains(cell.Where))
-        return true;
     for (const TServerForm& form : kServerForms)
         if (form.pattern.match(cell.Text).hasMatch()) {
             faults << QStringLiteral("%1: \"%2\": %3 in the server's form \"%4\"")
