@@ -125,8 +125,11 @@ QString TEditableStringGrid::ShownText(int row, int col, const QString& wire) co
 {
     if (row == 0 || col == 0)
         return wire;
+    // A shown-only figure with decimals is an amount; one without is a code or a count.
     if (IsWireNumber(wire))
-        return col >= FirstEditColumn ? ShownCellAmount(RulesOf(col), wire) : wire;
+        return col >= FirstEditColumn ? ShownCellAmount(RulesOf(col), wire)
+             : wire.contains(u'.')    ? FormatAmountText(wire, 2, 8)
+                                      : wire;
     return FormatDateText(wire);
 }
 
