@@ -46,6 +46,7 @@ const QMap<QString, QRegularExpression> kCodeColumns = {
     {QStringLiteral("Статус"), kNumberCode},
     {QStringLiteral("Статус валидации"), kNumberCode},
     {QStringLiteral("Программа"), kNumberCode},
+    {QStringLiteral("Группа"), kNumberCode},
     {QStringLiteral("Задержка"), kNumberCode},
     {QStringLiteral("Вне очереди"), kFlagCode},
     {QStringLiteral("Активен"), kFlagCode},
