@@ -47,6 +47,7 @@ const QMap<QString, QRegularExpression> kCodeColumns = {
     {QStringLiteral("Статус валидации"), kNumberCode},
     {QStringLiteral("Программа"), kNumberCode},
     {QStringLiteral("Группа"), kNumberCode},
+    {QStringLiteral("Уровень доверия"), kNumberCode},
     {QStringLiteral("Задержка"), kNumberCode},
     {QStringLiteral("Вне очереди"), kFlagCode},
     {QStringLiteral("Активен"), kFlagCode},
