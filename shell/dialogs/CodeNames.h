@@ -38,8 +38,8 @@ QString FindValues(TMemTable* table, const QString& values, const QString& keyFi
 QString CodesToCommands(TMemTable* table, const QString& codes);
 QString CommandsToCodes(TMemTable* table, const QString& names);
 
-// The grid's column `field` (by name) shows the words of its codes, on screen and in the export; the cells keep
-// the codes. Nothing happens for a grid without that column.
+// The grid's column `field` shows the words of its codes, on screen and in the export; the cells keep the codes.
+// The words are kept by the field's name, so a later fill that brings the column shows them too.
 void ShowCodeWords(TGrid& grid, const QString& field, const TCodeWords& words);
 // As ShowCodeWords, with the words of the keyword dictionary's group for (cmd, param). A dictionary without the
 // group leaves the column showing its codes: the list is still worth showing.
