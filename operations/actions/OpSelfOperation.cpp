@@ -168,6 +168,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
+    OperationList::ShowDoneWords(*Grid());
     LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 

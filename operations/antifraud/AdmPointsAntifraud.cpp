@@ -1,6 +1,7 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 
 #include "core/dictionaries/LocalData.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
@@ -135,6 +136,8 @@ void TfmAdmPointsAntifraud::LoadFilters()
     }
     if (!ok)
         ShowError(err);
+    else
+        codenames::ShowKeywordWords(*Grid(), QStringLiteral("author_type"), kGridKey, QStringLiteral("author_type"));
     cbAuthorTypeChange();
 
     IResultCMDPtr answer;

@@ -245,6 +245,47 @@ TEST(MemTableModel, ShowsFormatsWithoutCopyingAndResetsOncePerBulkFill)
     EXPECT_TRUE(t.IsMarked(2));
 }
 
+TEST(MemTableModel, ShowsTheWordsOfAColumnsCodesAndKeepsTheCodes)
+{
+    TMemTable t;
+    t.SetFieldDefs(fields());
+    t.Open();
+    TMemTableModel m(&t);
+    // "name" holds texts, "id" numbers, "ok" Booleans; each is given words.
+    const QHash<QString, QString> status{{"1", "Успешно"}, {"-2", "Отказ"}, {"restricted", "Ограничить"}};
+    m.SetValueWords("NAME", status);
+    m.SetValueWords("id", status, "Другой");
+    m.SetValueWords("ok", status, "Другой");
+    const struct
+    {
+        QVariant id;
+        const char* name;
+        const char* idShown;
+        const char* nameShown;
+    } cases[] = {
+        {1, "1", "Успешно", "Успешно"},
+        {-2, " -2 ", "Отказ", "Отказ"},          // a text is read trimmed
+        {7, "7", "Другой", "7"},                  // without a word: the other word where given, else the code
+        {5, "Restricted", "Другой", "Ограничить"}, // keys match ignoring case
+        {{}, "None", "", ""},                     // nothing set stays empty, never the other word
+        {3, "", "Другой", ""},
+    };
+    for (const auto& c : cases)
+        addRow(t, {c.id, {}, {}, true, QString::fromUtf8(c.name), {}});
+    auto shown = [&](int row, int field) { return m.index(row, TMemTableModel::ColumnOfField(field)).data().toString(); };
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        EXPECT_EQ(shown(row, 0), QString::fromUtf8(cases[row].idShown)) << row;
+        EXPECT_EQ(shown(row, 4), QString::fromUtf8(cases[row].nameShown)) << row;
+        // The cell keeps its code for the rules and the requests.
+        EXPECT_EQ(t.Cell(row, 4).toString(), QString::fromUtf8(cases[row].name)) << row;
+        // A Boolean shows its check box, not a word.
+        EXPECT_EQ(shown(row, 3), QString()) << row;
+    }
+    // Empty words show the codes again.
+    m.SetValueWords("name", {});
+    EXPECT_EQ(shown(0, 4), "1");
+}
+
 TEST(MemTableModel, SortKeepsPersistentIndexesOnTheirRecords)
 {
     TMemTable t;
