@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -21,12 +22,14 @@ using namespace rights;
 namespace {
 
 QWidget* connectionPage(QWidget* parent, const QString& title, const QString& port, QLineEdit*& host,
-                        QLineEdit*& portEdit)
+                        TAmountField*& portEdit)
 {
     auto* page = new QGroupBox(title, parent);
     auto* form = new QFormLayout(page);
     host = new QLineEdit(QStringLiteral("localhost"), page);
-    portEdit = new QLineEdit(port, page);
+    portEdit = new TAmountField(QStringLiteral("Порт"), page, TAmountField::TKind::Code);
+    portEdit->SetRange(Decimal(), Decimal::fromInt(65535));
+    portEdit->SetWireText(port);
     auto* password = new QLineEdit(page);
     password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Хост:"), host);

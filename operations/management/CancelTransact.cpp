@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
@@ -41,8 +42,9 @@ TfmCancelTransact::TfmCancelTransact(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     lblTransact = new QLabel(QStringLiteral("Номер транзакции: "), this);
     lblTransact->setObjectName(QStringLiteral("lblTransact"));
-    edtTransact = new QLineEdit(this);
-    edtTransact->setObjectName(QStringLiteral("edtTransact"));
+    // A transaction number, with the wildcards of the search; the cancel itself takes one whole number.
+    edtTransact = NewAmountField(this, "edtTransact", QStringLiteral("Номер транзакции"), TAmountField::TKind::Code);
+    edtTransact->SetWildcards(true);
     edtTransact->setToolTip(QStringLiteral("Допустимо использование % и ?"));
     btnSearch = new QPushButton(QStringLiteral("Искать"), this);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
@@ -152,11 +154,14 @@ void TfmCancelTransact::edtTransactChange()
 
 void TfmCancelTransact::btnSearchClick()
 {
+    QString transact;
+    if (!edtTransact->Take(transact))
+        return;
     clearDetails();
     FFound = false;
     updateCancelButton();
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("transact_repealing"), edtTransact->text());
+    params->SetItems(QStringLiteral("transact_repealing"), transact);
     IResultCMDPtr res;
     QString err;
     if (!picklists::Send(QStringLiteral("Проверка возможности отмены платежа"), QStringLiteral("adm_check_repealing"),

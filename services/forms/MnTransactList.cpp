@@ -16,6 +16,7 @@
 #include "services/forms/TransactParams.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
@@ -152,7 +153,10 @@ void TfmMnTransactList::buildFilters()
                                           {"Структура проверена", "6"},
                                           {"Подтвержден", "7"}});
     edtForm = FilterControl<QLineEdit>("edtForm");
-    edtSubdealer = FilterControl<QLineEdit>("edtSubdealer");
+    // Subdealers' user IDs, one or several picked, as digits.
+    edtSubdealer = FilterControl<TAmountField>("edtSubdealer", QStringLiteral("Субдилер"), TAmountField::TKind::Code);
+    edtSubdealer->SetOptional(true);
+    edtSubdealer->SetList(true);
     btnSubdealer = FilterControl<QToolButton>("btnSubdealer");
     btnSubdealer->setText(QStringLiteral("..."));
     chkAllSubdealers = FilterControl<QCheckBox>("chkAllSubdealers", QStringLiteral("Все субдилеры"));
@@ -255,9 +259,9 @@ IHybridArrayPtr TfmMnTransactList::FilterParams() const
     if (chkAllSubdealers->isChecked()) {
         p->SetItems(QStringLiteral("admin"), QStringLiteral("1"));
         p->SetItems(QStringLiteral("uid"), QStringLiteral("-1"));
-    } else if (!edtSubdealer->text().isEmpty()) {
+    } else if (!edtSubdealer->Wire().isEmpty()) {
         p->SetItems(QStringLiteral("admin"), QStringLiteral("1"));
-        p->SetItems(QStringLiteral("uid"), edtSubdealer->text());
+        p->SetItems(QStringLiteral("uid"), edtSubdealer->Wire());
     }
     p->SetItems(QStringLiteral("info"), edtInfo->text());
     p->SetItems(QStringLiteral("accept"), ComboGetValue(cbAccept));
@@ -274,6 +278,8 @@ IHybridArrayPtr TfmMnTransactList::FilterParams() const
 
 bool TfmMnTransactList::BuildRequest(TListRequest& request)
 {
+    if (QString uids; !chkAllSubdealers->isChecked() && !edtSubdealer->Take(uids))
+        return false;
     request.Title = QStringLiteral("Получение списка операторов");
     request.Cmd = QStringLiteral("getlist_transact");
     request.Script = kRegTransact;
