@@ -63,6 +63,9 @@ TfmOptionsDB::TfmOptionsDB(QWidget* parent) : QDialog(parent)
                                       QStringLiteral("1521"), edtOraHost, edtOraPort));
     pcPages->addWidget(connectionPage(pcPages, QStringLiteral("Настройки БД MySQL"), QStringLiteral("3306"), edtMyHost,
                                       edtMyPort));
+    edtPgPort->setObjectName(QStringLiteral("edtPgPort"));
+    edtOraPort->setObjectName(QStringLiteral("edtOraPort"));
+    edtMyPort->setObjectName(QStringLiteral("edtMyPort"));
     auto* none = new QLabel(
         QStringLiteral("Без архива данные ваших операций не передаются на локальный компьютер. Серверы системы хранят "
                        "их не дольше одной недели. Платёжная система не несёт ответственности за копии данных. "
