@@ -339,6 +339,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
     const int current = held.RecNo();
     // The new rows are added first, unassigned, and filled where they lie with the held ones: their cells are
     // neither built beside the table nor moved into it.
+    held.ReserveRows(heldRows + appendedRows);
     held.AppendStoredRows(std::vector<QVariant>(size_t(appendedRows) * size_t(width)));
     auto copyCells = [&](int begin, int end) {
         for (int id = begin; id < end; ++id) {
