@@ -208,7 +208,6 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
         const TFieldType b = fresh.Field(freshKey[k]).DataType;
         rule.AsText[k] = a != b || (a != TFieldType::Largeint && a != TFieldType::Decimal);
     }
-    const int width = held.FieldCount();
     // Fresh field -> held field of the same name; cells of another type are converted.
     struct TMapped
     {
@@ -340,7 +339,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
     // The new rows are added first, unassigned, and filled where they lie with the held ones: their cells are
     // neither built beside the table nor moved into it.
     held.ReserveRows(heldRows + appendedRows);
-    held.AppendStoredRows(std::vector<QVariant>(size_t(appendedRows) * size_t(width)));
+    held.AppendEmptyRows(appendedRows);
     auto copyCells = [&](int begin, int end) {
         for (int id = begin; id < end; ++id) {
             const int row = source[size_t(id)];
