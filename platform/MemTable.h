@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -124,6 +125,8 @@ public:
     // Appends whole rows of StoredValue cells, FieldCount() per row in field order (an invalid QVariant is
     // a null cell); the cursor goes to the last of them as Post would leave it.
     void AppendStoredRows(std::vector<QVariant>&& cells);
+    // The same for `count` rows of null cells, made where they stay, for merges that fill them in place.
+    void AppendEmptyRows(int count);
     // Replaces one cell (`row` in the shown order) by a StoredValue cell without the edit cycle, for merges that
     // overwrite many rows; the views hear of a changed row unless controls are disabled.
     void SetStoredCell(int row, int field, const QVariant& cell);
@@ -184,6 +187,8 @@ private:
     void endReset();
     void rebuildOrder();
     void setCurrent(int row);
+    // The rows `addCells` puts at the end of the cells, into the order and the marks; the cursor on the last.
+    void appendRows(int count, const std::function<void()>& addCells);
 
     std::vector<TFieldDef> FFields;
     std::vector<QString> FLowerNames;
