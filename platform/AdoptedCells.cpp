@@ -37,9 +37,10 @@ struct TAdoptedCells::TField
     int Column = 0;
     TFieldType Type = TFieldType::Variant;
     bool NoneIsNull = false;
-    // Typed fields only.
-    std::vector<qint64> Values;
-    std::vector<uint8_t> Set;
+    // Typed fields only; every row's entry is written by the pass over its slice, so the pages are first touched on
+    // the threads of the pass rather than cleared on one beforehand.
+    std::unique_ptr<qint64[]> Values;
+    std::unique_ptr<uint8_t[]> Set;
     mutable std::once_flag Kept;
     mutable std::vector<QVariant> KeptCells;
 };
@@ -76,8 +77,8 @@ TAdoptedCells::TAdoptedCells(IMemTableRowsPtr rows, const std::vector<TAdoptedFi
         f->Type = k < types.size() ? types[k] : TFieldType::Variant;
         f->NoneIsNull = fields[k].NoneIsNull;
         if (MemTableCell::IsTyped(f->Type)) {
-            f->Values.resize(size_t(FRowCount));
-            f->Set.resize(size_t(FRowCount));
+            f->Values.reset(new qint64[size_t(FRowCount)]);
+            f->Set.reset(new uint8_t[size_t(FRowCount)]);
             ++typed;
         }
         FFields.push_back(std::move(f));
@@ -108,13 +109,18 @@ TAdoptedCells::~TAdoptedCells() = default;
 
 bool TAdoptedCells::convert(int begin, int end, int& failedRow, QString& error)
 {
+    // The fields a pass has to read, from the last, as a row-by-row copy met them: a variant field takes any cell as
+    // it is.
+    std::vector<TField*> read;
+    for (auto it = FFields.rbegin(); it != FFields.rend(); ++it)
+        if ((*it)->Type != TFieldType::Variant)
+            read.push_back(it->get());
     for (int row = begin; row < end; ++row) {
-        // The fields from the last, as a row-by-row copy met them.
-        for (auto it = FFields.rbegin(); it != FFields.rend(); ++it) {
-            TField& f = **it;
+        for (TField* field : read) {
+            TField& f = *field;
             QStringView text;
             const bool isText = FRows->TextAt(row, f.Column, text);
-            if (f.Type == TFieldType::Variant || (f.Type == TFieldType::String && isText))
+            if (f.Type == TFieldType::String && isText)
                 continue; // taken as it is
             if (f.Type == TFieldType::String) {
                 QVariant out;
@@ -125,6 +131,8 @@ bool TAdoptedCells::convert(int begin, int end, int& failedRow, QString& error)
                 continue;
             }
             qint64 value = 0;
+            f.Values[size_t(row)] = 0;
+            f.Set[size_t(row)] = 0;
             if (isText) {
                 if (noneOrBlank(text))
                     continue;

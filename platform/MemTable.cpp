@@ -422,6 +422,17 @@ bool TMemTable::IsNull(int row, int field) const
     return !storedValue(s, field).isValid();
 }
 
+bool TMemTable::CellNumber(int row, int field, qint64& value) const
+{
+    const int s = storageRow(row);
+    if (field < 0 || field >= FieldCount() || !MemTableCell::IsTyped(FFields[size_t(field)].DataType))
+        return false;
+    if (FAdopted)
+        return FAdopted->Typed(s, field, value);
+    return MemTableCell::TypedValue(FFields[size_t(field)].DataType, FCells[size_t(s) * FFields.size() + size_t(field)],
+                                    value);
+}
+
 bool TMemTable::CellWallClock(int row, int field, QDate& date, QTime& time) const
 {
     qint64 ms = 0;

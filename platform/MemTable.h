@@ -122,6 +122,9 @@ public:
     // Valid until the table's rows change.
     const QVariant& StoredCell(int row, int field) const { return stored(row, field); }
     bool IsNull(int row, int field) const;
+    // The number of a Largeint, Decimal, Boolean or DateTime cell without a variant, for passes over many rows: the
+    // integer, the decimal's raw units, 0 or 1, the wall-clock milliseconds; false for null and for other fields.
+    bool CellNumber(int row, int field, qint64& value) const;
     // The wall clock of a date-time cell without making a QDateTime; false for null.
     bool CellWallClock(int row, int field, QDate& date, QTime& time) const;
 
