@@ -337,8 +337,9 @@ QWidget* TfmAdmCashFlow::buildPartner()
     page->setObjectName(QStringLiteral("tsPartner"));
     auto* form = new QFormLayout(page);
     auto* row = new QHBoxLayout;
-    edtTransact = new QLineEdit(page);
-    edtTransact->setObjectName(QStringLiteral("edtTransact"));
+    // A transaction number is digits; an empty one is asked for by its mark.
+    edtTransact = NewAmountField(page, "edtTransact", QStringLiteral("Транзакция"), TAmountField::TKind::Code);
+    edtTransact->SetOptional(true);
     btnPickTransact = Tool(page, "btnPickTransact", QStringLiteral("Выбрать операцию"), QStringLiteral("..."));
     row->addWidget(edtTransact, 1);
     row->addWidget(btnPickTransact);
@@ -414,13 +415,15 @@ bool TfmAdmCashFlow::CheckInput()
     QWidget* page = out ? PageOf(PurposeValue()) : nullptr;
     const bool salary = page == tsSalary;
     const bool rent = page == tsRent;
+    const bool partner = page == tsPartner;
     // The inputs of the kind and the purpose not chosen are hidden, so only the chosen ones are asked for.
     if (!RequiredFilled(this) || !dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
     if (InputRuleFailed({{bankentry::IsZero(edtSum), "message462", edtSum}}))
         return false;
-    QString year;
-    return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year));
+    QString year, transact;
+    return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year))
+           && !(partner && !edtTransact->Take(transact));
 }
 
 uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
@@ -446,7 +449,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
         } else if (page == tsBank) {
             f.AddFormField(QStringLiteral("purpose_2"), cbBank->currentText());
         } else if (page == tsPartner) {
-            f.AddFormField(QStringLiteral("purpose_2"), edtTransact->text());
+            f.AddFormField(QStringLiteral("purpose_2"), edtTransact->Wire());
             f.AddFormField(QStringLiteral("purpose_3"), edtPartner->text());
         } else if (page == tsOther) {
             f.AddFormField(QStringLiteral("purpose_2"), memDescription->toPlainText());
@@ -477,10 +480,11 @@ void TfmAdmCashFlow::PickTransact()
 
 void TfmAdmCashFlow::PartnerByTransact()
 {
-    if (!dmApi || !dmApi->GetCMD_())
+    QString transact;
+    if (!dmApi || !dmApi->GetCMD_() || !edtTransact->Take(transact))
         return;
     const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(
-        {{QStringLiteral("transact_num"), edtTransact->text()}}, QStringLiteral("getparams_finoperation_light"));
+        {{QStringLiteral("transact_num"), transact}}, QStringLiteral("getparams_finoperation_light"));
     edtPartner->setText(answer->GetAnswerValue(QStringLiteral("name_corr")));
 }
 

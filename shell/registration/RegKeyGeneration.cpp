@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "shell/dialogs/RequiredInput.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/login/ServerList.h"
 #include "shell/registration/RegCommands.h"
 
@@ -79,7 +80,8 @@ TfmRegKeyGeneration::TfmRegKeyGeneration(QWidget* parent, const QString& IniFile
                                              "или по телефону."),
                               this);
 
-    edtId = Field("edtId", this);
+    edtId = NewAmountField(this, "edtId", QStringLiteral("ID пользователя"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     edtId->setMaxLength(15);
     edtNum = Field("edtNum", this);
     edtControlCode = Field("edtControlCode", this);
@@ -155,6 +157,9 @@ void TfmRegKeyGeneration::btnEditServersClick()
 
 void TfmRegKeyGeneration::btnSendClick()
 {
+    QString uid;
+    if (!edtId->Take(uid))
+        return;
     IResultCMDPtr answer;
     QString err;
     bool sent = false;
@@ -162,7 +167,7 @@ void TfmRegKeyGeneration::btnSendClick()
         const ICMDPtr channel = CreateRegCMD(SelectedServer(), false);
         const IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("program"), RegProgram());
-        params->SetItems(QStringLiteral("uid"), edtId->text());
+        params->SetItems(QStringLiteral("uid"), uid);
         params->SetItems(QStringLiteral("semtra_protocol_version"), RegSemtraVersion());
         sent = SendRegCMD(channel, QStringLiteral("Отправка данных"), QStringLiteral("sending_information_to_generate"),
                           RegScript, params, 1, 0, answer, err, false);
@@ -180,6 +185,9 @@ void TfmRegKeyGeneration::btnOkClick()
 {
     if (!RequiredFilled(this))
         return;
+    QString uid;
+    if (!edtId->Take(uid))
+        return;
 
     const QString server = SelectedServer();
     IResultCMDPtr answer;
@@ -193,7 +201,7 @@ void TfmRegKeyGeneration::btnOkClick()
         params->SetItems(QStringLiteral("program"), Encoded(RegProgram()));
         params->SetItems(QStringLiteral("lang"), RegLang());
         params->SetItems(QStringLiteral("semtra_protocol_version"), RegSemtraVersion());
-        params->SetItems(QStringLiteral("id"), Encoded(edtId->text()));
+        params->SetItems(QStringLiteral("id"), Encoded(uid));
         sent = SendRegCMD(channel, QStringLiteral("Перегенерация ключа"), QStringLiteral("key_generation"),
                           KeyGenerationScript, params, 1, 0, answer, err);
     } catch (const std::exception& e) {
