@@ -3,6 +3,7 @@
 #include "shell/dialogs/AmountField.h"
 
 #include <QString>
+#include <QStringList>
 
 // A number typed into a cell of a grid, read as the amount field reads one: the same rule, the same refusals
 // and messages, the cell named by `Caption`. For the grids whose cells are edited in place and the one-value
@@ -38,4 +39,16 @@ inline QString ShownCellAmount(const TCellAmount& cell, const QString& wire)
         shower.SetDecimals(cell.Decimals);
     shower.SetWireText(wire);
     return shower.text();
+}
+
+// IDs typed in a memo, split by the separators the screen takes: each is a code of digits, read as the field reads
+// one. False with the message that names `caption` at the first that is not.
+inline bool ReadCodes(const QString& caption, const QStringList& codes, QString& error)
+{
+    for (const QString& code : codes) {
+        QString wire;
+        if (!ReadCellAmount({caption, TAmountField::TKind::Code}, code, wire, error))
+            return false;
+    }
+    return true;
 }

@@ -366,6 +366,13 @@ private slots:
         // A header line shows the service and cannot be ticked.
         QCOMPARE(edit.clbNominals->item(0)->text(), QStringLiteral("Мобильная связь"));
         QVERIFY(!(edit.clbNominals->item(0)->flags() & Qt::ItemIsUserCheckable));
+        // An ID that is not digits alone is refused by the list's name, nothing sent and the list kept.
+        t.messages->shown.clear();
+        edit.mIds->setPlainText(QStringLiteral("100200300400500, сто"));
+        edit.SaveClick();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"ID пользователей\" должны быть только цифры, а не \"сто\".")});
+        QCOMPARE(t.sent(QStringLiteral("setparams_pin_discount")).size(), 0);
+        QCOMPARE(edit.mIds->toPlainText(), QStringLiteral("100200300400500, сто"));
         edit.mIds->setPlainText(QStringLiteral("100200300400500, 100200300400501\n100200300400502\n"));
         t.f.server->onCommandFixture(QStringLiteral("setparams_pin_discount"), kFolder + "single/refused.xml");
         edit.SaveClick();
