@@ -4,12 +4,8 @@
 #include "platform/Variant.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
-
-// Tables below this many cells are converted on the calling thread alone.
-constexpr size_t kParallelCells = 100000;
 
 bool noneOrBlank(QStringView text)
 {
@@ -44,26 +40,6 @@ struct TAdoptedCells::TField
     mutable std::once_flag Kept;
     mutable std::vector<QVariant> KeptCells;
 };
-
-int RowPassWorkers(int rows, size_t cellsPerRow)
-{
-    if (rows <= 0 || size_t(rows) * cellsPerRow < kParallelCells)
-        return 1;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return int(std::min({cores, size_t(4), size_t(rows) / 1000 + 1}));
-}
-
-void RunRowPass(int rows, int workers, const std::function<void(int slice, int begin, int end)>& pass)
-{
-    workers = std::max(workers, 1);
-    const int step = int((size_t(std::max(rows, 0)) + size_t(workers) - 1) / size_t(workers));
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w)
-        threads.emplace_back(pass, w, std::min(rows, w * step), std::min(rows, (w + 1) * step));
-    pass(0, 0, std::min(rows, step));
-    for (std::thread& t : threads)
-        t.join();
-}
 
 TAdoptedCells::TAdoptedCells(IMemTableRowsPtr rows, const std::vector<TAdoptedField>& fields,
                              const std::vector<TFieldType>& types, int& failedRow, QString& error)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/MemTable.h"
+#include "platform/RowPass.h"
 
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,8 +40,3 @@ private:
     int FRowCount = 0;
     std::vector<std::unique_ptr<TField>> FFields;
 };
-
-// The number of threads a pass over `rows` rows of `cellsPerRow` cells takes: one for small tables, at most four.
-int RowPassWorkers(int rows, size_t cellsPerRow);
-// Runs `pass(slice, begin, end)` over `rows` rows cut into `workers` slices in order, the first on the calling thread.
-void RunRowPass(int rows, int workers, const std::function<void(int slice, int begin, int end)>& pass);

@@ -2,11 +2,10 @@
 
 #include "platform/Decimal.h"
 #include "platform/MemTableModel.h"
+#include "platform/RowPass.h"
 
 #include <QDateTime>
 #include <QHash>
-
-#include <thread>
 
 #include <cstdlib>
 
@@ -147,6 +146,9 @@ QDate DateOfCell(const TMemTable& table, int row, int field)
     return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// The threads of a merge's pass over `rows` rows: one for a small merge, four for a big one.
+int mergeWorkers(int rows) { return rows < 20000 ? 1 : 4; }
+
 } // namespace
 
 Currency Amount(const QVariant& value)
@@ -235,22 +237,10 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
             for (int row = begin; row < end; ++row)
                 out[size_t(row)] = rule.Hash(t, row, fields);
         };
-        const int workers = heldRows + freshRows < 20000 ? 1 : 4;
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workers; ++w) {
-            const int hb = heldRows * w / workers, he = heldRows * (w + 1) / workers;
-            const int fb = freshRows * w / workers, fe = freshRows * (w + 1) / workers;
-            auto job = [&, hb, he, fb, fe] {
-                hashRows(held, heldKey, heldHash, hb, he);
-                hashRows(fresh, freshKey, freshHash, fb, fe);
-            };
-            if (w + 1 < workers)
-                threads.emplace_back(job);
-            else
-                job();
-        }
-        for (std::thread& t : threads)
-            t.join();
+        RunRowPass(heldRows, mergeWorkers(heldRows + freshRows),
+                   [&](int, int begin, int end) { hashRows(held, heldKey, heldHash, begin, end); });
+        RunRowPass(freshRows, mergeWorkers(heldRows + freshRows),
+                   [&](int, int begin, int end) { hashRows(fresh, freshKey, freshHash, begin, end); });
     }
 
     // Open addressing over entry ids: a held row's shown row, or heldRows + the place of a row new to `held`.
@@ -306,13 +296,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
                     }
             }
         };
-        const int workers = heldRows + freshRows < 20000 ? 1 : 4;
-        std::vector<std::thread> threads;
-        for (int w = 0; w + 1 < workers; ++w)
-            threads.emplace_back(lookUp, freshRows * w / workers, freshRows * (w + 1) / workers);
-        lookUp(freshRows * (workers - 1) / workers, freshRows);
-        for (std::thread& t : threads)
-            t.join();
+        RunRowPass(freshRows, mergeWorkers(heldRows + freshRows), [&](int, int begin, int end) { lookUp(begin, end); });
     }
 
     // Which fresh row each entry takes its values from: the last of equal rows wins, as overwriting in turn would.
@@ -358,13 +342,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
     };
     {
         const int ids = heldRows + appendedRows;
-        const int workers = ids < 20000 ? 1 : 4;
-        std::vector<std::thread> threads;
-        for (int w = 0; w + 1 < workers; ++w)
-            threads.emplace_back(copyCells, ids * w / workers, ids * (w + 1) / workers);
-        copyCells(ids * (workers - 1) / workers, ids);
-        for (std::thread& t : threads)
-            t.join();
+        RunRowPass(ids, mergeWorkers(ids), [&](int, int begin, int end) { copyCells(begin, end); });
     }
 
     if (held.RecordCount() > 0)
