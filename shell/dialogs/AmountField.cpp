@@ -67,12 +67,16 @@ void TAmountField::SetValue(const Decimal& value)
 void TAmountField::SetWireText(const QString& wire)
 {
     FPresetWire.clear();
-    if (FKind == TKind::Code)
-        setText(wire);
-    else if (const auto value = Decimal::parse(wire.trimmed()))
-        SetValue(*value);
-    else
-        setText(wire);
+    setText(AmountFieldText(FKind, FDecimals, wire));
+}
+
+QString AmountFieldText(TAmountField::TKind kind, int decimals, const QString& wire)
+{
+    if (kind == TAmountField::TKind::Code || wire.trimmed().isEmpty())
+        return wire;
+    const int kept = kind == TAmountField::TKind::Amount ? std::clamp(decimals, 0, Decimal::Decimals) : 0;
+    // Money's two decimals at least, as TAmountField::Shown shows a value.
+    return FormatAmountText(wire, std::min(kept, 2), kept);
 }
 
 void TAmountField::SetPreset(const QString& wire)

@@ -29,16 +29,12 @@ inline bool ReadCellAmount(const TCellAmount& cell, const QString& text, QString
 }
 
 // What the cell's field shows for an amount as the server writes it ("89.6883" → "89,6883"); whole numbers and codes,
-// and a text that is no number, as they came.
+// and a text that is no number, as they came. No field is made: a grid asks this of every cell it shows.
 inline QString ShownCellAmount(const TCellAmount& cell, const QString& wire)
 {
     if (cell.Kind != TAmountField::TKind::Amount)
         return wire;
-    TAmountField shower(cell.Caption, nullptr, cell.Kind);
-    if (cell.Decimals >= 0)
-        shower.SetDecimals(cell.Decimals);
-    shower.SetWireText(wire);
-    return shower.text();
+    return AmountFieldText(cell.Kind, cell.Decimals >= 0 ? cell.Decimals : 2, wire);
 }
 
 // IDs typed in a memo, split by the separators the screen takes: each is a code of digits, read as the field reads

@@ -4,6 +4,7 @@
 #include "core/text/ProgramLocale.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CellAmount.h"
 #include "tests/support/TypedText.h"
 
 #include <QtTest>
@@ -188,6 +189,49 @@ private slots:
         QVERIFY(field.Value() == Decimal::fromInt(1234567));
         field.SetWireText(QStringLiteral("0042"));
         QCOMPARE(field.Wire(), QStringLiteral("0042"));
+    }
+
+    // A grid's cell shows what its field would show for the server's value, without a field made for it: a field
+    // given the value shows the same text, and so does one given the server's form.
+    void shownCellAmountsAreTheFieldsText()
+    {
+        using K = TAmountField::TKind;
+        const struct
+        {
+            K kind;
+            int decimals;
+            const char* wire;
+        } cases[] = {
+            {K::Amount, -1, "1500"},       {K::Amount, -1, "1500.5"},      {K::Amount, -1, "-1234567.89"},
+            {K::Amount, -1, "0"},          {K::Amount, -1, " 12.30 "},     {K::Amount, -1, "0.005"},
+            {K::Amount, 4, "89.6883"},     {K::Amount, 4, "15"},           {K::Amount, 4, "0.7"},
+            {K::Amount, 0, "1500"},        {K::Amount, 0, "1500.4"},       {K::Amount, 8, "0.12345678"},
+            {K::Amount, 12, "1.123456789"}, {K::Amount, 3, "-0.0005"},     {K::Amount, -1, ""},
+            {K::Amount, -1, "   "},        {K::Amount, -1, "None"},        {K::Amount, -1, "12,5"},
+            {K::Amount, -1, "1 500"},      {K::Amount, -1, "abc"},         {K::Amount, 2, "99999999999.99"},
+            {K::Whole, -1, "1500"},        {K::Whole, -1, "abc"},          {K::Code, -1, "0042"},
+            {K::Code, -1, "12345678"},
+        };
+        for (const auto& c : cases) {
+            const QString wire = QString::fromUtf8(c.wire);
+            TAmountField given(QStringLiteral("Сумма"), nullptr, c.kind);
+            if (c.decimals >= 0)
+                given.SetDecimals(c.decimals);
+            const auto value = Decimal::parse(wire.trimmed());
+            if (c.kind == K::Amount && value)
+                given.SetValue(*value);
+            else
+                given.setText(wire);
+            const QString shown = ShownCellAmount({QStringLiteral("Сумма"), c.kind, c.decimals}, wire);
+            QVERIFY2(shown == given.text(), qPrintable(wire + QStringLiteral(" → ") + shown));
+            if (c.kind == K::Amount) {
+                given.SetWireText(wire);
+                QCOMPARE(given.text(), shown);
+            }
+        }
+        QCOMPARE(ShownCellAmount({QStringLiteral("Сумма")}, QStringLiteral("1500")), QStringLiteral("1\u00A0500,00"));
+        QCOMPARE(ShownCellAmount({QStringLiteral("Ставка"), K::Amount, 4}, QStringLiteral("89.6883")),
+                 QStringLiteral("89,6883"));
     }
 
     // Keyboard entry selects as well, and so does the first click into a field that has the focus already (the
