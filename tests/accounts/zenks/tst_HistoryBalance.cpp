@@ -6,6 +6,7 @@
 #include "accounts/zenks/HistoryBalanceData.h"
 #include "accounts/zenks/ListHistory.h"
 #include "core/answers/AnswerParser.h"
+#include "core/answers/GridTableCopy.h"
 #include "core/local/ConfigKRV.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <map>
 #include "tests/testmain/QtTestRegistry.h"
 
 namespace tst_HistoryBalance {
@@ -172,6 +175,7 @@ private slots:
     void dayListMarksAndTotals();
     void typedPeriodIsThePeriodFetched();
     void mergeKeepsOneRowPerKey();
+    void bigMergesOnSeveralThreadsKeepOneRowPerKey();
     void dayTabsBeforeAndAfterDayList();
     void loadingADayTwiceDuplicatesNothing();
     void clearedOnlySuccessShowsAllButCountsDone();
@@ -377,6 +381,86 @@ void TestHistoryBalance::mergeKeepsOneRowPerKey()
     QVERIFY(!history::MergeEntries(*held, *noKey, err));
     QCOMPARE(err, QStringLiteral("Поле 'entry_code' не найдено"));
     QCOMPARE(held->RecordCount(), 4);
+}
+
+// A merge as big as the ones split over threads, of grid tables that read their answers in place: with new entries,
+// and with none, where the threads' first writes take the held cells over. The result is the one-by-one merge's.
+void TestHistoryBalance::bigMergesOnSeveralThreadsKeepOneRowPerKey()
+{
+    const auto answer = [](const std::vector<int>& transacts, int seed) {
+        QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><status>2</status><result>0"
+                                     "</result><result_text>ok</result_text><advanced/><table name=\"e\" col=\"4\" row=\"%1\">"
+                                     "<colnames><transact type=\"int\">Т</transact><entry_code type=\"str\">К</entry_code>"
+                                     "<zenk_corr type=\"str\">С</zenk_corr><income type=\"decimal\">П</income></colnames>")
+                          .arg(transacts.size());
+        for (size_t i = 0; i < transacts.size(); ++i) {
+            const int t = transacts[i];
+            // The same key in the other letter case for the new answer.
+            xml += QStringLiteral("<colvalues><transact>%1</transact><entry_code>%2</entry_code><zenk_corr>%3</zenk_corr>"
+                                  "<income>%4.25</income></colvalues>")
+                       .arg(t)
+                       .arg(seed ? QStringLiteral("MAIN") : QStringLiteral("main"))
+                       .arg(QStringLiteral("acc%1").arg(t % 7))
+                       .arg(seed * 100000 + int(i));
+        }
+        xml += QStringLiteral("</table></response>");
+        IResultCMDPtr res;
+        QString err;
+        if (!ParseXML(QStringLiteral("getlist_finoperation_entry"), nullptr, QStringLiteral("semtra/statistics.py"),
+                      xml.toUtf8(), res, err))
+            qFatal("%s", qPrintable(err));
+        return res->GetDefaultTable();
+    };
+    constexpr int kHeld = 21000;
+    std::vector<int> heldKeys(kHeld);
+    for (int i = 0; i < kHeld; ++i)
+        heldKeys[size_t(i)] = 1000 + i;
+    // Fresh rows: every other held key, twice for some (the last wins), and for the first case keys new to the list.
+    for (const bool withNew : {true, false}) {
+        std::vector<int> freshKeys;
+        for (int i = 0; i < kHeld; i += 2)
+            freshKeys.push_back(1000 + i);
+        for (int i = 0; i < kHeld; i += 10)
+            freshKeys.push_back(1000 + i);
+        if (withNew)
+            for (int i = 0; i < 5000; ++i)
+                freshKeys.push_back(100000 + i);
+        TMemTable held, fresh;
+        QString err;
+        QVERIFY2(CopyTo(answer(heldKeys, 0), held, nullptr, err), qPrintable(err));
+        QVERIFY2(CopyTo(answer(freshKeys, 1), fresh, nullptr, err), qPrintable(err));
+        // Big enough for every pass of the merge to run on several threads.
+        QVERIFY(heldKeys.size() >= 20000);
+
+        // The one-by-one merge: each fresh row overwrites its key's entry or adds one at the end.
+        std::vector<int> expectedKeys = heldKeys;
+        std::vector<QString> expectedIncome;
+        for (int i = 0; i < kHeld; ++i)
+            expectedIncome.push_back(QStringLiteral("%1.25").arg(i));
+        std::map<int, size_t> at;
+        for (size_t i = 0; i < heldKeys.size(); ++i)
+            at[heldKeys[i]] = i;
+        for (size_t i = 0; i < freshKeys.size(); ++i) {
+            const QString income = QStringLiteral("%1.25").arg(100000 + int(i));
+            const auto found = at.find(freshKeys[i]);
+            if (found != at.end()) {
+                expectedIncome[found->second] = income;
+            } else {
+                at[freshKeys[i]] = expectedKeys.size();
+                expectedKeys.push_back(freshKeys[i]);
+                expectedIncome.push_back(income);
+            }
+        }
+
+        QVERIFY2(history::MergeEntries(held, fresh, err), qPrintable(err));
+        QCOMPARE(held.RecordCount(), int(expectedKeys.size()));
+        const int fTransact = held.FindField(QStringLiteral("transact"));
+        const int fIncome = held.FindField(QStringLiteral("income"));
+        for (int r = 0; r < held.RecordCount(); ++r) {
+            QCOMPARE(held.Cell(r, fTransact).toLongLong(), qlonglong(expectedKeys[size_t(r)]));
+            QCOMPARE(held.Cell(r, fIncome).value<Decimal>().toPlainString(), expectedIncome[size_t(r)]);
+        }
+    }
 }
 
 void TestHistoryBalance::dayTabsBeforeAndAfterDayList()
