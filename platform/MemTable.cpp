@@ -720,15 +720,33 @@ void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
         return;
     if (cells.size() % width != 0)
         throw EMemTable(QStringLiteral("Число ячеек %1 не делится на число полей таблицы").arg(cells.size()));
-    const int count = int(cells.size() / width);
+    appendRows(int(cells.size() / width), [&] {
+        if (FCells.empty())
+            FCells = std::move(cells);   // the whole load in one go: no second copy of every cell
+        else
+            FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    });
+}
+
+void TMemTable::AppendEmptyRows(int count)
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
+    if (FState != TState::Browse)
+        Post();
+    const size_t width = FFields.size();
+    if (width == 0 || count <= 0)
+        return;
+    appendRows(count, [&] { FCells.resize(FCells.size() + size_t(count) * width); });
+}
+
+void TMemTable::appendRows(int count, const std::function<void()>& addCells)
+{
     const int first = RecordCount();
     ownCells();
     if (!ControlsDisabled())
         beginReset();
-    if (FCells.empty())
-        FCells = std::move(cells);   // the whole load in one go: no second copy of every cell
-    else
-        FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    addCells();
     for (int i = 0; i < count; ++i) {
         FMarks.push_back(0);
         FOrder.push_back(int(FMarks.size()) - 1);

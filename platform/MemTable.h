@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -155,6 +156,8 @@ public:
     // Appends whole rows of StoredValue cells, FieldCount() per row in field order (an invalid QVariant is
     // a null cell); the cursor goes to the last of them as Post would leave it.
     void AppendStoredRows(std::vector<QVariant>&& cells);
+    // The same for `count` rows of null cells, made where they stay, for merges that fill them in place.
+    void AppendEmptyRows(int count);
     // Replaces the rows by `rows` without a copy of their cells: field k reads column fields[k].Column, its texts
     // in place whenever asked, a typed field's texts converted once here (eight bytes a cell). A typed field takes
     // "None" and blank texts for no value; a text field keeps every text as it is. The first row in order that a
@@ -234,6 +237,8 @@ private:
     void endReset();
     void rebuildOrder();
     void setCurrent(int row);
+    // The rows `addCells` puts at the end of the cells, into the order and the marks; the cursor on the last.
+    void appendRows(int count, const std::function<void()>& addCells);
 
     std::vector<TFieldDef> FFields;
     std::vector<QString> FLowerNames;

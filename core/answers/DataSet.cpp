@@ -834,19 +834,9 @@ TDataSetTextRow::TDataSetTextRow(int count, qsizetype units) : FCount(std::max(c
 {
     const qsizetype pairs = (FWide ? 4 : 2) * qsizetype(FCount);
     FBlock = QString(pairs + units, Qt::Uninitialized);
-    std::memset(static_cast<void*>(FBlock.data()), 0, sizeof(char16_t) * size_t(pairs));
-    FTexts = reinterpret_cast<char16_t*>(FBlock.data()) + pairs;
-}
-
-void TDataSetTextRow::SetCell(int c, qsizetype begin, qsizetype length)
-{
-    if (FWide) {
-        const quint32 span[2] = {quint32(begin), quint32(length)};
-        std::memcpy(FBlock.data() + 4 * qsizetype(c), span, sizeof span);
-    } else {
-        const char16_t span[2] = {char16_t(begin), char16_t(length)};
-        std::memcpy(FBlock.data() + 2 * qsizetype(c), span, sizeof span);
-    }
+    FPairs = reinterpret_cast<char16_t*>(FBlock.data());
+    std::memset(static_cast<void*>(FPairs), 0, sizeof(char16_t) * size_t(pairs));
+    FTexts = FPairs + pairs;
 }
 
 void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
