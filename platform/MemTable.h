@@ -120,8 +120,7 @@ public:
     QVariant Cell(int row, int field) const;
     // The cell as the table keeps it, without a copy, for passes over many rows: the same value as Cell
     // except that a date-time cell holds wall-clock ticks (read those with CellWallClock or Cell).
-    // Valid until a cell of the table changes: the first change of a table that reads adopted rows replaces every
-    // cell, those of other rows too.
+    // Valid until the table's rows change.
     const QVariant& StoredCell(int row, int field) const { return stored(row, field); }
     bool IsNull(int row, int field) const;
     // The number of a Largeint, Decimal, Boolean or DateTime cell without a variant, for passes over many rows: the
@@ -166,9 +165,7 @@ public:
     // of a row afterwards gives the table its own copy of every cell. The cursor goes to the last row.
     bool AdoptRows(IMemTableRowsPtr rows, const std::vector<TAdoptedField>& fields, QString& error);
     // Replaces one cell (`row` in the shown order) by a StoredValue cell without the edit cycle, for merges that
-    // overwrite many rows; the views hear of a changed row unless controls are disabled. Several threads may set
-    // cells of rows none of the others sets at once, with controls disabled (the views live on the main thread) and
-    // while no other thread reads the table: the first of them gives an adopted table its own cells for them all.
+    // overwrite many rows; the views hear of a changed row unless controls are disabled.
     void SetStoredCell(int row, int field, const QVariant& cell);
 
     void DisableControls();
@@ -231,8 +228,7 @@ private:
         const QVariant& operator[](int storage) const { return First[size_t(storage) * Stride]; }
     };
     TColumnCells columnCells(int field) const;
-    // Gives an adopted table its own copy of every cell before a row changes; several writers may call it at once
-    // (SetStoredCell), though not while another thread reads the table.
+    // Gives an adopted table its own copy of every cell before a row changes; safe from several threads at once.
     void ownCells();
     void dropRows();
     int storageRow(int row) const;

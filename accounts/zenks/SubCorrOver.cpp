@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AccountText.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
@@ -163,7 +164,7 @@ void TfmSubCorrOver::btnOkClick()
             return;
         }
         if (!admin && *amount > *balance) {
-            RefuseTypedField(edtSumm, Lang(QStringLiteral("message434")) + balance->toString(2, DecimalSeparator()));
+            RefuseTypedField(edtSumm, Lang(QStringLiteral("message434")) + FormatAmount(*balance));
             CutAmount(*balance);
             return;
         }

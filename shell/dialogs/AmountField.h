@@ -78,10 +78,6 @@ private:
     QString FPresetShown;
 };
 
-// What a field of `kind` keeping `decimals` places (see SetDecimals) shows for a value as the server writes it, as
-// SetWireText shows it, without a field: for the many cells that show a value no one is typing.
-QString AmountFieldText(TAmountField::TKind kind, int decimals, const QString& wire);
-
 // An amount field with the object name `name` and `caption` in its messages, for building forms in one expression.
 TAmountField* NewAmountField(QWidget* parent, const char* name, const QString& caption,
                              TAmountField::TKind kind = TAmountField::TKind::Amount);
