@@ -484,6 +484,8 @@ void TMemTable::dropRows()
     FCells.clear();
 }
 
+// Several writers may call this at once (SetStoredCell from a merge's threads), though not while another thread
+// reads the table: the first takes the cells over for all, and every StoredCell reference handed out goes with them.
 void TMemTable::ownCells()
 {
     if (!FAdoptedLive.load(std::memory_order_acquire))
@@ -693,6 +695,8 @@ void TMemTable::SetValue(int field, const QVariant& value)
         throw EMemTable(error);
 }
 
+// Several threads may set cells of rows none of the others sets, with controls disabled (the views live on the main
+// thread) and while no other thread reads the table.
 void TMemTable::SetStoredCell(int row, int field, const QVariant& cell)
 {
     checkRow(row);

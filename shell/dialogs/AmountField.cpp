@@ -1,4 +1,5 @@
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CellAmount.h"
 
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"

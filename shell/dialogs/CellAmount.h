@@ -16,6 +16,10 @@ struct TCellAmount
     bool Optional = false;  // an empty cell reads as an empty wire form
 };
 
+// What a field of `kind` keeping `decimals` places (see TAmountField::SetDecimals) shows for a value as the server
+// writes it, as its SetWireText shows it, without a field: for the many cells that show a value no one is typing.
+QString AmountFieldText(TAmountField::TKind kind, int decimals, const QString& wire);
+
 // True with the wire form; false with the message naming the cell. The field itself reads, so that a cell can
 // never be read by a rule of its own.
 inline bool ReadCellAmount(const TCellAmount& cell, const QString& text, QString& wire, QString& error)
