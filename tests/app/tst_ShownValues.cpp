@@ -56,6 +56,10 @@ const QMap<QString, QRegularExpression> kCodeColumns = {
     {QStringLiteral("Акцепт"), kFlagCode},
     {QStringLiteral("Экспорт"), kFlagCode},
     {QStringLiteral("Автопроверка"), kFlagCode},
+    {QStringLiteral("Изменяемый"), kFlagCode},
+    {QStringLiteral("Включая комиссию"), kFlagCode},
+    {QStringLiteral("Стратегия"), kKeyCode},
+    {QStringLiteral("Период"), kKeyCode},
     {QStringLiteral("Кто начислил"), kKeyCode},
     {QStringLiteral("Автоопределение шлюза"), kKeyCode},
 };
