@@ -41,6 +41,15 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text = QString
     return e;
 }
 
+// A port is digits from 0 to 65535, shown and sent as typed; an empty one goes out empty.
+TAmountField* Port(QWidget* parent, const char* name)
+{
+    auto* port = NewAmountField(parent, name, QStringLiteral("Порт"), TAmountField::TKind::Code);
+    port->SetRange(Decimal(), Decimal::fromInt(65535));
+    port->SetOptional(true);
+    return port;
+}
+
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption)
 {
     auto* c = new QCheckBox(caption, parent);
@@ -251,7 +260,7 @@ void TfmOpEshopCreate::build()
     chFtpNeed = Check(tsRegistry, "chFtpNeed", QStringLiteral("Передавать данные на сервер FTP"));
     QFormLayout* ftp = group(gbFTP, "gbFTP");
     edtFtpHost = Edit(gbFTP, "edtFtpHost", QStringLiteral("ftp://"));
-    edtFtpPort = Edit(gbFTP, "edtFtpPort");
+    edtFtpPort = Port(gbFTP, "edtFtpPort");
     edtFtpLogin = Edit(gbFTP, "edtFtpLogin");
     edtFtpPassword = Secret(gbFTP, "edtFtpPassword");
     ftp->addRow(QStringLiteral("Адрес хоста"), edtFtpHost);
@@ -271,7 +280,7 @@ void TfmOpEshopCreate::build()
     chMysqlNeed = Check(tsRegistry, "chMysqlNeed", QStringLiteral("Вставлять данные в базу данных"));
     QFormLayout* mysql = group(gbMysql, "gbMysql");
     edtMysqlHost = Edit(gbMysql, "edtMysqlHost");
-    edtMysqlPort = Edit(gbMysql, "edtMysqlPort");
+    edtMysqlPort = Port(gbMysql, "edtMysqlPort");
     edtMysqlLogin = Edit(gbMysql, "edtMysqlLogin");
     edtMysqlPassword = Secret(gbMysql, "edtMysqlPassword");
     edtMysqlDB = Edit(gbMysql, "edtMysqlDB");
@@ -403,7 +412,7 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     edtIpProtect->setText(value("ip_protect"));
     check(chFtpNeed, "ftp_need");
     edtFtpHost->setText(value("ftp_host"));
-    edtFtpPort->setText(value("ftp_port"));
+    edtFtpPort->SetWireText(value("ftp_port"));
     edtFtpLogin->setText(value("ftp_login"));
     edtFtpPassword->setText(value("ftp_password"));
     check(chUrlNeed, "script_need");
@@ -413,7 +422,7 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     edtScriptPassword->setText(value("script_password"));
     check(chMysqlNeed, "mysql_need");
     edtMysqlHost->setText(value("mysql_host"));
-    edtMysqlPort->setText(value("mysql_port"));
+    edtMysqlPort->SetWireText(value("mysql_port"));
     edtMysqlLogin->setText(value("mysql_login"));
     edtMysqlPassword->setText(value("mysql_password"));
     edtMysqlDB->setText(value("mysql_db"));
@@ -454,7 +463,7 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
     add("ftp_need", Flag(chFtpNeed->isChecked()));
     if (chFtpNeed->isChecked()) {
         add("ftp_host", edtFtpHost->text());
-        add("ftp_port", edtFtpPort->text());
+        add("ftp_port", edtFtpPort->Wire());
         add("ftp_login", edtFtpLogin->text());
         add("ftp_password", edtFtpPassword->text());
     }
@@ -468,7 +477,7 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
     add("mysql_need", Flag(chMysqlNeed->isChecked()));
     if (chMysqlNeed->isChecked()) {
         add("mysql_host", edtMysqlHost->text());
-        add("mysql_port", edtMysqlPort->text());
+        add("mysql_port", edtMysqlPort->Wire());
         add("mysql_db", edtMysqlDB->text());
         add("mysql_login", edtMysqlLogin->text());
         add("mysql_password", edtMysqlPassword->text());
@@ -511,8 +520,10 @@ void TfmOpEshopCreate::btnOkClick()
 {
     if (CheckFailed())
         return;
-    QString commission;
+    QString commission, ftpPort, mysqlPort;
     if (chTerminal->isChecked() && !edtComissTerm->Take(commission))
+        return;
+    if ((chFtpNeed->isChecked() && !edtFtpPort->Take(ftpPort)) || (chMysqlNeed->isChecked() && !edtMysqlPort->Take(mysqlPort)))
         return;
     uCMD_::TResultCMDPtr answer;
     try {

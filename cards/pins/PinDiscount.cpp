@@ -8,6 +8,8 @@
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/ColumnFit.h"
@@ -294,8 +296,13 @@ void TfmPinAddDiscount::SaveClick()
         static const QRegularExpression separators(QStringLiteral("[,\\n]"));
         QString ids = mIds->toPlainText();
         ids.remove(QRegularExpression(QStringLiteral("[ \\t\\r]")));
+        const QStringList uids = ids.split(separators, Qt::SkipEmptyParts);
+        if (QString error; !ReadCodes(QStringLiteral("ID пользователей"), uids, error)) {
+            RefuseTypedField(mIds, error);
+            return;
+        }
         fields.AddFormField(QStringLiteral("personal"), QStringLiteral("1"));
-        fields.AddFormField(QStringLiteral("uids"), ids.split(separators, Qt::SkipEmptyParts).join(QLatin1Char(',')));
+        fields.AddFormField(QStringLiteral("uids"), uids.join(QLatin1Char(',')));
     }
     if (FNum != 0)
         fields.AddFormField(QStringLiteral("num_discount"), QString::number(FNum));

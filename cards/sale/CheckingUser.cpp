@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -90,7 +91,8 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
     edtPhone = Edit("edtPhone", FSearchPage);
     SetPhoneInput(edtPhone);
     edtEmail = Edit("edtEmail", FSearchPage);
-    edtId = Edit("edtId", FSearchPage);
+    edtId = NewAmountField(FSearchPage, "edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     edtZenk = Edit("edtZenk", FSearchPage);
     btnSearch = Button("btnSearch", QStringLiteral("Искать"), FSearchPage);
     lblClient = new QLabel(QStringLiteral("Нет данных"), FSearchPage);
@@ -233,8 +235,11 @@ void TfmCheckingUser::SearchClick()
         ShowError(QStringLiteral("Необходимо указать EMail или Id или номер счета."));
         return;
     }
+    QString id;
+    if (!edtId->Take(id))
+        return;
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("id"), edtId->text());
+    p->SetItems(QStringLiteral("id"), id);
     p->SetItems(QStringLiteral("mobile"), edtPhone->text());
     p->SetItems(QStringLiteral("email"), edtEmail->text());
     p->SetItems(QStringLiteral("last_name"), edtSurname->text());
@@ -322,7 +327,7 @@ void TfmCheckingUser::CancelClick()
 {
     while (currentId() > 0)
         back();
-    for (QLineEdit* e : {edtSurname, edtPhone, edtEmail, edtId, edtZenk})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtSurname, edtPhone, edtEmail, edtId, edtZenk})
         e->clear();
     lblClient->setText(QStringLiteral("Нет данных"));
     lblResult->clear();

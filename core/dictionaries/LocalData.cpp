@@ -111,8 +111,12 @@ bool UpdateFile(const QString& caption, const QString& cmd, const QString& scrip
         err = QStringLiteral("Нет имени файла для ") + cmd;
         return false;
     }
-    if (!Request(caption, cmd, script, params, res, err))
-        return false;
+    {
+        // The file takes the answer as it came: its text is kept for it.
+        const TAnswerSourceKept kept(Api().CMD());
+        if (!Request(caption, cmd, script, params, res, err))
+            return false;
+    }
     return TLocalData::UpdateDirect(fileName, res, err);
 }
 

@@ -18,6 +18,7 @@
 #include "services/gateways/HowXml.h"
 #include "services/gateways/TransactParamsHows.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -41,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -163,9 +163,8 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     filters->setObjectName(QStringLiteral("pnlFilter"));
     lblForm = new QLabel(QStringLiteral("Номер формы:"), filters);
     lblForm->setObjectName(QStringLiteral("lblForm"));
-    edtForm = new QLineEdit(filters);
-    edtForm->setObjectName(QStringLiteral("edtForm"));
-    edtForm->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtForm));
+    edtForm = NewAmountField(filters, "edtForm", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtForm->SetOptional(true);
     lblName = new QLabel(QStringLiteral("Название:"), filters);
     lblName->setObjectName(QStringLiteral("lblName"));
     edtName = new QLineEdit(filters);
@@ -558,9 +557,12 @@ bool TfmMultiprocessingGo::Refresh()
 
 bool TfmMultiprocessingGo::fetch()
 {
+    QString form;
+    if (!edtForm->Take(form))
+        return false;
     saveWidths();
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("form"), edtForm->text());
+    params->SetItems(QStringLiteral("form"), form);
     const int checked = TFace::GetChkCount(*cbGroup->List());
     params->SetItems(QStringLiteral("group"), checked > 0 && checked < cbGroup->List()->count()
                                                    ? TFace::GetValChkComboBox(*cbGroup->List())

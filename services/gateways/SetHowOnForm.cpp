@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/lists/ColumnChooser.h"
@@ -53,7 +54,8 @@ TfmSetHowOnForm::TfmSetHowOnForm(QWidget* owner, QWidget* tabSheet)
 
     QGridLayout* grid = FilterGrid();
     lblFormNum = FilterControl<QLabel>("lblFormNum", QStringLiteral("Номер формы:"));
-    edtFormNum = FilterControl<QLineEdit>("edtFormNum");
+    edtFormNum = FilterControl<TAmountField>("edtFormNum", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtFormNum->SetOptional(true);
     lblFormName = FilterControl<QLabel>("lblFormName", QStringLiteral("Название:"));
     edtFormName = FilterControl<QLineEdit>("edtFormName");
     lblGroup = FilterControl<QLabel>("lblGroup", QStringLiteral("Группа:"));
@@ -103,11 +105,14 @@ TfmSetHowOnForm::~TfmSetHowOnForm() = default;
 
 bool TfmSetHowOnForm::BuildRequest(TListRequest& request)
 {
+    QString form;
+    if (!edtFormNum->Take(form))
+        return false;
     request.Title = QStringLiteral("Получение списка операторов для настройки шлюзов");
     request.Cmd = QStringLiteral("adm_getlist_how_operator");
     request.Script = kScript;
     const QString groups = checkedTags(cbGroup);
-    request.Params->SetItems(QStringLiteral("form"), edtFormNum->text());
+    request.Params->SetItems(QStringLiteral("form"), form);
     request.Params->SetItems(QStringLiteral("group"), groups.isEmpty() ? QStringLiteral("all") : groups);
     request.Params->SetItems(QStringLiteral("how"), checkedTags(cbHows));
     request.Params->SetItems(QStringLiteral("name"), edtFormName->text());

@@ -339,8 +339,9 @@ QWidget* TfmAdmCashFlow::buildPartner()
     page->setObjectName(QStringLiteral("tsPartner"));
     auto* form = new QFormLayout(page);
     auto* row = new QHBoxLayout;
-    edtTransact = new QLineEdit(page);
-    edtTransact->setObjectName(QStringLiteral("edtTransact"));
+    // A transaction number is digits; an empty one is asked for in the dialog's own words.
+    edtTransact = NewAmountField(page, "edtTransact", QStringLiteral("Транзакция"), TAmountField::TKind::Code);
+    edtTransact->SetOptional(true);
     btnPickTransact = Tool(page, "btnPickTransact", QStringLiteral("Выбрать операцию"), QStringLiteral("..."));
     row->addWidget(edtTransact, 1);
     row->addWidget(btnPickTransact);
@@ -444,8 +445,9 @@ bool TfmAdmCashFlow::CheckInput()
         this, nullptr, ui::MessageKind::Information);
     if (failed)
         return false;
-    QString year;
-    return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year));
+    QString year, transact;
+    return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year))
+           && !(partner && !edtTransact->Take(transact));
 }
 
 uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
@@ -471,7 +473,7 @@ uCMD_::TFormFields TfmAdmCashFlow::EntryFields() const
         } else if (page == tsBank) {
             f.AddFormField(QStringLiteral("purpose_2"), cbBank->currentText());
         } else if (page == tsPartner) {
-            f.AddFormField(QStringLiteral("purpose_2"), edtTransact->text());
+            f.AddFormField(QStringLiteral("purpose_2"), edtTransact->Wire());
             f.AddFormField(QStringLiteral("purpose_3"), edtPartner->text());
         } else if (page == tsOther) {
             f.AddFormField(QStringLiteral("purpose_2"), memDescription->toPlainText());
@@ -502,10 +504,11 @@ void TfmAdmCashFlow::PickTransact()
 
 void TfmAdmCashFlow::PartnerByTransact()
 {
-    if (!dmApi || !dmApi->GetCMD_())
+    QString transact;
+    if (!dmApi || !dmApi->GetCMD_() || !edtTransact->Take(transact))
         return;
     const uCMD_::TResultCMDPtr answer = dmApi->GetCMD_()->SendCMD(
-        {{QStringLiteral("transact_num"), edtTransact->text()}}, QStringLiteral("getparams_finoperation_light"));
+        {{QStringLiteral("transact_num"), transact}}, QStringLiteral("getparams_finoperation_light"));
     edtPartner->setText(answer->GetAnswerValue(QStringLiteral("name_corr")));
 }
 

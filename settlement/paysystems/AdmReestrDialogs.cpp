@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -219,7 +220,11 @@ TfmAdmReestrFind::TfmAdmReestrFind(QWidget* parent) : QDialog(parent)
         first = new QRadioButton(firstText, p);
         first->setChecked(true);
         second = new QRadioButton(secondText, p);
-        firstEdit = new QLineEdit(p);
+        // The first way is by a number of ours (a transaction's, a registry's): digits, named by the way's caption.
+        auto* code = new TAmountField(QStringLiteral("Номер") + firstText.mid(firstText.indexOf(u' ', 3)),
+                                      p, TAmountField::TKind::Code);
+        code->SetOptional(true);
+        firstEdit = code;
         secondEdit = new QLineEdit(p);
         secondEdit->setEnabled(false);
         connect(first, &QRadioButton::toggled, firstEdit, &QWidget::setEnabled);
@@ -282,8 +287,10 @@ uCMD_::TResultCMDPtr Search(const QString& cmd, bool firstWay, QLineEdit* first,
                     edit);
         return nullptr;
     }
-    return SessionOlderCmd().SendCMD({{QLatin1String(firstWay ? firstField : secondField), edit->text()}}, cmd,
-                                     false);
+    QString value = edit->text();
+    if (auto* code = qobject_cast<TAmountField*>(edit); code && !code->Take(value))
+        return nullptr;
+    return SessionOlderCmd().SendCMD({{QLatin1String(firstWay ? firstField : secondField), value}}, cmd, false);
 }
 
 } // namespace

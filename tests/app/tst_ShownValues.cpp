@@ -30,14 +30,6 @@ const TServerForm kServerForms[] = {
     {"a number", QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$"))},
 };
 
-// The grids that keep the server's form, each with its reason.
-const QMap<QString, const char*> kServerFormGrids = {
-    {QStringLiteral("TfmAdmRates / sgShow"),
-     "the cells from the rate on, the rate's date among them, are edited in place under the rates' key rules "
-     "(digits and one \".\", a typed \",\" going in as \".\") and sent as the cells hold them: they show the text a "
-     "user types and the server sent"},
-};
-
 // The columns that hold codes with known names, by their captions, each with the form a code takes there: a cell
 // of that form shows the code in place of its name. A new list with such a column fails until it names its codes.
 const QRegularExpression kNumberCode(QStringLiteral("^-?\\d+$"));
@@ -87,8 +79,6 @@ bool CheckCode(const testsupport::TShownCell& cell, QStringList& faults)
 bool Check(const testsupport::TShownCell& cell, QStringList& faults)
 {
     if (CheckCode(cell, faults))
-        return true;
-    if (kServerFormGrids.contains(cell.Where))
         return true;
     for (const TServerForm& form : kServerForms)
         if (form.pattern.match(cell.Text).hasMatch()) {

@@ -81,6 +81,27 @@ TEST(MemTable, ConvertsValuesPerFieldTypeAndKeepsNulls)
     EXPECT_THROW(t.FieldByName("missing"), EMemTable);
 }
 
+// Rows made empty where they stay, as a merge fills them in place, are null cells after the held ones; the cursor
+// goes to the last as after AppendStoredRows, and a filled cell reads as any other.
+TEST(MemTable, EmptyRowsAreAppendedAsNullCells)
+{
+    TMemTable t;
+    t.SetFieldDefs(fields());
+    t.Open();
+    addRow(t, {"12", "0.5", "2023-09-13 10:20:30", "True", "Пётр", 7});
+    t.AppendEmptyRows(2);
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(t.Cell(0, 0).toLongLong(), 12);
+    for (int row : {1, 2})
+        for (int f = 0; f < t.FieldCount(); ++f)
+            EXPECT_TRUE(t.IsNull(row, f)) << row << " " << f;
+    t.SetStoredCell(2, 4, QStringLiteral("Иван"));
+    EXPECT_EQ(t.Cell(2, 4).toString(), QStringLiteral("Иван"));
+    t.AppendEmptyRows(0);
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
 TEST(MemTable, RefusesTextsItsFieldCannotTake)
 {
     struct Case { int field; const char* text; const char* message; };

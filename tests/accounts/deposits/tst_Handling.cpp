@@ -271,6 +271,28 @@ void TestHandling::listFiltersAndPanel()
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:В поле \"Период до\" указана несуществующая дата: \"31022024\".")});
     QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
     QCOMPARE(screen.dtpEnd->text(), QStringLiteral("31022024"));
+
+    // User IDs typed by hand are digits between commas, the blanks beside them left out; anything else is refused by
+    // the field's name with nothing fetched.
+    screen.dtpEnd->clear();
+    const std::pair<QString, QString> ids[] = {
+        {QStringLiteral("сто"), QStringLiteral("E:В поле \"ID пользователя\" должны быть только цифры, а не \"сто\".")},
+        {QStringLiteral("100000000000011;100000000000012"),
+         QStringLiteral("E:В поле \"ID пользователя\" должны быть только цифры, а не \"100000000000011;100000000000012\".")},
+        {QStringLiteral("100000000000011,,12"), QStringLiteral("E:В поле \"ID пользователя\" должны быть номера из цифр "
+                                                             "через запятую, а не \"100000000000011,,12\".")}};
+    for (const auto& [typed, refusal] : ids) {
+        screen.edtId->setText(typed);
+        env.messages->shown.clear();
+        screen.btnShow->click();
+        QCOMPARE(env.Boxes(), QStringList{refusal});
+        QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
+        QCOMPARE(screen.edtId->text(), typed);
+    }
+    screen.edtId->setText(QStringLiteral("100000000000011, 100000000000012"));
+    screen.btnShow->click();
+    QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).last().param(QStringLiteral("uid")),
+             QStringLiteral("100000000000011,100000000000012"));
 }
 
 void TestHandling::emptyListPanel()
