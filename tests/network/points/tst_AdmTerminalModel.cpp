@@ -173,7 +173,7 @@ private slots:
         });
         m.NewDeviceClick(7, QStringLiteral("Новая модель принтера"));
         QCOMPARE(seen, (QStringList{"Новая модель принтера", "0", "Star TSP"}));
-        QCOMPARE(Boxes(*messages), (QStringList{"W:Введите название", "E:Такое имя уже есть"}));
+        QCOMPARE(Boxes(*messages), (QStringList{"E:Заполните поле \"Название\".", "E:Такое имя уже есть"}));
         QCOMPARE(m.cbTypePrinter->count(), printers);
         QCOMPARE(m.NewModelCode, QStringLiteral("-1"));
         const auto refused = RequestsOf(*f->server, QStringLiteral("add_device"));
