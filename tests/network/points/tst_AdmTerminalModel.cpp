@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(screen.vGrid->horizontalHeaderItem(2)->text(), QStringLiteral("Название"));
         QCOMPARE(screen.vGrid->item(0, 2)->text(), QStringLiteral("Уличный киоск"));
         // Prices by the program's rule, as the other lists fill them.
-        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85 000,50"));
+        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85\u00A0000,50"));
         auto* header = static_cast<TBandHeader*>(screen.vGrid->horizontalHeader());
         QVERIFY(header->HasBands());
         QStringList bands;
