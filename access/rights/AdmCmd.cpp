@@ -15,6 +15,7 @@
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -488,6 +489,11 @@ bool TfmAdmCmd::Refresh()
         FSubgroupTable = subgroups;
         TFace::SetColumnsNames(*gridGroup, kGroupKey, groups);
         TFace::SetColumnsNames(*gridSubgroup, kSubgroupKey, subgroups);
+        // A subgroup's group reads by the name the group list gives it; the cell keeps the code the filter reads.
+        TCodeWords groupNames;
+        for (int r = 0; r < FDatasetGroup->RecordCount(); ++r)
+            groupNames.Add(cell(*FDatasetGroup, r, "code"), cell(*FDatasetGroup, r, "name"));
+        codenames::ShowCodeWords(*gridSubgroup, QStringLiteral("group"), groupNames);
         // Widths the user set come back with the layout below; new columns fit their texts.
         gridGroup->FitColumnsToContents(300);
         gridSubgroup->FitColumnsToContents(300);

@@ -529,7 +529,7 @@ void TfmAdminSupportMsg1::setDataOnPanel(const IResultCMDPtr& answer)
     // Added from the last row up, each above the others, so the panels read in the table's order.
     for (int row = messages->GetRowCount() - 1; row >= 0; --row) {
         QWidget* panel = messagePanel(listload::Cell(messages, row, cInc),
-                                      listload::Cell(messages, row, cDt) + QStringLiteral(" - ")
+                                      FormatDateText(listload::Cell(messages, row, cDt)) + QStringLiteral(" - ")
                                           + listload::Cell(messages, row, cAuthor),
                                       listload::Cell(messages, row, cText),
                                       listload::Cell(messages, row, cAdmin) == QLatin1String("0"), files);

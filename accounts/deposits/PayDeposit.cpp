@@ -9,6 +9,7 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
@@ -34,9 +35,12 @@ namespace {
 
 const QString kVelmoraScript = QStringLiteral("semtra/velmora.py");
 
+// A whole percent without its zero cents ("12"), another with the decimals the server wrote, by the program's rule
+// ("9,50").
 QString WithoutZeroCents(QString persent)
 {
-    return persent.remove(QStringLiteral(".00"));
+    persent.remove(QStringLiteral(".00"));
+    return persent.contains(u'.') ? FormatAmountText(persent, 2, 8) : persent;
 }
 
 QLabel* Note(const QString& text, QWidget* parent)

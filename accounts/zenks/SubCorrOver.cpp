@@ -130,7 +130,7 @@ void TfmSubCorrOver::cbZenkChange()
 
 void TfmSubCorrOver::CutAmount(const Currency& limit)
 {
-    edtSumm->setText(limit.toString(2, DecimalSeparator()));
+    edtSumm->SetWireText(limit.toPlainString());
 }
 
 void TfmSubCorrOver::btnOkClick()

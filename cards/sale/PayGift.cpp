@@ -5,6 +5,7 @@
 #include "core/local/UserFolders.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/DialogKit.h"
@@ -181,7 +182,7 @@ void TfmPayGift::PriceStep()
     if (!res)
         return;
     const std::optional<Currency> price = Currency::parse(res->GetAnswerValue(QStringLiteral("price")));
-    edtPrice->setText(price ? price->toString(2, DecimalSeparator()) : QString());
+    edtPrice->setText(price ? FormatAmount(*price) : QString());
     lblCurrName->setText(res->GetAnswerValue(QStringLiteral("curr_name")));
 }
 

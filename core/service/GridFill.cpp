@@ -402,17 +402,15 @@ void ShowResInDev(QTableWidget* Grid, TResultCMD* Answer, int StartPercent, bool
     }
 
     Grid->setRowCount(rows);
-    const QChar separator = DecimalSeparator();
     for (int r = 0; r < rows; ++r) {
         int gridCol = 1;
         for (int c : shown) {
             QString& cell = CellRef(*table, r, c);
             if (cell == QLatin1String("None"))
                 cell.clear();
-            else if (LocalDecimals)
-                cell.replace(QLatin1Char('.'), separator);
             SetCell(Grid, r, 0, QString::number(r + 1));
-            SetCell(Grid, r, gridCol++, cell);
+            // The answer keeps the server's form; the grid shows its figures and dates by the program's rule.
+            SetCell(Grid, r, gridCol++, LocalDecimals ? ShownCell(cell, nullptr, nullptr) : cell);
         }
         progress.Step();
     }

@@ -438,7 +438,7 @@ void TfmAdmModelCreate::Prepare()
     trackEstimation->setValue(StrToInteger(value("estimation")));
     chkActive->setChecked(value("active") == QLatin1String("1"));
     chkIbp->setChecked(value("ibp") == QLatin1String("1"));
-    edtPrice->setText(value("price").replace(QLatin1Char('.'), DecimalSeparator()));
+    edtPrice->SetWireText(value("price"));
     edtCreateSrok->SetWireText(value("create_srok"));
 }
 

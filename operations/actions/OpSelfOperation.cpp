@@ -169,6 +169,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
+    OperationList::ShowDoneWords(*Grid());
     LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 

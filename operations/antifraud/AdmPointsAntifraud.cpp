@@ -2,6 +2,7 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
@@ -139,6 +140,8 @@ void TfmAdmPointsAntifraud::LoadFilters()
     }
     if (!ok)
         ShowError(err);
+    else
+        codenames::ShowKeywordWords(*Grid(), QStringLiteral("author_type"), kGridKey, QStringLiteral("author_type"));
     cbAuthorTypeChange();
 
     IResultCMDPtr answer;

@@ -115,6 +115,7 @@ void TfmFinStOnline::build()
     connect(OnShow, &QAction::triggered, this, [this] { Guard([this] { OnShowExecute(); }); });
 
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
+    OperationList::ShowDoneWords(*Grid());
     // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
     SortTitlesWithWait(*Grid());
     // Each load is a new list: it starts at the grid's top row, in the order the stored sort gives it.

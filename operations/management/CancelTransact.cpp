@@ -4,6 +4,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
@@ -175,7 +176,7 @@ void TfmCancelTransact::btnSearchClick()
     FEdited = false;
     FFound = true;
     btnSearch->setEnabled(false);
-    edtAmount->setText(res->GetAnswerValue(QStringLiteral("amount")).replace(u'.', DecimalSeparator()));
+    edtAmount->setText(FormatAmountText(res->GetAnswerValue(QStringLiteral("amount"))));
     mComment->setPlainText(res->GetAnswerValue(QStringLiteral("status")));
     if (dmApi) {
         TLoadDB loader(dmApi);

@@ -75,6 +75,7 @@ void TfmFreeTransactList::build()
     setWindowTitle(QStringLiteral("Свободные транзакции"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("transact"));
+    OperationList::ShowDoneWords(*Grid());
     btnShow->setToolTip(QStringLiteral("Показать статистику"));
     btnShow->setDefault(true);
     FListCMD = new TMemTable(this);

@@ -18,6 +18,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
 #include "shell/lists/TitleSortWait.h"
@@ -152,6 +153,10 @@ void TfmMnTransactList::buildFilters()
                                           {"Изображение сопоставлено", "5"},
                                           {"Структура проверена", "6"},
                                           {"Подтвержден", "7"}});
+    // The list names the validation states as the filter does, and its two flags read as a yes or a no.
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("validation_status"), codenames::ChoiceWords(cbValidation));
+    for (const char* flag : {"active", "accept"})
+        codenames::ShowCodeWords(*Grid(), QLatin1String(flag), TCodeWords::YesNo());
     edtForm = FilterControl<QLineEdit>("edtForm");
     // Subdealers' user IDs, one or several picked, as digits.
     edtSubdealer = FilterControl<TAmountField>("edtSubdealer", QStringLiteral("Субдилер"), TAmountField::TKind::Code);

@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/CodeWords.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -19,6 +20,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/lists/ColumnChooser.h"
@@ -107,7 +109,7 @@ QComboBox* makeCombo(const char* name, QWidget* parent)
 } // namespace
 
 // The cells of the switching grid that are changed in place: a click toggles the mark's check box, the four
-// lists drop down under the cell; the fixed lists show their texts over the stored keys.
+// lists drop down under the cell.
 class THowGoDelegate : public QStyledItemDelegate
 {
 public:
@@ -136,18 +138,6 @@ public:
                 screen->showCellList(row, field, rect);
         });
         return false;
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString field = fieldName(index);
-        const QString value = FScreen->Value(index.row(), field);
-        if (field == QLatin1String("how_priority"))
-            option->text = howxml::PriorityText(value).isEmpty() ? value : howxml::PriorityText(value);
-        else if (field == QLatin1String("delay"))
-            option->text = howxml::DelayText(value).isEmpty() ? value : howxml::DelayText(value);
     }
 
 private:
@@ -207,6 +197,9 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     Grid = new TGrid(this);
     Grid->setObjectName(QStringLiteral("DBGridEh1"));
     Grid->SetTable(FTable.get());
+    // The priority modes and delays read as their texts, on screen and in the export; the cells keep the keys sent.
+    codenames::ShowCodeWords(*Grid, QStringLiteral("how_priority"), TCodeWords(howxml::PriorityModes()));
+    codenames::ShowCodeWords(*Grid, QStringLiteral("delay"), TCodeWords(howxml::DelayCodes()));
     Grid->SetGridKey(GridKeyName);
     Grid->SetRowColorHook([this](const TMemTable&, int row, QColor& background, QColor& foreground) {
         if (IsRowMarked(row))
@@ -662,7 +655,7 @@ void TfmMultiprocessingGo::layOutGrid(const IDataSetPtr& table)
     // A stored width counts only where the field's "Chk" entry is on; a column without one fits its caption and
     // texts, as the other lists do where nothing is stored.
     Grid->FitColumnsToContents(300);
-    // The fixed lists show texts, not the keys the fit measured.
+    // The fixed lists' columns are as wide as the longest text a list offers, not only the texts shown now.
     const QFontMetrics metrics(Grid->View()->font());
     for (const auto& [field, texts] : {std::pair{"how_priority", PriorityTexts()}, std::pair{"delay", DelayTexts()}}) {
         const int f = FTable->FindField(QLatin1String(field));

@@ -50,13 +50,10 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
     void RowDoubleClicked() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void updateActions();
-    void installFlags();
     void editRow(bool isEdit);
 
     std::unique_ptr<TMemTable> FForms;

@@ -17,6 +17,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "services/tariffs/CommissionInputs.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -721,8 +722,11 @@ void TfmTransactParamsHowInfo::loadSetting()
         edtCmpPlus->setText(shown("how_compensation_plusmoney"));
         edtCmpMin->setText(shown("how_compensation_minlimit"));
         edtCmpMax->setText(shown("how_compensation_maxlimit"));
-        edtCmpPercentType->setText(v("how_compensation_percent_type"));
-        edtCmpRound->setText(v("how_compensation_rounding"));
+        // The reward's percent type and rounding have no lists of their own: they read by the words of the export
+        // reward's lists, which carry the same codes.
+        edtCmpPercentType->setText(
+            codenames::ChoiceWords(Compensation.cbPercentType).Word(v("how_compensation_percent_type")));
+        edtCmpRound->setText(codenames::ChoiceWords(Compensation.cbRound).Word(v("how_compensation_rounding")));
     }
     memDetails->setPlainText(v("details"));
 

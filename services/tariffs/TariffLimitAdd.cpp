@@ -15,6 +15,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SelectForms.h"
 
@@ -193,6 +194,10 @@ void TfmTariffLimitAdd::build()
     DBGrid = new TGrid(grpRestrictConditions);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->SetTable(FDataSet.get());
+    // A restriction's period reads as its dictionary names it, and the commission flag as a yes or a no.
+    codenames::ShowKeywordWords(*DBGrid, QStringLiteral("period"), QStringLiteral("setparams_tariff_plan_limit_restriction"),
+                                QStringLiteral("period"));
+    codenames::ShowCodeWords(*DBGrid, QStringLiteral("including_commission"), TCodeWords::YesNo());
     DBGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setMinimumHeight(140);
     auto restrictionButton = [&](const char* name, const QString& caption) {

@@ -210,7 +210,7 @@ void TfmPosteRestante::btnSearchClick()
     edtShopZenk->setText(value("zenk_shop"));
     const QDate issued = DateFromMysqlformat(value("date_in"), QDate());
     edtDateIn->setText(issued.isValid() ? FormatDate(issued) : value("date_in"));
-    edtActualDay->setText(value("actual_day"));
+    edtActualDay->setText(FormatDateText(value("actual_day")));
     FAmount = value("sum_pay");
     edtAmount->setText(FormatAmountText(FAmount));
     edtDescription->setText(value("description"));

@@ -265,10 +265,11 @@ private slots:
         QCOMPARE(grid.columnWidth(2), 120);
         QCOMPARE(Cell(grid, 0, 0), QStringLiteral("1"));
         QCOMPARE(Cell(grid, 1, 0), QStringLiteral("2"));
-        QCOMPARE(Cell(grid, 0, 1), QStringLiteral("1,5"));
+        QCOMPARE(Cell(grid, 0, 1), QStringLiteral("1,50"));
         QCOMPARE(Cell(grid, 0, 2), QString());
-        QCOMPARE(Cell(grid, 1, 1), QStringLiteral("text,with,dots"));
-        QCOMPARE(res->Table->Data[1][2], QStringLiteral("2,25"));   // changed in the answer too
+        QCOMPARE(Cell(grid, 1, 1), QStringLiteral("text.with.dots"));   // a text is no figure
+        QCOMPARE(Cell(grid, 1, 2), QStringLiteral("2,25"));
+        QCOMPARE(res->Table->Data[1][2], QStringLiteral("2.25"));   // the answer as the server wrote it
         QCOMPARE(res->Table->Data[0][2], QString());
         QCOMPARE(res->Table->Data[0][1], QStringLiteral("x"));      // hidden columns are not touched
     }

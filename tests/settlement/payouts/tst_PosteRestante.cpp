@@ -79,6 +79,7 @@ private slots:
         QCOMPARE(d.lblAmountCurr->textFormat(), Qt::PlainText);
         QCOMPARE(d.lblSumCurr->textFormat(), Qt::PlainText);
         QCOMPARE(d.edtDateIn->text(), QStringLiteral("14.01.2024"));
+        QCOMPARE(d.edtActualDay->text(), QStringLiteral("14.02.2024"));
         QCOMPARE(d.FCanLess, 0);
         d.btnGoPayClick();
         QVERIFY(d.pnlPay->isVisible());

@@ -271,6 +271,13 @@ private slots:
         QVERIFY(first && second);
         QCOMPARE(first->x(), 130);
         QCOMPARE(second->x(), 250);
+        // The totals and the rewards as amounts, the currency after a blank.
+        QStringList totals;
+        for (const QLabel* l : screen.pnlSummary->findChildren<QLabel*>())
+            totals << l->text();
+        for (const QString& shown : {QStringLiteral("1\u00A0000,00 RUB"), QStringLiteral("10,00 RUB"),
+                                     QStringLiteral("2,00 RUB"), QStringLiteral("0,10 USD")})
+            QVERIFY2(totals.contains(shown), qPrintable(totals.join(u'|')));
         screen.pcPages->setCurrentIndex(1);
         QCOMPARE(s.Sent("getlist_program_compensation").size(), 1);
         QVERIFY(!s.LastParams("getlist_program_compensation").join(",").contains("in_operation"));
