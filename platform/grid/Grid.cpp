@@ -274,9 +274,13 @@ void TGrid::widenUnsizedColumn(int field)
 
 int TGrid::ColumnWidth(int field) const
 {
-    if (const TColumnState* s = state(field); s && s->Width > 0)
+    const TColumnState* s = state(field);
+    if (s && s->Width > 0)
         return s->Width;
-    return FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(field));
+    const int section = TMemTableModel::ColumnOfField(field);
+    if (s && s->HiddenWidth > 0 && FView->isColumnHidden(section))
+        return s->HiddenWidth;
+    return FView->horizontalHeader()->sectionSize(section);
 }
 
 void TGrid::FitColumnsToContents(int maxWidth)
@@ -325,14 +329,19 @@ void TGrid::SetColumnVisible(int field, bool visible)
     TColumnState* s = state(field);
     if (!s)
         return;
-    if (s->Width <= 0)
-        s->Width = ColumnWidth(field);
+    const int section = TMemTableModel::ColumnOfField(field);
+    // A hidden column keeps the width it had for its showing again; hiding or showing it gives it no width of
+    // its own, so it still fits what it shows.
+    if (s->Width <= 0 && !FView->isColumnHidden(section))
+        s->HiddenWidth = FView->horizontalHeader()->sectionSize(section);
     s->Hidden = !visible;
     FApplying = true;
-    FView->setColumnHidden(TMemTableModel::ColumnOfField(field), !visible);
-    if (visible && s->Width > 0)
-        FView->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(field), s->Width);
+    FView->setColumnHidden(section, !visible);
+    if (visible && (s->Width > 0 || s->HiddenWidth > 0))
+        FView->horizontalHeader()->resizeSection(section, s->Width > 0 ? s->Width : s->HiddenWidth);
     FApplying = false;
+    if (visible)
+        widenUnsizedColumn(field);
     FFooter->update();
     FFilterRow->Place();
     if (!FBands.isEmpty())

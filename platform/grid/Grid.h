@@ -149,6 +149,7 @@ private:
     {
         int Width = -1;
         int DefaultWidth = -1; // the screen's, below a stored or user's width
+        int HiddenWidth = -1;  // what a column without a width of its own had when it was hidden
         std::optional<bool> Hidden; // the field's own visibility until set
         TFooterKind Footer = TFooterKind::None;
         QString FooterText;

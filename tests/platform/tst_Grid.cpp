@@ -321,6 +321,8 @@ void tst_Grid::columnsWithoutAWidthWidenToWhatTheyShow()
     TGrid g;
     g.SetTable(&t);
     g.SetColumnWidth(3, 50);
+    // Showing a column gives it no width of its own.
+    g.SetColumnVisible(1, true);
     const QString name = QStringLiteral("ООО «Теплоэнерго» Северо-Западного округа");
     for (const QString& note : {QStringLiteral("коротко"), QString(300, u'Ш')}) {
         t.Append();

@@ -169,8 +169,12 @@ public:
         catcher.stop();
         // A window shown from a zero timer of the operation is up once the events posted meanwhile are done.
         QApplication::processEvents();
+        // Working one window may close and free others of the list (its own child windows among them).
+        QList<QPointer<QWidget>> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (!old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
+            shown << w;
+        for (const QPointer<QWidget>& w : shown)
+            if (w && !old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
                 && w != &FMain) {
                 done << w;
                 Work(*w, path, level);
