@@ -52,6 +52,25 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     if (i < e && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
 
+    // The usual amount, up to ten whole digits and eight decimals, needs none of the general reading below.
+    {
+        static constexpr int64_t kPower[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+        qsizetype j = i;
+        int64_t whole = 0, fraction = 0;
+        int wholeDigits = 0, fractionDigits = 0;
+        for (; j < e && isDigit(text[j]) && wholeDigits <= 10; ++j, ++wholeDigits)
+            whole = whole * 10 + (text[j].unicode() - '0');
+        if (j < e && (text[j] == u'.' || text[j] == u',')) {
+            ++j;
+            for (; j < e && isDigit(text[j]) && fractionDigits <= 8; ++j, ++fractionDigits)
+                fraction = fraction * 10 + (text[j].unicode() - '0');
+        }
+        if (j == e && wholeDigits <= 10 && fractionDigits <= 8 && wholeDigits + fractionDigits > 0) {
+            const int64_t raw = whole * Scale + fraction * kPower[fractionDigits];
+            return fromRaw(negative ? -raw : raw);
+        }
+    }
+
     // Significant digits (leading zeros dropped) and the power of ten of the last one.
     std::string digits;
     int fractionDigits = 0;

@@ -1,5 +1,7 @@
 #include "platform/MemTable.h"
 
+#include "platform/AdoptedCells.h"
+#include "platform/MemTableCell.h"
 #include "platform/Variant.h"
 
 #include <QDateTime>
@@ -7,11 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
-struct TWallClock
-{
-    qint64 Ms; // milliseconds since the start of Julian day 0, local wall clock
-};
-Q_DECLARE_METATYPE(TWallClock)
+using MemTableCell::kMsPerDay;
 
 namespace {
 
@@ -65,6 +63,40 @@ bool parseDateTime(QStringView s, QDate& date, QTime& time)
     return date.isValid() && time.isValid();
 }
 
+// The server's usual "yyyy-mm-dd hh:mm:ss" as wall-clock milliseconds without the date classes, which a big list
+// would ask for every cell; false for any other form (read then by parseDateTime) and for a day that is not.
+bool fixedWallClock(QStringView s, qint64& ms)
+{
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return false;
+    int v[6];
+    static constexpr int kAt[6] = {0, 5, 8, 11, 14, 17};
+    for (int k = 0; k < 6; ++k) {
+        const qsizetype at = kAt[k];
+        const int digits = k == 0 ? 4 : 2;
+        int n = 0;
+        for (int j = 0; j < digits; ++j) {
+            const QChar c = s[at + j];
+            if (!isDateDigit(c))
+                return false;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        v[k] = n;
+    }
+    const int y = v[0], mo = v[1], d = v[2];
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0) || v[3] > 23 ||
+        v[4] > 59 || v[5] > 59)
+        return false;
+    // The Julian day of a Gregorian date.
+    const int a = (14 - mo) / 12;
+    const qint64 yy = y + 4800 - a, mm = mo + 12 * a - 3;
+    const qint64 day = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    ms = day * kMsPerDay + (v[3] * 3600 + v[4] * 60 + v[5]) * qint64(1000);
+    return true;
+}
+
 bool parseDateTime(QStringView s, QDateTime& out)
 {
     QDate date;
@@ -75,11 +107,9 @@ bool parseDateTime(QStringView s, QDateTime& out)
     return true;
 }
 
-constexpr qint64 kMsPerDay = 86400000;
-
 QVariant wallClock(QDate date, QTime time)
 {
-    return QVariant::fromValue(TWallClock{date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay()});
+    return MemTableCell::TypedCell(TFieldType::DateTime, date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay());
 }
 
 const QString* textOf(const QVariant& v)
@@ -104,6 +134,93 @@ const QVariant kNull;
 
 } // namespace
 
+bool MemTableCell::TypedFromText(TFieldType type, QStringView text, qint64& value, QString& error)
+{
+    const auto quotedText = [&] { return QLatin1Char('\'') + text.toString() + QLatin1Char('\''); };
+    switch (type) {
+    case TFieldType::Largeint: {
+        const QStringView t = text.trimmed();
+        // A plain number of up to eighteen digits is read here; anything else as the text conversion reads it.
+        if (!t.isEmpty() && t.size() <= 19) {
+            qsizetype i = t[0] == u'-' || t[0] == u'+' ? 1 : 0;
+            qint64 v = 0;
+            for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
+                v = v * 10 + (t[i].unicode() - '0');
+            const qsizetype digits = i - (t[0] == u'-' || t[0] == u'+' ? 1 : 0);
+            if (i == t.size() && digits > 0 && digits <= 18) {
+                value = t[0] == u'-' ? -v : v;
+                return true;
+            }
+        }
+        bool ok = false;
+        value = t.toLongLong(&ok);
+        if (!ok)
+            error = quotedText() + QStringLiteral(" не является целым числом");
+        return ok;
+    }
+    case TFieldType::Decimal:
+        if (const std::optional<Decimal> d = Decimal::parse(text)) {
+            value = d->raw();
+            return true;
+        }
+        error = quotedText() + QStringLiteral(" не является числом");
+        return false;
+    case TFieldType::DateTime: {
+        if (fixedWallClock(text, value))
+            return true;
+        QDate date;
+        QTime time;
+        if (!parseDateTime(text, date, time)) {
+            error = quotedText() + QStringLiteral(" не является датой и временем");
+            return false;
+        }
+        value = date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay();
+        return true;
+    }
+    case TFieldType::Boolean: {
+        const QStringView t = text.trimmed();
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1" || t.compare(u"false", Qt::CaseInsensitive) == 0 ||
+            t == u"0") {
+            value = t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1" ? 1 : 0;
+            return true;
+        }
+        error = quotedText() + QStringLiteral(" не является логическим значением");
+        return false;
+    }
+    default:
+        error = QStringLiteral("Поле не числовое");
+        return false;
+    }
+}
+
+QVariant MemTableCell::TypedCell(TFieldType type, qint64 value)
+{
+    switch (type) {
+    case TFieldType::Largeint: return QVariant(qlonglong(value));
+    case TFieldType::Decimal: return QVariant::fromValue(Decimal::fromRaw(value));
+    case TFieldType::Boolean: return QVariant(value != 0);
+    case TFieldType::DateTime: return QVariant::fromValue(TWallClock{value});
+    default: return QVariant();
+    }
+}
+
+bool MemTableCell::TypedValue(TFieldType type, const QVariant& cell, qint64& value)
+{
+    if (!cell.isValid())
+        return false;
+    switch (type) {
+    case TFieldType::Largeint: value = cell.toLongLong(); return true;
+    case TFieldType::Decimal: value = cell.value<Decimal>().raw(); return true;
+    case TFieldType::Boolean: value = cell.toBool() ? 1 : 0; return true;
+    case TFieldType::DateTime:
+        if (cell.metaType() != QMetaType::fromType<TWallClock>())
+            return false;
+        value = static_cast<const TWallClock*>(cell.constData())->Ms;
+        return true;
+    default: return false;
+    }
+}
+
 TMemTable::TMemTable(QObject* parent) : QObject(parent) {}
 TMemTable::~TMemTable() = default;
 
@@ -112,7 +229,7 @@ TMemTable::~TMemTable() = default;
 void TMemTable::SetFieldDefs(std::vector<TFieldDef> defs)
 {
     beginReset();
-    FCells.clear();
+    dropRows();
     FCells.shrink_to_fit();
     FMarks.clear();
     FOrder.clear();
@@ -177,7 +294,7 @@ void TMemTable::Open()
 void TMemTable::Close()
 {
     beginReset();
-    FCells.clear();
+    dropRows();
     FMarks.clear();
     FOrder.clear();
     FBuffer.clear();
@@ -258,13 +375,10 @@ bool TMemTable::toStored(TFieldType type, const QVariant& value, QVariant& out, 
 {
     if (type == TFieldType::DateTime) {
         if (const QString* text = textOf(value); text && !QStringView(*text).trimmed().isEmpty()) {
-            QDate date;
-            QTime time;
-            if (!parseDateTime(*text, date, time)) {
-                error = quoted(value) + QStringLiteral(" не является датой и временем");
+            qint64 ms = 0;
+            if (!MemTableCell::TypedFromText(type, *text, ms, error))
                 return false;
-            }
-            out = wallClock(date, time);
+            out = MemTableCell::TypedCell(type, ms);
             return true;
         }
         if (!ConvertValue(type, value, out, error))
@@ -288,14 +402,51 @@ QVariant TMemTable::Value(int field) const
     return Cell(FCur, field);
 }
 
-QVariant TMemTable::Cell(int row, int field) const { return fromStored(stored(row, field)); }
+QVariant TMemTable::Cell(int row, int field) const
+{
+    const int s = storageRow(row);
+    if (field < 0 || field >= FieldCount())
+        return QVariant();
+    return fromStored(storedValue(s, field));
+}
+
+bool TMemTable::IsNull(int row, int field) const
+{
+    const int s = storageRow(row);
+    if (field < 0 || field >= FieldCount())
+        return true;
+    if (FAdopted && FAdopted->TypedField(field)) {
+        qint64 value = 0;
+        return !FAdopted->Typed(s, field, value);
+    }
+    return !storedValue(s, field).isValid();
+}
+
+bool TMemTable::CellNumber(int row, int field, qint64& value) const
+{
+    const int s = storageRow(row);
+    if (field < 0 || field >= FieldCount() || !MemTableCell::IsTyped(FFields[size_t(field)].DataType))
+        return false;
+    if (FAdopted)
+        return FAdopted->Typed(s, field, value);
+    return MemTableCell::TypedValue(FFields[size_t(field)].DataType, FCells[size_t(s) * FFields.size() + size_t(field)],
+                                    value);
+}
 
 bool TMemTable::CellWallClock(int row, int field, QDate& date, QTime& time) const
 {
-    const QVariant& v = stored(row, field);
-    if (v.metaType() != QMetaType::fromType<TWallClock>())
-        return false;
-    const qint64 ms = static_cast<const TWallClock*>(v.constData())->Ms;
+    qint64 ms = 0;
+    if (FAdopted) {
+        const int s = storageRow(row);
+        if (field < 0 || field >= FieldCount() || FFields[size_t(field)].DataType != TFieldType::DateTime ||
+            !FAdopted->Typed(s, field, ms))
+            return false;
+    } else {
+        const QVariant& v = stored(row, field);
+        if (v.metaType() != QMetaType::fromType<TWallClock>())
+            return false;
+        ms = static_cast<const TWallClock*>(v.constData())->Ms;
+    }
     date = QDate::fromJulianDay(ms / kMsPerDay);
     time = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay));
     return true;
@@ -306,7 +457,86 @@ const QVariant& TMemTable::stored(int row, int field) const
     const int s = storageRow(row);
     if (field < 0 || field >= FieldCount())
         return kNull;
+    if (FAdopted)
+        return FAdopted->StoredColumn(field)[size_t(s)];
     return FCells[size_t(s) * FFields.size() + size_t(field)];
+}
+
+QVariant TMemTable::storedValue(int storage, int field) const
+{
+    if (FAdopted)
+        return FAdopted->Stored(storage, field);
+    return FCells[size_t(storage) * FFields.size() + size_t(field)];
+}
+
+TMemTable::TColumnCells TMemTable::columnCells(int field) const
+{
+    if (FAdopted)
+        return {FAdopted->StoredColumn(field).data(), 1};
+    return {FCells.data() + field, FFields.size()};
+}
+
+void TMemTable::dropRows()
+{
+    std::lock_guard<std::mutex> lock(FOwnLock);
+    FAdoptedLive.store(false, std::memory_order_release);
+    FAdopted.reset();
+    FCells.clear();
+}
+
+void TMemTable::ownCells()
+{
+    if (!FAdoptedLive.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(FOwnLock);
+    if (!FAdopted)
+        return;
+    const size_t width = FFields.size();
+    const int rows = FAdopted->RowCount();
+    std::vector<QVariant> cells(size_t(rows) * width);
+    RunRowPass(rows, RowPassWorkers(rows, width), [&](int, int begin, int end) {
+        for (int s = begin; s < end; ++s)
+            for (size_t f = 0; f < width; ++f)
+                cells[size_t(s) * width + f] = FAdopted->Stored(s, int(f));
+    });
+    FCells = std::move(cells);
+    FAdopted.reset();
+    FAdoptedLive.store(false, std::memory_order_release);
+}
+
+bool TMemTable::AdoptRows(IMemTableRowsPtr rows, const std::vector<TAdoptedField>& fields, QString& error)
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
+    if (fields.size() != FFields.size())
+        throw EMemTable(QStringLiteral("Число полей %1 не равно числу полей таблицы").arg(fields.size()));
+    Cancel();
+    std::vector<TFieldType> types;
+    for (const TFieldDef& f : FFields)
+        types.push_back(f.DataType);
+    int failedRow = -1;
+    auto adopted = std::make_unique<TAdoptedCells>(std::move(rows), fields, types, failedRow, error);
+    const int count = adopted->RowCount();
+    beginReset();
+    dropRows();
+    FCells.shrink_to_fit();
+    FAdopted = std::move(adopted);
+    FAdoptedLive.store(true, std::memory_order_release);
+    FMarks.assign(size_t(count), 0);
+    FMarkedCount = 0;
+    FOrder.resize(size_t(count));
+    std::iota(FOrder.begin(), FOrder.end(), 0);
+    FEof = count == 0;
+    FCur = -1;
+    if (FSortField >= 0 && count > 1) {
+        // Told nothing: the reset below covers it.
+        ++FDisabled;
+        rebuildOrder();
+        --FDisabled;
+    }
+    endReset();
+    setCurrent(count - 1);
+    return failedRow < 0;
 }
 
 // ---- Editing ----------------------------------------------------------------------------
@@ -329,8 +559,10 @@ void TMemTable::Edit()
         return;
     if (FCur < 0)
         throw EMemTable(QStringLiteral("В таблице не выбрана строка"));
-    const size_t base = size_t(FOrder[size_t(FCur)]) * FFields.size();
-    FBuffer.assign(FCells.begin() + qsizetype(base), FCells.begin() + qsizetype(base + FFields.size()));
+    const int storage = FOrder[size_t(FCur)];
+    FBuffer.resize(FFields.size());
+    for (size_t f = 0; f < FFields.size(); ++f)
+        FBuffer[f] = storedValue(storage, int(f));
     FState = TState::Edit;
 }
 
@@ -349,11 +581,16 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
             out = value.toLongLong();
             return true;
         }
+        if (text) {
+            qint64 v = 0;
+            if (!MemTableCell::TypedFromText(type, *text, v, error))
+                return false;
+            out = qlonglong(v);
+            return true;
+        }
         bool ok = false;
         qlonglong v = 0;
-        if (text)
-            v = QStringView(*text).trimmed().toLongLong(&ok);
-        else if (value.metaType() == QMetaType::fromType<bool>())
+        if (value.metaType() == QMetaType::fromType<bool>())
             v = value.toBool() ? 1 : 0, ok = true;
         else if (value.metaType() == QMetaType::fromType<Decimal>()) {
             const Decimal d = value.value<Decimal>();
@@ -375,8 +612,12 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
             d = Decimal::fromCurrency(value.value<Currency>());
         else if (isIntegerType(value))
             d = Decimal::fromInt(value.toLongLong());
-        else if (text)
-            d = Decimal::parse(*text);
+        else if (text) {
+            qint64 raw = 0;
+            if (!MemTableCell::TypedFromText(type, *text, raw, error))
+                return false;
+            d = Decimal::fromRaw(raw);
+        }
         else if (value.metaType() == QMetaType::fromType<double>() ||
                  value.metaType() == QMetaType::fromType<float>())
             d = Decimal::parse(QString::number(value.toDouble(), 'f', Decimal::Decimals));
@@ -412,15 +653,11 @@ bool TMemTable::ConvertValue(TFieldType type, const QVariant& value, QVariant& o
             return true;
         }
         if (text) {
-            const QStringView t = QStringView(*text).trimmed();
-            if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1") {
-                out = true;
-                return true;
-            }
-            if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0") {
-                out = false;
-                return true;
-            }
+            qint64 v = 0;
+            if (!MemTableCell::TypedFromText(type, *text, v, error))
+                return false;
+            out = v != 0;
+            return true;
         }
         error = quoted(value) + QStringLiteral(" не является логическим значением");
         return false;
@@ -467,7 +704,14 @@ void TMemTable::SetStoredCell(int row, int field, const QVariant& cell)
 {
     checkRow(row);
     Field(field);
-    FCells[size_t(storageRow(row)) * FFields.size() + size_t(field)] = cell;
+    if (FAdoptedLive.load(std::memory_order_acquire)) {
+        // `cell` may be one this table handed out, which taking the cells over lets go.
+        const QVariant value = cell;
+        ownCells();
+        FCells[size_t(storageRow(row)) * FFields.size() + size_t(field)] = value;
+    } else {
+        FCells[size_t(storageRow(row)) * FFields.size() + size_t(field)] = cell;
+    }
     if (!ControlsDisabled())
         emit rowChanged(row);
 }
@@ -483,14 +727,33 @@ void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
         return;
     if (cells.size() % width != 0)
         throw EMemTable(QStringLiteral("Число ячеек %1 не делится на число полей таблицы").arg(cells.size()));
-    const int count = int(cells.size() / width);
+    appendRows(int(cells.size() / width), [&] {
+        if (FCells.empty())
+            FCells = std::move(cells);   // the whole load in one go: no second copy of every cell
+        else
+            FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    });
+}
+
+void TMemTable::AppendEmptyRows(int count)
+{
+    if (FState == TState::Inactive)
+        throw EMemTable(QStringLiteral("Таблица закрыта: с ней ничего нельзя сделать"));
+    if (FState != TState::Browse)
+        Post();
+    const size_t width = FFields.size();
+    if (width == 0 || count <= 0)
+        return;
+    appendRows(count, [&] { FCells.resize(FCells.size() + size_t(count) * width); });
+}
+
+void TMemTable::appendRows(int count, const std::function<void()>& addCells)
+{
     const int first = RecordCount();
+    ownCells();
     if (!ControlsDisabled())
         beginReset();
-    if (FCells.empty())
-        FCells = std::move(cells);   // the whole load in one go: no second copy of every cell
-    else
-        FCells.insert(FCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    addCells();
     for (int i = 0; i < count; ++i) {
         FMarks.push_back(0);
         FOrder.push_back(int(FMarks.size()) - 1);
@@ -503,6 +766,8 @@ void TMemTable::AppendStoredRows(std::vector<QVariant>&& cells)
 
 void TMemTable::Post()
 {
+    if (FState == TState::Insert || FState == TState::Edit)
+        ownCells();
     if (FState == TState::Insert) {
         const int storage = int(FMarks.size());
         const int row = RecordCount();
@@ -545,6 +810,7 @@ void TMemTable::Delete()
         throw EMemTable(QStringLiteral("В таблице не выбрана строка"));
     const int row = FCur;
     const int storage = FOrder[size_t(row)];
+    ownCells();
     if (!ControlsDisabled())
         emit rowAboutToRemove(row);
     const size_t n = FFields.size();
@@ -689,31 +955,24 @@ void TMemTable::rebuildOrder()
         const size_t f = size_t(FSortField);
         const TFieldType type = FFields[f].DataType;
         const bool asc = FSortAscending;
-        if (type == TFieldType::Largeint || type == TFieldType::Decimal || type == TFieldType::Boolean ||
-            type == TFieldType::DateTime) {
+        if (MemTableCell::IsTyped(type)) {
             // One integer key per row, nulls below every value.
             std::vector<std::pair<bool, int64_t>> keys(static_cast<size_t>(n));
             for (int s = 0; s < n; ++s) {
-                const QVariant& v = FCells[size_t(s) * width + f];
-                if (!v.isValid())
-                    continue;
-                int64_t k = 0;
-                switch (type) {
-                case TFieldType::Largeint: k = v.toLongLong(); break;
-                case TFieldType::Decimal: k = v.value<Decimal>().raw(); break;
-                case TFieldType::Boolean: k = v.toBool() ? 1 : 0; break;
-                default: k = static_cast<const TWallClock*>(v.constData())->Ms; break;
-                }
-                keys[size_t(s)] = {true, k};
+                qint64 k = 0;
+                if (FAdopted ? FAdopted->Typed(s, int(f), k)
+                             : MemTableCell::TypedValue(type, FCells[size_t(s) * width + f], k))
+                    keys[size_t(s)] = {true, k};
             }
             std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
                 return asc ? keys[size_t(x)] < keys[size_t(y)] : keys[size_t(y)] < keys[size_t(x)];
             });
         } else if (FNumberTexts[f] != 0) {
             // Nulls, then the texts that read as numbers by value, then the rest as texts.
+            const TColumnCells cells = columnCells(int(f));
             std::vector<std::pair<int, int64_t>> keys(static_cast<size_t>(n), {0, 0});
             for (int s = 0; s < n; ++s) {
-                const QVariant& v = FCells[size_t(s) * width + f];
+                const QVariant& v = cells[s];
                 if (!v.isValid())
                     continue;
                 const QString* text = textOf(v);
@@ -727,12 +986,13 @@ void TMemTable::rebuildOrder()
                     return kx < ky;
                 if (kx.first != 2)
                     return false;
-                const int c = compareVariants(FCells[size_t(x) * width + f], FCells[size_t(y) * width + f]);
+                const int c = compareVariants(cells[x], cells[y]);
                 return asc ? c < 0 : c > 0;
             });
         } else {
+            const TColumnCells cells = columnCells(int(f));
             std::stable_sort(FOrder.begin(), FOrder.end(), [&](int x, int y) {
-                const int c = compareVariants(FCells[size_t(x) * width + f], FCells[size_t(y) * width + f]);
+                const int c = compareVariants(cells[x], cells[y]);
                 return asc ? c < 0 : c > 0;
             });
         }

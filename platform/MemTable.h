@@ -8,9 +8,15 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+class TAdoptedCells;
 
 // Field types of the in-memory table.
 enum class TFieldType {
@@ -29,6 +35,28 @@ struct TFieldDef
     int Size = 0;          // a hint for text fields; nothing is cut
     QString DisplayLabel;  // the column caption; the name when empty
     bool Visible = true;   // the column's own visibility, before any stored layout
+};
+
+// Rows another owner keeps (a parsed answer) that a grid table reads in place instead of holding a copy of every
+// cell. They never change once handed over, and are read from several threads at once.
+class IMemTableRows
+{
+public:
+    virtual ~IMemTableRows() = default;
+    virtual int RowCount() const = 0;
+    // A text cell as a view of the owner's storage (a null view for an empty text); false for any other value.
+    virtual bool TextAt(int row, int column, QStringView& text) const = 0;
+    // The cell as the owner keeps it; an invalid QVariant past the row's cells.
+    virtual QVariant At(int row, int column) const = 0;
+};
+using IMemTableRowsPtr = std::shared_ptr<const IMemTableRows>;
+
+// Where a field of an adopted table reads its cells: the rows' column, and whether a variant field takes "None" and
+// blank texts for no value as the typed fields always do (a variant field otherwise takes only an empty text so).
+struct TAdoptedField
+{
+    int Column = 0;
+    bool NoneIsNull = false;
 };
 
 // A programming error on the table (no such field, no current record, wrong state) or a
@@ -92,8 +120,12 @@ public:
     QVariant Cell(int row, int field) const;
     // The cell as the table keeps it, without a copy, for passes over many rows: the same value as Cell
     // except that a date-time cell holds wall-clock ticks (read those with CellWallClock or Cell).
+    // Valid until the table's rows change.
     const QVariant& StoredCell(int row, int field) const { return stored(row, field); }
-    bool IsNull(int row, int field) const { return !stored(row, field).isValid(); }
+    bool IsNull(int row, int field) const;
+    // The number of a Largeint, Decimal, Boolean or DateTime cell without a variant, for passes over many rows: the
+    // integer, the decimal's raw units, 0 or 1, the wall-clock milliseconds; false for null and for other fields.
+    bool CellNumber(int row, int field, qint64& value) const;
     // The wall clock of a date-time cell without making a QDateTime; false for null.
     bool CellWallClock(int row, int field, QDate& date, QTime& time) const;
 
@@ -124,6 +156,14 @@ public:
     // Appends whole rows of StoredValue cells, FieldCount() per row in field order (an invalid QVariant is
     // a null cell); the cursor goes to the last of them as Post would leave it.
     void AppendStoredRows(std::vector<QVariant>&& cells);
+    // The same for `count` rows of null cells, made where they stay, for merges that fill them in place.
+    void AppendEmptyRows(int count);
+    // Replaces the rows by `rows` without a copy of their cells: field k reads column fields[k].Column, its texts
+    // in place whenever asked, a typed field's texts converted once here (eight bytes a cell). A typed field takes
+    // "None" and blank texts for no value; a text field keeps every text as it is. The first row in order that a
+    // field cannot take ends the rows: false with the conversion message, the rows before it kept. The first change
+    // of a row afterwards gives the table its own copy of every cell. The cursor goes to the last row.
+    bool AdoptRows(IMemTableRowsPtr rows, const std::vector<TAdoptedField>& fields, QString& error);
     // Replaces one cell (`row` in the shown order) by a StoredValue cell without the edit cycle, for merges that
     // overwrite many rows; the views hear of a changed row unless controls are disabled.
     void SetStoredCell(int row, int field, const QVariant& cell);
@@ -178,16 +218,36 @@ private:
     static bool toStored(TFieldType type, const QVariant& value, QVariant& out, QString& error);
     static QVariant fromStored(const QVariant& value);
     const QVariant& stored(int row, int field) const;
+    // The cell of a storage row in the stored form, by value: an adopted cell is read without keeping it.
+    QVariant storedValue(int storage, int field) const;
+    // The cells of one field by storage row, `Stride` apart.
+    struct TColumnCells
+    {
+        const QVariant* First;
+        size_t Stride;
+        const QVariant& operator[](int storage) const { return First[size_t(storage) * Stride]; }
+    };
+    TColumnCells columnCells(int field) const;
+    // Gives an adopted table its own copy of every cell before a row changes; safe from several threads at once.
+    void ownCells();
+    void dropRows();
     int storageRow(int row) const;
     void checkRow(int row) const;
     void beginReset();
     void endReset();
     void rebuildOrder();
     void setCurrent(int row);
+    // The rows `addCells` puts at the end of the cells, into the order and the marks; the cursor on the last.
+    void appendRows(int count, const std::function<void()>& addCells);
 
     std::vector<TFieldDef> FFields;
     std::vector<QString> FLowerNames;
     std::vector<QVariant> FCells;       // storage rows × fields, in the order rows were added
+    // Adopted rows in place of FCells until a row changes. FAdoptedLive and the lock let the writers of many rows on
+    // several threads take the cells over once.
+    std::unique_ptr<TAdoptedCells> FAdopted;
+    std::atomic<bool> FAdoptedLive{false};
+    std::mutex FOwnLock;
     std::vector<uint8_t> FMarks;        // per storage row
     std::vector<int> FOrder;            // shown row → storage row
     std::vector<QVariant> FBuffer;      // the record being edited or inserted

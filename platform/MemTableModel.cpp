@@ -85,6 +85,44 @@ void TMemTableModel::SetDisplayFormat(const QString& field, const QString& forma
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
+void TMemTableModel::SetValueWords(const QString& field, const QHash<QString, QString>& words,
+                                   const QString& otherWord)
+{
+    TStyle& s = FStyles[key(field)];
+    // Codes match ignoring case, as the server's keys are compared everywhere ("Restricted" is "restricted").
+    s.Words.clear();
+    for (auto it = words.cbegin(); it != words.cend(); ++it)
+        s.Words.insert(it.key().toLower(), it.value());
+    s.OtherWord = words.isEmpty() ? QString() : otherWord;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+bool TMemTableModel::ValueWord(int field, const QVariant& value, QString& word) const
+{
+    const TStyle* s = style(field);
+    // A Boolean field shows its check box, not a word.
+    if (!s || s->Words.isEmpty() || !value.isValid() || value.metaType() == QMetaType::fromType<bool>())
+        return false;
+    const QString code = value.metaType() == QMetaType::fromType<Decimal>() ? value.value<Decimal>().toPlainString()
+                                                                           : value.toString().trimmed().toLower();
+    const auto found = s->Words.constFind(code);
+    if (found != s->Words.cend()) {
+        word = *found;
+        return true;
+    }
+    if (s->OtherWord.isEmpty() || code.isEmpty() || code == QLatin1String("none"))
+        return false;
+    word = s->OtherWord;
+    return true;
+}
+
+bool TMemTableModel::HasValueWords(int field) const
+{
+    const TStyle* s = style(field);
+    return s && !s->Words.isEmpty();
+}
+
 const TMemTableModel::TStyle* TMemTableModel::style(int field) const
 {
     if (FStyles.isEmpty() || !FTable)
@@ -158,6 +196,8 @@ QString TMemTableModel::FormatValue(int field, const QVariant& value) const
 {
     if (!value.isValid())
         return QString();
+    if (QString word; ValueWord(field, value, word))
+        return word;
     const TStyle* s = style(field);
     const QMetaType t = value.metaType();
     if (t == QMetaType::fromType<QString>()) {

@@ -35,6 +35,15 @@ public:
     // cells that read as the server's dates ("2024-06-15[ 10:30:00]") show "dd.MM.yyyy[ hh:mm:ss]" under any format.
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(int field) const;
+    // The words of a field's codes: a cell whose text is one of the codes shows its word (on screen, in the
+    // searches and title filters, in what is exported from the screen) and keeps its code for the rules that
+    // read it and the requests that send it. `otherWord`, when given, is shown for every other non-empty code but
+    // the server's "None". Empty words show the codes again.
+    void SetValueWords(const QString& field, const QHash<QString, QString>& words, const QString& otherWord = {});
+    // The word a field shows for a value; false when it has none for it.
+    bool ValueWord(int field, const QVariant& value, QString& word) const;
+    // Whether the field shows words for its codes: its cells read as texts, whatever its type.
+    bool HasValueWords(int field) const;
     void SetRowColorHook(TRowColorHook hook);
     // While one lives (a view's paint), the colour hook is asked once a row: the row's first cell keeps its colours
     // for the row's other cells and roles. Outside one, every call asks the hook.
@@ -75,6 +84,8 @@ private:
         bool HasAlignment = false;
         Qt::Alignment Align;
         QString Format;
+        QHash<QString, QString> Words; // code to word
+        QString OtherWord;
     };
     const TStyle* style(int field) const;
     bool valid() const { return FTable && FTable->Active(); }

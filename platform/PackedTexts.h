@@ -39,8 +39,14 @@ public:
         // Copied into room sized ahead: the buffer's own append is an insert, slow for some million texts.
         if (FUsed + length > FText.size())
             FText.resize(std::max(FText.size() * 2, FUsed + length));
-        if (length > 0)
-            std::memcpy(static_cast<void*>(FText.data() + FUsed), text, size_t(length) * sizeof(Unit));
+        Unit* at = FText.data() + FUsed;
+        // Most texts are a few units: a library call costs more than copying them here.
+        if (length <= 16) {
+            for (qsizetype i = 0; i < length; ++i)
+                at[i] = text[i];
+        } else {
+            std::memcpy(static_cast<void*>(at), text, size_t(length) * sizeof(Unit));
+        }
         FUsed += length;
         FEnds.push_back(FUsed);
     }

@@ -15,6 +15,7 @@
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AdmPassportCheck.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -488,6 +489,11 @@ bool TfmAdmCmd::Refresh()
         FSubgroupTable = subgroups;
         TFace::SetColumnsNames(*gridGroup, kGroupKey, groups);
         TFace::SetColumnsNames(*gridSubgroup, kSubgroupKey, subgroups);
+        // A subgroup's group reads by the name the group list gives it; the cell keeps the code the filter reads.
+        TCodeWords groupNames;
+        for (int r = 0; r < FDatasetGroup->RecordCount(); ++r)
+            groupNames.Add(cell(*FDatasetGroup, r, "code"), cell(*FDatasetGroup, r, "name"));
+        codenames::ShowCodeWords(*gridSubgroup, QStringLiteral("group"), groupNames);
         // Widths the user set come back with the layout below; new columns fit their texts.
         gridGroup->FitColumnsToContents(300);
         gridSubgroup->FitColumnsToContents(300);
@@ -537,6 +543,15 @@ void TfmAdmCmd::AddGroupClick()
     QString name;
     if (!GetValue(Msg("message506"), Msg("message507"), false, name))
         return;
+    if (name.trimmed().isEmpty()) {
+        RefuseMissing(nullptr, Msg("message506"));
+        return;
+    }
+    // A group is told from the others by its name: one without a name is not created.
+    if (name.trimmed().isEmpty()) {
+        RefuseMissing(nullptr, Msg("message506"));
+        return;
+    }
     IResultCMDPtr res;
     if (!Send(QStringLiteral("Создание группы команд"), QStringLiteral("add_cmd_group"), kRightsScript,
               Params({{QStringLiteral("name"), name}}), 1, res))
@@ -555,8 +570,8 @@ void TfmAdmCmd::RenameGroupClick()
         ShowInfo(Msg("message513"));
         return;
     }
-    if (name.isEmpty()) {
-        ShowInfo(Msg("message514"));
+    if (name.trimmed().isEmpty()) {
+        ShowError(Msg("message514"));
         return;
     }
     IResultCMDPtr res;

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -21,12 +22,14 @@ using namespace rights;
 namespace {
 
 QWidget* connectionPage(QWidget* parent, const QString& title, const QString& port, QLineEdit*& host,
-                        QLineEdit*& portEdit)
+                        TAmountField*& portEdit)
 {
     auto* page = new QGroupBox(title, parent);
     auto* form = new QFormLayout(page);
     host = new QLineEdit(QStringLiteral("localhost"), page);
-    portEdit = new QLineEdit(port, page);
+    portEdit = new TAmountField(QStringLiteral("Порт"), page, TAmountField::TKind::Code);
+    portEdit->SetRange(Decimal(), Decimal::fromInt(65535));
+    portEdit->SetWireText(port);
     auto* password = new QLineEdit(page);
     password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Хост:"), host);
@@ -60,6 +63,9 @@ TfmOptionsDB::TfmOptionsDB(QWidget* parent) : QDialog(parent)
                                       QStringLiteral("1521"), edtOraHost, edtOraPort));
     pcPages->addWidget(connectionPage(pcPages, QStringLiteral("Настройки БД MySQL"), QStringLiteral("3306"), edtMyHost,
                                       edtMyPort));
+    edtPgPort->setObjectName(QStringLiteral("edtPgPort"));
+    edtOraPort->setObjectName(QStringLiteral("edtOraPort"));
+    edtMyPort->setObjectName(QStringLiteral("edtMyPort"));
     auto* none = new QLabel(
         QStringLiteral("Без архива данные ваших операций не передаются на локальный компьютер. Серверы системы хранят "
                        "их не дольше одной недели. Платёжная система не несёт ответственности за копии данных. "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -24,11 +26,11 @@ public:
     QGroupBox* grpParams = nullptr;
     QStackedWidget* pcPages = nullptr;
     QLineEdit* edtPgHost = nullptr;
-    QLineEdit* edtPgPort = nullptr;
+    TAmountField* edtPgPort = nullptr;
     QLineEdit* edtOraHost = nullptr;
-    QLineEdit* edtOraPort = nullptr;
+    TAmountField* edtOraPort = nullptr;
     QLineEdit* edtMyHost = nullptr;
-    QLineEdit* edtMyPort = nullptr;
+    TAmountField* edtMyPort = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -18,6 +18,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
@@ -529,7 +530,7 @@ void TfmAdminSupportMsg1::setDataOnPanel(const IResultCMDPtr& answer)
     // Added from the last row up, each above the others, so the panels read in the table's order.
     for (int row = messages->GetRowCount() - 1; row >= 0; --row) {
         QWidget* panel = messagePanel(listload::Cell(messages, row, cInc),
-                                      listload::Cell(messages, row, cDt) + QStringLiteral(" - ")
+                                      FormatDateText(listload::Cell(messages, row, cDt)) + QStringLiteral(" - ")
                                           + listload::Cell(messages, row, cAuthor),
                                       listload::Cell(messages, row, cText),
                                       listload::Cell(messages, row, cAdmin) == QLatin1String("0"), files);
@@ -642,8 +643,7 @@ void TfmAdminSupportMsg1::SendClick()
         return;
     // Nothing typed and nothing attached would reach the customer as an empty message.
     if (mMessage->toPlainText().trimmed().isEmpty() && FFiles.isEmpty()) {
-        ShowError(QStringLiteral("Введите текст сообщения."));
-        mMessage->setFocus();
+        RefuseTypedField(mMessage, QStringLiteral("Введите текст сообщения."));
         return;
     }
     btnSendMsg->setEnabled(false);

@@ -21,6 +21,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -150,6 +151,8 @@ void TfmAdminSupportTopics::build()
         {"Формально одобрен", "2"}, {"Проверен", "3"}, {"Хакер", "4"}, {"Мошенник", "5"}};
     for (const auto& [caption, value] : levels)
         ComboAddItem(cbLevelTrust, QString::fromUtf8(caption), QString::fromLatin1(value));
+    // A topic's trust level reads as the trust-level list names it.
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("level_trust"), codenames::ChoiceWords(cbLevelTrust));
     lblLevelTrust->hide();
     cbLevelTrust->hide();
     grid->setColumnStretch(5, 1);
@@ -543,6 +546,7 @@ void TfmAdminSupportTopics::MagicValueExecute()
                     ComboAddItem(cbLevelTrust, listload::Cell(table, row, 1), listload::Cell(table, row, 0));
                 cbLevelTrust->setCurrentIndex(0);
             });
+            codenames::ShowCodeWords(*Grid(), QStringLiteral("level_trust"), codenames::ChoiceWords(cbLevelTrust));
         } else {
             ShowError(err);
         }

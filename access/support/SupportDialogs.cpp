@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -67,13 +68,17 @@ TfmSupportAdminCreateTopic::TfmSupportAdminCreateTopic(QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     auto* form = new QGridLayout;
     lblUserId = Named<QLabel>(this, "lblUserId", QStringLiteral("ID пользователя(ей)"));
-    edtUserId = Named<QLineEdit>(this, "edtUserId");
+    // User IDs, one or several, and a transaction number: digits.
+    edtUserId = NewAmountField(this, "edtUserId", QStringLiteral("ID пользователя(ей)"), TAmountField::TKind::Code);
+    edtUserId->SetOptional(true);
+    edtUserId->SetList(true);
     btnSearchUser = Named<QToolButton>(this, "btnSearchUser");
     btnSearchUser->setText(QStringLiteral("..."));
     btnSearchUser->setToolTip(QStringLiteral("Поиск пользователя"));
     chkForAll = Named<QCheckBox>(this, "chkForAll", QStringLiteral("Для всех"));
     lblTransact = Named<QLabel>(this, "lblTransact", QStringLiteral(": Номер транзакции"));
-    edtTransact = Named<QLineEdit>(this, "edtTransact");
+    edtTransact = NewAmountField(this, "edtTransact", QStringLiteral("Номер транзакции"), TAmountField::TKind::Code);
+    edtTransact->SetOptional(true);
     cbCategory = Named<QComboBox>(this, "cbCategory");
     cbUrgency = Named<QComboBox>(this, "cbUrgency");
     edtTopic = Named<QLineEdit>(this, "edtTopic");
@@ -148,10 +153,14 @@ void TfmSupportAdminCreateTopic::CreateClick()
         return;
     const QString category = ComboGetValue(cbCategory);
     QString users;
-    if (category == kOperationCategory)
-        users = edtTransact->text();
-    else
-        users = chkForAll->isChecked() ? QStringLiteral("all") : edtUserId->text();
+    if (category == kOperationCategory) {
+        if (!edtTransact->Take(users))
+            return;
+    } else if (chkForAll->isChecked()) {
+        users = QStringLiteral("all");
+    } else if (!edtUserId->Take(users)) {
+        return;
+    }
     TOneCommand command;
     command.Title = QStringLiteral("Создание топика для администратора");
     command.Cmd = QStringLiteral("admin_add_support_topic");
@@ -438,7 +447,8 @@ TfmPersonaSelect::TfmPersonaSelect(QWidget* parent) : QDialog(parent)
                                        this));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Укажите ID:"), this));
-    edtId = Named<QLineEdit>(this, "edtId");
+    edtId = NewAmountField(this, "edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     row->addWidget(edtId);
     btnShowPersons = Named<QPushButton>(this, "btnShowPersons", QStringLiteral("Показать персон"));
     row->addWidget(btnShowPersons);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/DataSet.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 #include "shell/lists/ListScreen.h"
 
@@ -32,11 +33,11 @@ public:
     void CreateClick();
 
     QLabel* lblUserId = nullptr;
-    QLineEdit* edtUserId = nullptr;
+    TAmountField* edtUserId = nullptr;
     QToolButton* btnSearchUser = nullptr;
     QCheckBox* chkForAll = nullptr;
     QLabel* lblTransact = nullptr;
-    QLineEdit* edtTransact = nullptr;
+    TAmountField* edtTransact = nullptr;
     QComboBox* cbCategory = nullptr;
     QComboBox* cbUrgency = nullptr;
     QLineEdit* edtTopic = nullptr;
@@ -103,7 +104,7 @@ class TfmPersonaSelect : public QDialog
 public:
     explicit TfmPersonaSelect(QWidget* parent = nullptr);
 
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QPushButton* btnShowPersons = nullptr;
     QListWidget* clbPersons = nullptr;
     QPushButton* btnSelect = nullptr;

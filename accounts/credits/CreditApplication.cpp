@@ -80,13 +80,14 @@ bool SendStep(const QString& title, const QString& cmd, const IHybridArrayPtr& p
     return true;
 }
 
-// The list's amount, written with ".", as the edit shows it by the program's decimal rule; nothing for a text that is no number.
+// The list's amount, written with ".", for the edit to show by the program's amount rule; nothing for a text that is no
+// number.
 std::optional<QString> AmountText(const QString& amount)
 {
     const std::optional<Currency> value = Currency::parse(amount.trimmed());
     if (!value || amount.trimmed().isEmpty())
         return std::nullopt;
-    return value->toString(2, DecimalSeparator());
+    return value->toPlainString();
 }
 
 } // namespace
@@ -270,7 +271,7 @@ bool IssuanceOfCredit(const QString& Amount, const QString& ZenkNum, const QStri
     const std::optional<QString> amount = AmountText(Amount);
     if (!amount)
         return false;
-    dialog.edtSum->setText(*amount);
+    dialog.edtSum->SetWireText(*amount);
     return ExecModal(dialog) == QDialog::Accepted;
 }
 
@@ -304,6 +305,6 @@ bool CreateRecordOutputBorrow(const QString& Amount, const QString& ZenkNum, con
     if (!amount)
         return false;
     dialog.dtpBegin->setDate(QDate::currentDate());
-    dialog.edtSum->setText(*amount);
+    dialog.edtSum->SetWireText(*amount);
     return ExecModal(dialog) == QDialog::Accepted;
 }

@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/SummaryPanel.h"
 
@@ -143,8 +144,8 @@ void TfmPayCreditList::build()
     FilterAt<QLabel>(1, 2, "lblOrderNum", QStringLiteral("Номер договора:"));
     edtOrderNum = FilterAt<QLineEdit>(1, 3, "edtOrderNum");
     lblId = FilterAt<QLabel>(0, 4, "lblId", QStringLiteral("ID:"));
-    edtId = FilterAt<QLineEdit>(0, 5, "edtId");
-    digits(edtId);
+    edtId = FilterAt<TAmountField>(0, 5, "edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     grid->setColumnStretch(6, 1);
     lblId->setVisible(Admin());
     edtId->setVisible(Admin());
@@ -284,7 +285,9 @@ bool TfmPayCreditList::BuildRequest(TListRequest& request)
     p->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
     const QString zenk = edtNumCredit->text().trimmed();
     p->SetItems(QStringLiteral("zenk"), zenk.isEmpty() ? QStringLiteral("-1") : zenk);
-    const QString uid = edtId->text().trimmed();
+    QString uid;
+    if (Admin() && !edtId->Take(uid))
+        return false;
     p->SetItems(QStringLiteral("uid"), uid.isEmpty() ? QStringLiteral("all") : uid);
     return true;
 }

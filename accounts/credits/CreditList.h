@@ -2,6 +2,7 @@
 
 #include "platform/Currency.h"
 #include "accounts/deposits/ContractList.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QList>
 #include <QString>
@@ -73,7 +74,7 @@ public:
     QLineEdit* edtNumCredit = nullptr;
     QLineEdit* edtOrderNum = nullptr;
     QLabel* lblId = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QPushButton* btnEditCreditType = nullptr;
     QPushButton* btnExport = nullptr;
 

@@ -42,7 +42,7 @@ public:
     QLineEdit* edtOrderNum = nullptr;
     QComboBox* cbStatus = nullptr;
     QComboBox* cbSign = nullptr;
-    QLineEdit* edtIDClient = nullptr;
+    TAmountField* edtIDClient = nullptr;
     QToolButton* btnPickClient = nullptr;
     QLabel* lblClientNameVal = nullptr;
     QPlainTextEdit* mmComment = nullptr;

@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QFormLayout>
@@ -17,7 +18,8 @@
 TContractClient AddContractClientRows(QFormLayout* form, QWidget* parent)
 {
     TContractClient client;
-    client.Id = Named(new QLineEdit(parent), "edtIDClient");
+    client.Id = NewAmountField(parent, "edtIDClient", QStringLiteral("ID клиента"), TAmountField::TKind::Code);
+    client.Id->SetOptional(true);
     client.Id->setMaxLength(15);
     client.Pick = Named(new QToolButton(parent), "btnPickClient");
     client.Pick->setText(QStringLiteral("..."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
+
 // What the parameter dialogs of a credit and of a deposit share: the contract's client and the caption of a
 // contract type's period.
 
@@ -11,10 +13,10 @@ class QLineEdit;
 class QToolButton;
 class QWidget;
 
-// The contract's client: its ID (15 characters at most) with the subdealer picker beside it, and its name.
+// The contract's client: its ID (15 digits at most) with the subdealer picker beside it, and its name.
 struct TContractClient
 {
-    QLineEdit* Id = nullptr;
+    TAmountField* Id = nullptr;
     QToolButton* Pick = nullptr;
     QLabel* Name = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QAbstractItemView>
@@ -101,8 +102,10 @@ void TfmPayDepositList::build()
     auto* idRow = new QHBoxLayout(pnlId);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(2);
-    edtId = new QLineEdit(pnlId);
-    edtId->setObjectName(QStringLiteral("edtId"));
+    // User IDs, one or several picked, as digits.
+    edtId = NewAmountField(pnlId, "edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     edtId->setMaximumWidth(edtNumDeposit->minimumWidth());
     btnPickUsers = new QToolButton(pnlId);
     btnPickUsers->setObjectName(QStringLiteral("btnPickUsers"));
@@ -231,7 +234,9 @@ bool TfmPayDepositList::BuildRequest(TListRequest& request)
     const QString deposit = edtNumDeposit->text().trimmed();
     p->SetItems(QStringLiteral("deposit"), deposit.isEmpty() ? QStringLiteral("-1") : deposit);
     if (Admin()) {
-        const QString uid = edtId->text().trimmed();
+        QString uid;
+        if (!edtId->Take(uid))
+            return false;
         p->SetItems(QStringLiteral("uid"), uid.isEmpty() ? QStringLiteral("all") : uid);
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/deposits/ContractList.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QString>
 
@@ -45,7 +46,7 @@ public:
     QLineEdit* edtNumDeposit = nullptr;
     QLabel* lblId = nullptr;
     QWidget* pnlId = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QToolButton* btnPickUsers = nullptr;
 
     QPushButton* RzBitBtn1 = nullptr;

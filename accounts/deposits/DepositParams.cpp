@@ -258,11 +258,14 @@ void TfmPayDepositParams::btnSaveClick()
     QDateTime startTime;
     if (OperationType() != otAdd && (!dtpBegin->Take(start) || !dtTime->Take(startTime)))
         return;
+    QString client;
+    if (OperationType() == otAdd && !edtIDClient->Take(client))
+        return;
     IHybridArrayPtr params = CreateHybridArray();
     if (OperationType() == otAdd) {
         params->SetItems(QStringLiteral("amount"), sum);
         params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
-        params->SetItems(QStringLiteral("uid"), edtIDClient->text());
+        params->SetItems(QStringLiteral("uid"), client);
         params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbTypeCurr));
     } else {
         params->SetItems(QStringLiteral("contract_number"), edtOrderNum->text());

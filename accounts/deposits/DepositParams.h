@@ -30,7 +30,7 @@ public:
 
     QLineEdit* edtDepositNum = nullptr;
     QLineEdit* edtOrderNum = nullptr;
-    QLineEdit* edtIDClient = nullptr;
+    TAmountField* edtIDClient = nullptr;
     QToolButton* btnPickClient = nullptr;
     QLabel* lblClientNameVal = nullptr;
     QComboBox* cbType = nullptr;

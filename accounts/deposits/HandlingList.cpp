@@ -9,6 +9,7 @@
 #include "platform/MemTable.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/SummaryPanel.h"
 
@@ -135,8 +136,10 @@ void TfmHandlingList::build()
     auto* idRow = new QHBoxLayout(idBox);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(2);
-    edtId = new QLineEdit(idBox);
-    edtId->setObjectName(QStringLiteral("edtId"));
+    // User IDs, one or several picked, as digits.
+    edtId = NewAmountField(idBox, "edtId", QStringLiteral("ID пользователя"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     btnPickUsers = new QPushButton(QStringLiteral("..."), idBox);
     btnPickUsers->setObjectName(QStringLiteral("btnPickUsers"));
     btnPickUsers->setFixedWidth(28);
@@ -200,6 +203,9 @@ bool TfmHandlingList::LoadFilters()
 
 bool TfmHandlingList::BuildRequest(TListRequest& request)
 {
+    QString uid;
+    if (!edtId->Take(uid))
+        return false;
     request.Title = QStringLiteral("Получение списка переведённых средств в управление субдилерами");
     request.Cmd = QStringLiteral("sub_getlist_handlings");
     request.Script = QStringLiteral("semtra/handling.py");
@@ -213,8 +219,8 @@ bool TfmHandlingList::BuildRequest(TListRequest& request)
         p->SetItems(QStringLiteral("curr"), curr);
     p->SetItems(QStringLiteral("status"), ComboGetValue(cbStatus));
     p->SetItems(QStringLiteral("type_investment"), ComboGetValue(cbTypeInvestment));
-    if (!edtId->text().isEmpty())
-        p->SetItems(QStringLiteral("uid"), edtId->text());
+    if (!uid.isEmpty())
+        p->SetItems(QStringLiteral("uid"), uid);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Currency.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QList>
@@ -51,7 +52,7 @@ public:
     QComboBox* cbStatus = nullptr;
     QComboBox* cbTypeInvestment = nullptr;
     QComboBox* cbCurr = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QPushButton* btnPickUsers = nullptr;
     TDateField* dtpBegin = nullptr;
     TDateField* dtpEnd = nullptr;

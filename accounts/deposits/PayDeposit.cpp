@@ -9,6 +9,7 @@
 #include "core/service/PrintDataSources.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
@@ -34,9 +35,12 @@ namespace {
 
 const QString kVelmoraScript = QStringLiteral("semtra/velmora.py");
 
+// A whole percent without its zero cents ("12"), another with the decimals the server wrote, by the program's rule
+// ("9,50").
 QString WithoutZeroCents(QString persent)
 {
-    return persent.remove(QStringLiteral(".00"));
+    persent.remove(QStringLiteral(".00"));
+    return persent.contains(u'.') ? FormatAmountText(persent, 2, 8) : persent;
 }
 
 QLabel* Note(const QString& text, QWidget* parent)
@@ -109,6 +113,7 @@ TfmPayDepositCreate::TfmPayDepositCreate(QWidget* parent) : QDialog(parent)
     FTypeLayout = new QVBoxLayout(rgType);
     FTypeButtons = new QButtonGroup(this);
     root->addWidget(rgType);
+    MarkRequired(rgType);
 
     auto* terms = new QFormLayout;
     lblPeriodVal = new QLabel(this);
@@ -249,12 +254,10 @@ void TfmPayDepositCreate::btnUpdateCurrClick()
 
 void TfmPayDepositCreate::btnCreateClick()
 {
-    QAbstractButton* chosen = FTypeButtons->checkedButton();
-    if (!chosen) {
-        ShowMessage(picklists::LangText(QStringLiteral("message232")), TMsgDlgType::mtWarning, rgType);
+    if (!RequiredFilled(this))
         return;
-    }
-    const int row = FindRow(FTable, QStringLiteral("name"), chosen->text());
+    QAbstractButton* chosen = FTypeButtons->checkedButton();
+    const int row = chosen ? FindRow(FTable, QStringLiteral("name"), chosen->text()) : -1;
     const QString num = CellOf(FTable, row, QStringLiteral("num"));
     if (row < 0 || num.isEmpty()) {
         ShowError(QStringLiteral("Не удалось определить тип комиссии."));
@@ -268,8 +271,6 @@ void TfmPayDepositCreate::btnCreateClick()
     params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbCurr));
     IResultCMDPtr res;
     QString err;
-    if (!RequiredFilled(this))
-        return;
     if (!picklists::Send(QStringLiteral("Создание депозита"), QStringLiteral("create_deposit"), kVelmoraScript, params,
                          1, 0, res, err)) {
         ShowError(err);

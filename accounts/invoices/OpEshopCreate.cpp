@@ -9,6 +9,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -39,6 +40,15 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text = QString
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
     return e;
+}
+
+// A port is digits from 0 to 65535, shown and sent as typed; an empty one goes out empty.
+TAmountField* Port(QWidget* parent, const char* name)
+{
+    auto* port = NewAmountField(parent, name, QStringLiteral("Порт"), TAmountField::TKind::Code);
+    port->SetRange(Decimal(), Decimal::fromInt(65535));
+    port->SetOptional(true);
+    return port;
 }
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption)
@@ -141,9 +151,10 @@ void TfmOpEshopCreate::build()
     more->addWidget(note);
     more->addWidget(chTerminal);
     auto* term = new QHBoxLayout;
-    term->addWidget(new QLabel(QStringLiteral("Комиссия для терминала"), gbMore));
+    auto* termCaption = new QLabel(QStringLiteral("Комиссия для терминала"), gbMore);
+    term->addWidget(termCaption);
     term->addWidget(edtComissTerm);
-    MarkRequired(edtComissTerm);
+    MarkRequired(edtComissTerm, true, termCaption);
     term->addWidget(new QLabel(QStringLiteral("%"), gbMore));
     term->addStretch();
     more->addLayout(term);
@@ -251,7 +262,7 @@ void TfmOpEshopCreate::build()
     chFtpNeed = Check(tsRegistry, "chFtpNeed", QStringLiteral("Передавать данные на сервер FTP"));
     QFormLayout* ftp = group(gbFTP, "gbFTP");
     edtFtpHost = Edit(gbFTP, "edtFtpHost", QStringLiteral("ftp://"));
-    edtFtpPort = Edit(gbFTP, "edtFtpPort");
+    edtFtpPort = Port(gbFTP, "edtFtpPort");
     edtFtpLogin = Edit(gbFTP, "edtFtpLogin");
     edtFtpPassword = Secret(gbFTP, "edtFtpPassword");
     ftp->addRow(QStringLiteral("Адрес хоста"), edtFtpHost);
@@ -271,7 +282,7 @@ void TfmOpEshopCreate::build()
     chMysqlNeed = Check(tsRegistry, "chMysqlNeed", QStringLiteral("Вставлять данные в базу данных"));
     QFormLayout* mysql = group(gbMysql, "gbMysql");
     edtMysqlHost = Edit(gbMysql, "edtMysqlHost");
-    edtMysqlPort = Edit(gbMysql, "edtMysqlPort");
+    edtMysqlPort = Port(gbMysql, "edtMysqlPort");
     edtMysqlLogin = Edit(gbMysql, "edtMysqlLogin");
     edtMysqlPassword = Secret(gbMysql, "edtMysqlPassword");
     edtMysqlDB = Edit(gbMysql, "edtMysqlDB");
@@ -317,6 +328,9 @@ void TfmOpEshopCreate::UpdateDependents()
 {
     edtComissTerm->setEnabled(chTerminal->isChecked());
     edtResultUrl->setEnabled(chResultUrl->isChecked());
+    // An address to send the results to is asked for once the sending is ticked.
+    MarkRequired(edtResultUrl, chResultUrl->isChecked(), chResultUrl);
+    MarkRequired(edtResultEmail, chResultEmail->isChecked(), chResultEmail);
     cbResultMethod->setEnabled(chResultUrl->isChecked());
     edtResultEmail->setEnabled(chResultEmail->isChecked());
     chOnlyOk->setEnabled(chResultEmail->isChecked());
@@ -403,7 +417,7 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     edtIpProtect->setText(value("ip_protect"));
     check(chFtpNeed, "ftp_need");
     edtFtpHost->setText(value("ftp_host"));
-    edtFtpPort->setText(value("ftp_port"));
+    edtFtpPort->SetWireText(value("ftp_port"));
     edtFtpLogin->setText(value("ftp_login"));
     edtFtpPassword->setText(value("ftp_password"));
     check(chUrlNeed, "script_need");
@@ -413,7 +427,7 @@ void TfmOpEshopCreate::ShowShop(const uCMD_::TResultCMD& a)
     edtScriptPassword->setText(value("script_password"));
     check(chMysqlNeed, "mysql_need");
     edtMysqlHost->setText(value("mysql_host"));
-    edtMysqlPort->setText(value("mysql_port"));
+    edtMysqlPort->SetWireText(value("mysql_port"));
     edtMysqlLogin->setText(value("mysql_login"));
     edtMysqlPassword->setText(value("mysql_password"));
     edtMysqlDB->setText(value("mysql_db"));
@@ -454,7 +468,7 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
     add("ftp_need", Flag(chFtpNeed->isChecked()));
     if (chFtpNeed->isChecked()) {
         add("ftp_host", edtFtpHost->text());
-        add("ftp_port", edtFtpPort->text());
+        add("ftp_port", edtFtpPort->Wire());
         add("ftp_login", edtFtpLogin->text());
         add("ftp_password", edtFtpPassword->text());
     }
@@ -468,7 +482,7 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
     add("mysql_need", Flag(chMysqlNeed->isChecked()));
     if (chMysqlNeed->isChecked()) {
         add("mysql_host", edtMysqlHost->text());
-        add("mysql_port", edtMysqlPort->text());
+        add("mysql_port", edtMysqlPort->Wire());
         add("mysql_db", edtMysqlDB->text());
         add("mysql_login", edtMysqlLogin->text());
         add("mysql_password", edtMysqlPassword->text());
@@ -486,33 +500,26 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
 bool TfmOpEshopCreate::CheckFailed()
 {
     const QString key = edtSKeys->text();
-    return InputRuleFailed(
-        {
-            {edtName->text().isEmpty(), "incorrect_param_trademark", edtName},
-            {edtAddress->text().isEmpty(), "incorrect_param_shop_url", edtAddress},
-            {mDescription->toPlainText().trimmed().isEmpty(), "incorrect_param_info_shop", mDescription},
-            {chTerminal->isChecked() && edtComissTerm->text().isEmpty(), "incorrect_param_comiss_term", edtComissTerm},
-            {key.isEmpty(), "incorrect_param_secret_key", edtSKeys},
-            {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
-            {chResultUrl->isChecked() && edtResultUrl->text().isEmpty(), "incorrect_param_url_result", edtResultUrl},
-            {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
-             cbResultMethod},
-            {chResultEmail->isChecked() && edtResultEmail->text().isEmpty(), "incorrect_param_email_result",
-             edtResultEmail},
-            {edtSuccessUrl->text().trimmed().isEmpty(), "incorrect_param_url_success", edtSuccessUrl},
-            {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
-            {edtFailUrl->text().trimmed().isEmpty(), "incorrect_param_url_fail", edtFailUrl},
-            {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
-        },
-        this, pcMain);
+    // The inputs a box enables are asked for only while it is ticked: disabled, they are not asked for.
+    if (!RequiredFilled(this))
+        return true;
+    return InputRuleFailed({
+        {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
+        {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
+         cbResultMethod},
+        {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
+        {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
+    });
 }
 
 void TfmOpEshopCreate::btnOkClick()
 {
     if (CheckFailed())
         return;
-    QString commission;
+    QString commission, ftpPort, mysqlPort;
     if (chTerminal->isChecked() && !edtComissTerm->Take(commission))
+        return;
+    if ((chFtpNeed->isChecked() && !edtFtpPort->Take(ftpPort)) || (chMysqlNeed->isChecked() && !edtMysqlPort->Take(mysqlPort)))
         return;
     uCMD_::TResultCMDPtr answer;
     try {

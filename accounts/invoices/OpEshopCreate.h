@@ -75,7 +75,7 @@ public:
     QCheckBox* chFtpNeed = nullptr;
     QGroupBox* gbFTP = nullptr;
     QLineEdit* edtFtpHost = nullptr;
-    QLineEdit* edtFtpPort = nullptr;
+    TAmountField* edtFtpPort = nullptr;
     QLineEdit* edtFtpLogin = nullptr;
     QLineEdit* edtFtpPassword = nullptr;
     QCheckBox* chUrlNeed = nullptr;
@@ -87,7 +87,7 @@ public:
     QCheckBox* chMysqlNeed = nullptr;
     QGroupBox* gbMysql = nullptr;
     QLineEdit* edtMysqlHost = nullptr;
-    QLineEdit* edtMysqlPort = nullptr;
+    TAmountField* edtMysqlPort = nullptr;
     QLineEdit* edtMysqlLogin = nullptr;
     QLineEdit* edtMysqlPassword = nullptr;
     QLineEdit* edtMysqlDB = nullptr;

@@ -81,6 +81,8 @@ struct TKeyRule
             return TextHash(TextOf(v), seed);
         if (v.metaType() == QMetaType::fromType<Decimal>())
             return std::hash<int64_t>()(v.value<Decimal>().raw()) ^ seed;
+        if (v.metaType() == QMetaType::fromType<qlonglong>())
+            return std::hash<qlonglong>()(*static_cast<const qlonglong*>(v.constData())) ^ seed;
         return std::hash<qlonglong>()(v.toLongLong()) ^ seed;
     }
     bool PartEqual(const QVariant& a, const QVariant& b, int k) const
@@ -90,10 +92,15 @@ struct TKeyRule
         if (!a.isValid())
             return true;
         const QMetaType text = QMetaType::fromType<QString>();
-        if (a.metaType() == text && b.metaType() == text)
-            return static_cast<const QString*>(a.constData())
-                       ->compare(*static_cast<const QString*>(b.constData()), Qt::CaseInsensitive)
-                   == 0;
+        if (a.metaType() == text && b.metaType() == text) {
+            // Equal keys are as a rule the same text: compared as they stand first, without folding each letter.
+            const QString& x = *static_cast<const QString*>(a.constData());
+            const QString& y = *static_cast<const QString*>(b.constData());
+            return x == y || x.compare(y, Qt::CaseInsensitive) == 0;
+        }
+        const QMetaType whole = QMetaType::fromType<qlonglong>();
+        if (!AsText[k] && a.metaType() == whole && b.metaType() == whole)
+            return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
         if (AsText[k] || a.metaType() != b.metaType())
             return TextOf(a).compare(TextOf(b), Qt::CaseInsensitive) == 0;
         if (a.metaType() == QMetaType::fromType<Decimal>())
@@ -201,7 +208,6 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
         const TFieldType b = fresh.Field(freshKey[k]).DataType;
         rule.AsText[k] = a != b || (a != TFieldType::Largeint && a != TFieldType::Decimal);
     }
-    const int width = held.FieldCount();
     // Fresh field -> held field of the same name; cells of another type are converted.
     struct TMapped
     {
@@ -283,9 +289,39 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
             *slot = row;   // the first of equal held rows takes the new values
     }
 
+    // The held entry each fresh row equals, looked up on several threads while the index holds the held entries
+    // alone and is only read: the cells of every pair of equal keys are compared there. An entry of the held rows
+    // stands in its key's chain before any free bucket, so a fresh row that equals one finds it first, as the
+    // probe below would.
+    std::vector<int> heldMatch(size_t(freshRows), -1);
+    {
+        auto lookUp = [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                const size_t hash = freshHash[size_t(row)];
+                const uint32_t tag = uint32_t(hash >> 32);
+                for (size_t i = hash & mask; buckets[i].Id >= 0; i = (i + 1) & mask)
+                    if (buckets[i].Tag == tag && rule.Equal(held, buckets[i].Id, heldKey, fresh, row, freshKey)) {
+                        heldMatch[size_t(row)] = buckets[i].Id;
+                        break;
+                    }
+            }
+        };
+        const int workers = heldRows + freshRows < 20000 ? 1 : 4;
+        std::vector<std::thread> threads;
+        for (int w = 0; w + 1 < workers; ++w)
+            threads.emplace_back(lookUp, freshRows * w / workers, freshRows * (w + 1) / workers);
+        lookUp(freshRows * (workers - 1) / workers, freshRows);
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     // Which fresh row each entry takes its values from: the last of equal rows wins, as overwriting in turn would.
     std::vector<int> source(size_t(heldRows), -1);
     for (int row = 0; row < freshRows; ++row) {
+        if (heldMatch[size_t(row)] >= 0) {
+            source[size_t(heldMatch[size_t(row)])] = row;
+            continue;
+        }
         int* slot = probe(freshHash[size_t(row)], fresh, row, freshKey);
         if (*slot < 0) {
             *slot = heldRows + int(newFreshRow.size());
@@ -299,13 +335,16 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
     // The cells are copied on several threads: each entry is written by one of them only.
     held.DisableControls();
     const int appendedRows = int(newFreshRow.size());
-    std::vector<QVariant> appended(size_t(appendedRows) * size_t(width));
+    const int current = held.RecNo();
+    // The new rows are added first, unassigned, and filled where they lie with the held ones: their cells are
+    // neither built beside the table nor moved into it.
+    held.ReserveRows(heldRows + appendedRows);
+    held.AppendEmptyRows(appendedRows);
     auto copyCells = [&](int begin, int end) {
         for (int id = begin; id < end; ++id) {
             const int row = source[size_t(id)];
             if (row < 0)
                 continue;
-            QVariant* out = id < heldRows ? nullptr : appended.data() + size_t(id - heldRows) * size_t(width);
             for (const TMapped& m : mapped) {
                 QVariant cell;
                 if (!m.SameType) {
@@ -313,11 +352,7 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
                     if (!TMemTable::StoredValue(held.Field(m.Held).DataType, fresh.Cell(row, m.Fresh), cell, why))
                         cell = QVariant();
                 }
-                const QVariant& value = m.SameType ? fresh.StoredCell(row, m.Fresh) : cell;
-                if (out)
-                    out[m.Held] = value;
-                else
-                    held.SetStoredCell(id, m.Held, value);
+                held.SetStoredCell(id, m.Held, m.SameType ? fresh.StoredCell(row, m.Fresh) : cell);
             }
         }
     };
@@ -332,8 +367,6 @@ bool MergeEntries(TMemTable& held, const TMemTable& fresh, QString& error)
             t.join();
     }
 
-    const int current = held.RecNo();
-    held.AppendStoredRows(std::move(appended));
     if (held.RecordCount() > 0)
         held.SetRecNo(current >= 0 ? current : 0);
     // The appended rows take their place in the local sort order; the current entry stays current.

@@ -15,11 +15,13 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cctype>
 #include <malloc.h>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -171,27 +173,55 @@ std::shared_ptr<const pugi::xml_document> Parse(QByteArray utf8, QString* refusa
     return doc;
 }
 
-// The PIN elements of the document and their depth, as the layout locates them.
-QList<pugi::xml_node> PinElements(const pugi::xml_document& doc, bool attributes, int& depth)
+// The PIN elements of the document and their depth, as the layout locates them: the element children of the root,
+// or, in the attribute layout, those of the root's only element child when it has any. Walked where they lie: a
+// list of some hundred thousand nodes would be built for one walk.
+class TPinElements
 {
-    const pugi::xml_node root = doc.document_element();
-    QList<pugi::xml_node> elements;
-    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element)
-            elements.append(n);
-    depth = 0;
-    if (attributes && elements.size() == 1) {
-        QList<pugi::xml_node> inner;
-        for (pugi::xml_node n = elements.first().first_child(); n; n = n.next_sibling())
-            if (n.type() == pugi::node_element)
-                inner.append(n);
-        if (!inner.isEmpty()) {
-            depth = 1;
-            return inner;
+public:
+    TPinElements(const pugi::xml_document* doc, bool attributes)
+    {
+        if (!doc)
+            return;
+        FParent = doc->document_element();
+        if (!attributes)
+            return;
+        const pugi::xml_node only = FirstIn(FParent);
+        if (only && !Next(only) && FirstIn(only)) {
+            FParent = only;
+            FDepth = 1;
         }
     }
-    return elements;
-}
+
+    int Depth() const { return FDepth; }
+    pugi::xml_node First() const { return FirstIn(FParent); }
+    static pugi::xml_node Next(pugi::xml_node n)
+    {
+        for (n = n.next_sibling(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element)
+                return n;
+        return {};
+    }
+    qsizetype Count() const
+    {
+        qsizetype count = 0;
+        for (pugi::xml_node n = First(); n; n = Next(n))
+            ++count;
+        return count;
+    }
+
+private:
+    static pugi::xml_node FirstIn(const pugi::xml_node& parent)
+    {
+        for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element)
+                return n;
+        return {};
+    }
+
+    pugi::xml_node FParent;
+    int FDepth = 0;
+};
 
 // The document the file was parsed into, or a new parse of its text.
 std::shared_ptr<const pugi::xml_document> Document(const TXMLFile& file)
@@ -257,7 +287,11 @@ private:
     static bool Named(const char* attribute, const QByteArray& name)
     {
         const qsizetype n = name.size();
-        if (std::strncmp(attribute, name.constData(), size_t(n)) == 0 && attribute[n] == '\0')
+        const char* wanted = name.constData();
+        qsizetype k = 0;
+        while (k < n && attribute[k] == wanted[k])
+            ++k;
+        if (k == n && attribute[n] == '\0')
             return true;
         const char* local = LocalName(attribute);
         return local != attribute && std::strcmp(local, name.constData()) == 0;
@@ -373,6 +407,21 @@ public:
     }
 };
 
+// Whether a byte of a UTF-8 value is not written as it stands in an attribute of the 1251 load document: a byte of a
+// letter beyond ASCII, or a character the attribute escapes. A table: read for every byte of some million values.
+inline bool EscapedInAttribute(unsigned char c)
+{
+    static const std::array<bool, 256> escaped = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x80; b < 256; ++b)
+            t[size_t(b)] = true;
+        for (const char b : std::string_view("&<>\""))
+            t[static_cast<unsigned char>(b)] = true;
+        return t;
+    }();
+    return escaped[c];
+}
+
 // ... or the wire bytes in code page 1251, each character it lacks as its character reference, written as they
 // come: the document is never held as text beside its bytes.
 class T1251Sink : public TSinkBuffer<QByteArray>
@@ -401,13 +450,17 @@ public:
         bool plain = false;
         value.visit([&](auto view) {
             if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
-                plain = true;
-                for (const char c : view)
-                    plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
-                if (plain) {
-                    std::memcpy(at, view.data(), size_t(view.size()));
-                    at += view.size();
+                // Copied and checked in one pass; a value that needs more than its bytes is written again below.
+                const char* v = view.data();
+                const qsizetype n = view.size();
+                bool escaped = false;
+                for (qsizetype i = 0; i < n; ++i) {
+                    at[i] = v[i];
+                    escaped |= EscapedInAttribute(static_cast<unsigned char>(v[i]));
                 }
+                plain = !escaped;
+                if (plain)
+                    at += n;
             }
         });
         if (plain) {
@@ -910,16 +963,15 @@ bool ParseXMLUtf8(QByteArray utf8, bool attributes, TXMLFile& file, QString& err
         err = refusal;
         return false;
     }
-    int depth = 0;
-    const QList<pugi::xml_node> pins = doc ? PinElements(*doc, attributes, depth) : QList<pugi::xml_node>();
-    if (pins.isEmpty()) {
+    const TPinElements pins(doc.get(), attributes);
+    const pugi::xml_node first = pins.First();
+    if (!first) {
         err = LangMessage(QStringLiteral("message263"));
         return false;
     }
     TXMLFile out;
     out.Attr = attributes;
-    out.depth = depth;
-    const pugi::xml_node first = pins.first();
+    out.depth = pins.Depth();
     if (attributes) {
         for (pugi::xml_attribute a = first.first_attribute(); a; a = a.next_attribute())
             out.Atributes.append(Text(LocalName(a.name())));
@@ -937,9 +989,8 @@ bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err)
 {
     err.clear();
     const std::shared_ptr<const pugi::xml_document> doc = Document(file);
-    int depth = 0;
-    const QList<pugi::xml_node> pins = doc ? PinElements(*doc, file.Attr, depth) : QList<pugi::xml_node>();
-    if (pins.isEmpty()) {
+    const TPinElements pins(doc.get(), file.Attr);
+    if (!pins.First()) {
         err = LangMessage(QStringLiteral("message264"));
         return false;
     }
@@ -947,7 +998,7 @@ bool ParseNominal(const TXMLFile& file, TXMLResult& result, QString& err)
     const QByteArray name = result.elem_nominal.toUtf8();
     QList<TNominal> nominals;
     QSet<QString> seen;
-    for (const pugi::xml_node& pin : pins) {
+    for (pugi::xml_node pin = pins.First(); pin; pin = TPinElements::Next(pin)) {
         QString value;
         reader.Select(pin);
         if (!reader.Read(name, value)) {
@@ -978,9 +1029,8 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
 {
     err.clear();
     const std::shared_ptr<const pugi::xml_document> doc = Document(file);
-    int depth = 0;
-    const QList<pugi::xml_node> elements = doc ? PinElements(*doc, file.Attr, depth) : QList<pugi::xml_node>();
-    if (elements.isEmpty()) {
+    const TPinElements elements(doc.get(), file.Attr);
+    if (!elements.First()) {
         err = LangMessage(QStringLiteral("message265"));
         return false;
     }
@@ -994,6 +1044,23 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
     for (const TNominal& n : result.nominals)
         if (!byFileCode.contains(n.file_code.toUtf8()))
             byFileCode.insert(n.file_code.toUtf8(), {n.system_code.toUtf8(), n.system_name.toUtf8()});
+    // A file's few nominals are compared in turn, which costs less than hashing every PIN's; a long list is hashed.
+    std::vector<std::pair<QByteArrayView, const TSystemNominal*>> fewNominals;
+    if (byFileCode.size() <= 16)
+        for (auto it = byFileCode.cbegin(); it != byFileCode.cend(); ++it)
+            fewNominals.emplace_back(QByteArrayView(it.key()), &it.value());
+    const auto systemNominal = [&](const char* value) -> const TSystemNominal* {
+        const QByteArrayView code(value, qsizetype(std::strlen(value)));
+        if (byFileCode.size() <= 16) {
+            for (const auto& [key, nominal] : fewNominals)
+                if (key.size() == code.size() && std::memcmp(key.data(), code.data(), size_t(code.size())) == 0)
+                    return nominal;
+            return nullptr;
+        }
+        const auto n = byFileCode.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        return n != byFileCode.cend() ? &n.value() : nullptr;
+    };
+    static const QByteArray kNone;
     TValueReader reader(file.Attr);
     const QByteArray nominalName = result.elem_nominal.toUtf8(), shopPinName = result.elem_num_shop_pin.toUtf8(),
                      priceName = result.elem_price.toUtf8(), dealerName = result.elem_price_dealer.toUtf8();
@@ -1006,15 +1073,16 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
     const qsizetype fields = result.field_codes.size();
 
     TPinCodes pins;
-    pins.reserve(elements.size(), TPinCodes::FirstField + fields, qsizetype(elements.size()) * (24 + 12 * fields));
+    const qsizetype count = elements.Count();
+    pins.reserve(count, TPinCodes::FirstField + fields, count * (24 + 12 * fields));
     int nominalHint = 0, shopPinHint = 0, priceHint = 0, dealerHint = 0;
-    QList<int> fieldHints(fields, 0);
+    std::vector<int> fieldHints(size_t(fields), 0);
     const auto fail = [&] {
         err = LangMessage(QStringLiteral("message265"));
         return false;
     };
     const auto addBytes = [&](const QByteArray& value) { pins.AddUtf8Value(value.constData(), value.size()); };
-    for (const pugi::xml_node& element : elements) {
+    for (pugi::xml_node element = elements.First(); element; element = TPinElements::Next(element)) {
         reader.Select(element);
         // A value from the file, or the fixed one.
         const auto add = [&](bool fromFile, const QByteArray& name, const QByteArray& fixed, int& hint) {
@@ -1032,9 +1100,9 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
             const char* value = nullptr;
             if (!reader.Read(nominalName, value, nominalHint))
                 return fail();
-            const auto n = byFileCode.constFind(QByteArray::fromRawData(value, qsizetype(std::strlen(value))));
-            addBytes(n != byFileCode.cend() ? n->code : QByteArray());
-            addBytes(n != byFileCode.cend() ? n->name : QByteArray());
+            const TSystemNominal* n = systemNominal(value);
+            addBytes(n ? n->code : kNone);
+            addBytes(n ? n->name : kNone);
         } else {
             addBytes(nominalCode);
             addBytes(nominalTitle);
@@ -1043,7 +1111,7 @@ bool EndXML(const TXMLFile& file, TXMLResult& result, QString& err)
             && add(result.attr_price, priceName, price, priceHint)
             && add(result.attr_price_dealer, dealerName, dealerPrice, dealerHint);
         for (qsizetype i = 0; ok && i < fields; ++i)
-            ok = add(true, fieldNames.value(i), QByteArray(), fieldHints[i]);
+            ok = add(true, i < fieldNames.size() ? fieldNames.at(i) : kNone, kNone, fieldHints[size_t(i)]);
         if (!ok)
             return fail();
         pins.EndPin();

@@ -7,6 +7,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/ScreenRight.h"
@@ -215,15 +216,25 @@ void TfmPinList::ShowAmountsAndFit()
     if (!t)
         return;
     const QStringList fields = FieldsByCaption(vGrid, t->ColName, t->ColRName);
-    // The prices are amounts and read as the program shows amounts; dates and names stay as they came.
+    // The prices are amounts and read as the program shows amounts; the load date ("15.01.2024 09:30") as the program
+    // shows a moment; names stay as they came.
     for (int c = 1; c <= fields.size(); ++c) {
-        if (fields[c - 1] != QLatin1String("price") && fields[c - 1] != QLatin1String("price_dealer"))
+        const bool price = fields[c - 1] == QLatin1String("price") || fields[c - 1] == QLatin1String("price_dealer");
+        const bool loaded = fields[c - 1] == QLatin1String("date_load");
+        if (!price && !loaded)
             continue;
-        for (int r = 0; r < vGrid->rowCount(); ++r)
-            if (QTableWidgetItem* item = vGrid->item(r, c)) {
+        for (int r = 0; r < vGrid->rowCount(); ++r) {
+            QTableWidgetItem* item = vGrid->item(r, c);
+            if (!item)
+                continue;
+            if (price) {
                 item->setText(FormatAmountText(item->text()));
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } else if (QDateTime when; ReadTypedDate(item->text(), TTypedDateKind::DateTime, when)
+                                       == TTypedDateFault::None) {
+                item->setText(FormatDateTime(when));
             }
+        }
     }
     FitUnstoredWidths(vGrid, fields, kPinListKey);
 }

@@ -1,5 +1,7 @@
 #include "cards/pins/PinPreviewModel.h"
 
+#include "core/text/AmountFormat.h"
+
 namespace {
 
 const QStringList& FixedColumns()
@@ -58,7 +60,8 @@ QString TPinPreviewModel::Text(int row, int column) const
     case 8: return p.Value(row, TPinCodes::NominalCode);
     case 9: return p.Value(row, TPinCodes::NominalName);
     case 10: return p.Value(row, TPinCodes::NumShopPin);
-    case 11: return p.Value(row, TPinCodes::Price);
+    // The price as the file gives it ("100.00") goes to the server as it is; the preview shows it as an amount.
+    case 11: return FormatAmountText(p.Value(row, TPinCodes::Price));
     default: return p.Value(row, int(TPinCodes::FirstField + column - FixedColumns().size()));
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/FieldRefusal.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -90,7 +92,8 @@ TfmCheckingUser::TfmCheckingUser(QWidget* parent) : QWizard(parent), FUsers(std:
     edtPhone = Edit("edtPhone", FSearchPage);
     SetPhoneInput(edtPhone);
     edtEmail = Edit("edtEmail", FSearchPage);
-    edtId = Edit("edtId", FSearchPage);
+    edtId = NewAmountField(FSearchPage, "edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     edtZenk = Edit("edtZenk", FSearchPage);
     btnSearch = Button("btnSearch", QStringLiteral("Искать"), FSearchPage);
     lblClient = new QLabel(QStringLiteral("Нет данных"), FSearchPage);
@@ -225,7 +228,7 @@ bool TfmCheckingUser::Found() const
 void TfmCheckingUser::SearchClick()
 {
     if (edtSurname->text().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо ввести ввести фамилию клиента."));
+        RefuseTypedField(edtSurname, QStringLiteral("Необходимо ввести ввести фамилию клиента."));
         return;
     }
     if (edtPhone->text().isEmpty() && edtEmail->text().isEmpty() && edtId->text().isEmpty()
@@ -233,8 +236,11 @@ void TfmCheckingUser::SearchClick()
         ShowError(QStringLiteral("Необходимо указать EMail или Id или номер счета."));
         return;
     }
+    QString id;
+    if (!edtId->Take(id))
+        return;
     IHybridArrayPtr p = CreateHybridArray();
-    p->SetItems(QStringLiteral("id"), edtId->text());
+    p->SetItems(QStringLiteral("id"), id);
     p->SetItems(QStringLiteral("mobile"), edtPhone->text());
     p->SetItems(QStringLiteral("email"), edtEmail->text());
     p->SetItems(QStringLiteral("last_name"), edtSurname->text());
@@ -297,8 +303,7 @@ void TfmCheckingUser::SellClick()
 {
     // A sale without a card would bind nothing, yet the server reports it bound.
     if (edtCardNumber->text().trimmed().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо указать номер новой карты."));
-        edtCardNumber->setFocus();
+        RefuseTypedField(edtCardNumber, QStringLiteral("Необходимо указать номер новой карты."));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();
@@ -322,7 +327,7 @@ void TfmCheckingUser::CancelClick()
 {
     while (currentId() > 0)
         back();
-    for (QLineEdit* e : {edtSurname, edtPhone, edtEmail, edtId, edtZenk})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtSurname, edtPhone, edtEmail, edtId, edtZenk})
         e->clear();
     lblClient->setText(QStringLiteral("Нет данных"));
     lblResult->clear();

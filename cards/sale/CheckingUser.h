@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/DataSet.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QWizard>
 
@@ -44,7 +45,7 @@ public:
     QLineEdit* edtSurname;
     QLineEdit* edtPhone;
     QLineEdit* edtEmail;
-    QLineEdit* edtId;
+    TAmountField* edtId;
     QLineEdit* edtZenk;
     QPushButton* btnSearch;
     QLabel* lblClient;

@@ -6,6 +6,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/CellFillDelegate.h"
 
@@ -46,7 +47,10 @@ void TfmAdmVarnelCardOrderList::build()
     cbStatus->setMinimumWidth(200);
     grid->addWidget(cbStatus, 0, 1, 1, 2);
     grid->addWidget(FilterControl<QLabel>("lblUserId", QStringLiteral("ID пользователя:")), 1, 0);
-    edtUserId = FilterControl<QLineEdit>("edtUserId");
+    // A user ID, with the wildcards of a search.
+    edtUserId = FilterControl<TAmountField>("edtUserId", QStringLiteral("ID пользователя"), TAmountField::TKind::Code);
+    edtUserId->SetOptional(true);
+    edtUserId->SetWildcards(true);
     SetWildcardHint(edtUserId);
     grid->addWidget(edtUserId, 1, 1);
     btnSearchUser = FilterControl<QToolButton>("btnSearchUser");
@@ -90,7 +94,8 @@ void TfmAdmVarnelCardOrderList::build()
 
 bool TfmAdmVarnelCardOrderList::BuildRequest(TListRequest& request)
 {
-    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+    QString user;
+    if (!edtUserId->Take(user) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = QStringLiteral("Получение списка заявок на пластиковые карты");
     request.Cmd = QStringLiteral("adm_getlist_varnelcard_order");
@@ -102,8 +107,8 @@ bool TfmAdmVarnelCardOrderList::BuildRequest(TListRequest& request)
     if (!status.isEmpty())
         p->SetItems(QStringLiteral("status"), status);
     AddPeriod(p, chkPeriod, dtpBegin, dtpEnd);
-    if (!edtUserId->text().isEmpty())
-        p->SetItems(QStringLiteral("user_id"), edtUserId->text());
+    if (!user.isEmpty())
+        p->SetItems(QStringLiteral("user_id"), user);
     return true;
 }
 

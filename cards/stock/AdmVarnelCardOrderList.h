@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ public:
     QCheckBox* chkPeriod = nullptr;
     TDateField* dtpBegin = nullptr;
     TDateField* dtpEnd = nullptr;
-    QLineEdit* edtUserId = nullptr;
+    TAmountField* edtUserId = nullptr;
     QToolButton* btnSearchUser = nullptr;
     QMenu* pmOrders = nullptr;
 

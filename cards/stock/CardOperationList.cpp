@@ -77,7 +77,10 @@ void TfmCardOperationList::build()
     btnSearchUser->setText(QStringLiteral("..."));
     btnSearchUser->setToolTip(QStringLiteral("Поиск пользователя"));
     grid->addWidget(btnSearchUser, 0, 2);
-    edtTransact = field("lblTransact", QStringLiteral("Транзакция:"), "edtTransact", 1, 0);
+    edtTransact = FilterControl<TAmountField>("edtTransact", QStringLiteral("Транзакция"), TAmountField::TKind::Code);
+    edtTransact->SetOptional(true);
+    edtTransact->SetWildcards(true);
+    field("lblTransact", QStringLiteral("Транзакция:"), "edtTransact", 1, 0, edtTransact);
     edtCardNumber = field("lblCardNumber", QStringLiteral("Номер карты:"), "edtCardNumber", 0, 3);
     grid->addWidget(FilterControl<QLabel>("lblSum", QStringLiteral("Сумма:")), 1, 3);
     edtSum = FilterControl<TAmountField>("edtSum", QStringLiteral("Сумма"));
@@ -143,8 +146,9 @@ void TfmCardOperationList::build()
 bool TfmCardOperationList::BuildRequest(TListRequest& request)
 {
     QString sum;
-    QString owner;
-    if (!edtOwnerId->Take(owner) || !edtSum->Take(sum) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+    QString owner, transact;
+    if (!edtOwnerId->Take(owner) || !edtTransact->Take(transact) || !edtSum->Take(sum)
+        || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = QStringLiteral("Вывод незавершенных операций по картам Varnel");
     request.Cmd = QStringLiteral("getlist_card_pending");
@@ -153,7 +157,7 @@ bool TfmCardOperationList::BuildRequest(TListRequest& request)
     request.WaitMs = 0;
     const IHybridArrayPtr& p = request.Params;
     p->SetItems(QStringLiteral("uid"), owner.isEmpty() ? kNone : owner);
-    p->SetItems(QStringLiteral("transact"), FieldParam(edtTransact));
+    p->SetItems(QStringLiteral("transact"), transact.isEmpty() ? kNone : transact);
     p->SetItems(QStringLiteral("card_number"), FieldParam(edtCardNumber));
     p->SetItems(QStringLiteral("sum"), sum.isEmpty() ? kNone : sum);
     const QString point = ComboGetValue(cbNumPoint);

@@ -32,7 +32,7 @@ public:
 
     TAmountField* edtOwnerId = nullptr;
     QToolButton* btnSearchUser = nullptr;
-    QLineEdit* edtTransact = nullptr;
+    TAmountField* edtTransact = nullptr;
     QLineEdit* edtCardNumber = nullptr;
     TAmountField* edtSum = nullptr;
     QComboBox* cbNumPoint = nullptr;

@@ -25,6 +25,9 @@ struct TLeave
 
 [[noreturn]] void leave() { throw TLeave{}; }
 
+// The bytes decodeUtf8Padded may read past a text and the units it may write past its own.
+constexpr qsizetype kPadding = 16;
+
 // The byte classes of the document reader: its blanks, the bytes a name begins with and those it holds.
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool isNameStart(char ch)
@@ -492,7 +495,9 @@ private:
         const size_t zero = FCooked.find('\0');
         if (zero != std::string::npos)
             FCooked.resize(zero);
-        return {FCooked.data(), FCooked.data() + FCooked.size()};
+        const size_t size = FCooked.size();
+        FCooked.append(size_t(kPadding), '\0'); // what decodeUtf8Padded may read past the text
+        return {FCooked.data(), FCooked.data() + size};
     }
 
     QString decode(TSpan bytes) const
@@ -741,13 +746,18 @@ private:
                 if (raw.size() > 0 && (!isBlank(*raw.b) || !allBlank(raw))) {
                     const TSpan bytes = special ? cooked(raw, false) : raw;
                     if (bytes.size() > 0) {
-                        // UTF-16 takes no more units than the bytes, nor does 1251 text once its references are read.
-                        if (FScratch.size() < size_t(used + bytes.size() + 1))
-                            FScratch.resize(std::max(FScratch.size() * 2, size_t(used + bytes.size() + 1)));
+                        // UTF-16 takes no more units than the bytes, nor does 1251 text once its references are read;
+                        // the fast decoding writes up to 16 units past its text.
+                        const size_t room = size_t(used + bytes.size() + 1 + kPadding);
+                        if (FScratch.size() < room)
+                            FScratch.resize(std::max(FScratch.size() * 2, room));
                         qsizetype units = 0;
                         if (FUtf8) {
-                            units = decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.b), bytes.size(),
-                                               FScratch.data() + used);
+                            const auto* b = reinterpret_cast<const unsigned char*>(bytes.b);
+                            // A cooked text has its padding; a raw one has the rest of the answer after it.
+                            units = special || end - bytes.e >= kPadding
+                                        ? decodeUtf8Padded(b, bytes.size(), FScratch.data() + used)
+                                        : decodeUtf8(b, bytes.size(), FScratch.data() + used);
                         } else {
                             const QString text = decode(bytes);
                             units = text.size();

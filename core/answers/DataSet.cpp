@@ -1,4 +1,5 @@
 #include "core/answers/DataSet.h"
+#include "core/answers/DataSetRows.h"
 
 #include "core/answers/DataSetOperations.h"
 #include "core/answers/DataSetTextRow.h"
@@ -204,13 +205,9 @@ struct TRow
     TRow(QString block, int count, bool wide) : Block(std::move(block)), Count(count), Wide(wide) {}
 
     bool Compact() const { return Count > 0; }
-    QVariant At(int column) const
+    // Where a compact cell's text begins after the pairs, and its length.
+    void place(int column, quint32 (&span)[2]) const
     {
-        if (!Compact())
-            return column < Cells.size() ? Cells.at(column) : QVariant();
-        if (column >= Count)
-            return QVariant();
-        quint32 span[2];
         if (Wide) {
             std::memcpy(span, Block.constData() + 4 * qsizetype(column), sizeof span);
         } else {
@@ -218,6 +215,15 @@ struct TRow
             span[0] = pair[0].unicode();
             span[1] = pair[1].unicode();
         }
+    }
+    QVariant At(int column) const
+    {
+        if (!Compact())
+            return column < Cells.size() ? Cells.at(column) : QVariant();
+        if (column >= Count)
+            return QVariant();
+        quint32 span[2];
+        place(column, span);
         if (span[1] == 0)
             return QString();
         // A cell shares the block: one more reference, no copy of the text.
@@ -225,6 +231,22 @@ struct TRow
         block.d_ptr()->ref();
         auto* text = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(Block.constData())) + (Wide ? 4 : 2) * Count + span[0];
         return QString(QString::DataPointer(block.d_ptr(), text, span[1]));
+    }
+    // A text cell without a copy; false for another value.
+    bool TextAt(int column, QStringView& text) const
+    {
+        if (!Compact()) {
+            if (column >= Cells.size() || Cells.at(column).metaType() != QMetaType::fromType<QString>())
+                return false;
+            text = *static_cast<const QString*>(Cells.at(column).constData());
+            return true;
+        }
+        if (column >= Count)
+            return false;
+        quint32 span[2];
+        place(column, span);
+        text = span[1] == 0 ? QStringView() : QStringView(Block.constData() + (Wide ? 4 : 2) * Count + span[0], span[1]);
+        return true;
     }
     // The row as variants, for a change to one of its cells.
     TArrayOfVariant& Expanded()
@@ -570,6 +592,7 @@ public:
         growBy(FData, FData.size() + 1, FGrowStepRow);
         FData.emplace_back(std::move(row));
     }
+    const std::vector<TRow>& rows() const { return FData; }
     void reserveRows(int rows) { FData.reserve(FData.size() + size_t(std::max(rows, 0))); }
     void appendTextRow(TDataSetTextRow&& row)
     {
@@ -811,19 +834,9 @@ TDataSetTextRow::TDataSetTextRow(int count, qsizetype units) : FCount(std::max(c
 {
     const qsizetype pairs = (FWide ? 4 : 2) * qsizetype(FCount);
     FBlock = QString(pairs + units, Qt::Uninitialized);
-    std::memset(static_cast<void*>(FBlock.data()), 0, sizeof(char16_t) * size_t(pairs));
-    FTexts = reinterpret_cast<char16_t*>(FBlock.data()) + pairs;
-}
-
-void TDataSetTextRow::SetCell(int c, qsizetype begin, qsizetype length)
-{
-    if (FWide) {
-        const quint32 span[2] = {quint32(begin), quint32(length)};
-        std::memcpy(FBlock.data() + 4 * qsizetype(c), span, sizeof span);
-    } else {
-        const char16_t span[2] = {char16_t(begin), char16_t(length)};
-        std::memcpy(FBlock.data() + 2 * qsizetype(c), span, sizeof span);
-    }
+    FPairs = reinterpret_cast<char16_t*>(FBlock.data());
+    std::memset(static_cast<void*>(FPairs), 0, sizeof(char16_t) * size_t(pairs));
+    FTexts = FPairs + pairs;
 }
 
 void AppendTextRow(IDataSet& table, TDataSetTextRow&& row)
@@ -843,4 +856,39 @@ void ReserveTextRows(IDataSet& table, int rows)
 {
     if (auto* own = dynamic_cast<TDataSet*>(&table))
         own->reserveRows(rows);
+}
+
+namespace {
+
+class TSharedRows final : public IMemTableRows
+{
+public:
+    explicit TSharedRows(std::vector<TRow> rows) : FRows(std::move(rows)) {}
+    int RowCount() const override { return int(FRows.size()); }
+    bool TextAt(int row, int column, QStringView& text) const override
+    {
+        return FRows[size_t(row)].TextAt(column, text);
+    }
+    QVariant At(int row, int column) const override { return FRows[size_t(row)].At(column); }
+
+private:
+    std::vector<TRow> FRows;
+};
+
+} // namespace
+
+IMemTableRowsPtr ShareRows(const IDataSet& table)
+{
+    // A row copied shares its block or its cells: one more reference each, no copy of a cell.
+    if (const auto* own = dynamic_cast<const TDataSet*>(&table))
+        return std::make_shared<TSharedRows>(own->rows());
+    std::vector<TRow> rows;
+    rows.reserve(size_t(std::max(table.GetRowCount(), 0)));
+    for (int r = 0; r < table.GetRowCount(); ++r) {
+        TArrayOfVariant cells;
+        for (int c = 0; c < table.GetColCount(); ++c)
+            cells.append(table.GetItem(r, c));
+        rows.emplace_back(std::move(cells));
+    }
+    return std::make_shared<TSharedRows>(std::move(rows));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 // A row of text cells as the answer parser reads it: every text in one block, the block shared by the cells read
 // from it, eight bytes of the table's room per cell instead of a variant. Private to core (the parser and the table).
 class TDataSetTextRow
@@ -13,8 +15,18 @@ public:
     TDataSetTextRow(int count, qsizetype units);
     // Where the texts are written, one after another.
     char16_t* Texts() { return FTexts; }
-    // Cell `c` is `length` units at `begin` units into Texts(); a cell never set is an empty text.
-    void SetCell(int c, qsizetype begin, qsizetype length);
+    // Cell `c` is `length` units at `begin` units into Texts(); a cell never set is an empty text. Inline: the
+    // parser sets every cell of a list.
+    void SetCell(int c, qsizetype begin, qsizetype length)
+    {
+        if (FWide) {
+            const quint32 span[2] = {quint32(begin), quint32(length)};
+            std::memcpy(FPairs + 4 * qsizetype(c), span, sizeof span);
+        } else {
+            FPairs[2 * qsizetype(c)] = char16_t(begin);
+            FPairs[2 * qsizetype(c) + 1] = char16_t(length);
+        }
+    }
 
     int Count() const { return FCount; }
     QString Block() const { return FBlock; }
@@ -23,6 +35,7 @@ public:
 
 private:
     QString FBlock;
+    char16_t* FPairs = nullptr;
     char16_t* FTexts = nullptr;
     int FCount = 0;
     bool FWide = false;

@@ -1,32 +1,11 @@
 #include "core/answers/GridTableCopy.h"
 
+#include "core/answers/DataSetRows.h"
+
 #include "core/text/TextUtils.h"
 
-#include "platform/Variant.h"
-
-#include <algorithm>
 #include <exception>
-#include <thread>
 #include <vector>
-
-namespace {
-
-const QString kNone = QStringLiteral("None");
-
-// Tables below this many cells are converted on the calling thread alone.
-constexpr size_t kParallelCells = 100000;
-
-bool isNoneOrEmpty(const QVariant& cell)
-{
-    if (!cell.isValid() || Variant::isNull(cell))
-        return true;
-    if (cell.metaType() != QMetaType::fromType<QString>())
-        return false;
-    const QString& text = *static_cast<const QString*>(cell.constData());
-    return text.isEmpty() || text == kNone || QStringView(text).trimmed().isEmpty();
-}
-
-} // namespace
 
 QStringList CreateWorkColumnNames(const IDataSetPtr& table, const IStringCollectionPtr& columnNames)
 {
@@ -128,111 +107,24 @@ bool CopyTo(const IDataSetPtr& table, TMemTable& memTable, const IStringCollecti
         if (!AddColumns(table, memTable, names, error))
             return false;
 
-        // Where "None" means no value: every field but the texts of the answer.
-        struct TColumnCopy
-        {
-            int Column;
-            int Field;
-            TFieldType Type;
-            bool NoneIsNull;
-        };
-        std::vector<TColumnCopy> columns;
+        // Where "None" means no value: the typed fields always, of the variant ones the dates.
+        std::vector<TAdoptedField> fields;
         for (int field = 0; field < memTable.FieldCount(); ++field) {
             const IColumnHeadItemPtr head = header->GetItemByName(names[field]);
-            const TFieldType type = memTable.Field(field).DataType;
-            bool noneIsNull = type != TFieldType::String;
-            if (type == TFieldType::Variant)
-                noneIsNull = SameText(head->GetProcType().trimmed(), QStringLiteral("date"));
-            columns.push_back({header->IndexOf(names[field]), field, type, noneIsNull});
+            fields.push_back({header->IndexOf(names[field]),
+                              memTable.Field(field).DataType == TFieldType::Variant &&
+                                  SameText(head->GetProcType().trimmed(), QStringLiteral("date"))});
         }
 
+        // The grid table reads the answer's cells in place: no cell is copied, the typed ones are converted once.
         memTable.DisableControls();
         controlsDisabled = true;
-        const int rows = table->GetRowCount();
         table->ResetRowCur();
-
-        // One row's cells as the sequential fill stores them; false with the reason.
-        const size_t width = size_t(memTable.FieldCount());
-        auto storeRow = [&](int row, QVariant* out, QString& why) {
-            for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
-                const TColumnCopy& c = *it;
-                QVariant cell = table->GetItem(row, c.Column);
-                if (c.Type != TFieldType::String &&
-                    (c.NoneIsNull ? isNoneOrEmpty(cell)
-                                  : (!cell.isValid() || Variant::isNull(cell) ||
-                                     (cell.metaType() == QMetaType::fromType<QString>() &&
-                                      static_cast<const QString*>(cell.constData())->isEmpty()))))
-                    continue; // stays null
-                // A text goes into a text or variant field as it is: taken over, not copied.
-                if ((c.Type == TFieldType::Variant ||
-                     (c.Type == TFieldType::String && cell.metaType() == QMetaType::fromType<QString>())) &&
-                    cell.isValid() && !Variant::isNull(cell)) {
-                    out[c.Field] = std::move(cell);
-                    continue;
-                }
-                if (!TMemTable::StoredValue(c.Type, cell, out[c.Field], why))
-                    return false;
-            }
-            return true;
-        };
-
-        // The cells are converted straight into the one block the grid table then takes over whole: none waits
-        // beside the table or is moved into it, and the table never grows by copies. A big answer is converted in
-        // slices on several threads (the answer table is only read); the first bad row in order decides, and the
-        // rows before it stay.
-        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t workers = size_t(rows) * width < kParallelCells
-                                   ? 1
-                                   : std::min({cores, size_t(4), size_t(rows) / 1000 + 1});
-        std::vector<QVariant> cells(size_t(rows) * width);
-        struct Slice
-        {
-            int begin = 0, end = 0, failedAt = -1;
-            QString err;
-            std::exception_ptr raised;
-        };
-        auto convert = [&](Slice& slice) {
-            int row = slice.begin;
-            try {
-                for (; row < slice.end; ++row)
-                    if (!storeRow(row, cells.data() + size_t(row) * width, slice.err)) {
-                        slice.failedAt = row;
-                        return;
-                    }
-            } catch (...) {
-                // Raised again on the calling thread, where the copy's own handler reports it.
-                slice.failedAt = row;
-                slice.raised = std::current_exception();
-            }
-        };
-        std::vector<Slice> slices(workers);
-        const int step = int((size_t(rows) + workers - 1) / workers);
-        for (size_t w = 0; w < workers; ++w) {
-            slices[w].begin = std::min(rows, int(w) * step);
-            slices[w].end = std::min(rows, int(w + 1) * step);
-        }
-        std::vector<std::thread> threads;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(convert, std::ref(slices[w]));
-        convert(slices[0]);
-        for (std::thread& t : threads)
-            t.join();
-        const auto failed = std::find_if(slices.begin(), slices.end(), [](const Slice& s) { return s.failedAt >= 0; });
-        if (failed != slices.end()) {
-            // The rows of the failed one and after it go; those before stay, as a row-by-row copy leaves them.
-            cells.resize(size_t(failed->failedAt) * width);
-            memTable.AppendStoredRows(std::move(cells));
-            if (failed->raised)
-                std::rethrow_exception(failed->raised);
-            error = failed->err;
-            memTable.EnableControls();
-            return false;
-        }
-        memTable.AppendStoredRows(std::move(cells));
-        if (!memTable.IsEmpty())
+        const bool adopted = memTable.AdoptRows(ShareRows(*table), fields, error);
+        if (adopted && !memTable.IsEmpty())
             memTable.First();
         memTable.EnableControls();
-        return true;
+        return adopted;
     } catch (const std::exception& e) {
         if (memTable.State() == TMemTable::TState::Insert || memTable.State() == TMemTable::TState::Edit)
             memTable.Cancel();

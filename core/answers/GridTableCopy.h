@@ -6,8 +6,10 @@
 
 #include <QStringList>
 
-// Copy of an answer table into the in-memory table of a grid: one field per chosen column,
-// typed by the column's type text, and every row converted for its fields.
+// An answer table into the in-memory table of a grid: one field per chosen column, typed by
+// the column's type text. The grid table shares the answer's rows rather than copying their
+// cells: texts are read where they lie, typed cells converted once; what is later done to the
+// answer table is not seen.
 //   "str"          variant field (texts as they came; "None" stays a text)
 //   "int"          64-bit integer
 //   "decimal"      exact decimal, read straight from the answer's "." text

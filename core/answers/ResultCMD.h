@@ -54,7 +54,8 @@ class IResultCMD
 public:
     virtual ~IResultCMD() = default;
 
-    // The answer's text as the channel stores it (GetSourceXML and GetAll are one field).
+    // The answer's text as the channel stores it (GetSourceXML and GetAll are one field): empty unless the call
+    // asked for it to be kept (TAnswerSourceKept in core/channel/CMD.h) or a text was set.
     virtual QString GetSourceXML() const = 0;
     // A label the caller may set (a batch tells its results apart by it).
     virtual QString GetIdentifer() const = 0;

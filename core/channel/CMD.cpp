@@ -387,7 +387,7 @@ quint8 TCMD::CheckResultCode(const IResultCMDPtr& Res, QString& Err, const QByte
         Err = QStringLiteral("Code:") + QString::number(code) + QStringLiteral(". Description:") + Res->GetResult_text();
         return cmdRetry;
     }
-    if (Body) {
+    if (Body && FKeepAnswerSource) {
         if (!packed.packed.isEmpty() && packed.unpacked.constData() == Body->constData()
             && packed.unpacked.size() == Body->size())
             SetAnswerPackedBytes(*Res, packed.packed, *Body);

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -160,6 +162,33 @@ public:
     // The field, text and character for which the last call's request was refused before it went out, because
     // 1251 cannot hold the character; empty when it was not, whatever else refused it.
     virtual TRefusedCharacter RefusedCharacter() const = 0;
+    // Whether the answers of the calls that follow keep their source text (IResultCMD::GetSourceXML and GetAll): a
+    // caller that reads it asks for it (TAnswerSourceKept); every other answer lets its bytes go once they are
+    // parsed, so that a long list is not held twice.
+    virtual void SetKeepAnswerSource(bool keep) = 0;
+    virtual bool KeepsAnswerSource() const = 0;
+};
+
+// The answers of `channel` keep their source text while this lives; then the channel keeps them as it did before.
+class TAnswerSourceKept
+{
+public:
+    explicit TAnswerSourceKept(const ICMDPtr& channel) : FChannel(channel), FBefore(channel && channel->KeepsAnswerSource())
+    {
+        if (FChannel)
+            FChannel->SetKeepAnswerSource(true);
+    }
+    ~TAnswerSourceKept()
+    {
+        if (FChannel)
+            FChannel->SetKeepAnswerSource(FBefore);
+    }
+    TAnswerSourceKept(const TAnswerSourceKept&) = delete;
+    TAnswerSourceKept& operator=(const TAnswerSourceKept&) = delete;
+
+private:
+    ICMDPtr FChannel;
+    bool FBefore;
 };
 
 // Throws std::runtime_error with "Empty path value" or "File not found: <path>" when
@@ -211,6 +240,8 @@ public:
     QString md5(const QString& Text) override;
     bool ResendFollows() const override { return FResendFollows; }
     TRefusedCharacter RefusedCharacter() const override { return FRefusedCharacter; }
+    void SetKeepAnswerSource(bool keep) override { FKeepAnswerSource = keep; }
+    bool KeepsAnswerSource() const override { return FKeepAnswerSource; }
 
     // The request set: defaults, cmd, ext_transact, device_fingerprint, login, password, then
     // the caller's entries, each later one replacing an earlier one in place.
@@ -254,6 +285,8 @@ private:
     bool FResendFollows = false;
     bool FAnswerTooLarge = false;   // the last fetch was refused for its size: sending again brings the same
     TRefusedCharacter FRefusedCharacter;
+    // Set on the caller's thread, read on the worker's that runs the call.
+    std::atomic<bool> FKeepAnswerSource{false};
 };
 
 // The CA file beside the program, and the certificate and key of a user from the folder of

@@ -191,8 +191,14 @@ TResultCMDPtr TCMD::SendCMD(const TFormFields& Fields, const QString& Cmd, bool 
         ShowError(QStringLiteral("CMD is empty"));
         Abort();
     }
-    if (!FApi->SendCMDUI(Message(QStringLiteral("message650")), Cmd, Script, params, 2, 100, res, err, nullptr, true,
-                         QString(), false, false, true)) {
+    bool sent = false;
+    {
+        // The older result carries the whole answer's text.
+        const TAnswerSourceKept kept(FApi->CMD());
+        sent = FApi->SendCMDUI(Message(QStringLiteral("message650")), Cmd, Script, params, 2, 100, res, err, nullptr,
+                               true, QString(), false, false, true);
+    }
+    if (!sent) {
         ShowError(err);
         Abort();
     }

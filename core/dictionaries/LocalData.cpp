@@ -11,6 +11,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/WaitWindow.h"
 #include "core/service/dmApi.h"
+#include "core/text/CodeWords.h"
 #include "platform/Codepage.h"
 #include "platform/ErrorTexts.h"
 
@@ -110,8 +111,12 @@ bool UpdateFile(const QString& caption, const QString& cmd, const QString& scrip
         err = QStringLiteral("Нет имени файла для ") + cmd;
         return false;
     }
-    if (!Request(caption, cmd, script, params, res, err))
-        return false;
+    {
+        // The file takes the answer as it came: its text is kept for it.
+        const TAnswerSourceKept kept(Api().CMD());
+        if (!Request(caption, cmd, script, params, res, err))
+            return false;
+    }
     return TLocalData::UpdateDirect(fileName, res, err);
 }
 
@@ -825,6 +830,20 @@ bool TLocalData::LoadToComboBox(IHybridArrayPtr& Map, const QString& Cmd, QStrin
     if (!walked)
         return false;
     if (Map->GetCount() == 0) {
+        Err = NoKeywordData(Cmd, CmdParam);
+        return false;
+    }
+    return true;
+}
+
+bool TLocalData::LoadKeywordWords(TCodeWords& Words, const QString& Cmd, const QString& CmdParam, QString& Err)
+{
+    const bool walked = WalkKeywordValues(
+        Cmd, CmdParam, Err, [&] { Words = TCodeWords(); },
+        [&](const QString& code, const QString& value) { Words.Add(code, value); });
+    if (!walked)
+        return false;
+    if (Words.IsEmpty()) {
         Err = NoKeywordData(Cmd, CmdParam);
         return false;
     }

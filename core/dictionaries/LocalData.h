@@ -12,6 +12,7 @@
 #include <functional>
 
 class QChar;
+class TCodeWords;
 class QComboBox;
 class QListWidget;
 class QMenu;
@@ -139,6 +140,9 @@ public:
     static bool LoadToComboBox(IHybridArrayPtr& Map, const QString& Cmd, QString& Err, const QString& CmdParam);
     static bool LoadToCheckComboBox(QListWidget* CheckCombo, const QString& Cmd, bool CheckAll, QString& Err,
                                     const QString& CmdParam);
+    // The group's codes with their values as words, in the group's order, for a grid column or a label that shows
+    // codes of that parameter. False with Err, as the loaders above, for a missing input or group.
+    static bool LoadKeywordWords(TCodeWords& Words, const QString& Cmd, const QString& CmdParam, QString& Err);
 
     // ---- command map
     // Starts a background refresh of the command map for Server.

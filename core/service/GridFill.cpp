@@ -6,6 +6,7 @@
 #include "core/service/WaitWindow.h"
 #include "core/service/Face.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
@@ -289,7 +290,7 @@ QString FormatTwoDecimals(const QString& Cell)
     const std::optional<Decimal> value = Decimal::parse(DeleteSpaceInNumber(TrimControls(Cell)));
     if (!value)
         return Cell;
-    return value->toString(2, 2, DecimalSeparator(), QLatin1Char(' ')).trimmed();
+    return FormatAmount(*value, 2);
 }
 
 TResultFields* SelectTable(TResultCMD* Answer, const QString& TableName)
@@ -438,17 +439,15 @@ void ShowResInDev(QTableWidget* Grid, TResultCMD* Answer, int StartPercent, bool
     }
 
     Grid->setRowCount(rows);
-    const QChar separator = DecimalSeparator();
     for (int r = 0; r < rows; ++r) {
         int gridCol = 1;
         for (int c : shown) {
             QString& cell = CellRef(*table, r, c);
             if (cell == QLatin1String("None"))
                 cell.clear();
-            else if (LocalDecimals)
-                cell.replace(QLatin1Char('.'), separator);
             SetCell(Grid, r, 0, QString::number(r + 1));
-            SetCell(Grid, r, gridCol++, cell);
+            // The answer keeps the server's form; the grid shows its figures and dates by the program's rule.
+            SetCell(Grid, r, gridCol++, LocalDecimals ? ShownCell(cell, nullptr, nullptr) : cell);
         }
         progress.Step();
     }

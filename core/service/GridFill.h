@@ -45,7 +45,8 @@ int GridColumnOf(const QTableWidget* Grid, const QString& Field);
 // for the caption row, an empty line or a row outside the table.
 int AnswerRowOf(const QTableWidget* Grid, int GridRow, const uCMD_::TResultFields* Table);
 // The first table into the view: a row-number column, then the columns whose "Chk" is set.
-// With LocalDecimals "." becomes the program's decimal separator (in the answer too).
+// With LocalDecimals the cells show their figures and dates by the program's rule, as ShowResInGrid does; the answer
+// keeps them as the server wrote them.
 void ShowResInDev(QTableWidget* Grid, uCMD_::TResultCMD* Answer, int StartPercent, bool LocalDecimals,
                   const QString& Key);
 // Columns "п/п" (with RowNumbers) and the listed table columns; a column showing a short

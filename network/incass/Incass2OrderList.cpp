@@ -19,6 +19,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
@@ -33,7 +34,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -41,30 +41,6 @@ namespace {
 
 const QString kScript = QStringLiteral("semtra/incass.py");
 const QString kAll = QStringLiteral("-1");
-
-// The view's own painter of the list: the status column shows a status as the screen names it; the cell keeps the
-// code that the colours and the totals read.
-class TStatusNameDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TStatusNameDelegate(const TfmIncass2OrderList* form, QObject* parent)
-        : QStyledItemDelegate(parent), FForm(form)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto* model = qobject_cast<const TMemTableModel*>(index.model());
-        const TMemTable* table = model ? model->Table() : nullptr;
-        if (table && TMemTableModel::FieldOfColumn(index.column()) == table->FindField(QStringLiteral("status")))
-            option->text = FForm->StatusShown(option->text);
-    }
-
-private:
-    const TfmIncass2OrderList* FForm;
-};
 
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -220,7 +196,8 @@ void TfmIncass2OrderList::build()
         background = colour;
         foreground = Qt::black;
     });
-    Grid()->View()->setItemDelegate(new TStatusNameDelegate(this, Grid()->View()));
+    // The out-of-turn flag reads as a yes or a no; the statuses get their names once their dictionary is loaded.
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("special_loading"), TCodeWords::YesNo());
     InstallRowColorDelegate(*Grid());
 
     QGridLayout* grid = FilterGrid();
@@ -385,11 +362,11 @@ void TfmIncass2OrderList::LoadStatuses()
                 ComboAddItem(cbStatus, s.Name, s.Code);
         cbStatus->setCurrentIndex(0);
     });
-    FStatusNames.clear();
+    FStatusWords = TCodeWords();
     if (ok)
         for (const incass::TIncassStatus& s : statuses)
-            FStatusNames.insert(s.Code, s.Name);
-    Grid()->View()->viewport()->update();
+            FStatusWords.Add(s.Code, s.Name);
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("status"), FStatusWords);
 }
 
 void TfmIncass2OrderList::LoadAtms()

@@ -2,6 +2,7 @@
 
 #include "platform/Currency.h"
 #include "platform/report/ReportDataSource.h"
+#include "core/text/CodeWords.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QColor>
@@ -85,7 +86,7 @@ public:
     const TIncassOrderTotals& Totals() const { return FTotals; }
     // A status code as the list shows it: by its name in the status dictionary, or as it came when the dictionary
     // lacks it.
-    QString StatusShown(const QString& code) const { return FStatusNames.value(code.trimmed(), code); }
+    QString StatusShown(const QString& code) const { return FStatusWords.Word(code.trimmed()); }
 
     QComboBox* cbStatus = nullptr;
     QToolButton* btnRefreshStatus = nullptr;
@@ -116,5 +117,5 @@ private:
     QMenu* FPopup = nullptr;
     TIncassOrderTotals FTotals;
     std::vector<TIncassRowFigure> FFigures;
-    QHash<QString, QString> FStatusNames;
+    TCodeWords FStatusWords;
 };

@@ -7,6 +7,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -63,7 +64,8 @@ void TfmAdmAcceptPoints::build()
     // No filter marks "Показать" here.
     QGridLayout* grid = FilterGrid();
     grid->addWidget(FilterControl<QLabel>("lblAgentID", QStringLiteral("ID агента:")), 0, 0);
-    edtAgentID = FilterControl<QLineEdit>("edtAgentID");
+    edtAgentID = FilterControl<TAmountField>("edtAgentID", QStringLiteral("ID агента"), TAmountField::TKind::Code);
+    edtAgentID->SetOptional(true);
     edtAgentID->setMinimumWidth(150);
     grid->addWidget(edtAgentID, 0, 1);
     btnFindUser = FilterControl<QToolButton>("btnFindUser");
@@ -175,6 +177,9 @@ void TfmAdmAcceptPoints::FindUserClick()
 
 bool TfmAdmAcceptPoints::BuildRequest(TListRequest& request)
 {
+    QString agent;
+    if (!edtAgentID->Take(agent))
+        return false;
     if (chkDate->isChecked() && (!dtpBegin->Take() || !dtpEnd->Take()))
         return false;
     request.Title = QStringLiteral("Акцептирование точек, терминалов и банкоматов");
@@ -182,9 +187,8 @@ bool TfmAdmAcceptPoints::BuildRequest(TListRequest& request)
     request.Script = kScript;
     request.Tries = 1;
     request.WaitMs = 0;
-    const QString agent = edtAgentID->text();
-    // Sent as typed, blanks around it included; only a field of blanks alone means "any agent".
-    request.Params->SetItems(QStringLiteral("agent_id"), agent.trimmed().isEmpty() ? kAll : agent);
+    // An empty field, or one of blanks alone, means "any agent".
+    request.Params->SetItems(QStringLiteral("agent_id"), agent.isEmpty() ? kAll : agent);
     request.Params->SetItems(QStringLiteral("country"), ComboGetValue(cbCountry));
     request.Params->SetItems(QStringLiteral("region"), ComboGetValue(cbRegion));
     request.Params->SetItems(QStringLiteral("device_type"), ComboGetValue(cbDeviceType));

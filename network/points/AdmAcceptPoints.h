@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 class QAction;
@@ -26,7 +27,7 @@ public:
     // Accept (true) or withdraw the acceptance of the current row.
     void SetAcceptClick(bool accept);
 
-    QLineEdit* edtAgentID = nullptr;
+    TAmountField* edtAgentID = nullptr;
     QToolButton* btnFindUser = nullptr;
     QComboBox *cbCountry = nullptr, *cbRegion = nullptr, *cbDeviceType = nullptr;
     QCheckBox* chkDate = nullptr;

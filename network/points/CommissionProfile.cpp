@@ -35,14 +35,6 @@ QString Lang(const char* name)
     return dmApi ? dmApi->LangMsg.GetMessage(QLatin1String(name)) : QLatin1String(name);
 }
 
-// A number of the table for an edit: the local separator and at least two decimals ("2.5" → "2,50").
-QString ToLocal(QString text)
-{
-    if (const std::optional<Decimal> d = Decimal::parse(text))
-        return d->toString(2, Decimal::Decimals, DecimalSeparator());
-    return text.replace(QLatin1Char('.'), DecimalSeparator());
-}
-
 std::optional<Decimal> ReadProfileNumber(const QString& text)
 {
     return Decimal::parse(text);
@@ -203,7 +195,7 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     auto* check = new QGroupBox(QStringLiteral(" Проверка профиля "), this);
     check->setObjectName(QStringLiteral("gbCheck"));
     edtCheck = NumberEdit(check, "edtCheck", QStringLiteral("Сумма платежа"));
-    edtCheck->setText(ToLocal(QStringLiteral("60.00")));
+    edtCheck->SetWireText(QStringLiteral("60.00"));
     teCheck = TimeEdit(check, "teCheck", QStringLiteral("Время платежа"));
     teCheck->setTime(QTime(16, 30, 0));
     btnCheck = ProfileButton(check, "btnCheck", "Проверить");
@@ -346,11 +338,11 @@ void TfmPointProfile::showCondition()
         lblConditionNum->setText(Lang("message299") + cell(FFocused, colPriority));
         teFrom->setTime(ReadTime(cell(FFocused, colFrom)));
         teTo->setTime(ReadTime(cell(FFocused, colTo)));
-        edtMinSum->setText(ToLocal(cell(FFocused, colMinSum)));
-        edtMaxSum->setText(ToLocal(cell(FFocused, colMaxSum)));
-        edtPersent->setText(ToLocal(cell(FFocused, colPersent)));
-        edtMinComiss->setText(ToLocal(cell(FFocused, colMinComiss)));
-        edtMaxComiss->setText(ToLocal(cell(FFocused, colMaxComiss)));
+        edtMinSum->SetWireText(cell(FFocused, colMinSum));
+        edtMaxSum->SetWireText(cell(FFocused, colMaxSum));
+        edtPersent->SetWireText(cell(FFocused, colPersent));
+        edtMinComiss->SetWireText(cell(FFocused, colMinComiss));
+        edtMaxComiss->SetWireText(cell(FFocused, colMaxComiss));
     }
     ConditionChange = false;
     FShowing = false;

@@ -13,6 +13,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -82,7 +83,9 @@ void TfmListBankomat::build()
     QGridLayout* grid = FilterGrid();
     auto* lblId = FilterControl<QLabel>("lblId", QStringLiteral("Субдилер (несколько ч/з запятую)"));
     grid->addWidget(lblId, 0, 0);
-    edtId = FilterControl<QLineEdit>("edtId");
+    edtId = FilterControl<TAmountField>("edtId", QStringLiteral("Субдилер"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     edtId->setMinimumWidth(260);
     lblId->setBuddy(edtId);
     grid->addWidget(edtId, 0, 1);
@@ -182,12 +185,15 @@ bool TfmListBankomat::Send(const QString& title, const QString& cmd, const QStri
 
 bool TfmListBankomat::BuildRequest(TListRequest& request)
 {
+    QString uids;
+    if (!edtId->Take(uids))
+        return false;
     request.Title = QStringLiteral("Получение списка банкоматов");
     request.Cmd = QStringLiteral("getlist_bankomat");
     request.Script = kBankomatListScript;
     request.Tries = 1;
     request.WaitMs = 0;
-    request.Params->SetItems(QStringLiteral("uids"), edtId->text());
+    request.Params->SetItems(QStringLiteral("uids"), uids);
     request.Params->SetItems(QStringLiteral("active_only"),
                              cbActiveOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportDataSource.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ public:
     void PrintGridClick();
     QList<TReportDataSourcePtr> PrintSources(bool balances) const;
 
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QToolButton* btnFindSubdealers = nullptr;
     QCheckBox* cbActiveOnly = nullptr;
     QToolButton* btnRegister = nullptr;

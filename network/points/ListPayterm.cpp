@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -59,8 +60,10 @@ void TfmListPayterm::build()
     // The pop-up is reached by the right click; the registration has its own split button.
     btnMore->hide();
 
-    edtId = new QLineEdit(this);
-    edtId->setObjectName(QStringLiteral("edtId"));
+    // The subdealers' user IDs, one or several, as digits.
+    edtId = NewAmountField(this, "edtId", QStringLiteral("Субдилеры"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     edtId->setMinimumWidth(320);
     btnSubdealers = new QToolButton(this);
     btnSubdealers->setObjectName(QStringLiteral("btnSubdealers"));
@@ -176,7 +179,7 @@ QString TfmListPayterm::OwnId() const
 uCMD_::TFormFields TfmListPayterm::ListFields() const
 {
     uCMD_::TFormFields fields;
-    fields.AddFormField(QStringLiteral("uids"), edtId->text());
+    fields.AddFormField(QStringLiteral("uids"), edtId->Wire());
     return fields;
 }
 
@@ -186,6 +189,8 @@ void TfmListPayterm::btnShowClick()
     FFetchAsked = true;
     if (dmApi)
         dmApi->SetFormLang(this);
+    if (QString uids; !edtId->Take(uids))
+        return;
     FetchList(ListFields(), QStringLiteral("getlist_payterm"));
     miEdit->setEnabled(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/OlderListScreen.h"
 
 #include <QColor>
@@ -44,7 +45,7 @@ public:
     // The background a data or title cell is drawn with.
     QColor CellColor(int row, int col) const;
 
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QToolButton* btnSubdealers = nullptr;
     QToolButton* btnRegister = nullptr;
     QPushButton* btnEdit = nullptr;

@@ -422,8 +422,9 @@ void TfmAdmIdCompensation::btnExcelClick()
         widths.append(sgForm->columnWidth(c));
     for (int r = 0; r < sgForm->rowCount(); ++r) {
         QStringList row;
+        // What the grid shows, so that the sheet reads its percents as the figures they are.
         for (int c = 1; c < sgForm->columnCount(); ++c)
-            row.append(sgForm->Cell(r, c));
+            row.append(sgForm->item(r, c) ? sgForm->item(r, c)->text() : QString());
         cells.append(row);
     }
     TExcel excel(picklists::LangText(QStringLiteral("message546")));

@@ -5,6 +5,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/DateText.h"
 #include "network/points/ListPayterm.h"
 #include "network/subdealers/AdmIdCompensation.h"
 #include "network/subdealers/DealerTariff.h"
@@ -78,6 +79,9 @@ void TfmSubList::build()
 {
     setObjectName(QStringLiteral("fmSubList"));
     setWindowTitle(QStringLiteral("Субдилеры"));
+    // The tariff dialog reads the answer's "Оптовый/2024-03-01"; the cell shows its date by the rule.
+    ShowFieldAs(QStringLiteral("tariff_next"),
+                [](QTableWidgetItem& cell, const QString& value) { cell.setText(FormatDatesInText(value)); });
 
     btnReg = new QPushButton(QStringLiteral("Регистрация"), this);
     btnReg->setObjectName(QStringLiteral("btnReg"));

@@ -10,6 +10,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/GridTree.h"
@@ -131,6 +132,14 @@ bool TfmMomental::LoadListMomentalPaymentOperators(QString& err)
               && (table = picklists::AnswerTable(res, QString(), err)) && CopyTo(table, *FTable, nullptr, err);
     if (ok) {
         FTree->Apply();
+        // A parent or root is one of the tree's own rows: it is shown by that row's name; the cells keep the codes
+        // the tree is built from.
+        TCodeWords names;
+        for (int row = 0; row < FTable->RecordCount(); ++row)
+            names.Add(picklists::CellText(*FTable, row, QStringLiteral("code")).trimmed(),
+                      picklists::CellText(*FTable, row, QStringLiteral("name")));
+        for (const char* reference : {"parent", "root"})
+            codenames::ShowCodeWords(*DBGrid, QLatin1String(reference), names);
         TFace::SetColumnsNames(*DBGrid, TreeKey, table);
         // Columns without a stored width fit their texts (the first one with the tree's indentation).
         DBGrid->FitColumnsToContents();

@@ -20,6 +20,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/OneCommandDialog.h"
@@ -121,7 +122,10 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     LayOutFieldButtons(this, QStringLiteral("Результат"), cbResult, {btnOk, btnCancel});
     MarkRequired(cbResult);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (RequiredFilled(this))
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);
@@ -168,6 +172,7 @@ void TfmOpSelfOperation::build()
     buildMenu();
     buildMass();
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), nullptr);
+    OperationList::ShowDoneWords(*Grid());
     LoadAfterRightCheck(this, [this] { formCreate(); });
 }
 
@@ -259,7 +264,10 @@ void TfmOpSelfOperation::buildFilters()
     grid->addWidget(cbSubjCode, 3, 5);
 
     chkId = FilterControl<QCheckBox>("chkId", QStringLiteral("Все субдилеры"));
-    edtId = FilterControl<QLineEdit>("edtId");
+    // Subdealers' user IDs, one or several picked, as digits.
+    edtId = FilterControl<TAmountField>("edtId", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     btnId = FilterControl<QToolButton>("btnId");
     btnId->setText(QStringLiteral("..."));
     auto* ids = new QHBoxLayout;
@@ -511,15 +519,17 @@ IHybridArrayPtr TfmOpSelfOperation::FilterParams()
     }
     if (chkId->isChecked())
         p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
-    else if (!edtId->text().isEmpty())
-        p->SetItems(QStringLiteral("subdealers"), edtId->text());
+    else if (!edtId->Wire().isEmpty())
+        p->SetItems(QStringLiteral("subdealers"), edtId->Wire());
     return p;
 }
 
 bool TfmOpSelfOperation::BuildRequest(TListRequest& request)
 {
-    QString limit;
+    QString limit, ids;
     if (cbLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
+    if (!chkId->isChecked() && !edtId->Take(ids))
         return false;
     request.Title = QStringLiteral("Получение статистики по своим транзакциям");
     request.Cmd = GridKeyName;

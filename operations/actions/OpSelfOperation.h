@@ -132,7 +132,7 @@ public:
     QComboBox* cbShopLevelTrust = nullptr;
     QComboBox* cbSubjCode = nullptr;
     QCheckBox* chkId = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QToolButton* btnId = nullptr;
     QCheckBox* cbLimit = nullptr;
     TAmountField* edtLimit = nullptr;

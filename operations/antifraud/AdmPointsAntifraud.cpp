@@ -1,6 +1,8 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 
 #include "core/dictionaries/LocalData.h"
+#include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/MessageBoxes.h"
@@ -77,7 +79,10 @@ void TfmAdmPointsAntifraud::build()
     grid->addWidget(period, 0, 0, 1, 4);
 
     grid->addWidget(label("lblUser", QStringLiteral("Пользователь:")), 1, 0);
-    edtUser = FilterControl<QLineEdit>("edtUser");
+    // Users' IDs, one or several picked, as digits.
+    edtUser = FilterControl<TAmountField>("edtUser", QStringLiteral("Пользователь"), TAmountField::TKind::Code);
+    edtUser->SetOptional(true);
+    edtUser->SetList(true);
     btnUser = FilterControl<QToolButton>("btnUser");
     btnUser->setText(QStringLiteral("..."));
     auto* user = new QHBoxLayout;
@@ -135,6 +140,8 @@ void TfmAdmPointsAntifraud::LoadFilters()
     }
     if (!ok)
         ShowError(err);
+    else
+        codenames::ShowKeywordWords(*Grid(), QStringLiteral("author_type"), kGridKey, QStringLiteral("author_type"));
     cbAuthorTypeChange();
 
     IResultCMDPtr answer;
@@ -191,6 +198,9 @@ void TfmAdmPointsAntifraud::cbRuleChange()
 
 bool TfmAdmPointsAntifraud::BuildRequest(TListRequest& request)
 {
+    QString user;
+    if (!edtUser->Take(user))
+        return false;
     request.Title = QStringLiteral("Получение списка начислений антифрод-баллов");
     request.Cmd = kGridKey;
     request.Script = kScript;
@@ -200,7 +210,6 @@ bool TfmAdmPointsAntifraud::BuildRequest(TListRequest& request)
         params->SetItems(QStringLiteral("author_type"), author);
     params->SetItems(QStringLiteral("date_start"), WireDate(FrameDate->Begin().date()));
     params->SetItems(QStringLiteral("date_end"), WireDate(FrameDate->End().date()));
-    const QString user = edtUser->text().trimmed();
     if (!user.isEmpty())
         params->SetItems(QStringLiteral("person_uid"), user);
     const QString rule = ComboGetValue(cbRule).trimmed();
@@ -240,8 +249,7 @@ TFmAddAntifraudPoints::TFmAddAntifraudPoints(QWidget* parent) : QDialog(parent)
                            this);
     top->setObjectName(QStringLiteral("lblHint"));
 
-    edtUser = new QLineEdit(this);
-    edtUser->setObjectName(QStringLiteral("edtUser"));
+    edtUser = NewAmountField(this, "edtUser", QStringLiteral("Пользователь"), TAmountField::TKind::Code);
     btnUser = new QToolButton(this);
     btnUser->setObjectName(QStringLiteral("btnUser"));
     btnUser->setText(QStringLiteral("..."));
@@ -286,11 +294,8 @@ TFmAddAntifraudPoints::TFmAddAntifraudPoints(QWidget* parent) : QDialog(parent)
 void TFmAddAntifraudPoints::edtUserChange()
 {
     lblUserName->clear();
-    const QString uid = edtUser->text();
-    bool digits = uid.size() == 15;
-    for (const QChar c : uid)
-        digits = digits && c.isDigit() && c.unicode() < 128;
-    if (!digits)
+    const QString uid = edtUser->Wire();
+    if (uid.size() != 15)
         return;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("uid"), uid);
@@ -323,11 +328,11 @@ void TFmAddAntifraudPoints::btnUserClick()
 
 void TFmAddAntifraudPoints::btnSaveClick()
 {
-    QString number;
-    if (!edtPoints->Take(number))
+    QString uid, number;
+    if (!edtUser->Take(uid) || !edtPoints->Take(number))
         return;
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("uid"), edtUser->text());
+    params->SetItems(QStringLiteral("uid"), uid);
     params->SetItems(QStringLiteral("number"), number);
     params->SetItems(QStringLiteral("comment"), mmComment->toPlainText());
     IResultCMDPtr answer;

@@ -32,7 +32,7 @@ public:
     void btnUserClick();
 
     TFrameDateFilter* FrameDate = nullptr;
-    QLineEdit* edtUser = nullptr;
+    TAmountField* edtUser = nullptr;
     QToolButton* btnUser = nullptr;
     QComboBox* cbAuthorType = nullptr;
     QComboBox* cbRule = nullptr;
@@ -63,7 +63,7 @@ public:
     void btnUserClick();
     void btnSaveClick();
 
-    QLineEdit* edtUser = nullptr;
+    TAmountField* edtUser = nullptr;
     QToolButton* btnUser = nullptr;
     QLabel* lblUserName = nullptr;
     TAmountField* edtPoints = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/MemTable.h"
 #include "shell/dialogs/AdmCmdList.h"
 #include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DlgSelectUsers.h"
@@ -219,7 +220,9 @@ void TfmAntifraudSettings::build()
     Bind(chkCmd, {edtCmd, btnCmd});
 
     chkForm = check("chkForm", QStringLiteral("Если номер формы"));
-    edtForm = edit("edtForm");
+    edtForm = NewAmountField(this, "edtForm", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtForm->SetOptional(true);
+    edtForm->SetList(true);
     btnForm = DotsButton("btnForm", this);
     grid->addWidget(chkForm, row, 0);
     grid->addWidget(EditWithButton(edtForm, btnForm, conditions), row++, 1, 1, 2);
@@ -338,8 +341,12 @@ QGroupBox* TfmAntifraudSettings::buildSide(TSideControls& side, const QString& c
     side.cbTariff = new TCheckListCombo(group);
     side.cbTariff->setObjectName(name("cb", "Tariff"));
     side.chkUid = check("Uid", QStringLiteral("Если ID"));
-    side.edtUid = new QLineEdit(group);
+    side.edtUid = new TAmountField(prefix == QLatin1String("Pay") ? QStringLiteral("ID плательщика")
+                                                                  : QStringLiteral("ID получателя"),
+                                   group, TAmountField::TKind::Code);
     side.edtUid->setObjectName(name("edt", "Uid"));
+    side.edtUid->SetOptional(true);
+    side.edtUid->SetList(true);
     side.btnUid = DotsButton("", group);
     side.btnUid->setObjectName(name("btn", "Uid"));
     side.chkTrust = check("Trust", QStringLiteral("Если уровень доверия"));
@@ -514,7 +521,7 @@ TRuleSide TfmAntifraudSettings::collectSide(const TSideControls& side) const
     s.PassportsOn = side.chkPassport->isChecked();
     s.TariffPlans = CheckedTags(*side.cbTariff->List(), true).join(QLatin1Char(','));
     s.TariffPlansOn = side.chkTariff->isChecked();
-    s.Uids = side.edtUid->text().trimmed();
+    s.Uids = side.edtUid->Wire();
     s.UidsOn = side.chkUid->isChecked();
     s.LevelTrustOn = side.chkTrust->isChecked();
     s.LevelTrust = ComboGetValue(side.cbTrust);
@@ -530,7 +537,7 @@ TRule TfmAntifraudSettings::CollectRule()
     r.CmdCodes = NamesToCodes(FDSListCmd, codenames::SplitItems(edtCmd->text()), QStringLiteral("cmd"),
                               QStringLiteral("code"), FKeptCmdCodes, ReportMissing);
     r.FormsOn = chkForm->isChecked();
-    r.Forms = edtForm->text().trimmed();
+    r.Forms = edtForm->Wire();
     r.FieldValuesOn = chkFormField->isChecked();
     r.FieldValues = codenames::SplitItems(edtFormField->text());
     r.HowsOn = chkHow->isChecked();
@@ -562,6 +569,12 @@ void TfmAntifraudSettings::btnSaveClick()
     QString wire;
     if ((chkMinSum->isChecked() && !edtMinSum->Take(wire)) || (chkMaxSum->isChecked() && !edtMaxSum->Take(wire)))
         return;
+    // Form numbers and user IDs are digits, one or several.
+    if (chkForm->isChecked() && !edtForm->Take(wire))
+        return;
+    for (const TSideControls* side : {&Pay, &Shop})
+        if (side->Group->isChecked() && side->chkUid->isChecked() && !side->edtUid->Take(wire))
+            return;
     const TRule rule = CollectRule();
     const ICMDPtr channel = dmApi ? dmApi->CMD() : nullptr;
     const qint64 extTransact = channel ? channel->GetExtTransact().toLongLong() : 0;

@@ -31,7 +31,7 @@ struct TSideControls
     QCheckBox* chkTariff = nullptr;
     TCheckListCombo* cbTariff = nullptr;
     QCheckBox* chkUid = nullptr;
-    QLineEdit* edtUid = nullptr;
+    TAmountField* edtUid = nullptr;
     QToolButton* btnUid = nullptr;
     QCheckBox* chkTrust = nullptr;
     QComboBox* cbTrust = nullptr;
@@ -62,7 +62,7 @@ public:
     QLineEdit* edtCmd = nullptr;
     QToolButton* btnCmd = nullptr;
     QCheckBox* chkForm = nullptr;
-    QLineEdit* edtForm = nullptr;
+    TAmountField* edtForm = nullptr;
     QToolButton* btnForm = nullptr;
     QCheckBox* chkFormField = nullptr;
     QLineEdit* edtFormField = nullptr;

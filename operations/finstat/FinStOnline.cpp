@@ -6,6 +6,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/local/LangFile.h"
 #include "core/local/UserKey.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
@@ -114,6 +115,7 @@ void TfmFinStOnline::build()
     connect(OnShow, &QAction::triggered, this, [this] { Guard([this] { OnShowExecute(); }); });
 
     OperationList::InstallDoneColors(*Grid(), OperationList::TDoneColors(), [this] { return FTransactColors; });
+    OperationList::ShowDoneWords(*Grid());
     // Newest and largest first: an unsorted column is sorted descending, a click on it again flips the order.
     SortTitlesWithWait(*Grid());
     // Each load is a new list: it starts at the grid's top row, in the order the stored sort gives it.
@@ -173,8 +175,10 @@ void TfmFinStOnline::buildFilters()
 
     // Row 2: subdealers, limit, returns.
     lblSubdealers = label("lblSubdealers", QStringLiteral("ID:"));
-    edtSubdealers = new QLineEdit(area);
-    edtSubdealers->setObjectName(QStringLiteral("edtSubdealers"));
+    // Subdealers' user IDs, one or several picked, as digits.
+    edtSubdealers = NewAmountField(area, "edtSubdealers", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtSubdealers->SetOptional(true);
+    edtSubdealers->SetList(true);
     btnSubdealers = new QToolButton(area);
     btnSubdealers->setObjectName(QStringLiteral("btnSubdealers"));
     btnSubdealers->setText(QStringLiteral("..."));
@@ -426,8 +430,8 @@ bool TfmFinStOnline::FilterParams(IHybridArrayPtr& p, QString& reason) const
     p->SetItems(QStringLiteral("shop_level_trust"), ComboGetValue(cbShopLevelTrust));
     if (chkAllSubdealers->isChecked())
         p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
-    else if (!edtSubdealers->text().isEmpty())
-        p->SetItems(QStringLiteral("subdealers"), edtSubdealers->text());
+    else if (!edtSubdealers->Wire().isEmpty())
+        p->SetItems(QStringLiteral("subdealers"), edtSubdealers->Wire());
     QString fields, saveReason;
     if (!OperationList::ColumnList(GridKeyName, OperationList::FinOperationDefaultFields(),
                                    OperationList::FinOperationObligatoryFields(), fields, saveReason))
@@ -442,8 +446,10 @@ bool TfmFinStOnline::FilterParams(IHybridArrayPtr& p, QString& reason) const
 
 bool TfmFinStOnline::BuildRequest(TListRequest& request)
 {
-    QString limit;
+    QString limit, subdealers;
     if (chkLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
+    if (!chkAllSubdealers->isChecked() && !edtSubdealers->Take(subdealers))
         return false;
     QString reason;
     IHybridArrayPtr params;
@@ -620,7 +626,7 @@ void TfmFinStOnline::miDetailsClick()
     const QString transact = CurrentValue(QStringLiteral("transact"));
     if (transact.isEmpty())
         return;
-    QString subdealers = chkAllSubdealers->isChecked() ? QStringLiteral("all") : edtSubdealers->text();
+    QString subdealers = chkAllSubdealers->isChecked() ? QStringLiteral("all") : edtSubdealers->Wire();
     if (subdealers.isEmpty())
         subdealers = QStringLiteral("-1");
     TFace::ShowParamsFinOperation(transact, FTypeLocal.is_archive == QLatin1String("1") ? 1 : 0, subdealers,

@@ -110,7 +110,7 @@ public:
     TCheckListCombo* cbStatus = nullptr;
     QListWidget* clbStatus = nullptr;
     QLabel* lblSubdealers = nullptr;
-    QLineEdit* edtSubdealers = nullptr;
+    TAmountField* edtSubdealers = nullptr;
     QToolButton* btnSubdealers = nullptr;
     QCheckBox* chkAllSubdealers = nullptr;
     QCheckBox* chkLimit = nullptr;

@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "platform/MemTable.h"
 #include "shell/dialogs/AdmCmdList.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/SelectForms.h"
 
@@ -124,11 +125,18 @@ TfmFinStSearch::TfmFinStSearch(QWidget* parent) : QDialog(parent)
 
     // ---- transaction
     auto* gridTransact = new QGridLayout(gbTransact);
-    edtTransactNum = edit(gbTransact, "edtTransactNum");
+    // Transaction, cheque and form numbers are digits; the transactions and the forms may be lists of them.
+    auto code = [](QWidget* owner, const char* name, const QString& caption, bool list) {
+        auto* e = NewAmountField(owner, name, caption, TAmountField::TKind::Code);
+        e->SetOptional(true);
+        e->SetList(list);
+        return e;
+    };
+    edtTransactNum = code(gbTransact, "edtTransactNum", QStringLiteral("Номер транзакции"), true);
     edtTransactNum->setToolTip(QStringLiteral("Можно указать список номеров транзакций через запятую"));
-    edtCheckNum = edit(gbTransact, "edtCheckNum");
+    edtCheckNum = code(gbTransact, "edtCheckNum", QStringLiteral("Номер чека"), false);
     edtOptData = edit(gbTransact, "edtOptData");
-    edtSubjParam = edit(gbTransact, "edtSubjParam");
+    edtSubjParam = code(gbTransact, "edtSubjParam", QStringLiteral("Номер формы"), true);
     btnSubjParam = button(gbTransact, "btnSubjParam", QStringLiteral("..."), &TfmFinStSearch::btnSubjParamClick);
     btnSubjParam->setFixedWidth(32);
     edtRealHow = edit(gbTransact, "edtRealHow");
@@ -305,10 +313,10 @@ void TfmFinStSearch::SetTypeLocal(const TTypeLocal& filter)
 {
     FTypeLocal = filter;
     const TTypeLocal& t = FTypeLocal;
-    edtCheckNum->setText(Shown(t.check_num));
+    edtCheckNum->SetWireText(Shown(t.check_num));
     edtOptData->setText(Shown(t.optdata));
-    edtTransactNum->setText(Shown(t.transact_num));
-    edtSubjParam->setText(Shown(t.subj_param));
+    edtTransactNum->SetWireText(Shown(t.transact_num));
+    edtSubjParam->SetWireText(Shown(t.subj_param));
     edtRealHow->setText(Shown(t.real_how));
     edtSum->setText(Shown(t.sum));
     edtSum2->setText(Shown(t.sum2));
@@ -407,15 +415,19 @@ void TfmFinStSearch::btnSearchClick()
         refuse(edtSum2);
         return;
     }
+    QString check, transacts, forms;
+    if (!edtTransactNum->Take(transacts) || !edtCheckNum->Take(check) || !edtSubjParam->Take(forms))
+        return;
 
     TTypeLocal& t = FTypeLocal;
     ClearFilters(t);
 
-    const std::pair<QLineEdit*, QString*> texts[] = {{edtCheckNum, &t.check_num},
-                                                     {edtOptData, &t.optdata},
-                                                     {edtTransactNum, &t.transact_num},
-                                                     {edtSubjParam, &t.subj_param},
-                                                     {edtRealHow, &t.real_how}};
+    const std::pair<QString, QString*> codes[] = {
+        {check, &t.check_num}, {transacts, &t.transact_num}, {forms, &t.subj_param}};
+    for (const auto& [wire, field] : codes)
+        if (!wire.isEmpty())
+            *field = wire;
+    const std::pair<QLineEdit*, QString*> texts[] = {{edtOptData, &t.optdata}, {edtRealHow, &t.real_how}};
     for (const auto& [edit, field] : texts)
         if (NotBlank(edit))
             *field = edit->text();

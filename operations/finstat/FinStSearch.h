@@ -2,6 +2,7 @@
 
 #include "core/answers/HybridArray.h"
 #include "operations/finstat/OperationListKit.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -42,10 +43,10 @@ public:
     QGroupBox* gbSumZenk = nullptr;
     QGroupBox* gbAdditional = nullptr;
 
-    QLineEdit* edtTransactNum = nullptr;
-    QLineEdit* edtCheckNum = nullptr;
+    TAmountField* edtTransactNum = nullptr;
+    TAmountField* edtCheckNum = nullptr;
     QLineEdit* edtOptData = nullptr;
-    QLineEdit* edtSubjParam = nullptr;
+    TAmountField* edtSubjParam = nullptr;
     QPushButton* btnSubjParam = nullptr;
     QLineEdit* edtRealHow = nullptr;
     QLineEdit* edtCmdCodes = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/lists/ListScreen.h"
 #include "shell/lists/RowColors.h"
 
@@ -280,6 +281,11 @@ TColor TDoneColors::ToTColor(const QColor& color)
 }
 
 QString TDoneColors::BuildTransactName(const QString& transact) { return QStringLiteral("T") + transact; }
+
+void ShowDoneWords(TGrid& grid)
+{
+    codenames::ShowKeywordWords(grid, QStringLiteral("done"), FinOperationKey, QStringLiteral("done"));
+}
 
 void InstallDoneColors(TGrid& grid, const TDoneColors& colors, std::function<IHybridArrayPtr()> overrides)
 {

@@ -147,6 +147,10 @@ private:
 // may be null; it must outlive the grid or be cleared with it.
 void InstallDoneColors(TGrid& grid, const TDoneColors& colors, std::function<IHybridArrayPtr()> overrides);
 
+// The "done" column shows the completion states by the names the keyword dictionary gives them for the operations
+// list; the cells keep the codes that the colours, totals and actions read.
+void ShowDoneWords(TGrid& grid);
+
 // ---- Totals -----------------------------------------------------------------------------------
 
 // A sum over the successful ("done" = "1") rows and over the others.

@@ -4,8 +4,10 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 
 #include <QComboBox>
@@ -41,8 +43,9 @@ TfmCancelTransact::TfmCancelTransact(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     lblTransact = new QLabel(QStringLiteral("Номер транзакции: "), this);
     lblTransact->setObjectName(QStringLiteral("lblTransact"));
-    edtTransact = new QLineEdit(this);
-    edtTransact->setObjectName(QStringLiteral("edtTransact"));
+    // A transaction number, with the wildcards of the search; the cancel itself takes one whole number.
+    edtTransact = NewAmountField(this, "edtTransact", QStringLiteral("Номер транзакции"), TAmountField::TKind::Code);
+    edtTransact->SetWildcards(true);
     edtTransact->setToolTip(QStringLiteral("Допустимо использование % и ?"));
     btnSearch = new QPushButton(QStringLiteral("Искать"), this);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
@@ -152,11 +155,14 @@ void TfmCancelTransact::edtTransactChange()
 
 void TfmCancelTransact::btnSearchClick()
 {
+    QString transact;
+    if (!edtTransact->Take(transact))
+        return;
     clearDetails();
     FFound = false;
     updateCancelButton();
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("transact_repealing"), edtTransact->text());
+    params->SetItems(QStringLiteral("transact_repealing"), transact);
     IResultCMDPtr res;
     QString err;
     if (!picklists::Send(QStringLiteral("Проверка возможности отмены платежа"), QStringLiteral("adm_check_repealing"),
@@ -170,7 +176,7 @@ void TfmCancelTransact::btnSearchClick()
     FEdited = false;
     FFound = true;
     btnSearch->setEnabled(false);
-    edtAmount->setText(res->GetAnswerValue(QStringLiteral("amount")).replace(u'.', DecimalSeparator()));
+    edtAmount->setText(FormatAmountText(res->GetAnswerValue(QStringLiteral("amount"))));
     mComment->setPlainText(res->GetAnswerValue(QStringLiteral("status")));
     if (dmApi) {
         TLoadDB loader(dmApi);

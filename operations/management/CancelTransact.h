@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -35,7 +36,7 @@ public:
     bool FFound = false;
 
     QLabel* lblTransact = nullptr;
-    QLineEdit* edtTransact = nullptr;
+    TAmountField* edtTransact = nullptr;
     QPushButton* btnSearch = nullptr;
     QGroupBox* gbDetails = nullptr;
     QLabel* lblAmount = nullptr;

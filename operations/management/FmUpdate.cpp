@@ -3,10 +3,12 @@
 #include "core/answers/GridTableCopy.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/CodeWords.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/ColumnChooser.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -140,9 +142,13 @@ void TfmUpdate::LoadPrograms()
     }
     const int name = table->GetHeader()->IndexOf(QStringLiteral("name"));
     const int code = table->GetHeader()->IndexOf(QStringLiteral("code_number"));
+    TCodeWords programs;
     for (int row = 0; name >= 0 && code >= 0 && row < table->GetRowCount(); ++row)
-        cbCodeProgram->addItem(table->GetItem(row, name).toString(), table->GetItem(row, code).toString());
+        programs.Add(table->GetItem(row, code).toString(), table->GetItem(row, name).toString());
+    codenames::FillCodeChoice(cbCodeProgram, programs);
     cbCodeProgram->setCurrentIndex(-1);
+    // The list names each update's program as the choice does.
+    codenames::ShowCodeWords(*DBGridEh1, QStringLiteral("program_code"), programs);
 }
 
 void TfmUpdate::btnShowClick()

@@ -375,7 +375,10 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         grid->addWidget(label(s == sdDebit ? QStringLiteral("Дебет:") : QStringLiteral("Кредит:")), row, 0);
         auto* me = new QCheckBox(QStringLiteral("Я"), panel);
         named(me, QStringLiteral("check_box_%1_active").arg(n));
-        auto* uid = new QLineEdit(panel);
+        // An owner's user ID is digits; the side's caption names it in a refusal.
+        auto* uid = new TAmountField(s == sdDebit ? QStringLiteral("Дебет") : QStringLiteral("Кредит"), panel,
+                                     TAmountField::TKind::Code);
+        uid->SetOptional(true);
         named(uid, QStringLiteral("combo_edit_%1_user_id").arg(n));
         QAction* pick = uid->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                        QLineEdit::TrailingPosition);
@@ -409,6 +412,8 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         zenkRow->addWidget(sign);
         grid->addLayout(zenkRow, row + 1, 1);
         MarkRequired(zenk, true, zenkCaption);
+        // Both sides are captioned "Счет": a refusal names the side, as the window's own texts do.
+        SetRequiredName(zenk, s == sdDebit ? QStringLiteral("Счет дебета") : QStringLiteral("Счет кредита"));
         auto* info = new QLabel(panel);
         named(info, QStringLiteral("label_%1_zenk_info").arg(n));
         grid->addWidget(info, row + 2, 1);
@@ -642,10 +647,8 @@ void TfmFreeTransact::OnChangeUsers(TFreeTransactBand* band, TSide side)
         list->clear();
     }
     auto* name = GetControl<QLabel>(band, QStringLiteral("label_%1_user_name").arg(n));
-    const QString uid = GetControl<QLineEdit>(band, QStringLiteral("combo_edit_%1_user_id").arg(n))->text().trimmed();
-    bool number = false;
-    uid.toLongLong(&number);
-    if (uid.size() != 15 || !number) {
+    const QString uid = TypedUid(band, side);
+    if (uid.size() != 15) {
         name->clear();
         return;
     }
@@ -656,6 +659,11 @@ void TfmFreeTransact::OnChangeUsers(TFreeTransactBand* band, TSide side)
                                              : QStringLiteral("lbl_credit_zenk_addition"))
         ->clear();
     SetZenkInfo(band);
+}
+
+QString TfmFreeTransact::TypedUid(TFreeTransactBand* band, TSide side) const
+{
+    return GetControl<TAmountField>(band, QStringLiteral("combo_edit_%1_user_id").arg(SideName(side)))->Wire();
 }
 
 void TfmFreeTransact::OnClickUsers(TFreeTransactBand* band, TSide side)
@@ -734,12 +742,12 @@ void TfmFreeTransact::OnChangeZenk(TFreeTransactBand* band, TSide side)
     auto* list = GetControl<QComboBox>(band, QStringLiteral("combo_box_%1_zenk").arg(n));
     if (side == sdDebit && list->currentIndex() >= 0) {
         SelectCurrencyOf(band);
-        auto* creditUid = GetControl<QLineEdit>(band, QStringLiteral("combo_edit_credit_user_id"));
-        if (!creditUid->text().trimmed().isEmpty()) {
+        const QString creditUid = TypedUid(band, sdCredit);
+        if (!creditUid.isEmpty()) {
             const QString kept = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("combo_box_credit_zenk")));
             auto* creditSign = GetControl<QLabel>(band, QStringLiteral("lbl_credit_zenk_addition"));
             creditSign->clear();
-            GetListZenksSubdialer(band, sdCredit, creditUid->text().trimmed(), creditSign, kept,
+            GetListZenksSubdialer(band, sdCredit, creditUid, creditSign, kept,
                                   ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("curr_combo_box"))), nullptr);
         }
     }
@@ -759,8 +767,7 @@ void TfmFreeTransact::OnChangeCurr(TFreeTransactBand* band)
     const QString filter = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("curr_combo_box")));
     for (TSide side : {sdDebit, sdCredit}) {
         const QString n = SideName(side);
-        const QString uid =
-            GetControl<QLineEdit>(band, QStringLiteral("combo_edit_%1_user_id").arg(n))->text().trimmed();
+        const QString uid = TypedUid(band, side);
         if (uid.isEmpty())
             continue;
         const QString kept = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("combo_box_%1_zenk").arg(n)));
@@ -904,18 +911,19 @@ void TfmFreeTransact::OnExchange(TFreeTransactBand* band)
         cUid->setText(dUidWas);
     }
     const QString filter = ComboGetValue(GetControl<QComboBox>(band, QStringLiteral("curr_combo_box")));
-    auto reload = [&](TSide side, QLineEdit* uid, QComboBox* list) {
-        if (uid->text().trimmed().isEmpty()) {
+    auto reload = [&](TSide side, QComboBox* list) {
+        const QString uid = TypedUid(band, side);
+        if (uid.isEmpty()) {
             const QSignalBlocker blocker(list);
             list->clear();
             SideTable(band, side).reset();
             return;
         }
-        GetListZenksSubdialer(band, side, uid->text().trimmed(), nullptr, QString(), filter,
+        GetListZenksSubdialer(band, side, uid, nullptr, QString(), filter,
                               GetControl<QLabel>(band, QStringLiteral("label_%1_user_name").arg(SideName(side))));
     };
-    reload(sdDebit, dUid, dList);
-    reload(sdCredit, cUid, cList);
+    reload(sdDebit, dList);
+    reload(sdCredit, cList);
     {
         const QSignalBlocker b1(dList), b2(cList);
         ComboSetValue(cList, dZenk);
@@ -1040,6 +1048,13 @@ void TfmFreeTransact::btnSaveClick()
         ShowError(QStringLiteral("Необходимо выбрать статус завершения!"));
         return;
     }
+    // An owner's ID that is not digits is refused by its side before the postings are read.
+    for (TFreeTransactBand* band : FBands)
+        for (TSide side : {sdDebit, sdCredit}) {
+            QString uid;
+            if (!GetControl<TAmountField>(band, QStringLiteral("combo_edit_%1_user_id").arg(SideName(side)))->Take(uid))
+                return;
+        }
     QString postings;
     if (!GetParamsFreeTransacts(postings))
         return;

@@ -85,6 +85,8 @@ public:
     void OnChangeUsers(TFreeTransactBand* band, TSide side);
     void OnChangeZenk(TFreeTransactBand* band, TSide side);
     void OnChangeCurr(TFreeTransactBand* band);
+    // The owner's user ID typed on a side as it goes out; empty while the field holds no digits alone.
+    QString TypedUid(TFreeTransactBand* band, TSide side) const;
 
     // ---- Saving
     // The postings text over the bands in order; false (the band marked and its message shown) when a band

@@ -3,6 +3,7 @@
 #include "core/answers/GridTableCopy.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/local/UserKey.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/DateFilter.h"
 #include "core/service/Face.h"
 #include "core/service/MessageBoxes.h"
@@ -74,6 +75,7 @@ void TfmFreeTransactList::build()
     setWindowTitle(QStringLiteral("Свободные транзакции"));
     SetGridKey(GridKeyName);
     SetRowKeyField(QStringLiteral("transact"));
+    OperationList::ShowDoneWords(*Grid());
     btnShow->setToolTip(QStringLiteral("Показать статистику"));
     btnShow->setDefault(true);
     FListCMD = new TMemTable(this);
@@ -105,7 +107,10 @@ void TfmFreeTransactList::build()
     grid->addWidget(cbStatus, 1, 3);
 
     chkId = FilterControl<QCheckBox>("chkId", QStringLiteral("Все субдилеры"));
-    edtId = FilterControl<QLineEdit>("edtId");
+    // Subdealers' user IDs, one or several picked, as digits.
+    edtId = FilterControl<TAmountField>("edtId", QStringLiteral("ID субдилеров"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetList(true);
     btnId = FilterControl<QToolButton>("btnId");
     btnId->setText(QStringLiteral("..."));
     auto* ids = new QHBoxLayout;
@@ -291,15 +296,17 @@ bool TfmFreeTransactList::FilterParams(IHybridArrayPtr& p, QString& reason) cons
     p->SetItems(QStringLiteral("sum"), condition);
     if (chkId->isChecked())
         p->SetItems(QStringLiteral("subdealers"), QStringLiteral("all"));
-    else if (!edtId->text().isEmpty())
-        p->SetItems(QStringLiteral("subdealers"), edtId->text());
+    else if (!edtId->Wire().isEmpty())
+        p->SetItems(QStringLiteral("subdealers"), edtId->Wire());
     return true;
 }
 
 bool TfmFreeTransactList::BuildRequest(TListRequest& request)
 {
-    QString limit;
+    QString limit, ids;
     if (cbLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
+    if (!chkId->isChecked() && !edtId->Take(ids))
         return false;
     QString reason;
     IHybridArrayPtr params;

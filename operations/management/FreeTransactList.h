@@ -66,7 +66,7 @@ public:
     TCheckListCombo* cbStatus = nullptr;
     QListWidget* clbStatus = nullptr;
     QCheckBox* chkId = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QToolButton* btnId = nullptr;
     QCheckBox* cbLimit = nullptr;
     TAmountField* edtLimit = nullptr;

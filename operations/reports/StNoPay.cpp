@@ -109,7 +109,10 @@ void TfmStNoPay::build()
     filters->addWidget(label("lblParam", QStringLiteral("Параметр")), 3, 2);
     filters->addWidget(edtParam, 3, 3);
 
-    edtSubdealers = edit("edtSubdealers", QString());
+    // Subdealers' user IDs, one or several, as digits.
+    edtSubdealers = NewAmountField(this, "edtSubdealers", QStringLiteral("Субдилер"), TAmountField::TKind::Code);
+    edtSubdealers->SetOptional(true);
+    edtSubdealers->SetList(true);
     btnSubdealers = new QToolButton(this);
     btnSubdealers->setObjectName(QStringLiteral("btnSubdealers"));
     btnSubdealers->setText(QStringLiteral("..."));
@@ -203,15 +206,16 @@ uCMD_::TFormFields TfmStNoPay::ListFields() const
         fields.AddFormField(QStringLiteral("subj_param"), form);
     if (!edtParam->text().trimmed().isEmpty())
         fields.AddFormField(QStringLiteral("optdata"), edtParam->text());
-    if (!edtSubdealers->text().isEmpty())
-        fields.AddFormField(QStringLiteral("subdealers"), edtSubdealers->text());
+    if (!edtSubdealers->Wire().isEmpty())
+        fields.AddFormField(QStringLiteral("subdealers"), edtSubdealers->Wire());
     return fields;
 }
 
 void TfmStNoPay::btnShowClick()
 {
     QString wire;
-    if (!edtCheck->Take(wire) || !edtForm->Take(wire) || (chkLimit->isChecked() && !edtLimit->Take(wire)))
+    if (!edtCheck->Take(wire) || !edtForm->Take(wire) || !edtSubdealers->Take(wire)
+        || (chkLimit->isChecked() && !edtLimit->Take(wire)))
         return;
     FetchList(ListFields(), QStringLiteral("getlist_nopay"));
     UpdateMenu();

@@ -50,7 +50,7 @@ public:
     TAmountField* edtCheck = nullptr;
     TAmountField* edtForm = nullptr;
     QLineEdit* edtParam = nullptr;
-    QLineEdit* edtSubdealers = nullptr;
+    TAmountField* edtSubdealers = nullptr;
     QToolButton* btnSubdealers = nullptr;
     QCheckBox* chkLimit = nullptr;
     TAmountField* edtLimit = nullptr;

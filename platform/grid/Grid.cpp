@@ -514,16 +514,15 @@ void TGrid::computeFooter() const
             const TFieldType type = FTable->Field(field).DataType;
             // Wider than any cell, so a sum of many large values cannot overflow.
             __int128 sum = 0;
-            if (type == TFieldType::Decimal) {
+            if (type == TFieldType::Decimal || type == TFieldType::Largeint) {
+                // The integers and the decimals' raw units, no variant made for each.
+                qint64 value = 0;
                 for (int r = 0; r < rows; ++r)
-                    if (const QVariant& v = FTable->Cell(r, field); v.isValid() && counted(r))
-                        sum += v.value<Decimal>().raw();
-                out = Decimal::format(sum, 2, 8, FModel->DecimalSeparator(), TMemTableModel::GroupSeparator());
-            } else if (type == TFieldType::Largeint) {
-                for (int r = 0; r < rows; ++r)
-                    if (const QVariant& v = FTable->Cell(r, field); v.isValid() && counted(r))
-                        sum += v.toLongLong();
-                out = int128ToString(sum);
+                    if (FTable->CellNumber(r, field, value) && counted(r))
+                        sum += value;
+                out = type == TFieldType::Decimal
+                          ? Decimal::format(sum, 2, 8, FModel->DecimalSeparator(), TMemTableModel::GroupSeparator())
+                          : int128ToString(sum);
             }
             break;
         }

@@ -1109,10 +1109,21 @@ bool TReport::ExportToXlsx(const QString& path, QString& error)
         const TCellRange cell{row, col, row, col};
         if (item.kind == TReportItemKind::Check)
             wb.SetValue(row, col, item.checked ? QStringLiteral("X") : QString());
-        else
-            wb.SetValue(row, col, item.value.isValid() ? item.value : QVariant(item.text));
-        if (!item.numberFormat.isEmpty())
-            wb.SetNumberFormat(cell, item.numberFormat);
+        else {
+            QVariant value = item.value.isValid() ? item.value : QVariant(item.text);
+            QString format = item.numberFormat;
+            if (m_sheetCellReader && format.isEmpty() && value.typeId() == QMetaType::QString) {
+                QVariant read;
+                QString readFormat;
+                if (m_sheetCellReader(value.toString(), read, readFormat)) {
+                    value = read;
+                    format = readFormat;
+                }
+            }
+            wb.SetValue(row, col, value);
+            if (!format.isEmpty())
+                wb.SetNumberFormat(cell, format);
+        }
         if (item.kind == TReportItemKind::Text) {
             wb.SetBold(cell, item.font.bold);
             wb.SetFontSize(cell, item.font.size);

@@ -106,6 +106,11 @@ public:
     bool ExportToPdf(const QString& path, QString& error);
     bool ExportToHtml(const QString& path, QString& error);
     bool ExportToXlsx(const QString& path, QString& error);
+    // How ExportToXlsx writes a cell that holds a text: given the text, true with the value and the number format
+    // that show it the same (a list's print gives back the figures and dates it shows); without one, or on false,
+    // the text stays a text.
+    using TSheetCellReader = std::function<bool(const QString& text, QVariant& value, QString& format)>;
+    void SetSheetCellReader(TSheetCellReader reader) { m_sheetCellReader = std::move(reader); }
     // Chooses the output by the file's suffix (.pdf, .html/.htm, .xlsx).
     bool ExportToFile(const QString& path, QString& error);
 
@@ -163,4 +168,5 @@ private:
     QList<TPagePlan> m_pages;
     bool m_prepared = false;
     bool m_stopped = false;
+    TSheetCellReader m_sheetCellReader;
 };

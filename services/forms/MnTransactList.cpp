@@ -16,7 +16,9 @@
 #include "services/forms/TransactParams.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/lists/RowColors.h"
 #include "shell/lists/TitleSortWait.h"
@@ -151,8 +153,15 @@ void TfmMnTransactList::buildFilters()
                                           {"Изображение сопоставлено", "5"},
                                           {"Структура проверена", "6"},
                                           {"Подтвержден", "7"}});
+    // The list names the validation states as the filter does, and its two flags read as a yes or a no.
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("validation_status"), codenames::ChoiceWords(cbValidation));
+    for (const char* flag : {"active", "accept"})
+        codenames::ShowCodeWords(*Grid(), QLatin1String(flag), TCodeWords::YesNo());
     edtForm = FilterControl<QLineEdit>("edtForm");
-    edtSubdealer = FilterControl<QLineEdit>("edtSubdealer");
+    // Subdealers' user IDs, one or several picked, as digits.
+    edtSubdealer = FilterControl<TAmountField>("edtSubdealer", QStringLiteral("Субдилер"), TAmountField::TKind::Code);
+    edtSubdealer->SetOptional(true);
+    edtSubdealer->SetList(true);
     btnSubdealer = FilterControl<QToolButton>("btnSubdealer");
     btnSubdealer->setText(QStringLiteral("..."));
     chkAllSubdealers = FilterControl<QCheckBox>("chkAllSubdealers", QStringLiteral("Все субдилеры"));
@@ -255,9 +264,9 @@ IHybridArrayPtr TfmMnTransactList::FilterParams() const
     if (chkAllSubdealers->isChecked()) {
         p->SetItems(QStringLiteral("admin"), QStringLiteral("1"));
         p->SetItems(QStringLiteral("uid"), QStringLiteral("-1"));
-    } else if (!edtSubdealer->text().isEmpty()) {
+    } else if (!edtSubdealer->Wire().isEmpty()) {
         p->SetItems(QStringLiteral("admin"), QStringLiteral("1"));
-        p->SetItems(QStringLiteral("uid"), edtSubdealer->text());
+        p->SetItems(QStringLiteral("uid"), edtSubdealer->Wire());
     }
     p->SetItems(QStringLiteral("info"), edtInfo->text());
     p->SetItems(QStringLiteral("accept"), ComboGetValue(cbAccept));
@@ -274,6 +283,8 @@ IHybridArrayPtr TfmMnTransactList::FilterParams() const
 
 bool TfmMnTransactList::BuildRequest(TListRequest& request)
 {
+    if (QString uids; !chkAllSubdealers->isChecked() && !edtSubdealer->Take(uids))
+        return false;
     request.Title = QStringLiteral("Получение списка операторов");
     request.Cmd = QStringLiteral("getlist_transact");
     request.Script = kRegTransact;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 #include "shell/lists/ListScreen.h"
 
@@ -64,7 +65,7 @@ public:
     QComboBox* cbAccept = nullptr;
     QComboBox* cbValidation = nullptr;
     QLineEdit* edtForm = nullptr;
-    QLineEdit* edtSubdealer = nullptr;
+    TAmountField* edtSubdealer = nullptr;
     QToolButton* btnSubdealer = nullptr;
     QCheckBox* chkAllSubdealers = nullptr;
     QPushButton* btnAdd = nullptr;

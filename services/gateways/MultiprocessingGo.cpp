@@ -8,6 +8,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "core/service/dmApi.h"
+#include "core/text/CodeWords.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
@@ -17,7 +18,9 @@
 #include "services/gateways/HowXml.h"
 #include "services/gateways/TransactParamsHows.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
 #include "shell/export/GridExportSource.h"
 #include "shell/lists/ColumnChooser.h"
@@ -39,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -107,7 +109,7 @@ QComboBox* makeCombo(const char* name, QWidget* parent)
 } // namespace
 
 // The cells of the switching grid that are changed in place: a click toggles the mark's check box, the four
-// lists drop down under the cell; the fixed lists show their texts over the stored keys.
+// lists drop down under the cell.
 class THowGoDelegate : public QStyledItemDelegate
 {
 public:
@@ -138,18 +140,6 @@ public:
         return false;
     }
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString field = fieldName(index);
-        const QString value = FScreen->Value(index.row(), field);
-        if (field == QLatin1String("how_priority"))
-            option->text = howxml::PriorityText(value).isEmpty() ? value : howxml::PriorityText(value);
-        else if (field == QLatin1String("delay"))
-            option->text = howxml::DelayText(value).isEmpty() ? value : howxml::DelayText(value);
-    }
-
 private:
     QString fieldName(const QModelIndex& index) const
     {
@@ -173,9 +163,8 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     filters->setObjectName(QStringLiteral("pnlFilter"));
     lblForm = new QLabel(QStringLiteral("Номер формы:"), filters);
     lblForm->setObjectName(QStringLiteral("lblForm"));
-    edtForm = new QLineEdit(filters);
-    edtForm->setObjectName(QStringLiteral("edtForm"));
-    edtForm->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtForm));
+    edtForm = NewAmountField(filters, "edtForm", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtForm->SetOptional(true);
     lblName = new QLabel(QStringLiteral("Название:"), filters);
     lblName->setObjectName(QStringLiteral("lblName"));
     edtName = new QLineEdit(filters);
@@ -208,6 +197,9 @@ TfmMultiprocessingGo::TfmMultiprocessingGo(QWidget* owner, QWidget* tabSheet)
     Grid = new TGrid(this);
     Grid->setObjectName(QStringLiteral("DBGridEh1"));
     Grid->SetTable(FTable.get());
+    // The priority modes and delays read as their texts, on screen and in the export; the cells keep the keys sent.
+    codenames::ShowCodeWords(*Grid, QStringLiteral("how_priority"), TCodeWords(howxml::PriorityModes()));
+    codenames::ShowCodeWords(*Grid, QStringLiteral("delay"), TCodeWords(howxml::DelayCodes()));
     Grid->SetGridKey(GridKeyName);
     Grid->SetRowColorHook([this](const TMemTable&, int row, QColor& background, QColor& foreground) {
         if (IsRowMarked(row))
@@ -565,9 +557,12 @@ bool TfmMultiprocessingGo::Refresh()
 
 bool TfmMultiprocessingGo::fetch()
 {
+    QString form;
+    if (!edtForm->Take(form))
+        return false;
     saveWidths();
     IHybridArrayPtr params = CreateHybridArray();
-    params->SetItems(QStringLiteral("form"), edtForm->text());
+    params->SetItems(QStringLiteral("form"), form);
     const int checked = TFace::GetChkCount(*cbGroup->List());
     params->SetItems(QStringLiteral("group"), checked > 0 && checked < cbGroup->List()->count()
                                                    ? TFace::GetValChkComboBox(*cbGroup->List())
@@ -660,7 +655,7 @@ void TfmMultiprocessingGo::layOutGrid(const IDataSetPtr& table)
     // A stored width counts only where the field's "Chk" entry is on; a column without one fits its caption and
     // texts, as the other lists do where nothing is stored.
     Grid->FitColumnsToContents(300);
-    // The fixed lists show texts, not the keys the fit measured.
+    // The fixed lists' columns are as wide as the longest text a list offers, not only the texts shown now.
     const QFontMetrics metrics(Grid->View()->font());
     for (const auto& [field, texts] : {std::pair{"how_priority", PriorityTexts()}, std::pair{"delay", DelayTexts()}}) {
         const int f = FTable->FindField(QLatin1String(field));

@@ -2,6 +2,7 @@
 
 #include "core/answers/DataSet.h"
 #include "core/answers/HybridArray.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ChildForm.h"
 
 #include <QHash>
@@ -66,7 +67,7 @@ public:
     const IHybridArrayPtr& HowsMap() const { return FHowsMap; }
 
     QLabel* lblForm = nullptr;
-    QLineEdit* edtForm = nullptr;
+    TAmountField* edtForm = nullptr;
     QLabel* lblName = nullptr;
     QLineEdit* edtName = nullptr;
     QLabel* lblGroup = nullptr;

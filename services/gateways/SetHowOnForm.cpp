@@ -3,78 +3,25 @@
 #include "core/dictionaries/LoadDB.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "core/text/CodeWords.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "services/gateways/TransactParamsHowInfo.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/lists/ColumnChooser.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
-#include <QShowEvent>
-#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QTableView>
 
 namespace {
 
 const QString kScript = QStringLiteral("semtra/admin.py");
-
-// The flag columns read "Да" or "Нет"; every other cell is drawn by the grid's own delegate.
-class TYesNoDelegate : public QStyledItemDelegate
-{
-public:
-    TYesNoDelegate(QAbstractItemDelegate* prev, QList<int> fields, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , FPrev(prev)
-        , FFields(std::move(fields))
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (FPrev && !isFlag(index)) {
-            FPrev->paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QWidget* w = opt.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-    }
-    QAbstractItemDelegate* Prev() const { return FPrev; }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return FPrev ? FPrev->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!isFlag(index))
-            return;
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (!text.isEmpty())
-            option->text = text == QLatin1String("1") ? QStringLiteral("Да") : QStringLiteral("Нет");
-    }
-
-private:
-    bool isFlag(const QModelIndex& index) const
-    {
-        return FFields.contains(TMemTableModel::FieldOfColumn(index.column()));
-    }
-
-    QPointer<QAbstractItemDelegate> FPrev;
-    QList<int> FFields;
-};
 
 QString checkedTags(const TCheckListCombo* combo)
 {
@@ -102,10 +49,13 @@ TfmSetHowOnForm::TfmSetHowOnForm(QWidget* owner, QWidget* tabSheet)
     setObjectName(QStringLiteral("fmSetHowOnForm"));
     setWindowTitle(QStringLiteral("Настройки шлюза на форму"));
     SetGridKey(GridKeyName);
+    for (const char* flag : {"active", "auto_check", "export_active"})
+        codenames::ShowCodeWords(*Grid(), QLatin1String(flag), TCodeWords::YesNo());
 
     QGridLayout* grid = FilterGrid();
     lblFormNum = FilterControl<QLabel>("lblFormNum", QStringLiteral("Номер формы:"));
-    edtFormNum = FilterControl<QLineEdit>("edtFormNum");
+    edtFormNum = FilterControl<TAmountField>("edtFormNum", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtFormNum->SetOptional(true);
     lblFormName = FilterControl<QLabel>("lblFormName", QStringLiteral("Название:"));
     edtFormName = FilterControl<QLineEdit>("edtFormName");
     lblGroup = FilterControl<QLabel>("lblGroup", QStringLiteral("Группа:"));
@@ -155,45 +105,18 @@ TfmSetHowOnForm::~TfmSetHowOnForm() = default;
 
 bool TfmSetHowOnForm::BuildRequest(TListRequest& request)
 {
+    QString form;
+    if (!edtFormNum->Take(form))
+        return false;
     request.Title = QStringLiteral("Получение списка операторов для настройки шлюзов");
     request.Cmd = QStringLiteral("adm_getlist_how_operator");
     request.Script = kScript;
     const QString groups = checkedTags(cbGroup);
-    request.Params->SetItems(QStringLiteral("form"), edtFormNum->text());
+    request.Params->SetItems(QStringLiteral("form"), form);
     request.Params->SetItems(QStringLiteral("group"), groups.isEmpty() ? QStringLiteral("all") : groups);
     request.Params->SetItems(QStringLiteral("how"), checkedTags(cbHows));
     request.Params->SetItems(QStringLiteral("name"), edtFormName->text());
     return true;
-}
-
-void TfmSetHowOnForm::showEvent(QShowEvent* event)
-{
-    TListScreen::showEvent(event);
-    installFlags();   // the layout restored on show brings the grid's own delegate back
-}
-
-void TfmSetHowOnForm::AfterFill()
-{
-    installFlags();
-}
-
-void TfmSetHowOnForm::installFlags()
-{
-    QList<int> flags;
-    for (const char* name : {"active", "auto_check", "export_active"}) {
-        const int f = DataSet()->FindField(QLatin1String(name));
-        if (f >= 0)
-            flags.append(f);
-    }
-    QAbstractItemDelegate* old = Grid()->View()->itemDelegate();
-    if (auto* mine = dynamic_cast<TYesNoDelegate*>(old)) {
-        // The columns may have moved with the new answer.
-        Grid()->View()->setItemDelegate(new TYesNoDelegate(mine->Prev(), flags, Grid()->View()));
-        mine->deleteLater();
-        return;
-    }
-    if (!flags.isEmpty())
-        Grid()->View()->setItemDelegate(new TYesNoDelegate(old, flags, Grid()->View()));
 }
 
 void TfmSetHowOnForm::updateActions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ public:
     TMemTable* FormsTable() const { return FForms.get(); }
 
     QLabel* lblFormNum = nullptr;
-    QLineEdit* edtFormNum = nullptr;
+    TAmountField* edtFormNum = nullptr;
     QLabel* lblFormName = nullptr;
     QLineEdit* edtFormName = nullptr;
     QLabel* lblGroup = nullptr;
@@ -49,13 +50,10 @@ public:
 
 protected:
     bool BuildRequest(TListRequest& request) override;
-    void AfterFill() override;
     void RowDoubleClicked() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void updateActions();
-    void installFlags();
     void editRow(bool isEdit);
 
     std::unique_ptr<TMemTable> FForms;

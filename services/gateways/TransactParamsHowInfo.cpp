@@ -17,7 +17,9 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "services/tariffs/CommissionInputs.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -721,8 +723,11 @@ void TfmTransactParamsHowInfo::loadSetting()
         edtCmpPlus->setText(shown("how_compensation_plusmoney"));
         edtCmpMin->setText(shown("how_compensation_minlimit"));
         edtCmpMax->setText(shown("how_compensation_maxlimit"));
-        edtCmpPercentType->setText(v("how_compensation_percent_type"));
-        edtCmpRound->setText(v("how_compensation_rounding"));
+        // The reward's percent type and rounding have no lists of their own: they read by the words of the export
+        // reward's lists, which carry the same codes.
+        edtCmpPercentType->setText(
+            codenames::ChoiceWords(Compensation.cbPercentType).Word(v("how_compensation_percent_type")));
+        edtCmpRound->setText(codenames::ChoiceWords(Compensation.cbRound).Word(v("how_compensation_rounding")));
     }
     memDetails->setPlainText(v("details"));
 
@@ -1259,11 +1264,11 @@ TFmFieldFormHowFields::TFmFieldFormHowFields(QWidget* parent) : QDialog(parent)
 void TFmFieldFormHowFields::btnSaveClick()
 {
     if (edtName->text().isEmpty()) {
-        ShowError(QStringLiteral("Не заполнено название поля."));
+        RefuseTypedField(edtName, QStringLiteral("Не заполнено название поля."));
         return;
     }
     if (cbType->currentIndex() < 0) {
-        ShowError(QStringLiteral("Не выбран тип поля."));
+        RefuseTypedField(cbType, QStringLiteral("Не выбран тип поля."));
         return;
     }
     accept();

@@ -14,6 +14,7 @@
 #include "services/tariffs/TariffRequest.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AdmPassportCheck.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAbstractItemView>
@@ -359,9 +360,10 @@ bool TfmTariffAdd::LoadLimits()
         setLimitButtons();
         return false;
     }
-    ShowColumnAs(*DBGridLimit, QStringLiteral("limit_strategy"), [](const QString& code) {
-        return tariffs::LimitStrategyCaptions().value(code.toLower(), code);
-    });
+    TCodeWords strategies;
+    for (auto it = tariffs::LimitStrategyCaptions().cbegin(); it != tariffs::LimitStrategyCaptions().cend(); ++it)
+        strategies.Add(it.key(), it.value());
+    codenames::ShowCodeWords(*DBGridLimit, QStringLiteral("limit_strategy"), strategies);
     // By "sort" as a number, ties in the order they came.
     const QStringList sorts = tariffs::ShownValues(*FDataSetLimit, QStringLiteral("sort"));
     QList<int> order;

@@ -16,6 +16,7 @@
 #include "services/tariffs/TariffAdditionalTransactRuleItem.h"
 #include "services/tariffs/TariffModel.h"
 #include "shell/dialogs/AdmCmdList.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
 #include "shell/dialogs/SelectForms.h"
 
@@ -182,7 +183,10 @@ void TfmTariffItem::buildConditions(QWidget* parent)
     grid->addWidget(cbHows, row++, 1, 1, 3);
 
     chkIsForm = check("chkIsForm", QStringLiteral("Если номер формы"));
-    edtForms = edit("edtForms");
+    // Form numbers, one or several, as digits.
+    edtForms = NewAmountField(group, "edtForms", QStringLiteral("Номер формы"), TAmountField::TKind::Code);
+    edtForms->SetOptional(true);
+    edtForms->SetList(true);
     btnForms = dots(group, "btnForms");
     grid->addWidget(chkIsForm, row, 0);
     grid->addWidget(edtForms, row, 1, 1, 2);
@@ -537,8 +541,9 @@ bool TfmTariffItem::SaveRule()
         ShowError(error);
         return false;
     }
-    QString wire;
-    if ((chkIsAmountMin->isChecked() && !edtMin->Take(wire)) || (chkIsAmountMax->isChecked() && !edtMax->Take(wire)))
+    QString wire, forms;
+    if ((chkIsAmountMin->isChecked() && !edtMin->Take(wire)) || (chkIsAmountMax->isChecked() && !edtMax->Take(wire))
+        || (chkIsForm->isChecked() && !edtForms->Take(forms)))
         return false;
     for (TCommissionBlock* block : FBlocks)
         if (!block->Take())
@@ -549,7 +554,7 @@ bool TfmTariffItem::SaveRule()
     set("comment", edtDescription->text());
     for (TCommissionBlock* block : FBlocks)
         block->Write(p);
-    set("forms", chkIsForm->isChecked() ? edtForms->text().trimmed() : QString());
+    set("forms", forms);
     set("form_fields", formFields);
     set("cmd_codes", cmdCodes);
     set("how", chkIsHow->isChecked() ? CheckedGateways(*cbHows->List()) : QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answers/ResultCMD.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QString>
@@ -57,7 +58,7 @@ public:
     QCheckBox* chkIsHow = nullptr;
     TCheckListCombo* cbHows = nullptr;
     QCheckBox* chkIsForm = nullptr;
-    QLineEdit* edtForms = nullptr;
+    TAmountField* edtForms = nullptr;
     QCheckBox* chkIsAmountMin = nullptr;
     QComboBox* cbMinSumRule = nullptr;
     TAmountEdit* edtMin = nullptr;

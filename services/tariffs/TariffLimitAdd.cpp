@@ -14,6 +14,8 @@
 #include "services/tariffs/TariffRequest.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AdmCmdList.h"
+#include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/SelectForms.h"
 
@@ -142,7 +144,11 @@ void TfmTariffLimitAdd::build()
 
     chkIfForm = check("chkIfForm", QStringLiteral("Если форма"));
     cbIfForm = combo("cbIfForm");
-    ceIfForm = edit("ceIfForm");
+    // Form numbers, one or several, as digits.
+    ceIfForm = NewAmountField(conditions, "ceIfForm", QStringLiteral("Если форма"), TAmountField::TKind::Code);
+    ceIfForm->SetOptional(true);
+    ceIfForm->SetList(true);
+    ceIfForm->setEnabled(false);
     btnIfForm = PickButton("btnIfForm", conditions);
     grid->addWidget(chkIfForm, 3, 0);
     grid->addWidget(cbIfForm, 3, 1);
@@ -188,6 +194,10 @@ void TfmTariffLimitAdd::build()
     DBGrid = new TGrid(grpRestrictConditions);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->SetTable(FDataSet.get());
+    // A restriction's period reads as its dictionary names it, and the commission flag as a yes or a no.
+    codenames::ShowKeywordWords(*DBGrid, QStringLiteral("period"), QStringLiteral("setparams_tariff_plan_limit_restriction"),
+                                QStringLiteral("period"));
+    codenames::ShowCodeWords(*DBGrid, QStringLiteral("including_commission"), TCodeWords::YesNo());
     DBGrid->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setMinimumHeight(140);
     auto restrictionButton = [&](const char* name, const QString& caption) {
@@ -393,6 +403,8 @@ bool TfmTariffLimitAdd::btnSaveClick()
         && !tariffs::NamesToCodesForSave(tariffs::TCodeKind::Commands, FDSListCmd, ceIfCommand->text(),
                                          FKeptCommandCodes, commands))
         return false;
+    if (QString forms; chkIfForm->isChecked() && !ceIfForm->Take(forms))
+        return false;
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("code"), FOperationType == otClone ? QString() : FTarifLimitCode);
     params->SetItems(QStringLiteral("comment"), edtTarifLimitName->text());
@@ -400,7 +412,7 @@ bool TfmTariffLimitAdd::btnSaveClick()
     params->SetItems(QStringLiteral("every_curr_separately"), ComboGetValue(cbIfCurrency));
     params->SetItems(QStringLiteral("if_cmd_code"), commands);
     params->SetItems(QStringLiteral("if_cmd_code_rule"), ComboGetValue(cbIfCommand));
-    params->SetItems(QStringLiteral("if_form"), chkIfForm->isChecked() ? ceIfForm->text() : QString());
+    params->SetItems(QStringLiteral("if_form"), chkIfForm->isChecked() ? ceIfForm->Wire() : QString());
     params->SetItems(QStringLiteral("if_form_rule"), ComboGetValue(cbIfForm));
     params->SetItems(QStringLiteral("if_how"), chkIfHow->isChecked() ? tariffs::CheckedGateways(*cbHows) : QString());
     params->SetItems(QStringLiteral("if_how_rule"), ComboGetValue(cbIfHow));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/EditorDialog.h"
 
 #include <QDialog>
@@ -60,7 +61,7 @@ public:
     QListWidget* cbHows = nullptr;
     QCheckBox* chkIfForm = nullptr;
     QComboBox* cbIfForm = nullptr;
-    QLineEdit* ceIfForm = nullptr;
+    TAmountField* ceIfForm = nullptr;
     QToolButton* btnIfForm = nullptr;
     QCheckBox* chkIfCurrency = nullptr;
     QComboBox* cbIfCurrency = nullptr;

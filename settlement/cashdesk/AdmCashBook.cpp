@@ -100,8 +100,8 @@ TTableLayout TfmAdmCashBook::TableLayout()
     using H = TCellHAlign;
     using F = TCellFormat;
     TTableLayout setup;
-    setup.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::General, H::Left, true},
-                    {3, F::General, H::Left, true},    {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
+    setup.columns = {{0, F::Integer, H::Center, false}, {1, F::General, H::Left, false}, {2, F::Date, H::Left, true},
+                    {3, F::Date, H::Left, true},       {4, F::Money, H::Right, false},  {5, F::General, H::Center, false},
                     {6, F::Money, H::Right, false},    {7, F::Money, H::Right, false},  {8, F::General, H::Left, true},
                     {9, F::General, H::Left, true},    {10, F::General, H::Left, true}, {11, F::General, H::Left, true}};
     setup.look.edge = TCellBorder::Dashed;

@@ -86,7 +86,7 @@ public:
     QToolButton* btnRefreshBank = nullptr;
     QToolButton* btnDictBank = nullptr;
     // partner
-    QLineEdit* edtTransact = nullptr;
+    TAmountField* edtTransact = nullptr;
     QToolButton* btnPickTransact = nullptr;
     QLineEdit* edtPartner = nullptr;
     QPushButton* btnPartnerName = nullptr;

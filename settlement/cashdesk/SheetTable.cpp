@@ -1,5 +1,7 @@
 #include "settlement/cashdesk/SheetTable.h"
 
+#include "platform/WireDate.h"
+
 namespace {
 
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
@@ -48,6 +50,15 @@ void SetTCText(TBiffSheet& sheet, int col, int row, const QString& text, TCellFo
     if (format == TCellFormat::Money) {
         if (const std::optional<Currency> amount = Currency::parse(text.trimmed()); amount && !text.trimmed().isEmpty()) {
             sheet.SetNumber(row, col, amount->toDouble());
+            return;
+        }
+    } else if (format == TCellFormat::Date) {
+        QDateTime when;
+        bool hasTime = false;
+        if (ReadWireDate(text, when, &hasTime)) {
+            style.numberFormat = hasTime ? QStringLiteral("dd.mm.yyyy hh:mm:ss") : QStringLiteral("dd.mm.yyyy");
+            sheet.SetStyle(row, col, style);
+            sheet.SetValue(row, col, when);
             return;
         }
     } else if (format == TCellFormat::Integer) {

@@ -13,8 +13,9 @@
 // become number cells, so that the sheet shows them with the local separator and the saved file holds
 // numbers.
 
-// The number formats the reports write: general, "0" and "#,##0.00".
-enum class TCellFormat { General, Integer, Money };
+// The number formats the reports write: general, "0", "#,##0.00", and a date as the program shows it
+// ("dd.mm.yyyy", with " hh:mm:ss" when the server gave the time).
+enum class TCellFormat { General, Integer, Money, Date };
 
 // How one report writes its table cells.
 struct TReportLook
@@ -37,7 +38,8 @@ TTablePart FindTablePart(const TBiffSheet& sheet, const QString& marker, int row
 
 // One cell with the report's look: edges, wrap, alignment, number format, font size, then its value. A Money
 // or Integer text that reads as a number goes in as a number (a Money text is read in fixed point), any
-// other text as text; so does an Integer text of more than 15 digits, which a sheet number cannot hold.
+// other text as text; so does an Integer text of more than 15 digits, which a sheet number cannot hold. A Date text
+// as the server writes it ("2024-01-15 09:10:00") goes in as a date.
 void SetTCText(TBiffSheet& sheet, int col, int row, const QString& text, TCellFormat format, TCellHAlign align,
                bool wrap, const TReportLook& look);
 // A total below the table: a number with format "#,##0.00", right-aligned; the cell keeps the rest of its style.

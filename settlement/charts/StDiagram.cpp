@@ -6,6 +6,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/ProgramLocale.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,18 +85,18 @@ double Number(const QString& text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-// Grouped thousands, at most three decimals: "# ##0.###", by the program's own number rule.
+// A sum drawn on the chart by the program's amount rule.
 QString Formatted(double value)
 {
-    const std::optional<Decimal> exact = Decimal::parse(QString::number(value, 'f', 3));
-    return exact ? exact->toString(0, 3, DecimalSeparator(), QChar(0x00A0)) : QString::number(value);
+    const std::optional<Decimal> exact = Decimal::parse(QString::number(value, 'f', 2));
+    return exact ? FormatAmount(*exact) : QString::number(value);
 }
 
-// A figure of the side table in the program's form with the decimals it has; whole numbers (points, counts) and texts
-// as they came.
+// A figure of the side table in the program's form with the decimals it has, a period's date by the date rule; whole
+// numbers (points, counts) and texts as they came.
 QString TableFigure(const QString& text)
 {
-    return text.contains(u'.') ? FormatAmountText(text, 2, 8) : text;
+    return text.contains(u'.') ? FormatAmountText(text, 2, 8) : FormatDatesInText(text);
 }
 
 QButtonGroup* PeriodGroup(QWidget* parent, QVBoxLayout* layout, const char* name)
@@ -133,7 +135,11 @@ TfmStDiagram::TfmStDiagram(QWidget* owner) : TChildForm(owner)
     build();
 }
 
-TfmStDiagram::~TfmStDiagram() = default;
+TfmStDiagram::~TfmStDiagram()
+{
+    // The chart goes with the view after this object: its last layouts place no labels.
+    disconnect(chart, nullptr, this, nullptr);
+}
 
 void TfmStDiagram::build()
 {
@@ -187,6 +193,7 @@ void TfmStDiagram::build()
     // Under a skin the chart takes the skin's window colour.
     if (ui::SkinManager::Active())
         chart->setBackgroundBrush(palette().window());
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceBarLabels(); });
     chartView = new QChartView(chart, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
@@ -571,7 +578,7 @@ void TfmStDiagram::Redraw()
             points.append({t->Cell(row, 0), Number(t->Cell(row, 1)), {}});
             break;
         case ckPeriod: {
-            const QString label = t->GetFieldValue(QStringLiteral("period"), row);
+            const QString label = FormatDatesInText(t->GetFieldValue(QStringLiteral("period"), row));
             if (chkShowSum->isChecked())
                 points.append({label, Number(t->GetFieldValue(QStringLiteral("sum"), row)), {}});
             if (chkShowReward->isChecked())
@@ -593,7 +600,7 @@ void TfmStDiagram::Redraw()
                            Number(t->GetFieldValue(QStringLiteral("sum"), row)), {}});
             break;
         case ckIncome:
-            points.append({t->GetFieldValue(QStringLiteral("period"), row),
+            points.append({FormatDatesInText(t->GetFieldValue(QStringLiteral("period"), row)),
                            Number(t->GetFieldValue(QStringLiteral("sum"), row)), {}});
             break;
         }
@@ -606,6 +613,9 @@ void TfmStDiagram::Redraw()
 void TfmStDiagram::DrawPoints()
 {
     const TKind kind = Kind();
+    qDeleteAll(FBarLabels);
+    FBarLabels.clear();
+    FBars = nullptr;
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -670,14 +680,17 @@ void TfmStDiagram::DrawPoints()
         auto* set = new QBarSet(name);
         for (double v : values)
             set->append(v);
-        set->setLabelColor(Qt::black);
         auto* bars = new QBarSeries;
         bars->append(set);
-        bars->setLabelsVisible(true);
-        bars->setLabelsFormat(QStringLiteral("@value"));
-        // Whole sums stay whole ("15 400"), never in the exponent form of six digits.
-        bars->setLabelsPrecision(15);
         attach(bars);
+        // The series' own labels know no fixed decimals: each sum goes above its bar by the amount rule.
+        FBars = bars;
+        for (double v : values) {
+            auto* label = new QGraphicsSimpleTextItem(Formatted(v), chart);
+            label->setBrush(Qt::black);
+            FBarLabels.append(label);
+        }
+        PlaceBarLabels();
         return;
     }
     auto line = [&](const QList<double>& ys, const QString& title) {
@@ -703,6 +716,27 @@ void TfmStDiagram::DrawPoints()
     QLineSeries* income = line(values, name);
     income->setPointsVisible(true);
     attach(income);
+}
+
+void TfmStDiagram::PlaceBarLabels()
+{
+    if (!FBars)
+        return;
+    for (int i = 0; i < FBarLabels.size(); ++i) {
+        QGraphicsSimpleTextItem* label = FBarLabels.at(i);
+        const QBarSet* set = FBars->barSets().value(0);
+        const QPointF top = chart->mapToPosition(QPointF(i, set ? set->at(i) : 0), FBars);
+        const QRectF box = label->boundingRect();
+        label->setPos(top.x() - box.width() / 2, top.y() - box.height() - 2);
+    }
+}
+
+QStringList TfmStDiagram::BarLabels() const
+{
+    QStringList out;
+    for (const QGraphicsSimpleTextItem* label : FBarLabels)
+        out.append(label->text());
+    return out;
 }
 
 void TfmStDiagram::FillTable(const uCMD_::TResultFields* t)

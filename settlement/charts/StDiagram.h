@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -24,8 +25,10 @@ class QStackedWidget;
 class QTableWidget;
 class QTreeWidget;
 class QWidget;
+class QBarSeries;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 
 // The whole calendar month holding the day that lies as many days before `today` as today's month has:
 // usually the previous month, two months back early in a month after a short one.
@@ -63,6 +66,8 @@ public:
     static QString Command(TKind kind);
     // The chart's points as drawn last.
     const QList<TChartPoint>& Points() const { return FPoints; }
+    // The sums above the bars of the point and weekday charts, as drawn.
+    QStringList BarLabels() const;
     // "Показать таблицу данных".
     void ToggleTable();
     void PrintChart();
@@ -112,9 +117,12 @@ private:
     void FillPoints(const uCMD_::TResultFields* table);
     void FillTable(const uCMD_::TResultFields* table);
     void DrawPoints();
+    void PlaceBarLabels();
     QString PeriodValue(QButtonGroup* group, QCheckBox* groupHours) const;
 
     QList<TChartPoint> FPoints;
+    QBarSeries* FBars = nullptr;
+    QList<QGraphicsSimpleTextItem*> FBarLabels;
     uCMD_::TResultCMDPtr FAnswer;
     bool FPointsLoaded = false;
 };

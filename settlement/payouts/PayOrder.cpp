@@ -94,7 +94,11 @@ TfmPayOrder::TfmPayOrder(QWidget* parent) : QDialog(parent)
     edtRecipientName =
         NewEdit("edtRecipientName", this, QStringLiteral("Название (для юр.лиц) или ФИО (для физ.лиц) получателя"));
     edt105 = NewEdit("edt105", this, QStringLiteral("Код ОКАТО муниципального образования"));
-    edtTaxYear = NewEdit("edtTaxYear", this, QStringLiteral("Год налогового периода"));
+    // A year is a whole number.
+    edtTaxYear = NewAmountField(this, "edtTaxYear", QStringLiteral("Год налогового периода"), TAmountField::TKind::Whole);
+    edtTaxYear->SetOptional(true);
+    edtTaxYear->setToolTip(QStringLiteral("Год налогового периода"));
+    edtTaxYear->setPlaceholderText(QStringLiteral("Год налогового периода"));
     edt108 = NewEdit("edt108", this, QStringLiteral("№ документа - для текущего платежа указывается 0"));
     edt109 = NewEdit("edt109", this,
                      QStringLiteral("Дата документа (например, дата подписи декларации уполномоченным лицом)"));

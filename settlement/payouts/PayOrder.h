@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 
@@ -55,7 +56,7 @@ public:
     QLineEdit* edtAccount;
     QLineEdit* edtRecipientName;
     QLineEdit* edt105;
-    QLineEdit* edtTaxYear;
+    TAmountField* edtTaxYear;
     QLineEdit* edt108;
     QLineEdit* edt109;
     QLineEdit* edtPriority;

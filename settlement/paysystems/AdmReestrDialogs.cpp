@@ -8,7 +8,9 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "settlement/payouts/PayoutKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/OlderListScreen.h"
@@ -130,16 +132,9 @@ bool TfmAdmReestrPaid::btnOkClick()
 {
     uCMD_::TFormFields fields{{QStringLiteral("reestr_num"), FReestrNum}};
     if (rbPaid->isChecked()) {
-        if (!dtpPay->Take())
+        // The payment's inputs are enabled, and asked for, only for a paid registry.
+        if (!RequiredFilled(this) || !dtpPay->Take())
             return false;
-        if (cbBank->currentIndex() < 0) {
-            ShowMessage(LangMessage(QStringLiteral("message575")), TMsgDlgType::mtInformation, cbBank);
-            return false;
-        }
-        if (edPaymentOrder->text().trimmed().isEmpty()) {
-            ShowMessage(LangMessage(QStringLiteral("message576")), TMsgDlgType::mtInformation, edPaymentOrder);
-            return false;
-        }
         fields.AddFormField(QStringLiteral("paid"), QStringLiteral("1"));
         fields.AddFormField(QStringLiteral("date_pay"), WireDate(dtpPay->date()));
         fields.AddFormField(QStringLiteral("bank_num"), ComboGetValue(cbBank));
@@ -219,7 +214,11 @@ TfmAdmReestrFind::TfmAdmReestrFind(QWidget* parent) : QDialog(parent)
         first = new QRadioButton(firstText, p);
         first->setChecked(true);
         second = new QRadioButton(secondText, p);
-        firstEdit = new QLineEdit(p);
+        // The first way is by a number of ours (a transaction's, a registry's): digits, named by the way's caption.
+        auto* code = new TAmountField(QStringLiteral("Номер") + firstText.mid(firstText.indexOf(u' ', 3)),
+                                      p, TAmountField::TKind::Code);
+        code->SetOptional(true);
+        firstEdit = code;
         secondEdit = new QLineEdit(p);
         secondEdit->setEnabled(false);
         connect(first, &QRadioButton::toggled, firstEdit, &QWidget::setEnabled);
@@ -278,12 +277,13 @@ uCMD_::TResultCMDPtr Search(const QString& cmd, bool firstWay, QLineEdit* first,
 {
     QLineEdit* edit = firstWay ? first : second;
     if (edit->text().trimmed().isEmpty()) {
-        ShowMessage(LangMessage(QLatin1String(firstWay ? firstMessage : secondMessage)), TMsgDlgType::mtInformation,
-                    edit);
+        RefuseTypedField(edit, LangMessage(QLatin1String(firstWay ? firstMessage : secondMessage)));
         return nullptr;
     }
-    return SessionOlderCmd().SendCMD({{QLatin1String(firstWay ? firstField : secondField), edit->text()}}, cmd,
-                                     false);
+    QString value = edit->text();
+    if (auto* code = qobject_cast<TAmountField*>(edit); code && !code->Take(value))
+        return nullptr;
+    return SessionOlderCmd().SendCMD({{QLatin1String(firstWay ? firstField : secondField), value}}, cmd, false);
 }
 
 } // namespace

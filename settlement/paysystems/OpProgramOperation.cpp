@@ -4,6 +4,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/Face.h"
 #include "core/service/GridFill.h"
+#include "core/text/AmountFormat.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
@@ -216,8 +217,8 @@ void TfmOpProgramOperation::ShowSummary()
         const int left = 130 + 120 * i;
         const QString c = currs.at(i);
         label(currencyText + QStringLiteral(": ") + c, left, 8, true)->setObjectName(QStringLiteral("lblCurr%1").arg(i));
-        label(sums.value(i) + QLatin1Char(' ') + c, left, 27, false);
-        label(comiss.value(i) + QLatin1Char(' ') + c, left, 44, false);
-        label(rewards.value(i) + QLatin1Char(' ') + c, left, 61, false);
+        label(FormatAmountText(sums.value(i)) + QLatin1Char(' ') + c, left, 27, false);
+        label(FormatAmountText(comiss.value(i)) + QLatin1Char(' ') + c, left, 44, false);
+        label(FormatAmountText(rewards.value(i)) + QLatin1Char(' ') + c, left, 61, false);
     }
 }

@@ -151,6 +151,20 @@ bool TAmountField::Read(QString& wire, QString& error) const
 
 bool TAmountField::ReadCode(const QString& typed, QString& wire, QString& error) const
 {
+    if (FList && typed.contains(u',')) {
+        QStringList codes;
+        for (const QString& item : typed.split(u',')) {
+            QString code;
+            if (item.trimmed().isEmpty() || !ReadCode(item.trimmed(), code, error)) {
+                error = QStringLiteral("В поле \"%1\" должны быть номера из цифр через запятую, а не \"%2\".")
+                            .arg(FCaption, typed);
+                return false;
+            }
+            codes << code;
+        }
+        wire = codes.join(u',');
+        return true;
+    }
     if (!std::all_of(typed.begin(), typed.end(), [this](QChar c) { return IsCodeCharacter(c, FWildcards); })) {
         error = FWildcards
                     ? QStringLiteral("В поле \"%1\" должны быть только цифры и знаки %% и ?, а не \"%2\".")

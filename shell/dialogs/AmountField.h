@@ -40,6 +40,9 @@ public:
     void SetOptional(bool optional) { FOptional = optional; }
     // A code that also takes the search wildcards "%" and "?" (a filter's). Not by default.
     void SetWildcards(bool wildcards) { FWildcards = wildcards; }
+    // A code that is a list of codes, one or more after one another with "," between them (a filter's transaction
+    // or form numbers): each is read as a code, and the list goes out joined by "," without blanks. Not by default.
+    void SetList(bool list) { FList = list; }
 
     // Shows `value` in the program's form ("1 500,00", "0" for whole numbers, "7589" for a code).
     void SetValue(const Decimal& value);
@@ -70,6 +73,7 @@ private:
     std::optional<Decimal> FMaximum;
     bool FOptional = false;
     bool FWildcards = false;
+    bool FList = false;
     QString FPresetWire;
     QString FPresetShown;
 };

@@ -1,7 +1,13 @@
 #include "shell/dialogs/CodeNames.h"
 
+#include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/CodeWords.h"
 #include "platform/MemTable.h"
+#include "platform/grid/Grid.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
 
 namespace codenames {
 
@@ -80,6 +86,43 @@ QString CodesToCommands(TMemTable* table, const QString& codes)
 QString CommandsToCodes(TMemTable* table, const QString& names)
 {
     return FindValues(table, names, QStringLiteral("cmd"), QStringLiteral("code"));
+}
+
+void ShowCodeWords(TGrid& grid, const QString& field, const TCodeWords& words)
+{
+    grid.Model()->SetValueWords(field, words.Map(), words.OtherWord());
+}
+
+void ShowKeywordWords(TGrid& grid, const QString& field, const QString& cmd, const QString& param)
+{
+    TCodeWords words;
+    QString err;
+    try {
+        if (!TLocalData::LoadKeywordWords(words, cmd, param, err))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    ShowCodeWords(grid, field, words);
+}
+
+TCodeWords ChoiceWords(const QComboBox* combo, const QString& allValue)
+{
+    TCodeWords words;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString code = combo->itemData(i).toString();
+        if (code != allValue)
+            words.Add(code, combo->itemText(i));
+    }
+    return words;
+}
+
+void FillCodeChoice(QComboBox* combo, const TCodeWords& words)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const TCodeWords::TItem& item : words.Items())
+        ComboAddItem(combo, item.second, item.first);
 }
 
 } // namespace codenames

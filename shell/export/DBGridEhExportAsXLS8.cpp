@@ -1,6 +1,7 @@
 #include "shell/export/DBGridEhExportAsXLS8.h"
 
 #include "core/service/WaitJob.h"
+#include "core/text/ShownValue.h"
 #include "platform/ErrorTexts.h"
 #include "platform/Variant.h"
 #include "platform/workbook/BiffRecords.h"
@@ -408,6 +409,18 @@ TDBGridEhExportAsXLS8::Content TDBGridEhExportAsXLS8::DataContent(int record, in
     }
     if (cell.displayText.isEmpty())
         return c;
+    // A text column keeps its codes and names as texts; what it shows as a figure or a date by the program's rule
+    // goes in as one, so that the sheet sums and sorts it.
+    const TShownValue shown = ReadShownValue(cell.displayText);
+    if (shown.Kind != TShownValue::TKind::Text) {
+        c.kind = Content::Number;
+        c.number = shown.Kind == TShownValue::TKind::Number ? shown.Number : DateTimeSerial(shown.When);
+        c.xf = shown.Kind == TShownValue::TKind::Date       ? xfDate
+            : shown.Kind == TShownValue::TKind::DateTime    ? xfShownDateTime
+            : shown.Decimals == 2                           ? xfAmount
+                                                            : xfPlain;
+        return c;
+    }
     c.kind = Content::Text;
     c.text = (cell.calculated || !hasField) ? cell.displayText : cell.text;
     c.shownLength = std::max(c.shownLength, int(c.text.size()));

@@ -1,6 +1,7 @@
 #include "shell/export/Excel.h"
 
 #include "core/service/WaitJob.h"
+#include "core/text/ShownValue.h"
 #include "platform/ErrorTexts.h"
 #include "platform/ui/DesktopService.h"
 #include "platform/ui/MessageService.h"
@@ -124,6 +125,15 @@ void TExcel::SetCell(const QString& Ref, const QVariant& Value)
     m_sheet.SetValue(r.firstRow, r.firstCol, CellValue(Value));
 }
 
+void TExcel::SetShownCell(int Row, int Col, const QString& Shown)
+{
+    const TShownValue value = ReadShownValue(Shown);
+    if (value.Kind == TShownValue::TKind::Text)
+        return;
+    m_sheet.SetValue(Row, Col, value.CellValue(Shown));
+    m_sheet.SetNumberFormat(TCellRange{Row, Col, Row, Col}, value.SheetFormat());
+}
+
 void TExcel::SetRange(const QList<QVariantList>& Data, int ColCount, int RowCount)
 {
     for (int r = 0; r < RowCount && r < Data.size(); ++r)
@@ -156,6 +166,10 @@ bool TExcel::SaveAsExcelStringGrid(const QList<QStringList>& Cells, const QList<
         data << values;
     }
     SaveAsExcel(data, ColWidths, int(Cells.size()), colCount);
+    // The captions stay texts; below them a figure or a date goes in as what it shows.
+    for (int r = 1; r < Cells.size(); ++r)
+        for (int c = 0; c < Cells[r].size(); ++c)
+            SetShownCell(r, c, Cells[r][c]);
     return Release(error);
 }
 
@@ -171,6 +185,9 @@ bool TExcel::SaveAsExcelStringGrid(const ITableExportSource& MemTable, QString& 
             data[r][f] = QVariant(QLatin1Char('\'') + MemTable.fieldText(r, f));
     }
     SaveAsExcel(data, QList<int>(fields, TableColumnPixels), records, fields);
+    for (int r = 0; r < records; ++r)
+        for (int f = 0; f < fields; ++f)
+            SetShownCell(r, f, MemTable.fieldText(r, f));
     return Release(error);
 }
 
@@ -194,15 +211,26 @@ bool TExcel::SaveAsExcelDev(const IGridExportSource& Grid, const QList<int>& Col
     const int cols = Grid.columnCount();
     const int records = Grid.recordCount();
     QList<QVariantList> data(records + 1, QVariantList(cols));
+    // A text the grid shows as a figure or a date goes in as one.
+    QList<std::pair<int, int>> texts;
+    QStringList shown;
     for (int c = 0; c < cols; ++c)
         data[0][c] = Grid.column(c).title;
     for (int r = 0; r < records && Going(r, records); ++r)
-        for (int c = 0; c < cols; ++c)
-            data[r + 1][c] = Grid.cell(r, c).value;
+        for (int c = 0; c < cols; ++c) {
+            const TExportCell cell = Grid.cell(r, c);
+            data[r + 1][c] = cell.value;
+            if (cell.value.typeId() == QMetaType::QString) {
+                texts.append({r + 1, c});
+                shown.append(cell.displayText);
+            }
+        }
     Grid.endExport();
     if (m_stopped)
         return Release(error);
     SaveAsExcel(data, ColWidths, records + 1, cols);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        SetShownCell(texts[i].first, texts[i].second, shown[i]);
     return Release(error);
 }
 

@@ -104,6 +104,9 @@ public:
 
 private:
     static QVariant CellValue(const QVariant& value);
+    // A text as the program showed it, into the 0-based cell: a figure or a date goes in as a number or a date with
+    // the format that shows it the same (ReadShownValue); any other text is left to the cell as it was filled.
+    void SetShownCell(int Row, int Col, const QString& Shown);
     // The wait window of this export, shown from the first row filled to the end of the write.
     TWaitJob& Job();
     static TCellBorder Border(int weight, int lineStyle);

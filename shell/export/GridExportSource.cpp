@@ -49,7 +49,9 @@ TExportColumn TGridExportSource::column(int column) const
         return c;
     c.title = FGrid.ColumnCaption(column);
     c.fieldName = table->Field(column).Name;
-    c.fieldType = ExportType(table->Field(column).DataType);
+    // A column of codes shown by their words is written as the texts the operator sees.
+    c.fieldType = FGrid.Model()->HasValueWords(column) ? TExportFieldType::String
+                                                       : ExportType(table->Field(column).DataType);
     c.visible = FGrid.ColumnVisible(column);
     c.width = FGrid.ColumnWidth(column);
     return c;
@@ -67,6 +69,9 @@ QVariant TGridExportSource::exportValue(int row, int field) const
     if (table.IsNull(row, field))
         return Variant::null();
     const QVariant v = table.Cell(row, field);
+    // A code the grid shows by its word is exported as the word the operator saw.
+    if (QString word; FGrid.Model()->ValueWord(field, v, word))
+        return word;
     // The writer reads numbers as doubles or currencies; an exact decimal goes as the currency it rounds to
     // when it fits, which keeps four decimals exact.
     if (v.metaType() == QMetaType::fromType<Decimal>()) {

@@ -4,6 +4,7 @@
 #include "core/service/WaitJob.h"
 #include "core/service/PrintDataSources.h"
 #include "core/service/dmApi.h"
+#include "core/text/ShownValue.h"
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "platform/report/Report.h"
@@ -190,6 +191,15 @@ bool BuildGridReport(const QAbstractItemModel& model, const QList<TGridPrintColu
     if (!report.LoadFromXml(xml, QString(), error))
         return false;
     report.AddDataSource(source);
+    // The print holds the texts the list shows; its workbook takes back the figures and dates among them.
+    report.SetSheetCellReader([](const QString& text, QVariant& value, QString& format) {
+        const TShownValue shown = ReadShownValue(text);
+        if (shown.Kind == TShownValue::TKind::Text)
+            return false;
+        value = shown.CellValue(text);
+        format = shown.SheetFormat();
+        return true;
+    });
     return report.Prepare(error);
 }
 

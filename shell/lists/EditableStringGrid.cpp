@@ -2,6 +2,8 @@
 
 #include "core/channel/OlderCMD.h"
 #include "core/service/MessageBoxes.h"
+#include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "shell/dialogs/AmountField.h"
 
 #include <QHeaderView>
@@ -112,6 +114,25 @@ bool TEditableStringGrid::TakeMarkedCells()
     return true;
 }
 
+namespace {
+
+// The cell's text as the server wrote it or the field read it; the item's own text is what the grid shows.
+constexpr int kWireRole = Qt::UserRole + 1;
+
+} // namespace
+
+QString TEditableStringGrid::ShownText(int row, int col, const QString& wire) const
+{
+    if (row == 0 || col == 0)
+        return wire;
+    // A shown-only figure with decimals is an amount; one without is a code or a count.
+    if (IsWireNumber(wire))
+        return col >= FirstEditColumn ? ShownCellAmount(RulesOf(col), wire)
+             : wire.contains(u'.')    ? FormatAmountText(wire, 2, 8)
+                                      : wire;
+    return FormatDateText(wire);
+}
+
 void TEditableStringGrid::SetCell(int row, int col, const QString& text)
 {
     QTableWidgetItem* item = this->item(row, col);
@@ -123,13 +144,17 @@ void TEditableStringGrid::SetCell(int row, int col, const QString& text)
         item->setFlags(flags);
         setItem(row, col, item);
     }
-    item->setText(text);
+    item->setData(kWireRole, text);
+    item->setText(ShownText(row, col, text));
 }
 
 QString TEditableStringGrid::Cell(int row, int col) const
 {
     const QTableWidgetItem* i = item(row, col);
-    return i ? i->text() : QString();
+    if (!i)
+        return QString();
+    const QVariant wire = i->data(kWireRole);
+    return wire.isValid() ? wire.toString() : i->text();
 }
 
 void TEditableStringGrid::ShowTable(const uCMD_::TResultFields* table)
@@ -199,7 +224,9 @@ void TEditableStringGrid::editorChanged(int row, int col, const QString& typed)
     // by name when the rows are sent.
     QString wire, error;
     const QString text = ReadText(row, col, typed, wire, error) ? wire : typed;
-    if (!FHasData || text == Cell(row, col))
+    // An editor left open over a cell that took its value shows the cell's own text again: that is no change.
+    const QTableWidgetItem* shown = item(row, col);
+    if (!FHasData || text == Cell(row, col) || (shown && typed == shown->text()))
         return;
     if (!FTyped.contains(std::pair(row, col)))
         FTyped.append({row, col});

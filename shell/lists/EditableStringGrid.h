@@ -53,13 +53,15 @@ public:
     bool TakeMarkedCells();
 
     // The table into the grid: captions in row 0, row numbers in column 0, every column in answer order,
-    // "None" shown empty and the cells as the answer holds them (no number formatting, so the editable
-    // cells keep their "." and are sent as they came). An empty table leaves one empty data row.
+    // "None" shown empty. Each cell keeps its text as the answer holds it (Cell), to be sent as it came, and shows
+    // it by the program's rule: an editable cell's amount as its field shows it, a date as the dates show.
+    // An empty table leaves one empty data row.
     void ShowTable(const uCMD_::TResultFields* table);
     // Rows of data (the title row left out).
     int DataRowCount() const;
     bool HasData() const { return FHasData; }
 
+    // The cell's text as the server wrote it or the field read it ("89.6883"), whatever the grid shows.
     QString Cell(int row, int col) const;
     void SetCell(int row, int col, const QString& text);
 
@@ -79,6 +81,7 @@ private:
     friend class TEditableCellDelegate;
     void editorChanged(int row, int col, const QString& typed);
     bool ReadText(int row, int col, const QString& text, QString& wire, QString& error) const;
+    QString ShownText(int row, int col, const QString& wire) const;
 
     bool FHasData = false;
     // The cells typed into since the table came, as (row, column).

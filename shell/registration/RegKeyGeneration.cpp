@@ -8,6 +8,8 @@
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "shell/dialogs/RequiredInput.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/login/ServerList.h"
 #include "shell/registration/RegCommands.h"
 
@@ -78,7 +80,8 @@ TfmRegKeyGeneration::TfmRegKeyGeneration(QWidget* parent, const QString& IniFile
                                              "или по телефону."),
                               this);
 
-    edtId = Field("edtId", this);
+    edtId = NewAmountField(this, "edtId", QStringLiteral("ID пользователя"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
     edtId->setMaxLength(15);
     edtNum = Field("edtNum", this);
     edtControlCode = Field("edtControlCode", this);
@@ -96,7 +99,9 @@ TfmRegKeyGeneration::TfmRegKeyGeneration(QWidget* parent, const QString& IniFile
     auto* form = new QFormLayout;
     form->addRow(FieldLabel("lblId", QStringLiteral("ID пользователя:"), this), edtId);
     form->addRow(FieldLabel("lblNum", QStringLiteral("Номер сертификата:"), this), edtNum);
+    MarkRequired(edtNum);
     form->addRow(FieldLabel("lblControlCode", QStringLiteral("Контрольный код:"), this), edtControlCode);
+    MarkRequired(edtControlCode);
     form->addRow(FieldLabel("lblServerName", QStringLiteral("Сервер:"), this), serverRow);
 
     btnSend = new QPushButton(QStringLiteral("Выслать"), this);
@@ -152,6 +157,9 @@ void TfmRegKeyGeneration::btnEditServersClick()
 
 void TfmRegKeyGeneration::btnSendClick()
 {
+    QString uid;
+    if (!edtId->Take(uid))
+        return;
     IResultCMDPtr answer;
     QString err;
     bool sent = false;
@@ -159,7 +167,7 @@ void TfmRegKeyGeneration::btnSendClick()
         const ICMDPtr channel = CreateRegCMD(SelectedServer(), false);
         const IHybridArrayPtr params = CreateHybridArray();
         params->SetItems(QStringLiteral("program"), RegProgram());
-        params->SetItems(QStringLiteral("uid"), edtId->text());
+        params->SetItems(QStringLiteral("uid"), uid);
         params->SetItems(QStringLiteral("semtra_protocol_version"), RegSemtraVersion());
         sent = SendRegCMD(channel, QStringLiteral("Отправка данных"), QStringLiteral("sending_information_to_generate"),
                           RegScript, params, 1, 0, answer, err, false);
@@ -175,14 +183,11 @@ void TfmRegKeyGeneration::btnSendClick()
 
 void TfmRegKeyGeneration::btnOkClick()
 {
-    if (edtNum->text().isEmpty()) {
-        ShowMessage(LangText(QStringLiteral("message328")), TMsgDlgType::mtInformation, edtNum);
+    if (!RequiredFilled(this))
         return;
-    }
-    if (edtControlCode->text().isEmpty()) {
-        ShowMessage(LangText(QStringLiteral("message329")), TMsgDlgType::mtInformation, edtControlCode);
+    QString uid;
+    if (!edtId->Take(uid))
         return;
-    }
 
     const QString server = SelectedServer();
     IResultCMDPtr answer;
@@ -196,7 +201,7 @@ void TfmRegKeyGeneration::btnOkClick()
         params->SetItems(QStringLiteral("program"), Encoded(RegProgram()));
         params->SetItems(QStringLiteral("lang"), RegLang());
         params->SetItems(QStringLiteral("semtra_protocol_version"), RegSemtraVersion());
-        params->SetItems(QStringLiteral("id"), Encoded(edtId->text()));
+        params->SetItems(QStringLiteral("id"), Encoded(uid));
         sent = SendRegCMD(channel, QStringLiteral("Перегенерация ключа"), QStringLiteral("key_generation"),
                           KeyGenerationScript, params, 1, 0, answer, err);
     } catch (const std::exception& e) {

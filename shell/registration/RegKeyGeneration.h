@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dialogs/AmountField.h"
 #include "shell/registration/KeyFileWriter.h"
 
 #include <QDialog>
@@ -38,7 +39,7 @@ public:
 
     QLabel* lblCaption = nullptr;
     QLabel* lblInfo = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QLineEdit* edtNum = nullptr;
     QLineEdit* edtControlCode = nullptr;
     QComboBox* cbServerName = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RadioGroup.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/login/Authorization.h"
 #include "shell/login/ServerList.h"
@@ -97,7 +98,8 @@ TfmRegSubdealer::TfmRegSubdealer(QWidget* parent, const QString& IniFileName)
     lblEndInfo->setWordWrap(true);
     edtNum = Field("edtNum", grpEnd);
     edtControlCode = Field("edtControlCode", grpEnd);
-    edtUID = Field("edtUID", grpEnd);
+    edtUID = NewAmountField(grpEnd, "edtUID", QStringLiteral("ID"), TAmountField::TKind::Code);
+    edtUID->SetOptional(true);
     auto* end = new QFormLayout(grpEnd);
     end->addRow(lblEndInfo);
     end->addRow(FieldLabel("lblNum", QStringLiteral("Номер сертификата:"), grpEnd), edtNum);
@@ -219,11 +221,14 @@ void TfmRegSubdealer::btnFirstRegClick()
 
 void TfmRegSubdealer::btnEndClick()
 {
+    QString uid;
+    if (!edtUID->Take(uid))
+        return;
     const IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("num"), edtNum->text().trimmed());
     params->SetItems(QStringLiteral("control_code"), edtControlCode->text().trimmed());
     params->SetItems(QStringLiteral("program"), RegProgram());
-    params->SetItems(QStringLiteral("uid"), edtUID->text().trimmed());
+    params->SetItems(QStringLiteral("uid"), uid);
     params->SetItems(QStringLiteral("lang"), RegLang());
     params->SetItems(QStringLiteral("semtra_protocol_version"), RegSemtraVersion());
 

@@ -2,6 +2,7 @@
 
 #include "core/answers/ResultCMD.h"
 #include "core/channel/CMD.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/registration/KeyFileWriter.h"
 
 #include <QDialog>
@@ -58,7 +59,7 @@ public:
     QLabel* lblEndInfo = nullptr;
     QLineEdit* edtNum = nullptr;
     QLineEdit* edtControlCode = nullptr;
-    QLineEdit* edtUID = nullptr;
+    TAmountField* edtUID = nullptr;
     QPushButton* btnEnd = nullptr;
 
     // The "code" of the answer of "reg".

@@ -67,6 +67,9 @@ QStringList FaultsOf(TAmountField& field)
                     faults << row + QStringLiteral("an empty field goes as ") + wire;
                 continue;
             }
+            // A list of codes (a filter's IDs) takes "1,5" as the codes 1 and 5.
+            if (field.Kind() == TAmountField::TKind::Code && typed == QLatin1String("1,5") && wire == typed)
+                continue;
             const std::optional<Decimal> value = Decimal::parse(wire);
             if (!t.meant || !IsWireNumber(wire) || !value || *value != *t.meant)
                 faults << row + QStringLiteral("read as ") + wire;

@@ -1,13 +1,13 @@
 // Every tab screen of the main window on the demo set, its list shown, and every dialog its commands open, as it
 // stands: no cell of any of their grids shows a date or a number in the server's form ("2024-06-15 10:30:00",
 // "12.00"); each shows it by the program's rule ("15.06.2024 10:30:00", "12,00"). Codes, IDs, account and card
-// numbers are digit runs without a point and are not numbers of this kind.
+// numbers are digit runs without a point and are not numbers of this kind. A column known to hold codes whose
+// names the program knows (a status, a flag, a program) shows the names, never the codes.
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryGridCell.h"
 #include "tests/support/ModalCloser.h"
 
-#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,18 +28,48 @@ const TServerForm kServerForms[] = {
     {"a number", QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$"))},
 };
 
-// The grids that keep the server's form, each with its reason.
-const QMap<QString, const char*> kServerFormGrids = {
-    {QStringLiteral("TfmAdmRates / sgShow"),
-     "the cells from the rate on, the rate's date among them, are edited in place under the rates' key rules "
-     "(digits and one \".\", a typed \",\" going in as \".\") and sent as the cells hold them: they show the text a "
-     "user types and the server sent"},
+// The columns that hold codes with known names, by their captions, each with the form a code takes there: a cell
+// of that form shows the code in place of its name. A new list with such a column fails until it names its codes.
+const QRegularExpression kNumberCode(QStringLiteral("^-?\\d+$"));
+const QRegularExpression kFlagCode(QStringLiteral("^[01]$"));
+const QRegularExpression kKeyCode(QStringLiteral("^[a-z][a-z_]*$"));
+const QMap<QString, QRegularExpression> kCodeColumns = {
+    {QStringLiteral("Статус"), kNumberCode},
+    {QStringLiteral("Статус валидации"), kNumberCode},
+    {QStringLiteral("Программа"), kNumberCode},
+    {QStringLiteral("Группа"), kNumberCode},
+    {QStringLiteral("Уровень доверия"), kNumberCode},
+    {QStringLiteral("Задержка"), kNumberCode},
+    {QStringLiteral("Вне очереди"), kFlagCode},
+    {QStringLiteral("Активен"), kFlagCode},
+    {QStringLiteral("Активность"), kFlagCode},
+    {QStringLiteral("Акцепт"), kFlagCode},
+    {QStringLiteral("Экспорт"), kFlagCode},
+    {QStringLiteral("Автопроверка"), kFlagCode},
+    {QStringLiteral("Кто начислил"), kKeyCode},
+    {QStringLiteral("Автоопределение шлюза"), kKeyCode},
 };
 
-// Notes a cell in the server's form as a fault; true once its column is done with.
+// The code columns that show something else than text for their codes, each with its reason.
+const QMap<QString, const char*> kCodeColumnsDrawn = {
+    {QStringLiteral("TfmRegExchange / DBGrid/view | Статус"), "the journal draws the status's icon in the cell"},
+};
+
+// Notes a code shown in place of its name as a fault; true when the cell is such a code.
+bool CheckCode(const testsupport::TShownCell& cell, QStringList& faults)
+{
+    const auto column = kCodeColumns.constFind(cell.Title);
+    if (column == kCodeColumns.cend() || kCodeColumnsDrawn.contains(cell.Where + QStringLiteral(" | ") + cell.Title)
+        || !column->match(cell.Text).hasMatch())
+        return false;
+    faults << QStringLiteral("%1: \"%2\": the code \"%3\" in place of its name").arg(cell.Where, cell.Title, cell.Text);
+    return true;
+}
+
+// Notes a cell in the server's form or a code in place of its name as a fault; true once its column is done with.
 bool Check(const testsupport::TShownCell& cell, QStringList& faults)
 {
-    if (kServerFormGrids.contains(cell.Where))
+    if (CheckCode(cell, faults))
         return true;
     for (const TServerForm& form : kServerForms)
         if (form.pattern.match(cell.Text).hasMatch()) {
@@ -56,12 +86,39 @@ class TestShownValues : public QObject
 {
     Q_OBJECT
 private slots:
+    // The check itself: a code in a code column is a fault, its name or an empty cell is not, nor a code in a column
+    // of another caption.
+    void aCodeInACodeColumnIsAFault_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("status code") << "Статус" << "-2" << true;
+        QTest::newRow("status name") << "Статус" << "Отказ" << false;
+        QTest::newRow("flag code") << "Вне очереди" << "1" << true;
+        QTest::newRow("flag word") << "Вне очереди" << "Да" << false;
+        QTest::newRow("key code") << "Кто начислил" << "script" << true;
+        QTest::newRow("empty") << "Программа" << "" << false;
+        QTest::newRow("other column") << "Номер" << "7" << false;
+    }
+    void aCodeInACodeColumnIsAFault()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, fault);
+        QStringList faults;
+        CheckCode({nullptr, 1, QStringLiteral("TfmSome / DBGrid/view"), title, text}, faults);
+        QCOMPARE(faults.size(), fault ? 1 : 0);
+    }
+
     void noScreenShowsTheServersForm()
     {
         testsupport::DemoSession demo;
         TfmMain window;
         QString why;
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
+        // The dictionaries the login fetches, that name the codes of many lists.
+        QVERIFY2(demo.LoadSessionDictionaries(why), qPrintable(why));
 
         testsupport::ModalCloser closer;
         QStringList faults;
@@ -80,6 +137,8 @@ private slots:
         TfmMain window;
         QString why;
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
+        // The dictionaries the login fetches, that name the codes of many lists.
+        QVERIFY2(demo.LoadSessionDictionaries(why), qPrintable(why));
 
         testsupport::ModalCloser closer;
         closer.StillTicks = 5;

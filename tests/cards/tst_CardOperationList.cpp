@@ -43,7 +43,8 @@ private slots:
         QVERIFY(s.Refresh());
         r = t.sent(QStringLiteral("getlist_card_pending")).last();
         QCOMPARE(r.param(QStringLiteral("uid")), QStringLiteral("-1"));
-        QCOMPARE(r.param(QStringLiteral("transact")), QStringLiteral(" 9001%"));
+        // A transaction number is its digits and wildcards, the blanks around them left out.
+        QCOMPARE(r.param(QStringLiteral("transact")), QStringLiteral("9001%"));
         QCOMPARE(r.param(QStringLiteral("card_number")), QStringLiteral("2200?"));
         QCOMPARE(r.param(QStringLiteral("sum")), QStringLiteral("1500.00"));
         QCOMPARE(r.param(QStringLiteral("date_start")), QStringLiteral("2024-01-02"));

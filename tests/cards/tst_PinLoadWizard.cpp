@@ -34,7 +34,7 @@ namespace {
 
 QString Msg(const char* name)
 {
-    return QStringLiteral("I:") + LangMessage(QLatin1String(name));
+    return QStringLiteral("E:") + LangMessage(QLatin1String(name));
 }
 
 QStringList Items(const QComboBox* combo)
@@ -165,6 +165,8 @@ private slots:
         QVERIFY(w.sgPreview->isColumnHidden(1));
         QCOMPARE(w.sgPreview->model()->headerData(13, Qt::Horizontal, Qt::UserRole).toString(), QStringLiteral("2102"));
         QCOMPARE(Cell(w, 2, 9), QStringLiteral("300 руб."));
+        // The file's "100.00" shown as an amount.
+        QCOMPARE(Cell(w, 0, 11), QStringLiteral("100,00"));
         QCOMPARE(Cell(w, 2, 13), QStringLiteral("Ё&\"ж"));
 
         // A refused load stays on the page.
@@ -330,7 +332,7 @@ private slots:
         // A fixed price of nothing is asked for again.
         QCOMPARE(w.edtPrice->text(), QStringLiteral("0,00"));
         w.next();
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Укажите цену больше нуля.")});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Укажите цену больше нуля.")});
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
         t.messages->shown.clear();
         // Entering the box selects its zero, so what is typed replaces it.
@@ -348,7 +350,7 @@ private slots:
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pPreview));
         QCOMPARE(w.sgPreview->model()->columnCount(), 12);
         QCOMPARE(Cell(w, 2, 9), QStringLiteral("1000 кристаллов"));
-        QCOMPARE(Cell(w, 1, 11), QStringLiteral("250"));
+        QCOMPARE(Cell(w, 1, 11), QStringLiteral("250,00"));
         w.back();
         w.back();
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));

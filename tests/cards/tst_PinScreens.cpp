@@ -8,12 +8,17 @@
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "shell/lists/EditableStringGrid.h"
+#include "platform/ui/DesktopService.h"
+#include "platform/workbook/Workbook.h"
 #include "tests/cards/PinsTesting.h"
+#include "tests/platform/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +61,39 @@ int ReserveRow(const TEditableStringGrid* grid, const QString& nominal)
         if (grid->Cell(r, 2) == nominal)
             return r;
     return -1;
+}
+
+// The prices and the load dates by the program's rule, and in its export, read back by openpyxl, as numbers and
+// dates with the shown formats; the PIN numbers stay texts.
+void PricesAndDatesShownAndExported(TfmPinList& s)
+{
+    QStringList captions;
+    for (int c = 0; c < s.vGrid->columnCount(); ++c)
+        captions << (s.vGrid->horizontalHeaderItem(c) ? s.vGrid->horizontalHeaderItem(c)->text() : QString());
+    const int price = int(captions.indexOf(QStringLiteral("Цена"))), date = int(captions.indexOf(QStringLiteral("Загружен")));
+    QVERIFY(price > 0 && date > 0);
+    QCOMPARE(s.vGrid->item(0, price)->text(), QStringLiteral("100,00"));
+    QCOMPARE(s.vGrid->item(0, date)->text(), QStringLiteral("15.01.2024 09:30:00"));
+
+    auto desktop = std::make_shared<ui::RecordingDesktopService>();
+    ui::setDesktopService(desktop);
+    const bool exported = s.ExportClick();
+    ui::setDesktopService(nullptr);
+    QVERIFY(exported);
+    QCOMPARE(desktop->opened.size(), 1);
+    QJsonObject book;
+    QString error;
+    const bool read = xlsxreader::read(desktop->opened.first(), book, error);
+    QFile::remove(desktop->opened.first());
+    QVERIFY2(read, qPrintable(error));
+    const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+    // Row 1 holds the captions; the grid's row-number column is left out.
+    const auto cell = [&](int col) { return cells[TWorkbook::CellName(1, col - 1)].toObject(); };
+    QCOMPARE(cell(price)[QStringLiteral("v")].toDouble(), 100.0);
+    QCOMPARE(cell(price)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+    QCOMPARE(cell(date)[QStringLiteral("v")].toString(), QStringLiteral("2024-01-15T09:30:00"));
+    QCOMPARE(cell(date)[QStringLiteral("format")].toString(), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    QCOMPARE(cell(1)[QStringLiteral("type")].toString(), QStringLiteral("str"));
 }
 
 } // namespace
@@ -101,6 +139,7 @@ private slots:
         QCOMPARE(s.vGrid->rowCount(), 5);
         emit s.pmActions->aboutToShow();
         QCOMPARE(Enabled(rowActions), (QList<bool>{true, true, true, true, true}));
+        PricesAndDatesShownAndExported(s);
 
         s.vGrid->setCurrentCell(2, 1);
         QCOMPARE(s.CurrentCode(), QStringLiteral("100233"));
@@ -327,6 +366,13 @@ private slots:
         // A header line shows the service and cannot be ticked.
         QCOMPARE(edit.clbNominals->item(0)->text(), QStringLiteral("Мобильная связь"));
         QVERIFY(!(edit.clbNominals->item(0)->flags() & Qt::ItemIsUserCheckable));
+        // An ID that is not digits alone is refused by the list's name, nothing sent and the list kept.
+        t.messages->shown.clear();
+        edit.mIds->setPlainText(QStringLiteral("100200300400500, сто"));
+        edit.SaveClick();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"ID пользователей\" должны быть только цифры, а не \"сто\".")});
+        QCOMPARE(t.sent(QStringLiteral("setparams_pin_discount")).size(), 0);
+        QCOMPARE(edit.mIds->toPlainText(), QStringLiteral("100200300400500, сто"));
         edit.mIds->setPlainText(QStringLiteral("100200300400500, 100200300400501\n100200300400502\n"));
         t.f.server->onCommandFixture(QStringLiteral("setparams_pin_discount"), kFolder + "single/refused.xml");
         edit.SaveClick();
@@ -350,11 +396,11 @@ private slots:
         add.SaveClick();
         add.edtPersent->setText(QStringLiteral("2,5"));
         add.SaveClick();
-        const QString share = QStringLiteral("I:Скидка должна быть больше 0 и не больше 100 %.");
-        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("I:") + LangMessage(QStringLiteral("message249")),
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message250")),
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message251")), share,
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message252"))}));
+        const QString share = QStringLiteral("E:Скидка должна быть больше 0 и не больше 100 %.");
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Заполните поле \"Название скидки\"."),
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message250")),
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message251")), share,
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message252"))}));
         QCOMPARE(t.sent(QStringLiteral("add_pin_discount")).size(), 0);
         add.SetAll(true);
         add.SaveClick();

@@ -76,7 +76,7 @@ void TestCancelTransact::checkThenEditedNumber()
              QStringLiteral("1000000000000101"));
     QCOMPARE(env.Param(QStringLiteral("getlist_result"), QStringLiteral("transact_num")),
              QStringLiteral("1000000000000101"));
-    QCOMPARE(c.dialog.edtAmount->text(), QStringLiteral("1500,00"));
+    QCOMPARE(c.dialog.edtAmount->text(), QStringLiteral("1\u00A0500,00"));
     QCOMPARE(c.dialog.mComment->toPlainText(), QStringLiteral("Платеж проведен, отмена возможна"));
     QCOMPARE(c.dialog.FHow, QStringLiteral("41"));
     // Only the final statuses.

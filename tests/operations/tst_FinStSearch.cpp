@@ -80,7 +80,7 @@ TTypeLocal FullRecord()
 {
     TTypeLocal t;
     t.typelocal = QStringLiteral("1");
-    t.check_num = QStringLiteral("CH-77");
+    t.check_num = QStringLiteral("77");
     t.optdata = QStringLiteral("9001234567");
     t.subj_param = QStringLiteral("12,15");
     t.zenk = QStringLiteral("100200302");
@@ -142,7 +142,7 @@ private slots:
         w.SetTypeLocal(record);
         Open(w);
 
-        QCOMPARE(w.edtCheckNum->text(), QStringLiteral("CH-77"));
+        QCOMPARE(w.edtCheckNum->text(), QStringLiteral("77"));
         QCOMPARE(w.edtTransactNum->text(), record.transact_num);
         QCOMPARE(w.edtSum->text(), QStringLiteral("10.25"));
         QCOMPARE(w.edtSum2->text(), QStringLiteral("20"));
@@ -309,7 +309,7 @@ private slots:
         WhenModal<TfmFinStSearch>([&](TfmFinStSearch* w) {
             w->activateWindow();
             ComboSetValue(w->cbSumType, sumType);
-            w->edtCheckNum->setText(QStringLiteral("changed"));
+            w->edtCheckNum->setText(QStringLiteral("78"));
             w->edtSum->setText(sum);
             w->edtSum2->setText(sum2);
             w->btnSearch->click();

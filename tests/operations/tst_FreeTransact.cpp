@@ -7,6 +7,7 @@
 #include "core/text/TextUtils.h"
 #include "operations/management/FreeTransact.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneValueDialogs.h"
 #include "tests/operations/FreeTransactTestKit.h"
@@ -116,6 +117,7 @@ private slots:
     void amountKeys();
     void amountTypedWithCommaSentWithPoint();
     void ownerIds();
+    void ownerIdsAreDigitsAlone();
     void debitAccountSetsCurrencyAndNarrowsCredit();
     void swapWithEmptySideAndSwapBack();
     void directAccountEntry();
@@ -367,6 +369,37 @@ void TestFreeTransact::ownerIds()
     QCOMPARE(e.Uid(0, "credit")->text(), kOwner);
     QCOMPARE(e.List(0, "credit")->count(), 6);
     QCOMPARE(e.C<QLabel>(0, QStringLiteral("label_credit_user_name"))->text(), QStringLiteral("Щукина Ё. Э."));
+}
+
+// An owner's ID typed with a letter or a mark loads nothing, not even when the currency changes, and the save refuses
+// it by its side with nothing sent and the text kept; digits go out as typed.
+void TestFreeTransact::ownerIdsAreDigitsAlone()
+{
+    Env env;
+    Editor e(env);
+    QVERIFY(e.ok);
+    e.DateAndStatus();
+    auto* uid = qobject_cast<TAmountField*>(e.Uid(0, "debit"));
+    QVERIFY(uid);
+    auto* curr = e.C<QComboBox>(0, QStringLiteral("curr_combo_box"));
+    for (const QString& typed : {QStringLiteral("сто"), QStringLiteral("1,5"), QStringLiteral("10000000000004 2")}) {
+        env.messages->shown.clear();
+        uid->clear();
+        testsupport::TypeText(uid, typed);
+        curr->setCurrentIndex(curr->currentIndex() == 0 ? 1 : 0);
+        QVERIFY2(env.Sent(QStringLiteral("sub_getlist_zenk")).isEmpty(), qPrintable(typed));
+        e.dialog.btnSave->click();
+        QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:В поле \"Дебет\" должны быть только цифры, а не \"%1\".")
+                                              .arg(typed)});
+        QVERIFY(env.Sent(QStringLiteral("create_free_transact")).isEmpty());
+        QCOMPARE(uid->text(), typed);
+    }
+    uid->clear();
+    testsupport::TypeText(uid, kOwner);
+    const auto sent = env.Sent(QStringLiteral("sub_getlist_zenk"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().param(QStringLiteral("uid")), kOwner);
+    QVERIFY(e.List(0, "debit")->count() > 0);
 }
 
 void TestFreeTransact::debitAccountSetsCurrencyAndNarrowsCredit()

@@ -175,12 +175,20 @@ private slots:
     void treeShowsTheOldOperator()
     {
         DialogScript script;
-        QString caption, header, current;
+        QString caption, header, current, parentShown, parentKept;
         QStringList blue;
         bool stayed = false;
         script.then([&](QDialog& d) {
             auto& w = static_cast<TfmMomental&>(d);
             caption = w.windowTitle();
+            const int code = w.Table()->FieldByName(QStringLiteral("code"));
+            int mosenergo = 0;
+            while (mosenergo + 1 < w.Table()->RecordCount()
+                   && w.Table()->Cell(mosenergo, code).toString() != QLatin1String("55001234"))
+                ++mosenergo;
+            const int parent = w.Table()->FieldByName(QStringLiteral("parent"));
+            parentShown = w.DBGrid->Model()->DisplayText(mosenergo, parent);
+            parentKept = w.Table()->Cell(mosenergo, parent).toString();
             header = w.lblCaption->text();
             current = w.Table()->Value(QStringLiteral("code")).toString();
             TMemTableModel* model = w.DBGrid->Model();
@@ -204,6 +212,9 @@ private slots:
         QCOMPARE(header, QStringLiteral("МТС"));
         QCOMPARE(current, QStringLiteral("55001234"));
         QCOMPARE(blue, QStringList{QStringLiteral("55001234")});
+        // A parent reads as the tree's row it names; the cell keeps its code.
+        QCOMPARE(parentShown, QStringLiteral("Коммунальные услуги"));
+        QCOMPARE(parentKept, QStringLiteral("20"));
         QVERIFY(stayed);
 
         const RecordedRequest tree = RequestsOf(*m_f->server, QStringLiteral("get_tree_momental")).last();
@@ -494,7 +505,7 @@ private slots:
         QCOMPARE(checks[0].param(QStringLiteral("5")), QStringLiteral("своё"));
         QCOMPARE(checks[0].param(QStringLiteral("5_type")), QStringLiteral("1"));
         QVERIFY(!checks[0].has(QStringLiteral("2410")));
-        QCOMPARE(m_messages->lastText(), m_f->api->LangMsg.GetMessage(QStringLiteral("need_input_amount")));
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Заполните поле \"Сумма платежа\"."));
     }
 
     // The amount goes to the check and the payment as the number meant; a text that is none is refused naming

@@ -9,6 +9,7 @@
 #include "operations/antifraud/AdmPointsAntifraud.h"
 #include "operations/antifraud/AntifraudSettings.h"
 #include "operations/finstat/FinStOnline.h"
+#include "operations/finstat/FinStSearch.h"
 #include "operations/management/FreeTransactList.h"
 #include "operations/reports/StNoPay.h"
 #include "operations/statistics/AdmStorage.h"
@@ -17,6 +18,7 @@
 #include "tests/support/AmountInputTable.h"
 #include "tests/support/FormLoad.h"
 #include "tests/support/Keywords.h"
+#include "tests/shell/WhenModal.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -157,6 +159,53 @@ private slots:
         Env s;
         testsupport::WalkAmountInputs(s, OperationInputs(s));
         testsupport::WalkCodeInputs(s, CodeInputs());
+    }
+
+    // The search of the financial statistics: its cheque number, typed as a user types it, is refused by name with
+    // the search left open and nothing fetched, or fetched as typed.
+    void theStatisticsSearchSendsTheChequeNumberTyped()
+    {
+        Env s;
+        const std::pair<QString, QString> cases[] = {{QStringLiteral("сто"), QString()},
+                                                     {QStringLiteral("1,5"), QString()},
+                                                     {QStringLiteral("1 234"), QString()},
+                                                     {QStringLiteral("123"), QStringLiteral("123")},
+                                                     {QStringLiteral("0042"), QStringLiteral("0042")}};
+        for (const auto& [typed, meant] : cases) {
+            auto screen = std::make_unique<TfmFinStOnline>(nullptr);
+            screen->resize(1100, 650);
+            screen->show();
+            QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+            QApplication::processEvents();
+            const qsizetype before = s.Sent(QStringLiteral("getlist_finoperation")).size();
+            s.messages->shown.clear();
+            bool stayed = false;
+            QString kept;
+            WhenModal<TfmFinStSearch>([&](TfmFinStSearch* w) {
+                w->edtCheckNum->clear();
+                testsupport::TypeText(w->edtCheckNum, typed);
+                w->btnSearch->click();
+                stayed = w->isVisible();
+                kept = w->edtCheckNum->text();
+                if (stayed)
+                    w->btnCancel->click();
+            });
+            screen->btnExtFilters->click();
+            const auto sent = s.Sent(QStringLiteral("getlist_finoperation"));
+            const QString row = QStringLiteral("typed \"%1\": ").arg(typed);
+            if (meant.isEmpty()) {
+                QVERIFY2(stayed && kept == typed, qPrintable(row + kept));
+                QVERIFY2(sent.size() == before, qPrintable(row + QStringLiteral("was sent")));
+                // The screen's own lookups may have their say meanwhile; the search says this once.
+                QCOMPARE(s.Boxes().filter(QStringLiteral("Номер чека")),
+                         QStringList{QStringLiteral("E:В поле \"Номер чека\" должны быть только цифры, а не \"%1\".")
+                                         .arg(typed)});
+            } else {
+                QVERIFY2(!stayed, qPrintable(row + s.Boxes().join(u'|')));
+                QVERIFY2(sent.size() == before + 1, qPrintable(row + QStringLiteral("not sent")));
+                QCOMPARE(sent.last().param(QStringLiteral("check_num")), meant);
+            }
+        }
     }
 };
 

@@ -209,6 +209,10 @@ private slots:
         form.CellClick();
         QCOMPARE(form.edtVersion->text(), QStringLiteral("3.0.1.0007"));
         QCOMPARE(form.cbCodeProgram->currentText(), QStringLiteral("Терминал"));
+        // The list names the program as the choice does; the cell keeps the code that is sent.
+        const int program = form.DataSet()->FindField(QStringLiteral("program_code"));
+        QCOMPARE(form.DBGridEh1->Model()->DisplayText(1, program), QStringLiteral("Терминал"));
+        QCOMPARE(form.DataSet()->Cell(1, program).toString(), QStringLiteral("2"));
         QVERIFY(!form.cbActive->isChecked());
         QCOMPARE(form.edtSEMTRAVer->text(), QStringLiteral("1.9.0.0"));
         form.edtVersion->setText(QStringLiteral("3.0.2.0001"));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace Decimal_test {
 
@@ -40,6 +41,35 @@ TEST(Decimal, TimesKeepsTheRatesDigitsAndRoundsOnlyTheProduct)
               std::numeric_limits<int64_t>::max());
     EXPECT_EQ(big->times(Currency::fromRaw(std::numeric_limits<int64_t>::min() / 10)).raw(),
               std::numeric_limits<int64_t>::min());
+}
+
+// The usual amounts take a short road; they must read as the longer texts around them do.
+TEST(Decimal, ParseReadsShortAndLongFormsAlike)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int64_t> raw;
+    };
+    const Case cases[] = {
+        {"1234.5", 123450000000},       {"-0,5", -50000000},
+        {"+7", 700000000},              {" 12.50 ", 1250000000},
+        {"1.", 100000000},              {".25", 25000000},
+        {"0000000000012.5", 1250000000}, // more whole digits than the short road reads
+        {"9999999999.99999999", 999999999999999999},
+        {"12345678901.5", 1234567890150000000},
+        {"0.123456785", 12345679},      // a ninth decimal is rounded
+        {"1e2", 10000000000},           {"", std::nullopt},
+        {".", std::nullopt},            {"-", std::nullopt},
+        {"1.2.3", std::nullopt},        {"12a", std::nullopt},
+        {"1 000", std::nullopt},        {"99999999999.5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Decimal> d = Decimal::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(d.has_value(), c.raw.has_value()) << "[" << c.text << "]";
+        if (d)
+            EXPECT_EQ(d->raw(), *c.raw) << "[" << c.text << "]";
+    }
 }
 
 } // namespace Decimal_test

@@ -81,6 +81,27 @@ TEST(MemTable, ConvertsValuesPerFieldTypeAndKeepsNulls)
     EXPECT_THROW(t.FieldByName("missing"), EMemTable);
 }
 
+// Rows made empty where they stay, as a merge fills them in place, are null cells after the held ones; the cursor
+// goes to the last as after AppendStoredRows, and a filled cell reads as any other.
+TEST(MemTable, EmptyRowsAreAppendedAsNullCells)
+{
+    TMemTable t;
+    t.SetFieldDefs(fields());
+    t.Open();
+    addRow(t, {"12", "0.5", "2023-09-13 10:20:30", "True", "Пётр", 7});
+    t.AppendEmptyRows(2);
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(t.Cell(0, 0).toLongLong(), 12);
+    for (int row : {1, 2})
+        for (int f = 0; f < t.FieldCount(); ++f)
+            EXPECT_TRUE(t.IsNull(row, f)) << row << " " << f;
+    t.SetStoredCell(2, 4, QStringLiteral("Иван"));
+    EXPECT_EQ(t.Cell(2, 4).toString(), QStringLiteral("Иван"));
+    t.AppendEmptyRows(0);
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
 TEST(MemTable, RefusesTextsItsFieldCannotTake)
 {
     struct Case { int field; const char* text; const char* message; };
@@ -243,6 +264,47 @@ TEST(MemTableModel, ShowsFormatsWithoutCopyingAndResetsOncePerBulkFill)
     // The check column writes the table's marks.
     EXPECT_TRUE(m.setData(m.index(2, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(t.IsMarked(2));
+}
+
+TEST(MemTableModel, ShowsTheWordsOfAColumnsCodesAndKeepsTheCodes)
+{
+    TMemTable t;
+    t.SetFieldDefs(fields());
+    t.Open();
+    TMemTableModel m(&t);
+    // "name" holds texts, "id" numbers, "ok" Booleans; each is given words.
+    const QHash<QString, QString> status{{"1", "Успешно"}, {"-2", "Отказ"}, {"restricted", "Ограничить"}};
+    m.SetValueWords("NAME", status);
+    m.SetValueWords("id", status, "Другой");
+    m.SetValueWords("ok", status, "Другой");
+    const struct
+    {
+        QVariant id;
+        const char* name;
+        const char* idShown;
+        const char* nameShown;
+    } cases[] = {
+        {1, "1", "Успешно", "Успешно"},
+        {-2, " -2 ", "Отказ", "Отказ"},          // a text is read trimmed
+        {7, "7", "Другой", "7"},                  // without a word: the other word where given, else the code
+        {5, "Restricted", "Другой", "Ограничить"}, // keys match ignoring case
+        {{}, "None", "", ""},                     // nothing set stays empty, never the other word
+        {3, "", "Другой", ""},
+    };
+    for (const auto& c : cases)
+        addRow(t, {c.id, {}, {}, true, QString::fromUtf8(c.name), {}});
+    auto shown = [&](int row, int field) { return m.index(row, TMemTableModel::ColumnOfField(field)).data().toString(); };
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        EXPECT_EQ(shown(row, 0), QString::fromUtf8(cases[row].idShown)) << row;
+        EXPECT_EQ(shown(row, 4), QString::fromUtf8(cases[row].nameShown)) << row;
+        // The cell keeps its code for the rules and the requests.
+        EXPECT_EQ(t.Cell(row, 4).toString(), QString::fromUtf8(cases[row].name)) << row;
+        // A Boolean shows its check box, not a word.
+        EXPECT_EQ(shown(row, 3), QString()) << row;
+    }
+    // Empty words show the codes again.
+    m.SetValueWords("name", {});
+    EXPECT_EQ(shown(0, 4), "1");
 }
 
 TEST(MemTableModel, SortKeepsPersistentIndexesOnTheirRecords)

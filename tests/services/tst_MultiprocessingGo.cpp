@@ -359,9 +359,18 @@ private slots:
         QListWidget* groups = screen.cbGroup->List();
         auto group = [&] { return RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).last().param("group"); };
 
+        // A form number that is not digits alone is refused by name, nothing fetched and the text kept.
+        const qsizetype fetched = RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size();
         QTest::keyClicks(screen.edtForm, QStringLiteral("1a2-b3"));
-        QCOMPARE(screen.edtForm->text(), QStringLiteral("123"));
         QVERIFY(IsHotTrackBtn(screen.btnRefresh));
+        m_messages->shown.clear();
+        QVERIFY(!screen.Refresh());
+        QCOMPARE(Boxes(*m_messages),
+                 QStringList{QStringLiteral("E:В поле \"Номер формы\" должны быть только цифры, а не \"1a2-b3\".")});
+        QCOMPARE(RequestsOf(*f.server, QStringLiteral("getlist_how_operators")).size(), fetched);
+        QCOMPARE(screen.edtForm->text(), QStringLiteral("1a2-b3"));
+        screen.edtForm->clear();
+        QTest::keyClicks(screen.edtForm, QStringLiteral("123"));
         screen.chkWork->setChecked(false);
         QVERIFY(screen.Refresh());
         QVERIFY(!IsHotTrackBtn(screen.btnRefresh));

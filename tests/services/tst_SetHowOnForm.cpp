@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
@@ -74,15 +73,7 @@ private slots:
         QTableView* view = screen.Grid()->View();
         auto shown = [&](int row, const char* column) {
             const int field = screen.DataSet()->FindField(QLatin1String(column));
-            QStyleOptionViewItem option;
-            const QModelIndex index = view->model()->index(row, field + 1);
-            auto* delegate = static_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
-            struct Peek : QStyledItemDelegate
-            {
-                using QStyledItemDelegate::initStyleOption;
-            };
-            static_cast<Peek*>(delegate)->initStyleOption(&option, index);
-            return option.text;
+            return view->model()->index(row, field + 1).data(Qt::DisplayRole).toString();
         };
         QCOMPARE(shown(0, "active"), QStringLiteral("Да"));
         QCOMPARE(shown(1, "active"), QStringLiteral("Нет"));

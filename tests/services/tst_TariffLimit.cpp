@@ -97,7 +97,9 @@ private slots:
             TfmTariffLimitAdd& l = Limit(d);
             seen << l.edtTarifLimitName->text() << l.ceIfCommand->text() << l.ceIfForm->text()
                  << l.ceIfCurrency->text() << ComboGetValue(l.cbOperationType) << ComboGetValue(l.cbIfCurrency)
-                 << QString::number(l.DataSet()->RecordCount());
+                 << QString::number(l.DataSet()->RecordCount())
+                 // the restriction's period by its dictionary name
+                 << l.DBGrid->Model()->DisplayText(0, l.DataSet()->FindField(QStringLiteral("period")));
             for (int i = 0; i < l.cbHows->count(); ++i)
                 if (l.cbHows->item(i)->checkState() == Qt::Checked)
                     seen << l.cbHows->item(i)->text();
@@ -119,7 +121,7 @@ private slots:
             return d.result();
         });
         QVERIFY(SetTarifLimitAsync(code, plan, &e.commands, otEdit));
-        QCOMPARE(seen, (QStringList{"Day", "transfer,999", "7589", "810,fiat", "if_2", "eve2", "1", "13 Шлюз В",
+        QCOMPARE(seen, (QStringList{"Day", "transfer,999", "7589", "810,fiat", "if_2", "eve2", "1", "period один", "13 Шлюз В",
                                     "12 Без протокола", "77"}));
         QCOMPARE(e.Shown(ui::MessageKind::Error).value(0).text, QStringLiteral("Для команды \"nosuch\" не найден код!"));
         QCOMPARE(e.Requests("setparams_tariff_plan_limit").size(), 1);

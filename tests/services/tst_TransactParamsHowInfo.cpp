@@ -162,6 +162,8 @@ private slots:
         // The reward shows what came and takes no input.
         QCOMPARE(dialog.edtCmpPercent->text(), QStringLiteral("0,70"));
         QCOMPARE(dialog.edtCmpMin->text(), QStringLiteral("1,00"));
+        // Its percent type and rounding by the words of the reward's lists, not their codes.
+        QCOMPARE(dialog.edtCmpPercentType->text() + '|' + dialog.edtCmpRound->text(), QStringLiteral("Процент от суммы|Без округления"));
         for (QLineEdit* e : {dialog.edtCmpPercent, dialog.edtCmpPlus, dialog.edtCmpMin, dialog.edtCmpMax,
                              dialog.edtCmpPercentType, dialog.edtCmpRound})
             QVERIFY(e->isReadOnly());

@@ -600,14 +600,14 @@ void seedDemo(TariffPlanStore& store)
     other.insert(block("shop_compensation", "0", "0.00", "0.00"));
     store.addRule(base, other);
 
-    const QString day = store.addLimit(base, {{"comment", "Дневной лимит"}, {"if_operation_type", "1"},
-                                              {"if_cmd_code_rule", "1"}, {"if_how_rule", "1"},
-                                              {"if_form_rule", "1"}, {"every_curr_separately", "0"},
+    const QString day = store.addLimit(base, {{"comment", "Дневной лимит"}, {"if_operation_type", "pay"},
+                                              {"if_cmd_code_rule", "include"}, {"if_how_rule", "include"},
+                                              {"if_form_rule", "include"}, {"every_curr_separately", "0"},
                                               {"count_limits_in_curr", "810"}, {"limit_strategy", "restricted"}});
-    store.addRestriction(day, {{"period", "1"}, {"limit_one_payment", "15000.00"}, {"limit_count", "10"},
+    store.addRestriction(day, {{"period", "day"}, {"limit_one_payment", "15000.00"}, {"limit_count", "10"},
                                {"including_commission", "1"}});
-    store.addLimit(base, {{"comment", "Запрет переводов"}, {"if_operation_type", "1"}, {"if_cmd_code", "2003"},
-                          {"if_cmd_code_rule", "1"}, {"if_how_rule", "1"}, {"if_form_rule", "1"},
+    store.addLimit(base, {{"comment", "Запрет переводов"}, {"if_operation_type", "transfer"}, {"if_cmd_code", "2003"},
+                          {"if_cmd_code_rule", "include"}, {"if_how_rule", "include"}, {"if_form_rule", "include"},
                           {"every_curr_separately", "0"}, {"limit_strategy", "forbidden"}});
 
     QHash<QString, QString> flat{{"comment", "Без комиссии"}, {"sort", "1"}};

@@ -169,11 +169,11 @@ public:
         catcher.stop();
         // A window shown from a zero timer of the operation is up once the events posted meanwhile are done.
         QApplication::processEvents();
-        // Working one window may close and free others of the list (its own child windows among them).
-        QList<QPointer<QWidget>> shown;
+        // Working one window may free others of the list: each is looked at only while it still exists.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            shown << w;
-        for (const QPointer<QWidget>& w : shown)
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
             if (w && !old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
                 && w != &FMain) {
                 done << w;

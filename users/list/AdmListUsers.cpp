@@ -277,7 +277,10 @@ void TfmAdmListUsers::buildFilters()
     lblEmail = label("lblEmail", QStringLiteral("Поиск по e-mail"));
     edtEmail = edit("edtEmail");
     lblId = label("lblId", QStringLiteral("Поиск по ID"));
-    edtId = edit("edtId");
+    // A user ID, with the wildcards of a search.
+    edtId = FilterControl<TAmountField>("edtId", QStringLiteral("Поиск по ID"), TAmountField::TKind::Code);
+    edtId->SetOptional(true);
+    edtId->SetWildcards(true);
     lblCard = label("lblCard", QStringLiteral("Поиск по ном.карты"));
     edtCard = edit("edtCard");
     lblZenk = label("lblZenk", QStringLiteral("Поиск по номеру счета:"));
@@ -774,7 +777,7 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
     // Read after BuildRequest's Take passed.
     p->SetItems(QStringLiteral("limit"), chkLimit->isChecked() ? edtLimit->Wire() : QStringLiteral("-1"));
     p->SetItems(QStringLiteral("resident"), ComboGetValue(cbResident));
-    p->SetItems(QStringLiteral("id_user"), OrMinusOne(edtId->text()));
+    p->SetItems(QStringLiteral("id_user"), OrMinusOne(edtId->Wire()));
     p->SetItems(QStringLiteral("mobilenumber"), OrMinusOne(edtPhone->text()));
     p->SetItems(QStringLiteral("email"), OrMinusOne(edtEmail->text()));
     p->SetItems(QStringLiteral("uin_user"), QStringLiteral("-1"));
@@ -796,6 +799,8 @@ IHybridArrayPtr TfmAdmListUsers::FilterParams() const
 bool TfmAdmListUsers::BuildRequest(TListRequest& request)
 {
     if (QString limit; chkLimit->isChecked() && !edtLimit->Take(limit))
+        return false;
+    if (QString id; !edtId->Take(id))
         return false;
     request.Title = QStringLiteral("Получение списка пользователей");
     request.Cmd = QStringLiteral("sub_getlist_users");

@@ -122,7 +122,7 @@ public:
     QLabel* lblEmail = nullptr;
     QLineEdit* edtEmail = nullptr;
     QLabel* lblId = nullptr;
-    QLineEdit* edtId = nullptr;
+    TAmountField* edtId = nullptr;
     QLabel* lblCard = nullptr;
     QLineEdit* edtCard = nullptr;
     QLabel* lblZenk = nullptr;

@@ -4,6 +4,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/AmountField.h"
 #include "users/UserDialogSupport.h"
 #include "users/list/AdmListUsers.h"
 
@@ -56,8 +57,8 @@ TfmPartners::TfmPartners(QWidget* parent) : TOneCommandDialog(parent)
 
     auto* gbReferrer = new QGroupBox(QStringLiteral(" Реферер "), this);
     gbReferrer->setObjectName(QStringLiteral("gbReferrer"));
-    edtReferrer = new QLineEdit(gbReferrer);
-    edtReferrer->setObjectName(QStringLiteral("edtReferrer"));
+    edtReferrer = NewAmountField(gbReferrer, "edtReferrer", QStringLiteral("ID партнера"), TAmountField::TKind::Code);
+    edtReferrer->SetOptional(true);
     btnFindReferrer = searchButton(gbReferrer, "btnFindReferrer", &TfmPartners::btnFindReferrerClick);
     lblReferrerName = Label(gbReferrer, "lblReferrerName", kChooseId);
     cbZenks = new QListWidget(gbReferrer);
@@ -74,8 +75,8 @@ TfmPartners::TfmPartners(QWidget* parent) : TOneCommandDialog(parent)
 
     auto* gbReferral = new QGroupBox(QStringLiteral(" Реферал "), this);
     gbReferral->setObjectName(QStringLiteral("gbReferral"));
-    edtReferral = new QLineEdit(gbReferral);
-    edtReferral->setObjectName(QStringLiteral("edtReferral"));
+    edtReferral = NewAmountField(gbReferral, "edtReferral", QStringLiteral("ID партнера"), TAmountField::TKind::Code);
+    edtReferral->SetOptional(true);
     btnFindReferral = searchButton(gbReferral, "btnFindReferral", &TfmPartners::btnFindReferralClick);
     lblReferralName = Label(gbReferral, "lblReferralName", kChooseId);
     auto* referral = new QGridLayout(gbReferral);
@@ -175,19 +176,19 @@ void TfmPartners::btnFindReferralClick()
 void TfmPartners::btnSaveClick()
 {
     GuardedAction([this] {
-        QString percent;
-        if (!edtPercent->Take(percent))
+        QString percent, referrer, referral;
+        if (!edtReferrer->Take(referrer) || !edtReferral->Take(referral) || !edtPercent->Take(percent))
             return;
         TOneCommand c;
         c.Title = QStringLiteral("Добавление/редактирование партнёрки");
         c.Cmd = QStringLiteral("setparams_partner");
         c.Script = QStringLiteral("semtra/partner.py");
         c.Params = CreateHybridArray();
-        c.Params->SetItems(QStringLiteral("referrer_uid"), edtReferrer->text());
+        c.Params->SetItems(QStringLiteral("referrer_uid"), referrer);
         c.Params->SetItems(QStringLiteral("zenk"), CheckedZenks());
         c.Params->SetItems(QStringLiteral("type"), ComboGetValue(cbType));
         c.Params->SetItems(QStringLiteral("percent"), percent);
-        c.Params->SetItems(QStringLiteral("uid"), edtReferral->text());
+        c.Params->SetItems(QStringLiteral("uid"), referral);
         c.Tries = 2;
         c.WaitMs = 100;
         SendAndClose(c);

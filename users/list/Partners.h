@@ -30,11 +30,11 @@ public:
     // How a search button picks one user (the users list as a picker); tests replace it.
     std::function<bool(QString& id)> PickUser;
 
-    QLineEdit* edtReferrer = nullptr;
+    TAmountField* edtReferrer = nullptr;
     QPushButton* btnFindReferrer = nullptr;
     QLabel* lblReferrerName = nullptr;
     QListWidget* cbZenks = nullptr;   // a check list: the account number is each item's value
-    QLineEdit* edtReferral = nullptr;
+    TAmountField* edtReferral = nullptr;
     QPushButton* btnFindReferral = nullptr;
     QLabel* lblReferralName = nullptr;
     QComboBox* cbType = nullptr;

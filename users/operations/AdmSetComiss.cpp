@@ -45,15 +45,7 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
     setWindowTitle(QStringLiteral("Комиссии..."));
 
     auto* form = new QFormLayout;
-    const auto field = [this, form](const char* name, const QString& label, const QString& value) {
-        auto* edit = new QLineEdit(value, this);
-        edit->setObjectName(QLatin1String(name));
-        form->addRow(label, edit);
-        MarkRequired(edit);
-        return edit;
-    };
-    // Every commission figure is a number by the program's rule, the form number a code of digits; the user ID is an
-    // identifier.
+    // Every commission figure is a number by the program's rule, the form number and the user ID codes of digits.
     const auto number = [this, form](const char* name, const QString& caption, const QString& label,
                                      const QString& value, TAmountField::TKind kind = TAmountField::TKind::Amount) {
         TAmountField* edit = NewAmountField(this, name, caption, kind);
@@ -66,7 +58,8 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
     };
     edtForm = number("edtForm", QStringLiteral("Номер формы"), QStringLiteral("Номер формы:"), values.Form,
                      TAmountField::TKind::Code);
-    edtUid = field("edtUid", QStringLiteral("ID пользователя:"), values.Uid);
+    edtUid = number("edtUid", QStringLiteral("ID пользователя"), QStringLiteral("ID пользователя:"), values.Uid,
+                    TAmountField::TKind::Code);
     edtPersent = number("edtPersent", QStringLiteral("Системная комиссия"),
                         QStringLiteral("Системная комиссия (sys_pay_present):"), values.Persent);
     // The label is the wire name, as the other labels carry theirs; a refusal names the field in words.
@@ -90,7 +83,7 @@ TfmAdmSetComiss::TfmAdmSetComiss(TOperationType operationType, const TCommissSet
 
 TCommissSet TfmAdmSetComiss::Values() const
 {
-    return {edtForm->Wire(),     edtUid->text(),      edtPersent->Wire(),   edtPlusMoney->Wire(),
+    return {edtForm->Wire(),     edtUid->Wire(),      edtPersent->Wire(),   edtPlusMoney->Wire(),
             edtMinLimit->Wire(), edtMaxLimit->Wire(), edtFromDealer->Wire()};
 }
 
@@ -98,7 +91,7 @@ void TfmAdmSetComiss::btnApplyClick()
 {
     GuardedAction([this] {
         QString wire;
-        for (TAmountField* field : {edtForm, edtPersent, edtPlusMoney, edtMinLimit, edtMaxLimit, edtFromDealer})
+        for (TAmountField* field : {edtForm, edtUid, edtPersent, edtPlusMoney, edtMinLimit, edtMaxLimit, edtFromDealer})
             if (!field->Take(wire))
                 return;
         if (!RequiredFilled(this))

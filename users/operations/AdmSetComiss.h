@@ -34,7 +34,7 @@ public:
     TCommissSet Values() const;
 
     TAmountField* edtForm = nullptr;
-    QLineEdit* edtUid = nullptr;
+    TAmountField* edtUid = nullptr;
     TAmountField* edtPersent = nullptr;
     TAmountField* edtPlusMoney = nullptr;
     TAmountField* edtMinLimit = nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
+#include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -124,6 +126,10 @@ void TFmLevelTrust::btnSetClick()
             const QString uid = piece.trimmed();
             if (!uid.isEmpty())
                 uids.append(uid);
+        }
+        if (QString error; !ReadCodes(QStringLiteral("ID Пользователей"), uids, error)) {
+            RefuseTypedField(mmUidsForLevetTrust, error);
+            return;
         }
         const bool reportRefusal = chbErrorWithLevelTrustSetup->isChecked();
         TOneCommand c;

@@ -11,6 +11,8 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/CellAmount.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/GroupedRows.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -298,11 +301,19 @@ void TfmUserPassport::apply()
         contractSeries = contractSeries || code.trimmed() == kContractSeries;
     }
     if (!FMultySet && contractSeries && edtTellerStr->text().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("Необходимо указать номер договора"));
+        RefuseTypedField(edtTellerStr, QStringLiteral("Необходимо указать номер договора"));
         return;
     }
     if (!RequireFilled(mComment, QStringLiteral("Комментарий к изменению в списке паспортов")))
         return;
+    // The users' IDs, one or several between commas or on lines of their own, go as the list shows them.
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    if (QString error; FMultySet
+                       && !ReadCodes(QStringLiteral("ID пользователей"),
+                                     mmListUsersID->toPlainText().split(separators, Qt::SkipEmptyParts), error)) {
+        RefuseTypedField(mmListUsersID, error);
+        return;
+    }
     // An empty list takes every series away from the marked users: a mark forgotten must not do that unasked.
     if (FMultySet && codes.isEmpty()
         && !AskYesNo(QStringLiteral("Не отмечена ни одна серия цифрового паспорта. У выбранных пользователей будут "

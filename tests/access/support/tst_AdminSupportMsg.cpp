@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(panels[0]->objectName(), QStringLiteral("pnlMessage1"));
         QCOMPARE(panels[2]->objectName(), QStringLiteral("pnlMessage3"));
         QCOMPARE(panels[0]->findChild<QLabel*>(QStringLiteral("lblHeader"))->text(),
-                 QStringLiteral("2024-01-15 10:00:00 - ") + kName);
+                 QStringLiteral("15.01.2024 10:00:00 - ") + kName);
         QCOMPARE(panels[0]->layout()->contentsMargins().left(), 5);    // the user's message
         QCOMPARE(panels[1]->layout()->contentsMargins().left(), 50);   // staff's answer
         QVERIFY(panels[1]->findChild<QLabel*>(QStringLiteral("lblText"))->text().contains(u'\n'));

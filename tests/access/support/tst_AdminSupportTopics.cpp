@@ -279,6 +279,9 @@ private slots:
         const int f = list.Grid()->FindColumn(QStringLiteral("level_trust"));
         QVERIFY(f >= 0);
         QVERIFY(list.Grid()->ColumnVisible(f));
+        // The level reads by the list's name for it: the built-in names first, the server's once it sent them.
+        QCOMPARE(list.DataSet()->Cell(0, f).toString(), QStringLiteral("2"));
+        QCOMPARE(list.Grid()->Model()->DisplayText(0, f), QStringLiteral("Формально одобрен"));
 
         // Without 73411 the second step only hides the column, and the levels are asked for once.
         list.HotKeyAction(TChildForm::THotKey::StepOne)->trigger();
@@ -288,6 +291,7 @@ private slots:
         list.HotKeyAction(TChildForm::THotKey::StepTwo)->trigger();
         QCOMPARE(t.sent(QStringLiteral("getlist_level_trust")).size(), 1);
         QCOMPARE(list.cbLevelTrust->count(), 5);   // "message230" and the four levels
+        QCOMPARE(list.Grid()->Model()->DisplayText(0, f), QStringLiteral("Проверенный"));
 
         t.f.api->UserKey->SetAccessComands({73411});
         for (bool shown : {true, false}) {

@@ -335,7 +335,7 @@ void TestCreditList::approvalAmount()
         return dialog.result();
     });
     QVERIFY(IssuanceOfCredit(QStringLiteral("1500.25"), kCredit, QStringLiteral("ООО Ромашка"), QStringLiteral("К-1")));
-    QCOMPARE(shownSum, QStringLiteral("1500,25"));
+    QCOMPARE(shownSum, QStringLiteral("1\u00A0500,25"));
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("extradition_amount_borrow")).last()),
              (QStringList{"amount=1500.25", "zenk=" + kCredit}));
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("I:Кредит одобрен")});

@@ -360,7 +360,7 @@ void TestDepositList::openingSendsBothAccountBoxes()
 
     dialog.FTypeButtons->button(1)->click();
     QCOMPARE(dialog.lblPeriodVal->text(), QStringLiteral("6 месяцев"));
-    QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("9.50") + env.f.api->LangMsg.GetMessage(QStringLiteral("message231")));
+    QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("9,50") + env.f.api->LangMsg.GetMessage(QStringLiteral("message231")));
     ComboSetValue(dialog.cbCurr, QStringLiteral("840"));
     dialog.adjustSize();
     Shot(dialog, QStringLiteral("deposit-create.png"));
@@ -388,7 +388,7 @@ void TestDepositList::openingWithoutTypeWarns()
     QVERIFY(dialog.LoadTypes());
     dialog.btnCreate->click();
     QVERIFY(env.Sent(QStringLiteral("create_deposit")).isEmpty());
-    QCOMPARE(env.Boxes(), QStringList{"W:" + env.f.api->LangMsg.GetMessage(QStringLiteral("message232"))});
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"Выберите тип вклада\".")});
 
     env.messages->shown.clear();
     dialog.FTypeButtons->button(0)->click();
@@ -436,7 +436,7 @@ void TestDepositList::topUpShowsTheReward()
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("adm_getlist_deposit")).last()),
              (QStringList{"status=0", "deposit=-1", "uid=720000000000042"}));
     QCOMPARE(dialog.cbDeposit->itemText(0), QStringLiteral("RUR 42303810000000000101 (Сберегательный, 6 месяцев, 12%)"));
-    QCOMPARE(dialog.cbDeposit->itemText(1), QStringLiteral("USD 42303840000000000102 (Валютный, 1 месяц, 7.25%)"));
+    QCOMPARE(dialog.cbDeposit->itemText(1), QStringLiteral("USD 42303840000000000102 (Валютный, 1 месяц, 7,25%)"));
     dialog.edtSum->setText(QStringLiteral("10 000,00"));
     QCOMPARE(dialog.lblCompensationVal->text(), QStringLiteral("600 RUR"));
     QCOMPARE(dialog.lblPersentVal->text(), QStringLiteral("12%"));

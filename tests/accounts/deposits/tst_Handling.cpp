@@ -271,6 +271,28 @@ void TestHandling::listFiltersAndPanel()
     QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:В поле \"Период до\" указана несуществующая дата: \"31022024\".")});
     QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
     QCOMPARE(screen.dtpEnd->text(), QStringLiteral("31022024"));
+
+    // User IDs typed by hand are digits between commas, the blanks beside them left out; anything else is refused by
+    // the field's name with nothing fetched.
+    screen.dtpEnd->clear();
+    const std::pair<QString, QString> ids[] = {
+        {QStringLiteral("сто"), QStringLiteral("E:В поле \"ID пользователя\" должны быть только цифры, а не \"сто\".")},
+        {QStringLiteral("100000000000011;100000000000012"),
+         QStringLiteral("E:В поле \"ID пользователя\" должны быть только цифры, а не \"100000000000011;100000000000012\".")},
+        {QStringLiteral("100000000000011,,12"), QStringLiteral("E:В поле \"ID пользователя\" должны быть номера из цифр "
+                                                             "через запятую, а не \"100000000000011,,12\".")}};
+    for (const auto& [typed, refusal] : ids) {
+        screen.edtId->setText(typed);
+        env.messages->shown.clear();
+        screen.btnShow->click();
+        QCOMPARE(env.Boxes(), QStringList{refusal});
+        QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).size(), fetched);
+        QCOMPARE(screen.edtId->text(), typed);
+    }
+    screen.edtId->setText(QStringLiteral("100000000000011, 100000000000012"));
+    screen.btnShow->click();
+    QCOMPARE(env.Sent(QStringLiteral("sub_getlist_handlings")).last().param(QStringLiteral("uid")),
+             QStringLiteral("100000000000011,100000000000012"));
 }
 
 void TestHandling::emptyListPanel()
@@ -383,6 +405,8 @@ void TestHandling::newTypeCurrenciesLastFirst()
         any.Bonus->setText(QStringLiteral("2,5"));
         e.FWeekdayButtons.at(0)->setChecked(true);
         e.FWeekdayButtons.at(2)->setChecked(true);
+        e.edtEndPeriod->setText(QStringLiteral("30"));
+        e.cbEndPeriodType->setCurrentIndex(0);
         return PressSave(e);
     });
     QVERIFY(saved);
@@ -569,6 +593,10 @@ void TestHandling::missingRoutingStopsTheSave()
     QColor colour;
     const bool saved = RunEditor(otAdd, QString(), [&](TfmTypeHandling& e) {
         e.edtName->setText(QStringLiteral("Без пути"));
+        e.edtEndPeriod->setText(QStringLiteral("30"));
+        e.cbEndPeriodType->setCurrentIndex(0);
+        e.FWeekdayButtons.at(0)->setChecked(true);
+        e.AddCurrencyRow().Curr->setCurrentIndex(0);
         auto& r = e.AddReferralRow();
         // A series passport given by hand with the routing box emptied again.
         r.Passport->setCurrentIndex(r.Passport->findData(QStringLiteral("0")));

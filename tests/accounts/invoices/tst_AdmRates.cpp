@@ -89,6 +89,12 @@ private slots:
         QCOMPARE(d.sgShow->DataRowCount(), 3);
         QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColDst), QStringLiteral("840"));
         QCOMPARE(d.sgShow->Cell(3, 9), QString());
+        // The rates and their date shown by the program's rule; the cells keep them as the server wrote them.
+        QCOMPARE(d.sgShow->item(1, TfmAdmRates::ColRate)->text(), QStringLiteral("89,6883"));
+        QCOMPARE(d.sgShow->item(2, TfmAdmRates::ColInnerRateP)->text(), QStringLiteral("100,16"));
+        QCOMPARE(d.sgShow->item(1, 9)->text(), QStringLiteral("15.01.2024"));
+        QCOMPARE(d.sgShow->Cell(1, TfmAdmRates::ColRate), QStringLiteral("89.6883"));
+        QCOMPARE(d.sgShow->Cell(1, 9), QStringLiteral("2024-01-15"));
         QCOMPARE(d.dtpBegin->date(), QDate::currentDate());
         QVERIFY(d.chkRecount->isChecked() && d.chkInverse->isChecked());
         const int widths[] = {30, 30, 85, 30, 38, 170};

@@ -100,7 +100,11 @@ private:
         static const char* const words[] = {"Иванов Пётр", "ООО «Ромашка»", "Payment 42", "None", "",
                                             "  padded  ", "a &amp; b", "&lt;tag&gt; &quot;q&quot; &apos;",
                                             "&#321;ukasz &#x151;", "&#1025;лка &#128512;", "&bogus; & &#; &#x;",
-                                            "line\r\nnext\rlast", "\xe2\x82\xac 1", "   "};
+                                            "line\r\nnext\rlast", "\xe2\x82\xac 1", "   ",
+                                            // runs of ASCII longer than sixteen bytes, then other letters and bytes
+                                            // that are no UTF-8 (a cut letter, a stray continuation, a lead alone)
+                                            "terminal-0815 Payment 42 Москва", "2026-12-15 10:21:00",
+                                            "\xf0\x9f\x98\x80 emoji \xd0", "\x80\xd0\x90\xd0", "x\xc1\xbf\xe0\x80\xaf"};
         QByteArray out;
         for (int i = 0, n = 1 + pick(2); i < n; ++i) {
             const QByteArray w = words[pick(sizeof words / sizeof *words)];

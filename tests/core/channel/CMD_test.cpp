@@ -246,7 +246,10 @@ TEST_F(ChannelTest, GzipAnswersAreDecodedAndDeflateIsRefused)
     QString err;
 
     server->setGzipMode(GzipMode::UpperCaseBlank);
-    ASSERT_TRUE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err)) << err.toStdString();
+    {
+        const TAnswerSourceKept kept(cmd);
+        ASSERT_TRUE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err)) << err.toStdString();
+    }
     EXPECT_EQ(server->requests().at(0).header("Accept-Encoding"), QByteArray("gzip, deflate"));
     EXPECT_EQ(res->GetAnswerValue(QStringLiteral("greeting")), QStringLiteral("Привет"));
     EXPECT_EQ(res->GetTables()->GetCount(), 1);
@@ -261,6 +264,34 @@ TEST_F(ChannelTest, GzipAnswersAreDecodedAndDeflateIsRefused)
     EXPECT_FALSE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 2, 0, res, err));
     EXPECT_EQ(err, QStringLiteral("Compress method not implemented: deflate"));
     EXPECT_EQ(server->requestCount(), 4) << "an undecodable body is sent again";
+}
+
+// An answer keeps its text only for a caller that asks for it, packed or not; the others let the bytes go once
+// the answer is read, and the channel keeps no answer after the call that asked.
+TEST_F(ChannelTest, AnAnswerKeepsItsTextOnlyWhereItIsAskedFor)
+{
+    server->onCommand(QStringLiteral("t"), [](const RecordedRequest&) {
+        Answer a;
+        a.value(QStringLiteral("greeting"), QStringLiteral("Привет"));
+        return a;
+    });
+    auto cmd = channel();
+    for (const bool gzip : {false, true}) {
+        server->setGzipMode(gzip ? GzipMode::WhenAsked : GzipMode::Never);
+        IResultCMDPtr res;
+        QString err;
+        ASSERT_TRUE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err, gzip)) << err.toStdString();
+        EXPECT_EQ(res->GetAnswerValue(QStringLiteral("greeting")), QStringLiteral("Привет"));
+        EXPECT_EQ(res->GetSourceXML(), QString()) << gzip;
+        res.reset();
+        {
+            const TAnswerSourceKept kept(cmd);
+            ASSERT_TRUE(send(cmd, QStringLiteral("t"), CreateHybridArray(), 1, 0, res, err, gzip));
+        }
+        EXPECT_TRUE(res->GetSourceXML().contains(QStringLiteral("<greeting>Привет</greeting>"))) << gzip;
+        EXPECT_EQ(res->GetAll(), res->GetSourceXML());
+        EXPECT_FALSE(cmd->KeepsAnswerSource());
+    }
 }
 
 // ---- retries ---------------------------------------------------------------------------------

@@ -91,14 +91,14 @@ private slots:
         QCOMPARE(s.cbDeviceType->count(), 4);
         QVERIFY(!s.dtpBegin->isEnabled());
 
-        // Blanks alone mean any agent; blanks around an ID are sent with it.
+        // Blanks alone mean any agent; an ID goes out as its digits, the blanks around it left out.
         s.edtAgentID->setText(QStringLiteral("   "));
         QVERIFY(s.Refresh());
         QCOMPARE(ss.Last().param(QStringLiteral("agent_id")), QStringLiteral("-1"));
         s.edtAgentID->setText(QStringLiteral(" 100200 "));
         QVERIFY(!s.ShowMarked());
         QVERIFY(s.Refresh());
-        QCOMPARE(ss.Last().param(QStringLiteral("agent_id")), QStringLiteral(" 100200 "));
+        QCOMPARE(ss.Last().param(QStringLiteral("agent_id")), QStringLiteral("100200"));
 
         // A region chosen under a country stays chosen and sent when the country becomes "all".
         ComboSetValue(s.cbCountry, QStringLiteral("643"));

@@ -75,8 +75,8 @@ private slots:
         QCOMPARE(screen.vGrid->rowCount(), 2);
         QCOMPARE(screen.vGrid->horizontalHeaderItem(2)->text(), QStringLiteral("Название"));
         QCOMPARE(screen.vGrid->item(0, 2)->text(), QStringLiteral("Уличный киоск"));
-        // Prices with the program's separator.
-        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85000") + DecimalSeparator() + QStringLiteral("50"));
+        // Prices by the program's rule, as the other lists fill them.
+        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85\u00A0000,50"));
         auto* header = static_cast<TBandHeader*>(screen.vGrid->horizontalHeader());
         QVERIFY(header->HasBands());
         QStringList bands;
@@ -126,7 +126,7 @@ private slots:
         });
         screen.EditClick();
         QCOMPARE(seen, (QStringList{"5", "1", "Сохранить изменения", "Уличный киоск",
-                                    QStringLiteral("85000") + DecimalSeparator() + QStringLiteral("50"),
+                                    QStringLiteral("85\u00A0000,50"),
                                     "ОСМП Инжиниринг", "Custom VKP-80", "Напольный", "2", "3", "14", "180", "active",
                                     "ibp", "0"}));
         QCOMPARE(RequestsOf(*f->server, QStringLiteral("adm_getparams_terminal_model")).first().param("num_model"),
@@ -173,7 +173,7 @@ private slots:
         });
         m.NewDeviceClick(7, QStringLiteral("Новая модель принтера"));
         QCOMPARE(seen, (QStringList{"Новая модель принтера", "0", "Star TSP"}));
-        QCOMPARE(Boxes(*messages), (QStringList{"W:Введите название", "E:Такое имя уже есть"}));
+        QCOMPARE(Boxes(*messages), (QStringList{"E:Заполните поле \"Название\".", "E:Такое имя уже есть"}));
         QCOMPARE(m.cbTypePrinter->count(), printers);
         QCOMPARE(m.NewModelCode, QStringLiteral("-1"));
         const auto refused = RequestsOf(*f->server, QStringLiteral("add_device"));

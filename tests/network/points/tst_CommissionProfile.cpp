@@ -166,7 +166,7 @@ private slots:
         d.btnAdd->click();
         QCOMPARE(d.Focused(), 1);
         QCOMPARE(d.lblConditionNum->text(), QStringLiteral("Условие №2"));
-        QCOMPARE(d.edtMaxSum->text(), QStringLiteral("1000000,00"));
+        QCOMPARE(d.edtMaxSum->text(), QStringLiteral("1\u00a0000\u00a0000,00"));
         d.btnApply->click();
         QCOMPARE(d.ConditionsText(),
                  kDeclaration + QStringLiteral("<request>"
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(d.ConditionCount(), 2);
         QCOMPARE(d.Focused(), 0);
         QCOMPARE(d.edtPersent->text(), QStringLiteral("2,50"));
-        QCOMPARE(d.edtMaxSum->text(), QStringLiteral("5000,00"));
+        QCOMPARE(d.edtMaxSum->text(), QStringLiteral("5\u00a0000,00"));
         QCOMPARE(d.teTo->time(), QTime(7, 59, 59));
         const auto shown = [&](int row, int column) {
             return d.gvConditions->Model()->DisplayText(row, column);

@@ -3,6 +3,7 @@
 // save, and the colours of the legend.
 #include "core/service/dmApi.h"
 #include "network/subdealers/AdmIdCompensation.h"
+#include "platform/ui/DesktopService.h"
 #include "platform/ui/RecordingMessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DateField.h"
@@ -14,11 +15,14 @@
 #include "tests/support/EmptyAmountInput.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/StandinRequests.h"
+#include "tests/platform/XlsxReader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonObject>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +136,32 @@ class TestAdmIdCompensation : public QObject
 {
     Q_OBJECT
 private slots:
+    // The percents shown by the program's rule and sent as the server wrote them; the export, read back by openpyxl,
+    // holds them as numbers and the payment form codes as texts.
+    void percentsShownAndExportedAsFigures()
+    {
+        Env e;
+        auto w = e.Loaded();
+        QCOMPARE(w->sgForm->item(1, 6)->text(), QStringLiteral("1,50"));
+        QCOMPARE(w->sgForm->Cell(1, 6), QStringLiteral("1.50"));
+        auto desktop = std::make_shared<ui::RecordingDesktopService>();
+        ui::setDesktopService(desktop);
+        w->btnExcelClick();
+        ui::setDesktopService(nullptr);
+        QCOMPARE(desktop->opened.size(), 1);
+        QJsonObject book;
+        QString error;
+        const bool read = xlsxreader::read(desktop->opened.first(), book, error);
+        QFile::remove(desktop->opened.first());
+        QVERIFY2(read, qPrintable(error));
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        // Sheet row 2 is the grid's first data row; column A its column 1.
+        QCOMPARE(cells[QStringLiteral("F2")][QStringLiteral("v")].toDouble(), 1.5);
+        QCOMPARE(cells[QStringLiteral("F2")][QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        QCOMPARE(cells[QStringLiteral("B2")][QStringLiteral("v")].toString(), QStringLiteral("1001"));
+        QCOMPARE(cells[QStringLiteral("B2")][QStringLiteral("type")].toString(), QStringLiteral("str"));
+    }
+
     void idBoxLoadsOnTheFifteenthDigit()
     {
         Env e;

@@ -2,6 +2,7 @@
 // selected row's subdealer (openers, remote client, clipboard), the search buttons, the dealer tariff dialog and
 // its refusal; and, in the main window, the menu-bar item and the terminal list opened twice.
 #include "core/local/UserKey.h"
+#include "core/service/GridFill.h"
 #include "core/service/dmApi.h"
 #include "network/NetworkOpeners.h"
 #include "network/points/ListPayterm.h"
@@ -138,6 +139,14 @@ private slots:
         QCOMPARE(TreeTexts(s.treeSub->topLevelItem(0)),
                  (QStringList{"710000000000001", "  710000000000002 ООО Ромашка (1)", "    710000000000004 ИП Васильков",
                               "  710000000000003 ИП Лютиков"}));
+
+        // The scheduled tariff's date shown by the rule; the tariff dialog still reads the answer's own text.
+        const int alfa = RowOf(*s.sgList, QStringLiteral("100000000000101"));
+        const int next = GridFill::GridColumnOf(s.sgList, QStringLiteral("tariff_next"));
+        QVERIFY(alfa > 0 && next > 0);
+        QCOMPARE(s.sgList->item(alfa, next)->text(), QStringLiteral("Оптовый/01.03.2024"));
+        s.sgList->setCurrentCell(alfa, 1);
+        QCOMPARE(s.CurrentValue(QStringLiteral("tariff_next")), QStringLiteral("Оптовый/2024-03-01"));
 
         s.cbOnlyDealers->setChecked(false);
         s.btnShow->click();

@@ -91,6 +91,9 @@ private slots:
         QVERIFY(LangMessage("message489") != QStringLiteral("message489"));
         QCOMPARE(sheet.Text(kFirstRow + 5, 9), QStringLiteral("charity"));
         QCOMPARE(sheet.Value(kFirstRow + 2, 4).toDouble(), 765.60);
+        // The server's dates go in as dates, shown by the program's rule.
+        QCOMPARE(SheetCellText(sheet, kFirstRow, 2), QStringLiteral("15.01.2024 09:10:00"));
+        QCOMPARE(SheetCellText(sheet, kFirstRow, 3), QStringLiteral("15.01.2024 09:12:31"));
         // "in" counts as income whatever its purpose (the partner row), every other row as expense.
         QCOMPARE(sheet.Text(kFirstRow + n, 0), QStringLiteral("Итого приход:"));
         QCOMPARE(sheet.Value(kFirstRow + n, 4).toDouble(), 6000.0);
@@ -121,6 +124,10 @@ private slots:
         QCOMPARE(cell(kFirstRow + n, 4).value("format").toString(), QStringLiteral("#,##0.00"));
         QCOMPARE(cell(kFirstRow + n, 4).value("borders").toArray().at(2).toInt(), 1);   // the frame's closing top
         QCOMPARE(cell(kFirstRow + n + 1, 4).value("v").toDouble(), 4265.60);
+        // xlrd: cell type 3 is a date.
+        QCOMPARE(cell(kFirstRow, 2).value("t").toInt(), 3);
+        QCOMPARE(cell(kFirstRow, 2).value("format").toString(), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+        QCOMPARE(cell(kFirstRow, 8).value("t").toInt(), 1);   // the cashier's name stays text
 
         // The preview lays the sheet on A4 landscape with the cash book's margins.
         QPrinter printer(QPrinter::HighResolution);

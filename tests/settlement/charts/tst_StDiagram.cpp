@@ -7,6 +7,9 @@
 #include "tests/settlement/payouts/PayoutTesting.h"
 
 #include <QAbstractButton>
+#include <QBarCategoryAxis>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QChart>
@@ -157,6 +160,32 @@ private slots:
         screen.rgPeriod->button(3)->click();
         QVERIFY(!screen.chkGroupHours->isVisibleTo(&screen));
         QVERIFY(s.LastParams("sub_get_chart_period").contains("period=month"));
+    }
+
+    // The sums over the bars, the slices' sums, the income chart's days and the side table's dates by the program's
+    // rules, never in the server's form.
+    void figuresAndDatesInTheProgramsForm()
+    {
+        Session s;
+        CachePayforms();
+        TfmStDiagram screen(nullptr);
+        testsupport::Loaded(screen);
+        screen.SetKind(TfmStDiagram::ckPoint);
+        screen.Redraw();
+        QCOMPARE(screen.BarLabels(), QStringList({"12\u00A0000,00", "8\u00A0500,50", "3\u00A0100,00", "900,00"}));
+        screen.SetKind(TfmStDiagram::ckSubdealer);
+        screen.Redraw();
+        const auto* pie = qobject_cast<const QPieSeries*>(screen.chart->series().value(0));
+        QVERIFY(pie);
+        QCOMPARE(pie->slices().value(0)->label(), QStringLiteral("9\u00A0100,00 - Агент Север"));
+        screen.SetKind(TfmStDiagram::ckIncome);
+        screen.Redraw();
+        QVERIFY(screen.BarLabels().isEmpty());
+        auto* days = qobject_cast<QBarCategoryAxis*>(screen.chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(days);
+        QCOMPARE(days->categories(), QStringList({"01.01.2024", "02.01.2024", "03.01.2024"}));
+        QCOMPARE(screen.tblData->item(1, 0)->text(), QStringLiteral("01.01.2024"));
+        QCOMPARE(screen.tblData->item(1, 1)->text(), QStringLiteral("1\u00A0500,00"));
     }
 
     void aRefusalLeavesTheChartAsItWas()

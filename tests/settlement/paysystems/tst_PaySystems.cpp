@@ -130,7 +130,7 @@ private slots:
         paid.rbPaid->setChecked(true);
         paid.cbBank->setCurrentIndex(0);
         QVERIFY(!paid.btnOkClick());
-        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message576"));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Заполните поле \"Номер платежного поручения\"."));
         QVERIFY(s.Sent("adm_set_reestr_pay_status").isEmpty());
         // A refusal keeps the dialog open with the bank and order number as typed.
         paid.edPaymentOrder->setText(QStringLiteral("118"));
@@ -277,6 +277,13 @@ private slots:
         QVERIFY(first && second);
         QCOMPARE(first->x(), 130);
         QCOMPARE(second->x(), 250);
+        // The totals and the rewards as amounts, the currency after a blank.
+        QStringList totals;
+        for (const QLabel* l : screen.pnlSummary->findChildren<QLabel*>())
+            totals << l->text();
+        for (const QString& shown : {QStringLiteral("1\u00A0000,00 RUB"), QStringLiteral("10,00 RUB"),
+                                     QStringLiteral("2,00 RUB"), QStringLiteral("0,10 USD")})
+            QVERIFY2(totals.contains(shown), qPrintable(totals.join(u'|')));
         screen.pcPages->setCurrentIndex(1);
         QCOMPARE(s.Sent("getlist_program_compensation").size(), 1);
         QVERIFY(!s.LastParams("getlist_program_compensation").join(",").contains("in_operation"));

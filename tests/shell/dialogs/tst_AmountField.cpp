@@ -149,6 +149,35 @@ private slots:
         QCOMPARE(error, refusal);
         QCOMPARE(field.text(), typed);
     }
+    // A list of codes: each between its commas is a code, the list goes out without its blanks.
+    void codeListsAreCodesBetweenCommas()
+    {
+        TAmountField field(QStringLiteral("Номер транзакции:"), nullptr, TAmountField::TKind::Code);
+        field.SetList(true);
+        const QString list = QStringLiteral("В поле \"Номер транзакции\" должны быть номера из цифр через запятую, а не \"%1\".");
+        const struct
+        {
+            const char* typed;
+            const char* wire;
+            QString refusal;
+        } cases[] = {
+            {"123", "123", {}},
+            {"123, 456,789", "123,456,789", {}},
+            {"123,,456", "", list.arg(QStringLiteral("123,,456"))},
+            {"123,", "", list.arg(QStringLiteral("123,"))},
+            {"12 3,4", "", list.arg(QStringLiteral("12 3,4"))},
+            {"сто,1", "", list.arg(QStringLiteral("сто,1"))},
+            {"1,5%", "", list.arg(QStringLiteral("1,5%"))},
+            {"сто", "", QStringLiteral("В поле \"Номер транзакции\" должны быть только цифры, а не \"сто\".")},
+        };
+        for (const auto& c : cases) {
+            field.setText(QString::fromUtf8(c.typed));
+            QString read, error;
+            QCOMPARE(field.Read(read, error), c.refusal.isEmpty());
+            QCOMPARE(read, QString::fromLatin1(c.wire));
+            QCOMPARE(error, c.refusal);
+        }
+    }
     void codesAreShownUngrouped()
     {
         TAmountField field(QStringLiteral("Порт"), nullptr, TAmountField::TKind::Code);

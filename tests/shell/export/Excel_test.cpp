@@ -113,7 +113,10 @@ TEST_F(ExcelExport, StringGridKeepsTextAndWidths)
 {
     TExcel excel(QStringLiteral("Список"), true);
     QString error;
-    ASSERT_TRUE(excel.SaveAsExcelStringGrid({{"Код", "Имя"}, {"00123", "Иванов"}, {"'x", ""}}, {150, 64}, error))
+    ASSERT_TRUE(excel.SaveAsExcelStringGrid({{"Код", "Имя", "Цена", "Дата", "Создан"},
+                                             {"00123", "Иванов", "1\u00A0500,00", "15.01.2024", "15.01.2024 09:10:00"},
+                                             {"'x", "", "0,7525", "100.00", "40903810000000000022"}},
+                                            {150, 64}, error))
         << error.toStdString();
     EXPECT_TRUE(QDir::isAbsolutePath(excel.FileName()));
     EXPECT_TRUE(excel.FileName().startsWith(QDir::tempPath()));
@@ -126,6 +129,20 @@ TEST_F(ExcelExport, StringGridKeepsTextAndWidths)
     EXPECT_EQ(cells["A2"]["type"].toString(), "str");
     EXPECT_EQ(cells["B2"]["v"].toString(), QStringLiteral("Иванов"));
     EXPECT_EQ(cells["A3"]["v"].toString(), "'x");  // only the marker apostrophe goes
+    // What the grid shows as a figure or a date is one in the sheet, shown the same; the rest stays text.
+    EXPECT_TRUE(cells["C2"]["v"].isDouble());   // openpyxl reads a whole figure as an int
+    EXPECT_EQ(cells["C2"]["v"].toDouble(), 1500.0);
+    EXPECT_EQ(cells["C2"]["format"].toString(), "#,##0.00");
+    EXPECT_EQ(cells["C3"]["v"].toDouble(), 0.7525);
+    EXPECT_EQ(cells["C3"]["format"].toString(), "#,##0.0000");
+    EXPECT_EQ(cells["D2"]["type"].toString(), "datetime");
+    EXPECT_EQ(cells["D2"]["v"].toString(), "2024-01-15T00:00:00");
+    EXPECT_EQ(cells["D2"]["format"].toString(), "dd.mm.yyyy");
+    EXPECT_EQ(cells["E2"]["v"].toString(), "2024-01-15T09:10:00");
+    EXPECT_EQ(cells["E2"]["format"].toString(), "dd.mm.yyyy hh:mm:ss");
+    EXPECT_EQ(cells["D3"]["type"].toString(), "str");
+    EXPECT_EQ(cells["E3"]["v"].toString(), "40903810000000000022");
+    EXPECT_EQ(cells["A1"]["type"].toString(), "str");
     EXPECT_TRUE(cells["A1"]["bold"].toBool());
     EXPECT_FALSE(cells["A2"]["bold"].toBool());
     EXPECT_GE(width(book, "A"), 21.0);  // 150 px
@@ -148,7 +165,9 @@ TEST_F(ExcelExport, MemTableHasNoHeaderRow)
     EXPECT_EQ(book["maxRow"].toInt(), 2);
     EXPECT_EQ(cells["B1"]["v"].toString(), QStringLiteral("Петров"));
     EXPECT_TRUE(cells["B1"]["bold"].toBool());
-    EXPECT_EQ(cells["C1"]["v"].toString(), "10,50");
+    EXPECT_EQ(cells["A1"]["v"].toString(), "1");   // a count or a code stays as it came
+    EXPECT_EQ(cells["C1"]["v"].toDouble(), 10.5);
+    EXPECT_EQ(cells["C1"]["format"].toString(), "#,##0.00");
     EXPECT_FALSE(cells["C2"]["bold"].toBool());
     for (const char* col : {"A", "B", "C"})
         EXPECT_GE(width(book, col), 10.0) << col;

@@ -2,6 +2,7 @@
 
 #include "platform/Currency.h"
 #include "platform/Variant.h"
+#include "tests/platform/XlsxReader.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -316,7 +317,12 @@ TEST(SpreadsheetWriter, ChoosesTheCellRecordByFieldType)
         {TExportFieldType::String, cellOf(Variant::null()), false, 0x0201, 0, {}},
         {TExportFieldType::String, shown, false, 0x00FD, 0, QStringLiteral("raw")},
         {TExportFieldType::String, emptyShown, false, 0x0201, 0, {}},
-        {TExportFieldType::Date, cellOf(QStringLiteral("17.05.2024")), false, 0x00FD, 0, QStringLiteral("17.05.2024")},
+        // A text the grid shows as a date or a figure by the program's rule is one; a code stays text.
+        {TExportFieldType::Date, cellOf(QStringLiteral("17.05.2024")), false, 0x0203, 45429, {}, 18},
+        {TExportFieldType::String, cellOf(QStringLiteral("17.05.2024 13:30:00")), false, 0x0203, 45429.5625, {}, 19},
+        {TExportFieldType::String, cellOf(QStringLiteral("1\u00A0500,50")), false, 0x0203, 1500.5, {}, 17},
+        {TExportFieldType::String, cellOf(QStringLiteral("0,7525")), false, 0x0203, 0.7525, {}, 15},
+        {TExportFieldType::String, cellOf(QStringLiteral("00123")), false, 0x00FD, 0, QStringLiteral("00123")},
         {TExportFieldType::Time, cellOf(QStringLiteral("13:30")), false, 0x00FD, 0, QStringLiteral("13:30")},
         {TExportFieldType::Float, calc(QStringLiteral("1,5"), 1.5), false, 0x0203, 1.5, {}, 17},
         {TExportFieldType::String, calc(QStringLiteral("итого")), false, 0x00FD, 0, QStringLiteral("итого")},
@@ -709,6 +715,55 @@ TEST(SpreadsheetWriter, FileReadsBackWithXlrd)
         EXPECT_EQ(cellAt(rb, last, 1), (QJsonArray{xlDate, 2.0 + extra}));
         EXPECT_EQ(cellAt(rb, last, 2), (QJsonArray{xlNumber, 1234.49 - 0.01 * extra}));
     }
+}
+
+// Read back by xlrd (.xls) and openpyxl (.xlsx): what a text column shows as a figure or a date is a number or a
+// date cell with the shown format; codes and account numbers keep their leading zeros as text.
+TEST(SpreadsheetWriter, ShownFiguresAndDatesReadBackAsNumbersAndDates)
+{
+    QTemporaryDir dir;
+    FakeGrid g;
+    for (const char* title : {"Счет", "Сумма", "Дата", "Создан"})
+        g.addColumn(QString::fromUtf8(title), TExportFieldType::String);
+    g.cells << QList<TExportCell>{cellOf(QStringLiteral("00400200300")), cellOf(QStringLiteral("1\u00A0500,00")),
+                                  cellOf(QStringLiteral("15.01.2024")), cellOf(QStringLiteral("15.01.2024 09:10:00"))};
+    TDBGridEhExportAsXLS8 writer(g);
+    QString error;
+    const QString xls = dir.filePath(QStringLiteral("shown.xls"));
+    ASSERT_TRUE(writer.ExportToFile(xls, true, error)) << error.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sh = book.sheet_by_index(0)
+json.dump([[sh.cell_type(1, c), sh.cell_value(1, c),
+            book.format_map[book.xf_list[sh.cell_xf_index(1, c)].format_key].format_str] for c in range(sh.ncols)],
+          sys.stdout)
+)"), xls});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << "xlrd could not read the file (python3-xlrd, scripts/install-deps): "
+                               << p.readAllStandardError().toStdString();
+    const QJsonArray row = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0].toArray(), (QJsonArray{xlText, QStringLiteral("00400200300"), QStringLiteral("General")}));
+    EXPECT_EQ(row[1].toArray(), (QJsonArray{xlNumber, 1500.0, QStringLiteral("#,##0.00")}));
+    EXPECT_EQ(row[2].toArray(), (QJsonArray{xlDate, 45306.0, QStringLiteral("dd.mm.yyyy")}));
+    EXPECT_EQ(row[3].toArray().at(0).toInt(), xlDate);
+    EXPECT_EQ(row[3].toArray().at(2).toString(), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+
+    const QString xlsx = dir.filePath(QStringLiteral("shown.xlsx"));
+    ASSERT_TRUE(writer.ExportToXlsxFile(xlsx, true, error)) << error.toStdString();
+    QJsonObject book;
+    ASSERT_TRUE(xlsxreader::read(xlsx, book, error)) << error.toStdString();
+    const QJsonObject cells = book["cells"].toObject();
+    EXPECT_EQ(cells["A2"]["type"].toString(), "str");
+    EXPECT_EQ(cells["A2"]["v"].toString(), "00400200300");
+    EXPECT_EQ(cells["B2"]["v"].toDouble(), 1500.0);
+    EXPECT_EQ(cells["B2"]["format"].toString(), "#,##0.00");
+    EXPECT_EQ(cells["C2"]["v"].toString(), "2024-01-15T00:00:00");
+    EXPECT_EQ(cells["C2"]["format"].toString(), "dd.mm.yyyy");
+    EXPECT_EQ(cells["D2"]["v"].toString(), "2024-01-15T09:10:00");
+    EXPECT_EQ(cells["D2"]["format"].toString(), "dd.mm.yyyy hh:mm:ss");
 }
 
 TEST(SpreadsheetWriter, ReportsFilesItCannotCreate)

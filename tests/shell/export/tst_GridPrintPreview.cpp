@@ -3,8 +3,12 @@
 
 #include "platform/report/Report.h"
 #include "shell/export/GridPrintPreview.h"
+#include "tests/platform/XlsxReader.h"
 
+#include <QJsonObject>
+#include <QMap>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "tests/testmain/QtTestRegistry.h"
 
@@ -52,6 +56,39 @@ private slots:
         for (const TReportPageItem& item : report.Page(0).items)
             if (item.text == QLatin1String("r2c0"))
                 QVERIFY(item.align & Qt::AlignRight);
+    }
+
+    // The print's workbook, read back by openpyxl: the amounts and dates the list shows are numbers and dates there
+    // with the shown formats, so that a spreadsheet sums and sorts them; codes and accounts stay texts.
+    void itsWorkbookKeepsFiguresAndDates()
+    {
+        QStandardItemModel model(1, 4);
+        const QStringList row = {QStringLiteral("00400200300"), QStringLiteral("1\u00A0500,00"),
+                                 QStringLiteral("15.01.2024"), QStringLiteral("Оплата 2 500,00")};
+        for (int c = 0; c < row.size(); ++c)
+            model.setItem(0, c, new QStandardItem(row[c]));
+        QList<TGridPrintColumn> columns;
+        for (int c = 0; c < row.size(); ++c)
+            columns.append({c, QStringLiteral("К%1").arg(c), 100, false});
+        TReport report;
+        QString error;
+        QVERIFY2(BuildGridReport(model, columns, {0}, QStringLiteral("Список"), report, error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+        QVERIFY2(report.ExportToXlsx(path, error), qPrintable(error));
+        QJsonObject book;
+        QVERIFY2(xlsxreader::read(path, book, error), qPrintable(error));
+        QMap<QString, QJsonObject> byValue;
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            byValue.insert(it.value()[QStringLiteral("v")].toVariant().toString(), it.value().toObject());
+        QCOMPARE(byValue.value(QStringLiteral("00400200300"))[QStringLiteral("type")].toString(), QStringLiteral("str"));
+        QVERIFY(byValue.value(QStringLiteral("1500"))[QStringLiteral("v")].isDouble());
+        QCOMPARE(byValue.value(QStringLiteral("1500"))[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        const QJsonObject date = byValue.value(QStringLiteral("2024-01-15T00:00:00"));
+        QCOMPARE(date[QStringLiteral("type")].toString(), QStringLiteral("datetime"));
+        QCOMPARE(date[QStringLiteral("format")].toString(), QStringLiteral("dd.mm.yyyy"));
+        QVERIFY(byValue.contains(row[3]));
     }
 
     void wideListNarrowedToThePaper()

@@ -104,7 +104,7 @@ private slots:
         const int before = f.server->requestCount();
         dialog.DataSet()->SetMarked(RowOf(dialog, "320"), true);
         dialog.ApplyExecute();
-        QCOMPARE(Boxes(*m_messages), QStringList{"I:Необходимо указать номер договора"});
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Необходимо указать номер договора"});
         QCOMPARE(f.server->requestCount(), before);
 
         // A click on a row that carries a contract number fills the field.
@@ -159,6 +159,15 @@ private slots:
                  QStringList{"E:Заполните поле \"Комментарий к изменению в списке паспортов\"."});
         m_messages->shown.clear();
         dialog.mComment->setPlainText(QStringLiteral("группа агентов"));
+        // An ID typed into the list that is not digits alone is refused by the list's name, nothing sent.
+        dialog.mmListUsersID->setPlainText(QStringLiteral("11,двенадцать"));
+        dialog.ApplyExecute();
+        QCOMPARE(f.server->requestCount(), requests);
+        QCOMPARE(Boxes(*m_messages),
+                 QStringList{"E:В поле \"ID пользователей\" должны быть только цифры, а не \"двенадцать\"."});
+        QCOMPARE(dialog.mmListUsersID->toPlainText(), QStringLiteral("11,двенадцать"));
+        m_messages->shown.clear();
+        dialog.mmListUsersID->setPlainText(QStringLiteral("11,12,13"));
         dialog.ApplyExecute();
         QCOMPARE(OwnSessionParams(f.server->requests().last()),
                  (QStringList{"user_data_checked_set=0", "passport_comment=группа агентов", "passports_code=320",
@@ -233,9 +242,19 @@ private slots:
         QCOMPARE(dialog.mmUidsForLevetTrust->toPlainText(), QStringLiteral("11\n12"));
         Screenshot(&dialog, QStringLiteral("level-trust"));
 
+        // An ID that is not digits alone is refused by the list's name, nothing sent and the list kept.
+        const qsizetype sent = f.server->requests().size();
+        dialog.mmUidsForLevetTrust->setPlainText(QStringLiteral("11\nдвенадцать"));
+        dialog.cbLevelTrust->setCurrentIndex(1);
+        dialog.btnSetClick();
+        QCOMPARE(Boxes(*m_messages),
+                 QStringList{"E:В поле \"ID Пользователей\" должны быть только цифры, а не \"двенадцать\"."});
+        QCOMPARE(f.server->requests().size(), sent);
+        QCOMPARE(dialog.mmUidsForLevetTrust->toPlainText(), QStringLiteral("11\nдвенадцать"));
+        m_messages->shown.clear();
+
         // Lines and commas both separate the IDs; blanks around them go.
         dialog.mmUidsForLevetTrust->setPlainText(QStringLiteral(" 11 ,12\n13\n\n"));
-        dialog.cbLevelTrust->setCurrentIndex(1);
         dialog.btnSetClick();
         QCOMPARE(OwnSessionParams(f.server->requests().last()),
                  (QStringList{"uids=11,12,13", "level_trust_exists_from_uid=0", "level_trust=1"}));

@@ -104,7 +104,15 @@ private slots:
         Session s;
         WalkAmountInputs(s, UserAmountInputs());
         WalkCodeInputs(s, {CommissionInput("commission form number", "form", "Номер формы", true,
-                                           &TfmAdmSetComiss::edtForm)});
+                                           &TfmAdmSetComiss::edtForm),
+                           CommissionInput("commission user ID", "uid", "ID пользователя", true,
+                                           &TfmAdmSetComiss::edtUid),
+                           {"partner referrer", QStringLiteral("setparams_partner"), QStringLiteral("referrer_uid"),
+                            QStringLiteral("ID партнера"), true, -1, [] {
+                                auto d = PartnerDialog();
+                                TfmPartners* p = d.get();
+                                return Opened(std::move(d), p->edtReferrer, [p] { p->btnSaveClick(); });
+                            }}});
     }
 
     void underEveryMachineLocale_data() { AddMachineLocaleRows(); }

@@ -283,8 +283,11 @@ private slots:
                      {QStringLiteral("-c"),
                       QStringLiteral("import sys, xlrd\n"
                                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                     "def shown(c):\n"
+                                     "    return 'D:%s' % xlrd.xldate.xldate_as_datetime(c.value, 0).date() "
+                                     "if c.ctype == 3 else str(c.value)\n"
                                      "for r in range(s.nrows):\n"
-                                     "    print('|'.join(str(v) for v in s.row_values(r)))\n"),
+                                     "    print('|'.join(shown(c) for c in s.row(r)))\n"),
                       path});
         // scripts/install-deps installs the reader: a missing one fails rather than hiding the check.
         QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0,
@@ -294,7 +297,8 @@ private slots:
                                                                                        Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], kCaptions.join(QLatin1Char('|')));
-        QVERIFY2(lines[1].startsWith(QStringLiteral("ООО \"Ромашка\"|2023-11-02|")), qPrintable(lines[1]));
+        // The refusal's date as a date cell of the day shown.
+        QVERIFY2(lines[1].startsWith(QStringLiteral("ООО \"Ромашка\"|D:2023-11-02|")), qPrintable(lines[1]));
         QVERIFY(!lines[1].contains(QStringLiteral("<Запись>")));
     }
 
