@@ -491,15 +491,8 @@ void TMemTable::ownCells()
     std::lock_guard<std::mutex> lock(FOwnLock);
     if (!FAdopted)
         return;
-    const size_t width = FFields.size();
-    const int rows = FAdopted->RowCount();
-    std::vector<QVariant> cells(size_t(rows) * width);
-    RunRowPass(rows, RowPassWorkers(rows, width), [&](int, int begin, int end) {
-        for (int s = begin; s < end; ++s)
-            for (size_t f = 0; f < width; ++f)
-                cells[size_t(s) * width + f] = FAdopted->Stored(s, int(f));
-    });
-    FCells = std::move(cells);
+    FCells.clear();
+    FAdopted->MoveInto(FCells);
     FAdopted.reset();
     FAdoptedLive.store(false, std::memory_order_release);
 }
