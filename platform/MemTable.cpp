@@ -493,7 +493,10 @@ void TMemTable::ownCells()
         return;
     const size_t width = FFields.size();
     const int rows = FAdopted->RowCount();
-    std::vector<QVariant> cells(size_t(rows) * width);
+    // Room asked for while the rows were adopted (ReserveRows) is kept: rows added next do not move the cells again.
+    std::vector<QVariant> cells;
+    cells.reserve(std::max(FCells.capacity(), size_t(rows) * width));
+    cells.resize(size_t(rows) * width);
     RunRowPass(rows, RowPassWorkers(rows, width), [&](int, int begin, int end) {
         for (int s = begin; s < end; ++s)
             for (size_t f = 0; f < width; ++f)
