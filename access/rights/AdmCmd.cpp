@@ -543,6 +543,15 @@ void TfmAdmCmd::AddGroupClick()
     QString name;
     if (!GetValue(Msg("message506"), Msg("message507"), false, name))
         return;
+    if (name.trimmed().isEmpty()) {
+        RefuseMissing(nullptr, Msg("message506"));
+        return;
+    }
+    // A group is told from the others by its name: one without a name is not created.
+    if (name.trimmed().isEmpty()) {
+        RefuseMissing(nullptr, Msg("message506"));
+        return;
+    }
     IResultCMDPtr res;
     if (!Send(QStringLiteral("Создание группы команд"), QStringLiteral("add_cmd_group"), kRightsScript,
               Params({{QStringLiteral("name"), name}}), 1, res))
@@ -561,8 +570,8 @@ void TfmAdmCmd::RenameGroupClick()
         ShowInfo(Msg("message513"));
         return;
     }
-    if (name.isEmpty()) {
-        ShowInfo(Msg("message514"));
+    if (name.trimmed().isEmpty()) {
+        ShowError(Msg("message514"));
         return;
     }
     IResultCMDPtr res;

@@ -7,7 +7,9 @@
 #include "core/service/dmApi.h"
 #include "platform/Codepage.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -50,11 +52,11 @@ TfmAdmSuperCMD::TfmAdmSuperCMD(QWidget* parent) : QDialog(parent)
     btnCancel = Named<QPushButton>(this, "btnCancel", QStringLiteral("Отмена"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Суперлогин:"), edtLogin);
-    form->addRow(QStringLiteral("Суперпароль:"), edtPassword);
+    AddRequiredRow(form, QStringLiteral("Суперлогин:"), edtLogin);
+    AddRequiredRow(form, QStringLiteral("Суперпароль:"), edtPassword);
     form->addRow(QStringLiteral(" Команда "), grpCmd);
-    form->addRow(QStringLiteral("Операция:"), cbBlockOperation);
-    form->addRow(QStringLiteral("Выполнение операции:"), cbBlockStatus);
+    AddRequiredRow(form, QStringLiteral("Операция:"), cbBlockOperation);
+    AddRequiredRow(form, QStringLiteral("Выполнение операции:"), cbBlockStatus);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -75,17 +77,12 @@ bool TfmAdmSuperCMD::Execute()
 
 void TfmAdmSuperCMD::SendClick()
 {
-    const std::pair<bool, std::pair<const char*, QWidget*>> checks[] = {
-        {edtLogin->text().isEmpty(), {"message619", edtLogin}},
-        {edtPassword->text().isEmpty(), {"message620", edtPassword}},
-        {grpCmd->currentRow() < 0, {"message621", grpCmd}},
-        {cbBlockOperation->currentIndex() < 0, {"message622", cbBlockOperation}},
-        {cbBlockStatus->currentIndex() < 0, {"message623", cbBlockStatus}}};
-    for (const auto& [failed, what] : checks)
-        if (failed) {
-            ShowMessage(Msg(what.first), TMsgDlgType::mtInformation, what.second);
-            return;
-        }
+    if (!RequiredFilled(this))
+        return;
+    if (grpCmd->currentRow() < 0) {
+        RefuseTypedField(grpCmd, Msg("message621"));
+        return;
+    }
     if (!dmApi || !dmApi->CMD()) {
         ShowError(NoSessionText());
         return;

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SecretInput.h"
@@ -87,15 +88,10 @@ bool TfmRegAdvUser::Execute()
 
 void TfmRegAdvUser::RegisterClick()
 {
-    const std::pair<QLineEdit*, const char*> required[] = {
-        {edtName, "message309"}, {edtLogin, "message310"}, {edtPassword, "message311"}};
-    for (const auto& [edit, message] : required)
-        if (edit->text().isEmpty()) {
-            ShowMessage(Msg(message), TMsgDlgType::mtInformation, edit);
-            return;
-        }
+    if (!RequiredFilled(this))
+        return;
     if (edtRepeat->text() != edtPassword->text()) {
-        ShowMessage(Msg("message312"), TMsgDlgType::mtInformation, edtRepeat);
+        RefuseTypedField(edtRepeat, Msg("message312"));
         return;
     }
     IResultCMDPtr res;
@@ -204,6 +200,11 @@ void TfmOpAdvUserList::RenameClick()
         return;
     if (name.compare(current, Qt::CaseInsensitive) == 0)
         return;
+    // A person is known in the lists by the name: an empty one is not sent.
+    if (name.trimmed().isEmpty()) {
+        RefuseMissing(nullptr, Msg("new_user_name"));
+        return;
+    }
     IResultCMDPtr res;
     if (!sendPersonCommand(QStringLiteral("Переименование пользователя с ограниченными правами"),
                            QStringLiteral("rename_advuser"),

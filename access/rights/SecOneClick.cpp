@@ -5,6 +5,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
 
 #include <QCheckBox>
@@ -157,11 +158,9 @@ void TfmSecIdent::Load()
 
 bool TfmSecIdent::send(const QString& cmd, bool withIdent)
 {
-    if (withIdent && edtIdent->text().trimmed().isEmpty()) {
-        ShowError(QStringLiteral("Введите Ident."));
-        edtIdent->setFocus();
+    // The Ident is asked for only by the commands that send it.
+    if (withIdent && !RequireFilled(edtIdent, InputCaption(edtIdent)))
         return false;
-    }
     uCMD_::TFormFields fields;
     if (withIdent)
         fields.AddFormField(QStringLiteral("ident"), edtIdent->text());

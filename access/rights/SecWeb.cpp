@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -160,8 +161,7 @@ void TfmSecWeb::SaveClick()
         {edtPayPassword, edtPayPasswordRepeat, QStringLiteral("Платежный пароль")}};
     for (const auto& [password, repeat, field] : pairs)
         if (password->text() != repeat->text()) {
-            ShowMessage(QStringLiteral("Пароль и его повтор не совпадают: ") + field, TMsgDlgType::mtInformation,
-                        repeat);
+            RefuseTypedField(repeat, QStringLiteral("Пароль и его повтор не совпадают: ") + field);
             return;
         }
     IResultCMDPtr res;

@@ -18,6 +18,7 @@
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QAction>
@@ -642,8 +643,7 @@ void TfmAdminSupportMsg1::SendClick()
         return;
     // Nothing typed and nothing attached would reach the customer as an empty message.
     if (mMessage->toPlainText().trimmed().isEmpty() && FFiles.isEmpty()) {
-        ShowError(QStringLiteral("Введите текст сообщения."));
-        mMessage->setFocus();
+        RefuseTypedField(mMessage, QStringLiteral("Введите текст сообщения."));
         return;
     }
     btnSendMsg->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "core/text/ProgramLocale.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -305,7 +307,7 @@ QWidget* TfmTypeHandling::buildMainTab()
     edtName = new QLineEdit(page);
     edtName->setObjectName(QStringLiteral("edtName"));
     top->addRow(QStringLiteral("Код:"), edtCode);
-    top->addRow(QStringLiteral("Название:"), edtName);
+    AddRequiredRow(top, QStringLiteral("Название:"), edtName);
     v->addLayout(top);
 
     auto* end = new QGroupBox(QStringLiteral(" Завершение начислений "), page);
@@ -317,9 +319,13 @@ QWidget* TfmTypeHandling::buildMainTab()
     edtEndPeriod = NumberEdit(end, "edtEndPeriod", QStringLiteral("Срок"), TAmountField::TKind::Whole);
     cbEndPeriodType = new QComboBox(end);
     cbEndPeriodType->setObjectName(QStringLiteral("cbEndPeriodType"));
-    eg->addWidget(new QLabel(QStringLiteral("Срок:"), end), 1, 0);
+    auto* lblEndPeriod = new QLabel(QStringLiteral("Срок:"), end);
+    eg->addWidget(lblEndPeriod, 1, 0);
     eg->addWidget(edtEndPeriod, 1, 1);
     eg->addWidget(cbEndPeriodType, 1, 2);
+    // A term in no unit means nothing: both halves of it are asked for under its one caption.
+    MarkRequired(edtEndPeriod, true, lblEndPeriod);
+    MarkRequired(cbEndPeriodType, true, lblEndPeriod);
     auto* after = new QGroupBox(QStringLiteral(" После завершения периода вклада "), end);
     auto* ag = new QVBoxLayout(after);
     rbStop = new QRadioButton(QStringLiteral("Останавливать начисления"), after);
@@ -343,6 +349,7 @@ QWidget* TfmTypeHandling::buildMainTab()
     pnlWeekdays->setObjectName(QStringLiteral("pnlWeekdays"));
     pnlWeekdays->setMinimumHeight(40);
     dg->addWidget(pnlWeekdays, 0, 1, 1, 3);
+    MarkRequired(pnlWeekdays);
     dg->addWidget(new QLabel(QStringLiteral("Не начислять в даты:"), daily), 1, 0, Qt::AlignTop);
     listBonusDayIgnore = new QListWidget(daily);
     listBonusDayIgnore->setObjectName(QStringLiteral("listBonusDayIgnore"));
@@ -512,6 +519,7 @@ TfmTypeHandling::TCurrencyRow& TfmTypeHandling::AddCurrencyRow(const QString& cu
     r.Delete = new QPushButton(QStringLiteral("Удалить"), r.Row);
     g->addWidget(new QLabel(QStringLiteral("Валюта:"), r.Row), 0, 0);
     g->addWidget(r.Curr, 0, 1);
+    MarkRequired(r.Curr);
     g->addWidget(new QLabel(QStringLiteral("Минимальный вклад:"), r.Row), 0, 2);
     g->addWidget(r.AmountMin, 0, 3);
     g->addWidget(new QLabel(QStringLiteral("Максимальный вклад:"), r.Row), 0, 4);
@@ -821,6 +829,15 @@ void TfmTypeHandling::btnSaveClick()
     for (TAmountField* field : findChildren<TAmountField*>())
         if (Sent(field, this) && !field->Take(wire))
             return;
+    if (!RequiredFilled(this))
+        return;
+    // A type takes money in the currencies it lists: one with none would take nothing.
+    const bool anyCurrency = std::any_of(FCurrencyRows.cbegin(), FCurrencyRows.cend(),
+                                         [](const TCurrencyRow& r) { return !r.Row->isHidden(); });
+    if (!anyCurrency) {
+        RefuseMissing(btnAddCurrency, QStringLiteral("Валюта"));
+        return;
+    }
     TOneCommand command;
     command.Title = QStringLiteral("Сохранение параметров типа передачи в управление");
     command.Cmd = kSaveCmd;

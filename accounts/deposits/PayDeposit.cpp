@@ -113,6 +113,7 @@ TfmPayDepositCreate::TfmPayDepositCreate(QWidget* parent) : QDialog(parent)
     FTypeLayout = new QVBoxLayout(rgType);
     FTypeButtons = new QButtonGroup(this);
     root->addWidget(rgType);
+    MarkRequired(rgType);
 
     auto* terms = new QFormLayout;
     lblPeriodVal = new QLabel(this);
@@ -253,12 +254,10 @@ void TfmPayDepositCreate::btnUpdateCurrClick()
 
 void TfmPayDepositCreate::btnCreateClick()
 {
-    QAbstractButton* chosen = FTypeButtons->checkedButton();
-    if (!chosen) {
-        ShowMessage(picklists::LangText(QStringLiteral("message232")), TMsgDlgType::mtWarning, rgType);
+    if (!RequiredFilled(this))
         return;
-    }
-    const int row = FindRow(FTable, QStringLiteral("name"), chosen->text());
+    QAbstractButton* chosen = FTypeButtons->checkedButton();
+    const int row = chosen ? FindRow(FTable, QStringLiteral("name"), chosen->text()) : -1;
     const QString num = CellOf(FTable, row, QStringLiteral("num"));
     if (row < 0 || num.isEmpty()) {
         ShowError(QStringLiteral("Не удалось определить тип комиссии."));
@@ -272,8 +271,6 @@ void TfmPayDepositCreate::btnCreateClick()
     params->SetItems(QStringLiteral("new_zenk_curr"), ComboGetValue(cbCurr));
     IResultCMDPtr res;
     QString err;
-    if (!RequiredFilled(this))
-        return;
     if (!picklists::Send(QStringLiteral("Создание депозита"), QStringLiteral("create_deposit"), kVelmoraScript, params,
                          1, 0, res, err)) {
         ShowError(err);

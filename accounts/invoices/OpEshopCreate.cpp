@@ -9,6 +9,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -150,9 +151,10 @@ void TfmOpEshopCreate::build()
     more->addWidget(note);
     more->addWidget(chTerminal);
     auto* term = new QHBoxLayout;
-    term->addWidget(new QLabel(QStringLiteral("Комиссия для терминала"), gbMore));
+    auto* termCaption = new QLabel(QStringLiteral("Комиссия для терминала"), gbMore);
+    term->addWidget(termCaption);
     term->addWidget(edtComissTerm);
-    MarkRequired(edtComissTerm);
+    MarkRequired(edtComissTerm, true, termCaption);
     term->addWidget(new QLabel(QStringLiteral("%"), gbMore));
     term->addStretch();
     more->addLayout(term);
@@ -326,6 +328,9 @@ void TfmOpEshopCreate::UpdateDependents()
 {
     edtComissTerm->setEnabled(chTerminal->isChecked());
     edtResultUrl->setEnabled(chResultUrl->isChecked());
+    // An address to send the results to is asked for once the sending is ticked.
+    MarkRequired(edtResultUrl, chResultUrl->isChecked(), chResultUrl);
+    MarkRequired(edtResultEmail, chResultEmail->isChecked(), chResultEmail);
     cbResultMethod->setEnabled(chResultUrl->isChecked());
     edtResultEmail->setEnabled(chResultEmail->isChecked());
     chOnlyOk->setEnabled(chResultEmail->isChecked());
@@ -495,25 +500,16 @@ uCMD_::TFormFields TfmOpEshopCreate::SaveFields() const
 bool TfmOpEshopCreate::CheckFailed()
 {
     const QString key = edtSKeys->text();
-    return InputRuleFailed(
-        {
-            {edtName->text().isEmpty(), "incorrect_param_trademark", edtName},
-            {edtAddress->text().isEmpty(), "incorrect_param_shop_url", edtAddress},
-            {mDescription->toPlainText().trimmed().isEmpty(), "incorrect_param_info_shop", mDescription},
-            {chTerminal->isChecked() && edtComissTerm->text().isEmpty(), "incorrect_param_comiss_term", edtComissTerm},
-            {key.isEmpty(), "incorrect_param_secret_key", edtSKeys},
-            {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
-            {chResultUrl->isChecked() && edtResultUrl->text().isEmpty(), "incorrect_param_url_result", edtResultUrl},
-            {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
-             cbResultMethod},
-            {chResultEmail->isChecked() && edtResultEmail->text().isEmpty(), "incorrect_param_email_result",
-             edtResultEmail},
-            {edtSuccessUrl->text().trimmed().isEmpty(), "incorrect_param_url_success", edtSuccessUrl},
-            {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
-            {edtFailUrl->text().trimmed().isEmpty(), "incorrect_param_url_fail", edtFailUrl},
-            {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
-        },
-        this, pcMain);
+    // The inputs a box enables are asked for only while it is ticked: disabled, they are not asked for.
+    if (!RequiredFilled(this))
+        return true;
+    return InputRuleFailed({
+        {key.size() < kKeyLength, "incorrect_param_secret_length", edtSKeys},
+        {chResultUrl->isChecked() && cbResultMethod->currentIndex() < 0, "incorrect_param_method_result",
+         cbResultMethod},
+        {cbSuccessMethod->currentIndex() < 0, "incorrect_param_method_success", cbSuccessMethod},
+        {cbFailMethod->currentIndex() < 0, "incorrect_param_nethod_fail", cbFailMethod},
+    });
 }
 
 void TfmOpEshopCreate::btnOkClick()

@@ -14,6 +14,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -325,16 +326,14 @@ uCMD_::TFormFields TfmOpPayrequestCreate::CreateFields() const
 bool TfmOpPayrequestCreate::CheckFailed()
 {
     auto fail = [](const char* message, QWidget* focus) {
-        ShowMessage(picklists::LangText(QLatin1String(message)), TMsgDlgType::mtWarning, focus);
+        RefuseTypedField(focus, picklists::LangText(QLatin1String(message)));
         return true;
     };
-    if (cbZenk->currentData().toString().isEmpty())
-        return fail("not_set_zenk_shop", cbZenk);
+    if (!RequiredFilled(this))
+        return true;
     if (!cbPosteRestante->isChecked() && Blankless(edtIdPay->text()).isEmpty()
         && Blankless(edtZenkPay->text()).isEmpty())
         return fail("message200", edtIdPay);
-    if (mDescription->toPlainText().trimmed().isEmpty())
-        return fail("message201", mDescription);
     QString wire;
     if (!edtSum->Take(wire))
         return true;

@@ -157,6 +157,9 @@ TfmRegProgram::TfmRegProgram(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Тип:"), cbType);
     form->addRow(QString(), chPrice);
     form->addRow(pPrice);
+    // A paid product's price is a sum in a currency; both are disabled, and not asked for, while it is free.
+    MarkRequired(edtPrice, true, lblPrice);
+    MarkRequired(cbCurr, true, lblPrice);
 
     auto* body = new QHBoxLayout;
     body->addLayout(form, 1);
@@ -300,11 +303,7 @@ uCMD_::TFormFields TfmRegProgram::SaveFields() const
 bool TfmRegProgram::CheckFailed()
 {
     const bool paid = chPrice->isChecked();
-    if (InputRuleFailed({{edtName->text().trimmed().isEmpty(), "message355", edtName},
-                         {edtVersion->text().trimmed().isEmpty(), "message356", edtVersion},
-                         {paid && edtPrice->text().trimmed().isEmpty(), "message357", edtPrice},
-                         {paid && cbCurr->currentIndex() < 0, "message358", cbCurr}},
-                        this))
+    if (!RequiredFilled(this))
         return true;
     QString wire;
     return paid && (!edtPrice->Take(wire) || !edtPeriod->Take(wire));

@@ -1,4 +1,5 @@
 #include "accounts/payments/RegProgramer.h"
+#include "shell/dialogs/OrderInput.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include "accounts/payments/PaymentKit.h"
@@ -162,15 +163,12 @@ uCMD_::TFormFields TfmRegProgramer::SaveFields() const
 
 bool TfmRegProgramer::CheckFailed()
 {
-    return InputRuleFailed({{edtExperience->text().isEmpty(), "message360", edtExperience},
-                            {edtBisnessKinds->text().isEmpty(), "message361", edtBisnessKinds},
-                            {!CheckEMail(edtEmail->text()), "message362", edtEmail}},
-                           this);
+    return !RequiredFilled(this) || InputRuleFailed({{!CheckEMail(edtEmail->text()), "message362", edtEmail}});
 }
 
 void TfmRegProgramer::btnOkClick()
 {
-    if (CheckFailed() || !RequiredFilled(this))
+    if (CheckFailed())
         return;
     SendRegistrationAndClose(this, SaveFields(),
                              prReg ? QStringLiteral("register_partner_programer")

@@ -114,8 +114,8 @@ void TfmSubCorr::btnIdClick()
 void TfmSubCorr::btnOkClick()
 {
     GuardedAction([&] {
-        if (edtId->text().isEmpty())
-            return subcorr::Stop("message429", edtId);
+        if (!RequiredFilled(this))
+            return;
         QString sum;
         if (!edtSumm->Take(sum))
             return;

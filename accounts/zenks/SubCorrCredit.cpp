@@ -12,6 +12,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
@@ -245,7 +246,7 @@ bool TfmSubTransfer::BalanceAllows(const Currency& amount)
         return false;
     }
     if (amount + *balance < Currency()) {
-        ShowMessage(Lang(QStringLiteral("message449")), TMsgDlgType::mtWarning, edtSumm);
+        RefuseTypedField(edtSumm, Lang(QStringLiteral("message449")));
         return false;
     }
     return true;
@@ -255,20 +256,12 @@ void TfmSubTransfer::btnOkClick()
 {
     GuardedAction([&] {
         QString sum;
-        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson, sum);
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, sum);
         if (!amount)
             return;
         const bool toOver = chbToOver->isChecked();
-        if (rbBank->isChecked() && !toOver) {
-            if (edtPayOrder->text().isEmpty())
-                return subcorr::Stop("message446", edtPayOrder);
-            if (cbBankself->currentIndex() < 0)
-                return subcorr::Stop("message447", cbBankself);
-            if (!dtpPayDate->Take())
-                return;
-        }
-        if (rbOther->isChecked() && edtOther->text().isEmpty() && !toOver)
-            return subcorr::Stop("message448", edtOther);
+        if (rbBank->isChecked() && !toOver && !dtpPayDate->Take())
+            return;
         if (chbFromOver->isChecked() && !BalanceAllows(*amount))
             return;
 

@@ -10,6 +10,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
@@ -137,7 +138,7 @@ void TfmSubCorrOver::btnOkClick()
 {
     GuardedAction([&] {
         QString sum;
-        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, cbResponsPerson, sum);
+        const std::optional<Currency> amount = subcorr::CheckedAmount(edtId, edtSumm, sum);
         if (!amount)
             return;
 
@@ -157,13 +158,12 @@ void TfmSubCorrOver::btnOkClick()
             return;
         }
         if (*amount > *over) {
-            ShowMessage(Lang(QStringLiteral("message433")), TMsgDlgType::mtWarning, edtSumm);
+            RefuseTypedField(edtSumm, Lang(QStringLiteral("message433")));
             CutAmount(*over);
             return;
         }
         if (!admin && *amount > *balance) {
-            ShowMessage(Lang(QStringLiteral("message434")) + balance->toString(2, DecimalSeparator()),
-                        TMsgDlgType::mtWarning, edtSumm);
+            RefuseTypedField(edtSumm, Lang(QStringLiteral("message434")) + balance->toString(2, DecimalSeparator()));
             CutAmount(*balance);
             return;
         }

@@ -12,6 +12,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SubdealerIdEdit.h"
 
@@ -221,24 +222,17 @@ TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts)
 
 void Stop(const char* name, QWidget* focus)
 {
-    ShowMessage(Lang(QLatin1String(name)), TMsgDlgType::mtInformation, focus);
+    RefuseTypedField(focus, Lang(QLatin1String(name)));
 }
 
-std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComboBox* person, QString& wire)
+std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QString& wire)
 {
-    if (id->text().isEmpty()) {
-        Stop("message429", id);
-        return std::nullopt;
-    }
-    if (!amount->Take(wire))
+    // The inputs a window marks (the subdealer, the accounts, the person, the basis it enables) come first.
+    if (!RequiredFilled(id->window()) || !amount->Take(wire))
         return std::nullopt;
     const std::optional<Currency> typed = Currency::parse(wire);
     if (!typed || *typed == Currency()) {
         Stop("message431", amount);
-        return std::nullopt;
-    }
-    if (person->currentIndex() < 0) {
-        Stop("message432", person);
         return std::nullopt;
     }
     return typed;

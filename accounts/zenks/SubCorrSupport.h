@@ -97,11 +97,12 @@ struct TPayGroup
 };
 TPayGroup PayGroup(QWidget* parent, const TPayGroupTexts& texts);
 
-// An information box with the language message `name`, the focus put on `focus`.
+// The error box with the language message `name`, the focus put on `focus`.
 void Stop(const char* name, QWidget* focus);
-// The checks the credit and the write-off make first: an ID, an amount that reads and is not zero, and a
-// responsible person; the first that fails in its box. The amount when all pass, its wire form in `wire`.
-std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QComboBox* person, QString& wire);
+// The checks the credit and the write-off make first: every input the window of `id` marks required, then an
+// amount that reads and is not zero; the first that fails in its box. The amount when all pass, its wire form in
+// `wire`.
+std::optional<Currency> CheckedAmount(QLineEdit* id, TAmountField* amount, QString& wire);
 
 // "0,00" with the program's decimal separator.
 QString ZeroAmount();

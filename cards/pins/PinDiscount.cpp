@@ -258,33 +258,30 @@ QStringList TfmPinAddDiscount::TickedNominals() const
 
 void TfmPinAddDiscount::SaveClick()
 {
-    if (edtName->text().isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message249")), TMsgDlgType::mtInformation, edtName);
+    if (!RequiredFilled(this))
         return;
-    }
     QString count, persentWire;
     if (!edtMinCount->Take(count))
         return;
     if (!pins::Positive(count)) {
-        ShowMessage(LangMessage(QStringLiteral("message250")), TMsgDlgType::mtInformation, edtMinCount);
+        RefuseTypedField(edtMinCount, LangMessage(QStringLiteral("message250")));
         return;
     }
     if (!edtPersent->Take(persentWire))
         return;
     const Decimal persent = Decimal::parse(persentWire).value_or(Decimal());
     if (persent.isZero()) {
-        ShowMessage(LangMessage(QStringLiteral("message251")), TMsgDlgType::mtInformation, edtPersent);
+        RefuseTypedField(edtPersent, LangMessage(QStringLiteral("message251")));
         return;
     }
     // A discount is a share of the price: above 100 % or below nothing it would pay the dealer to buy.
     if (persent < Decimal() || persent > *Decimal::fromInt(100)) {
-        ShowMessage(QStringLiteral("Скидка должна быть больше 0 и не больше 100 %."), TMsgDlgType::mtInformation,
-                    edtPersent);
+        RefuseTypedField(edtPersent, QStringLiteral("Скидка должна быть больше 0 и не больше 100 %."));
         return;
     }
     const QStringList nominals = TickedNominals();
     if (nominals.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message252")), TMsgDlgType::mtInformation, clbNominals);
+        RefuseTypedField(clbNominals, LangMessage(QStringLiteral("message252")));
         return;
     }
     uCMD_::TFormFields fields{{QStringLiteral("name"), edtName->text()},

@@ -9,6 +9,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/TextUtils.h"
 #include "shell/Named.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -146,20 +147,16 @@ void TfmPinLoad::DrawFields()
 void TfmPinLoad::AddClick()
 {
     QString price, priceDealer, numShopPin;
-    if (!edtPrice->Take(price))
+    if (!RequiredFilled(this) || !edtPrice->Take(price))
         return;
     if (!pins::Positive(price)) {
-        ShowMessage(LangMessage(QStringLiteral("message259")), TMsgDlgType::mtInformation, edtPrice);
+        RefuseTypedField(edtPrice, LangMessage(QStringLiteral("message259")));
         return;
     }
     if (!edtPriceDealer->Take(priceDealer))
         return;
     if (!pins::Positive(priceDealer)) {
-        ShowMessage(LangMessage(QStringLiteral("message260")), TMsgDlgType::mtInformation, edtPriceDealer);
-        return;
-    }
-    if (pins::Value(cbShop).isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message261")), TMsgDlgType::mtInformation, cbShop);
+        RefuseTypedField(edtPriceDealer, LangMessage(QStringLiteral("message260")));
         return;
     }
     if (!edtNumShopPin->Take(numShopPin))

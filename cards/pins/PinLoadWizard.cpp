@@ -17,6 +17,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/SteadyDialogSize.h"
@@ -70,9 +71,10 @@ bool Guarded(const std::function<bool()>& step)
     return ok;
 }
 
+// A step's refusal: the error box, the focus on what it names.
 void Say(const QString& text, QWidget* focus = nullptr)
 {
-    ShowMessage(text, TMsgDlgType::mtInformation, focus);
+    RefuseTypedField(focus, text);
 }
 
 bool FromFile(const QComboBox* source)

@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -227,7 +228,7 @@ bool TfmCheckingUser::Found() const
 void TfmCheckingUser::SearchClick()
 {
     if (edtSurname->text().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо ввести ввести фамилию клиента."));
+        RefuseTypedField(edtSurname, QStringLiteral("Необходимо ввести ввести фамилию клиента."));
         return;
     }
     if (edtPhone->text().isEmpty() && edtEmail->text().isEmpty() && edtId->text().isEmpty()
@@ -302,8 +303,7 @@ void TfmCheckingUser::SellClick()
 {
     // A sale without a card would bind nothing, yet the server reports it bound.
     if (edtCardNumber->text().trimmed().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо указать номер новой карты."));
-        edtCardNumber->setFocus();
+        RefuseTypedField(edtCardNumber, QStringLiteral("Необходимо указать номер новой карты."));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();

@@ -58,7 +58,7 @@ TfmMcardOrder::TfmMcardOrder(QWidget* parent) : QDialog(parent)
     setTabOrder(btnRules, btnCancel);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Тип карты:"), cbType);
+    AddRequiredRow(form, QStringLiteral("Тип карты:"), cbType);
     form->addRow(QStringLiteral("Тарифы и\nусловия:"), reAdminText);
     form->addRow(QStringLiteral("Стоимость:"), price.layout);
     form->addRow(QStringLiteral("Счет списания:"), cbZenk);
@@ -112,10 +112,6 @@ void TfmMcardOrder::TypeChanged()
 
 void TfmMcardOrder::btnOrderClick()
 {
-    if (cbType->currentIndex() < 0) {
-        ShowMessage(LangMessage(QStringLiteral("select_type_card")), TMsgDlgType::mtWarning, cbType);
-        return;
-    }
     if (!RequiredFilled(this))
         return;
     // A refused order keeps the dialog with its choice.

@@ -9,6 +9,8 @@
 #include "core/text/TextUtils.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/FieldRefusal.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +75,7 @@ TfmPayGift::TfmPayGift(const QString& mode, QWidget* parent) : QDialog(parent)
     btnClose->setAutoDefault(false);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Номинал карты:"), cbNominal);
+    AddRequiredRow(form, QStringLiteral("Номинал карты:"), cbNominal);
     form->addRow(QString(), imgCard);
     form->addRow(QStringLiteral("Счет списания средств:"), cbZenk);
     auto* price = new QHBoxLayout;
@@ -190,13 +192,16 @@ void TfmPayGift::btnBuyClick()
 {
     const qsizetype length = edtPassword->text().size();
     if (length < 5 || length > 30) {
-        ShowMessage(LangMessage(QStringLiteral("message243")), TMsgDlgType::mtWarning, edtPassword);
+        RefuseTypedField(edtPassword, LangMessage(QStringLiteral("message243")));
         return;
     }
     if (edtPassword->text() != edtRePassword->text()) {
-        ShowMessage(LangMessage(QStringLiteral("message244")), TMsgDlgType::mtWarning, edtPassword);
+        RefuseTypedField(edtPassword, LangMessage(QStringLiteral("message244")));
         return;
     }
+    // The card is paid from the account chosen: none chosen, or the list still loading, buys nothing.
+    if (!RequiredFilled(this))
+        return;
     const uCMD_::TFormFields fields = {
         {QStringLiteral("nominal"), cbNominal->currentData().toString()},
         {QStringLiteral("zenk"), cbZenk->currentData().toString()},

@@ -1,5 +1,7 @@
 #include "cards/sale/RegFields.h"
 
+#include <algorithm>
+
 #include "core/dictionaries/LocalData.h"
 #include "core/service/GridFill.h"
 #include "shell/dialogs/DateField.h"
@@ -99,8 +101,8 @@ QWidget* MakeInput(const TFieldDef& def, QWidget* parent)
     QWidget* input = nullptr;
     switch (def.Kind) {
     case kDate: {
-        // Starts empty and may stay so: the required mark is the server's to check, as for every input here; a
-        // date typed is refused only when it does not read.
+        // Starts empty; a date the definitions require is asked for by its mark (BuildGroups), and a date typed
+        // is refused when it does not read.
         auto* date = new TDateField(def.Label, parent);
         date->setCalendarPopup(true);
         date->SetOptional(true);
@@ -211,8 +213,17 @@ int BuildGroups(const QList<QGroupBox*>& groups, const QList<TFieldDef>& defs)
             // A caption longer than the column is read in full from its hint.
             label->setToolTip(d.Label);
             QWidget* input = MakeInput(d, box);
-            if (!d.Optional)
+            if (!d.Optional) {
                 MarkRequired(input, true, label);
+                // A caption another group of the page shows too is named by its group as well.
+                const bool shared = std::any_of(defs.begin(), defs.end(), [&](const TFieldDef& o) {
+                    return o.Group != number && o.Label == d.Label && !IsSkipped(o.Num)
+                           && std::any_of(groups.begin(), groups.end(),
+                                          [&](const QGroupBox* g) { return GroupNumber(g) == o.Group; });
+                });
+                if (shared && !box->title().trimmed().isEmpty())
+                    SetRequiredName(input, d.Label + QStringLiteral(" (") + box->title().trimmed() + u')');
+            }
             input->setGeometry(kInputLeft, top - 3, kInputWidth, input->height() > 30 ? input->height() : 21);
             label->show();
             input->show();

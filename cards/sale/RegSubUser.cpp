@@ -197,6 +197,7 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     phone->addWidget(edtMobile, 1);
     place->addRow(QStringLiteral("Мобильный телефон:"), phone);
     MarkRequired(phone);
+    SetRequiredName(edtMobile, QStringLiteral("Мобильный телефон"));
     place->addRow(QStringLiteral("Регион:"), cbRegion);
     MarkRequired(cbRegion);
     auto* gbAuth = new QGroupBox(QStringLiteral(" Авторизационные данные "), main);
@@ -245,6 +246,12 @@ TfmRegSubUser::TfmRegSubUser(QWidget* parent, TRandomBelow random) : QWizard(par
     MarkRequired(cbFactCountry, true, PlaceStatic(address[1], QStringLiteral("Страна:"), cbFactCountry, 24, btnFactAllCountries));
     MarkRequired(cbFactRegion, true, PlaceStatic(address[1], QStringLiteral("Регион:"), cbFactRegion, 51));
     PlaceStatic(address[1], QStringLiteral("Город"), cbFactCity, 78);
+    // Both addresses ask for a country and a region: a refusal names the address by its group's title.
+    for (const auto& [list, name] : {std::pair{cbJurCountry, QStringLiteral("Страна (Прописка)")},
+                                     std::pair{cbJurRegion, QStringLiteral("Регион (Прописка)")},
+                                     std::pair{cbFactCountry, QStringLiteral("Страна (Фактическое место жительства)")},
+                                     std::pair{cbFactRegion, QStringLiteral("Регион (Фактическое место жительства)")}})
+        SetRequiredName(list, name);
     for (QGroupBox* box : address)
         box->resize(box->width(), 110);
     regfields::BuildGroups(address, {});
@@ -437,12 +444,8 @@ bool TfmRegSubUser::MainNext()
 {
     if (InputRuleFailed({{!PasswordAllowed(edtPassword->text()), "message376", edtPassword},
                          {edtPassword->text() != edtRePassword->text(), "message346", edtRePassword},
-                         {edtPayPassword->text() != edtRePayPassword->text(), "message324", edtRePayPassword},
-                         {cbCitizenship->currentIndex() < 0, "message377", cbCitizenship},
-                         {cbRegion->currentIndex() < 0, "message377", cbRegion},
-                         {edtMobile->text().isEmpty(), "message378", edtMobile}},
-                        this, nullptr, ui::MessageKind::Information)
-        || !RequiredFilled(currentPage()))
+                         {edtPayPassword->text() != edtRePayPassword->text(), "message324", edtRePayPassword}})
+        || !RequiredFilled(page(pgMain)))
         return false;
     uCMD_::TResultCMDPtr res;
     try {
@@ -517,7 +520,7 @@ bool TfmRegSubUser::validateCurrentPage()
     case pgPersonal:
     case pgLegal:
     case pgBank:
-        return regfields::TakeDates(GroupsOf(TPage(currentId())));
+        return RequiredFilled(currentPage()) && regfields::TakeDates(GroupsOf(TPage(currentId())));
     default:
         return true;
     }
@@ -581,7 +584,7 @@ uCMD_::TFormFields TfmRegSubUser::RegistrationFields() const
 
 void TfmRegSubUser::RegisterClick()
 {
-    if (!regfields::TakeDates(GroupsOf(pgAddress)))
+    if (!RequiredFilled(page(pgAddress)) || !regfields::TakeDates(GroupsOf(pgAddress)))
         return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(RegistrationFields(), QStringLiteral("sell_ulvenor_card_and_reg"),
                                                          false);

@@ -9,6 +9,7 @@
 #include "core/text/AmountFormat.h"
 #include "platform/Currency.h"
 #include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -215,7 +216,7 @@ bool TfmVarnelOrder::CheckInput()
     const auto failed = [](const Rule& r) {
         if (!r.failed)
             return false;
-        ShowMessage(r.text, TMsgDlgType::mtWarning, r.focus);
+        RefuseTypedField(r.focus, r.text);
         return true;
     };
     const Rule choices[] = {

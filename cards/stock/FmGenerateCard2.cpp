@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 
@@ -321,11 +322,11 @@ QStringList TFmGenerateCard2::listLines() const
 void TFmGenerateCard2::btnGenerateClick()
 {
     if (edtBik->text().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо указать БИК кредитной организации."));
+        RefuseTypedField(edtBik, QStringLiteral("Необходимо указать БИК кредитной организации."));
         return;
     }
     if (cbType->currentIndex() < 0) {
-        ShowError(QStringLiteral("Необходимо выбрать тип карты."));
+        RefuseTypedField(cbType, QStringLiteral("Необходимо выбрать тип карты."));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();

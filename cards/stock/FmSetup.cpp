@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "shell/dialogs/DialogLayout.h"
 #include "shell/dialogs/PickListSupport.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -27,6 +28,7 @@ TFmSetup::TFmSetup(const QString& cardNumbers, QWidget* parent) : TOneCommandDia
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     LayOutFieldButtons(this, QStringLiteral("Статус карт(ы):"), cbStatus, {btnOk, btnCancel});
+    MarkRequired(cbStatus);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -56,10 +58,8 @@ void TFmSetup::LoadStatuses()
 
 void TFmSetup::btnOkClick()
 {
-    if (cbStatus->currentIndex() < 0) {
-        ShowMessage(QStringLiteral("Выберите статус карт."), TMsgDlgType::mtWarning, cbStatus);
+    if (!RequiredFilled(this))
         return;
-    }
     TOneCommand command;
     command.Title = QStringLiteral("Изменение статуса карт");
     command.Cmd = QStringLiteral("adm_set_varnelcard_status");

@@ -6,6 +6,7 @@
 #include "core/service/WaitWindow.h"
 #include "core/service/Face.h"
 #include "core/service/dmApi.h"
+#include "core/text/AmountFormat.h"
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
@@ -283,7 +284,7 @@ QString FormatTwoDecimals(const QString& Cell)
     const std::optional<Decimal> value = Decimal::parse(DeleteSpaceInNumber(TrimControls(Cell)));
     if (!value)
         return Cell;
-    return value->toString(2, 2, DecimalSeparator(), QLatin1Char(' ')).trimmed();
+    return FormatAmount(*value, 2);
 }
 
 TResultFields* SelectTable(TResultCMD* Answer, const QString& TableName)

@@ -8,6 +8,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -368,16 +369,12 @@ TfmIncass2Collector::TfmIncass2Collector(QWidget* parent) : QDialog(parent)
     btnCancel = buttons.Cancel;
     connect(btnApply, &QPushButton::clicked, this, [this] {
         // A collector without a name could be told from no other in the order's list.
-        if (edtFio->text().trimmed().isEmpty()) {
-            ShowError(QStringLiteral("Не указано ФИО инкассатора."));
-            edtFio->setFocus();
-            return;
-        }
-        accept();
+        if (RequiredFilled(this))
+            accept();
     });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Идентификатор: "), edtId);
-    form->addRow(QStringLiteral("ФИО: "), edtFio);
+    AddRequiredRow(form, QStringLiteral("ФИО: "), edtFio);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons.Row);

@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
@@ -155,7 +156,7 @@ void TfmIncass2AddCasset::UpdateSum()
 bool TfmIncass2AddCasset::Check()
 {
     if (cbSlot->currentIndex() < 0) {
-        ShowError(QStringLiteral("Не выбран ID Кассеты"));
+        RefuseTypedField(cbSlot, QStringLiteral("Не выбран ID Кассеты"));
         return false;
     }
     // Checked on edits too: the order's parameters are named by the slot, so two cassettes of one slot would
@@ -168,11 +169,11 @@ bool TfmIncass2AddCasset::Check()
                 return false;
             }
     if (cbNominal->currentIndex() < 0) {
-        ShowError(QStringLiteral("Не выбран номинал"));
+        RefuseTypedField(cbNominal, QStringLiteral("Не выбран номинал"));
         return false;
     }
     if (edtCount->text().trimmed().isEmpty()) {
-        ShowError(QStringLiteral("Не указано количество купюр"));
+        RefuseTypedField(edtCount, QStringLiteral("Не указано количество купюр"));
         return false;
     }
     QString wire;

@@ -12,6 +12,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/export/StringGridOutput.h"
 #include "shell/lists/ColumnFit.h"
 #include "shell/lists/ShownGrid.h"
@@ -476,7 +477,7 @@ TfmDlgNewModel::TfmDlgNewModel(TfmAdmModelCreate* opener, int group, const QStri
     btnOk->setDefault(true);
     btnCancel = Button(this, "btnCancel", QStringLiteral("Отмена"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Название"), edtName);
+    AddRequiredRow(form, QStringLiteral("Название"), edtName);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -493,11 +494,9 @@ TfmDlgNewModel::TfmDlgNewModel(TfmAdmModelCreate* opener, int group, const QStri
 
 void TfmDlgNewModel::OkClick()
 {
-    const QString name = edtName->text().trimmed();
-    if (name.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message678")), TMsgDlgType::mtWarning, edtName);
+    if (!RequiredFilled(this))
         return;
-    }
+    const QString name = edtName->text().trimmed();
     uCMD_::TResultCMDPtr answer = SessionOlderCmd().SendCMD(
         {{QStringLiteral("text"), name}, {QStringLiteral("group"), QString::number(FGroup)}}, QStringLiteral("add_device"),
         false);

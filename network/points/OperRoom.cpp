@@ -13,6 +13,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/RowColors.h"
@@ -570,8 +571,8 @@ TfmOperTermCreate::TfmOperTermCreate(uCMD_::TResultCMD* rooms, int room, QWidget
     auto* paramsForm = new QFormLayout(params);
     edtName = Named(new QLineEdit(params), "edtName");
     cbRoom = Named(new QComboBox(params), "cbRoom");
-    paramsForm->addRow(QStringLiteral("Название терминала:"), edtName);
-    paramsForm->addRow(QStringLiteral("Операционный зал:"), cbRoom);
+    AddRequiredRow(paramsForm, QStringLiteral("Название терминала:"), edtName);
+    AddRequiredRow(paramsForm, QStringLiteral("Операционный зал:"), cbRoom);
     auto* auth = Named(new QGroupBox(QStringLiteral(" Настройки авторизации терминала "), this), "gbAuth");
     auto* authForm = new QFormLayout(auth);
     edtLogin = Named(new QLineEdit(auth), "edtLogin");
@@ -579,7 +580,7 @@ TfmOperTermCreate::TfmOperTermCreate(uCMD_::TResultCMD* rooms, int room, QWidget
     edtPassword2 = Named(new QLineEdit(auth), "edtPassword2");
     for (QLineEdit* e : {edtPassword, edtPassword2})
         e->setEchoMode(QLineEdit::Password);
-    authForm->addRow(QStringLiteral("Логин:"), edtLogin);
+    AddRequiredRow(authForm, QStringLiteral("Логин:"), edtLogin);
     authForm->addRow(QStringLiteral("Пароль:"), edtPassword);
     authForm->addRow(QStringLiteral("Повтор пароля:"), edtPassword2);
     auto* more = Named(new QGroupBox(QStringLiteral(" Дополнительные настройки "), this), "gbMore");
@@ -614,7 +615,7 @@ TfmOperTermCreate::TfmOperTermCreate(uCMD_::TResultCMD* rooms, int room, QWidget
 void TfmOperTermCreate::OkClick()
 {
     if (edtPassword->text() != edtPassword2->text()) {
-        ShowMessage(LangMessage(QStringLiteral("pass_and_repass_not_correct")), TMsgDlgType::mtWarning, edtPassword);
+        RefuseTypedField(edtPassword, LangMessage(QStringLiteral("pass_and_repass_not_correct")));
         return;
     }
     const auto flag = [](const QCheckBox* c) { return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };

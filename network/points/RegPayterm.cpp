@@ -6,6 +6,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -372,11 +373,11 @@ IHybridArrayPtr TfmRegPayterm::SaveParams(const QString& zenk) const
 void TfmRegPayterm::btnOkClick()
 {
     if (edtPptPassword->text() != edtPptRePassword->text()) {
-        ShowInfo(QStringLiteral("Поля - \"Пароль\" и \"Повтор пароля\" не совпадают."));
+        RefuseTypedField(edtPptRePassword, QStringLiteral("Поля - \"Пароль\" и \"Повтор пароля\" не совпадают."));
         return;
     }
     if (edtPptRePassword->text().isEmpty()) {
-        ShowInfo(QStringLiteral("Не заполнены поля пароль/повтор пароля"));
+        RefuseTypedField(edtPptPassword, QStringLiteral("Не заполнены поля пароль/повтор пароля"));
         return;
     }
     if (!RequiredFilled(this))

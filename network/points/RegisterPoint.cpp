@@ -7,6 +7,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/Named.h"
 #include "shell/Pickers.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/WorkSchedule.h"
 
@@ -316,38 +317,17 @@ void TfmRegisterPoint::Warn(const QString& message, QWidget* tab, QWidget* focus
 {
     if (tab)
         pcMain->setCurrentWidget(tab);
-    ui::messages().showMessage(ui::MessageKind::Warning, LangMessage(QStringLiteral("input_error")), LangMessage(message), this);
-    if (focus && focus->isEnabled())
-        focus->setFocus();
+    RefuseTypedField(focus, LangMessage(message));
 }
 
 bool TfmRegisterPoint::CheckidenParams()
 {
-    if (edtName->text().isEmpty()) {
-        Warn(QStringLiteral("message337"), nullptr, edtName);
+    // The log-in's inputs are disabled, and not asked for, while the log-in is off.
+    if (!RequiredFilled(this))
         return false;
-    }
-    if (cbTypeObject->currentIndex() < 0) {
-        Warn(QStringLiteral("message341"), tsCommon, cbTypeObject);
+    if (chkAutorize->isChecked() && edtPassword->text() != edtPasswordDuble->text()) {
+        Warn(QStringLiteral("message346"), tsAutorize, edtPassword);
         return false;
-    }
-    if (edtTel->text().isEmpty()) {
-        Warn(QStringLiteral("message342"), tsCommon, edtTel);
-        return false;
-    }
-    if (chkAutorize->isChecked()) {
-        if (edtLogin->text().isEmpty()) {
-            Warn(QStringLiteral("message344"), tsAutorize, edtLogin);
-            return false;
-        }
-        if (edtPassword->text().isEmpty()) {
-            Warn(QStringLiteral("message345"), tsAutorize, edtPassword);
-            return false;
-        }
-        if (edtPassword->text() != edtPasswordDuble->text()) {
-            Warn(QStringLiteral("message346"), tsAutorize, edtPassword);
-            return false;
-        }
     }
     return true;
 }
@@ -376,7 +356,7 @@ IHybridArrayPtr TfmRegisterPoint::SaveParams() const
 
 bool TfmRegisterPoint::SavePoint()
 {
-    if (FZenkPending || !CheckidenParams() || !dmApi || !RequiredFilled(this))
+    if (FZenkPending || !CheckidenParams() || !dmApi)
         return false;
     IResultCMDPtr res;
     QString err;

@@ -139,11 +139,8 @@ void TfmDlgStatus::GetFinOperationParams()
 
 void TfmDlgStatus::btnOkClick()
 {
-    if (edtResult->text().isEmpty()) {
-        ShowInfo(picklists::LangText(QStringLiteral("message687")));
-        edtResult->setFocus();
+    if (!RequiredFilled(this))
         return;
-    }
     if (FNeedBack) {
         FResult = edtResult->text();
         accept();

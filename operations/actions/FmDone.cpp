@@ -7,6 +7,7 @@
 #include "platform/Decimal.h"
 #include "platform/MemTable.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -96,7 +97,7 @@ IHybridArrayPtr TFmDone::Params(const QString& transact) const
 void TFmDone::bnSaveStatusClick()
 {
     if (mmComment->toPlainText().isEmpty()) {
-        ShowError(QStringLiteral("Не заполнено поле комментарий."));
+        RefuseTypedField(mmComment, QStringLiteral("Не заполнено поле комментарий."));
         return;
     }
     if (!FList)

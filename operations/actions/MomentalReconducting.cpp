@@ -497,11 +497,8 @@ void TfmMomentalReconducting::RzToolbarButton1Click()
 
 bool TfmMomentalReconducting::AmountGiven()
 {
-    if (edtAmount->text().isEmpty()) {
-        ShowInfo(LangText(QStringLiteral("need_input_amount")));
-        edtAmount->setFocus();
+    if (!RequireFilled(edtAmount, RequiredCaption(edtAmount)))
         return false;
-    }
     QString wire;
     return edtAmount->Take(wire);
 }

@@ -122,7 +122,10 @@ TfmOpSelfSelectResult::TfmOpSelfSelectResult(QWidget* parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     LayOutFieldButtons(this, QStringLiteral("Результат"), cbResult, {btnOk, btnCancel});
     MarkRequired(cbResult);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (RequiredFilled(this))
+            accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (dmApi)
         dmApi->SetFormLang(this);

@@ -412,6 +412,8 @@ void TfmFreeTransact::BuildBand(TFreeTransactBand* band)
         zenkRow->addWidget(sign);
         grid->addLayout(zenkRow, row + 1, 1);
         MarkRequired(zenk, true, zenkCaption);
+        // Both sides are captioned "Счет": a refusal names the side, as the window's own texts do.
+        SetRequiredName(zenk, s == sdDebit ? QStringLiteral("Счет дебета") : QStringLiteral("Счет кредита"));
         auto* info = new QLabel(panel);
         named(info, QStringLiteral("label_%1_zenk_info").arg(n));
         grid->addWidget(info, row + 2, 1);

@@ -8,6 +8,7 @@
 #include "core/service/dmApi.h"
 #include "core/text/DateText.h"
 #include "platform/ui/MessageService.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QEvent>
@@ -289,10 +290,12 @@ TfmControlTransact::TfmControlTransact(const QString& form, QWidget* parent) : Q
     root->addWidget(new QLabel(QStringLiteral("В этой форме Вы можете передать параметры транзакции\n"
                                               "на проверку оператору на предмет правильности ее заполнения"),
                                this));
-    root->addWidget(new QLabel(QStringLiteral("Запрос на проверку настроек транзакции:"), this));
+    auto* questionCaption = new QLabel(QStringLiteral("Запрос на проверку настроек транзакции:"), this);
+    root->addWidget(questionCaption);
     memQuestion = new QPlainTextEdit(this);
     memQuestion->setObjectName(QStringLiteral("memQuestion"));
     root->addWidget(memQuestion, 1);
+    MarkRequired(memQuestion, true, questionCaption);
     auto* buttons = new QHBoxLayout;
     btnSend = Button(this, "btnSend", QStringLiteral("Отправить на проверку"));
     btnList = Button(this, "btnList", QStringLiteral("Список запросов"));
@@ -313,11 +316,9 @@ TfmControlTransact::TfmControlTransact(const QString& form, QWidget* parent) : Q
 
 bool TfmControlTransact::btnSendClick()
 {
-    const QString question = memQuestion->toPlainText();
-    if (question.isEmpty()) {
-        ShowMessage(Lang("message660"), TMsgDlgType::mtInformation);
+    if (!RequiredFilled(this))
         return false;
-    }
+    const QString question = memQuestion->toPlainText();
     const uCMD_::TResultCMDPtr res =
         Send({{QStringLiteral("form"), FForm}, {QStringLiteral("question"), question}},
              QStringLiteral("question_control_transact"));

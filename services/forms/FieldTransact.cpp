@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/CheckListCombo.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/LanguageFlags.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -601,7 +602,7 @@ bool TfmFieldTransact::SetDataInDataSet()
         return false;
     }
     if (edtNumber->text().isEmpty()) {
-        ShowError(QStringLiteral("Не заполнено поле \"Код поля\"."));
+        RefuseTypedField(edtNumber, QStringLiteral("Не заполнено поле \"Код поля\"."));
         return false;
     }
     QString wire;

@@ -11,6 +11,7 @@
 #include "core/text/AmountFormat.h"
 #include "core/text/TextUtils.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -148,16 +149,16 @@ void TfmMnTransactCurrItem::updateRateText()
 bool TfmMnTransactCurrItem::btnSaveClick()
 {
     if (cbFrom->currentIndex() < 0) {
-        ShowMessage(QStringLiteral("Выберите исходную валюту"), TMsgDlgType::mtInformation, cbFrom);
+        RefuseTypedField(cbFrom, QStringLiteral("Выберите исходную валюту"));
         return false;
     }
     if (cbTo->currentIndex() < 0) {
-        ShowMessage(QStringLiteral("Выберите получаемую валюту"), TMsgDlgType::mtInformation, cbTo);
+        RefuseTypedField(cbTo, QStringLiteral("Выберите получаемую валюту"));
         return false;
     }
     const std::optional<Decimal> rate = edtRate->Value();
     if (edtRate->text().trimmed().isEmpty() || (rate && rate->isZero())) {
-        ShowMessage(QStringLiteral("Укажите курс конвертации"), TMsgDlgType::mtInformation, edtRate);
+        RefuseTypedField(edtRate, QStringLiteral("Укажите курс конвертации"));
         return false;
     }
     QString wire;

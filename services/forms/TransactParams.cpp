@@ -317,6 +317,9 @@ QWidget* TfmTransactParams::buildTechTab()
     grid->addLayout(countries, 0, 2, 7, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    MarkRequired(clbGroup);
+    // A form shown in no country is found by no one.
+    MarkRequired(tvCountries);
 
     auto checkAll = [this](Qt::CheckState state) {
         for (int i = 0; i < tvCountries->topLevelItemCount(); ++i) {

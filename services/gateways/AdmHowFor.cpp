@@ -11,6 +11,7 @@
 #include "services/gateways/TransactLimit.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,7 +353,7 @@ bool TfmAdmHowFor::send(const QString& caption, const QString& cmd, const IHybri
 void TfmAdmHowFor::btnSaveClick()
 {
     if (cbHow->currentIndex() < 0) {
-        ShowError(QStringLiteral("Необходимо выбрать шлюз."));
+        RefuseTypedField(cbHow, QStringLiteral("Необходимо выбрать шлюз."));
         return;
     }
     if (!TakeAmounts())
@@ -369,7 +370,7 @@ void TfmAdmHowFor::btnSaveClick()
 void TfmAdmHowFor::btnHowLimitsClick()
 {
     if (cbHow->currentIndex() < 0) {
-        ShowError(QStringLiteral("Необходимо выбрать шлюз."));
+        RefuseTypedField(cbHow, QStringLiteral("Необходимо выбрать шлюз."));
         return;
     }
     if (GetTransactLimit(FLimits, FFormNum, this))
@@ -415,7 +416,7 @@ void TfmAdmHowFor::btnGateAddClick()
 void TfmAdmHowFor::btnGateDelClick()
 {
     if (cbHow->currentIndex() < 0) {
-        ShowError(QStringLiteral("Необходимо выбрать шлюз."));
+        RefuseTypedField(cbHow, QStringLiteral("Необходимо выбрать шлюз."));
         return;
     }
     IHybridArrayPtr p = CreateHybridArray();

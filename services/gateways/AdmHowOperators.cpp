@@ -12,6 +12,7 @@
 #include "services/gateways/HowXml.h"
 #include "shell/ModalRunner.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
 #include <QCheckBox>
@@ -487,8 +488,7 @@ void THowOperatorsScreen::SelectAll(bool selected)
 void THowOperatorsScreen::btnSetClick()
 {
     if (cbHowBatch->currentIndex() < 0) {
-        ShowInfo(operatorsMsg("message530"));
-        cbHowBatch->setFocus();
+        RefuseTypedField(cbHowBatch, operatorsMsg("message530"));
         return;
     }
     const QString chosen = cbHowBatch->currentText();

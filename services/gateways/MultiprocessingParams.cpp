@@ -12,6 +12,7 @@
 #include "services/tariffs/CommissionBlock.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -151,10 +152,10 @@ TfmMultiprocessingParams::TfmMultiprocessingParams(TOperationType mode, const QS
     connect(edtRegistryEmail, &QLineEdit::textEdited, this,
             [this](const QString& text) { chkRegistry->setChecked(!text.isEmpty()); });
     auto* finance = new QFormLayout(tsFinance);
-    finance->addRow(QStringLiteral("Счет для зачислений:"), cbZenkOut);
-    finance->addRow(QStringLiteral("Счет для списаний:"), cbZenkIn);
-    finance->addRow(QStringLiteral("Счет учета прибыли:"), cbZenkProfit);
-    finance->addRow(QStringLiteral("Счет учета убытков:"), cbZenkLoss);
+    AddRequiredRow(finance, QStringLiteral("Счет для зачислений:"), cbZenkOut);
+    AddRequiredRow(finance, QStringLiteral("Счет для списаний:"), cbZenkIn);
+    AddRequiredRow(finance, QStringLiteral("Счет учета прибыли:"), cbZenkProfit);
+    AddRequiredRow(finance, QStringLiteral("Счет учета убытков:"), cbZenkLoss);
     finance->addRow(chkRegistry, edtRegistryEmail);
     pcMain->addTab(tsFinance, QStringLiteral("Финансовые параметры"));
 
@@ -646,6 +647,8 @@ bool TfmMultiprocessingParams::CollectParams(const IHybridArrayPtr& bag)
         ShowError(QStringLiteral("Необходимо выбрать протокол."));
         return false;
     }
+    if (!RequiredFilled(this))
+        return false;
     bag->SetItems(QStringLiteral("name"), edtName->text());
     if (FMode == otEdit)
         bag->SetItems(QStringLiteral("how"), FHow);

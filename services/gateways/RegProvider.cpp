@@ -9,6 +9,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/Openers.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 
@@ -348,25 +349,17 @@ bool TfmRegProvider::Validate()
         QWidget* tab;
         QWidget* control;
     };
+    if (!RequiredFilled(this))
+        return false;
     const Check checks[] = {
-        {edtCompanyName->text().isEmpty(), "message363", tsCommon, edtCompanyName},
-        {edtTrademark->text().isEmpty(), "message364", tsCommon, edtTrademark},
-        {edtContactName->text().isEmpty(), "message365", tsContacts, edtContactName},
-        {edtEmail->text().isEmpty() || !CheckEMail(edtEmail->text()), "message366", tsContacts, edtEmail},
-        {edtTel->text().isEmpty(), "message367", tsContacts, edtTel},
-        {mAddress->toPlainText().isEmpty(), "message368", tsContacts, mAddress},
-        {ComboGetValue(cbCountry).isEmpty(), "message369", tsContacts, cbCountry},
-        {ComboGetValue(cbRegion).isEmpty(), "message370", tsContacts, cbRegion},
-        {ComboGetValue(cbCity).isEmpty(), "message371", tsContacts, cbCity},
+        {!CheckEMail(edtEmail->text()), "message366", tsContacts, edtEmail},
         // Checked whether or not the log-in is allowed: the password is sent either way.
         {edtPassword->text() != edtRePassword->text(), "pass_and_repass_not_correct", tsLogin, edtPassword},
     };
     for (const Check& c : checks) {
         if (!c.failed)
             continue;
-        pcMain->setCurrentWidget(c.tab);
-        ShowMessage(message(c.message), TMsgDlgType::mtWarning, c.control);
-        c.control->setFocus();
+        RefuseTypedField(c.control, message(c.message));
         return false;
     }
     return true;

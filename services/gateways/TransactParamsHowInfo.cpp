@@ -19,6 +19,7 @@
 #include "services/tariffs/CommissionInputs.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/export/DBGridEhExportAsXLS8.h"
@@ -1263,11 +1264,11 @@ TFmFieldFormHowFields::TFmFieldFormHowFields(QWidget* parent) : QDialog(parent)
 void TFmFieldFormHowFields::btnSaveClick()
 {
     if (edtName->text().isEmpty()) {
-        ShowError(QStringLiteral("Не заполнено название поля."));
+        RefuseTypedField(edtName, QStringLiteral("Не заполнено название поля."));
         return;
     }
     if (cbType->currentIndex() < 0) {
-        ShowError(QStringLiteral("Не выбран тип поля."));
+        RefuseTypedField(cbType, QStringLiteral("Не выбран тип поля."));
         return;
     }
     accept();

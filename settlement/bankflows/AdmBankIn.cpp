@@ -72,20 +72,9 @@ bool TfmAdmBankIn::Execute()
 
 bool TfmAdmBankIn::CheckInput()
 {
-    using bankentry::Blank;
-    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
+    if (!RequiredFilled(this) || !dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
-    return !InputRuleFailed(
-        {
-            {cbBank->currentIndex() < 0, "message461", cbBank},
-            {bankentry::IsZero(edtSum), "message462", edtSum},
-            {Blank(edtDocNum->text()), "message446", edtDocNum},
-            {Blank(edtName->text()), "message463", edtName},
-            {Blank(edtBik->text()), "message464", edtBik},
-            {Blank(edtAccount->text()), "message465", edtAccount},
-            {Blank(memStatement->toPlainText()), "message466", memStatement},
-        },
-        this, nullptr, ui::MessageKind::Information);
+    return !InputRuleFailed({{bankentry::IsZero(edtSum), "message462", edtSum}});
 }
 
 uCMD_::TFormFields TfmAdmBankIn::EntryFields() const

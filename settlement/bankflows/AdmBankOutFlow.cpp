@@ -217,25 +217,16 @@ QString TfmAdmBankOutFlow::CorrType() const
 
 bool TfmAdmBankOutFlow::CheckInput()
 {
-    using bankentry::Blank;
-    const bool gate = rbGate->isChecked(), provider = rbProvider->isChecked(), other = rbOther->isChecked();
-    if (!dtpSend->Take() || (chkDateEnd->isChecked() && !dtpDateEnd->Take()) || !bankentry::AmountReads(edtSum))
+    const bool provider = rbProvider->isChecked();
+    // The correspondent's inputs of the options not chosen are disabled, so only the chosen one's are asked for.
+    if (!RequiredFilled(this) || !dtpSend->Take() || (chkDateEnd->isChecked() && !dtpDateEnd->Take())
+        || !bankentry::AmountReads(edtSum))
         return false;
-    const bool failed = InputRuleFailed(
-        {
-            {cbBank->currentIndex() < 0, "message447", cbBank},
-            {bankentry::IsZero(edtSum), "message462", edtSum},
-            {Blank(edtDocNum->text()), "message446", edtDocNum},
-            {gate && cbGate->currentIndex() < 0, "message467", cbGate},
-            {provider && cbProvider->currentIndex() < 0, "message468", cbProvider},
-            // Until the background load has delivered, the list holds only its loading text.
-            {provider && chkTransfer->isChecked() && ComboGetValue(cbZenkSelf).isEmpty(), "message469", cbZenkSelf},
-            {other && Blank(edtOtherBik->text()), "message470", edtOtherBik},
-            {other && Blank(edtOtherAccount->text()), "message471", edtOtherAccount},
-            {other && Blank(edtOtherName->text()), "message472", edtOtherName},
-            {Blank(memStatement->toPlainText()), "message473", memStatement},
-        },
-        this, nullptr, ui::MessageKind::Information);
+    const bool failed = InputRuleFailed({
+        {bankentry::IsZero(edtSum), "message462", edtSum},
+        // Until the background load has delivered, the list holds only its loading text.
+        {provider && chkTransfer->isChecked() && ComboGetValue(cbZenkSelf).isEmpty(), "message469", cbZenkSelf},
+    });
     return !failed && (!chkComiss->isChecked() || bankentry::AmountReads(edtComiss));
 }
 

@@ -94,16 +94,9 @@ bool TfmAdmGateFlow::Execute()
 
 bool TfmAdmGateFlow::CheckInput()
 {
-    if (!bankentry::AmountReads(edtSum))
+    if (!RequiredFilled(this) || !bankentry::AmountReads(edtSum))
         return false;
-    return !InputRuleFailed(
-        {
-            {cbType->currentIndex() < 0, "message519", cbType},
-            {cbGate->currentIndex() < 0, "message467", cbGate},
-            {bankentry::IsZero(edtSum), "message462", edtSum},
-            {bankentry::Blank(memNote->toPlainText()), "message520", memNote},
-        },
-        this, nullptr, ui::MessageKind::Information);
+    return !InputRuleFailed({{bankentry::IsZero(edtSum), "message462", edtSum}});
 }
 
 uCMD_::TFormFields TfmAdmGateFlow::EntryFields() const

@@ -9,6 +9,7 @@
 #include "platform/Currency.h"
 #include "settlement/bankflows/BankEntryForm.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/OrderInput.h"
@@ -54,7 +55,7 @@ TfmCashOut::TfmCashOut(QWidget* parent) : QDialog(parent)
     memReason->setPlainText(QStringLiteral("Выдача наличных средств с субдилерского счета"));
     form->addRow(QStringLiteral("Основание списания:"), memReason);
     edtSerial = bankentry::AddRequiredLine(form, this, "edtSerial", QStringLiteral("Серийный номер чековой книжки:"));
-    // A page number is digits; an empty one is asked for in the dialog's own words below.
+    // A page number is digits.
     edtPage = NewAmountField(this, "edtPage", QStringLiteral("Номер листка чековой книжки"), TAmountField::TKind::Code);
     edtPage->SetOptional(true);
     form->addRow(QStringLiteral("Номер листка чековой книжки:"), edtPage);
@@ -119,34 +120,17 @@ void TfmCashOut::LookUp()
 bool TfmCashOut::CheckInput()
 {
     if (FOwner.isEmpty()) {
-        ShowError(QStringLiteral("Необходимо указать счет для списывания !"));
+        RefuseTypedField(edtZenk, QStringLiteral("Необходимо указать счет для списывания !"));
         return false;
     }
-    if (edtZenk->text().isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message429")), TMsgDlgType::mtInformation, edtZenk);
-        return false;
-    }
-    using bankentry::Blank;
-    if (!bankentry::AmountReads(edtSum))
+    // The fields marked required are checked before the money moves.
+    if (!RequiredFilled(this) || !bankentry::AmountReads(edtSum))
         return false;
     const std::optional<Decimal> amount = edtSum->Value();
-    // The fields marked required are checked before the money moves.
-    const struct
-    {
-        bool failed;
-        const char* text;
-        QWidget* focus;
-    } rules[] = {
-        {!amount || *amount <= Decimal(), "Укажите сумму списания больше нуля", edtSum},
-        {Blank(edtSerial->text()), "Укажите серийный номер чековой книжки", edtSerial},
-        {Blank(edtPage->text()), "Укажите номер листка чековой книжки", edtPage},
-        {Blank(edtSymbol->text()), "Укажите кассовый символ", edtSymbol},
-    };
-    for (const auto& r : rules)
-        if (r.failed) {
-            ShowMessage(QString::fromUtf8(r.text), TMsgDlgType::mtInformation, r.focus);
-            return false;
-        }
+    if (!amount || *amount <= Decimal()) {
+        RefuseTypedField(edtSum, QStringLiteral("Укажите сумму списания больше нуля"));
+        return false;
+    }
     QString page;
     return edtPage->Take(page);
 }

@@ -102,11 +102,6 @@ QString MonthYear(const QComboBox* month, const TAmountField* year)
     return ComboGetValue(month) + u'-' + year->Wire();
 }
 
-bool Blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 } // namespace
 
 TfmAdmCashFlow::TfmAdmCashFlow(QWidget* parent) : QDialog(parent)
@@ -276,6 +271,9 @@ QWidget* TfmAdmCashFlow::buildSalary()
     edtBonus = new QLineEdit(page);
     edtBonus->setObjectName(QStringLiteral("edtBonus"));
     form->addRow(rbBonus, edtBonus);
+    // Whichever way the salary is paid is asked for; the other is disabled.
+    MarkRequired(cbMonth, true, rbMonth);
+    MarkRequired(edtBonus, true, rbBonus);
 
     connect(rbMonth, &QRadioButton::toggled, this, [this] { SalaryOptionChanged(); });
     connect(miRefreshEmployees, &QAction::triggered, this, [this] { GuardedAction([this] { RefreshEmployees(); }); });
@@ -339,7 +337,7 @@ QWidget* TfmAdmCashFlow::buildPartner()
     page->setObjectName(QStringLiteral("tsPartner"));
     auto* form = new QFormLayout(page);
     auto* row = new QHBoxLayout;
-    // A transaction number is digits; an empty one is asked for in the dialog's own words.
+    // A transaction number is digits; an empty one is asked for by its mark.
     edtTransact = NewAmountField(page, "edtTransact", QStringLiteral("Транзакция"), TAmountField::TKind::Code);
     edtTransact->SetOptional(true);
     btnPickTransact = Tool(page, "btnPickTransact", QStringLiteral("Выбрать операцию"), QStringLiteral("..."));
@@ -413,37 +411,15 @@ void TfmAdmCashFlow::SalaryOptionChanged()
 
 bool TfmAdmCashFlow::CheckInput()
 {
-    const QString type = ComboGetValue(cbType);
-    const bool in = type == QLatin1String("in");
-    const bool out = type == QLatin1String("out");
-    const QString purpose = PurposeValue();
-    QWidget* page = out ? PageOf(purpose) : nullptr;
+    const bool out = ComboGetValue(cbType) == QLatin1String("out");
+    QWidget* page = out ? PageOf(PurposeValue()) : nullptr;
     const bool salary = page == tsSalary;
     const bool rent = page == tsRent;
-    const bool other = page == tsOther;
-    const bool bank = page == tsBank;
     const bool partner = page == tsPartner;
-    if (!dtpDate->Take() || !bankentry::AmountReads(edtSum))
+    // The inputs of the kind and the purpose not chosen are hidden, so only the chosen ones are asked for.
+    if (!RequiredFilled(this) || !dtpDate->Take() || !bankentry::AmountReads(edtSum))
         return false;
-    const bool failed = InputRuleFailed(
-        {
-            {cbType->currentIndex() < 0, "message493", cbType},
-            {bankentry::IsZero(edtSum), "message462", edtSum},
-            {cbCurr->currentIndex() < 0, "message494", cbCurr},
-            {in && Blank(memIncome->toPlainText()), "message505", memIncome},
-            {out && cbPurpose->currentIndex() < 0, "message495", cbPurpose},
-            {salary && cbEmployee->currentIndex() < 0, "message496", cbEmployee},
-            {salary && rbMonth->isChecked() && cbMonth->currentIndex() < 0, "message497", cbMonth},
-            {salary && rbBonus->isChecked() && Blank(edtBonus->text()), "message498", edtBonus},
-            {rent && Blank(edtRoom->text()), "message499", edtRoom},
-            {rent && cbRentMonth->currentIndex() < 0, "message500", cbRentMonth},
-            {bank && cbBank->currentIndex() < 0, "message501", cbBank},
-            {partner && Blank(edtTransact->text()), "message502", edtTransact},
-            {partner && Blank(edtPartner->text()), "message503", edtPartner},
-            {other && Blank(memDescription->toPlainText()), "message504", memDescription},
-        },
-        this, nullptr, ui::MessageKind::Information);
-    if (failed)
+    if (InputRuleFailed({{bankentry::IsZero(edtSum), "message462", edtSum}}))
         return false;
     QString year, transact;
     return !(salary && rbMonth->isChecked() && !seYear->Take(year)) && !(rent && !seRentYear->Take(year))

@@ -11,6 +11,7 @@
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/RequiredInput.h"
 
 #include <QApplication>
@@ -278,7 +279,7 @@ QWidget* TfmAdmWesternOrderParams::buildOrderPage()
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Номер заказа:"), edtOrder);
-    form->addRow(QStringLiteral("Статус:"), cbDone);
+    AddRequiredRow(form, QStringLiteral("Статус:"), cbDone);
     form->addRow(QStringLiteral("Дата поступления:"), edtDateIn);
     form->addRow(QStringLiteral("Дата завершения:"), edtDateOut);
     form->addRow(QStringLiteral("Процессинг:"), edtProcessingName);
@@ -852,20 +853,16 @@ uCMD_::TFormFields TfmAdmWesternOrderParams::SaveFields() const
 
 void TfmAdmWesternOrderParams::btnSaveClick()
 {
-    if (cbDone->currentIndex() < 0) {
-        ShowMessage(LangMessage(QStringLiteral("message634")), TMsgDlgType::mtInformation, cbDone);
+    if (!RequiredFilled(this))
         return;
-    }
     if (!edtDateOut->Take() || (chkReturn->isChecked() && !dtpReturnDate->Take()))
         return;
     if (!AmountsRead())
         return;
     if (const std::optional<Currency> total = Currency::parse(edtRecipientTotal->Wire()); total && *total < Currency()) {
-        ShowMessage(QStringLiteral("Комиссия превышает сумму перевода"), TMsgDlgType::mtError, edtRecipientTotal);
+        RefuseTypedField(edtRecipientTotal, QStringLiteral("Комиссия превышает сумму перевода"));
         return;
     }
-    if (!RequiredFilled(this))
-        return;
     uCMD_::TResultCMDPtr res =
         SessionOlderCmd().SendCMD(SaveFields(), QStringLiteral("adm_setparams_western_order"), false);
     if (!res)

@@ -8,6 +8,7 @@
 #include "core/service/dmApi.h"
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/AccountCurrencyLabel.h"
@@ -73,9 +74,9 @@ TfmOutBank::TfmOutBank(QWidget* parent) : QDialog(parent)
     sum->addWidget(lblCurr);
     sum->addStretch();
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Страна банка:"), country);
-    form->addRow(QStringLiteral("Сумма:"), sum);
-    form->addRow(QStringLiteral("Счет списания:"), cbZenk);
+    AddRequiredRow(form, QStringLiteral("Страна банка:"), country);
+    AddRequiredRow(form, QStringLiteral("Сумма:"), sum);
+    AddRequiredRow(form, QStringLiteral("Счет списания:"), cbZenk);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOrder);
@@ -164,7 +165,7 @@ bool TfmOutBank::OrderInputReady()
 {
     // The server accepted an order without a country or with a zero sum: such an order is refused here.
     QString wire;
-    if (!edtSum->Take(wire))
+    if (!RequiredFilled(this) || !edtSum->Take(wire))
         return false;
     const std::optional<Decimal> sum = edtSum->Value();
     const struct
@@ -180,8 +181,7 @@ bool TfmOutBank::OrderInputReady()
     };
     for (const auto& rule : rules)
         if (rule.failed) {
-            ShowMessage(QString::fromUtf8(rule.text), TMsgDlgType::mtWarning, LangMessage(QStringLiteral("input_error")),
-                        rule.focus);
+            RefuseTypedField(rule.focus, QString::fromUtf8(rule.text));
             return false;
         }
     return true;
@@ -190,8 +190,6 @@ bool TfmOutBank::OrderInputReady()
 void TfmOutBank::btnOrderClick()
 {
     if (!OrderInputReady())
-        return;
-    if (!RequiredFilled(this))
         return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD(OrderFields(), QStringLiteral("order_bankout"), false);
     if (!res)

@@ -10,6 +10,7 @@
 #include "settlement/payouts/PayoutKit.h"
 #include "settlement/payouts/WesternRecount.h"
 #include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/RequiredInput.h"
@@ -189,7 +190,7 @@ void TfmPosteRestante::btnSearchClick()
     FCanMore = FCanLess = -1;
     const QString number = edtNumber->text().trimmed();
     if (number.isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message304")), TMsgDlgType::mtWarning, LangMessage(QStringLiteral("input_error")), edtNumber);
+        RefuseTypedField(edtNumber, LangMessage(QStringLiteral("message304")));
         return;
     }
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), number}},
@@ -231,20 +232,14 @@ void TfmPosteRestante::btnGoPayClick()
 
 void TfmPosteRestante::btnPayClick()
 {
-    if (cbZenk->currentIndex() < 0 || ComboGetValue(cbZenk).isEmpty()) {
-        ShowMessage(LangMessage(QStringLiteral("message306")), TMsgDlgType::mtWarning, MessageCaption(), cbZenk);
-        return;
-    }
     QString sum;
-    if (!edtSum->Take(sum))
+    if (!RequiredFilled(this) || !edtSum->Take(sum))
         return;
     QString refusal;
     if (!SumAllowed(western::WireAmount(sum), western::WireAmount(FAmount), FCanLess, FCanMore, refusal)) {
-        ShowMessage(LangMessage(refusal), TMsgDlgType::mtWarning, MessageCaption(), edtSum);
+        RefuseTypedField(edtSum, LangMessage(refusal));
         return;
     }
-    if (!RequiredFilled(this))
-        return;
     uCMD_::TResultCMDPtr res = SessionOlderCmd().SendCMD({{QStringLiteral("payrequest_num"), FNumber},
                                                           {QStringLiteral("sum"), sum},
                                                           {QStringLiteral("zenk"), ComboGetValue(cbZenk)}},

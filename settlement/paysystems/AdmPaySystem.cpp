@@ -170,7 +170,10 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
 
     // No command saves a payment system in this version: the confirm button says so instead of nothing.
-    connect(btnOk, &QPushButton::clicked, this, [] { ShowInfo(NotImplementedText()); });
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (RequiredFilled(this))
+            ShowInfo(NotImplementedText());
+    });
     connect(edId, &TSubdealerIdEdit::IdComplete, this,
             [this](const QString& id) { GuardedAction([this, id] { IdComplete(id); }); });
     connect(btnSelectId, &QToolButton::clicked, this, [this] { GuardedAction([this] { btnSelectIdClick(); }); });

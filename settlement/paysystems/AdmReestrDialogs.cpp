@@ -10,6 +10,7 @@
 #include "settlement/payouts/PayoutKit.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/lists/OlderListScreen.h"
@@ -131,16 +132,9 @@ bool TfmAdmReestrPaid::btnOkClick()
 {
     uCMD_::TFormFields fields{{QStringLiteral("reestr_num"), FReestrNum}};
     if (rbPaid->isChecked()) {
-        if (!dtpPay->Take())
+        // The payment's inputs are enabled, and asked for, only for a paid registry.
+        if (!RequiredFilled(this) || !dtpPay->Take())
             return false;
-        if (cbBank->currentIndex() < 0) {
-            ShowMessage(LangMessage(QStringLiteral("message575")), TMsgDlgType::mtInformation, cbBank);
-            return false;
-        }
-        if (edPaymentOrder->text().trimmed().isEmpty()) {
-            ShowMessage(LangMessage(QStringLiteral("message576")), TMsgDlgType::mtInformation, edPaymentOrder);
-            return false;
-        }
         fields.AddFormField(QStringLiteral("paid"), QStringLiteral("1"));
         fields.AddFormField(QStringLiteral("date_pay"), WireDate(dtpPay->date()));
         fields.AddFormField(QStringLiteral("bank_num"), ComboGetValue(cbBank));
@@ -283,8 +277,7 @@ uCMD_::TResultCMDPtr Search(const QString& cmd, bool firstWay, QLineEdit* first,
 {
     QLineEdit* edit = firstWay ? first : second;
     if (edit->text().trimmed().isEmpty()) {
-        ShowMessage(LangMessage(QLatin1String(firstWay ? firstMessage : secondMessage)), TMsgDlgType::mtInformation,
-                    edit);
+        RefuseTypedField(edit, LangMessage(QLatin1String(firstWay ? firstMessage : secondMessage)));
         return nullptr;
     }
     QString value = edit->text();

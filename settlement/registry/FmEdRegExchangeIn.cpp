@@ -7,6 +7,7 @@
 #include "settlement/registry/RegOpen.h"
 #include "settlement/registry/RegStepDialogKit.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QFile>
 #include <QFrame>
@@ -247,7 +248,7 @@ void TFmEdRegExchangeIn::SaveStatusClick()
     } else if (rbErrors->isChecked()) {
         status = int(TRegStatus::rsError);
         if (comment.isEmpty()) {
-            ShowError(QStringLiteral("Укажите подробную информацию об ошибке"));
+            RefuseTypedField(memComment, QStringLiteral("Укажите подробную информацию об ошибке"));
             return;
         }
     } else {

@@ -3,8 +3,8 @@
 #include "core/Abort.h"
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
+#include "shell/dialogs/FieldRefusal.h"
 
-#include <QTabWidget>
 #include <QWidget>
 
 uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& command)
@@ -26,19 +26,13 @@ uCMD_::TResultCMDPtr SendOrder(const uCMD_::TFormFields& fields, const QString& 
     return res;
 }
 
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages, ui::MessageKind kind)
+bool InputRuleFailed(std::initializer_list<TInputRule> rules)
 {
     for (const TInputRule& r : rules) {
         if (!r.failed)
             continue;
-        const QString title = kind == ui::MessageKind::Information ? QStringLiteral("Информация")
-                                                                    : LangMessage(QStringLiteral("input_error"));
-        ui::messages().showMessage(kind, title, LangMessage(QLatin1String(r.message)), parent);
-        for (int i = 0; pages && i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(r.focus))
-                pages->setCurrentIndex(i);
-        if (r.focus)
-            r.focus->setFocus();
+        // The one refusal of typed input: the error box, the page of the control brought forward, the focus on it.
+        RefuseTypedField(r.focus, LangMessage(QLatin1String(r.message)));
         return true;
     }
     return false;

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/channel/OlderCMD.h"
-#include "platform/ui/MessageService.h"
 
 #include <QString>
 
 #include <initializer_list>
 
-class QTabWidget;
 class QWidget;
 
 // What the entry dialogs of the older kind share: an order that keeps the dialog's input when it is refused,
@@ -27,8 +25,6 @@ struct TInputRule
     QWidget* focus;
 };
 
-// Only the first failed rule speaks, over `parent`: a warning box under "input_error", or an information box
-// when `kind` says so. True when one failed. The control may sit on a page of `pages`: that page is brought
-// forward so the focus can land there.
-bool InputRuleFailed(std::initializer_list<TInputRule> rules, QWidget* parent, QTabWidget* pages = nullptr,
-                     ui::MessageKind kind = ui::MessageKind::Warning);
+// Only the first failed rule speaks: the error box with its message, the focus on its control (its page of tabs
+// brought forward). True when one failed. An input left empty is not a rule here: the required mark refuses it.
+bool InputRuleFailed(std::initializer_list<TInputRule> rules);

@@ -21,10 +21,14 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char* const kRequiredProperty = "requiredInput";
 const char* const kCaptionProperty = "requiredCaption";
+const char* const kNameProperty = "requiredName";
 const QString kStar = QStringLiteral(" *");
 // What a background list shows until its items arrive; it is never an item.
 const QString kLoadingText = QStringLiteral("Идет загрузка...");
@@ -73,6 +77,7 @@ QWidget* CaptionOf(const QWidget* input)
 // The caption of a marked input as the window shows it.
 QString ShownCaption(QWidget* input)
 {
+    const QString name = input->property(kNameProperty).toString();
     QWidget* caption = CaptionOf(input);
     if (!caption) {
         // Marked before its form was placed in the window: named now that it is.
@@ -82,6 +87,8 @@ QString ShownCaption(QWidget* input)
             DrawStar(caption, true);
         }
     }
+    if (!name.isEmpty())
+        return name;
     const QString own = CaptionText(caption);
     return own.isEmpty() ? InputCaption(input) : own;
 }
@@ -150,6 +157,25 @@ bool Reachable(const QWidget* input, const QWidget* window)
     return true;
 }
 
+// Where the user meets an input reading the window: the pages of the tabs it stands on, outermost first, then its
+// row and column in the window.
+std::vector<int> ReadingPlace(const QWidget* input, const QWidget* window)
+{
+    std::vector<int> place;
+    const QWidget* outermost = input;
+    for (const QWidget* w = input; w && w != window; w = w->parentWidget())
+        if (const QTabWidget* tabs = TabsOf(w)) {
+            place.insert(place.begin(), tabs->indexOf(const_cast<QWidget*>(w)));
+            outermost = tabs;
+        }
+    const QPoint tabsAt = outermost->mapTo(window, QPoint(0, 0));
+    place.insert(place.begin(), {tabsAt.y(), tabsAt.x()});
+    const QPoint at = input->mapTo(window, QPoint(0, 0));
+    place.push_back(at.y());
+    place.push_back(at.x());
+    return place;
+}
+
 } // namespace
 
 void MarkRequired(QWidget* input, bool required, QWidget* caption)
@@ -195,6 +221,17 @@ void AddRequiredRow(QFormLayout* form, const QString& caption, QLayout* row)
 QString RequiredCaption(QWidget* input)
 {
     return input ? ShownCaption(input) : QString();
+}
+
+QWidget* RequiredCaptionWidget(const QWidget* input)
+{
+    return input ? CaptionOf(input) : nullptr;
+}
+
+void SetRequiredName(QWidget* input, const QString& name)
+{
+    if (input)
+        input->setProperty(kNameProperty, name);
 }
 
 bool IsMarkedRequired(const QWidget* input)
@@ -248,19 +285,34 @@ bool IsEmptyInput(const QWidget* input)
     }
     if (const QLineEdit* line = LineOf(input))
         return line->text().trimmed().isEmpty();
-    return false;
+    // A row of toggles (the weekdays a bonus is paid on): one of them pressed at least.
+    bool toggles = false;
+    for (const QAbstractButton* button : input->findChildren<const QAbstractButton*>()) {
+        if (!button->isCheckable())
+            continue;
+        if (button->isChecked())
+            return false;
+        toggles = true;
+    }
+    return toggles;
 }
 
 bool RequiredFilled(QWidget* window)
 {
     if (!window)
         return true;
-    for (QWidget* input : window->findChildren<QWidget*>()) {
-        if (!IsMarkedRequired(input) || !Reachable(input, window) || !IsEmptyInput(input))
-            continue;
-        return RequireFilled(input, ShownCaption(input));
-    }
-    return true;
+    QList<QWidget*> empty;
+    for (QWidget* input : window->findChildren<QWidget*>())
+        if (IsMarkedRequired(input) && Reachable(input, window) && IsEmptyInput(input))
+            empty << input;
+    if (empty.isEmpty())
+        return true;
+    // The one named is the first the user meets: on the first page of the tabs, then from the top down; inputs
+    // not placed yet (a page never shown) keep the order they were made in.
+    const auto first = std::min_element(empty.cbegin(), empty.cend(), [window](QWidget* a, QWidget* b) {
+        return ReadingPlace(a, window) < ReadingPlace(b, window);
+    });
+    return RequireFilled(*first, ShownCaption(*first));
 }
 
 bool RequireFilled(QWidget* input, const QString& caption)
@@ -270,7 +322,12 @@ bool RequireFilled(QWidget* input, const QString& caption)
     const QString loading = input ? LoadingRefusal(input) : QString();
     if (!loading.isEmpty())
         return Refuse(input, loading);
-    return Refuse(input, QStringLiteral("Заполните поле \"%1\".").arg(caption));
+    return RefuseMissing(input, caption);
+}
+
+bool RefuseMissing(QWidget* focus, const QString& caption)
+{
+    return Refuse(focus, QStringLiteral("Заполните поле \"%1\".").arg(caption));
 }
 
 bool RequireDigits(QWidget* input, const QString& caption, int digits, bool optional)

@@ -24,9 +24,14 @@ void MarkRequired(QLayout* row, bool required = true);
 // A form row of a required input: the caption, the input beside it, and the mark.
 void AddRequiredRow(QFormLayout* form, const QString& caption, QWidget* input);
 void AddRequiredRow(QFormLayout* form, const QString& caption, QLayout* row);
+// Names a marked input in its refusal where its caption alone does not tell it from another of the window (the
+// "Счет" of a posting's debit and the one of its credit): the refusal says `name`, the caption keeps its text.
+void SetRequiredName(QWidget* input, const QString& name);
 bool IsMarkedRequired(const QWidget* input);
 // The caption a refusal of the marked input names, as the window shows it.
 QString RequiredCaption(QWidget* input);
+// The label or group box that shows the marked input's caption and its star; null when none does.
+QWidget* RequiredCaptionWidget(const QWidget* input);
 
 // Whether `input` holds nothing a request could use: blanks, a choice with no item made (a drop-down, a radio
 // group, a picker field), or a list still loading.
@@ -40,6 +45,9 @@ bool RequiredFilled(QWidget* window);
 
 // True when `input` holds more than blanks (IsEmptyInput); otherwise the error box "Заполните поле "<caption>"."
 bool RequireFilled(QWidget* input, const QString& caption);
+// The same refusal where what is missing is not one input (a list of rows with none added): the error box naming
+// `caption`, the focus on `focus` (the button that adds what is missing). Always false.
+bool RefuseMissing(QWidget* focus, const QString& caption);
 // True when `input` holds exactly `digits` digits (or nothing, when `optional`); otherwise the warning
 // "Поле "<caption>" должно содержать <digits> цифр." in the error box.
 bool RequireDigits(QWidget* input, const QString& caption, int digits, bool optional = false);

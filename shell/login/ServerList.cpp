@@ -6,6 +6,7 @@
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -188,11 +189,11 @@ void TFmServers::cbServersChange(int index)
 bool TFmServers::CheckFields() const
 {
     if (edtServerValue->text().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо заполнить адрес сервера."));
+        RefuseTypedField(edtServerValue, QStringLiteral("Необходимо заполнить адрес сервера."));
         return false;
     }
     if (edtServerName->text().isEmpty()) {
-        ShowError(QStringLiteral("Необходимо заполнить название шаблона."));
+        RefuseTypedField(edtServerName, QStringLiteral("Необходимо заполнить название шаблона."));
         return false;
     }
     if (!Storable(edtServerValue->text(), true) || !Storable(edtServerName->text(), false)) {

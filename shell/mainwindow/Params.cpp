@@ -14,6 +14,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Skins.h"
 #include "shell/dialogs/AmountField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QCheckBox>
@@ -614,7 +615,7 @@ void TfmParams::btnOKClick()
 
     if (rbEdtSEMTRAVer->isChecked()) {
         if (edtSEMTRAVer->text().trimmed().isEmpty()) {
-            ShowError(QStringLiteral("Введите версию процессинга"));
+            RefuseTypedField(edtSEMTRAVer, QStringLiteral("Введите версию процессинга"));
             return;
         }
         main.SetSEMTRAVer(edtSEMTRAVer->text());

@@ -8,6 +8,7 @@
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/dialogs/AmountField.h"
 #include "shell/login/ServerList.h"
 #include "shell/registration/RegCommands.h"
@@ -98,7 +99,9 @@ TfmRegKeyGeneration::TfmRegKeyGeneration(QWidget* parent, const QString& IniFile
     auto* form = new QFormLayout;
     form->addRow(FieldLabel("lblId", QStringLiteral("ID пользователя:"), this), edtId);
     form->addRow(FieldLabel("lblNum", QStringLiteral("Номер сертификата:"), this), edtNum);
+    MarkRequired(edtNum);
     form->addRow(FieldLabel("lblControlCode", QStringLiteral("Контрольный код:"), this), edtControlCode);
+    MarkRequired(edtControlCode);
     form->addRow(FieldLabel("lblServerName", QStringLiteral("Сервер:"), this), serverRow);
 
     btnSend = new QPushButton(QStringLiteral("Выслать"), this);
@@ -180,14 +183,8 @@ void TfmRegKeyGeneration::btnSendClick()
 
 void TfmRegKeyGeneration::btnOkClick()
 {
-    if (edtNum->text().isEmpty()) {
-        ShowMessage(LangText(QStringLiteral("message328")), TMsgDlgType::mtInformation, edtNum);
+    if (!RequiredFilled(this))
         return;
-    }
-    if (edtControlCode->text().isEmpty()) {
-        ShowMessage(LangText(QStringLiteral("message329")), TMsgDlgType::mtInformation, edtControlCode);
-        return;
-    }
     QString uid;
     if (!edtId->Take(uid))
         return;

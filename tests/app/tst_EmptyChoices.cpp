@@ -153,7 +153,7 @@ private slots:
                  dialog.btnApply->click();
                  return dialog.result() == 0 && dialog.edtFio->text() == QLatin1String("  ");
              },
-             {QStringLiteral("E:Не указано ФИО инкассатора.")}},
+             {QStringLiteral("E:Заполните поле \"ФИО\".")}},
         };
         for (const Case& c : cases) {
             demo.messages->shown.clear();

@@ -1,9 +1,9 @@
 // Every window a user reaches from the main window on the demo set, two levels down, with every command granted:
-// each input a dialog marks
-// required is emptied in turn (the others filled where they were empty) and the window's confirming button
-// pressed. Each press is refused in one box, the window stays open with what was typed, and no request goes out.
-// Where the window's own checks come first, they refuse in their words; otherwise the kit's error box names the
-// emptied input by its caption as shown.
+// each input a dialog, or a tab screen that sends a change, marks required is emptied in turn (the others filled
+// where they were empty) and the window's confirming button pressed. Each press is refused in one error box, the
+// window stays open with what was typed, and no request goes out. Where the window's own checks come first (a
+// text its description fixes), they refuse in their words; otherwise the kit's error box names the emptied input
+// by its caption as shown, a caption no other marked input of the window shares.
 #include "core/dictionaries/LoadDB.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "shell/mainwindow/MainForm.h"
@@ -108,7 +108,16 @@ std::function<void()> Empty(QWidget* input)
     }
     if (auto* line = input->findChild<QLineEdit*>())
         return Empty(line);
-    return [] {};
+    QList<QPair<QAbstractButton*, bool>> toggles;
+    for (QAbstractButton* b : input->findChildren<QAbstractButton*>())
+        if (b->isCheckable()) {
+            toggles.append({b, b->isChecked()});
+            b->setChecked(false);
+        }
+    return [toggles] {
+        for (const auto& [b, on] : toggles)
+            b->setChecked(on);
+    };
 }
 
 // Puts something into an empty input, so that the refusal of the one emptied after is its own.
@@ -125,6 +134,12 @@ void Fill(QWidget* input)
         combo->setCurrentIndex(0);
     else if (auto* radio = input->findChild<QRadioButton*>())
         radio->setChecked(true);
+    else
+        for (QAbstractButton* b : input->findChildren<QAbstractButton*>())
+            if (b->isCheckable()) {
+                b->setChecked(true);
+                break;
+            }
 }
 
 // The marked inputs of `window` a user can reach now and can leave empty (a spin box always holds a value).
@@ -149,21 +164,45 @@ QPushButton* AcceptOf(QWidget& window)
     return testsupport::ConfirmButton(&window);
 }
 
+// The button of a tab screen that sends what its inputs hold as a change (its list fetch, "Показать", is not one).
+QPushButton* ChangeOf(QWidget& window)
+{
+    static const QStringList changes = {QStringLiteral("Сохранить"), QStringLiteral("Применить"),
+                                        QStringLiteral("Выполнить"), QStringLiteral("Отправить"),
+                                        QStringLiteral("Зарегистрировать"), QStringLiteral("Подать заявку")};
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled() && changes.contains(testsupport::everywindow::Caption(b->text())))
+            return b;
+    return nullptr;
+}
+
 QString Place(const QWidget& window, const QWidget* input)
 {
     return QString::fromLatin1(window.metaObject()->className()) + u'/' + input->objectName();
 }
 
 // Empties each marked input of `window` in turn and presses its confirming button; what went wrong, by input.
-void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString>& met)
+// The places tried on tab screens are counted in `screens`.
+void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString>& met, int& screens)
 {
-    // A tab screen's buttons show and filter its list; what it saves, it saves in a dialog of its own.
-    if (!qobject_cast<QDialog*>(&window))
-        return;
-    QPushButton* accept = AcceptOf(window);
+    const bool dialog = qobject_cast<QDialog*>(&window) != nullptr;
+    QPushButton* accept = dialog ? AcceptOf(window) : ChangeOf(window);
     const QList<QWidget*> marked = MarkedOf(window);
     if (!accept || marked.isEmpty())
         return;
+    // Two inputs refused under one name leave the user guessing which is empty; one input in parts (a sum and
+    // its currency under one caption) is named once, and rows of one kind (a currency per row) are told apart by
+    // the row the refusal brings forward.
+    QMap<QString, QWidget*> named;
+    for (QWidget* input : marked) {
+        const QString caption = RequiredCaption(input);
+        QWidget* other = named.value(caption);
+        if (other && RequiredCaptionWidget(other) != RequiredCaptionWidget(input)
+            && other->objectName() != input->objectName())
+            met.insert(Place(window, input) + QStringLiteral(" (name)"),
+                       QStringLiteral("named \"%1\" as %2 is").arg(caption, other->objectName()));
+        named.insert(caption, input);
+    }
     // Accounts a window fills in the background arrive first, as a user sees them before paying.
     QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
     for (QWidget* input : marked)
@@ -188,6 +227,9 @@ void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString
         else if (demo.messages->shown.size() != 1)
             fault = QStringLiteral("refused as [%1], not in one box")
                         .arg(testsupport::Boxes(*demo.messages).join(u';'));
+        else if (demo.messages->shown.first().kind != ui::MessageKind::Error)
+            fault = QStringLiteral("refused as [%1], not in the error box")
+                        .arg(testsupport::Boxes(*demo.messages).join(u';'));
         else if (demo.messages->shown.first().text != refusal
                  && demo.messages->shown.first().text != QLatin1String("Список счетов ещё загружается"))
             qInfo("%s: refused in the window's own words: %s", qPrintable(place),
@@ -195,6 +237,8 @@ void Walk(QWidget& window, testsupport::DemoSession& demo, QMap<QString, QString
         else if (!window.isVisible())
             fault = QStringLiteral("the window closed");
         met.insert(place, fault);
+        if (!dialog)
+            ++screens;
         if (!window.isVisible())
             return;
         restore();
@@ -216,19 +260,20 @@ private slots:
         QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
 
         QMap<QString, QString> met;
-        const testsupport::TWindowWalk walk
-            = testsupport::WalkEveryWindow(window, 2, [&](QWidget& w, const QString&) { Walk(w, demo, met); });
+        int screens = 0;
+        const testsupport::TWindowWalk walk = testsupport::WalkEveryWindow(
+            window, 2, [&](QWidget& w, const QString&) { Walk(w, demo, met, screens); });
         QVERIFY2(walk.Enough(why), qPrintable(why));
 
         QStringList faults;
         for (auto it = met.cbegin(); it != met.cend(); ++it)
             if (!it.value().isEmpty())
                 faults << it.key() + QStringLiteral(": ") + it.value();
-        qInfo("%lld required inputs tried", qlonglong(met.size()));
+        qInfo("%lld required inputs tried, %d of them on tab screens", qlonglong(met.size()), screens);
         for (const QString& fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults (above)")));
-        QVERIFY(met.size() > 20);
+        QVERIFY2(met.size() > 150, "the walk tried fewer required inputs than the windows mark");
     }
 };
 

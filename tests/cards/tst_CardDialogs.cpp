@@ -82,7 +82,7 @@ private slots:
         const auto sent = t.sent(QStringLiteral("adm_set_varnelcard_status"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("status_cards")), QStringLiteral("40"));
-        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("W:Выберите статус карт."),
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Заполните поле \"Статус карт(ы)\"."),
                                          QStringLiteral("E:Недостаточно прав для операции")}));
     }
 

@@ -159,7 +159,7 @@ private slots:
         d.FieldEdits[1]->setText(QStringLiteral("kvm&362"));
         d.edtPriceDealer->setText(QStringLiteral("95,5"));
         d.btnAdd->click();
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:") + LangMessage(QStringLiteral("message259"))});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:") + LangMessage(QStringLiteral("message259"))});
         QCOMPARE(t.sent(QStringLiteral("add_pincode")).size(), 0);
 
         d.edtPrice->setText(QStringLiteral("1 234,50"));

@@ -34,7 +34,7 @@ namespace {
 
 QString Msg(const char* name)
 {
-    return QStringLiteral("I:") + LangMessage(QLatin1String(name));
+    return QStringLiteral("E:") + LangMessage(QLatin1String(name));
 }
 
 QStringList Items(const QComboBox* combo)
@@ -332,7 +332,7 @@ private slots:
         // A fixed price of nothing is asked for again.
         QCOMPARE(w.edtPrice->text(), QStringLiteral("0,00"));
         w.next();
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("I:Укажите цену больше нуля.")});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Укажите цену больше нуля.")});
         QCOMPARE(w.currentId(), int(TfmPinLoadWizard::pMapping));
         t.messages->shown.clear();
         // Entering the box selects its zero, so what is typed replaces it.

@@ -396,11 +396,11 @@ private slots:
         add.SaveClick();
         add.edtPersent->setText(QStringLiteral("2,5"));
         add.SaveClick();
-        const QString share = QStringLiteral("I:Скидка должна быть больше 0 и не больше 100 %.");
-        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("I:") + LangMessage(QStringLiteral("message249")),
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message250")),
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message251")), share,
-                                         QStringLiteral("I:") + LangMessage(QStringLiteral("message252"))}));
+        const QString share = QStringLiteral("E:Скидка должна быть больше 0 и не больше 100 %.");
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Заполните поле \"Название скидки\"."),
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message250")),
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message251")), share,
+                                         QStringLiteral("E:") + LangMessage(QStringLiteral("message252"))}));
         QCOMPARE(t.sent(QStringLiteral("add_pin_discount")).size(), 0);
         add.SetAll(true);
         add.SaveClick();

@@ -68,7 +68,11 @@ private slots:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
             if (!s.Sent(QStringLiteral("set_self_status")).isEmpty())
                 return 0;
-            d.edtResult->setText(QStringLiteral("   "));   // blanks count as a result
+            d.edtResult->setText(QStringLiteral("   "));   // blanks are no result either
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            if (!s.Sent(QStringLiteral("set_self_status")).isEmpty())
+                return 0;
+            d.edtResult->setText(QStringLiteral("Возврат"));
             d.mCommentPay->setPlainText(QStringLiteral("Деньги вернутся на счет"));
             QTest::mouseClick(d.btnOk, Qt::LeftButton);    // refused: the dialog stays
             if (d.result() == QDialog::Accepted)
@@ -80,7 +84,11 @@ private slots:
         });
         QVERIFY(GetDlgStatus(kTransact));
         QVERIFY(shownOk);
-        QCOMPARE(s.Boxes(), (QStringList{"I:" + s.Lang("message687"), "E:Операция уже завершена", "I:Завершено"}));
+        // No result is refused by the kit naming the result's caption, blanks alike.
+        QCOMPARE(s.Boxes().size(), 4);
+        QVERIFY(s.Boxes()[0].startsWith(QStringLiteral("E:Заполните поле \"")));
+        QCOMPARE(s.Boxes()[1], s.Boxes()[0]);
+        QCOMPARE(s.Boxes().mid(2), (QStringList{"E:Операция уже завершена", "I:Завершено"}));
 
         const RecordedRequest info = s.Sent(QStringLiteral("getparams_finoperation")).value(0);
         QCOMPARE(info.path, QStringLiteral("/semtra/statistics.py"));
@@ -90,7 +98,7 @@ private slots:
         QCOMPARE(sent[1].path, QStringLiteral("/semtra/municipal.py"));
         const QString midnight = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         QCOMPARE(OwnParams(sent[1]), (QStringList{"comment_pay=Деньги вернутся на счет", "date_out=" + midnight, "ok=0",
-                                                  "result=   ", "transact=" + kTransact}));
+                                                  "result=Возврат", "transact=" + kTransact}));
     }
 
     void successChoiceAndChangedTime()

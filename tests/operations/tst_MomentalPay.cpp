@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(checks[0].param(QStringLiteral("5")), QStringLiteral("своё"));
         QCOMPARE(checks[0].param(QStringLiteral("5_type")), QStringLiteral("1"));
         QVERIFY(!checks[0].has(QStringLiteral("2410")));
-        QCOMPARE(m_messages->lastText(), m_f->api->LangMsg.GetMessage(QStringLiteral("need_input_amount")));
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Заполните поле \"Сумма платежа\"."));
     }
 
     // The amount goes to the check and the payment as the number meant; a text that is none is refused naming

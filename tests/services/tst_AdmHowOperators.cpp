@@ -210,7 +210,7 @@ private slots:
         QVERIFY(screen.btnRefreshClick());
 
         screen.btnSetClick();
-        QCOMPARE(Boxes(*m_messages), QStringList{"I:" + Msg(f, "message530")});
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:" + Msg(f, "message530")});
 
         // 103 over: a list without it (asked, go on), one with it, another without it (asked, abort), and one
         // with it that the abort never reaches; an unselected row is left alone.

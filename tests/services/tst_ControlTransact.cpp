@@ -152,7 +152,7 @@ private slots:
         dialog.show();
         QVERIFY(dialog.lblTitle->text().contains(QStringLiteral("101")));
         QVERIFY(!dialog.btnSendClick());
-        QCOMPARE(env.messages->lastText(), QStringLiteral("Введите текст запроса"));
+        QVERIFY(env.messages->lastText().startsWith(QStringLiteral("Заполните поле \"Запрос на проверку")));
         QVERIFY(RequestsOf(*env.f.server, "question_control_transact").isEmpty());
 
         dialog.memQuestion->setPlainText(QStringLiteral("Первая строка\nвторая"));

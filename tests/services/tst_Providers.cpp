@@ -113,13 +113,13 @@ private slots:
         QTest::addColumn<QString>("broken");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("company") << "company" << "message363" << "tsCommon";
-        QTest::newRow("trademark") << "trademark" << "message364" << "tsCommon";
-        QTest::newRow("contact") << "contact" << "message365" << "tsContacts";
+        QTest::newRow("company") << "company" << "Название компании" << "tsCommon";
+        QTest::newRow("trademark") << "trademark" << "Торговая марка" << "tsCommon";
+        QTest::newRow("contact") << "contact" << "Контактное лицо" << "tsContacts";
         QTest::newRow("e-mail") << "email" << "message366" << "tsContacts";
-        QTest::newRow("telephone") << "tel" << "message367" << "tsContacts";
-        QTest::newRow("address") << "address" << "message368" << "tsContacts";
-        QTest::newRow("city") << "city" << "message371" << "tsContacts";
+        QTest::newRow("telephone") << "tel" << "Телефон" << "tsContacts";
+        QTest::newRow("address") << "address" << "Адрес" << "tsContacts";
+        QTest::newRow("city") << "city" << "Город" << "tsContacts";
         QTest::newRow("passwords differ, log-in off") << "password" << "pass_and_repass_not_correct" << "tsLogin";
     }
 
@@ -153,7 +153,11 @@ private slots:
         else
             dialog.edtPassword->setText(QStringLiteral("a"));   // its panel is off: nothing to focus
         dialog.btnOk->click();
-        QCOMPARE(Boxes(*m_messages), QStringList{"W:" + f.api->LangMsg.GetMessage(message)});
+        // An empty input is refused by the kit naming its caption; a wrong address or password in the window's words.
+        if (message.startsWith(QLatin1String("message")) || message.contains(u'_'))
+            QCOMPARE(Boxes(*m_messages), QStringList{"E:" + f.api->LangMsg.GetMessage(message)});
+        else
+            QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("E:Заполните поле \"%1\".").arg(message)});
         QCOMPARE(dialog.pcMain->currentWidget()->objectName(), tab);
         if (focus)
             QCOMPARE(dialog.focusWidget(), focus);

@@ -187,7 +187,7 @@ private slots:
     void initTestCase() { InitGSxBigInt(); }
 
     // A new form: the batch asks for an empty code, the template is used, "register_transact" goes without
-    // "form" and "type_data" and carries the template's document; nothing checked sends empty lists.
+    // "form" and "type_data" and carries the template's document; a group and a country are asked for.
     void newFormSavesTheTemplate()
     {
         Env env;
@@ -198,6 +198,8 @@ private slots:
             QCOMPARE(e.clbGroup->item(0)->text(), QStringLiteral("Мобильная связь(1)"));
             QCOMPARE(e.clbPrograms->count(), 3);
             QCOMPARE(e.tvCountries->topLevelItemCount(), 2);
+            e.clbGroup->item(0)->setCheckState(Qt::Checked);
+            Node(e.tvCountries, "Казахстан")->setCheckState(0, Qt::Checked);
             e.edtName->setText(QStringLiteral("Новая форма"));
             e.gbExtAccess->setChecked(true);
             e.edtPersent->setText(QStringLiteral("1,5"));
@@ -209,9 +211,8 @@ private slots:
         QCOMPARE(Names(save), kAddNames + QStringList({"lang"}));
         QCOMPARE(save.param(QStringLiteral("lang")), QStringLiteral("ru"));
         QCOMPARE(save.param(QStringLiteral("name")), QStringLiteral(R"({"ru":"Новая форма"})"));
-        QCOMPARE(save.param(QStringLiteral("country")), QString());
-        QCOMPARE(save.param(QStringLiteral("regions")), QString());
-        QCOMPARE(save.param(QStringLiteral("group")), QString());
+        QCOMPARE(save.param(QStringLiteral("country")), QStringLiteral("398"));
+        QVERIFY(!save.param(QStringLiteral("group")).isEmpty());
         QCOMPARE(save.param(QStringLiteral("ext_persent")), QStringLiteral("1.5"));
         QCOMPARE(save.param(QStringLiteral("ext_maxlimit")), QStringLiteral("1250.75"));
         TTransactFields empty;
@@ -388,6 +389,8 @@ private slots:
             fields.SetValue(QStringLiteral("f_field"), QStringLiteral("1"));
             fields.SetValue(QStringLiteral("f_name"), QStringLiteral(R"({"ru":"Счет","en":"Account"})"));
             fields.Post();
+            e.clbGroup->item(0)->setCheckState(Qt::Checked);
+            Node(e.tvCountries, "Казахстан")->setCheckState(0, Qt::Checked);
             e.edtName->setText(QStringLiteral("Форма"));
             e.LangItemClick(e.pmLang->actions().at(1));
             QCOMPARE(e.Fields().FieldCount(), 1);

@@ -169,8 +169,12 @@ public:
         catcher.stop();
         // A window shown from a zero timer of the operation is up once the events posted meanwhile are done.
         QApplication::processEvents();
+        // Working one window may free others of the list: each is looked at only while it still exists.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (!old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            if (w && !old.contains(w) && !done.contains(w) && w->isVisible() && !IsWait(w) && !qobject_cast<QMenu*>(w)
                 && w != &FMain) {
                 done << w;
                 Work(*w, path, level);

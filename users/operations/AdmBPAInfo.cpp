@@ -4,6 +4,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/ServiceHelpers.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "users/UserDialogSupport.h"
 
 #include <QComboBox>
@@ -218,8 +219,7 @@ void TfmAdmBPAInfo::btnApplyClick()
         }
         const bool fromList = BpaListShown();
         if (fromList && cbBpaUser->currentIndex() < 0) {
-            ShowMessage(QStringLiteral("Необходимо выбрать значение из списка."), TMsgDlgType::mtInformation,
-                        cbBpaUser);
+            RefuseTypedField(cbBpaUser, QStringLiteral("Необходимо выбрать значение из списка."));
             return;
         }
         TOneCommand c;

@@ -3,6 +3,7 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "core/text/AmountFormat.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/PickListSupport.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "users/operations/BlockReasons.h"
@@ -127,13 +128,12 @@ void TfmAdmBlockSumm::btnBlockClick()
     GuardedAction([this] {
         const QString zenk = ComboGetValue(cbZenk);
         if (cbZenk->currentIndex() < 0 || zenk.isEmpty()) {
-            ShowMessage(QStringLiteral("Необходимо указать номер счета для блокировки средств."),
-                        TMsgDlgType::mtInformation, cbZenk);
+            RefuseTypedField(cbZenk, QStringLiteral("Необходимо указать номер счета для блокировки средств."));
             return;
         }
         if (mComment->toPlainText().isEmpty()) {
-            ShowMessage(QStringLiteral("Нужно указать причину и имя сотрудника осуществляющего блокировку средств."),
-                        TMsgDlgType::mtInformation, mComment);
+            RefuseTypedField(mComment,
+                             QStringLiteral("Нужно указать причину и имя сотрудника осуществляющего блокировку средств."));
             return;
         }
         QString amount;

@@ -1,6 +1,7 @@
 #include "users/operations/AdmCancelRemoveDigitalPassport.h"
 
 #include "core/service/MessageBoxes.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "users/UserDialogSupport.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,7 @@ void TfmAdmCancelRemoveDigitalPassport::btnApplyClick()
 {
     GuardedAction([this] {
         if (mComment->toPlainText().trimmed().isEmpty()) {
-            ShowMessage(QStringLiteral("Комментарий должен быть обязательно указан."), TMsgDlgType::mtInformation,
-                        mComment);
+            RefuseTypedField(mComment, QStringLiteral("Коментарий должен быть обязательно указан."));
             return;
         }
         IHybridArrayPtr params = CreateHybridArray();

@@ -3,7 +3,9 @@
 #include "core/dictionaries/LocalData.h"
 #include "core/service/MessageBoxes.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "users/operations/BlockReasons.h"
 
 #include <QComboBox>
@@ -34,7 +36,7 @@ TfmCommentWithBlockAccount::TfmCommentWithBlockAccount(const IDataSetPtr& reason
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Причина блокировки/разблокировки :"), cbReason);
-    form->addRow(QStringLiteral("Комментарий :"), mComment);
+    AddRequiredRow(form, QStringLiteral("Комментарий :"), mComment);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -50,13 +52,11 @@ TfmCommentWithBlockAccount::TfmCommentWithBlockAccount(const IDataSetPtr& reason
 void TfmCommentWithBlockAccount::btnOkClick()
 {
     if (cbReason->currentIndex() < 0) {
-        ShowInfo(QStringLiteral("Необходимо выбрать причину блокировки"));
+        RefuseTypedField(cbReason, QStringLiteral("Необходимо выбрать причину блокировки"));
         return;
     }
-    if (mComment->toPlainText().isEmpty()) {
-        ShowInfo(QStringLiteral("Не заполнено поле комментарий блокировки/разблокировки"));
+    if (!RequiredFilled(this))
         return;
-    }
     accept();
 }
 

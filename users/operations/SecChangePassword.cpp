@@ -7,6 +7,7 @@
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
 #include "shell/dialogs/DlgSelectSubdealerOne.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/RequiredInput.h"
 #include "users/UserDialogSupport.h"
 
@@ -111,12 +112,12 @@ void TSecChangeDialog::btnOkClick()
     GuardedAction([this] {
         const QString value = edtValue->text();
         if (value.trimmed().isEmpty()) {
-            ShowMessage(message(FTexts.EmptyMessage), TMsgDlgType::mtInformation, edtValue);
+            RefuseTypedField(edtValue, message(FTexts.EmptyMessage));
             return;
         }
         // Compared exactly: a repeat that differs in letter case is a different secret.
         if (value != edtReValue->text()) {
-            ShowMessage(message(FTexts.MismatchMessage), TMsgDlgType::mtInformation, edtValue);
+            RefuseTypedField(edtValue, message(FTexts.MismatchMessage));
             return;
         }
         const bool own = !admin;

@@ -5,6 +5,7 @@
 #include "platform/MemTableModel.h"
 #include "platform/grid/Grid.h"
 #include "shell/ScreenRight.h"
+#include "shell/dialogs/FieldRefusal.h"
 #include "users/UserDialogSupport.h"
 
 #include <QCheckBox>
@@ -319,7 +320,7 @@ void TfmSecIp::btnAddIpClick()
     GuardedAction([this] {
         const QString ip = NormalizeIpAddress(edtIp1->text());
         if (ip == kNoAddress) {
-            ShowMessage(userdlg::Lang(QStringLiteral("message402")), TMsgDlgType::mtInformation, edtIp1);
+            RefuseTypedField(edtIp1, userdlg::Lang(QStringLiteral("message402")));
             return;
         }
         addRow(ip, ip);
@@ -331,12 +332,12 @@ void TfmSecIp::btnAddRangeClick()
     GuardedAction([this] {
         const QString first = NormalizeIpAddress(edtIpFrom->text());
         if (first == kNoAddress) {
-            ShowMessage(userdlg::Lang(QStringLiteral("message402")), TMsgDlgType::mtInformation, edtIpFrom);
+            RefuseTypedField(edtIpFrom, userdlg::Lang(QStringLiteral("message402")));
             return;
         }
         const QString last = NormalizeIpAddress(edtIpTo->text());
         if (last == kNoAddress) {
-            ShowMessage(userdlg::Lang(QStringLiteral("message402")), TMsgDlgType::mtInformation, edtIpTo);
+            RefuseTypedField(edtIpTo, userdlg::Lang(QStringLiteral("message402")));
             return;
         }
         // A block whose first address lies above its last holds no address: the server would keep it as typed.

@@ -301,7 +301,7 @@ void TfmUserPassport::apply()
         contractSeries = contractSeries || code.trimmed() == kContractSeries;
     }
     if (!FMultySet && contractSeries && edtTellerStr->text().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("Необходимо указать номер договора"));
+        RefuseTypedField(edtTellerStr, QStringLiteral("Необходимо указать номер договора"));
         return;
     }
     if (!RequireFilled(mComment, QStringLiteral("Комментарий к изменению в списке паспортов")))

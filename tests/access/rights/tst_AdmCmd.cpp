@@ -78,7 +78,7 @@ private slots:
                  (QStringList{"name=Платежи и переводы", "group=1"}));
         const QStringList boxes = t.boxes();
         QVERIFY(boxes.contains(QStringLiteral("I:Название группы не изменилось.")));
-        QVERIFY(boxes.contains(QStringLiteral("I:Название группы не может быть пустым.")));
+        QVERIFY(boxes.contains(QStringLiteral("E:Название группы не может быть пустым.")));
     }
 
     void cloneCopiesTheShownSubgroupsAndKeepsGoingAfterAFailedCopy()

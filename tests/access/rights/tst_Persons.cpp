@@ -79,7 +79,7 @@ private slots:
         d.edtRepeat->setText(QStringLiteral("pa55word"));
         d.RegisterClick();
         QVERIFY(t.sent(QStringLiteral("register_advuser")).isEmpty());
-        QCOMPARE(t.boxes().last(), QStringLiteral("I:Пароль и его повтор не совпадают."));
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Пароль и его повтор не совпадают."));
         d.edtRepeat->setText(QStringLiteral("Pa55word"));
         d.RegisterClick();
         QCOMPARE(t.params(QStringLiteral("register_advuser")),
@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(t.params(QStringLiteral("setparams_advuser")), (QStringList{"code_user=7", "adv_password=Secret7"}));
     }
 
-    void emptyRenameIsSent()
+    // A person is known by the name: an emptied one is refused, the old name stays.
+    void emptyRenameIsRefused()
     {
         Session t;
         TfmOpAdvUserList s(nullptr);
@@ -113,7 +114,8 @@ private slots:
         s.RenameClick();   // the same name in other letter case: nothing
         QVERIFY(t.sent(QStringLiteral("rename_advuser")).isEmpty());
         s.RenameClick();
-        QCOMPARE(t.params(QStringLiteral("rename_advuser")), (QStringList{"code_user=7", "name="}));
+        QVERIFY(t.sent(QStringLiteral("rename_advuser")).isEmpty());
+        QVERIFY(t.boxes().last().startsWith(QStringLiteral("E:Заполните поле")));
     }
 
     void deleteAsksSendsThePersonAndLoadsTheListAgain()

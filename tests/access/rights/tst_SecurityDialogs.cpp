@@ -173,7 +173,7 @@ private slots:
         d.edtPasswordRepeat->setText(QStringLiteral("aa1"));
         d.SaveClick();
         QVERIFY(t.sent(QStringLiteral("setparams_cabinet_access")).isEmpty());
-        QCOMPARE(t.boxes().last(), QStringLiteral("I:Пароль и его повтор не совпадают: Пароль для входа"));
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Пароль и его повтор не совпадают: Пароль для входа"));
         d.edtPasswordRepeat->setText(QStringLiteral("Aa1"));
         d.SaveClick();
         QCOMPARE(t.params(QStringLiteral("setparams_cabinet_access")),
@@ -222,7 +222,8 @@ private slots:
         d.edtIdent->setText(QStringLiteral("  "));
         d.CreateClick();
         d.ChangeClick();
-        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Введите Ident."), QStringLiteral("E:Введите Ident.")}));
+        QCOMPARE(t.boxes(), (QStringList{QStringLiteral("E:Заполните поле \"Ident\"."),
+                                         QStringLiteral("E:Заполните поле \"Ident\".")}));
         QVERIFY(t.sent(QStringLiteral("add_ident")).isEmpty() && t.sent(QStringLiteral("change_ident")).isEmpty());
         t.refuse(QStringLiteral("add_ident"));
         d.edtIdent->setText(QStringLiteral("идент"));
@@ -244,12 +245,12 @@ private slots:
         t.f.server->addUser(QStringLiteral("root"), QStringLiteral(" super pass "));
         TfmAdmSuperCMD d;
         d.SendClick();
-        QCOMPARE(t.boxes().last(), QStringLiteral("I:Укажите суперлогин."));
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Заполните поле \"Суперлогин\"."));
         d.edtLogin->setText(QStringLiteral("root"));
         d.edtPassword->setText(QStringLiteral(" super pass "));
         d.cbBlockOperation->setCurrentIndex(3);
         d.SendClick();
-        QCOMPARE(t.boxes().last(), QStringLiteral("I:Выберите, разрешить или запретить операцию."));
+        QCOMPARE(t.boxes().last(), QStringLiteral("E:Заполните поле \"Выполнение операции\"."));
         d.cbBlockStatus->setCurrentIndex(1);
         d.SendClick();
         const auto sent = t.sent(QStringLiteral("super_block"));

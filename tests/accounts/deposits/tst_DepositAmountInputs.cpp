@@ -9,6 +9,7 @@
 #include "accounts/deposits/DepositTypes.h"
 #include "accounts/deposits/HandlingType.h"
 #include "accounts/deposits/PayDeposit.h"
+#include "core/answers/HybridArray.h"
 #include "core/dictionaries/LocalData.h"
 #include "core/text/ProgramLocale.h"
 #include "tests/support/AmountInputTable.h"
@@ -60,6 +61,18 @@ TAmountInput HandlingInput(const char* name, const char* param, const char* capt
             -1, [field] {
                 auto d = std::make_unique<TfmTypeHandling>(otAdd, QString());
                 d->edtName->setText(QStringLiteral("Доверительное"));
+                // What a type cannot go without: a term in its unit, a weekday and a currency.
+                d->edtEndPeriod->setText(QStringLiteral("30"));
+                ComboAddItem(d->cbEndPeriodType, QStringLiteral("День"), QStringLiteral("1"));
+                d->cbEndPeriodType->setCurrentIndex(0);
+                auto* monday = new QPushButton(QStringLiteral("Пн"), d->pnlWeekdays);
+                monday->setProperty("code", QStringLiteral("1"));
+                monday->setCheckable(true);
+                monday->setChecked(true);
+                d->FWeekdayButtons.append(monday);
+                d->FCurr = CreateHybridArray();
+                d->FCurr->SetItems(QStringLiteral("810"), QStringLiteral("Российский рубль"));
+                d->AddCurrencyRow().Curr->setCurrentIndex(0);
                 d->pcMain->setCurrentIndex(0);
                 TfmTypeHandling* p = d.get();
                 return Opened(std::move(d), p->*field, [p] { p->btnSave->click(); });

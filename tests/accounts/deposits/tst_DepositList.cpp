@@ -388,7 +388,7 @@ void TestDepositList::openingWithoutTypeWarns()
     QVERIFY(dialog.LoadTypes());
     dialog.btnCreate->click();
     QVERIFY(env.Sent(QStringLiteral("create_deposit")).isEmpty());
-    QCOMPARE(env.Boxes(), QStringList{"W:" + env.f.api->LangMsg.GetMessage(QStringLiteral("message232"))});
+    QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"Выберите тип вклада\".")});
 
     env.messages->shown.clear();
     dialog.FTypeButtons->button(0)->click();

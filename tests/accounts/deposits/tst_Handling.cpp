@@ -405,6 +405,8 @@ void TestHandling::newTypeCurrenciesLastFirst()
         any.Bonus->setText(QStringLiteral("2,5"));
         e.FWeekdayButtons.at(0)->setChecked(true);
         e.FWeekdayButtons.at(2)->setChecked(true);
+        e.edtEndPeriod->setText(QStringLiteral("30"));
+        e.cbEndPeriodType->setCurrentIndex(0);
         return PressSave(e);
     });
     QVERIFY(saved);
@@ -591,6 +593,10 @@ void TestHandling::missingRoutingStopsTheSave()
     QColor colour;
     const bool saved = RunEditor(otAdd, QString(), [&](TfmTypeHandling& e) {
         e.edtName->setText(QStringLiteral("Без пути"));
+        e.edtEndPeriod->setText(QStringLiteral("30"));
+        e.cbEndPeriodType->setCurrentIndex(0);
+        e.FWeekdayButtons.at(0)->setChecked(true);
+        e.AddCurrencyRow().Curr->setCurrentIndex(0);
         auto& r = e.AddReferralRow();
         // A series passport given by hand with the routing box emptied again.
         r.Passport->setCurrentIndex(r.Passport->findData(QStringLiteral("0")));

@@ -156,13 +156,14 @@ private slots:
         QTest::addColumn<QString>("breaks");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no name") << "name" << "incorrect_param_trademark" << "edtName";
-        QTest::newRow("blank description") << "description" << "incorrect_param_info_shop" << "mDescription";
-        QTest::newRow("terminal without commission") << "terminal" << "incorrect_param_comiss_term" << "edtComissTerm";
-        QTest::newRow("no key") << "nokey" << "incorrect_param_secret_key" << "edtSKeys";
+        // An empty input is refused naming its caption (its first words here); a short key in its own words.
+        QTest::newRow("no name") << "name" << "Ваше название" << "edtName";
+        QTest::newRow("blank description") << "description" << "Краткое описание" << "mDescription";
+        QTest::newRow("terminal without commission") << "terminal" << "Комиссия для терминала" << "edtComissTerm";
+        QTest::newRow("no key") << "nokey" << "Секретный ключ" << "edtSKeys";
         QTest::newRow("key of 29") << "key29" << "incorrect_param_secret_length" << "edtSKeys";
-        QTest::newRow("result without address") << "result" << "incorrect_param_url_result" << "edtResultUrl";
-        QTest::newRow("blank success page") << "success" << "incorrect_param_url_success" << "edtSuccessUrl";
+        QTest::newRow("result without address") << "result" << "Посылать результаты" << "edtResultUrl";
+        QTest::newRow("blank success page") << "success" << "Адрес страницы" << "edtSuccessUrl";
         QTest::newRow("key of 30") << "" << "" << "";
     }
     void checks()
@@ -189,7 +190,8 @@ private slots:
             r.d.chResultUrl->setChecked(true);
         if (breaks == u"success")
             r.d.edtSuccessUrl->setText(QStringLiteral("   "));
-        r.d.edtFailUrl->setText(breaks.isEmpty() ? r.d.edtFailUrl->text() : QString());   // a later failure too
+        // A later failure too; a short key is judged once every required input is filled.
+        r.d.edtFailUrl->setText(breaks.isEmpty() || breaks == u"key29" ? r.d.edtFailUrl->text() : QString());
         r.d.pcMain->setCurrentIndex(3);
         r.d.btnOk->click();
         if (breaks.isEmpty()) {
@@ -199,8 +201,12 @@ private slots:
             QCOMPARE(r.d.result(), int(QDialog::Accepted));
             return;
         }
-        QCOMPARE(r.s.Boxes(), QStringList{"W:" + r.s.Lang(message.toLatin1().constData())});
-        QCOMPARE(r.s.messages->shown.value(0).title, r.s.Lang("input_error"));
+        QCOMPARE(r.s.Boxes().size(), 1);
+        if (message.startsWith(QLatin1String("incorrect_param")))
+            QCOMPARE(r.s.Boxes().first(), "E:" + r.s.Lang(message.toLatin1().constData()));
+        else
+            QVERIFY2(r.s.Boxes().first().startsWith(QStringLiteral("E:Заполните поле \"") + message),
+                     qPrintable(r.s.Boxes().first()));
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(r.s.Sent(QStringLiteral("register_eshop")).isEmpty());
         QVERIFY(r.d.isVisible());

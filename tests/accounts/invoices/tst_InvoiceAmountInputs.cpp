@@ -34,6 +34,7 @@ QList<TAmountInput> InvoiceInputs()
              d->Prepare();
              (void)WaitAccounts(*d->cbZenk, 3);
              d->edtIdPay->setText(QStringLiteral("123456789012345"));
+             d->edtSystemNum->setText(QStringLiteral("77"));
              d->mDescription->setPlainText(QStringLiteral("Заказ № 5"));
              TfmOpPayrequestCreate* p = d.get();
              return Opened(std::move(d), p->edtSum, [p] { p->btnCreate->click(); });

@@ -359,9 +359,10 @@ private slots:
         QTest::addColumn<QString>("breaks");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no account") << "account" << "not_set_zenk_shop" << "cbZenk";
+        // An empty marked input is refused naming its caption; the others in their own words.
+        QTest::newRow("no account") << "account" << "Заполните поле \"Счет для поступления средств\"." << "cbZenk";
         QTest::newRow("no payer") << "payer" << "message200" << "edtIdPay";
-        QTest::newRow("no description") << "description" << "message201" << "mDescription";
+        QTest::newRow("no description") << "description" << "Заполните поле \"Назначение платежа\"." << "mDescription";
         QTest::newRow("zero amount") << "amount" << "message202" << "edtSum";
     }
     void issueChecks()
@@ -375,21 +376,21 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(WaitAccounts(*d.cbZenk, 3));
+        d.edtSystemNum->setText(QStringLiteral("77"));
         d.edtIdPay->setText(QStringLiteral("100200300400500"));
         d.mDescription->setPlainText(QStringLiteral("Заказ"));
         d.edtSum->setText(QStringLiteral("10,00"));
-        // Each case also breaks the later checks: the first in order is the one shown.
-        if (breaks == u"account") {
+        // Each case also breaks the amount, refused last: the first in order is the one shown.
+        if (breaks == u"account")
             d.cbZenk->clear();
-            d.edtIdPay->clear();
-        }
-        if (breaks == u"account" || breaks == u"payer" || breaks == u"description")
+        if (breaks == u"description")
             d.mDescription->setPlainText(QStringLiteral("  \n "));
         if (breaks == u"payer")
             d.edtIdPay->clear();
         d.edtSum->setText(QStringLiteral("0,00"));
         d.btnCreate->click();
-        QCOMPARE(s.Boxes(), QStringList{"W:" + s.Lang(message.toLatin1().constData())});
+        const QString said = message.startsWith(QLatin1String("message")) ? s.Lang(message.toLatin1().constData()) : message;
+        QCOMPARE(s.Boxes(), QStringList{"E:" + said});
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(s.Sent(QStringLiteral("create_payrequest")).isEmpty());
     }

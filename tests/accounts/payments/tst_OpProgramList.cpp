@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(d.pStatus->text(), s.Lang("message350"));
     }
 
-    // The checks in order; the first failure alone, titled "input_error", with the focus on its field.
+    // The checks in order; the first failure alone, with the focus on its field.
     void checks_data()
     {
         QTest::addColumn<QString>("name");
@@ -229,10 +229,10 @@ private slots:
         QTest::addColumn<bool>("currency");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("blank name") << "  " << "" << true << "" << false << "message355" << "edtName";
-        QTest::newRow("blank version") << "Касса" << " " << true << "" << false << "message356" << "edtVersion";
-        QTest::newRow("paid, no price") << "Касса" << "1" << true << " " << false << "message357" << "edtPrice";
-        QTest::newRow("paid, no currency") << "Касса" << "1" << true << "10" << false << "message358" << "cbCurr";
+        QTest::newRow("blank name") << "  " << "" << true << "" << false << "Название" << "edtName";
+        QTest::newRow("blank version") << "Касса" << " " << true << "" << false << "Версия" << "edtVersion";
+        QTest::newRow("paid, no price") << "Касса" << "1" << true << " " << false << "Стоимость" << "edtPrice";
+        QTest::newRow("paid, no currency") << "Касса" << "1" << true << "10" << false << "Стоимость" << "cbCurr";
     }
     void checks()
     {
@@ -255,8 +255,8 @@ private slots:
         if (!currency)
             d.cbCurr->setCurrentIndex(-1);
         d.btnOk->click();
-        QCOMPARE(s.Boxes(), QStringList({"W:" + s.Lang(message.toLatin1().constData())}));
-        QCOMPARE(s.messages->shown[0].title, s.Lang("input_error"));
+        // An empty input is refused by the kit naming its caption.
+        QCOMPARE(s.Boxes(), QStringList({QStringLiteral("E:Заполните поле \"%1\".").arg(message)}));
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QVERIFY(s.Sent(QStringLiteral("register_program")).isEmpty());
     }

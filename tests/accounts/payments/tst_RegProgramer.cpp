@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(s.messages->shown[0].title, s.Lang("message"));
     }
 
-    // The checks run in order, the first failure alone is shown (titled "input_error") and nothing is sent.
+    // The checks run in reading order, the first failure alone is shown and nothing is sent.
     void checks_data()
     {
         QTest::addColumn<QString>("experience");
@@ -132,8 +132,9 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("all empty") << "" << "" << "" << "message360" << "edtExperience";
-        QTest::newRow("no kinds") << "3 года" << "" << "" << "message361" << "edtBisnessKinds";
+        QTest::newRow("all empty") << "" << "" << "" << "Контактный E-mail" << "edtEmail";
+        QTest::newRow("no experience") << "" << "" << "ivanov@mail.ru" << "Стаж разработки ПО" << "edtExperience";
+        QTest::newRow("no kinds") << "3 года" << "" << "ivanov@mail.ru" << "Виды бизнеса" << "edtBisnessKinds";
         QTest::newRow("no @") << "3 года" << "Услуги" << "ivanov.mail.example.ru" << "message362" << "edtEmail";
         QTest::newRow("short domain") << "3 года" << "Услуги" << "ivanov@a.ru" << "message362" << "edtEmail";
     }
@@ -150,12 +151,16 @@ private slots:
         QVERIFY(d.Prepare());
         d.show();
         QApplication::setActiveWindow(&d);
+        d.edtTel->setText(QStringLiteral("+7 900 000-00-00"));
         d.edtExperience->setText(experience);
         d.edtBisnessKinds->setText(kinds);
         d.edtEmail->setText(email);
         d.btnOk->click();
-        QCOMPARE(s.Boxes(), QStringList({"W:" + s.Lang(message.toLatin1().constData())}));
-        QCOMPARE(s.messages->shown[0].title, s.Lang("input_error"));
+        // An empty input is refused by the kit naming its caption, a wrong address in the window's words.
+        if (message.startsWith(QLatin1String("message")))
+            QCOMPARE(s.Boxes(), QStringList({"E:" + s.Lang(message.toLatin1().constData())}));
+        else
+            QCOMPARE(s.Boxes(), QStringList({QStringLiteral("E:Заполните поле \"%1\".").arg(message)}));
         QVERIFY(s.Sent(QStringLiteral("register_partner_programer")).isEmpty());
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QVERIFY(d.isVisible());

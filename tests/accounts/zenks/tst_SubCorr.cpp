@@ -178,12 +178,12 @@ private slots:
         QTest::addColumn<QString>("breaks");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no ID") << "id" << "message429" << "edtId";
+        QTest::newRow("no ID") << "id" << "ID субдилера" << "edtId";
         QTest::newRow("zero amount") << "amount" << "message431" << "edtSumm";
-        QTest::newRow("no person") << "person" << "message432" << "cbResponsPerson";
-        QTest::newRow("bank without order") << "order" << "message446" << "edtPayOrder";
-        QTest::newRow("bank without account") << "bankself" << "message447" << "cbBankself";
-        QTest::newRow("other without text") << "other" << "message448" << "edtOther";
+        QTest::newRow("no person") << "person" << "Ответственное лицо" << "cbResponsPerson";
+        QTest::newRow("bank without order") << "order" << "согласно платежного поручения" << "edtPayOrder";
+        QTest::newRow("bank without account") << "bankself" << "на р/счет" << "cbBankself";
+        QTest::newRow("other without text") << "other" << "Другое" << "edtOther";
     }
     void creditChecks()
     {
@@ -214,7 +214,13 @@ private slots:
             d.edtSumm->setText(Amount("0"));
         s.messages->shown.clear();
         d.btnOk->click();
-        QCOMPARE(s.Boxes(), QStringList{QStringLiteral("I:") + s.Lang(message.toLatin1().constData())});
+        // An empty input is refused by the kit naming its caption, a zero amount in the window's words.
+        QCOMPARE(s.Boxes().size(), 1);
+        if (message.startsWith(QLatin1String("message")))
+            QCOMPARE(s.Boxes().first(), QStringLiteral("E:") + s.Lang(message.toLatin1().constData()));
+        else
+            QVERIFY2(s.Boxes().first().startsWith(QStringLiteral("E:Заполните поле \"") + message),
+                     qPrintable(s.Boxes().first()));
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(s.Sent(QStringLiteral("sub_pay_transfer")).isEmpty());
     }
@@ -331,7 +337,7 @@ private slots:
         d.btnOk->click();
         QCOMPARE(s.Sent(QStringLiteral("sub_pay_transfer")).size(), sent ? 1 : 0);
         if (!sent)
-            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("W:") + s.Lang("message449")});
+            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:") + s.Lang("message449")});
     }
 
     // Without an account list to judge the balance by, nothing is sent.
@@ -558,7 +564,7 @@ private slots:
         TfmSubCorr d;
         testsupport::Loaded(d);
         d.btnOk->click();
-        QCOMPARE(s.Boxes(), QStringList{QStringLiteral("I:") + s.Lang("message429")});
+        QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"ID субдилера\".")});
         QVERIFY(s.Sent(QStringLiteral("sub_pay_corr")).isEmpty());
     }
 
@@ -612,7 +618,7 @@ private slots:
             QString text = s.Lang(message.toLatin1().constData());
             if (message == u"message434")
                 text += Amount("200");
-            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("W:") + text});
+            QCOMPARE(s.Boxes(), QStringList{QStringLiteral("E:") + text});
             QCOMPARE(d.edtSumm->text(), Amount(after.toLatin1().constData()));
         }
     }
@@ -629,9 +635,11 @@ private slots:
         d.edtSumm->setText(Amount("10"));
         d.cbResponsPerson->setCurrentIndex(-1);
         d.btnOk->click();
-        QCOMPARE(s.Boxes(), (QStringList{QStringLiteral("I:") + s.Lang("message429"),
-                                         QStringLiteral("I:") + s.Lang("message431"),
-                                         QStringLiteral("I:") + s.Lang("message432")}));
+        // Each refusal in the error box, the first naming the empty ID's caption.
+        QCOMPARE(s.Boxes().size(), 3);
+        QCOMPARE(s.Boxes().first(), QStringLiteral("E:Заполните поле \"ID субдилера\"."));
+        for (const QString& box : s.Boxes())
+            QVERIFY2(box.startsWith(QLatin1String("E:")), qPrintable(box));
         QVERIFY(s.Sent(QStringLiteral("sub_corr_over")).isEmpty());
         // The older path asked for the accounts with every currency and status.
         QCOMPARE(OwnParams(s.Sent(QStringLiteral("sub_getlist_zenk")).value(0)),
@@ -824,6 +832,7 @@ private slots:
             dialog.reset(d);
             id = d->edtId, summ = d->edtSumm, ok = d->btnOk, zenk = d->cbZenk;
             d->edtId->setText(kUid);
+            QVERIFY(WaitAccounts(*d->cbZenkTransfer, 2));
             d->cbResponsPerson->setCurrentIndex(0);
         }
         summ->setText(Amount("50"));

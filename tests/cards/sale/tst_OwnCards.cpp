@@ -187,7 +187,7 @@ private slots:
         d.show();
         QCOMPARE(d.cbType->count(), 3);
         d.btnOrder->click();
-        QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Выберите тип карты")});
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Заполните поле \"Тип карты\".")});
         QVERIFY(t.sent(QStringLiteral("order_mcard")).isEmpty());
         d.cbType->setCurrentIndex(1);
         QCOMPARE(d.edtPrice->text(), QStringLiteral("450"));   // a whole-number price, as the variants of delivery show theirs

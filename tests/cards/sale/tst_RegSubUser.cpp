@@ -6,10 +6,12 @@
 #include "core/local/ConfigKRV.h"
 #include "core/local/UserKey.h"
 #include "shell/dialogs/DateField.h"
+#include "shell/dialogs/RequiredInput.h"
 #include "shell/registration/KeyFileWriter.h"
 #include "tests/cards/sale/SaleTesting.h"
 #include "tests/standin/RegistrationHandlers.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -74,6 +76,30 @@ struct Registration
     standin::RegistrationDeskPtr desk;
 };
 
+// Every input a page marks required and leaves empty gets a value (the definitions' fields the tests do not name).
+void FillMarked(QWidget* page)
+{
+    for (QWidget* input : page->findChildren<QWidget*>()) {
+        if (!IsMarkedRequired(input) || !IsEmptyInput(input))
+            continue;
+        if (auto* date = qobject_cast<TDateField*>(input))
+            date->setDate(QDate(2015, 6, 1));
+        else if (auto* line = qobject_cast<QLineEdit*>(input))
+            line->setText(line->inputMask().isEmpty() ? QStringLiteral("123") : QStringLiteral("123456"));
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(input))
+            text->setPlainText(QStringLiteral("ОВД района"));
+        else if (auto* combo = qobject_cast<QComboBox*>(input)) {
+            combo->setCurrentIndex(0);
+            if (IsEmptyInput(combo)) {   // a list the stand-in leaves without a choice
+                combo->addItem(QStringLiteral("Паспорт"), QStringLiteral("21"));
+                combo->setCurrentIndex(combo->count() - 1);
+            }
+        }
+        else if (auto* box = qobject_cast<QAbstractButton*>(input))
+            box->setChecked(true);
+    }
+}
+
 void FillPersonal(TfmRegSubUser& w)
 {
     QVERIFY(w.Field(QStringLiteral("surname")));
@@ -81,6 +107,10 @@ void FillPersonal(TfmRegSubUser& w)
     qobject_cast<QLineEdit*>(w.Field(QStringLiteral("firstname")))->setText(QStringLiteral("Ирина"));
     qobject_cast<QComboBox*>(w.Field(QStringLiteral("male")))->setCurrentIndex(1);
     qobject_cast<TDateField*>(w.Field(QStringLiteral("date_birth")))->setDate(QDate(1991, 4, 17));
+    FillMarked(w.page(TfmRegSubUser::pgPersonal));
+    if (w.page(TfmRegSubUser::pgBank))
+        FillMarked(w.page(TfmRegSubUser::pgBank));
+    FillMarked(w.page(TfmRegSubUser::pgAddress));
 }
 
 } // namespace
@@ -131,8 +161,9 @@ private slots:
         w.edtRePayPassword->setText(QStringLiteral("pay-5566"));
         w.edtMobile->clear();
         next();
-        QCOMPARE(said, (QStringList{"I:" + LangMessage("message376"), "I:" + LangMessage("message346"),
-                                    "I:" + LangMessage("message324"), "I:" + LangMessage("message378")}));
+        QCOMPARE(said, (QStringList{"E:" + LangMessage("message376"), "E:" + LangMessage("message346"),
+                                    "E:" + LangMessage("message324"),
+                                    QStringLiteral("E:Заполните поле \"Мобильный телефон\".")}));
         QVERIFY(r.regSent(QStringLiteral("getparams_register")).isEmpty());
     }
 
@@ -183,6 +214,7 @@ private slots:
         QCOMPARE(r.regSent(QStringLiteral("getparams_register")).size(), 2);
         QCOMPARE(w.findChildren<QWidget*>(QStringLiteral("edtsurname")).size(), 1);
         QVERIFY(w.HasBankPage());
+        FillPersonal(w);
         w.next();
         QCOMPARE(w.currentId(), int(TfmRegSubUser::pgBank));
     }
@@ -197,11 +229,39 @@ private slots:
         r.FillMain(w);
         w.next();
         QVERIFY(!w.HasBankPage());
+        FillPersonal(w);
         w.next();
         QCOMPARE(w.currentId(), int(TfmRegSubUser::pgAddress));
         QCOMPARE(ComboGetValue(w.cbJurCountry), QStringLiteral("643"));
         QCOMPARE(ComboGetValue(w.cbJurRegion), QStringLiteral("63"));
         QCOMPARE(ComboGetValue(w.cbFactCity), QStringLiteral("1280"));
+    }
+
+    // The pages the server defines ask for their marked fields before the wizard moves on or registers.
+    void laterPagesAskForTheirRequiredFields()
+    {
+        Registration r;
+        TfmRegSubUser w;
+        w.show();
+        r.FillMain(w);
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmRegSubUser::pgPersonal));
+        r.t.messages->shown.clear();
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmRegSubUser::pgPersonal));
+        QCOMPARE(r.t.boxes().size(), 1);
+        QVERIFY2(r.t.boxes().first().startsWith(QStringLiteral("E:Заполните поле")), qPrintable(r.t.boxes().first()));
+        FillPersonal(w);
+        w.next();
+        w.next();
+        QCOMPARE(w.currentId(), int(TfmRegSubUser::pgAddress));
+        w.cbFactRegion->setCurrentIndex(-1);
+        r.t.messages->shown.clear();
+        w.button(QWizard::CustomButton1)->click();
+        QCOMPARE(r.t.boxes(),
+                 QStringList{QStringLiteral("E:Заполните поле \"Регион (Фактическое место жительства)\".")});
+        QVERIFY(r.t.sent(QStringLiteral("sell_ulvenor_card_and_reg")).isEmpty());
+        QCOMPARE(w.currentId(), int(TfmRegSubUser::pgAddress));
     }
 
     void refusedRegistrationStays()

@@ -113,8 +113,8 @@ private slots:
         press();
         d.reAddress->setPlainText(QStringLiteral("г. Самара, ул. Ленина, 1"));
         press();
-        QCOMPARE(said, (QStringList{"W:Выберите тип карты", "W:Выберите тип доставки", "W:Укажите вариант доставки",
-                                    "W:Укажите количество карт", "W:Укажите адрес доставки",
+        QCOMPARE(said, (QStringList{"E:Выберите тип карты", "E:Выберите тип доставки", "E:Укажите вариант доставки",
+                                    "E:Укажите количество карт", "E:Укажите адрес доставки",
                                     "E:Недостаточно прав для операции"}));
         QVERIFY(d.result() != QDialog::Accepted);
         QCOMPARE(t.sent(QStringLiteral("add_varnelcard_order")).size(), 1);

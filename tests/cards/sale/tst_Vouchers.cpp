@@ -240,13 +240,30 @@ private slots:
         ServeSale(*t.f.server);
         TfmPayGift d(QStringLiteral("normal"));
         d.show();
+        QTRY_VERIFY_WITH_TIMEOUT(d.cbZenk->currentIndex() >= 0, 30000);
         const QString password(length, u'x');
         d.edtPassword->setText(password);
         d.edtRePassword->setText(password);
         d.btnBuy->click();
         QCOMPARE(t.sent(QStringLiteral("create_gift")).size(), sent ? 1 : 0);
         if (!sent)
-            QCOMPARE(t.boxes(), QStringList{QStringLiteral("W:Пароль карты должен содержать от 5 до 30 знаков")});
+            QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Пароль карты должен содержать от 5 до 30 знаков")});
+    }
+
+    void giftWithoutAnAccountBuysNothing()
+    {
+        Session t;
+        ServeSale(*t.f.server);
+        TfmPayGift d(QStringLiteral("normal"));
+        d.show();
+        QTRY_VERIFY_WITH_TIMEOUT(d.cbZenk->currentIndex() >= 0, 30000);
+        d.cbZenk->setCurrentIndex(-1);
+        d.edtPassword->setText(QStringLiteral("secret5"));
+        d.edtRePassword->setText(QStringLiteral("secret5"));
+        d.btnBuy->click();
+        QVERIFY(t.sent(QStringLiteral("create_gift")).isEmpty());
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:Заполните поле \"Счет списания средств\".")});
+        QCOMPARE(d.edtPassword->text(), QStringLiteral("secret5"));
     }
 
     void giftModesSendTheirNominal_data()

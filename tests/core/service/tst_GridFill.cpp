@@ -114,10 +114,10 @@ private slots:
         QTest::addColumn<bool>("floating");
         QTest::addColumn<QString>("formatted");
         QTest::newRow("integer") << "1234" << true << false << "1 234,00";
-        QTest::newRow("blanks inside") << " 1 234.5 " << true << true << "1 234,50";
+        QTest::newRow("blanks inside") << " 1 234.5 " << true << true << QStringLiteral("1\u00A0234,50");
         QTest::newRow("comma") << "-0,125" << true << true << "-0,13";
         QTest::newRow("half up") << "2.005" << true << true << "2,01";
-        QTest::newRow("big") << "92233720368.5" << true << true << "92 233 720 368,50";
+        QTest::newRow("big") << "92233720368.5" << true << true << QStringLiteral("92\u00A0233\u00A0720\u00A0368,50");
         QTest::newRow("20 characters") << "1234567890123456.789" << true << true << "1234567890123456.789";
         QTest::newRow("21 characters") << "12345678901234567.891" << false << false << "12345678901234567.891";
         QTest::newRow("text") << "12a" << false << false << "12a";
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(Cell(grid, 1, 0), QStringLiteral("1"));
         QCOMPARE(Cell(grid, 2, 0), QStringLiteral("3"));   // its position in the answer
         QCOMPARE(Cell(grid, 1, 3), QStringLiteral("Анна"));
-        QCOMPARE(Cell(grid, 1, 4), QStringLiteral("1 234,50"));
+        QCOMPARE(Cell(grid, 1, 4), QStringLiteral("1\u00A0234,50"));
         QCOMPARE(Cell(grid, 1, 5), QStringLiteral("1234567890123456789.5"));
         QCOMPARE(Cell(grid, 2, 3), QString());
         QCOMPARE(Cell(grid, 2, 4), QStringLiteral("15"));

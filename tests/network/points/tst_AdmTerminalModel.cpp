@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(screen.vGrid->horizontalHeaderItem(2)->text(), QStringLiteral("Название"));
         QCOMPARE(screen.vGrid->item(0, 2)->text(), QStringLiteral("Уличный киоск"));
         // Prices by the program's rule, as the other lists fill them.
-        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85 000,50"));
+        QCOMPARE(screen.vGrid->item(0, 4)->text(), QStringLiteral("85\u00A0000,50"));
         auto* header = static_cast<TBandHeader*>(screen.vGrid->horizontalHeader());
         QVERIFY(header->HasBands());
         QStringList bands;
@@ -173,7 +173,7 @@ private slots:
         });
         m.NewDeviceClick(7, QStringLiteral("Новая модель принтера"));
         QCOMPARE(seen, (QStringList{"Новая модель принтера", "0", "Star TSP"}));
-        QCOMPARE(Boxes(*messages), (QStringList{"W:Введите название", "E:Такое имя уже есть"}));
+        QCOMPARE(Boxes(*messages), (QStringList{"E:Заполните поле \"Название\".", "E:Такое имя уже есть"}));
         QCOMPARE(m.cbTypePrinter->count(), printers);
         QCOMPARE(m.NewModelCode, QStringLiteral("-1"));
         const auto refused = RequestsOf(*f->server, QStringLiteral("add_device"));

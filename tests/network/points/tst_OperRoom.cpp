@@ -207,7 +207,7 @@ private slots:
         d.edtPassword->setText(QStringLiteral("a"));
         d.edtPassword2->setText(QStringLiteral("b"));
         d.OkClick();
-        QCOMPARE(Boxes(*messages), QStringList{"W:Пароль и его повтор не совпадают"});
+        QCOMPARE(Boxes(*messages), QStringList{"E:Пароль и его повтор не совпадают"});
         QVERIFY(RequestsOf(*f.server, QStringLiteral("add_oper_term")).isEmpty());
 
         // An empty password and repeat go out as an empty password.

@@ -144,9 +144,9 @@ private slots:
             d.btnOk->click();
             Passwords(d, QStringLiteral("abc"), QStringLiteral("ABC"));
             d.btnOk->click();
-            QCOMPARE(Boxes(*m_messages), (QStringList{"I:Не заполнены поля пароль/повтор пароля",
-                                                      "I:Поля - \"Пароль\" и \"Повтор пароля\" не совпадают.",
-                                                      "I:Поля - \"Пароль\" и \"Повтор пароля\" не совпадают."}));
+            QCOMPARE(Boxes(*m_messages), (QStringList{"E:Не заполнены поля пароль/повтор пароля",
+                                                      "E:Поля - \"Пароль\" и \"Повтор пароля\" не совпадают.",
+                                                      "E:Поля - \"Пароль\" и \"Повтор пароля\" не совпадают."}));
             QCOMPARE(RequestsOf(*f.server, cmd).size(), 0);
             m_messages->shown.clear();
         } else {

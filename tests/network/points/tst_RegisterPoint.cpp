@@ -222,11 +222,11 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");   // empty: sent
         QTest::addColumn<QString>("tab");
-        QTest::newRow("no name") << "name" << "message337" << "";
-        QTest::newRow("no object") << "object" << "message341" << "tsCommon";
-        QTest::newRow("no telephone") << "tel" << "message342" << "tsCommon";
-        QTest::newRow("access, no login") << "login" << "message344" << "tsAutorize";
-        QTest::newRow("access, no password") << "password" << "message345" << "tsAutorize";
+        QTest::newRow("no name") << "name" << "Название пункта" << "";
+        QTest::newRow("no object") << "object" << "Тип объекта" << "tsCommon";
+        QTest::newRow("no telephone") << "tel" << "Техническая поддержка" << "tsCommon";
+        QTest::newRow("access, no login") << "login" << "Логин" << "tsAutorize";
+        QTest::newRow("access, no password") << "password" << "Пароль" << "tsAutorize";
         QTest::newRow("access, repeat differs in case") << "case" << "message346" << "tsAutorize";
         QTest::newRow("access, all given") << "access" << "" << "";
     }
@@ -259,8 +259,11 @@ private slots:
                      QStringLiteral("1"));
             return;
         }
-        QCOMPARE(env.Boxes(), QStringList{"W:" + env.Lang(message)});
-        QCOMPARE(env.messages->shown.first().title, env.Lang(QStringLiteral("input_error")));
+        // An empty input is refused by the kit naming its caption, differing passwords in the window's words.
+        if (message.startsWith(QLatin1String("message")))
+            QCOMPARE(env.Boxes(), QStringList{"E:" + env.Lang(message)});
+        else
+            QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"%1\".").arg(message)});
         QVERIFY(env.Sent(QStringLiteral("register_point")).isEmpty());
         QCOMPARE(d.pcMain->currentWidget()->objectName(), tab.isEmpty() ? QStringLiteral("tsSchedule") : tab);
         QVERIFY(d.result() != QDialog::Accepted);
@@ -279,7 +282,7 @@ private slots:
         QCOMPARE(d.lblAccept->text(), env.Lang(QStringLiteral("message336")));
         QVERIFY(d.lblAccept->styleSheet().contains(QStringLiteral("red")));
         d.btnOK->click();
-        QCOMPARE(env.Boxes(), QStringList{"W:" + env.Lang(QStringLiteral("message341"))});
+        QCOMPARE(env.Boxes(), QStringList{QStringLiteral("E:Заполните поле \"Тип объекта\".")});
         QVERIFY(env.Sent(QStringLiteral("setparams_point")).isEmpty());
     }
 

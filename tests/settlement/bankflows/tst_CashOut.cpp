@@ -94,15 +94,15 @@ private slots:
         const QList<std::pair<std::function<void()>, QString>> wanting{
             {[&] { d.edtSum->setText("0,00"); }, "Укажите сумму списания больше нуля"},
             {[&] { d.edtSum->setText("-5"); }, "Укажите сумму списания больше нуля"},
-            {[&] { d.edtSerial->clear(); }, "Укажите серийный номер чековой книжки"},
-            {[&] { d.edtPage->setText(" "); }, "Укажите номер листка чековой книжки"},
-            {[&] { d.edtSymbol->clear(); }, "Укажите кассовый символ"}};
+            {[&] { d.edtSerial->clear(); }, "Заполните поле \"Серийный номер чековой книжки\"."},
+            {[&] { d.edtPage->setText(" "); }, "Заполните поле \"Номер листка чековой книжки\"."},
+            {[&] { d.edtSymbol->clear(); }, "Заполните поле \"Кассовый символ\"."}};
         for (const auto& [spoil, message] : wanting) {
             Required(d);
             spoil();
             s.ClearBoxes();
             d.btnOk->click();
-            QCOMPARE(s.Boxes(), QStringList{"I:" + message});
+            QCOMPARE(s.Boxes(), QStringList{"E:" + message});
         }
         QCOMPARE(s.Sent(kPay).size(), 0);
 

@@ -68,9 +68,9 @@ private slots:
             QString box;
             QWidget* focus;
         };
-        const Refusal refusals[] = {{"0", false, "W:Укажите сумму больше нуля.", d.edtSum},
-                                    {"", false, "W:Укажите сумму больше нуля.", d.edtSum},
-                                    {"15 000", true, "W:Выберите страну.", d.cbCountry}};
+        const Refusal refusals[] = {{"0", false, "E:Укажите сумму больше нуля.", d.edtSum},
+                                    {"", false, "E:Заполните поле \"Сумма\".", d.edtSum},
+                                    {"15 000", true, "E:Заполните поле \"Страна банка\".", d.cbCountry}};
         for (const Refusal& r : refusals) {
             const int country = d.cbCountry->currentIndex();
             if (r.noCountry) {
@@ -80,7 +80,6 @@ private slots:
             d.edtSum->setText(r.sum);
             d.btnOrderClick();
             QCOMPARE(s.Boxes().last(), r.box);
-            QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("input_error")));
             QVERIFY(s.Sent(QStringLiteral("order_bankout")).isEmpty());
             QCOMPARE(d.result(), 0);
             const QSignalBlocker quiet(d.cbCountry);

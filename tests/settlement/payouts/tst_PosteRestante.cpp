@@ -63,8 +63,7 @@ private slots:
         const QSize opened = d.size();
         // An empty number asks for one and sends nothing.
         d.btnSearchClick();
-        QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message304")));
-        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("input_error")));
+        QCOMPARE(s.Boxes().last(), "E:" + LangMessage(QStringLiteral("message304")));
         QVERIFY(s.Sent(QStringLiteral("getparams_post_payrequest")).isEmpty());
 
         d.edtNumber->setText(QStringLiteral("4411"));
@@ -91,17 +90,15 @@ private slots:
         QVERIFY(d.btnPay->visibleRegion().boundingRect().size() == d.btnPay->size());
         Shot(d, QStringLiteral("poste-restante.png"));
 
-        // No account yet: "message306"; a smaller sum: "message307"; nothing sent.
+        // No account yet: the kit names it; a smaller sum: "message307"; nothing sent.
         QTRY_VERIFY_WITH_TIMEOUT(TThreadListZenk::Running() == 0, 30000);
         d.cbZenk->clear();
         d.btnPayClick();
-        QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message306")));
-        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Заполните поле \"Счет списания\"."));
         d.cbZenk->addItem(QStringLiteral("RUB Основной"), QStringLiteral("100200300"));
         d.edtSum->setText(QStringLiteral("1 000,00"));
         d.btnPayClick();
-        QCOMPARE(s.Boxes().last(), "W:" + LangMessage(QStringLiteral("message307")));
-        QCOMPARE(s.demo.messages->shown.last().title, LangMessage(QStringLiteral("message")));
+        QCOMPARE(s.Boxes().last(), "E:" + LangMessage(QStringLiteral("message307")));
         QVERIFY(s.Sent(QStringLiteral("pay_payrequest")).isEmpty());
 
         // A larger sum passes; the refusal keeps the dialog, the invoice and the sum.

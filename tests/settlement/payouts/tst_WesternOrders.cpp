@@ -229,7 +229,7 @@ private slots:
         e.cbDone->setCurrentIndex(-1);
         e.btnSaveClick();
         QCOMPARE(s.Sent(QStringLiteral("adm_setparams_western_order")).size(), saves);
-        QCOMPARE(s.Boxes().last(), "I:" + LangMessage(QStringLiteral("message634")));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Заполните поле \"Статус\"."));
     }
 
     // A completed order shows and sends back its completion moment; the kept editor takes every value from

@@ -130,7 +130,7 @@ private slots:
         paid.rbPaid->setChecked(true);
         paid.cbBank->setCurrentIndex(0);
         QVERIFY(!paid.btnOkClick());
-        QCOMPARE(s.Boxes().last(), "I:" + LangMessage("message576"));
+        QCOMPARE(s.Boxes().last(), QStringLiteral("E:Заполните поле \"Номер платежного поручения\"."));
         QVERIFY(s.Sent("adm_set_reestr_pay_status").isEmpty());
         // A refusal keeps the dialog open with the bank and order number as typed.
         paid.edPaymentOrder->setText(QStringLiteral("118"));

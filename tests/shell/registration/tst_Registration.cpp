@@ -553,15 +553,15 @@ private slots:
             QString num, code, text;
         };
         const QList<Case> checks = {
-            {QString(), letter.controlCode, QStringLiteral("Укажите номер сертификата")},
-            {letter.certificateNumber, QString(), QStringLiteral("Укажите контрольный код")},
+            {QString(), letter.controlCode, QStringLiteral("Заполните поле \"Номер сертификата\".")},
+            {letter.certificateNumber, QString(), QStringLiteral("Заполните поле \"Контрольный код\".")},
         };
         const int before = reg->requestCount();
         for (const Case& c : checks) {
             form.edtNum->setText(c.num);
             form.edtControlCode->setText(c.code);
             form.btnOkClick();
-            QCOMPARE(messages->shown.last().kind, ui::MessageKind::Information);
+            QCOMPARE(messages->shown.last().kind, ui::MessageKind::Error);
             QCOMPARE(messages->lastText(), c.text);
         }
         QCOMPARE(reg->requestCount(), before);

@@ -200,8 +200,8 @@ private slots:
         for (const QString& empty : {QString(), QStringLiteral("   \n ")}) {
             dialog.mComment->setPlainText(empty);
             dialog.btnApply->click();
-            QCOMPARE(m_messages->lastText(), QStringLiteral("Комментарий должен быть обязательно указан."));
-            QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Information);
+            QCOMPARE(m_messages->lastText(), QStringLiteral("Коментарий должен быть обязательно указан."));
+            QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
         }
         QVERIFY(RequestsOf(*f.server, QStringLiteral("adm_passport_pending_review_delete")).isEmpty());
 

@@ -281,7 +281,7 @@ private slots:
         dialog.cbReason->setCurrentIndex(0);
         dialog.mComment->clear();
         dialog.btnOk->click();
-        QCOMPARE(m_messages->lastText(), QStringLiteral("Не заполнено поле комментарий блокировки/разблокировки"));
+        QCOMPARE(m_messages->lastText(), QStringLiteral("Заполните поле \"Комментарий\"."));
         QVERIFY(dialog.isVisible());
 
         DialogScript script;

@@ -276,7 +276,7 @@ private slots:
             dialog.mComment->setPlainText(c.comment);
             dialog.btnBlock->click();
             QCOMPARE(m_messages->lastText(), c.message);
-            QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Information);
+            QCOMPARE(m_messages->shown.last().kind, ui::MessageKind::Error);
             QVERIFY(dialog.isVisible());
         }
         QVERIFY(RequestsOf(*f.server, QStringLiteral("adm_set_balance_block")).isEmpty());

@@ -104,7 +104,7 @@ private slots:
         const int before = f.server->requestCount();
         dialog.DataSet()->SetMarked(RowOf(dialog, "320"), true);
         dialog.ApplyExecute();
-        QCOMPARE(Boxes(*m_messages), QStringList{"I:Необходимо указать номер договора"});
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Необходимо указать номер договора"});
         QCOMPARE(f.server->requestCount(), before);
 
         // A click on a row that carries a contract number fills the field.

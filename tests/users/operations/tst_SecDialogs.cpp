@@ -124,7 +124,7 @@ private slots:
         dialog->edtReValue->setText(repeat);
         dialog->btnOkClick();
         const QString expected = message.startsWith(QLatin1String("message")) ? Lang(f, qPrintable(message)) : message;
-        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("I:") + expected});
+        QCOMPARE(Boxes(*m_messages), QStringList{QStringLiteral("E:") + expected});
         QCOMPARE(f.server->requestCount(), 0);
         QCOMPARE(dialog->result(), 0);
         QCOMPARE(dialog->edtValue->text(), value);
@@ -392,7 +392,7 @@ private slots:
         TfmSecIp dialog;
         dialog.LoadStatus();
         const QString duplicate = QStringLiteral("I:") + Lang(f, "message401");
-        const QString noAddress = QStringLiteral("I:") + Lang(f, "message402");
+        const QString noAddress = QStringLiteral("E:") + Lang(f, "message402");
         struct TAdd
         {
             QString single, from, to, box;

@@ -127,7 +127,7 @@ private slots:
 
         const int before = f.server->requestCount();
         dialog.btnApplyClick();
-        QCOMPARE(Boxes(*m_messages), QStringList{"I:Необходимо выбрать значение из списка."});
+        QCOMPARE(Boxes(*m_messages), QStringList{"E:Необходимо выбрать значение из списка."});
         QCOMPARE(f.server->requestCount(), before);
 
         // The chosen agent user is sent, not the name field's old text.
