@@ -102,11 +102,37 @@ void BM_SearchMiss(benchmark::State& state)
         benchmark::DoNotOptimize(grid.FindText(QStringLiteral("no such text"), false));
 }
 
+// The copy and first paint at a quarter, once and four times the answer's rows: the time per row stays the same.
+double gSized[3] = {0, 0, 0};
+constexpr int kSizes[3] = {bench::kAnswerRows / 4, bench::kAnswerRows, bench::kAnswerRows * 4};
+
+void BM_CopyAndPaintAtSize(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    IResultCMDPtr res;
+    QString err;
+    ParseXML("getlist", nullptr, "semtra/krv.py", QByteArray::fromStdString(bench::MakeAnswer(size)), res, err);
+    if (!res) {
+        state.SkipWithError("ParseXML failed");
+        return;
+    }
+    const double best = bench::BestFillAndPaint(state, res->GetDefaultTable(), size);
+    for (int k = 0; k < 3; ++k)
+        if (kSizes[k] == size)
+            gSized[k] = best;
+}
+
 BENCHMARK(BM_ParseXML)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScrollToLast)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SearchMiss)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CopyAndPaintAtSize)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace
 
@@ -121,6 +147,16 @@ int main(int argc, char** argv)
             std::printf("grid first paint:  %8.1f ms\n", gPaint * 1e3);
             std::printf("scroll to last row:%8.1f ms\n", gScroll * 1e3);
             std::printf("(copy + first paint) / parse: %.2f (goal <= 0.5)\n", (gCopy + gPaint) / gParse);
+        }
+        if (gSized[0] > 0 && gSized[1] > 0 && gSized[2] > 0) {
+            // The paint is the same at any size: the rows added between the sizes show what a row costs.
+            const auto perHundredThousand = [](int k) {
+                return (gSized[k + 1] - gSized[k]) * 1e3 * bench::kAnswerRows / (kSizes[k + 1] - kSizes[k]);
+            };
+            std::printf("copy + first paint at %d / %d / %d rows: %.1f / %.1f / %.1f ms; per 100,000 rows added: "
+                        "%.1f then %.1f ms\n",
+                        kSizes[0], kSizes[1], kSizes[2], gSized[0] * 1e3, gSized[1] * 1e3, gSized[2] * 1e3,
+                        perHundredThousand(0), perHundredThousand(1));
         }
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/Variant.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -42,6 +43,7 @@ struct TAdoptedCells::TField
     std::unique_ptr<qint64[]> Values;
     std::unique_ptr<uint8_t[]> Set;
     mutable std::once_flag Kept;
+    mutable std::atomic<bool> IsKept{false};
     mutable std::vector<QVariant> KeptCells;
 };
 
@@ -193,10 +195,27 @@ const std::vector<QVariant>& TAdoptedCells::StoredColumn(int field) const
     const TField& f = *FFields[size_t(field)];
     std::call_once(f.Kept, [&] {
         f.KeptCells.resize(size_t(FRowCount));
-        for (int row = 0; row < FRowCount; ++row)
-            f.KeptCells[size_t(row)] = Stored(row, field);
+        RunRowPass(FRowCount, RowPassWorkers(FRowCount, 1), [&](int, int begin, int end) {
+            for (int row = begin; row < end; ++row)
+                f.KeptCells[size_t(row)] = Stored(row, field);
+        });
+        f.IsKept.store(true, std::memory_order_release);
     });
     return f.KeptCells;
+}
+
+void TAdoptedCells::MoveInto(std::vector<QVariant>& cells)
+{
+    const size_t width = FFields.size();
+    cells.resize(size_t(FRowCount) * width);
+    RunRowPass(FRowCount, RowPassWorkers(FRowCount, width), [&](int, int begin, int end) {
+        for (size_t k = 0; k < width; ++k) {
+            TField& f = *FFields[k];
+            const bool kept = f.IsKept.load(std::memory_order_acquire);
+            for (int row = begin; row < end; ++row)
+                cells[size_t(row) * width + k] = kept ? std::move(f.KeptCells[size_t(row)]) : Stored(row, int(k));
+        }
+    });
 }
 
 bool TAdoptedCells::Typed(int row, int field, qint64& value) const

@@ -29,6 +29,9 @@ public:
     // The number of a typed field's cell (see MemTableCell::TypedFromText); false for null.
     bool Typed(int row, int field, qint64& value) const;
     bool TypedField(int field) const;
+    // Every cell in that form into `cells`, rows × fields; the kept ones are moved, so the cells are of no further
+    // use.
+    void MoveInto(std::vector<QVariant>& cells);
 
 private:
     struct TField;

@@ -491,18 +491,8 @@ void TMemTable::ownCells()
     std::lock_guard<std::mutex> lock(FOwnLock);
     if (!FAdopted)
         return;
-    const size_t width = FFields.size();
-    const int rows = FAdopted->RowCount();
-    // Room asked for while the rows were adopted (ReserveRows) is kept: rows added next do not move the cells again.
-    std::vector<QVariant> cells;
-    cells.reserve(std::max(FCells.capacity(), size_t(rows) * width));
-    cells.resize(size_t(rows) * width);
-    RunRowPass(rows, RowPassWorkers(rows, width), [&](int, int begin, int end) {
-        for (int s = begin; s < end; ++s)
-            for (size_t f = 0; f < width; ++f)
-                cells[size_t(s) * width + f] = FAdopted->Stored(s, int(f));
-    });
-    FCells = std::move(cells);
+    FCells.clear();
+    FAdopted->MoveInto(FCells);
     FAdopted.reset();
     FAdoptedLive.store(false, std::memory_order_release);
 }

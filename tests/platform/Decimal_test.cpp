@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Decimal_test {
 
@@ -70,6 +71,37 @@ TEST(Decimal, ParseReadsShortAndLongFormsAlike)
         if (d)
             EXPECT_EQ(d->raw(), *c.raw) << "[" << c.text << "]";
     }
+}
+
+// An exponent of nothing sends a text down the general road: every short text of digits, points and signs, and
+// amounts about the short road's edges, read the same down both.
+TEST(Decimal, ParseShortRoadAgreesWithTheGeneralOne)
+{
+    const QString letters = QStringLiteral("0159.,-+");
+    std::vector<QString> texts{QString()};
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<QString> longer;
+        for (const QString& t : texts)
+            if (t.size() == length - 1)
+                for (QChar c : letters)
+                    longer.push_back(t + c);
+        texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    for (int whole = 8; whole <= 12; ++whole)
+        for (int decimals = 0; decimals <= 10; ++decimals)
+            for (const char* digits : {"9", "1", "5"})
+                texts.push_back(QString(whole, QLatin1Char(digits[0])) + (decimals ? "." : "") + QString(decimals, QLatin1Char('7')));
+    int compared = 0;
+    for (const QString& t : texts) {
+        const std::optional<Decimal> shortRoad = Decimal::parse(t);
+        const std::optional<Decimal> general = Decimal::parse(t + "e0");
+        ASSERT_EQ(shortRoad.has_value(), general.has_value()) << t.toStdString();
+        if (shortRoad) {
+            ASSERT_EQ(shortRoad->raw(), general->raw()) << t.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 } // namespace Decimal_test
